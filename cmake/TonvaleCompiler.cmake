@@ -1,0 +1,30 @@
+# Language level, warnings and the floating-point rules every target shares.
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+
+find_program(TONVALE_CCACHE ccache)
+if(TONVALE_CCACHE)
+    set(CMAKE_CXX_COMPILER_LAUNCHER "${TONVALE_CCACHE}")
+endif()
+
+# Results depend on the exact order of double operations: no contraction into
+# fused multiply-adds, no fast-math, no host-specific instruction sets.
+add_library(tonvale_compile_options INTERFACE)
+target_compile_options(tonvale_compile_options INTERFACE
+    -Wall -Wextra -Wpedantic
+    -ffp-contract=off -fno-fast-math
+    $<$<BOOL:${TONVALE_WERROR}>:-Werror>)
+
+if(TONVALE_SANITIZE)
+    target_compile_options(tonvale_compile_options INTERFACE
+        -fsanitize=address,undefined -fno-sanitize-recover=undefined
+        -fno-omit-frame-pointer -O1)
+    target_link_options(tonvale_compile_options INTERFACE -fsanitize=address,undefined)
+endif()
+if(TONVALE_FUZZ)
+    target_compile_options(tonvale_compile_options INTERFACE
+        -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g)
+    target_link_options(tonvale_compile_options INTERFACE -fsanitize=address,undefined)
+endif()

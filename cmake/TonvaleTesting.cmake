@@ -1,0 +1,34 @@
+# Test registration. Each tests/<area>/ folder builds one GoogleTest executable
+# (model tests, linked against tonvale_model only) and, for windows, QtTest
+# executables linked against tonvale_ui. Every test carries the label of its
+# area, so `ctest -L color` runs one area.
+find_package(GTest REQUIRED)
+
+set(TONVALE_TEST_ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen"
+    "LC_ALL=C.UTF-8"
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+
+# tonvale_add_model_test(<name> LABEL <area> SOURCES <files...> [LIBRARIES <libs...>])
+function(tonvale_add_model_test name)
+    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBRARIES" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE tonvale_model tonvale_test_support tonvale_gtest_main
+        GTest::gmock ${ARG_LIBRARIES})
+    # One CTest entry per executable: a process per test case would spend
+    # more time starting sanitized processes than testing.
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" ENVIRONMENT "${TONVALE_TEST_ENVIRONMENT}")
+endfunction()
+
+# tonvale_add_ui_test(<name> LABEL <area> SOURCES <files...> [LIBRARIES <libs...>])
+# A QtTest executable that drives real windows on the offscreen platform.
+function(tonvale_add_ui_test name)
+    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBRARIES" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE tonvale_ui tonvale_test_support Qt6::Test ${ARG_LIBRARIES})
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" ENVIRONMENT "${TONVALE_TEST_ENVIRONMENT}")
+endfunction()

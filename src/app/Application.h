@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+
+class MainWindow;
+class QtUserMessages;
+
+// The application object: installs the GUI halves of the model's interfaces
+// and opens the first window. The QApplication is created by the caller.
+class Application final : public QObject
+{
+    Q_OBJECT
+public:
+    Application();
+    ~Application() override;
+
+    // Starts the program with the files named on the command line.
+    void start(const QStringList& files);
+
+    MainWindow* mainWindow() const { return m_mainWindow.get(); }
+
+private:
+    std::unique_ptr<QtUserMessages> m_messages;
+    std::unique_ptr<MainWindow> m_mainWindow;
+};

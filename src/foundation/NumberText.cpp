@@ -1,0 +1,265 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#include "foundation/NumberText.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace {
+
+struct MaskParts
+{
+    QString prefix;        // literal text before the number
+    QString suffix;        // literal text after the number
+    QChar sign;            // '-', '+' or none
+    int minIntDigits = 0;  // count of '0' before the decimal point
+    bool grouping = false; // ',' in the integer part
+    bool hasPoint = false;
+    int minFracDigits = 0; // count of '0' after the point
+    int maxFracDigits = 0; // count of '0' and '#' after the point
+};
+
+bool isMaskChar(QChar c)
+{
+    return c == u'#' || c == u'0' || c == u',' || c == u'.';
+}
+
+MaskParts parseMask(QStringView mask)
+{
+    MaskParts m;
+    qsizetype i = 0;
+    if (i < mask.size() && (mask[i] == u'-' || mask[i] == u'+'))
+        m.sign = mask[i++];
+    while (i < mask.size() && !isMaskChar(mask[i]))
+        m.prefix += mask[i++];
+    bool afterPoint = false;
+    for (; i < mask.size() && isMaskChar(mask[i]); ++i) {
+        const QChar c = mask[i];
+        if (c == u'.') {
+            if (afterPoint)
+                break;
+            afterPoint = true;
+            m.hasPoint = true;
+        } else if (afterPoint) {
+            if (c == u'0') {
+                ++m.minFracDigits;
+                ++m.maxFracDigits;
+            } else if (c == u'#') {
+                ++m.maxFracDigits;
+            }
+        } else if (c == u'0') {
+            ++m.minIntDigits;
+        } else if (c == u',') {
+            m.grouping = true;
+        }
+    }
+    m.suffix = mask.mid(i).toString();
+    return m;
+}
+
+// Decimal digits of |value| and the position of the decimal point:
+// value = 0.d1d2d3... x 10^pointPos.
+struct Decimal
+{
+    std::string digits;
+    int pointPos = 0;
+};
+
+Decimal shortestDecimal(double magnitude)
+{
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
+    const std::string text(buf, res.ptr);
+    const auto e = text.find('e');
+    Decimal d;
+    for (std::size_t k = 0; k < e; ++k)
+        if (text[k] != '.')
+            d.digits.push_back(text[k]);
+    d.pointPos = std::stoi(text.substr(e + 1)) + 1;
+    return d;
+}
+
+// Rounds to `places` digits after the point, half away from zero. Returns the
+// integer digits and the fraction digits (exactly `places` of them).
+std::pair<std::string, std::string> roundDecimal(const Decimal& d, int places)
+{
+    // Digits kept: everything left of the point plus `places`.
+    const int keep = d.pointPos + places;
+    std::string kept;
+    bool roundUp = false;
+    if (keep < 0) {
+        kept.clear();
+    } else {
+        for (int k = 0; k < keep; ++k)
+            kept.push_back(k < static_cast<int>(d.digits.size()) ? d.digits[k] : '0');
+        roundUp = keep < static_cast<int>(d.digits.size()) && d.digits[keep] >= '5';
+    }
+    int pointPos = d.pointPos;
+    if (keep < 0) {
+        pointPos = -places; // all zero
+    }
+    if (roundUp) {
+        int k = static_cast<int>(kept.size()) - 1;
+        while (k >= 0 && kept[k] == '9') {
+            kept[k] = '0';
+            --k;
+        }
+        if (k >= 0) {
+            ++kept[k];
+        } else {
+            kept.insert(kept.begin(), '1');
+            ++pointPos;
+        }
+    }
+    // kept holds the digits from 10^(pointPos-1) downwards; pad to the point.
+    std::string intPart;
+    std::string fracPart;
+    const int intCount = pointPos;
+    if (intCount > 0) {
+        intPart = kept.substr(0, static_cast<std::size_t>(intCount));
+        fracPart = kept.substr(static_cast<std::size_t>(intCount));
+    } else {
+        fracPart = std::string(static_cast<std::size_t>(-intCount), '0') + kept;
+    }
+    fracPart.resize(static_cast<std::size_t>(places), '0');
+    // Drop leading zeros of the integer part.
+    const auto nz = intPart.find_first_not_of('0');
+    intPart = nz == std::string::npos ? std::string() : intPart.substr(nz);
+    return {intPart, fracPart};
+}
+
+} // namespace
+
+QString NumberText::format(double value, QStringView mask)
+{
+    if (std::isnan(value))
+        return QStringLiteral("nan");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+
+    const MaskParts m = parseMask(mask);
+    const bool negative = std::signbit(value);
+    const double magnitude = std::fabs(value);
+
+    std::string intPart;
+    std::string fracPart;
+    if (magnitude != 0.0) {
+        auto parts = roundDecimal(shortestDecimal(magnitude), m.maxFracDigits);
+        intPart = std::move(parts.first);
+        fracPart = std::move(parts.second);
+    } else {
+        fracPart.assign(static_cast<std::size_t>(m.maxFracDigits), '0');
+    }
+    const bool isZero = intPart.empty() && fracPart.find_first_not_of('0') == std::string::npos;
+
+    if (static_cast<int>(intPart.size()) < m.minIntDigits)
+        intPart.insert(0, static_cast<std::size_t>(m.minIntDigits) - intPart.size(), '0');
+    while (static_cast<int>(fracPart.size()) > m.minFracDigits && !fracPart.empty() && fracPart.back() == '0')
+        fracPart.pop_back();
+
+    QString out;
+    if (m.sign == u'-' && negative && !isZero)
+        out += u'-';
+    else if (m.sign == u'+')
+        out += (negative && !isZero) ? u'-' : u'+';
+    out += m.prefix;
+
+    QString number;
+    if (m.grouping && intPart.size() > 3) {
+        const std::size_t lead = intPart.size() % 3;
+        for (std::size_t k = 0; k < intPart.size(); ++k) {
+            if (k != 0 && (k + 3 - lead) % 3 == 0)
+                number += u',';
+            number += QLatin1Char(intPart[k]);
+        }
+    } else {
+        number = QString::fromLatin1(intPart.data(), static_cast<qsizetype>(intPart.size()));
+    }
+    if (m.hasPoint && !fracPart.empty()) {
+        number += u'.';
+        number += QString::fromLatin1(fracPart.data(), static_cast<qsizetype>(fracPart.size()));
+    }
+    if (number.isEmpty())
+        number = QStringLiteral("0");
+    out += number;
+    out += m.suffix;
+    return out;
+}
+
+QString NumberText::toText(double value)
+{
+    if (value == 0.0)
+        return QStringLiteral("0"); // also for -0.0
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    return QString::fromLatin1(buf, static_cast<qsizetype>(res.ptr - buf));
+}
+
+QString NumberText::toText(std::int64_t value)
+{
+    return QString::number(value);
+}
+
+double NumberText::val(QStringView text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && (text[i] == u' ' || text[i] == u'\t'))
+        ++i;
+    std::string s;
+    if (i < n && (text[i] == u'-' || text[i] == u'+')) {
+        if (text[i] == u'-')
+            s.push_back('-');
+        ++i;
+    }
+    bool anyDigit = false;
+    auto digits = [&] {
+        while (i < n && text[i] >= u'0' && text[i] <= u'9') {
+            s.push_back(static_cast<char>(text[i].unicode()));
+            anyDigit = true;
+            ++i;
+        }
+    };
+    digits();
+    if (i < n && text[i] == u'.') {
+        s.push_back('.');
+        ++i;
+        digits();
+    }
+    if (!anyDigit)
+        return 0.0;
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        qsizetype j = i + 1;
+        std::string exp = "e";
+        if (j < n && (text[j] == u'-' || text[j] == u'+'))
+            exp.push_back(static_cast<char>(text[j++].unicode()));
+        if (j < n && text[j] >= u'0' && text[j] <= u'9') {
+            while (j < n && text[j] >= u'0' && text[j] <= u'9')
+                exp.push_back(static_cast<char>(text[j++].unicode()));
+            s += exp;
+        }
+    }
+    double result = 0.0;
+    const char* first = s.data();
+    const auto res = std::from_chars(first, s.data() + s.size(), result);
+    if (res.ec == std::errc::result_out_of_range) {
+        // Overflow reads as the largest magnitude, underflow as zero.
+        const bool neg = s.front() == '-';
+        const bool tiny = s.find("e-") != std::string::npos;
+        if (tiny)
+            return neg ? -0.0 : 0.0;
+        return neg ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
+    }
+    return result;
+}
+
+std::int32_t NumberText::valInt(QStringView text)
+{
+    const double v = std::trunc(val(text));
+    if (!(v >= static_cast<double>(std::numeric_limits<std::int32_t>::min())))
+        return std::numeric_limits<std::int32_t>::min();
+    if (v > static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+        return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(v);
+}

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#pragma once
+
+#include <QString>
+
+// The model never shows a window. Whatever it must tell or ask the user goes
+// through this interface: the application installs a Qt implementation that
+// shows modal message boxes on the GUI thread, and tests install a recording
+// fake. Without an installed implementation, messages go to the log and every
+// question is answered Cancel, so nothing destructive happens unattended.
+//
+// Thread contract: current() and the static helpers may be called from any
+// thread; an implementation must be safe to call from worker threads.
+class UserMessages
+{
+public:
+    enum class Kind { Note, Caution, Stop };
+    enum class Answer { Yes, No, Cancel };
+
+    struct Question
+    {
+        QString text;              // the question itself
+        QString detail;            // optional explanation under it
+        QString yesText = QStringLiteral("Yes");
+        QString noText = QStringLiteral("No");
+        bool withCancel = true;    // offer a Cancel button as a third answer
+    };
+
+    virtual ~UserMessages();
+
+    // A modal message with a fixed text; returns once the user has seen it.
+    virtual void message(const QString& text, Kind kind) = 0;
+    // A modal question; Cancel also stands for "closed without an answer".
+    virtual Answer ask(const Question& question) = 0;
+
+    // The installed implementation, or the logging fallback.
+    static UserMessages& current();
+    // Installs an implementation (nullptr restores the fallback) and returns
+    // the one it replaces. The caller keeps ownership.
+    static UserMessages* install(UserMessages* messages);
+
+    static void show(const QString& text, Kind kind = Kind::Note) { current().message(text, kind); }
+};
+
+// Installs an implementation for the lifetime of the guard.
+class ScopedUserMessages
+{
+public:
+    explicit ScopedUserMessages(UserMessages& messages) : m_previous(UserMessages::install(&messages)) {}
+    ~ScopedUserMessages() { UserMessages::install(m_previous); }
+    ScopedUserMessages(const ScopedUserMessages&) = delete;
+    ScopedUserMessages& operator=(const ScopedUserMessages&) = delete;
+
+private:
+    UserMessages* m_previous;
+};
