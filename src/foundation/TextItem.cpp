@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#include "foundation/TextItem.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+QString FileTextItem::name() const
+{
+    return QFileInfo(m_path).fileName();
+}
+
+bool FileTextItem::exists() const
+{
+    return QFileInfo(m_path).isFile();
+}
+
+bool FileTextItem::read(QByteArray& bytes, QString* error) const
+{
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Cannot read \"%1\": %2").arg(m_path, file.errorString());
+        return false;
+    }
+    bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = QStringLiteral("Cannot read \"%1\": %2").arg(m_path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool FileTextItem::write(const QByteArray& bytes, QString* error)
+{
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = QStringLiteral("Cannot write \"%1\": %2").arg(m_path, file.errorString());
+        return false;
+    }
+    return true;
+}
