@@ -1,0 +1,24 @@
+#!/usr/bin/env python3
+"""Regenerates every resource of resources/ from data/ (runs each make_*.py)."""
+
+import make_color_sets
+import make_gray_balance_curves
+import make_illuminants
+import make_iso_tvi_curves
+import make_reference_tone_curves
+import make_targets
+import refdata
+
+GENERATORS = [make_illuminants, make_gray_balance_curves, make_reference_tone_curves,
+              make_iso_tvi_curves, make_color_sets, make_targets]
+
+
+def main():
+    args = refdata.arguments(__doc__.splitlines()[0])
+    for generator in GENERATORS:
+        for name, (lines, eol) in generator.build(args.data).items():
+            print(refdata.write(args.out, name, lines, eol))
+
+
+if __name__ == "__main__":
+    main()
