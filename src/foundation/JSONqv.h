@@ -51,8 +51,8 @@ JSONvalue ReadTerm(QByteArrayView utf8, qsizetype& position, ReadProblem* proble
 // Moves `position` past blanks, tabs, CR and LF.
 void SkipWhitespace(QByteArrayView utf8, qsizetype& position);
 
-// The JSON text of a value. Values nested deeper than maxDepth, and reals
-// that are not finite, are written as null.
+// The JSON text of a value. Arrays and objects nested deeper than maxDepth,
+// and reals that are not finite, are written as null.
 QString toString(const JSONvalue& value);
 // The text with JSON escapes for LF, CR, double quote, backslash, slash, tab,
 // form feed and backspace; other characters stand as they are. No quotes.

@@ -25,7 +25,8 @@ void writeText(QString& out, const QString& text)
 
 void write(QString& out, const JSONvalue& value, int depth)
 {
-    if (depth > JSONqv::maxDepth) {
+    // As deep as the reader reads, and no deeper.
+    if (depth >= JSONqv::maxDepth && (value.isArray() || value.isDictionary())) {
         out += QStringLiteral("null");
         return;
     }
