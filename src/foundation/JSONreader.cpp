@@ -337,6 +337,7 @@ private:
                 c = next();
             }
         }
+        const qsizetype numberEnd = at();
         if (c != endOfText)
             back();
 
@@ -359,6 +360,14 @@ private:
                     return total == limit ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(total);
                 return static_cast<std::int64_t>(total);
             }
+        }
+        // Most reals ("12.34", "1.5e-3") are read by from_chars as they stand;
+        // the unusual forms (".5", "1e", out of range) go through decimalValue.
+        if (!intDigits.empty()) {
+            double value = 0.0;
+            const auto result = std::from_chars(m_data + intStart, m_data + numberEnd, value);
+            if (result.ec == std::errc() && result.ptr == m_data + numberEnd)
+                return negative ? -value : value;
         }
         const double magnitude = decimalValue(intDigits, fracDigits, exponentNegative ? -exponent : exponent);
         return negative ? -magnitude : magnitude;
