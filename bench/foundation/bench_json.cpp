@@ -2,8 +2,8 @@
 // Reading a 1 MB JSON document (a generated reference colour set: rows of
 // device values, Lab values and spectra) with JSONqv and, on the same text,
 // with Qt's QJsonDocument. Prints both times and their ratio.
-#include "foundation/JSONqv.h"
 #include "foundation/JSONdictionary.h"
+#include "foundation/JSONqv.h"
 #include "foundation/cJSONarray.h"
 
 #include <QByteArray>

@@ -139,11 +139,21 @@ private:
             m_problem = JSONqv::ReadProblem::EndOfText;
     }
 
+    // One level of nesting, for as long as it lives.
+    struct Level
+    {
+        explicit Level(int& depth) : m_depth(++depth) {}
+        ~Level() { --m_depth; }
+        Level(const Level&) = delete;
+        Level& operator=(const Level&) = delete;
+        int& m_depth;
+    };
+
     // Too deep: give up on the whole text. Every level still open then meets
     // the end of the text and reads as nothing.
-    bool enter()
+    bool withinDepth()
     {
-        if (++m_depth <= JSONqv::maxDepth)
+        if (m_depth <= JSONqv::maxDepth)
             return true;
         m_problem = JSONqv::ReadProblem::TooDeep;
         m_pos = m_size;
@@ -163,8 +173,8 @@ private:
 
     JSONvalue readArray()
     {
-        struct Leave { int& depth; ~Leave() { --depth; } } leave{m_depth};
-        if (!enter())
+        const Level level(m_depth);
+        if (!withinDepth())
             return JSONvalue();
         auto array = std::make_shared<cJSONarray>();
         skipWhitespace();
@@ -185,8 +195,8 @@ private:
 
     JSONvalue readObject()
     {
-        struct Leave { int& depth; ~Leave() { --depth; } } leave{m_depth};
-        if (!enter())
+        const Level level(m_depth);
+        if (!withinDepth())
             return JSONvalue();
         auto dictionary = std::make_shared<JSONdictionary>();
         skipWhitespace();
@@ -233,12 +243,28 @@ private:
             switch (e) {
             case endOfText:
                 return JSONvalue();
-            case 't': case 'T': bytes.push_back('\t'); break;
-            case 'r': case 'R': bytes.push_back('\r'); break;
-            case 'n': case 'N': bytes.push_back('\n'); break;
-            case 'f': case 'F': bytes.push_back('\f'); break;
-            case 'b': case 'B': bytes.push_back('\b'); break;
-            case 'u': case 'U': {
+            case 't':
+            case 'T':
+                bytes.push_back('\t');
+                break;
+            case 'r':
+            case 'R':
+                bytes.push_back('\r');
+                break;
+            case 'n':
+            case 'N':
+                bytes.push_back('\n');
+                break;
+            case 'f':
+            case 'F':
+                bytes.push_back('\f');
+                break;
+            case 'b':
+            case 'B':
+                bytes.push_back('\b');
+                break;
+            case 'u':
+            case 'U': {
                 const int unit = readHex4();
                 if (unit == endOfText)
                     return JSONvalue();
@@ -279,7 +305,8 @@ private:
             return 0xFFFD;
         if (unit < 0xD800 || unit > 0xDBFF)
             return static_cast<char32_t>(unit);
-        if (m_size - m_pos >= 6 && m_data[m_pos] == '\\' && (m_data[m_pos + 1] == 'u' || m_data[m_pos + 1] == 'U')) {
+        if (m_size - m_pos >= 6 && m_data[m_pos] == '\\' &&
+            (m_data[m_pos + 1] == 'u' || m_data[m_pos + 1] == 'U')) {
             int low = 0;
             bool valid = true;
             for (int k = 2; k < 6; ++k) {
@@ -289,7 +316,8 @@ private:
             }
             if (valid && low >= 0xDC00 && low <= 0xDFFF) {
                 m_pos += 6;
-                return 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
+                return 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
+                       (static_cast<char32_t>(low) - 0xDC00);
             }
         }
         return 0xFFFD;
@@ -357,7 +385,8 @@ private:
             const std::uint64_t limit = negative ? std::uint64_t(1) << 63 : (std::uint64_t(1) << 63) - 1;
             if (!overflow && total <= limit) {
                 if (negative)
-                    return total == limit ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(total);
+                    return total == limit ? std::numeric_limits<std::int64_t>::min()
+                                          : -static_cast<std::int64_t>(total);
                 return static_cast<std::int64_t>(total);
             }
         }

@@ -29,20 +29,13 @@ public:
     JSONvalue(std::nullptr_t) {}
     JSONvalue(bool flag) : m_value(flag) {}
     template <std::integral I>
-        requires(!std::same_as<I, bool>)
-    JSONvalue(I n) : m_value(static_cast<std::int64_t>(n))
-    {
-    }
-    template <std::floating_point F>
-    JSONvalue(F x) : m_value(static_cast<double>(x))
-    {
-    }
+    requires(!std::same_as<I, bool>) JSONvalue(I n) : m_value(static_cast<std::int64_t>(n)) {}
+    template <std::floating_point F> JSONvalue(F x) : m_value(static_cast<double>(x)) {}
     JSONvalue(QString text) : m_value(std::move(text)) {}
     JSONvalue(std::shared_ptr<JSONdictionary> dictionary);
     JSONvalue(std::shared_ptr<cJSONarray> array);
     // A pointer would silently become a Boolean.
-    template <class T>
-    JSONvalue(const T*) = delete;
+    template <class T> JSONvalue(const T*) = delete;
 
     Kind kind() const { return static_cast<Kind>(m_value.index()); }
     bool isNothing() const { return kind() == Kind::Nothing; }

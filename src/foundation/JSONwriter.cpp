@@ -89,15 +89,32 @@ QString JSONqv::EncodeAsCString(QStringView text)
     out.reserve(text.size());
     for (QChar c : text) {
         switch (c.unicode()) {
-        case u'\n': out += QStringLiteral("\\n"); break;
-        case u'\r': out += QStringLiteral("\\r"); break;
-        case u'"': out += QStringLiteral("\\\""); break;
-        case u'\\': out += QStringLiteral("\\\\"); break;
-        case u'/': out += QStringLiteral("\\/"); break;
-        case u'\t': out += QStringLiteral("\\t"); break;
-        case u'\f': out += QStringLiteral("\\f"); break;
-        case u'\b': out += QStringLiteral("\\b"); break;
-        default: out += c;
+        case u'\n':
+            out += QStringLiteral("\\n");
+            break;
+        case u'\r':
+            out += QStringLiteral("\\r");
+            break;
+        case u'"':
+            out += QStringLiteral("\\\"");
+            break;
+        case u'\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case u'/':
+            out += QStringLiteral("\\/");
+            break;
+        case u'\t':
+            out += QStringLiteral("\\t");
+            break;
+        case u'\f':
+            out += QStringLiteral("\\f");
+            break;
+        case u'\b':
+            out += QStringLiteral("\\b");
+            break;
+        default:
+            out += c;
         }
     }
     return out;

@@ -45,4 +45,4 @@ private:
 namespace ProgressManager {
 // The single broadcaster, made on first use.
 cProgressManager& gProgressManager();
-}
+} // namespace ProgressManager

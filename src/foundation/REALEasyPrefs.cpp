@@ -154,10 +154,8 @@ void REALEasyPrefs::SetPrefDouble(const QString& name, double x)
 
 RGBColor REALEasyPrefs::GetPrefColor(QStringView name, const RGBColor& defaultValue)
 {
-    const QString defaultText = QStringLiteral("%1,%2,%3")
-                                    .arg(defaultValue.red)
-                                    .arg(defaultValue.green)
-                                    .arg(defaultValue.blue);
+    const QString defaultText =
+        QStringLiteral("%1,%2,%3").arg(defaultValue.red).arg(defaultValue.green).arg(defaultValue.blue);
     const QString text = GetPrefString(name, defaultText);
     return RGBColor{colorComponent(field(text, 0)), colorComponent(field(text, 1)),
                     colorComponent(field(text, 2))};

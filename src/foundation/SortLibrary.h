@@ -13,8 +13,7 @@
 // when they are equal in the order, positive when a comes after b. Only the
 // sign is used. T is the element type of the list, usually a shared pointer
 // to the objects sorted.
-template <class T>
-class Comparator
+template <class T> class Comparator
 {
 public:
     virtual ~Comparator() = default;
@@ -109,8 +108,7 @@ void HeapSort(Container& a, Comparator<T>& comparator, Index first, Index last)
 }
 
 // The one of the three that lies between the other two.
-template <class T>
-const T& MedianOf3(const T& a, const T& b, const T& c, Comparator<T>& comparator)
+template <class T> const T& MedianOf3(const T& a, const T& b, const T& c, Comparator<T>& comparator)
 {
     if (comparator.Compare(a, b) < 0) {
         if (comparator.Compare(b, c) < 0)

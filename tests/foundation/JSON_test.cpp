@@ -82,7 +82,7 @@ TEST(JSONreader, numbers)
         {"1e", Kind::Real, 1.0},
         {"1E+", Kind::Real, 1.0},
         {"12e-0003", Kind::Real, 0.012},
-        {"0.3", Kind::Real, 0.3},       // correctly rounded, not 3 * 0.1
+        {"0.3", Kind::Real, 0.3}, // correctly rounded, not 3 * 0.1
         {"52.31", Kind::Real, 52.31},
         {"123abc", Kind::Integer, 123.0},
         {"1e400", Kind::Real, inf},
@@ -153,7 +153,8 @@ TEST(JSONreader, separatorsAndEmptyContainers)
 {
     for (const char* text : {"[]", "[ \n ]", "{}", "{\t}"}) {
         const JSONvalue v = parsed(text);
-        EXPECT_TRUE((v.isArray() && v.array()->Count() == 0) || (v.isDictionary() && v.dictionary()->count() == 0))
+        EXPECT_TRUE((v.isArray() && v.array()->Count() == 0) ||
+                    (v.isDictionary() && v.dictionary()->count() == 0))
             << text;
     }
     // Blanks of any kind around separators.

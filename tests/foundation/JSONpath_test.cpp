@@ -30,14 +30,14 @@ TEST(JSONpath, membersIndicesAndCase)
     EXPECT_EQ(JSONqv::JSONget(u"a.b[1]", root).kind(), Kind::Integer);
     EXPECT_EQ(JSONqv::JSONget(u"a.b[2].c", root).text(), u"x"_s);
     EXPECT_EQ(JSONqv::JSONget(u"A.B[0]", root).toInteger(), 10);
-    EXPECT_EQ(JSONqv::JSONget(u"a.b[1x]", root).toInteger(), 20);  // the number at the start
+    EXPECT_EQ(JSONqv::JSONget(u"a.b[1x]", root).toInteger(), 20);   // the number at the start
     EXPECT_EQ(JSONqv::JSONget(u"a.b[1][2]", root).toInteger(), 20); // first bracket pair only
     EXPECT_EQ(JSONqv::JSONget(u"a.b", root).array()->Count(), 3);
     EXPECT_EQ(JSONqv::JSONget(u"a.b[-1]", root).array()->Count(), 3); // -1 means no index
     EXPECT_EQ(JSONqv::JSONget(u"a.", root).dictionary(), JSONqv::JSONget(u"a", root).dictionary());
 
     for (const auto& path : {u"a.b[5]"_s, u"a.b[-2]"_s, u"a.x"_s, u""_s, u".a"_s, u"a..b"_s, u"[0]"_s,
-                            u"n.x"_s, u"a.b[2].c.d"_s, u"zz"_s})
+                             u"n.x"_s, u"a.b[2].c.d"_s, u"zz"_s})
         EXPECT_TRUE(JSONqv::JSONget(path, root).isNothing()) << qPrintable(path);
 }
 
@@ -51,15 +51,9 @@ TEST(JSONpath, textAndIntegerQueries)
         std::int32_t integer;
     };
     const Case cases[] = {
-        {u"n"_s, u"12"_s, 12},
-        {u"s"_s, u"12.9"_s, 12},
-        {u"m"_s, u"-3.7"_s, -3},
-        {u"r"_s, u"2.5"_s, 2},
-        {u"t"_s, u""_s, 0},
-        {u"a"_s, u""_s, 0},
-        {u"a.b"_s, u""_s, 0},
-        {u"a.b[2].c"_s, u"x"_s, 0},
-        {u"missing"_s, u""_s, 0},
+        {u"n"_s, u"12"_s, 12}, {u"s"_s, u"12.9"_s, 12},    {u"m"_s, u"-3.7"_s, -3},
+        {u"r"_s, u"2.5"_s, 2}, {u"t"_s, u""_s, 0},         {u"a"_s, u""_s, 0},
+        {u"a.b"_s, u""_s, 0},  {u"a.b[2].c"_s, u"x"_s, 0}, {u"missing"_s, u""_s, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(doc.getString(c.path), c.text) << qPrintable(c.path);

@@ -54,7 +54,8 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         QString error;
-        ASSERT_TRUE(InitPrefFileIn(dir.path(), QStringLiteral("Tonvale 2 Prefs"), &error)) << qPrintable(error);
+        ASSERT_TRUE(InitPrefFileIn(dir.path(), QStringLiteral("Tonvale 2 Prefs"), &error))
+            << qPrintable(error);
     }
     QString prefsPath() const { return dir.filePath(QStringLiteral("Tonvale 2 Prefs")); }
     std::shared_ptr<FileTextItem> entry(const QString& name) const
@@ -72,8 +73,8 @@ TEST_F(Prefs, anyValueReadsBackExactly)
     const QStringList values = {
         QStringLiteral("a\rb"),
         QStringLiteral("line one\nline two\r\n"),
-        QStringLiteral("C:\\new\\table"),          // backslash before n and t
-        QStringLiteral("\\r is not a CR here"),    // backslash before r
+        QStringLiteral("C:\\new\\table"),       // backslash before n and t
+        QStringLiteral("\\r is not a CR here"), // backslash before r
         QStringLiteral("ends in a backslash\\"),
         QStringLiteral("\\\\"),
         QString(),
@@ -135,11 +136,11 @@ TEST(PrefFileText, linesAndLimits)
     };
     const Case cases[] = {
         {"", {}, {}},
-        {"a\n1\nb\n", {u"a"_s, u"b"_s}, {u"1"_s, u""_s}},         // ends after a name
-        {"a\n\nb\n2\n", {u"a"_s, u"b"_s}, {u""_s, u"2"_s}},       // an empty line is an empty value
-        {"a\\nb\nx\\\\y\n", {u"a\nb"_s}, {u"x\\y"_s}},            // names unescape too
-        {"a\nx\\qy\\\n", {u"a"_s}, {u"x\\qy\\"_s}},               // a lone backslash stands
-        {"a\r\\\\r\\R\r", {u"a"_s}, {u"\\\r\r"_s}},                // older form: only \r and \R are escapes
+        {"a\n1\nb\n", {u"a"_s, u"b"_s}, {u"1"_s, u""_s}},   // ends after a name
+        {"a\n\nb\n2\n", {u"a"_s, u"b"_s}, {u""_s, u"2"_s}}, // an empty line is an empty value
+        {"a\\nb\nx\\\\y\n", {u"a\nb"_s}, {u"x\\y"_s}},      // names unescape too
+        {"a\nx\\qy\\\n", {u"a"_s}, {u"x\\qy\\"_s}},         // a lone backslash stands
+        {"a\r\\\\r\\R\r", {u"a"_s}, {u"\\\r\r"_s}},         // older form: only \r and \R are escapes
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -341,7 +342,8 @@ TEST_F(Prefs, failedWritesAreReported)
     EXPECT_FALSE(WritePrefsFile());
     EXPECT_FALSE(WritePrefsFile());
     ASSERT_EQ(messages.messages().size(), 1);
-    EXPECT_TRUE(messages.messageTexts()[0].startsWith(QStringLiteral("Error: The preferences could not be saved.")));
+    EXPECT_TRUE(
+        messages.messageTexts()[0].startsWith(QStringLiteral("Error: The preferences could not be saved.")));
 }
 
 TEST(PrefsLocation, applicationStoreLivesInTheMakersConfigFolder)

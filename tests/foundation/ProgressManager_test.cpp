@@ -43,7 +43,8 @@ TEST(ProgressManager, listenersReceiveInOrderUntilTheyLeave)
     manager.getUpdates(&b);
     manager.getUpdates(&a); // twice
     manager.sendUpdateString(u"Parsing color file"_s);
-    EXPECT_EQ(log, (QStringList{u"a:Parsing color file"_s, u"b:Parsing color file"_s, u"a:Parsing color file"_s}));
+    EXPECT_EQ(log,
+              (QStringList{u"a:Parsing color file"_s, u"b:Parsing color file"_s, u"a:Parsing color file"_s}));
 
     log.clear();
     manager.stopUpdates(&stranger); // never registered: nothing

@@ -57,12 +57,24 @@ std::vector<int> make(Pattern pattern, int n, std::mt19937& random)
     for (int i = 0; i < n; ++i) {
         int x = 0;
         switch (pattern) {
-        case Pattern::Random: x = static_cast<int>(random() % 1'000'000); break;
-        case Pattern::Equal: x = 7; break;
-        case Pattern::Sorted: x = i; break;
-        case Pattern::Reversed: x = n - i; break;
-        case Pattern::OrganPipe: x = std::min(i, n - 1 - i); break;
-        case Pattern::FewValues: x = static_cast<int>(random() % 4); break;
+        case Pattern::Random:
+            x = static_cast<int>(random() % 1'000'000);
+            break;
+        case Pattern::Equal:
+            x = 7;
+            break;
+        case Pattern::Sorted:
+            x = i;
+            break;
+        case Pattern::Reversed:
+            x = n - i;
+            break;
+        case Pattern::OrganPipe:
+            x = std::min(i, n - 1 - i);
+            break;
+        case Pattern::FewValues:
+            x = static_cast<int>(random() % 4);
+            break;
         }
         v[static_cast<std::size_t>(i)] = x;
     }
@@ -196,7 +208,8 @@ TEST(SortLibrary, depthLimitHoldsAgainstAnAdversary)
 TEST(SortLibrary, heapSortAndRanges)
 {
     std::mt19937 random(7);
-    for (Pattern pattern : {Pattern::Random, Pattern::Equal, Pattern::Sorted, Pattern::Reversed, Pattern::OrganPipe}) {
+    for (Pattern pattern :
+         {Pattern::Random, Pattern::Equal, Pattern::Sorted, Pattern::Reversed, Pattern::OrganPipe}) {
         for (int n : {0, 1, 2, 3, 7, 8, 100, 1001}) {
             std::vector<int> v = make(pattern, n, random);
             std::vector<int> expected = v;
@@ -237,7 +250,8 @@ TEST(SortLibrary, aFailingComparatorLosesNoElement)
                 SortLibrary::Sort(items, comparator);
             } catch (const std::runtime_error&) {
             }
-            EXPECT_TRUE(std::is_permutation(items.begin(), items.end(), before.begin())) << n << " " << throwAt;
+            EXPECT_TRUE(std::is_permutation(items.begin(), items.end(), before.begin()))
+                << n << " " << throwAt;
             // The same on the heap sort path.
             ItemComparator heapComparator;
             heapComparator.throwAt = throwAt;
@@ -245,7 +259,8 @@ TEST(SortLibrary, aFailingComparatorLosesNoElement)
                 SortLibrary::pIntroSort(items, heapComparator, 0, n - 1, 0);
             } catch (const std::runtime_error&) {
             }
-            EXPECT_TRUE(std::is_permutation(items.begin(), items.end(), before.begin())) << n << " " << throwAt;
+            EXPECT_TRUE(std::is_permutation(items.begin(), items.end(), before.begin()))
+                << n << " " << throwAt;
         }
     }
 }
