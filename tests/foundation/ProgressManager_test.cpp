@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#include "foundation/ProgressManager.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <functional>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Records what it receives into a shared log, tagged with its name.
+class Listener final : public iProgressUpdateRequester
+{
+public:
+    Listener(QString name, QStringList& log) : m_name(std::move(name)), m_log(log) {}
+    void receiveUpdateString(const QString& text) override
+    {
+        m_log.append(m_name + u':' + text);
+        if (onReceive)
+            onReceive();
+    }
+    std::function<void()> onReceive;
+
+private:
+    QString m_name;
+    QStringList& m_log;
+};
+
+} // namespace
+
+TEST(ProgressManager, listenersReceiveInOrderUntilTheyLeave)
+{
+    cProgressManager& manager = ProgressManager::gProgressManager();
+    EXPECT_EQ(&manager, &ProgressManager::gProgressManager());
+
+    QStringList log;
+    Listener a(u"a"_s, log), b(u"b"_s, log), stranger(u"s"_s, log);
+    manager.sendUpdateString(u"nobody listens"_s);
+    manager.getUpdates(&a);
+    manager.getUpdates(&b);
+    manager.getUpdates(&a); // twice
+    manager.sendUpdateString(u"Parsing color file"_s);
+    EXPECT_EQ(log,
+              (QStringList{u"a:Parsing color file"_s, u"b:Parsing color file"_s, u"a:Parsing color file"_s}));
+
+    log.clear();
+    manager.stopUpdates(&stranger); // never registered: nothing
+    manager.stopUpdates(&a);        // first registration only, with the empty text
+    manager.sendUpdateString(u"x"_s);
+    EXPECT_EQ(log, (QStringList{u"a:"_s, u"b:x"_s, u"a:x"_s}));
+
+    // A listener that registers during a broadcast receives that text too.
+    log.clear();
+    Listener late(u"late"_s, log);
+    bool first = true;
+    b.onReceive = [&] {
+        if (std::exchange(first, false))
+            manager.getUpdates(&late);
+    };
+    manager.sendUpdateString(u"y"_s);
+    EXPECT_EQ(log, (QStringList{u"b:y"_s, u"a:y"_s, u"late:y"_s}));
+
+    for (Listener* l : {&a, &b, &late})
+        manager.stopUpdates(l);
+    log.clear();
+    manager.sendUpdateString(u"z"_s);
+    EXPECT_TRUE(log.isEmpty());
+}
