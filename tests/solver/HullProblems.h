@@ -4,6 +4,7 @@
 #include "numerics/eMatrix.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <random>
 #include <vector>
 
