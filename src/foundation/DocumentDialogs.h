@@ -47,7 +47,9 @@ public:
 class ScopedDocumentDialogs
 {
 public:
-    explicit ScopedDocumentDialogs(DocumentDialogs& dialogs) : m_previous(DocumentDialogs::install(&dialogs)) {}
+    explicit ScopedDocumentDialogs(DocumentDialogs& dialogs) : m_previous(DocumentDialogs::install(&dialogs))
+    {
+    }
     ~ScopedDocumentDialogs() { DocumentDialogs::install(m_previous); }
     ScopedDocumentDialogs(const ScopedDocumentDialogs&) = delete;
     ScopedDocumentDialogs& operator=(const ScopedDocumentDialogs&) = delete;

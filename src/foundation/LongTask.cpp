@@ -283,8 +283,12 @@ QString LongTask::MicrosecondsToString(double microseconds)
     const QDateTime moment = epoch.addSecs(static_cast<qint64>(seconds));
     const QDate date = moment.date();
     const QTime time = moment.time();
-    const long long parts[6] = {static_cast<long long>(date.year()) - 1904, date.month() - 1, date.day() - 1,
-                                time.hour(), time.minute(), time.second()};
+    const long long parts[6] = {static_cast<long long>(date.year()) - 1904,
+                                date.month() - 1,
+                                date.day() - 1,
+                                time.hour(),
+                                time.minute(),
+                                time.second()};
     static const char* const singular[6] = {"year", "month", "day", "hour", "minute", "second"};
     QString text;
     for (int i = 0; i < 6; ++i) {

@@ -71,7 +71,8 @@ public:
         zip_error_t error;
         zip_error_init(&error);
         OpenArchive zip;
-        zip.source = zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
+        zip.source =
+            zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
         if (!zip.source) {
             const QString text = zipErrorText(&error);
             zip_error_fini(&error);
@@ -114,22 +115,23 @@ private:
         const qsizetype last = bytes.size() - kEmptyArchiveBytes;
         const qsizetype first = std::max<qsizetype>(0, last - 0xFFFF);
         for (qsizetype at = last; at >= first; --at) {
-            if (bytes.at(at) != 'P' || bytes.at(at + 1) != 'K' || bytes.at(at + 2) != 5 || bytes.at(at + 3) != 6)
+            if (bytes.at(at) != 'P' || bytes.at(at + 1) != 'K' || bytes.at(at + 2) != 5 ||
+                bytes.at(at + 3) != 6)
                 continue;
             if (little(bytes, at + 8, 2) > most || little(bytes, at + 10, 2) > most)
                 return QStringLiteral("too many entries");
             if (at < 20)
                 continue;
             const qsizetype locator = at - 20;
-            if (bytes.at(locator) != 'P' || bytes.at(locator + 1) != 'K' || bytes.at(locator + 2) != 6
-                || bytes.at(locator + 3) != 7)
+            if (bytes.at(locator) != 'P' || bytes.at(locator + 1) != 'K' || bytes.at(locator + 2) != 6 ||
+                bytes.at(locator + 3) != 7)
                 continue;
             const quint64 record = little(bytes, locator + 8, 8);
             if (bytes.size() < 56 || record > static_cast<quint64>(bytes.size() - 56))
                 continue;
             const auto r = static_cast<qsizetype>(record);
-            if (bytes.at(r) == 'P' && bytes.at(r + 1) == 'K' && bytes.at(r + 2) == 6 && bytes.at(r + 3) == 6
-                && (little(bytes, r + 24, 8) > most || little(bytes, r + 32, 8) > most))
+            if (bytes.at(r) == 'P' && bytes.at(r + 1) == 'K' && bytes.at(r + 2) == 6 &&
+                bytes.at(r + 3) == 6 && (little(bytes, r + 24, 8) > most || little(bytes, r + 32, 8) > most))
                 return QStringLiteral("too many entries");
         }
         return QString();
@@ -141,7 +143,8 @@ private:
         zip_stat_init(&st);
         if (zip_stat_index(archive, index, 0, &st) != 0)
             return QStringLiteral("entry %1 cannot be read").arg(index);
-        const zip_uint64_t needed = ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
+        const zip_uint64_t needed =
+            ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
         if ((st.valid & needed) != needed)
             return QStringLiteral("entry %1 is incomplete").arg(index);
 
@@ -371,15 +374,30 @@ std::unique_ptr<SessionContainer> SessionContainer::open(const QString& path, QS
     if (!file.open(QIODevice::ReadOnly)) {
         setText(error, openFailureMessage());
         setText(detail, file.errorString());
-        App::debugLog(QStringLiteral("cannot open the session file \"%1\": %2").arg(path, file.errorString()));
+        App::debugLog(
+            QStringLiteral("cannot open the session file \"%1\": %2").arg(path, file.errorString()));
         return nullptr;
     }
-    // One byte more than allowed tells a file that is too large.
-    const QByteArray bytes = file.read(limits.maxFileBytes + 1);
+    if (file.size() > limits.maxFileBytes) {
+        setText(error, openFailureMessage());
+        setText(detail, QStringLiteral("the file is too large"));
+        App::debugLog(QStringLiteral("refused the session file \"%1\": it is too large").arg(path));
+        return nullptr;
+    }
+    // Read in pieces, never holding more than one byte beyond the limit
+    // (which tells a file that grew meanwhile).
+    QByteArray bytes;
+    while (bytes.size() <= limits.maxFileBytes) {
+        const QByteArray piece = file.read(std::min<qint64>(1 << 16, limits.maxFileBytes + 1 - bytes.size()));
+        if (piece.isEmpty())
+            break;
+        bytes.append(piece);
+    }
     if (file.error() != QFileDevice::NoError) {
         setText(error, openFailureMessage());
         setText(detail, file.errorString());
-        App::debugLog(QStringLiteral("cannot read the session file \"%1\": %2").arg(path, file.errorString()));
+        App::debugLog(
+            QStringLiteral("cannot read the session file \"%1\": %2").arg(path, file.errorString()));
         return nullptr;
     }
     auto container = openBytes(bytes, error, detail, limits);
@@ -437,7 +455,8 @@ bool SessionContainer::commit(QString* error) const
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         setText(error, QStringLiteral("Cannot write \"%1\": %2").arg(m_path, file.errorString()));
-        App::debugLog(QStringLiteral("cannot write the session file \"%1\": %2").arg(m_path, file.errorString()));
+        App::debugLog(
+            QStringLiteral("cannot write the session file \"%1\": %2").arg(m_path, file.errorString()));
         return false;
     }
     return true;

@@ -126,9 +126,10 @@ bool SessionContainerItem::write(const QByteArray& bytes, QString* error)
         return false;
     }
     const qint64 previous = node ? node->data.size() : 0;
-    if (m_tree->totalBytes - previous + bytes.size() > limits.maxTotalBytes
-        || (!node && m_tree->entries >= limits.maxEntries)) {
-        setError(error, QStringLiteral("Cannot write \"%1\": the session file would be too large").arg(where));
+    if (m_tree->totalBytes - previous + bytes.size() > limits.maxTotalBytes ||
+        (!node && m_tree->entries >= limits.maxEntries)) {
+        setError(error,
+                 QStringLiteral("Cannot write \"%1\": the session file would be too large").arg(where));
         return false;
     }
     if (!node) {
@@ -160,12 +161,14 @@ bool SessionContainerItem::createFolder(QString* error)
     if (Node* node = m_tree->resolve(m_path)) {
         if (node->folder)
             return true;
-        setError(error, QStringLiteral("Cannot create the folder \"%1\": a text item has that name").arg(where));
+        setError(error,
+                 QStringLiteral("Cannot create the folder \"%1\": a text item has that name").arg(where));
         return false;
     }
     Node* parent = m_tree->resolve(m_path.mid(0, m_path.size() - 1));
     if (!parent || !parent->folder) {
-        setError(error, QStringLiteral("Cannot create the folder \"%1\": its folder does not exist").arg(where));
+        setError(error,
+                 QStringLiteral("Cannot create the folder \"%1\": its folder does not exist").arg(where));
         return false;
     }
     if (m_path.size() > m_tree->limits.maxDepth || m_tree->entries >= m_tree->limits.maxEntries) {

@@ -37,8 +37,8 @@ struct Tree
 {
     Node root{QString(), true, {}, {}};
     SessionContainer::Limits limits;
-    int entries = 0;        // folders and text items below the root
-    qint64 totalBytes = 0;  // sum of the text items' sizes
+    int entries = 0;       // folders and text items below the root
+    qint64 totalBytes = 0; // sum of the text items' sizes
 
     // The node at a path of names from the root, or nullptr.
     Node* resolve(const QStringList& path)

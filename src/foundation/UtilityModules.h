@@ -27,8 +27,7 @@ QSize scaledPictureSize(const QSize& picture, const QSize& surface);
 
 namespace logicWorks {
 // The second argument when the flag is set, else the third.
-template <typename T>
-T IFF(bool flag, T whenTrue, T whenFalse)
+template <typename T> T IFF(bool flag, T whenTrue, T whenFalse)
 {
     return flag ? whenTrue : whenFalse;
 }
@@ -51,8 +50,7 @@ namespace assertions {
 void assertFailure(const QString& message);
 // Passes "Failed assertion: " + name + " is Nil" to assertFailure when the
 // value is null; the caller carries on either way.
-template <typename Pointer>
-void assert_NotNil(const Pointer& value, const QString& name)
+template <typename Pointer> void assert_NotNil(const Pointer& value, const QString& name)
 {
     if (value == nullptr)
         assertFailure(QStringLiteral("Failed assertion: ") + name + QStringLiteral(" is Nil"));

@@ -6,17 +6,29 @@
 namespace {
 using Wide = long long;
 
-Wide left(const QRect& r) { return r.x(); }
-Wide top(const QRect& r) { return r.y(); }
-Wide width(const QRect& r) { return r.width(); }
-Wide height(const QRect& r) { return r.height(); }
+Wide left(const QRect& r)
+{
+    return r.x();
+}
+Wide top(const QRect& r)
+{
+    return r.y();
+}
+Wide width(const QRect& r)
+{
+    return r.width();
+}
+Wide height(const QRect& r)
+{
+    return r.height();
+}
 } // namespace
 
 bool WindowWorks::winIsIn(const QRect& window, const QRect& screen)
 {
-    return top(screen) < top(window) && top(window) < top(screen) + height(screen)
-        && left(screen) < left(window) + width(window) - 20
-        && left(window) - 20 < left(screen) + width(screen);
+    return top(screen) < top(window) && top(window) < top(screen) + height(screen) &&
+           left(screen) < left(window) + width(window) - 20 &&
+           left(window) - 20 < left(screen) + width(screen);
 }
 
 QRect ensureWindowOnscreen(const QRect& window, const QList<QRect>& screens)
@@ -37,8 +49,8 @@ int onWhichScreenNum(const QRect& window, const QList<QRect>& screens)
 {
     for (int i = 0; i < screens.size(); ++i) {
         const QRect& s = screens.at(i);
-        if (top(s) < top(window) && top(window) < top(s) + height(s) && left(s) < left(window)
-            && left(window) < left(s) + width(s))
+        if (top(s) < top(window) && top(window) < top(s) + height(s) && left(s) < left(window) &&
+            left(window) < left(s) + width(s))
             return i;
     }
     return 0;

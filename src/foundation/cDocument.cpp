@@ -123,8 +123,9 @@ QString cDocument::safeSaveSetup(const QString& target)
     folder.setAutoRemove(false);
     if (!folder.isValid()) {
         App::debugLog(QStringLiteral("cannot create a temporary folder: %1").arg(folder.errorString()));
-        UserMessages::show(QStringLiteral("Error: %1 creating temporary file").arg(int(QFileDevice::OpenError)),
-                           UserMessages::Kind::Stop);
+        UserMessages::show(
+            QStringLiteral("Error: %1 creating temporary file").arg(int(QFileDevice::OpenError)),
+            UserMessages::Kind::Stop);
         return QString();
     }
     m_safeSaveFolders.append(folder.path());

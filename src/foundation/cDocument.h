@@ -46,8 +46,8 @@ public:
     // file's name when it ends otherwise, or `name` without a file.
     QString displayName() const;
 
-    QString filespec;                       // the document's file; "" until saved or read
-    QPointer<QObject> myWindow;             // the window showing the document (a QWidget)
+    QString filespec;           // the document's file; "" until saved or read
+    QPointer<QObject> myWindow; // the window showing the document (a QWidget)
     QString name = QStringLiteral("untitled");
     std::optional<QString> printerSetupRef; // page settings, made by the first pageSetup
     QString proxyIconCreator;               // Mac codes of the window's file icon; kept

@@ -182,7 +182,7 @@ TEST(Document, cancelCloseActsOnTheAnswer)
         {"save", TestDocument::SaveOutcome::CancelDialog, true, 1},
         {"don't save", TestDocument::SaveOutcome::Succeed, false, 0},
         {"cancel", TestDocument::SaveOutcome::Succeed, true, 0},
-        {"", TestDocument::SaveOutcome::Succeed, true, 0},      // dialog closed without a choice
+        {"", TestDocument::SaveOutcome::Succeed, true, 0},          // dialog closed without a choice
         {"dont save", TestDocument::SaveOutcome::Succeed, true, 0}, // any unknown word
     };
     QTemporaryDir dir;
@@ -257,7 +257,8 @@ TEST(Document, pageSetupAndPrintGoThroughTheDialogs)
     EXPECT_TRUE(doc.pageSetup());
     EXPECT_EQ(*doc.printerSetupRef, QStringLiteral("pageSize=0;orientation=1"));
     EXPECT_TRUE(doc.pageSetup());
-    EXPECT_EQ(dialogs.settingsSeen, QStringLiteral("pageSize=0;orientation=1")) << "the dialog starts from them";
+    EXPECT_EQ(dialogs.settingsSeen, QStringLiteral("pageSize=0;orientation=1"))
+        << "the dialog starts from them";
 
     doc.print(nullptr);
     EXPECT_EQ(doc.printed, 1);
@@ -295,8 +296,10 @@ TEST(SafeSave, overAnExistingFileReplacesItAndLeavesNoTemporaryFile)
     EXPECT_FALSE(QFileInfo::exists(written)) << "nothing is created at the returned path";
     const QString privateFolder = QFileInfo(written).absolutePath();
     EXPECT_NE(privateFolder, QFileInfo(target).absolutePath());
-    EXPECT_EQ(QFileInfo(privateFolder).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
-              QFileDevice::Permissions()) << "the temporary folder is private";
+    EXPECT_EQ(QFileInfo(privateFolder).permissions() &
+                  (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+              QFileDevice::Permissions())
+        << "the temporary folder is private";
 
     ASSERT_TRUE(writeAll(written, "new contents"));
     EXPECT_EQ(doc.safeSaveCleanup(target, written), target);
@@ -378,7 +381,8 @@ TEST(SafeSave, intoAReadOnlyFolderFailsWithAMessageAndKeepsTheOriginal)
     const QString target = folder + QStringLiteral("/Job.sess2");
     const QByteArray original("original bytes\0with a zero", 26);
     ASSERT_TRUE(writeAll(target, original));
-    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadUser | QFile::ExeUser));
+    ASSERT_TRUE(
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadUser | QFile::ExeUser));
 
     RecordingUserMessages messages;
     ScopedUserMessages scope(messages);

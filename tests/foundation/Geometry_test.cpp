@@ -78,16 +78,11 @@ TEST(QVrect, patchNumbersOfAGrid)
         int number;
     };
     const Case cases[] = {
-        {0, 0, 0},
-        {100, 100, 24},     // bottom-right corner folds into the last cell
-        {19.99, 0, 0},
-        {20, 0, 1},
-        {100, 0, 4},
-        {0, 100, 20},
-        {50, 50, 12},       // the centre patch
-        {-1, 0, -1},        // left of the grid
-        {0, -1, -5},        // above it
-        {120, 0, 6},        // beyond the right edge: row 0, column 6
+        {0, 0, 0},     {100, 100, 24}, // bottom-right corner folds into the last cell
+        {19.99, 0, 0}, {20, 0, 1},     {100, 0, 4}, {0, 100, 20}, {50, 50, 12}, // the centre patch
+        {-1, 0, -1},                                                            // left of the grid
+        {0, -1, -5},                                                            // above it
+        {120, 0, 6}, // beyond the right edge: row 0, column 6
     };
     for (const Case& c : cases)
         EXPECT_EQ(r.patchNum0(c.x, c.y, 5, 5), c.number) << c.x << "," << c.y;

@@ -122,16 +122,17 @@ TEST(LongTaskText, durationTextCountsFromMidnightOfTheFirstDayOf1904)
         {125000000, "2 minutes 5 seconds "},
         {3600000000.0, "1 hour "},
         {90061000000.0, "1 day 1 hour 1 minute 1 second "},
-        {3456000000000.0, "1 month 9 days "},       // 40 days: 10 February 1904
-        {5011200000000.0, "1 month 27 days "},      // 58 days: 28 February 1904
-        {5097600000000.0, "1 month 28 days "},      // 59 days: 29 February, 1904 being a leap year
-        {5184000000000.0, "2 months "},             // 60 days: 1 March 1904
-        {31536000000000.0, "11 months 30 days "},   // 365 days: 31 December 1904
-        {31622400000000.0, "1 year "},              // 366 days
-        {63158400000000.0, "2 years "},             // 731 days
+        {3456000000000.0, "1 month 9 days "},     // 40 days: 10 February 1904
+        {5011200000000.0, "1 month 27 days "},    // 58 days: 28 February 1904
+        {5097600000000.0, "1 month 28 days "},    // 59 days: 29 February, 1904 being a leap year
+        {5184000000000.0, "2 months "},           // 60 days: 1 March 1904
+        {31536000000000.0, "11 months 30 days "}, // 365 days: 31 December 1904
+        {31622400000000.0, "1 year "},            // 366 days
+        {63158400000000.0, "2 years "},           // 731 days
     };
     for (const Case& c : cases)
-        EXPECT_EQ(LongTask::MicrosecondsToString(c.microseconds), QString::fromUtf8(c.text)) << c.microseconds;
+        EXPECT_EQ(LongTask::MicrosecondsToString(c.microseconds), QString::fromUtf8(c.text))
+            << c.microseconds;
 }
 
 TEST_F(LongTaskTest, shortWorkShowsNoDialog)
@@ -174,10 +175,10 @@ TEST_F(LongTaskTest, longWorkShowsTheDialogAfterTheDelayWithinItsWindow)
     EXPECT_EQ(log.shown, 1);
     EXPECT_GE(log.shownAfterMs, 39);
     EXPECT_EQ(log.shownWithin, &window);
-    EXPECT_EQ(log.all(), (QStringList{QStringLiteral("description Uploading a.txt..."), QStringLiteral("maximum 10"),
-                                      QStringLiteral("value 10"), QStringLiteral("value 0"),
-                                      QStringLiteral("info 3 of 10 bytes"), QStringLiteral("show"),
-                                      QStringLiteral("close")}));
+    EXPECT_EQ(log.all(), (QStringList{QStringLiteral("description Uploading a.txt..."),
+                                      QStringLiteral("maximum 10"), QStringLiteral("value 10"),
+                                      QStringLiteral("value 0"), QStringLiteral("info 3 of 10 bytes"),
+                                      QStringLiteral("show"), QStringLiteral("close")}));
     EXPECT_EQ(task.TaskDescription(), QStringLiteral("Uploading a.txt..."));
     EXPECT_EQ(task.TaskInfo(), QStringLiteral("3 of 10 bytes"));
 }
@@ -212,7 +213,8 @@ TEST_F(LongTaskTest, cancelEndsTheWorkWithExactlyOneAbort)
     EXPECT_EQ(aborts, 1);
     EXPECT_EQ(failed.count(), 0);
     EXPECT_TRUE(task.UserCancelled()) << "kept after the run";
-    EXPECT_EQ(log.all(), (QStringList{QStringLiteral("show"), QStringLiteral("hide"), QStringLiteral("close")}));
+    EXPECT_EQ(log.all(),
+              (QStringList{QStringLiteral("show"), QStringLiteral("hide"), QStringLiteral("close")}));
     EXPECT_TRUE(messages.messages().isEmpty());
 }
 
@@ -224,11 +226,7 @@ TEST_F(LongTaskTest, exceptionsOtherThanAbortReachTheOwner)
         bool cancellation;
     };
     const Case cases[] = {
-        {"Abort", true},
-        {"abort", true},
-        {"ABORT", true},
-        {"Abort now", false},
-        {"Disk full", false},
+        {"Abort", true}, {"abort", true}, {"ABORT", true}, {"Abort now", false}, {"Disk full", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -303,24 +301,24 @@ TEST_F(LongTaskTest, timeLeftSettlesOncePastTenPercentAndFalling)
     task.setWork([&](LongTask& t) {
         t.setTaskMaximum(100);
         t.setTaskProgress(0);
-        texts << t.EstimatedTimeLeft();  // no progress yet
+        texts << t.EstimatedTimeLeft(); // no progress yet
         t.setTaskProgress(5);
-        clock = 1e6;                     // 1 s for 5 %: 19 s to go, but only 5 %
+        clock = 1e6; // 1 s for 5 %: 19 s to go, but only 5 %
         texts << t.EstimatedTimeLeft();
         t.setTaskProgress(8);
-        clock = 1.2e6;                   // 13.8 s to go: falling, but 8 % is not past 10 %
+        clock = 1.2e6; // 13.8 s to go: falling, but 8 % is not past 10 %
         texts << t.EstimatedTimeLeft();
         t.setTaskProgress(20);
-        clock = 4e6;                     // 16 s to go: past 10 %, but up from 13
+        clock = 4e6; // 16 s to go: past 10 %, but up from 13
         texts << t.EstimatedTimeLeft();
         t.setTaskProgress(25);
-        clock = 4e6;                     // 12 s to go: past 10 % and falling from 16
+        clock = 4e6; // 12 s to go: past 10 % and falling from 16
         texts << t.EstimatedTimeLeft();
         t.setTaskProgress(50);
-        clock = 7.5e6;                   // 7.5 s to go, settled
+        clock = 7.5e6; // 7.5 s to go, settled
         texts << t.EstimatedTimeLeft();
         t.setTaskProgress(100);
-        texts << t.EstimatedTimeLeft();  // done
+        texts << t.EstimatedTimeLeft(); // done
     });
     start(task);
     finish(task);

@@ -71,7 +71,8 @@ TEST(SessionContainer, treeOfFoldersAndTextItemsSurvivesCommitAndOpen)
     ASSERT_TRUE(container) << qPrintable(error);
     const SessionContainerItem root = container->root();
     EXPECT_EQ(root.count(), 4);
-    EXPECT_EQ(textOf(root.child(QStringLiteral("prefsFile"))), QByteArray("preftype\rTonvale2\rrunNum0\r1\r"));
+    EXPECT_EQ(textOf(root.child(QStringLiteral("prefsFile"))),
+              QByteArray("preftype\rTonvale2\rrunNum0\r1\r"));
     EXPECT_TRUE(root.child(QStringLiteral("empty")).isFolder());
     for (int run = 0; run < 2; ++run) {
         const SessionContainerItem folder = root.child(QStringLiteral("run%1").arg(run));
@@ -262,7 +263,8 @@ TEST(SessionContainer, hostileFilesAreRefusedWithTheOpeningMessage)
         {"size that lies", ZipBuilder::archive({Entry{"prefsFile", "longer than said", true, 4}}), "damaged"},
         {"inflates past the item limit", ZipBuilder::archive({Entry{"bomb", megabytesOfZeros, true, {}}}),
          "too large"},
-        {"stored twice", ZipBuilder::archive({Entry{"prefsFile", "a", false, {}}, Entry{"PREFSFILE", "b", false, {}}}),
+        {"stored twice",
+         ZipBuilder::archive({Entry{"prefsFile", "a", false, {}}, Entry{"PREFSFILE", "b", false, {}}}),
          "twice"},
         {"text item used as folder",
          ZipBuilder::archive({Entry{"run0", "a", false, {}}, Entry{"run0/prefsFile", "b", false, {}}}),
@@ -299,6 +301,19 @@ TEST(SessionContainer, refusedFilesExtractNothing)
               QStringList{QStringLiteral("hostile.sess2")});
     EXPECT_FALSE(SessionContainer::open(dir.filePath(QStringLiteral("missing.sess2")), &error));
     EXPECT_EQ(error, SessionContainer::openFailureMessage());
+    EXPECT_FALSE(SessionContainer::open(folder, &error)) << "a folder is no session file";
+
+    // Too large to be read at all.
+    SessionContainer::Limits small;
+    small.maxFileBytes = 100;
+    const QString big = dir.filePath(QStringLiteral("big.sess2"));
+    auto container = SessionContainer::create(big);
+    ASSERT_TRUE(container->root().child(QStringLiteral("prefsFile")).write(QByteArray(200, 'x')));
+    ASSERT_TRUE(container->commit());
+    QString detail;
+    EXPECT_FALSE(SessionContainer::open(big, &error, &detail, small));
+    EXPECT_TRUE(detail.contains(QStringLiteral("too large"))) << qPrintable(detail);
+    EXPECT_TRUE(SessionContainer::open(big));
 }
 
 TEST(SessionContainer, limitsApplyToWritingAsToReading)
@@ -319,7 +334,8 @@ TEST(SessionContainer, limitsApplyToWritingAsToReading)
     EXPECT_FALSE(root.child(QStringLiteral("g")).createFolder()) << "entry limit";
     ASSERT_TRUE(root.child(QStringLiteral("b")).remove());
     ASSERT_TRUE(root.child(QStringLiteral("f")).child(QStringLiteral("g")).createFolder());
-    EXPECT_FALSE(root.child(QStringLiteral("f")).child(QStringLiteral("g")).child(QStringLiteral("h")).createFolder())
+    EXPECT_FALSE(
+        root.child(QStringLiteral("f")).child(QStringLiteral("g")).child(QStringLiteral("h")).createFolder())
         << "depth limit";
 
     const QByteArray bytes = container->toBytes();
@@ -353,7 +369,8 @@ TEST(SessionContainer, failedCommitLeavesTheFileAsItWas)
     ASSERT_TRUE(second);
     ASSERT_TRUE(second->root().child(QStringLiteral("prefsFile")).write("new"));
     ASSERT_TRUE(second->commit());
-    EXPECT_EQ(textOf(SessionContainer::open(path)->root().child(QStringLiteral("prefsFile"))), QByteArray("new"));
+    EXPECT_EQ(textOf(SessionContainer::open(path)->root().child(QStringLiteral("prefsFile"))),
+              QByteArray("new"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               (QStringList{QStringLiteral("blocker"), QStringLiteral("Job.sess2")}));
 }

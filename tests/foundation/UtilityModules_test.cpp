@@ -66,7 +66,8 @@ TEST(UtilityModules, valuesAndAssertions)
     EXPECT_EQ(logicWorks::IFF(false, QStringLiteral("a"), QStringLiteral("b")), QStringLiteral("b"));
     EXPECT_EQ(Globals::asString(true), QStringLiteral("True"));
     EXPECT_EQ(Globals::asString(false), QStringLiteral("False"));
-    EXPECT_EQ(Globals::asStringCustom(true, QStringLiteral("On"), QStringLiteral("Off")), QStringLiteral("On"));
+    EXPECT_EQ(Globals::asStringCustom(true, QStringLiteral("On"), QStringLiteral("Off")),
+              QStringLiteral("On"));
     EXPECT_EQ(Globals::asStringCustom(false, QStringLiteral("Supplied"), QString()), QString());
     EXPECT_FALSE(Globals::OSplatform().isEmpty());
     EXPECT_FALSE(Globals::OSversion().isEmpty());

@@ -16,7 +16,7 @@ namespace ZipBuilder {
 
 struct Entry
 {
-    QByteArray name;     // stored as given, "/" at the end for a folder
+    QByteArray name; // stored as given, "/" at the end for a folder
     QByteArray data;
     bool deflate = false;
     std::optional<quint32> declaredSize; // the uncompressed size to write instead of the real one
@@ -79,8 +79,8 @@ inline QByteArray archive(const QList<Entry>& entries)
         put16(out, 20);
         put16(out, 0x0800); // UTF-8 names
         put16(out, method);
-        put16(out, 0);      // time
-        put16(out, 0x21);   // date 1980-01-01
+        put16(out, 0);    // time
+        put16(out, 0x21); // date 1980-01-01
         put32(out, crc);
         put32(out, static_cast<quint32>(stored.size()));
         put32(out, size);

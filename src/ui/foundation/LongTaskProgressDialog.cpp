@@ -135,5 +135,7 @@ void LongTaskProgressDialog::placeControls()
 
 LongTaskProgressView::Factory LongTaskProgressDialog::factory()
 {
-    return [](LongTask& task) -> std::unique_ptr<LongTaskProgressView> { return std::make_unique<DialogView>(task); };
+    return [](LongTask& task) -> std::unique_ptr<LongTaskProgressView> {
+        return std::make_unique<DialogView>(task);
+    };
 }

@@ -32,7 +32,8 @@ QVrect QVrectOfSurface(const QPaintDevice& surface)
 
 QVrect printing::calcPrintSizing(const QWidget& control, const QPaintDevice& page)
 {
-    return calcPrintSizing(boundsInWindow(control), control.window()->size(), QSize(page.width(), page.height()));
+    return calcPrintSizing(boundsInWindow(control), control.window()->size(),
+                           QSize(page.width(), page.height()));
 }
 
 QVrect printing::calcPrintSizingQVi(const iQVcontrol& control, const QPaintDevice& page)

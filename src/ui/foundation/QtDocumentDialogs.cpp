@@ -91,7 +91,8 @@ QString QtDocumentDialogs::pageSettingsText(const QPageLayout& layout)
     } else {
         parts.append(QStringLiteral("pageSize=%1").arg(static_cast<int>(size.id())));
     }
-    parts.append(QStringLiteral("orientation=%1").arg(layout.orientation() == QPageLayout::Landscape ? 1 : 0));
+    parts.append(
+        QStringLiteral("orientation=%1").arg(layout.orientation() == QPageLayout::Landscape ? 1 : 0));
     const QMarginsF m = layout.margins(QPageLayout::Point);
     parts.append(QStringLiteral("marginsPoints=%1,%2,%3,%4")
                      .arg(number(m.left()), number(m.top()), number(m.right()), number(m.bottom())));

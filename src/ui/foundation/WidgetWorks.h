@@ -43,7 +43,11 @@ void fillWithColor(QPainter& g, const QColor& color);
 // numbers, passed through) are kept as item data under these roles; nothing
 // is drawn here. Cells that have no item yet get an empty one.
 namespace listBoxWorks {
-enum Role { CellTagRole = Qt::UserRole, BorderTopRole = Qt::UserRole + 1, BorderBottomRole = Qt::UserRole + 2 };
+enum Role {
+    CellTagRole = Qt::UserRole,
+    BorderTopRole = Qt::UserRole + 1,
+    BorderBottomRole = Qt::UserRole + 2
+};
 // The index of the last row; -1 for an empty list.
 int listCount0(const QTableWidget& list);
 void rowBorderBottom(QTableWidget& list, int row, int style);
