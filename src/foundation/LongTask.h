@@ -24,7 +24,7 @@ public:
     LongTaskAbort() : std::runtime_error("Abort") {}
 };
 
-// Runs a long piece of work on a thread of its own while the GUI stays
+// Runs long work on a thread of its own while the GUI stays
 // responsive, with a progress dialog that appears only when the work lasts
 // longer than DelayMilliseconds.
 //

@@ -384,14 +384,14 @@ std::unique_ptr<SessionContainer> SessionContainer::open(const QString& path, QS
         App::debugLog(QStringLiteral("refused the session file \"%1\": it is too large").arg(path));
         return nullptr;
     }
-    // Read in pieces, never holding more than one byte beyond the limit
+    // Read in chunks, never holding more than one byte beyond the limit
     // (which tells a file that grew meanwhile).
     QByteArray bytes;
     while (bytes.size() <= limits.maxFileBytes) {
-        const QByteArray piece = file.read(std::min<qint64>(1 << 16, limits.maxFileBytes + 1 - bytes.size()));
-        if (piece.isEmpty())
+        const QByteArray chunk = file.read(std::min<qint64>(1 << 16, limits.maxFileBytes + 1 - bytes.size()));
+        if (chunk.isEmpty())
             break;
-        bytes.append(piece);
+        bytes.append(chunk);
     }
     if (file.error() != QFileDevice::NoError) {
         setText(error, openFailureMessage());
