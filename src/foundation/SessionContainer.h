@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+
+class SessionContainerItem;
+namespace SessionContainerTree {
+struct Tree;
+}
+
+// Caps of a session container. Writing refuses what reading would refuse,
+// so every container that commits can be opened again.
+struct SessionContainerLimits
+{
+    qint64 maxFileBytes = qint64(256) << 20;  // the archive file
+    qint64 maxItemBytes = qint64(64) << 20;   // one text item
+    qint64 maxTotalBytes = qint64(256) << 20; // all text items together
+    int maxEntries = 10000;                   // folders and text items
+    int maxDepth = 16;                        // nesting of folders
+};
+
+// The single-file container of a session: a small tree of named folders and
+// text items, kept in memory and stored as a ZIP archive (folders as
+// directory entries, text items as files). Names are matched without regard
+// to letter case.
+//
+// Nothing touches the disk but open (which reads the whole file into memory)
+// and commit (which writes the whole archive atomically through QSaveFile).
+// Reading treats the file as hostile: sizes, counts and depth are capped,
+// entry names are checked (no "..", no absolute or drive names, no
+// separators other than "/"), and nothing is ever extracted to disk. A file
+// that fails any check is refused as a whole.
+//
+// Item handles (SessionContainerItem) share the tree and stay valid after
+// the container object is gone. Not thread-safe: use it from one thread.
+class SessionContainer
+{
+public:
+    using Limits = SessionContainerLimits;
+
+    // The message for a file that cannot be opened as a session container.
+    static QString openFailureMessage();
+
+    ~SessionContainer();
+    SessionContainer(const SessionContainer&) = delete;
+    SessionContainer& operator=(const SessionContainer&) = delete;
+
+    // A new, empty container that commit() will write to path. Nothing is
+    // written before that.
+    static std::unique_ptr<SessionContainer> create(const QString& path, const Limits& limits = Limits());
+    // The container stored in the file, or nullptr when the file is not one
+    // (missing, empty, not a ZIP archive, or failing a check). *error then
+    // receives openFailureMessage() and *detail the reason, for the log.
+    static std::unique_ptr<SessionContainer> open(const QString& path, QString* error = nullptr,
+                                                  QString* detail = nullptr, const Limits& limits = Limits());
+    // The same for the bytes of a file; commit() then needs setPath().
+    static std::unique_ptr<SessionContainer> openBytes(const QByteArray& bytes, QString* error = nullptr,
+                                                       QString* detail = nullptr,
+                                                       const Limits& limits = Limits());
+
+    QString path() const { return m_path; }
+    void setPath(const QString& path) { m_path = path; }
+    // The root folder.
+    SessionContainerItem root() const;
+
+    // The archive's bytes; empty (with a message in *error) when the tree
+    // exceeds the limits or the archive cannot be built.
+    QByteArray toBytes(QString* error = nullptr) const;
+    // Writes the whole archive to path() in one atomic replace: the file
+    // holds either its previous contents or the complete new archive.
+    bool commit(QString* error = nullptr) const;
+
+private:
+    SessionContainer(std::shared_ptr<SessionContainerTree::Tree> tree, QString path);
+
+    std::shared_ptr<SessionContainerTree::Tree> m_tree;
+    QString m_path;
+};

@@ -1,0 +1,231 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#include "foundation/cDocument.h"
+
+#include "foundation/DocumentDialogs.h"
+#include "foundation/Log.h"
+#include "foundation/StringWorks.h"
+#include "foundation/UserMessages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<int> g_documentCreationCount{0};
+
+// The code of a failed file operation, for the "Error: <code> ..." messages.
+// A failure that left no code of its own still shows a non-zero one.
+int fileErrorCode(const QFileDevice& file, QFileDevice::FileError otherwise)
+{
+    const QFileDevice::FileError e = file.error();
+    return static_cast<int>(e == QFileDevice::NoError ? otherwise : e);
+}
+
+void reportFileError(const QString& path, const QFileDevice& file, QFileDevice::FileError otherwise,
+                     const QString& what)
+{
+    App::debugLog(QStringLiteral("saving \"%1\" failed: %2").arg(path, file.errorString()));
+    UserMessages::show(QStringLiteral("Error: %1 %2").arg(fileErrorCode(file, otherwise)).arg(what),
+                       UserMessages::Kind::Stop);
+}
+
+} // namespace
+
+cDocument::~cDocument()
+{
+    // Folders of saves that were set up but never finished.
+    for (const QString& folder : std::as_const(m_safeSaveFolders))
+        QDir(folder).removeRecursively();
+}
+
+void cDocument::setDirty(bool value)
+{
+    m_dirtyInt = value;
+    if (myWindow) {
+        // QWidget's own properties: the file path in the window's title and
+        // the modified mark ("[*]" in the title).
+        if (!filespec.isEmpty())
+            myWindow->setProperty("windowFilePath", filespec);
+        myWindow->setProperty("windowModified", value);
+    }
+}
+
+QString cDocument::displayName() const
+{
+    if (filespec.isEmpty())
+        return name;
+    const QString shown = QFileInfo(filespec).fileName();
+    if (StringWorks::endsWith(shown, u".sess2"))
+        return shown.left(shown.size() - 6);
+    return shown;
+}
+
+QString cDocument::askSaveBeforeClose()
+{
+    return DocumentDialogs::current().askSaveBeforeClose(myWindow);
+}
+
+bool cDocument::cancelClose()
+{
+    if (!dirty())
+        return false;
+    const QString selection = askSaveBeforeClose();
+    if (selection.compare(u"save", Qt::CaseInsensitive) == 0) {
+        saveDocument();
+        return dirty();
+    }
+    if (selection.compare(u"don't save", Qt::CaseInsensitive) == 0)
+        return false;
+    // "cancel", and a dialog closed without any choice: never throw the
+    // changes away on an answer the user did not give.
+    return true;
+}
+
+void cDocument::close()
+{
+    closeDocument();
+}
+
+void cDocument::display()
+{
+    openWindow();
+    if (myWindow)
+        myWindow->setProperty("windowModified", false);
+}
+
+bool cDocument::pageSetup()
+{
+    if (!printerSetupRef)
+        printerSetupRef = QString();
+    return DocumentDialogs::current().runPageSetup(*printerSetupRef, myWindow);
+}
+
+void cDocument::print(QObject* window)
+{
+    DocumentDialogs::current().runPrint(printerSetupRef ? &*printerSetupRef : nullptr, window,
+                                        [this](QPainter* page) { printWindow(page); });
+}
+
+QString cDocument::safeSaveSetup(const QString& target)
+{
+    if (target.isEmpty() || !QFileInfo::exists(target))
+        return target;
+    // A private folder (mode 0700, created exclusively under a random name)
+    // in the temporary folder: no other process can have placed a file or a
+    // link at the returned path, and nothing exists there until the caller
+    // writes it, so a write that never happened cannot pass for an empty one.
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/Temp XXXXXX"));
+    folder.setAutoRemove(false);
+    if (!folder.isValid()) {
+        App::debugLog(QStringLiteral("cannot create a temporary folder: %1").arg(folder.errorString()));
+        UserMessages::show(
+            QStringLiteral("Error: %1 creating temporary file").arg(int(QFileDevice::OpenError)),
+            UserMessages::Kind::Stop);
+        return QString();
+    }
+    m_safeSaveFolders.append(folder.path());
+    return folder.filePath(QStringLiteral("Temp ") + QFileInfo(target).fileName());
+}
+
+QString cDocument::safeSaveCleanup(const QString& target, const QString& written)
+{
+    const QString result = finishSafeSave(target, written);
+    dropSafeSaveFolder(written);
+    return result;
+}
+
+QString cDocument::finishSafeSave(const QString& target, const QString& written)
+{
+    if (!target.isEmpty() && written == target) {
+        // Written in place (a first save): it succeeded only if the file is there.
+        return QFileInfo::exists(target) ? target : QString();
+    }
+    if (written.isEmpty() || !QFileInfo::exists(written))
+        return QString();
+    QFile in(written);
+    if (!in.open(QIODevice::ReadOnly)) {
+        App::debugLog(QStringLiteral("cannot read the saved copy \"%1\": %2").arg(written, in.errorString()));
+        return QString();
+    }
+    const QByteArray data = in.readAll();
+    if (in.error() != QFileDevice::NoError) {
+        App::debugLog(QStringLiteral("cannot read the saved copy \"%1\": %2").arg(written, in.errorString()));
+        return QString();
+    }
+    in.close();
+    const QString result = smartSave(QString(), target, data, QStringLiteral("sessDoc"));
+    QFile::remove(written);
+    return result;
+}
+
+void cDocument::dropSafeSaveFolder(const QString& written)
+{
+    const QString folder = QFileInfo(written).absolutePath();
+    if (written.isEmpty() || !m_safeSaveFolders.removeOne(folder))
+        return;
+    QDir(folder).removeRecursively();
+}
+
+QString cDocument::safeSaveCleanupXXX(const QString& target, const QString& written)
+{
+    return safeSaveCleanup(target, written);
+}
+
+QString cDocument::smartSave(const QString& newItem, const QString& existing, const QByteArray& data,
+                             const QString& kind)
+{
+    Q_UNUSED(kind); // file kinds carry no type codes on this platform
+    if (newItem.isEmpty() && existing.isEmpty())
+        return QString();
+    const QString path = (newItem.isEmpty() || newItem == existing) ? existing : newItem;
+
+    // QSaveFile writes a new file beside the target and renames it over the
+    // target only in commit(): until then the previous contents stay intact,
+    // so no backup copy is needed.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        reportFileError(path, file, QFileDevice::OpenError, QStringLiteral("creating temporary file"));
+        return QString();
+    }
+    const qint64 wrote = file.write(data);
+    // The length check of the new file comes before it replaces the old one.
+    if (wrote != data.size() || !file.flush() || file.size() != data.size()) {
+        reportFileError(path, file, QFileDevice::WriteError, QStringLiteral("overwriting original file"));
+        file.cancelWriting();
+        return QString();
+    }
+    if (!file.commit()) {
+        reportFileError(path, file, QFileDevice::WriteError, QStringLiteral("overwriting original file"));
+        return QString();
+    }
+    return path;
+}
+
+void cDocument::saveDocument()
+{
+    saveMyDocument();
+}
+
+void cDocument::saveDocumentAS()
+{
+    const QString previous = filespec;
+    filespec.clear();
+    saveMyDocument();
+    if (filespec.isEmpty())
+        filespec = previous;
+}
+
+int documentGlobals::getNextDocumentNumber()
+{
+    return g_documentCreationCount.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+int documentGlobals::gDocumentCreationCount()
+{
+    return g_documentCreationCount.load(std::memory_order_relaxed);
+}

@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QPainter;
+
+// Base of the program's documents (the session and its runs). It holds what
+// every document has (name, file, window, page settings, unsaved-changes
+// flag) and carries the life cycle that windows and the application drive:
+// display, save, save under a new file, page setup, print, the question
+// before closing, and close. Subclasses do their own work in four hooks:
+// openWindow, saveMyDocument, printWindow and closeDocument; a hook that is
+// not overridden does nothing.
+//
+// Files are paths; an empty path means "no file". Everything runs on the
+// GUI thread.
+//
+// Safe saving, as the session's save hook does it:
+//   written = safeSaveSetup(target);        // where to write the new contents
+//   ... write the complete file to written ...
+//   filespec = safeSaveCleanup(target, written);  // empty: the save failed
+// The target is replaced only by an atomic rename of a complete new file
+// written beside it (QSaveFile), so the previous contents survive any
+// failure, and every failure is reported through UserMessages.
+class cDocument
+{
+public:
+    cDocument() = default;
+    virtual ~cDocument();
+    cDocument(const cDocument&) = delete;
+    cDocument& operator=(const cDocument&) = delete;
+
+    // The unsaved-changes flag. Setting it also shows it on the window: the
+    // window's file path becomes the document's file (when it has one) and
+    // its modified mark follows the flag.
+    bool dirty() const { return m_dirtyInt; }
+    void setDirty(bool value);
+    // The file's name without a trailing ".sess2" (any letter case), the
+    // file's name when it ends otherwise, or `name` without a file.
+    QString displayName() const;
+
+    QString filespec;           // the document's file; "" until saved or read
+    QPointer<QObject> myWindow; // the window showing the document (a QWidget)
+    QString name = QStringLiteral("untitled");
+    std::optional<QString> printerSetupRef; // page settings, made by the first pageSetup
+    QString proxyIconCreator;               // Mac codes of the window's file icon; kept
+    bool proxyIconDisplay = false;          //   for the documents that set them, but no
+    QString proxyIconType;                  //   window here shows such an icon
+
+    // True keeps the document (and its window) open. A clean document closes
+    // without a question; otherwise the save-before-close dialog decides:
+    // "save" saves and stays open when the save failed or was cancelled,
+    // "don't save" closes, and "cancel" or no choice at all keeps it open.
+    virtual bool cancelClose();
+    virtual void close();
+    virtual void display();
+    virtual bool pageSetup();
+    virtual void print(QObject* window);
+    // Second and last step of a safe save: finishes the contents written to
+    // `written` into `target`. Returns target on success, "" on failure
+    // (also when a first save wrote nothing). A copy that safeSaveSetup
+    // placed in the temporary folder is gone afterwards either way.
+    virtual QString safeSaveCleanup(const QString& target, const QString& written);
+    // An older finishing step; it now finishes exactly as safeSaveCleanup.
+    virtual QString safeSaveCleanupXXX(const QString& target, const QString& written);
+    // First step of a safe save: the path to write the new contents to. For
+    // a target that exists, a path in a private folder of the temporary
+    // folder (created exclusively under a random name; the file itself is
+    // not created); for a new target, the target itself. "" (after a
+    // message) when no temporary folder can be made.
+    virtual QString safeSaveSetup(const QString& target);
+    virtual void saveDocument();
+    // Saves under a new file: the save hook runs with no file set and asks
+    // for one; when it sets none, the previous file is put back.
+    virtual void saveDocumentAS();
+    // Writes data to newItem, or over existing when newItem is "" or the
+    // same path. The file is replaced atomically once the complete data is
+    // written and its length checked. Returns the path written, or "" after
+    // a message (also when neither path is given, without one).
+    virtual QString smartSave(const QString& newItem, const QString& existing, const QByteArray& data,
+                              const QString& kind);
+
+protected:
+    virtual void closeDocument() {}
+    virtual void openWindow() {}
+    virtual void printWindow(QPainter* page) { Q_UNUSED(page); }
+    virtual void saveMyDocument() {}
+
+    // Where cancelClose gets its answer: the installed DocumentDialogs.
+    virtual QString askSaveBeforeClose();
+
+private:
+    QString finishSafeSave(const QString& target, const QString& written);
+    void dropSafeSaveFolder(const QString& written);
+
+    bool m_dirtyInt = false;
+    QStringList m_safeSaveFolders; // private temporary folders of unfinished saves
+};
+
+// The application-wide count of created documents, which numbers new
+// sessions ("untitled session 1", "untitled session 2" ...).
+namespace documentGlobals {
+// Adds 1 to the count and returns it: 1 for the first call, then 2, 3 ...
+int getNextDocumentNumber();
+// Documents numbered so far; never reset or lowered.
+int gDocumentCreationCount();
+} // namespace documentGlobals

@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#include "ui/foundation/QtDocumentDialogs.h"
+
+#include "foundation/Log.h"
+#include "foundation/UserMessages.h"
+#include "ui/foundation/wDialogCloseSaving.h"
+
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <cmath>
+
+namespace {
+
+QWidget* asWidget(QObject* window)
+{
+    return qobject_cast<QWidget*>(window);
+}
+
+QString number(double value)
+{
+    return QString::number(value, 'g', 10);
+}
+
+// Two or four finite numbers separated by commas, or an empty list.
+QList<double> numbers(const QString& text, int count)
+{
+    const QStringList parts = text.split(u',');
+    if (parts.size() != count)
+        return {};
+    QList<double> values;
+    for (const QString& part : parts) {
+        bool ok = false;
+        const double v = part.trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(v) || v < 0 || v > 100000)
+            return {};
+        values.append(v);
+    }
+    return values;
+}
+
+} // namespace
+
+QString QtDocumentDialogs::askSaveBeforeClose(QObject* window)
+{
+    wDialogCloseSaving dialog(asWidget(window));
+    dialog.exec();
+    return dialog.selection();
+}
+
+bool QtDocumentDialogs::runPageSetup(QString& pageSettings, QObject* window)
+{
+    QPrinter printer;
+    printer.setPageLayout(pageLayoutFromText(pageSettings, printer.pageLayout()));
+    QPageSetupDialog dialog(&printer, asWidget(window));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    pageSettings = pageSettingsText(printer.pageLayout());
+    return true;
+}
+
+bool QtDocumentDialogs::runPrint(const QString* pageSettings, QObject* window,
+                                 const std::function<void(QPainter*)>& printPage)
+{
+    QPrinter printer;
+    if (pageSettings)
+        printer.setPageLayout(pageLayoutFromText(*pageSettings, printer.pageLayout()));
+    QPrintDialog dialog(&printer, asWidget(window));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        App::debugLog(QStringLiteral("the printer could not be started"));
+        UserMessages::show(QStringLiteral("The document could not be printed."), UserMessages::Kind::Stop);
+        return false;
+    }
+    printPage(&painter);
+    painter.end();
+    return true;
+}
+
+QString QtDocumentDialogs::pageSettingsText(const QPageLayout& layout)
+{
+    QStringList parts;
+    const QPageSize size = layout.pageSize();
+    if (size.id() == QPageSize::Custom) {
+        const QSizeF points = size.size(QPageSize::Point);
+        parts.append(QStringLiteral("pagePoints=%1,%2").arg(number(points.width()), number(points.height())));
+    } else {
+        parts.append(QStringLiteral("pageSize=%1").arg(static_cast<int>(size.id())));
+    }
+    parts.append(
+        QStringLiteral("orientation=%1").arg(layout.orientation() == QPageLayout::Landscape ? 1 : 0));
+    const QMarginsF m = layout.margins(QPageLayout::Point);
+    parts.append(QStringLiteral("marginsPoints=%1,%2,%3,%4")
+                     .arg(number(m.left()), number(m.top()), number(m.right()), number(m.bottom())));
+    return parts.join(u';');
+}
+
+QPageLayout QtDocumentDialogs::pageLayoutFromText(const QString& text, const QPageLayout& defaults)
+{
+    QPageLayout layout = defaults;
+    for (const QString& part : text.split(u';', Qt::SkipEmptyParts)) {
+        const qsizetype eq = part.indexOf(u'=');
+        if (eq < 0)
+            continue;
+        const QString key = part.left(eq).trimmed();
+        const QString value = part.mid(eq + 1).trimmed();
+        if (key == u"pageSize") {
+            bool ok = false;
+            const int id = value.toInt(&ok);
+            if (ok && id >= 0 && id <= QPageSize::LastPageSize && id != QPageSize::Custom)
+                layout.setPageSize(QPageSize(static_cast<QPageSize::PageSizeId>(id)));
+        } else if (key == u"pagePoints") {
+            const QList<double> v = numbers(value, 2);
+            if (!v.isEmpty() && v[0] > 0 && v[1] > 0)
+                layout.setPageSize(QPageSize(QSizeF(v[0], v[1]), QPageSize::Point));
+        } else if (key == u"orientation") {
+            layout.setOrientation(value == u"1" ? QPageLayout::Landscape : QPageLayout::Portrait);
+        } else if (key == u"marginsPoints") {
+            const QList<double> v = numbers(value, 4);
+            if (!v.isEmpty()) {
+                layout.setUnits(QPageLayout::Point);
+                layout.setMargins(QMarginsF(v[0], v[1], v[2], v[3]));
+            }
+        }
+    }
+    return layout;
+}

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#pragma once
+
+#include "foundation/DocumentDialogs.h"
+
+#include <QPageLayout>
+#include <QString>
+
+// The documents' dialogs as Qt windows: the save-before-close sheet
+// (wDialogCloseSaving), QPageSetupDialog and QPrintDialog, each within the
+// document's window when it has one.
+//
+// Page settings travel through the model as text: "pageSize=<id>" or
+// "pagePoints=<width>,<height>", "orientation=<0|1>" and
+// "marginsPoints=<left>,<top>,<right>,<bottom>", joined by ";".
+class QtDocumentDialogs final : public DocumentDialogs
+{
+public:
+    QString askSaveBeforeClose(QObject* window) override;
+    bool runPageSetup(QString& pageSettings, QObject* window) override;
+    bool runPrint(const QString* pageSettings, QObject* window,
+                  const std::function<void(QPainter*)>& printPage) override;
+
+    static QString pageSettingsText(const QPageLayout& layout);
+    // The layout the text describes; parts that are missing or unreadable
+    // keep the values of `defaults`.
+    static QPageLayout pageLayoutFromText(const QString& text, const QPageLayout& defaults);
+};

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#pragma once
+
+#include "foundation/WindowWorks.h"
+
+class QScreen;
+class QWidget;
+
+// Window placement (foundation/WindowWorks.h) applied to real windows and
+// the screens of the desktop, screen 0 being the primary screen. A window's
+// bounds are its content area (QWidget::geometry of a top-level window).
+
+// The rectangles of the desktop's screens, in the order of QGuiApplication::screens().
+QList<QRect> screenRects();
+
+// Moves the window 40 pixels right of and below the top-left corner of
+// screen 0 when it lies on no screen; its size stays.
+void ensureWindowOnscreen(QWidget* window);
+int onWhichScreenNum(QWidget* window);
+// The screen numbered onWhichScreenNum, or nullptr without screens.
+QScreen* onWhichScreen(QWidget* window);
+
+namespace WindowWorks {
+bool winIsIn(const QWidget* window, const QScreen* screen);
+// Kept for the preferences window, which calls it when it opens; the window
+// system places new windows itself, so it does nothing.
+void positionWindow(QWidget* window, bool flag);
+} // namespace WindowWorks

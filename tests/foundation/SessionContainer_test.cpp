@@ -1,0 +1,376 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#include "foundation/SessionContainer.h"
+#include "foundation/SessionContainerItem.h"
+
+#include "ZipBuilder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray textOf(const SessionContainerItem& item)
+{
+    QByteArray bytes;
+    EXPECT_TRUE(item.read(bytes)) << qPrintable(item.name());
+    return bytes;
+}
+
+// The layout a session writes: its settings entry, and per run a folder with
+// the run's settings entry and one folder per measurement set.
+void fillSession(const SessionContainerItem& root)
+{
+    SessionContainerItem prefs = root.child(QStringLiteral("prefsFile"));
+    ASSERT_TRUE(prefs.write("preftype\rTonvale2\rrunNum0\r1\r"));
+    for (int run = 0; run < 2; ++run) {
+        SessionContainerItem folder = root.child(QStringLiteral("run%1").arg(run));
+        ASSERT_TRUE(folder.createFolder());
+        SessionContainerItem runPrefs = folder.child(QStringLiteral("prefsFile"));
+        ASSERT_TRUE(runPrefs.write(QByteArray("saveName\rrun") + QByteArray::number(run) + '\r'));
+        SessionContainerItem set = folder.child(QStringLiteral("measureSet0"));
+        ASSERT_TRUE(set.createFolder());
+        SessionContainerItem measurements = set.child(QStringLiteral("Proof %1.txt").arg(run));
+        ASSERT_TRUE(measurements.write("CGATS.17\nBEGIN_DATA\n1 50 0 0 0\nEND_DATA\n"));
+    }
+    // An empty folder must survive the round trip too.
+    ASSERT_TRUE(root.child(QStringLiteral("empty")).createFolder());
+}
+
+} // namespace
+
+TEST(SessionContainer, treeOfFoldersAndTextItemsSurvivesCommitAndOpen)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Job.sess2"));
+    {
+        auto container = SessionContainer::create(path);
+        fillSession(container->root());
+        EXPECT_FALSE(QFile::exists(path)) << "nothing is written before commit";
+        QString error;
+        ASSERT_TRUE(container->commit(&error)) << qPrintable(error);
+    }
+    QString error;
+    auto container = SessionContainer::open(path, &error);
+    ASSERT_TRUE(container) << qPrintable(error);
+    const SessionContainerItem root = container->root();
+    EXPECT_EQ(root.count(), 4);
+    EXPECT_EQ(textOf(root.child(QStringLiteral("prefsFile"))),
+              QByteArray("preftype\rTonvale2\rrunNum0\r1\r"));
+    EXPECT_TRUE(root.child(QStringLiteral("empty")).isFolder());
+    for (int run = 0; run < 2; ++run) {
+        const SessionContainerItem folder = root.child(QStringLiteral("run%1").arg(run));
+        ASSERT_TRUE(folder.isFolder());
+        EXPECT_EQ(textOf(folder.child(QStringLiteral("prefsFile"))),
+                  QByteArray("saveName\rrun") + QByteArray::number(run) + '\r');
+        // The reader of a set takes the first item of its folder, whatever its name.
+        const SessionContainerItem first = folder.child(QStringLiteral("measureSet0")).firstItem();
+        EXPECT_EQ(first.name(), QStringLiteral("Proof %1.txt").arg(run));
+        EXPECT_EQ(textOf(first), QByteArray("CGATS.17\nBEGIN_DATA\n1 50 0 0 0\nEND_DATA\n"));
+    }
+}
+
+TEST(SessionContainer, namesMatchWithoutRegardToCase)
+{
+    auto container = SessionContainer::create(QString());
+    SessionContainerItem root = container->root();
+    ASSERT_TRUE(root.child(QStringLiteral("Run0")).createFolder());
+    ASSERT_TRUE(root.child(QStringLiteral("RUN0")).createFolder()) << "the same folder exists already";
+    ASSERT_TRUE(root.child(QStringLiteral("run0")).child(QStringLiteral("prefsFile")).write("one"));
+    // A second write under another spelling replaces the item; its stored name stays.
+    ASSERT_TRUE(root.child(QStringLiteral("rUn0")).child(QStringLiteral("PREFSFILE")).write("two"));
+    const SessionContainerItem folder = root.child(QStringLiteral("run0"));
+    EXPECT_EQ(root.count(), 1);
+    EXPECT_EQ(folder.count(), 1);
+    EXPECT_EQ(folder.child(QStringLiteral("PrefsFile")).name(), QStringLiteral("prefsFile"));
+    EXPECT_EQ(textOf(folder.child(QStringLiteral("prefsfile"))), QByteArray("two"));
+    EXPECT_EQ(folder.name(), QStringLiteral("Run0"));
+}
+
+TEST(SessionContainer, itemsCanBeTestedWrittenRewrittenAndDeleted)
+{
+    auto container = SessionContainer::create(QString());
+    SessionContainerItem root = container->root();
+    SessionContainerItem missingFolder = root.child(QStringLiteral("run3"));
+    SessionContainerItem inMissing = missingFolder.child(QStringLiteral("prefsFile"));
+    EXPECT_FALSE(missingFolder.exists());
+    EXPECT_FALSE(inMissing.exists());
+    EXPECT_FALSE(missingFolder.firstItem().exists());
+    QByteArray bytes("untouched");
+    QString error;
+    EXPECT_FALSE(inMissing.read(bytes, &error));
+    EXPECT_EQ(bytes, QByteArray("untouched"));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(inMissing.write("x", &error)) << "a text item needs an existing folder";
+    EXPECT_FALSE(inMissing.createFolder());
+
+    SessionContainerItem entry = root.child(QStringLiteral("prefsFile"));
+    ASSERT_TRUE(entry.write(QByteArray()));
+    EXPECT_TRUE(entry.exists());
+    EXPECT_EQ(textOf(entry), QByteArray());
+    ASSERT_TRUE(entry.write("second"));
+    EXPECT_EQ(textOf(entry), QByteArray("second"));
+    EXPECT_FALSE(entry.createFolder()) << "a text item is not a folder";
+    EXPECT_FALSE(entry.child(QStringLiteral("x")).write("y")) << "nor can it hold items";
+
+    ASSERT_TRUE(missingFolder.createFolder());
+    EXPECT_FALSE(missingFolder.write("data")) << "a folder is not a text item";
+    EXPECT_FALSE(missingFolder.read(bytes));
+    ASSERT_TRUE(inMissing.write("run"));
+    ASSERT_TRUE(missingFolder.remove());
+    EXPECT_FALSE(missingFolder.exists());
+    EXPECT_FALSE(inMissing.exists());
+    EXPECT_TRUE(missingFolder.remove()) << "nothing to delete is no failure";
+    EXPECT_FALSE(root.remove());
+    EXPECT_FALSE(SessionContainerItem().exists());
+}
+
+TEST(SessionContainer, itemsBindAsTextItems)
+{
+    auto container = SessionContainer::create(QString());
+    SessionContainerItem item = container->root().child(QStringLiteral("prefsFile"));
+    TextItem& asText = item;
+    EXPECT_FALSE(asText.exists());
+    ASSERT_TRUE(asText.write("name\rvalue\r"));
+    QByteArray bytes;
+    ASSERT_TRUE(asText.read(bytes));
+    EXPECT_EQ(bytes, QByteArray("name\rvalue\r"));
+    EXPECT_EQ(asText.name(), QStringLiteral("prefsFile"));
+    // A handle outlives its container object and still reaches the tree.
+    container.reset();
+    EXPECT_TRUE(item.exists());
+}
+
+TEST(SessionContainer, unacceptableNamesAreMadeSafeAndStillRoundTrip)
+{
+    struct Case
+    {
+        QString given;
+        QString stored;
+    };
+    const Case cases[] = {
+        {QStringLiteral("../x"), QStringLiteral(".._x")},
+        {QStringLiteral("/etc/passwd"), QStringLiteral("_etc_passwd")},
+        {QStringLiteral("C:\\x"), QStringLiteral("C__x")},
+        {QStringLiteral(".."), QStringLiteral("__")},
+        {QStringLiteral("."), QStringLiteral("_")},
+        {QString(), QStringLiteral("_")},
+        {QStringLiteral("tab\there"), QStringLiteral("tab_here")},
+        {QStringLiteral("Proof 12:30 1/2"), QStringLiteral("Proof 12_30 1_2")},
+        {QStringLiteral("Grün…"), QStringLiteral("Grün…")},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("names.sess2"));
+    auto container = SessionContainer::create(path);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(c.given));
+        EXPECT_EQ(SessionContainerItem::acceptableName(c.given), c.stored);
+        SessionContainerItem item = container->root().child(c.given);
+        ASSERT_TRUE(item.write(c.stored.toUtf8()));
+        EXPECT_EQ(item.name(), c.stored);
+    }
+    const QString longName(300, u'é');
+    EXPECT_EQ(SessionContainerItem::acceptableName(longName).toUtf8().size(), 254);
+    ASSERT_TRUE(container->root().child(longName).write("long"));
+    ASSERT_TRUE(container->commit());
+
+    auto reopened = SessionContainer::open(path);
+    ASSERT_TRUE(reopened);
+    for (const Case& c : cases)
+        EXPECT_EQ(textOf(reopened->root().child(c.stored)), c.stored.toUtf8());
+    EXPECT_EQ(textOf(reopened->root().child(longName)), QByteArray("long"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("names.sess2")});
+}
+
+TEST(SessionContainer, unzipListsAndVerifiesTheWrittenArchive)
+{
+    const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
+    ASSERT_FALSE(unzip.isEmpty()) << "unzip is needed (scripts/setup installs it)";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Job.sess2"));
+    auto container = SessionContainer::create(path);
+    fillSession(container->root());
+    ASSERT_TRUE(container->commit());
+
+    QProcess list;
+    list.start(unzip, {QStringLiteral("-l"), path});
+    ASSERT_TRUE(list.waitForFinished(10000));
+    EXPECT_EQ(list.exitCode(), 0);
+    const QString listing = QString::fromUtf8(list.readAllStandardOutput());
+    for (const char* name : {"prefsFile", "run0/", "run0/prefsFile", "run0/measureSet0/Proof 0.txt",
+                             "run1/measureSet0/Proof 1.txt", "empty/"})
+        EXPECT_TRUE(listing.contains(QString::fromLatin1(name))) << name << "\n" << qPrintable(listing);
+    EXPECT_TRUE(listing.contains(QStringLiteral("10 files"))) << qPrintable(listing);
+
+    QProcess test;
+    test.start(unzip, {QStringLiteral("-tq"), path});
+    ASSERT_TRUE(test.waitForFinished(10000));
+    EXPECT_EQ(test.exitCode(), 0) << qPrintable(QString::fromUtf8(test.readAllStandardOutput()));
+}
+
+TEST(SessionContainer, emptyContainerRoundTrips)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("empty.sess2"));
+    ASSERT_TRUE(SessionContainer::create(path)->commit());
+    EXPECT_GT(QFile(path).size(), 0);
+    auto container = SessionContainer::open(path);
+    ASSERT_TRUE(container);
+    EXPECT_EQ(container->root().count(), 0);
+    EXPECT_FALSE(container->root().child(QStringLiteral("prefsFile")).exists());
+}
+
+TEST(SessionContainer, hostileFilesAreRefusedWithTheOpeningMessage)
+{
+    using ZipBuilder::Entry;
+    QByteArray megabytesOfZeros(2 << 20, '\0');
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+        const char* reason; // part of the logged reason
+    };
+    const Case cases[] = {
+        {"0-byte file", QByteArray(), "empty"},
+        {"text file", QByteArray("CGATS.17\nBEGIN_DATA\nEND_DATA\n"), "not a ZIP"},
+        {"end record only, cut short", QByteArray("PK\x05\x06", 4), "too short"},
+        {"parent folder", ZipBuilder::archive({Entry{"../x", "evil", false, {}}}), "leaves its folder"},
+        {"parent folder inside", ZipBuilder::archive({Entry{"run0/../../x", "evil", false, {}}}),
+         "leaves its folder"},
+        {"absolute name", ZipBuilder::archive({Entry{"/tmp/x", "evil", false, {}}}), "absolute"},
+        {"drive name", ZipBuilder::archive({Entry{"C:/x", "evil", false, {}}}), "unacceptable"},
+        {"backslash", ZipBuilder::archive({Entry{"..\\x", "evil", false, {}}}), "unacceptable"},
+        {"empty component", ZipBuilder::archive({Entry{"run0//x", "evil", false, {}}}), "leaves its folder"},
+        {"huge declared size", ZipBuilder::archive({Entry{"prefsFile", "small", true, 0xFFFFFFF0u}}),
+         "too large"},
+        {"size that lies", ZipBuilder::archive({Entry{"prefsFile", "longer than said", true, 4}}), "damaged"},
+        {"inflates past the item limit", ZipBuilder::archive({Entry{"bomb", megabytesOfZeros, true, {}}}),
+         "too large"},
+        {"stored twice",
+         ZipBuilder::archive({Entry{"prefsFile", "a", false, {}}, Entry{"PREFSFILE", "b", false, {}}}),
+         "twice"},
+        {"text item used as folder",
+         ZipBuilder::archive({Entry{"run0", "a", false, {}}, Entry{"run0/prefsFile", "b", false, {}}}),
+         "as a folder"},
+        {"entry count beyond the limit", ZipBuilder::endRecord(60000, 0, 0), "too many"},
+    };
+    SessionContainer::Limits limits;
+    limits.maxItemBytes = 1 << 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString error;
+        QString detail;
+        EXPECT_FALSE(SessionContainer::openBytes(c.bytes, &error, &detail, limits));
+        EXPECT_EQ(error, QStringLiteral("Error opening session file. File may be busy or damaged"));
+        EXPECT_TRUE(detail.contains(QString::fromLatin1(c.reason))) << qPrintable(detail);
+    }
+    // The same archives are fine once the offending entry is harmless.
+    EXPECT_TRUE(SessionContainer::openBytes(ZipBuilder::archive({Entry{"run0/x", "ok", false, {}}})));
+    EXPECT_TRUE(SessionContainer::openBytes(ZipBuilder::archive({Entry{"x", megabytesOfZeros, true, {}}})));
+}
+
+TEST(SessionContainer, refusedFilesExtractNothing)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("inner"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/hostile.sess2");
+    ASSERT_TRUE(writeAll(path, ZipBuilder::archive({ZipBuilder::Entry{"../escaped", "evil", false, {}}})));
+    QString error;
+    EXPECT_FALSE(SessionContainer::open(path, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("escaped"))));
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("hostile.sess2")});
+    EXPECT_FALSE(SessionContainer::open(dir.filePath(QStringLiteral("missing.sess2")), &error));
+    EXPECT_EQ(error, SessionContainer::openFailureMessage());
+    EXPECT_FALSE(SessionContainer::open(folder, &error)) << "a folder is no session file";
+
+    // Too large to be read at all.
+    SessionContainer::Limits small;
+    small.maxFileBytes = 100;
+    const QString big = dir.filePath(QStringLiteral("big.sess2"));
+    auto container = SessionContainer::create(big);
+    ASSERT_TRUE(container->root().child(QStringLiteral("prefsFile")).write(QByteArray(200, 'x')));
+    ASSERT_TRUE(container->commit());
+    QString detail;
+    EXPECT_FALSE(SessionContainer::open(big, &error, &detail, small));
+    EXPECT_TRUE(detail.contains(QStringLiteral("too large"))) << qPrintable(detail);
+    EXPECT_TRUE(SessionContainer::open(big));
+}
+
+TEST(SessionContainer, limitsApplyToWritingAsToReading)
+{
+    SessionContainer::Limits limits;
+    limits.maxItemBytes = 10;
+    limits.maxTotalBytes = 15;
+    limits.maxEntries = 3;
+    limits.maxDepth = 2;
+    auto container = SessionContainer::create(QString(), limits);
+    SessionContainerItem root = container->root();
+    EXPECT_FALSE(root.child(QStringLiteral("big")).write(QByteArray(11, 'x')));
+    ASSERT_TRUE(root.child(QStringLiteral("a")).write(QByteArray(10, 'x')));
+    EXPECT_FALSE(root.child(QStringLiteral("b")).write(QByteArray(6, 'x'))) << "total limit";
+    ASSERT_TRUE(root.child(QStringLiteral("a")).write(QByteArray(4, 'x'))) << "rewriting frees the old size";
+    ASSERT_TRUE(root.child(QStringLiteral("b")).write(QByteArray(6, 'x')));
+    ASSERT_TRUE(root.child(QStringLiteral("f")).createFolder());
+    EXPECT_FALSE(root.child(QStringLiteral("g")).createFolder()) << "entry limit";
+    ASSERT_TRUE(root.child(QStringLiteral("b")).remove());
+    ASSERT_TRUE(root.child(QStringLiteral("f")).child(QStringLiteral("g")).createFolder());
+    EXPECT_FALSE(
+        root.child(QStringLiteral("f")).child(QStringLiteral("g")).child(QStringLiteral("h")).createFolder())
+        << "depth limit";
+
+    const QByteArray bytes = container->toBytes();
+    ASSERT_FALSE(bytes.isEmpty());
+    EXPECT_TRUE(SessionContainer::openBytes(bytes, nullptr, nullptr, limits));
+    limits.maxEntries = 2;
+    EXPECT_FALSE(SessionContainer::openBytes(bytes, nullptr, nullptr, limits));
+}
+
+TEST(SessionContainer, failedCommitLeavesTheFileAsItWas)
+{
+    QTemporaryDir dir;
+    // A path whose folder is a plain file: nothing can be created there, for
+    // any user.
+    const QString blocker = dir.filePath(QStringLiteral("blocker"));
+    ASSERT_TRUE(writeAll(blocker, "not a folder"));
+    auto container = SessionContainer::create(blocker + QStringLiteral("/Job.sess2"));
+    fillSession(container->root());
+    QString error;
+    EXPECT_FALSE(container->commit(&error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readAll(blocker), QByteArray("not a folder"));
+
+    // Replacing an existing archive: the old one stays readable until the
+    // new one is complete, and afterwards only the new one is there.
+    const QString path = dir.filePath(QStringLiteral("Job.sess2"));
+    auto first = SessionContainer::create(path);
+    ASSERT_TRUE(first->root().child(QStringLiteral("prefsFile")).write("old"));
+    ASSERT_TRUE(first->commit());
+    auto second = SessionContainer::open(path);
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(second->root().child(QStringLiteral("prefsFile")).write("new"));
+    ASSERT_TRUE(second->commit());
+    EXPECT_EQ(textOf(SessionContainer::open(path)->root().child(QStringLiteral("prefsFile"))),
+              QByteArray("new"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("blocker"), QStringLiteral("Job.sess2")}));
+}

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#pragma once
+
+// Makes a folder's permissions count for the calling thread, also when the
+// tests run as root: root writes into read-only folders only through the
+// capabilities that override file permissions, and those are lowered here
+// for this thread (Linux keeps capabilities per thread) and raised again
+// afterwards.
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+class ScopedFilePermissionsApply
+{
+public:
+    ScopedFilePermissionsApply()
+    {
+        m_header.version = _LINUX_CAPABILITY_VERSION_3;
+        m_header.pid = 0;
+        if (syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            lowered[cap / 32].effective &= ~(1u << (cap % 32));
+        m_active = syscall(SYS_capset, &m_header, lowered) == 0;
+    }
+    ~ScopedFilePermissionsApply()
+    {
+        if (m_active)
+            syscall(SYS_capset, &m_header, m_saved);
+    }
+    ScopedFilePermissionsApply(const ScopedFilePermissionsApply&) = delete;
+    ScopedFilePermissionsApply& operator=(const ScopedFilePermissionsApply&) = delete;
+
+    // Whether a new file can be made in the folder right now.
+    static bool canCreateIn(const QString& folder)
+    {
+        QFile probe(QDir(folder).filePath(QStringLiteral(".probe")));
+        if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return false;
+        probe.close();
+        probe.remove();
+        return true;
+    }
+
+private:
+    __user_cap_header_struct m_header{};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_active = false;
+};
