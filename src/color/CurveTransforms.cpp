@@ -175,6 +175,10 @@ void cCurve::calcGRACoLrefCurve(cCurve* imCurve)
 std::shared_ptr<cCurve> cCurve::multiplyCurveWithReference(cCurve& sample, cCurve& reference)
 {
     auto bump = std::make_shared<cCurve>();
+    if (!smoothGray && !(cyanCusp < 255.0))
+        App::debugLog(
+            QStringLiteral("multiplyCurveWithReference: cusp %1 leaves no room to fade the correction")
+                .arg(cyanCusp));
     const int n = curve2DpointNum0();
     if (n < 0)
         return applyBumpCurve(*bump);

@@ -103,6 +103,7 @@ TEST(ColorDefRecord, observerWhiteAndClones)
 
     EXPECT_EQ(r.wtpt->name, QStringLiteral("D50"));
     EXPECT_EQ(r.wtpt->XYZ.X(), 0.9642944);
+    EXPECT_EQ(r.wtpt->spectralCurve, cms.D50curve());
     r.setIlluminant(u"d65");
     EXPECT_EQ(r.wtpt->name, QStringLiteral("D65"));
     EXPECT_EQ(r.wtpt->spectralCurve, cms.D65curve());
@@ -118,6 +119,8 @@ TEST(ColorDefRecord, observerWhiteAndClones)
     EXPECT_EQ(copy->sourceSpace, QStringLiteral("CMYK"));
     EXPECT_EQ(copy->ObsX, r.ObsX);
     EXPECT_NE(copy->wtpt, r.wtpt);
+    EXPECT_NE(copy->wtpt->spectralCurve, r.wtpt->spectralCurve);
+    EXPECT_EQ(copy->wtpt->spectralCurve->curveArray1D, cms.D65curve()->curveArray1D);
     EXPECT_EQ(copy->wtpt->name, QStringLiteral("D65"));
     EXPECT_EQ(copy->colorType, 0);
     EXPECT_FALSE(copy->showTAC);
