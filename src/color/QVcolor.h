@@ -168,7 +168,7 @@ public:
     QString format(int side, QStringView space, QStringView numberFormat, QStringView separator) const;
     void populateListBox(int side, iListBoxCells& cells, int row, int column) const;
     // Values separated by single spaces into the device side. False when the
-    // record has no device channels or a piece is not a number (empty pieces
+    // record has no device channels or a word is not a number (empty words
     // count 0); nothing is changed then.
     bool defineAsDeviceString(QStringView values);
     // Three numbers separated by single spaces. False, and neither the patch

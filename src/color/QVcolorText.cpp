@@ -34,12 +34,12 @@ bool isDifferenceOfOne(QStringView space, bool withCMC)
 // Exactly three numbers separated by single spaces.
 std::optional<std::array<double, 3>> threeNumbers(QStringView text)
 {
-    const QList<QStringView> pieces = text.split(u' ');
-    if (pieces.size() != 3)
+    const QList<QStringView> words = text.split(u' ');
+    if (words.size() != 3)
         return std::nullopt;
     std::array<double, 3> values{};
     for (int i = 0; i < 3; ++i) {
-        const std::optional<double> v = TextFields::leadingNumber(pieces[i]);
+        const std::optional<double> v = TextFields::leadingNumber(words[i]);
         if (!v)
             return std::nullopt;
         values[static_cast<std::size_t>(i)] = *v;
@@ -186,15 +186,15 @@ void QVcolor::populateListBox(int side, iListBoxCells& cells, int row, int colum
 
 bool QVcolor::defineAsDeviceString(QStringView values)
 {
-    const QList<QStringView> pieces = values.split(u' ');
+    const QList<QStringView> words = values.split(u' ');
     std::vector<double> numbers;
-    numbers.reserve(static_cast<std::size_t>(pieces.size()));
-    for (QStringView piece : pieces) {
-        if (piece.isEmpty()) {
+    numbers.reserve(static_cast<std::size_t>(words.size()));
+    for (QStringView word : words) {
+        if (word.isEmpty()) {
             numbers.push_back(0.0);
             continue;
         }
-        const std::optional<double> v = TextFields::leadingNumber(piece);
+        const std::optional<double> v = TextFields::leadingNumber(word);
         if (!v)
             return false;
         numbers.push_back(*v);
