@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// CIEDE2000 throughput of QVcolor::deltaE beside lcms2's cmsCIE2000DeltaE on
+// the same one million pairs of L*a*b* colours, with the ratio of the two.
+#include "color/ColorDefRecord.h"
+#include "color/QVcolor.h"
+#include "color/nColor.h"
+#include "measurement/QVcolorList.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+#include <lcms2.h>
+
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kPairs = 1000000;
+constexpr std::size_t kColors = 4096;
+
+// One million pairs drawn from a pool of patches of one list (one shared
+// record, as in a measurement set); lcms2 gets the same L*a*b* values.
+struct Pairs
+{
+    QVcolorList list;
+    std::vector<std::shared_ptr<QVcolor>> patches;
+    std::vector<cmsCIELab> labs;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> index;
+
+    Pairs()
+    {
+        list.myCDR->destSpace = QStringLiteral("Lab ");
+        std::mt19937_64 random(20050101);
+        std::uniform_real_distribution<double> L(0, 100), ab(-110, 110);
+        for (std::size_t i = 0; i < kColors; ++i) {
+            const cmsCIELab lab{L(random), ab(random), ab(random)};
+            labs.push_back(lab);
+            const std::shared_ptr<QVcolor> p = list.newColor();
+            p->dest->loadLab(lab.L, lab.a, lab.b);
+            patches.push_back(p);
+        }
+        std::uniform_int_distribution<std::uint32_t> pick(0, kColors - 1);
+        index.reserve(kPairs);
+        for (std::size_t i = 0; i < kPairs; ++i)
+            index.emplace_back(pick(random), pick(random));
+    }
+};
+
+Pairs& pairs()
+{
+    static Pairs p;
+    return p;
+}
+
+double g_tonvaleSeconds = 0, g_lcmsSeconds = 0;
+
+void BM_QVcolorDeltaE2000(benchmark::State& state)
+{
+    Pairs& p = pairs();
+    for (auto _ : state) {
+        double sum = 0;
+        for (std::size_t i = 0; i < kPairs; ++i)
+            sum += p.patches[p.index[i].first]->deltaE(*p.patches[p.index[i].second], u"dE2000");
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kPairs));
+}
+
+void BM_lcms2CIE2000DeltaE(benchmark::State& state)
+{
+    Pairs& p = pairs();
+    for (auto _ : state) {
+        double sum = 0;
+        for (std::size_t i = 0; i < kPairs; ++i)
+            sum += cmsCIE2000DeltaE(&p.labs[p.index[i].first], &p.labs[p.index[i].second], 1, 1, 1);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kPairs));
+}
+
+BENCHMARK(BM_QVcolorDeltaE2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_lcms2CIE2000DeltaE)->Unit(benchmark::kMillisecond);
+
+// Collects the mean real time per iteration of the two runs.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const double seconds = run.GetAdjustedRealTime() / 1e3; // milliseconds per iteration
+            if (run.benchmark_name().find("QVcolor") != std::string::npos)
+                g_tonvaleSeconds = seconds;
+            else if (run.benchmark_name().find("lcms2") != std::string::npos)
+                g_lcmsSeconds = seconds;
+        }
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    pairs();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (g_tonvaleSeconds > 0 && g_lcmsSeconds > 0) {
+        std::printf("dE2000 on %zu pairs: QVcolor::deltaE %.1f M pairs/s, cmsCIE2000DeltaE %.1f M pairs/s, "
+                    "time ratio QVcolor / lcms2 = %.2f\n",
+                    kPairs, kPairs / g_tonvaleSeconds / 1e6, kPairs / g_lcmsSeconds / 1e6,
+                    g_tonvaleSeconds / g_lcmsSeconds);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,327 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#include "color/Curve.h"
+
+#include "color/SpectralTables.h"
+#include "foundation/Numerics.h"
+
+#include <stdexcept>
+
+namespace {
+
+constexpr double kNoMaximum = -1000000.0;
+constexpr double kNoMinimum = 1000000.0;
+
+// Largest (or smallest) value of a row and the y of the first point that has it.
+struct Extreme
+{
+    double value;
+    double y;
+    bool found;
+};
+
+Extreme findExtreme(const std::vector<double>& row, const std::vector<double>& ys, bool largest)
+{
+    Extreme e{largest ? kNoMaximum : kNoMinimum, 0.0, false};
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        if (largest ? (e.value < row[i]) : (e.value > row[i])) {
+            e.value = row[i];
+            e.y = ys[i];
+            e.found = true;
+        }
+    }
+    return e;
+}
+
+const std::vector<double>& pickRow(int axis, const std::vector<double>& xs, const std::vector<double>& ys)
+{
+    if (axis == 0)
+        return xs;
+    if (axis == 1)
+        return ys;
+    throw std::out_of_range("cCurve: axis must be 0 or 1");
+}
+
+std::size_t checkedIndex(int index, std::size_t size)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= size)
+        throw std::out_of_range("cCurve: index outside the curve");
+    return static_cast<std::size_t>(index);
+}
+
+template <std::size_t N> void fill(std::vector<double>& target, const std::array<double, N>& table)
+{
+    target.assign(table.begin(), table.end());
+}
+
+} // namespace
+
+cCurve::cCurve(QStringView tableName)
+{
+    curveType = 3;
+    initialValue = 380.0;
+    spacing = 10.0;
+    using namespace SpectralTables;
+    struct Named
+    {
+        const char16_t* name;
+        const Table41& (*table)();
+    };
+    static const Named tables[] = {
+        {u"2x", observer2x},
+        {u"2y", observer2y},
+        {u"2z", observer2z},
+        {u"10x", observer10x},
+        {u"10y", observer10y},
+        {u"10z", observer10z},
+        {u"D50", illuminantD50},
+        {u"D65", illuminantD65},
+        {u"weighted10x", weightingD50x},
+        {u"weighted10y", weightingD50y},
+        {u"weighted10z", weightingD50z},
+    };
+    for (const Named& t : tables) {
+        if (tableName.compare(QStringView(t.name), Qt::CaseInsensitive) == 0) {
+            fill(curveArray1D, t.table());
+            return;
+        }
+    }
+}
+
+// --- control points ------------------------------------------------------------
+
+void cCurve::appendControlPoint(double x, double y)
+{
+    m_cx.push_back(x);
+    m_cy.push_back(y);
+    m_dirty = true;
+}
+
+void cCurve::appendControlPoint(double x, double y, std::shared_ptr<QVcolor> patch)
+{
+    appendControlPoint(x, y);
+    m_colors.push_back(std::move(patch));
+}
+
+double cCurve::controlCurveArray2D(int axis, int index) const
+{
+    const std::vector<double>& row = pickRow(axis, m_cx, m_cy);
+    return row[checkedIndex(index, row.size())];
+}
+
+void cCurve::setControlCurveArray2D(int axis, int index, double value)
+{
+    std::vector<double>& row = axis == 0 ? m_cx : m_cy;
+    if (axis != 0 && axis != 1)
+        throw std::out_of_range("cCurve: axis must be 0 or 1");
+    row[checkedIndex(index, row.size())] = value;
+    m_dirty = true;
+}
+
+std::shared_ptr<QVcolor> cCurve::controlCurveColorN0(int index) const
+{
+    if (index < 0)
+        throw std::out_of_range("cCurve: negative patch index");
+    if (static_cast<std::size_t>(index) >= m_colors.size())
+        return nullptr;
+    return m_colors[static_cast<std::size_t>(index)];
+}
+
+double cCurve::maxValControl(int axis)
+{
+    const Extreme e = findExtreme(pickRow(axis, m_cx, m_cy), m_cy, true);
+    if (e.found)
+        setMaxLookup(e.y);
+    return e.value;
+}
+
+double cCurve::minValControl(int axis)
+{
+    const Extreme e = findExtreme(pickRow(axis, m_cx, m_cy), m_cy, false);
+    if (e.found)
+        setMinLookup(e.y);
+    return e.value;
+}
+
+double cCurve::interpolate(const std::vector<double>& xs, const std::vector<double>& ys, double x,
+                           bool interpolateX)
+{
+    const Extreme hi = findExtreme(xs, ys, true);
+    const Extreme lo = findExtreme(xs, ys, false);
+    if (hi.found)
+        setMaxLookup(hi.y);
+    if (lo.found)
+        setMinLookup(lo.y);
+    // Flat beyond the ends (NaN lands here too).
+    if (!(lo.value < x))
+        return lo.y;
+    if (!(x < hi.value))
+        return hi.y;
+    for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+        const double x0 = xs[i], x1 = xs[i + 1];
+        if ((x0 <= x && x <= x1) || (x1 <= x && x <= x0)) {
+            if (x0 == x1) // zero width: the first of the points that share this x
+                return interpolateX ? x : ys[i];
+            if (interpolateX)
+                return Numerics::interpolateLPW(x0, x1, x, x0, x1);
+            return Numerics::interpolateLPW(x0, x1, x, ys[i], ys[i + 1]);
+        }
+    }
+    return ys.back(); // not reached: some segment brackets every x strictly inside the range
+}
+
+double cCurve::lookupControl(double x, bool interpolateX)
+{
+    if (m_cx.empty())
+        return -1.0;
+    return interpolate(m_cx, m_cy, x, interpolateX);
+}
+
+// --- working curve ---------------------------------------------------------------
+
+void cCurve::ensureCurrent()
+{
+    if (m_dirty)
+        calcCurve();
+}
+
+void cCurve::prepare()
+{
+    ensureCurrent();
+}
+
+void cCurve::calcCurve()
+{
+    m_wx.clear();
+    m_wy.clear();
+    const int n = controlCurve2DpointNum0();
+    if (n == 255) {
+        m_wx = m_cx;
+        m_wy = m_cy;
+    } else if (n >= 0) {
+        m_wx.reserve(256);
+        m_wy.reserve(256);
+        const double xFirst = m_cx.front();
+        const double xLast = m_cx[static_cast<std::size_t>(n)];
+        const double step = (xLast - xFirst) / 255.0;
+        double x = xFirst;
+        for (int k = 0; k < 256; ++k) {
+            appendCurvePoint(x, lookupControl(x, false));
+            x = x + step;
+        }
+    }
+    m_dirty = false;
+}
+
+void cCurve::appendCurvePoint(double x, double y)
+{
+    m_wx.push_back(x);
+    m_wy.push_back(y);
+}
+
+int cCurve::curve2DpointNum0()
+{
+    ensureCurrent();
+    return static_cast<int>(m_wx.size()) - 1;
+}
+
+double cCurve::curveArray2D(int axis, int index)
+{
+    ensureCurrent();
+    const std::vector<double>& row = pickRow(axis, m_wx, m_wy);
+    return row[checkedIndex(index, row.size())];
+}
+
+void cCurve::setCurveArray2D(int axis, int index, double value)
+{
+    ensureCurrent();
+    if (axis != 0 && axis != 1)
+        throw std::out_of_range("cCurve: axis must be 0 or 1");
+    std::vector<double>& row = axis == 0 ? m_wx : m_wy;
+    row[checkedIndex(index, row.size())] = value;
+    m_dirty = true;
+}
+
+double cCurve::lookup(double x)
+{
+    ensureCurrent();
+    if (m_wx.empty())
+        return -1.0;
+    return interpolate(m_wx, m_wy, x, false);
+}
+
+double cCurve::maxVal(int axis)
+{
+    ensureCurrent();
+    const Extreme e = findExtreme(pickRow(axis, m_wx, m_wy), m_wy, true);
+    if (e.found)
+        setMaxLookup(e.y);
+    return e.value;
+}
+
+double cCurve::minVal(int axis)
+{
+    ensureCurrent();
+    const Extreme e = findExtreme(pickRow(axis, m_wx, m_wy), m_wy, false);
+    if (e.found)
+        setMinLookup(e.y);
+    return e.value;
+}
+
+double cCurve::item(int index) const
+{
+    return curveArray1D[checkedIndex(index, curveArray1D.size())];
+}
+
+// --- whole curve ----------------------------------------------------------------
+
+void cCurve::clearCurve()
+{
+    m_cx.clear();
+    m_cy.clear();
+    m_colors.clear();
+    curveArray1D.clear();
+    m_wx.clear();
+    m_wy.clear();
+    m_dirty = true;
+}
+
+std::shared_ptr<cCurve> cCurve::clone() const
+{
+    auto copy = std::make_shared<cCurve>();
+    copy->curveType = curveType;
+    copy->initialValue = initialValue;
+    copy->spacing = spacing;
+    copy->name = name;
+    copy->curveArray1D = curveArray1D;
+    return copy;
+}
+
+std::shared_ptr<cCurve> cCurve::clone2D() const
+{
+    auto copy = std::make_shared<cCurve>();
+    copy->name = name;
+    for (std::size_t i = 0; i < m_cx.size(); ++i)
+        copy->appendControlPoint(m_cx[i], m_cy[i]);
+    return copy;
+}
+
+// --- built-in density filters ---------------------------------------------------------
+
+void cCurve::loadStatusT(int filter)
+{
+    curveArray1D.resize(39, 0.0);
+    if (const SpectralTables::Table39* t = SpectralTables::statusT(filter))
+        fill(curveArray1D, *t);
+}
+
+void cCurve::loadStatusE(int filter)
+{
+    curveArray1D.resize(39, 0.0);
+    if (const SpectralTables::Table39* t = SpectralTables::statusE(filter))
+        fill(curveArray1D, *t);
+}
+
+void cCurve::loadISOdens()
+{
+    fill(curveArray1D, SpectralTables::isoVisual());
+}

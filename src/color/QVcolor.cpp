@@ -1,0 +1,273 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#include "color/QVcolor.h"
+
+#include "color/ColorDefRecord.h"
+#include "color/Curve.h"
+#include "color/DeviceColors.h"
+#include "foundation/UserMessages.h"
+#include "measurement/QVcolorList.h"
+
+namespace {
+
+bool isCIEspace(const QString& space)
+{
+    return space.compare(u"Lab ", Qt::CaseInsensitive) == 0 ||
+           space.compare(u"XYZ ", Qt::CaseInsensitive) == 0;
+}
+
+// The value class for a side with `channels` channels; nullptr for none.
+std::shared_ptr<nColor> makeValue(int channels)
+{
+    if (channels <= 0)
+        return nullptr;
+    if (channels <= 3)
+        return std::make_shared<nColor3>();
+    if (channels == 4)
+        return std::make_shared<nColor4>();
+    if (channels <= 6)
+        return std::make_shared<nColor6>();
+    return std::make_shared<nColor10>();
+}
+
+// Keeps an existing value whose class fits the channel count.
+void fitValue(std::shared_ptr<nColor>& value, int channels)
+{
+    if (channels <= 0)
+        return;
+    const int classChannels = channels <= 3 ? 3 : channels == 4 ? 4 : channels <= 6 ? 6 : 10;
+    if (value && value->channelCount() == classChannels)
+        return;
+    value = makeValue(channels);
+}
+
+std::shared_ptr<nColor> deepCopy(const std::shared_ptr<nColor>& value)
+{
+    return value ? std::shared_ptr<nColor>(value->clone()) : nullptr;
+}
+
+} // namespace
+
+QVcolor::QVcolor() : myCDR(std::make_shared<cColorDefRecord>())
+{
+    UserMessages::show(QStringLiteral("Unspecified color CDR"), UserMessages::Kind::Caution);
+}
+
+QVcolor::QVcolor(std::shared_ptr<cColorDefRecord> record) : myCDR(std::move(record))
+{
+    if (!myCDR)
+        myCDR = std::make_shared<cColorDefRecord>();
+}
+
+QVcolor::QVcolor(QVcolorList& list)
+{
+    setCDR(list.myCDR);
+}
+
+QVcolor::QVcolor(double L, double a, double b) : myCDR(std::make_shared<cColorDefRecord>())
+{
+    myCDR->destSpace = QStringLiteral("Lab ");
+    setupDest();
+    dest->c1 = L;
+    dest->c2 = a;
+    dest->c3 = b;
+    setupLabRef();
+}
+
+QVcolor::QVcolor(const QString& sourceSpace, const QString& destSpace)
+    : myCDR(std::make_shared<cColorDefRecord>())
+{
+    myCDR->sourceSpace = sourceSpace;
+    myCDR->destSpace = destSpace;
+}
+
+QVcolor::~QVcolor() = default;
+
+std::shared_ptr<QVcolor> QVcolor::clone() const
+{
+    auto copy = std::make_shared<QVcolor>(myCDR);
+    copy->dest = deepCopy(dest);
+    if (LabRef)
+        copy->LabRef = LabRef == dest ? copy->dest : deepCopy(LabRef);
+    copy->source = deepCopy(source);
+    copy->spec = spec ? spec->clone() : nullptr;
+    copy->setMonitorRGB(monitorRGB());
+    copy->name = name;
+    return copy;
+}
+
+void QVcolor::setCDR(std::shared_ptr<cColorDefRecord> record)
+{
+    myCDR = record ? std::move(record) : std::make_shared<cColorDefRecord>();
+    setupSource();
+    setupDest();
+}
+
+void QVcolor::setSource(std::shared_ptr<nColor> value)
+{
+    source = std::move(value);
+}
+
+void QVcolor::setupSource()
+{
+    fitValue(source, myCDR->sourceChannelNum());
+}
+
+void QVcolor::setupDest()
+{
+    fitValue(dest, myCDR->destChannelNum());
+    if (isCIEspace(myCDR->destSpace))
+        LabRef = dest;
+}
+
+void QVcolor::setupLabRef()
+{
+    if (isCIEspace(myCDR->destSpace))
+        LabRef = dest;
+    if (!LabRef)
+        LabRef = std::make_shared<nColor3>();
+}
+
+std::shared_ptr<nColor> QVcolor::getDest()
+{
+    if (!dest)
+        setupDest();
+    return dest;
+}
+
+std::shared_ptr<nColor> QVcolor::getLabRef() const
+{
+    return isCIEspace(myCDR->destSpace) ? dest : LabRef;
+}
+
+nColor* QVcolor::labRefPtr() const
+{
+    return isCIEspace(myCDR->destSpace) ? dest.get() : LabRef.get();
+}
+
+double QVcolor::X() const
+{
+    const std::shared_ptr<nColor> v = getLabRef();
+    return v ? v->X() : 0.0;
+}
+
+double QVcolor::Y() const
+{
+    const std::shared_ptr<nColor> v = getLabRef();
+    return v ? v->Y() : 0.0;
+}
+
+double QVcolor::Z() const
+{
+    const std::shared_ptr<nColor> v = getLabRef();
+    return v ? v->Z() : 0.0;
+}
+
+double QVcolor::L() const
+{
+    const std::shared_ptr<nColor> v = getLabRef();
+    return v ? v->L() : 0.0;
+}
+
+double QVcolor::a() const
+{
+    const std::shared_ptr<nColor> v = getLabRef();
+    return v ? v->a() : 0.0;
+}
+
+double QVcolor::b() const
+{
+    const std::shared_ptr<nColor> v = getLabRef();
+    return v ? v->b() : 0.0;
+}
+
+std::shared_ptr<nColor> QVcolor::sideValue(int side) const
+{
+    switch (side) {
+    case 0:
+        return source;
+    case 1:
+        return dest;
+    case 2:
+        return getLabRef();
+    default:
+        return nullptr;
+    }
+}
+
+double QVcolor::c(int side, int channel) const
+{
+    if (side != 0 && side != 1)
+        return 0.0;
+    const std::shared_ptr<nColor> v = sideValue(side);
+    return v ? v->c(channel) : 0.0;
+}
+
+bool QVcolor::setC(int side, int channel, double value)
+{
+    if (side == 0) {
+        if (!source)
+            setupSource();
+        if (!source)
+            return false;
+        source->setC(channel, value);
+        return true;
+    }
+    if (side == 1) {
+        if (!dest)
+            setupDest();
+        if (!dest)
+            return false;
+        dest->setC(channel, value);
+        return true;
+    }
+    return false;
+}
+
+void QVcolor::defineAsLab(double L, double a, double b)
+{
+    myCDR->destSpace = QStringLiteral("Lab ");
+    if (const std::shared_ptr<nColor> d = getDest())
+        d->loadLab(L, a, b);
+}
+
+void QVcolor::defineAsXYZ(double X, double Y, double Z)
+{
+    myCDR->destSpace = QStringLiteral("XYZ ");
+    if (const std::shared_ptr<nColor> d = getDest())
+        d->loadXYZ(X, Y, Z);
+}
+
+bool QVcolor::defineCIEfromSpec()
+{
+    if (!spec) {
+        UserMessages::show(QStringLiteral("Error, spectral information not available"),
+                           UserMessages::Kind::Caution);
+        return false;
+    }
+    switch (myCDR->colorType) {
+    case 0:
+    case 1:
+        return spec->calcCIEreflective(*myCDR, *this);
+    case 2:
+        return spec->calcCIEilluminant(*myCDR, *this);
+    default:
+        return false;
+    }
+}
+
+bool QVcolor::normalizeXYZ()
+{
+    return dest && dest->normalizeXYZ();
+}
+
+bool QVcolor::scaleToD50(float whiteX, float whiteY, float whiteZ)
+{
+    const std::shared_ptr<nColor> d = getDest();
+    if (!d)
+        return false;
+    const double x = X() * 96.42 / static_cast<double>(whiteX);
+    const double y = Y() * 100.0 / static_cast<double>(whiteY);
+    const double z = Z() * 82.49 / static_cast<double>(whiteZ);
+    d->loadXYZ(x, y, z);
+    return true;
+}

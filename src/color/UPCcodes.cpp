@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#include "color/UPCcodes.h"
+
+#include <cmath>
+
+namespace {
+
+std::uint64_t channelByte(bool isRGB, double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (isRGB)
+        return 255u - static_cast<std::uint64_t>(std::round(UPCcodes::constrainUPC(value, 0, 255.0)));
+    return static_cast<std::uint64_t>(std::round(UPCcodes::constrainUPC(value, 0, 100.0) * 2.55));
+}
+
+QString withoutBlanks(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text)
+        if (c != u' ')
+            out += c;
+    return out;
+}
+
+} // namespace
+
+std::uint64_t UPCcodes::calculateUPC(bool isRGB, std::span<const double> values)
+{
+    std::uint64_t code = 0;
+    for (std::size_t i = 0; i < 6; ++i) {
+        const std::uint64_t byte = i < values.size() ? channelByte(isRGB, values[i]) : 0;
+        code += byte << (8 * (5 - i));
+    }
+    return code;
+}
+
+QString UPCcodes::UPCasHex(std::uint64_t code)
+{
+    QString text;
+    text.reserve(12);
+    for (int n = 1; n <= 6; ++n) {
+        const int shift = 8 * (6 - n);
+        const auto byte = static_cast<unsigned>(bitwiseAnd48(code, std::uint64_t{255} << shift) >> shift);
+        text += QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return text;
+}
+
+QString UPCcodes::cleanUPChex(QStringView text)
+{
+    return padString(withoutBlanks(text), u"0", 12);
+}
+
+std::uint64_t UPCcodes::hexToUPC(QStringView text)
+{
+    return hexToDecimal(cleanUPChex(text));
+}
+
+std::uint64_t UPCcodes::hexToDecimal(QStringView text)
+{
+    std::uint64_t value = 0;
+    for (QChar c : withoutBlanks(text)) {
+        const char16_t u = c.unicode();
+        std::uint64_t digit = 0;
+        if (u >= u'0' && u <= u'9')
+            digit = u - u'0';
+        else if (u >= u'a' && u <= u'f')
+            digit = 10 + (u - u'a');
+        else if (u >= u'A' && u <= u'F')
+            digit = 10 + (u - u'A');
+        value = (value << 4) | digit;
+    }
+    return value;
+}
+
+std::uint64_t UPCcodes::bitwiseAnd48(std::uint64_t a, std::uint64_t b)
+{
+    return a & b;
+}
+
+double UPCcodes::constrainUPC(double value, std::uint64_t low, double high)
+{
+    if (value > high)
+        return high;
+    if (value < static_cast<double>(low))
+        return static_cast<double>(low);
+    return value;
+}
+
+QString UPCcodes::padString(QStringView text, QStringView filler, int width)
+{
+    QString out = text.toString();
+    const qsizetype missing = width - text.size();
+    for (qsizetype i = 0; i < missing; ++i)
+        out += filler;
+    return out;
+}

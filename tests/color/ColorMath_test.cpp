@@ -1,0 +1,279 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// Conversions and colour differences against independent values: lcms2, the
+// published CIEDE2000 test data and closed forms written out here.
+#include "color/ColorGlobals.h"
+#include "color/ColorMath.h"
+#include "color/QVcolor.h"
+#include "color/nColor.h"
+#include "support/TestPaths.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTextStream>
+
+#include <gtest/gtest.h>
+#include <lcms2.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+const cmsCIEXYZ kD50{0.9642944, 1.0, 0.8251038};
+
+struct SharmaPair
+{
+    int id;
+    ColorMath::Lab ref, sample;
+    double dE00;
+};
+
+std::vector<SharmaPair> sharmaPairs()
+{
+    std::vector<SharmaPair> pairs;
+    QFile file(TestPaths::referenceData(QStringLiteral("ciede2000_sharma2005_pairs.txt")));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        const QStringList f = line.split(QRegularExpression(QStringLiteral("\\s+")));
+        if (f.size() != 8)
+            continue;
+        pairs.push_back({f[0].toInt(),
+                         {f[1].toDouble(), f[2].toDouble(), f[3].toDouble()},
+                         {f[4].toDouble(), f[5].toDouble(), f[6].toDouble()},
+                         f[7].toDouble()});
+    }
+    return pairs;
+}
+
+cmsCIELab toLcms(const ColorMath::Lab& lab)
+{
+    return cmsCIELab{lab.L, lab.a, lab.b};
+}
+
+double square(double x)
+{
+    return x * x;
+}
+
+// CIE 1994 with the textile weights written with the polar hue difference
+// 2 sqrt(C1 C2) sin(dh / 2), independent of the a*, b* form in the code.
+double deltaE94Polar(const ColorMath::Lab& r, const ColorMath::Lab& s)
+{
+    const double c1 = std::hypot(r.a, r.b), c2 = std::hypot(s.a, s.b);
+    const double dh = std::atan2(r.b, r.a) - std::atan2(s.b, s.a);
+    const double dH = 2.0 * std::sqrt(c1 * c2) * std::sin(dh / 2.0);
+    return std::sqrt(square((r.L - s.L) / 2.0) + square((c1 - c2) / (1.0 + 0.048 * c1)) +
+                     square(dH / (1.0 + 0.014 * c1)));
+}
+
+} // namespace
+
+TEST(ColorMath, xyzToLabAgainstLcms)
+{
+    const ColorMath::XYZ cases[] = {
+        {0.9642944, 1.0, 0.8251038},
+        {0.0, 0.0, 0.0},
+        {0.18, 0.18, 0.18},
+        {0.6, 0.15, 0.0},
+        {0.2, 0.05, 1.0},
+        {0.005, 0.006, 0.001},
+        {216.0 / 24389.0, 216.0 / 24389.0, 216.0 / 24389.0},
+        {0.41, 0.21, 0.02},
+        {1.2, 1.1, 1.3},
+    };
+    for (const ColorMath::XYZ& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.X << ' ' << c.Y << ' ' << c.Z);
+        cmsCIELab expected;
+        const cmsCIEXYZ in{c.X, c.Y, c.Z};
+        cmsXYZ2Lab(&kD50, &expected, &in);
+        nColor3 value;
+        value.loadXYZ(c.X, c.Y, c.Z);
+        EXPECT_NEAR(value.L(), expected.L, 1e-9);
+        EXPECT_NEAR(value.a(), expected.a, 1e-9); // not clamped to -128..127
+        EXPECT_NEAR(value.b(), expected.b, 1e-9);
+
+        // And back, from the L*a*b* alone.
+        nColor3 back;
+        back.loadLab(expected.L, expected.a, expected.b);
+        cmsCIEXYZ xyz;
+        cmsLab2XYZ(&kD50, &xyz, &expected);
+        EXPECT_NEAR(back.X(), xyz.X, 1e-9);
+        EXPECT_NEAR(back.Y(), xyz.Y, 1e-9);
+        EXPECT_NEAR(back.Z(), xyz.Z, 1e-9);
+    }
+}
+
+TEST(ColorMath, labAnchorsOfTheCIE1976Formula)
+{
+    nColor3 white;
+    white.loadXYZ(0.9642944, 1.0, 0.8251038);
+    EXPECT_EQ(white.L(), 100.0);
+    EXPECT_EQ(white.a(), 0.0);
+    EXPECT_EQ(white.b(), 0.0);
+
+    nColor3 epsilon; // Y = 216/24389 lies on the linear branch: L* = 8
+    epsilon.loadXYZ(0.0, 216.0 / 24389.0, 0.0);
+    EXPECT_NEAR(epsilon.L(), 8.0, 1e-12);
+    nColor3 eight;
+    eight.loadLab(8.0, 0.0, 0.0);
+    EXPECT_NEAR(eight.Y(), 216.0 / 24389.0, 1e-15);
+
+    nColor3 mid; // ((50 + 16) / 116)^3
+    mid.loadLab(50.0, 0.0, 0.0);
+    EXPECT_NEAR(mid.Y(), std::pow(66.0 / 116.0, 3.0), 1e-15);
+    EXPECT_EQ(mid.L(), 50.0);
+
+    // Saturated colours keep a* and b* beyond -128..127.
+    nColor3 red;
+    red.loadXYZ(0.6, 0.15, 0.0);
+    EXPECT_NEAR(red.a(), 500.0 * (std::cbrt(0.6 / 0.9642944) - std::cbrt(0.15)), 1e-9);
+    EXPECT_GT(red.a(), 161.0);
+}
+
+TEST(ColorMath, chromaHueAndChromaticities)
+{
+    struct Case
+    {
+        double L, a, b;
+    };
+    const Case cases[] = {{50, 0, 0}, {50, 0, 10}, {50, -10, 0}, {50, 10, -10}, {60, -10, -10}, {70, 35, 60}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a << ' ' << c.b);
+        cmsCIELab lab{c.L, c.a, c.b};
+        cmsCIELCh lch;
+        cmsLab2LCh(&lch, &lab);
+        nColor3 v;
+        v.loadLab(c.L, c.a, c.b);
+        EXPECT_NEAR(v.asLCH_C(), lch.C, 1e-12);
+        EXPECT_NEAR(v.asLCH_H(), lch.h, 1e-9);
+        QVcolor patch(c.L, c.a, c.b);
+        EXPECT_NEAR(patch.asLCH_C(), lch.C, 1e-12);
+        EXPECT_NEAR(patch.asLCH_H(), lch.h, 1e-9);
+
+        cmsCIEXYZ xyz;
+        cmsLab2XYZ(&kD50, &xyz, &lab);
+        cmsCIExyY xyY;
+        cmsXYZ2xyY(&xyY, &xyz);
+        EXPECT_NEAR(v.asYxy_x(), xyY.x, 1e-12);
+        EXPECT_NEAR(v.asYxy_y(), xyY.y, 1e-12);
+        const double d = xyz.X + 15 * xyz.Y + 3 * xyz.Z;
+        EXPECT_NEAR(v.asLuv_u(), 4 * xyz.X / d, 1e-12);
+        EXPECT_NEAR(v.asLuv_v(), 9 * xyz.Y / d, 1e-12);
+    }
+    // The D50 white: x, y of CIE 15 and u', v' = 4x / (-2x + 12y + 3), 9y / (...).
+    nColor3 d50;
+    d50.loadXYZ(0.9642944, 1.0, 0.8251038);
+    EXPECT_NEAR(d50.asYxy_x(), 0.3457, 5e-5);
+    EXPECT_NEAR(d50.asYxy_y(), 0.3585, 5e-5);
+    const double x = d50.asYxy_x(), y = d50.asYxy_y();
+    EXPECT_NEAR(d50.asLuv_u(), 4 * x / (-2 * x + 12 * y + 3), 1e-12);
+    EXPECT_NEAR(d50.asLuv_v(), 9 * y / (-2 * x + 12 * y + 3), 1e-12);
+    nColor3 black;
+    black.loadXYZ(0, 0, 0);
+    EXPECT_EQ(black.asYxy_x(), 0.0);
+    EXPECT_EQ(black.asLuv_v(), 0.0);
+}
+
+TEST(ColorMath, hueOfAStaleValueIsRefreshedFirst)
+{
+    nColor3 v;
+    v.loadXYZ(0.2, 0.1, 0.05); // L*a*b* stale until read
+    cmsCIELab lab;
+    const cmsCIEXYZ in{0.2, 0.1, 0.05};
+    cmsXYZ2Lab(&kD50, &lab, &in);
+    EXPECT_NEAR(v.asLCH_H(), std::atan2(lab.b, lab.a) * 180.0 / kPi, 1e-9);
+}
+
+TEST(ColorDifferences, publishedCIEDE2000Pairs)
+{
+    const std::vector<SharmaPair> pairs = sharmaPairs();
+    ASSERT_EQ(pairs.size(), 34u);
+    for (const SharmaPair& p : pairs) {
+        SCOPED_TRACE(p.id);
+        QVcolor ref(p.ref.L, p.ref.a, p.ref.b);
+        QVcolor sample(p.sample.L, p.sample.a, p.sample.b);
+        EXPECT_NEAR(ref.deltaE(sample, u"dE2000"), p.dE00, 1e-4);
+        EXPECT_NEAR(sample.deltaE(ref, u"dE2000"), p.dE00, 1e-4); // symmetric
+        const cmsCIELab l1 = toLcms(p.ref), l2 = toLcms(p.sample);
+        EXPECT_NEAR(ref.deltaE(sample, u"dE2000"), cmsCIE2000DeltaE(&l1, &l2, 1, 1, 1), 1e-9);
+    }
+}
+
+TEST(ColorDifferences, otherMetricsOnThePublishedPairs)
+{
+    for (const SharmaPair& p : sharmaPairs()) {
+        SCOPED_TRACE(p.id);
+        QVcolor ref(p.ref.L, p.ref.a, p.ref.b);
+        QVcolor sample(p.sample.L, p.sample.a, p.sample.b);
+        const cmsCIELab l1 = toLcms(p.ref), l2 = toLcms(p.sample);
+        EXPECT_NEAR(ref.deltaE(sample, u"dE76"), cmsDeltaE(&l1, &l2), 1e-12);
+        EXPECT_NEAR(ref.deltaE(sample, u"CMC 1:1"), cmsCMCdeltaE(&l1, &l2, 1, 1), 1e-9);
+        EXPECT_NEAR(ref.deltaE(sample, u"CMC 1:2"), cmsCMCdeltaE(&l1, &l2, 2, 1), 1e-9);
+        EXPECT_NEAR(ref.deltaE(sample, u"dE94"), deltaE94Polar(p.ref, p.sample), 1e-9);
+        EXPECT_NEAR(ref.deltaE(sample, u"dF"), std::hypot(p.ref.a - p.sample.a, p.ref.b - p.sample.b), 1e-12);
+        EXPECT_NEAR(ref.deltaE(sample, u"dL"), p.ref.L - p.sample.L, 1e-12);
+        EXPECT_NEAR(ref.deltaE(sample, u"dC"),
+                    std::hypot(p.ref.a, p.ref.b) - std::hypot(p.sample.a, p.sample.b), 1e-12);
+        // Where lcms2's CIE94 (geometric-mean chroma, kL = 1) meets the textile
+        // weights: equal lightness and equal chroma.
+        if (p.ref.L == p.sample.L &&
+            std::fabs(std::hypot(p.ref.a, p.ref.b) - std::hypot(p.sample.a, p.sample.b)) < 1e-12) {
+            EXPECT_NEAR(ref.deltaE(sample, u"dE94"), cmsCIE94DeltaE(&l1, &l2), 1e-6);
+        }
+    }
+}
+
+TEST(ColorDifferences, handComputedValuesAndNames)
+{
+    QVcolor ref(50, 0, 0), sample(40, 0, 0);
+    struct Case
+    {
+        const char16_t* metric;
+        double value;
+    };
+    // S_L = 0.040975 * 50 / (1 + 0.01765 * 50) = 1.0883134...; CMC 1:1 = 10 / S_L.
+    const double sL = 0.040975 * 50 / (1 + 0.01765 * 50);
+    const Case cases[] = {{u"dE76", 10},
+                          {u"de76", 10},
+                          {u"DE76", 10},
+                          {u"dE94", 5},
+                          {u"dL", 10},
+                          {u"dF", 0},
+                          {u"dC", 0},
+                          {u"CMC 1:1", 10 / sL},
+                          {u"cmc 1:2", 10 / (2 * sL)},
+                          {u"dE2000", 10 / (1 + 0.015 * 25 / std::sqrt(45.0))}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.metric).toStdString());
+        EXPECT_NEAR(ref.deltaE(sample, c.metric), c.value, 1e-9);
+    }
+    EXPECT_NEAR(10 / sL, 9.1885, 5e-5);
+    // Hue differences wrap into [-180, 180].
+    QVcolor h350(50, std::cos(350 * kPi / 180) * 20, std::sin(350 * kPi / 180) * 20);
+    QVcolor h10(50, std::cos(10 * kPi / 180) * 20, std::sin(10 * kPi / 180) * 20);
+    EXPECT_NEAR(h350.deltaE(h10, u"dH"), 340 - 360, 1e-9);
+    EXPECT_NEAR(h10.deltaE(h350, u"dH"), 20, 1e-9);
+    // The weighted metrics take their weights from the reference only.
+    QVcolor vivid(50, 60, 20), dull(50, 20, 10);
+    EXPECT_NE(vivid.deltaE(dull, u"dE94"), dull.deltaE(vivid, u"dE94"));
+    EXPECT_NE(vivid.deltaE(dull, u"CMC 1:1"), dull.deltaE(vivid, u"CMC 1:1"));
+}
+
+TEST(ColorDifferences, missingValuesAreNeverAPerfectMatch)
+{
+    QVcolor lab(50, 10, 10);
+    QVcolor noCIE(QStringLiteral("CMYK"), QString()); // no CIE reference at all
+    for (const char16_t* metric : {u"dE76", u"dE2000", u"CMC 1:1", u"dH"}) {
+        EXPECT_EQ(lab.deltaE(noCIE, metric), ColorGlobals::kMissingValue);
+        EXPECT_EQ(noCIE.deltaE(lab, metric), ColorGlobals::kMissingValue);
+    }
+    for (const char16_t* metric : {u"dE 76", u"", u"delta"})
+        EXPECT_EQ(lab.deltaE(lab, metric), ColorGlobals::kMissingValue);
+    EXPECT_EQ(lab.deltaE(lab, u"dE76"), 0.0);
+}
