@@ -2,11 +2,13 @@
 #include "app/Application.h"
 
 #include "app/MainWindow.h"
+#include "ui/foundation/FoundationDialogs.h"
 #include "ui/foundation/QtUserMessages.h"
 
 #include <QApplication>
 
-Application::Application() : m_messages(std::make_unique<QtUserMessages>())
+Application::Application()
+    : m_messages(std::make_unique<QtUserMessages>()), m_dialogs(std::make_unique<FoundationDialogs>())
 {
     QApplication::setApplicationName(QStringLiteral("Tonvale2"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tonvale2"));

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class FoundationDialogs;
 class MainWindow;
 class QtUserMessages;
 
@@ -25,5 +26,6 @@ public:
 
 private:
     std::unique_ptr<QtUserMessages> m_messages;
+    std::unique_ptr<FoundationDialogs> m_dialogs;
     std::unique_ptr<MainWindow> m_mainWindow;
 };
