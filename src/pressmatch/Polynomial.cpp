@@ -43,7 +43,8 @@ bool cPolynomial::derivePolynomial(std::span<const double> xs, std::span<const d
     }
     for (std::size_t i = 0; i < n; ++i) {
         if (!std::isfinite(xs[i]) || !std::isfinite(ys[i])) {
-            assertion(QStringLiteral("unable to derive polynomial through a point that is not a finite number."));
+            assertion(
+                QStringLiteral("unable to derive polynomial through a point that is not a finite number."));
             return false;
         }
         for (std::size_t j = 0; j < i; ++j) {
