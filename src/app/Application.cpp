@@ -2,6 +2,7 @@
 #include "app/Application.h"
 
 #include "app/MainWindow.h"
+#include "pressmatch/PressMatch.h"
 #include "ui/foundation/FoundationDialogs.h"
 #include "ui/foundation/QtUserMessages.h"
 
@@ -15,6 +16,7 @@ Application::Application()
     QApplication::setApplicationVersion(QStringLiteral(TONVALE_VERSION));
     QApplication::setOrganizationName(QStringLiteral("Quorvex"));
     UserMessages::install(m_messages.get());
+    PressMatch::registerCurveFactory();
 }
 
 Application::~Application()
