@@ -68,7 +68,8 @@ void cSurface::clearAllPoints()
     m_points.clear();
 }
 
-void cSurface::correctSlice(std::int32_t centerPatchIndex, double a, double b, double M, double Y, double cieY)
+void cSurface::correctSlice(std::int32_t centerPatchIndex, double a, double b, double M, double Y,
+                            double cieY)
 {
     if (centerPatchIndex < 0 || centerPatchIndex > pointNum0()) {
         App::debugLog(QStringLiteral("Tonvale: Error specifying centerPatchIndex in sliceCorrection: ") +

@@ -15,10 +15,10 @@ class QTextStream;
 // caller logs sliceLookupStatusText().
 enum class SliceLookupStatus {
     Ok,
-    TooFewPatches,      // the method needs patches the slice does not hold
-    NoEnclosingSpokes,  // pinwheel: no pair of spokes encloses the request
+    TooFewPatches,       // the method needs patches the slice does not hold
+    NoEnclosingSpokes,   // pinwheel: no pair of spokes encloses the request
     NoChordIntersection, // pinwheel: the request's ray misses the chord
-    NotFinite,          // the result would be infinite or not a number
+    NotFinite,           // the result would be infinite or not a number
 };
 
 QString sliceLookupStatusText(SliceLookupStatus status);

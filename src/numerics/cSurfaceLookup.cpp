@@ -26,8 +26,9 @@ std::array<double, 5> edgePoint(const cSurface::Point& i, const cSurface::Point&
     const double fraction = span == 0.0 ? 0.0 : (b - i[cSurface::RowB]) / span;
     std::array<double, 5> e{};
     std::size_t k = 0;
-    for (std::size_t row : {std::size_t{cSurface::RowA}, std::size_t{cSurface::RowC}, std::size_t{cSurface::RowM},
-                            std::size_t{cSurface::RowY}, std::size_t{cSurface::RowCIEY}})
+    for (std::size_t row :
+         {std::size_t{cSurface::RowA}, std::size_t{cSurface::RowC}, std::size_t{cSurface::RowM},
+          std::size_t{cSurface::RowY}, std::size_t{cSurface::RowCIEY}})
         e[k++] = (j[row] - i[row]) * fraction + i[row];
     return e;
 }
@@ -54,13 +55,16 @@ Interpolated interpolatePairs(const cSurface::Point& first, const cSurface::Poin
 QString sliceLookupStatusText(SliceLookupStatus status)
 {
     switch (status) {
-    case SliceLookupStatus::Ok: return QStringLiteral("lookup succeeded");
-    case SliceLookupStatus::TooFewPatches: return QStringLiteral("the slice has too few patches for the method");
+    case SliceLookupStatus::Ok:
+        return QStringLiteral("lookup succeeded");
+    case SliceLookupStatus::TooFewPatches:
+        return QStringLiteral("the slice has too few patches for the method");
     case SliceLookupStatus::NoEnclosingSpokes:
         return QStringLiteral("no pair of pinwheel spokes encloses the requested direction");
     case SliceLookupStatus::NoChordIntersection:
         return QStringLiteral("the requested direction does not meet the chord between the spokes");
-    case SliceLookupStatus::NotFinite: return QStringLiteral("the result would not be a finite number");
+    case SliceLookupStatus::NotFinite:
+        return QStringLiteral("the result would not be a finite number");
     }
     return QString();
 }
@@ -117,8 +121,8 @@ SliceLookupStatus cSurface::cornerLookup(const std::array<std::int32_t, 4>& corn
         if (index > pointNum0())
             return SliceLookupStatus::TooFewPatches;
     }
-    const Interpolated r = interpolatePairs(patch(corners[0]), patch(corners[1]), patch(corners[2]),
-                                            patch(corners[3]), a, b);
+    const Interpolated r =
+        interpolatePairs(patch(corners[0]), patch(corners[1]), patch(corners[2]), patch(corners[3]), a, b);
     out = {r.C, r.M, r.Y, r.cieY};
     return SliceLookupStatus::Ok;
 }
@@ -200,8 +204,8 @@ SliceLookupStatus cSurface::halfAverageLookup(double a, double b, Outputs& out)
                 representative[q][row] = groups[q].sum[row] / groups[q].count;
         }
     }
-    const Interpolated r =
-        interpolatePairs(representative[UL], representative[LL], representative[UR], representative[LR], a, b);
+    const Interpolated r = interpolatePairs(representative[UL], representative[LL], representative[UR],
+                                            representative[LR], a, b);
     out = {r.C, r.M, r.Y, r.cieY};
     return SliceLookupStatus::Ok;
 }
@@ -214,7 +218,7 @@ SliceLookupStatus cSurface::quadsLookup(double a, double b, Outputs& out) const
     // the whole grid, of the inner 3x3 block, of the four 3x3 blocks in the
     // grid's corners and of the four 4x4 blocks.
     static constexpr std::int32_t quads[10][4] = {
-        {0, 4, 20, 24}, {6, 8, 16, 18}, {0, 2, 10, 12}, {2, 4, 12, 14}, {10, 12, 20, 22},
+        {0, 4, 20, 24},   {6, 8, 16, 18}, {0, 2, 10, 12}, {2, 4, 12, 14}, {10, 12, 20, 22},
         {12, 14, 22, 24}, {0, 3, 15, 18}, {1, 4, 16, 19}, {5, 8, 20, 23}, {6, 9, 21, 24},
     };
     cAverager avgC, avgM, avgY, avgCieY;

@@ -57,15 +57,24 @@ TEST(SliceLookup, everyMethodNameOnAnAffineSlice)
         bool writesC;
         bool blended;
     } cases[] = {
-        {u"halfAverage", atRequest, true, false},  {u"HALFAVERAGE", atRequest, true, false},
-        {u"extremes", atRequest, true, false},     {u"Extremes", atRequest, true, false},
-        {u"centerPatch", atCentre, true, false},   {u"CENTERPATCH", atCentre, true, false},
-        {u"closest", atRequest, true, false},      {u"cLoSeSt", atRequest, true, false},
-        {u"quads", atRequest, true, false},        {u"QUADS", atRequest, true, false},
-        {u"pinwheel", atRequest, false, false},    {u"PinWheel", atRequest, false, true},
-        {u"pinwheelAvg", atRequest, false, false}, {u"PINWHEELAVG", atRequest, false, true},
-        {u"", atRequest, false, false},            {u"", atRequest, false, true},
-        {u"bogus", atPatch0, true, false},         {u"pinwheel ", atPatch0, true, false},
+        {u"halfAverage", atRequest, true, false},
+        {u"HALFAVERAGE", atRequest, true, false},
+        {u"extremes", atRequest, true, false},
+        {u"Extremes", atRequest, true, false},
+        {u"centerPatch", atCentre, true, false},
+        {u"CENTERPATCH", atCentre, true, false},
+        {u"closest", atRequest, true, false},
+        {u"cLoSeSt", atRequest, true, false},
+        {u"quads", atRequest, true, false},
+        {u"QUADS", atRequest, true, false},
+        {u"pinwheel", atRequest, false, false},
+        {u"PinWheel", atRequest, false, true},
+        {u"pinwheelAvg", atRequest, false, false},
+        {u"PINWHEELAVG", atRequest, false, true},
+        {u"", atRequest, false, false},
+        {u"", atRequest, false, true},
+        {u"bogus", atPatch0, true, false},
+        {u"pinwheel ", atPatch0, true, false},
     };
     for (const Case& c : cases) {
         const QString method = QString::fromUtf16(c.method);
@@ -108,7 +117,7 @@ TEST(SliceLookup, pinwheelWorkedExample)
     const Result r = look(s, u"pinwheel", 2, 2);
     ASSERT_EQ(r.status, SliceLookupStatus::Ok);
     EXPECT_NEAR(r.M, 112.0, 1e-12);
-    EXPECT_NEAR(r.Y, 80 + (80 - 80) * 0.4, 1e-12);   // chord Y = (60 + 100) / 2 = 80
+    EXPECT_NEAR(r.Y, 80 + (80 - 80) * 0.4, 1e-12); // chord Y = (60 + 100) / 2 = 80
     EXPECT_NEAR(r.cieY, 0.2 + (0.2 - 0.2) * 0.4, 1e-15);
     EXPECT_EQ(r.C, kCallerC);
 
@@ -116,9 +125,9 @@ TEST(SliceLookup, pinwheelWorkedExample)
     {
         double a, b, M;
     } cases[] = {
-        {0, 0, 100},    // at the hub: k = 0
-        {5, 0, 120},    // on the lower spoke's direction: the chord point is the lower spoke
-        {10, 10, 160},  // twice as far as the chord point: k = 2, extrapolated
+        {0, 0, 100},   // at the hub: k = 0
+        {5, 0, 120},   // on the lower spoke's direction: the chord point is the lower spoke
+        {10, 10, 160}, // twice as far as the chord point: k = 2, extrapolated
         {0.5, 0.5, 103},
     };
     for (const Case& c : cases) {

@@ -109,10 +109,10 @@ TEST(cSurface, createVirtualSliceInterpolatesByCyanLevel)
     {
         double cyan, a0, b, M, Y, cieY;
     } cases[] = {
-        {40, 0, 1, 10, 20, 0.5},   // lower's own level
-        {60, 1, 2, 20, 40, 0.4},   // midway: the means
-        {80, 2, 3, 30, 60, 0.3},   // upper's level
-        {100, 3, 4, 40, 80, 0.2},  // beyond: linear extrapolation
+        {40, 0, 1, 10, 20, 0.5},  // lower's own level
+        {60, 1, 2, 20, 40, 0.4},  // midway: the means
+        {80, 2, 3, 30, 60, 0.3},  // upper's level
+        {100, 3, 4, 40, 80, 0.2}, // beyond: linear extrapolation
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cyan);
@@ -247,7 +247,8 @@ TEST(cSurface, rawSliceFileMatchesTheGoldenFile)
     // A missing stream writes nothing and does not fail.
     a.writeSlice(nullptr, QStringLiteral("X"));
     // A path that cannot be written reports an error.
-    EXPECT_FALSE(cSurface::saveRawSlices(dir.filePath(QStringLiteral("no/such/folder/raw.txt")), {&a}, &error));
+    EXPECT_FALSE(
+        cSurface::saveRawSlices(dir.filePath(QStringLiteral("no/such/folder/raw.txt")), {&a}, &error));
     EXPECT_FALSE(error.isEmpty());
 }
 
