@@ -143,10 +143,15 @@ TEST(SliceLookup, pinwheelWorkedExample)
 //  - Q = (1, 2), M 120: angle at Q obtuse ((-1,-2).(9,-2) = -5). The chord
 //    (10 - 9t, 2t) meets y = x at t = 10/11: X = (20/11, 20/11) with
 //    M = 140 - 20 * 10/11; k = sqrt(2) / (20/11 sqrt(2)) = 0.55, so
-//    M = 100 + (40 - 200/11) * 0.55 = 112.
-//  - Q = (1, 3), M 120: right angle ((-1,-3).(9,-3) = 0). (10 - 9t, 3t)
-//    meets y = x at t = 5/6: X = (2.5, 2.5), M = 140 - 20 * 5/6; k = 0.4, so
-//    M = 100 + (70/3) * 0.4 = 328/3.
+//    M = 100 + (40 - 200/11) * 0.55 = 112. (Taking the angle at Q from an
+//    arcsine would give its acute supplement and M = 112.16.)
+//  - Q = (2, 4) or (1, 3), M 120: right angles ((-2,-4).(8,-4) = 0,
+//    (-1,-3).(9,-3) = 0). (10 - 8t, 4t) meets y = x at t = 5/6:
+//    X = (10/3, 10/3), M = 140 - 20 * 5/6, k = 0.3, so M = 100 + 70/3 * 0.3
+//    = 107; (10 - 9t, 3t) at t = 5/6: X = (2.5, 2.5), k = 0.4, so
+//    M = 100 + 70/3 * 0.4 = 328/3. (For (2, 4) the sine of the angle at Q
+//    computed from the sides rounds to just above 1, where an arcsine has no
+//    value.)
 TEST(SliceLookup, pinwheelObtuseAndRightAnglesMeetTheChordExactly)
 {
     struct Case
@@ -155,7 +160,8 @@ TEST(SliceLookup, pinwheelObtuseAndRightAnglesMeetTheChordExactly)
         double qa, qb, M, Y;
     } cases[] = {
         {"obtuse", 1, 2, 112.0, 80 + (100 - 80) * (10.0 / 11) * 0.55},
-        {"right angle", 1, 3, 328.0 / 3, 80 + (100 - 80) * (5.0 / 6) * 0.4},
+        {"right angle (2, 4)", 2, 4, 107.0, 80 + (100 - 80) * (5.0 / 6) * 0.3},
+        {"right angle (1, 3)", 1, 3, 328.0 / 3, 80 + (100 - 80) * (5.0 / 6) * 0.4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
