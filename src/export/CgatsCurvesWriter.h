@@ -13,8 +13,9 @@
 // values in percent (or, with the Delta option, the correction in percentage
 // points), after a comment block that says which run the values belong to and
 // how gray balance was set. The layout is that of the measurement writer for
-// a CMYK set without measured values; the per-channel tables carry the same
-// rows, one ink per file.
+// a CMYK set without measured values, with the field count that standard
+// CGATS readers need ("NUMBER_OF_FIELDS 6") before the data format; the
+// per-channel tables carry the same rows, one ink per file.
 namespace CgatsCurvesWriter {
 
 // One row of the working set.
