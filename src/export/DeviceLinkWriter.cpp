@@ -42,10 +42,6 @@ struct MluDeleter
 {
     void operator()(cmsMLU* m) const { cmsMLUfree(m); }
 };
-struct SeqDeleter
-{
-    void operator()(cmsSEQ* s) const { cmsFreeProfileSequenceDescription(s); }
-};
 
 using MluPtr = std::unique_ptr<cmsMLU, MluDeleter>;
 
@@ -68,22 +64,50 @@ bool writeText(cmsHPROFILE profile, cmsTagSignature sig, const QString& text)
     return mlu && cmsWriteTag(profile, sig, mlu.get());
 }
 
-bool writeSequence(cmsHPROFILE profile, const QString& text)
+// A version 2 textDescriptionType: the text in ASCII (other characters as
+// "?") and in UTF-16, each ending in a zero, and an empty ScriptCode part.
+QByteArray textDescriptionTag(const QString& text)
 {
-    std::unique_ptr<cmsSEQ, SeqDeleter> seq(cmsAllocProfileSequenceDescription(cmsGetProfileContextID(profile), 1));
-    if (!seq)
-        return false;
-    cmsPSEQDESC& entry = seq->seq[0];
-    entry.deviceMfg = 0;
-    entry.deviceModel = 0;
-    entry.attributes = 0;
-    entry.technology = static_cast<cmsTechnologySignature>(0);
-    const std::wstring maker = QStringLiteral("Tonvale2").toStdWString();
-    const std::wstring model = text.toStdWString();
-    if (!cmsMLUsetWide(entry.Manufacturer, "en", "US", maker.c_str()) ||
-        !cmsMLUsetWide(entry.Model, "en", "US", model.c_str()))
-        return false;
-    return cmsWriteTag(profile, cmsSigProfileSequenceDescTag, seq.get());
+    QByteArray ascii;
+    for (const QChar ch : text) {
+        if (ch.isLowSurrogate())
+            continue; // one "?" per character, not per UTF-16 unit
+        ascii += (ch.unicode() >= 32 && ch.unicode() < 127) ? static_cast<char>(ch.unicode()) : '?';
+    }
+    ascii += '\0';
+    const QString unicode = text + QChar(u'\0');
+
+    QByteArray tag("desc\0\0\0\0", 8);
+    char be[4];
+    qToBigEndian(static_cast<std::uint32_t>(ascii.size()), be);
+    tag.append(be, 4);
+    tag += ascii;
+    qToBigEndian(std::uint32_t{0}, be); // Unicode language code
+    tag.append(be, 4);
+    qToBigEndian(static_cast<std::uint32_t>(unicode.size()), be);
+    tag.append(be, 4);
+    for (const QChar ch : unicode) {
+        qToBigEndian(ch.unicode(), be);
+        tag.append(be, 2);
+    }
+    tag.append(3 + 67, '\0'); // ScriptCode code and count, then its 67 bytes
+    return tag;
+}
+
+// A version 2 profile sequence of one entry with no device signatures, the
+// program as its maker and the text as its model. Its two descriptions follow
+// each other without fill, the layout that readers of version 2 sequences
+// expect.
+QByteArray sequenceTag(const QString& text)
+{
+    QByteArray tag("pseq\0\0\0\0", 8);
+    char be[4];
+    qToBigEndian(std::uint32_t{1}, be);
+    tag.append(be, 4);
+    tag.append(4 + 4 + 8 + 4, '\0'); // device maker, model, attributes, technology
+    tag += textDescriptionTag(QStringLiteral("Tonvale2"));
+    tag += textDescriptionTag(text);
+    return tag;
 }
 
 void putAscii(QByteArray& bytes, int offset, const char (&text)[5])
@@ -188,20 +212,9 @@ QByteArray DeviceLinkWriter::build(const cCurveExportInput& input, const QString
     // version is written again below or replaced.
     cmsSetProfileVersion(link.get(), 2.4);
 
-    // Only texts the base profile already has are replaced; a refused text is
-    // left as the library wrote it.
-    const cmsInt32Number count = cmsGetTagCount(link.get());
-    for (cmsInt32Number i = 0; i < count; ++i) {
-        const cmsTagSignature sig = cmsGetTagSignature(link.get(), static_cast<cmsUInt32Number>(i));
-        if (sig == cmsSigDeviceMfgDescTag)
-            writeText(link.get(), sig, QStringLiteral("linearization profile"));
-        else if (sig == cmsSigProfileDescriptionTag)
-            writeText(link.get(), sig, description);
-    }
     const int year = CurveExportFiles::exportTime(input).date().year();
     writeText(link.get(), cmsSigCopyrightTag,
               QStringLiteral("Copyright (c) %1 Quorvex. All rights reserved.").arg(QString::number(year)));
-    writeSequence(link.get(), QStringLiteral("No profiles in sequence. Linearization curves only."));
 
     cmsUInt32Number needed = 0;
     if (!cmsSaveProfileToMem(link.get(), nullptr, &needed) || needed < 132)
@@ -223,6 +236,20 @@ QByteArray DeviceLinkWriter::build(const cCurveExportInput& input, const QString
     QString frameError;
     if (!frame.readProfile(base, &frameError))
         return fail(libraryFailure(QStringLiteral("the base profile could not be read back"), frameError));
+    // The descriptions are written here rather than by the library, which
+    // puts the low byte of every character into the ASCII part, cuts
+    // characters beyond 16 bits and pads the descriptions inside a sequence
+    // so that other readers lose their place. Only texts the base profile
+    // already has are replaced.
+    for (cTagFrame& tag : frame.tags) {
+        if (tag.tagSig == cTagFrame::signature("dmnd"))
+            tag = cTagFrame(tag.tagSig, textDescriptionTag(QStringLiteral("linearization profile")));
+        else if (tag.tagSig == cTagFrame::signature("desc"))
+            tag = cTagFrame(tag.tagSig, textDescriptionTag(description));
+        else if (tag.tagSig == cTagFrame::signature("pseq"))
+            tag = cTagFrame(tag.tagSig,
+                            sequenceTag(QStringLiteral("No profiles in sequence. Linearization curves only.")));
+    }
     frame.removeTag(cTagFrame::signature("A2B0"));
     frame.tags.emplace_back(cTagFrame::signature("A2B0"), createMFT2LUT(*tables));
     return frame.writeProfile();
