@@ -18,7 +18,8 @@ QByteArray ApogeeWriter::build(const cCurveExportInput& input, QString* error)
     QString separator;
     for (int i = 0; i < 256; ++i) {
         for (int channel = 0; channel < 4; ++channel)
-            transfer[channel] += separator + CurveExportFiles::generalNumber(sampler->percent(channel, i, false));
+            transfer[channel] +=
+                separator + CurveExportFiles::generalNumber(sampler->percent(channel, i, false));
         separator = QStringLiteral(" ");
     }
 
@@ -27,7 +28,8 @@ QByteArray ApogeeWriter::build(const cCurveExportInput& input, QString* error)
     separator.clear();
     for (double x : input.outputCurvePoints) {
         for (int channel = 0; channel < 4; ++channel)
-            wanted[channel] += separator + CurveExportFiles::generalNumber(sampler->percent(channel, x, false));
+            wanted[channel] +=
+                separator + CurveExportFiles::generalNumber(sampler->percent(channel, x, false));
         stimuli += separator + NumberText::format(x / 2.55, u"#.0");
         separator = QStringLiteral(" ");
     }
@@ -38,11 +40,21 @@ QByteArray ApogeeWriter::build(const cCurveExportInput& input, QString* error)
     }
 
     static const std::pair<const char*, const char*> properties[] = {
-        {"AlwaysKeep100", "true"},        {"CallibratedModeOn", "true"},      {"ClipToZeroBelow", "0"},
-        {"DMax", "2.5"},                  {"DMin", "0"},                      {"EnableClipToZeroBelow", "true"},
-        {"EnableMaxDotPercentage", "true"}, {"EnableMinDotPercentage", "true"}, {"IgnoreDiscrepancies", "true"},
-        {"MaxDotPercentage", "100"},      {"MinDotPercentage", "0"},          {"ShowAsDensity", "false"},
-        {"SmoothCurve", "true"},          {"UseMeasuredPoints", "false"},     {"Yule_Nielsen_Factor", "1"},
+        {"AlwaysKeep100", "true"},
+        {"CallibratedModeOn", "true"},
+        {"ClipToZeroBelow", "0"},
+        {"DMax", "2.5"},
+        {"DMin", "0"},
+        {"EnableClipToZeroBelow", "true"},
+        {"EnableMaxDotPercentage", "true"},
+        {"EnableMinDotPercentage", "true"},
+        {"IgnoreDiscrepancies", "true"},
+        {"MaxDotPercentage", "100"},
+        {"MinDotPercentage", "0"},
+        {"ShowAsDensity", "false"},
+        {"SmoothCurve", "true"},
+        {"UseMeasuredPoints", "false"},
+        {"Yule_Nielsen_Factor", "1"},
     };
 
     QByteArray out;

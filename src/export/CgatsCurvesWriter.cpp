@@ -8,8 +8,8 @@
 
 #include <algorithm>
 
-std::optional<std::vector<CgatsCurvesWriter::Row>> CgatsCurvesWriter::workingSet(const cCurveExportInput& input,
-                                                                                 QString* error)
+std::optional<std::vector<CgatsCurvesWriter::Row>>
+CgatsCurvesWriter::workingSet(const cCurveExportInput& input, QString* error)
 {
     auto sampler = cOutputCurveSampler::make(input, cOutputCurveSampler::Source::Display, error);
     if (!sampler)
@@ -40,6 +40,19 @@ QString CgatsCurvesWriter::valuePattern(int savingPrecision)
     return pattern;
 }
 
+namespace {
+
+// A run name goes into a comment line; a line break in it would end the
+// comment and put the rest of the name among the file's keywords.
+QString oneLine(QString text)
+{
+    text.replace(u'\r', u' ');
+    text.replace(u'\n', u' ');
+    return text;
+}
+
+} // namespace
+
 QByteArray CgatsCurvesWriter::build(const cCurveExportInput& input, QString* error)
 {
     const auto rows = workingSet(input, error);
@@ -56,17 +69,19 @@ QByteArray CgatsCurvesWriter::build(const cCurveExportInput& input, QString* err
     lines << QStringLiteral("\"File created by Tonvale2\"");
     lines << input.outputFileHeaderLines;
     lines << QStringLiteral("#") << QStringLiteral("# Tonvale2 Run Information") << QStringLiteral("#");
-    lines << QStringLiteral("# Run: ") + input.runName;
-    lines << QStringLiteral("# Based On: ") + input.basedOnName.value_or(QStringLiteral("<none>"));
+    lines << QStringLiteral("# Run: ") + oneLine(input.runName);
+    lines << QStringLiteral("# Based On: ") + oneLine(input.basedOnName.value_or(QStringLiteral("<none>")));
     lines << QStringLiteral("#");
     lines << (input.displayAsMeasured ? QStringLiteral("# Values in this file are 'Measured'")
                                       : QStringLiteral("# Values in this file are 'Wanted'"));
     lines << QStringLiteral("#");
-    lines << QStringLiteral("# Gray Balance: ") + (input.doGrayBalance ? QStringLiteral("On") : QStringLiteral("Off"));
+    lines << QStringLiteral("# Gray Balance: ") +
+                 (input.doGrayBalance ? QStringLiteral("On") : QStringLiteral("Off"));
     if (input.doGrayBalance) {
-        lines << QStringLiteral("#    reduced after ") + CurveExportFiles::generalNumber(input.featherOffStart100) +
+        lines << QStringLiteral("#    reduced after ") +
+                     CurveExportFiles::generalNumber(input.featherOffStart100) + u'%';
+        lines << QStringLiteral("#    until ") + CurveExportFiles::generalNumber(input.featherOffStop100) +
                      u'%';
-        lines << QStringLiteral("#    until ") + CurveExportFiles::generalNumber(input.featherOffStop100) + u'%';
         lines << QStringLiteral("#    media white values: ") +
                      (input.grayAimCustom ? QStringLiteral("Supplied") : QStringLiteral("Measured"));
         lines << QStringLiteral("#    media aim points: ") + NumberText::format(input.mediaAimA, u"-#.00") +

@@ -33,17 +33,19 @@ ExportResult ChannelTablesWriter::exportOutputCurvesSingleRaw(const cCurveExport
     const QFileInfo info(folder);
     if (info.exists() && !info.isDir()) {
         return ExportResult::failure(
-            QStringLiteral("Error: \"%1\" is a file, not a folder; the curve tables need a folder.").arg(folder));
+            QStringLiteral("Error: \"%1\" is a file, not a folder; the curve tables need a folder.")
+                .arg(folder));
     }
     if (!info.exists() && !QDir().mkpath(folder))
-        return ExportResult::failure(QStringLiteral("Error: the folder \"%1\" could not be created.").arg(folder));
+        return ExportResult::failure(
+            QStringLiteral("Error: the folder \"%1\" could not be created.").arg(folder));
 
     const QString folderName = QDir(folder).dirName();
     QStringList failed;
     QString firstError;
     for (int channel = 0; channel < 4; ++channel) {
-        const QString path = QDir(folder).filePath(folderName + u' ' + cOutputCurveSampler::channelName(channel) +
-                                                   QStringLiteral(".txt"));
+        const QString path = QDir(folder).filePath(
+            folderName + u' ' + cOutputCurveSampler::channelName(channel) + QStringLiteral(".txt"));
         const ExportResult written =
             CurveExportFiles::writeFile(path, tableText(*rows, channel, input.savingPrecision));
         if (!written) {
@@ -53,9 +55,9 @@ ExportResult ChannelTablesWriter::exportOutputCurvesSingleRaw(const cCurveExport
         }
     }
     if (!failed.isEmpty()) {
-        return ExportResult::failure(QStringLiteral("Error: %1 of the four curve tables could not be written (%2). %3")
-                                         .arg(QString::number(failed.size()), failed.join(QStringLiteral(", ")),
-                                              firstError));
+        return ExportResult::failure(
+            QStringLiteral("Error: %1 of the four curve tables could not be written (%2). %3")
+                .arg(QString::number(failed.size()), failed.join(QStringLiteral(", ")), firstError));
     }
     return ExportResult::success();
 }

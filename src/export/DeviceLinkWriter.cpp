@@ -45,8 +45,7 @@ struct MluDeleter
 
 using MluPtr = std::unique_ptr<cmsMLU, MluDeleter>;
 
-// Unicode text in a localized-text record, so a file name with accented
-// letters arrives whole.
+// A text for the library to store in the tag type of the profile's version.
 MluPtr makeText(cmsContext context, const QString& text)
 {
     MluPtr mlu(cmsMLUalloc(context, 1));
@@ -188,7 +187,8 @@ QByteArray DeviceLinkWriter::build(const cCurveExportInput& input, const QString
     };
 
     QString libraryError;
-    std::unique_ptr<std::remove_pointer_t<cmsContext>, ContextDeleter> context(cmsCreateContext(nullptr, &libraryError));
+    std::unique_ptr<std::remove_pointer_t<cmsContext>, ContextDeleter> context(
+        cmsCreateContext(nullptr, &libraryError));
     if (!context)
         return fail(libraryFailure(QStringLiteral("the colour-management library could not start"), {}));
     cmsSetLogErrorHandlerTHR(context.get(), collectLibraryError);
@@ -247,15 +247,17 @@ QByteArray DeviceLinkWriter::build(const cCurveExportInput& input, const QString
         else if (tag.tagSig == cTagFrame::signature("desc"))
             tag = cTagFrame(tag.tagSig, textDescriptionTag(description));
         else if (tag.tagSig == cTagFrame::signature("pseq"))
-            tag = cTagFrame(tag.tagSig,
-                            sequenceTag(QStringLiteral("No profiles in sequence. Linearization curves only.")));
+            tag =
+                cTagFrame(tag.tagSig,
+                          sequenceTag(QStringLiteral("No profiles in sequence. Linearization curves only.")));
     }
     frame.removeTag(cTagFrame::signature("A2B0"));
     frame.tags.emplace_back(cTagFrame::signature("A2B0"), createMFT2LUT(*tables));
     return frame.writeProfile();
 }
 
-ExportResult DeviceLinkWriter::exportOutputCurvesAsDevLink(const cCurveExportInput& input, const QString& path)
+ExportResult DeviceLinkWriter::exportOutputCurvesAsDevLink(const cCurveExportInput& input,
+                                                           const QString& path)
 {
     if (path.isEmpty())
         return ExportResult::success();

@@ -57,7 +57,7 @@ QByteArray KonicaMinoltaWriter::build(const cCurveExportInput& input, QString* e
 }
 
 ExportResult KonicaMinoltaWriter::exportOutputCurvesKonicaMinolta(const cCurveExportInput& input,
-                                                                   const QString& path)
+                                                                  const QString& path)
 {
     if (path.isEmpty())
         return ExportResult::success();

@@ -29,7 +29,8 @@ struct SaveOptions
 // The measurement writer (QVcolorList::saveToDisk with a chosen path). It
 // writes nothing for a set without patches, writes through QSaveFile and
 // renames the set after the file.
-using MeasurementWriter = std::function<ExportResult(QVcolorList& set, const QString& path, const SaveOptions&)>;
+using MeasurementWriter =
+    std::function<ExportResult(QVcolorList& set, const QString& path, const SaveOptions&)>;
 
 // cSessionDocRoot.exportSelectedMeasFile: nothing happens without a selected
 // set, without a path (the save dialog was cancelled) or for a set without

@@ -15,7 +15,8 @@ namespace {
 bool finiteControlPoints(const cCurve& curve)
 {
     for (int i = 0; i <= curve.controlCurve2DpointNum0(); ++i)
-        if (!std::isfinite(curve.controlCurveArray2D(0, i)) || !std::isfinite(curve.controlCurveArray2D(1, i)))
+        if (!std::isfinite(curve.controlCurveArray2D(0, i)) ||
+            !std::isfinite(curve.controlCurveArray2D(1, i)))
             return false;
     return true;
 }
@@ -28,8 +29,9 @@ std::optional<cOutputCurveSampler> cOutputCurveSampler::make(const cCurveExportI
     auto pick = [&](const std::shared_ptr<cCurve>& point, const std::shared_ptr<cCurve>& display) {
         return source == Source::Display && display ? display.get() : point.get();
     };
-    std::array<cCurve*, 4> curves{pick(input.cyan, input.cyanDisplay), pick(input.magenta, input.magentaDisplay),
-                                  pick(input.yellow, input.yellowDisplay), pick(input.black, input.blackDisplay)};
+    std::array<cCurve*, 4> curves{
+        pick(input.cyan, input.cyanDisplay), pick(input.magenta, input.magentaDisplay),
+        pick(input.yellow, input.yellowDisplay), pick(input.black, input.blackDisplay)};
     if (!input.doGrayBalance) {
         curves[Magenta] = curves[Cyan];
         curves[Yellow] = curves[Cyan];
@@ -83,8 +85,9 @@ QString cOutputCurveSampler::channelName(int channel)
 
 QString CurveExportFiles::invalidCurvesMessage()
 {
-    return QStringLiteral("Error: the output curves cannot be exported because the run has no calculated "
-                          "curves or they hold values that are not numbers. Recalculate the run and try again.");
+    return QStringLiteral(
+        "Error: the output curves cannot be exported because the run has no calculated "
+        "curves or they hold values that are not numbers. Recalculate the run and try again.");
 }
 
 ExportResult CurveExportFiles::writeFile(const QString& path, const QByteArray& bytes)

@@ -28,7 +28,8 @@ void put32(QByteArray& out, std::uint32_t value)
 } // namespace
 
 cTagFrame::cTagFrame(std::uint32_t sig, const QByteArray& data)
-    : tagBody(static_cast<std::size_t>(data.size())), tagSize(static_cast<std::uint32_t>(data.size())), tagSig(sig)
+    : tagBody(static_cast<std::size_t>(data.size())), tagSize(static_cast<std::uint32_t>(data.size())),
+      tagSig(sig)
 {
     if (!data.isEmpty())
         std::memcpy(tagBody.bytes().data(), data.constData(), static_cast<std::size_t>(data.size()));
@@ -108,7 +109,8 @@ bool cProfileFrame::readProfile(const QByteArray& bytes, QString* error)
 
 bool cProfileFrame::removeTag(std::uint32_t signature)
 {
-    const auto it = std::find_if(tags.begin(), tags.end(), [&](const cTagFrame& t) { return t.tagSig == signature; });
+    const auto it =
+        std::find_if(tags.begin(), tags.end(), [&](const cTagFrame& t) { return t.tagSig == signature; });
     if (it == tags.end())
         return false;
     tags.erase(it);

@@ -46,8 +46,8 @@ public:
     // to. `dataStart` is where tag data may begin (just after the table) and
     // `dataEnd` where it must end (the profile's size). False, with a
     // message, when the data lies outside those bounds.
-    bool readTag(const QByteArray& profile, std::uint32_t entry, std::uint64_t dataStart, std::uint64_t dataEnd,
-                 QString* error);
+    bool readTag(const QByteArray& profile, std::uint32_t entry, std::uint64_t dataStart,
+                 std::uint64_t dataEnd, QString* error);
 
     // "A2B0" -> 0x41324230.
     static constexpr std::uint32_t signature(const char (&text)[5])

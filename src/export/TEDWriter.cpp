@@ -16,8 +16,9 @@ QByteArray TEDWriter::build(const cCurveExportInput& input, QString* error)
     for (double x : input.outputCurvePoints) {
         const QString in = CurveExportFiles::generalNumber(x / 2.55);
         for (int channel = 0; channel < 4; ++channel) {
-            lists[channel] += separator + in + u' ' +
-                              CurveExportFiles::generalNumber(sampler->percent(channel, x, input.outputCurvesAsDelta));
+            lists[channel] +=
+                separator + in + u' ' +
+                CurveExportFiles::generalNumber(sampler->percent(channel, x, input.outputCurvesAsDelta));
         }
         separator = QStringLiteral(" ");
     }

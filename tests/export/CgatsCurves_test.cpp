@@ -128,14 +128,14 @@ TEST(CgatsCurves, RunInformationWithGrayBalanceOn)
 {
     cCurveExportInput in = linearRun();
     in.basedOnName = QStringLiteral("Run 1 - Calibration");
-    in.runName = QStringLiteral("Run 2");
+    in.runName = QStringLiteral("Run\r\n2"); // a line break never leaves the comment
     in.featherOffStart100 = 37.5;
     in.featherOffStop100 = 50;
     in.grayAimCustom = true;
     in.mediaAimA = 0.5;
     in.mediaAimB = -3.2;
     const QString text = QString::fromUtf8(CgatsCurvesWriter::build(in, nullptr));
-    EXPECT_TRUE(text.contains(QStringLiteral("# Run: Run 2\n# Based On: Run 1 - Calibration\n#\n"
+    EXPECT_TRUE(text.contains(QStringLiteral("# Run: Run  2\n# Based On: Run 1 - Calibration\n#\n"
                                              "# Values in this file are 'Wanted'\n#\n"
                                              "# Gray Balance: On\n"
                                              "#    reduced after 37.5%\n"
@@ -173,14 +173,18 @@ TEST(ChannelTables, OneFilePerInkWithTheCgatsValues)
     const QString folder = dir.filePath(QStringLiteral("untitled curve set"));
     cCurveExportInput in = linearRun();
     ASSERT_TRUE(ChannelTablesWriter::exportOutputCurvesSingleRaw(in, folder).ok);
-    EXPECT_EQ(QString::fromUtf8(readFile(folder + QStringLiteral("/untitled curve set Cyan.txt"))).toStdString(),
-              ".00\t.00\n25.00\t25.00\n50.00\t50.00\n75.00\t75.00\n100.00\t100.00\n");
-    EXPECT_EQ(QString::fromUtf8(readFile(folder + QStringLiteral("/untitled curve set Magenta.txt"))).toStdString(),
-              ".00\t.00\n25.00\t20.00\n50.00\t40.00\n75.00\t60.00\n100.00\t80.00\n");
-    EXPECT_EQ(QString::fromUtf8(readFile(folder + QStringLiteral("/untitled curve set Yellow.txt"))).toStdString(),
-              ".00\t.00\n25.00\t22.50\n50.00\t45.00\n75.00\t67.50\n100.00\t90.00\n");
-    EXPECT_EQ(QString::fromUtf8(readFile(folder + QStringLiteral("/untitled curve set Black.txt"))).toStdString(),
-              ".00\t4.00\n25.00\t28.00\n50.00\t52.00\n75.00\t76.00\n100.00\t100.00\n");
+    EXPECT_EQ(
+        QString::fromUtf8(readFile(folder + QStringLiteral("/untitled curve set Cyan.txt"))).toStdString(),
+        ".00\t.00\n25.00\t25.00\n50.00\t50.00\n75.00\t75.00\n100.00\t100.00\n");
+    EXPECT_EQ(
+        QString::fromUtf8(readFile(folder + QStringLiteral("/untitled curve set Magenta.txt"))).toStdString(),
+        ".00\t.00\n25.00\t20.00\n50.00\t40.00\n75.00\t60.00\n100.00\t80.00\n");
+    EXPECT_EQ(
+        QString::fromUtf8(readFile(folder + QStringLiteral("/untitled curve set Yellow.txt"))).toStdString(),
+        ".00\t.00\n25.00\t22.50\n50.00\t45.00\n75.00\t67.50\n100.00\t90.00\n");
+    EXPECT_EQ(
+        QString::fromUtf8(readFile(folder + QStringLiteral("/untitled curve set Black.txt"))).toStdString(),
+        ".00\t4.00\n25.00\t28.00\n50.00\t52.00\n75.00\t76.00\n100.00\t100.00\n");
 
     // Again into the same folder, gray balance off, delta, whole numbers:
     // the files are replaced and magenta and yellow repeat cyan.
@@ -231,7 +235,8 @@ TEST(MeasurementSetExport, AsksTheMeasurementWriterForCmykLabAndSpectra)
 
     QVcolorList set;
     // No set selected, no file chosen, or an empty set: the writer is not asked.
-    EXPECT_TRUE(MeasurementSetExport::exportSelectedMeasFile(nullptr, QStringLiteral("/tmp/x.txt"), writer).ok);
+    EXPECT_TRUE(
+        MeasurementSetExport::exportSelectedMeasFile(nullptr, QStringLiteral("/tmp/x.txt"), writer).ok);
     EXPECT_TRUE(MeasurementSetExport::exportSelectedMeasFile(&set, QStringLiteral("/tmp/x.txt"), writer).ok);
     set.newColor();
     EXPECT_TRUE(MeasurementSetExport::exportSelectedMeasFile(&set, QString(), writer).ok);

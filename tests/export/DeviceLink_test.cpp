@@ -122,7 +122,7 @@ TEST(DeviceLinkTables, GrayBalanceOffAndClampingToSixteenBits)
     // Black runs from -20 to 280: the table stays at 0 and 65535 where the
     // curve leaves the ink range, instead of wrapping.
     EXPECT_EQ((*tables)[3][0], 0);
-    EXPECT_EQ((*tables)[3][17], 0);   // -20 + 300 * 17 / 255 = 0 exactly or a hair off
+    EXPECT_EQ((*tables)[3][17], 0); // -20 + 300 * 17 / 255 = 0 exactly or a hair off
     EXPECT_EQ((*tables)[3][255], 65535);
     EXPECT_EQ((*tables)[3][240], 65535); // 262.35 before clamping
     EXPECT_NE((*tables)[1], (*tables)[0]);
@@ -153,9 +153,11 @@ TEST(DeviceLinkTables, Lut16Layout)
         EXPECT_EQ(get16(lut, 52 + 512 * ch + 2 * 255), 1000 * ch + 255);
     }
     // Grid points (c, m, y, k) in ICC order, first input slowest.
-    const std::map<int, std::array<int, 4>> grid = {
-        {0, {0, 0, 0, 0}}, {1, {0, 0, 0, 65535}}, {6, {0, 65535, 65535, 0}},
-        {8, {65535, 0, 0, 0}}, {15, {65535, 65535, 65535, 65535}}};
+    const std::map<int, std::array<int, 4>> grid = {{0, {0, 0, 0, 0}},
+                                                    {1, {0, 0, 0, 65535}},
+                                                    {6, {0, 65535, 65535, 0}},
+                                                    {8, {65535, 0, 0, 0}},
+                                                    {15, {65535, 65535, 65535, 65535}}};
     for (const auto& [point, outputs] : grid)
         for (int o = 0; o < 4; ++o)
             EXPECT_EQ(get16(lut, 2100 + 8 * point + 2 * o), outputs[static_cast<std::size_t>(o)]) << point;
@@ -278,8 +280,8 @@ TEST(DeviceLinkExport, AnLcmsTransformAppliesEveryCurve)
         ASSERT_FALSE(icc.isEmpty()) << error.toStdString();
         Profile link = openProfile(icc);
         ASSERT_TRUE(link);
-        cmsHTRANSFORM t = cmsCreateTransform(link.get(), TYPE_CMYK_16, nullptr, TYPE_CMYK_16, INTENT_PERCEPTUAL,
-                                             cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
+        cmsHTRANSFORM t = cmsCreateTransform(link.get(), TYPE_CMYK_16, nullptr, TYPE_CMYK_16,
+                                             INTENT_PERCEPTUAL, cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
         ASSERT_TRUE(t);
         std::shared_ptr<cCurve> curves[4] = {in.cyan, in.magenta, in.yellow, in.black};
         int worst = 0;
@@ -319,7 +321,8 @@ TEST(DeviceLinkExport, IccdumpAcceptsTheLinkAndListsItsTags)
     EXPECT_EQ(process.exitCode(), 0) << err.toStdString();
     for (const char* complaint : {"Error", "Warning", "Unable to read"})
         EXPECT_FALSE(out.contains(QLatin1String(complaint)) || err.contains(QLatin1String(complaint)))
-            << complaint << "\n" << out.toStdString() << err.toStdString();
+            << complaint << "\n"
+            << out.toStdString() << err.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("Device Class = Link"))) << out.left(2000).toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("Color Space  = CMYK")));
     EXPECT_TRUE(out.contains(QStringLiteral("Conn. Space  = CMYK")));
@@ -342,7 +345,8 @@ TEST(DeviceLinkExport, RefusedWithoutCurvesAndWhenTheFileCannotBeWritten)
     EXPECT_FALSE(QFile::exists(path));
 
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.icc")));
-    result = DeviceLinkWriter::exportOutputCurvesAsDevLink(bentRun(), dir.filePath(QStringLiteral("folder.icc")));
+    result =
+        DeviceLinkWriter::exportOutputCurvesAsDevLink(bentRun(), dir.filePath(QStringLiteral("folder.icc")));
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(DeviceLinkWriter::exportOutputCurvesAsDevLink(bentRun(), QString()).ok);
 }

@@ -23,7 +23,10 @@ inline std::shared_ptr<cCurve> curve(std::initializer_list<std::pair<double, dou
     return c;
 }
 
-inline std::shared_ptr<cCurve> identity() { return curve({{0, 0}, {255, 255}}); }
+inline std::shared_ptr<cCurve> identity()
+{
+    return curve({{0, 0}, {255, 255}});
+}
 
 // Linear curves whose values are easy to state: cyan y = x, magenta
 // y = 0.8x, yellow y = 0.9x, black y = 10.2 + 0.96x; in percent of full

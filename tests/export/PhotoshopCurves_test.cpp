@@ -42,7 +42,8 @@ cCurveExportInput fixtureRun()
 
 quint16 wordAt(const QByteArray& bytes, int offset)
 {
-    return static_cast<quint16>((static_cast<quint8>(bytes[offset]) << 8) | static_cast<quint8>(bytes[offset + 1]));
+    return static_cast<quint16>((static_cast<quint8>(bytes[offset]) << 8) |
+                                static_cast<quint8>(bytes[offset + 1]));
 }
 
 } // namespace
@@ -100,7 +101,8 @@ TEST(PhotoshopCurves, RefusesMissingCurvesAndReportsWriteFailures)
 
     // A folder in the way: nothing is written and the folder stays.
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("taken.acv")));
-    result = PhotoshopCurvesWriter::exportOutputCurvesAsPScurves(fixtureRun(), dir.filePath(QStringLiteral("taken.acv")));
+    result = PhotoshopCurvesWriter::exportOutputCurvesAsPScurves(fixtureRun(),
+                                                                 dir.filePath(QStringLiteral("taken.acv")));
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.message.contains(QStringLiteral("taken.acv")));
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("taken.acv"))).isDir());

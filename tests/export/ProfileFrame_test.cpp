@@ -79,7 +79,7 @@ TEST(ProfileFrame, EmptyAndOneTagProfilesHaveTheTableLayout)
 TEST(ProfileFrame, PaddingEmptyTagsAndRemoval)
 {
     cProfileFrame frame;
-    frame.tags.emplace_back(kDesc, QByteArray("abcd"));  // multiple of 4: no fill
+    frame.tags.emplace_back(kDesc, QByteArray("abcd"));   // multiple of 4: no fill
     frame.tags.emplace_back(kCprt, QByteArray());         // takes no room
     frame.tags.emplace_back(kDesc, QByteArray("xyzzy1")); // second tag with the same signature
     QByteArray out = frame.writeProfile();
@@ -151,15 +151,55 @@ TEST(ProfileFrame, DamagedProfilesAreRefusedWithAMessage)
         {"empty", [] { return QByteArray(); }},
         {"shorter than a header", [&] { return good.left(100); }},
         {"truncated after the count", [&] { return good.left(140); }},
-        {"size field past the end", [&] { QByteArray b = good; put32(b, 0, 4096); return b; }},
-        {"size field below a header", [&] { QByteArray b = good; put32(b, 0, 64); return b; }},
-        {"absurd tag count", [&] { QByteArray b = good; put32(b, 128, 0xFFFFFFFFu); return b; }},
-        {"table past the end", [&] { QByteArray b = good; put32(b, 128, 3); return b; }},
-        {"data past the end", [&] { QByteArray b = good; put32(b, 140, 17); return b; }},
-        {"data inside the header", [&] { QByteArray b = good; put32(b, 136, 8); return b; }},
-        {"offset that wraps", [&] { QByteArray b = good; put32(b, 136, 0xFFFFFFF0u); put32(b, 140, 0x20); return b; }},
+        {"size field past the end",
+         [&] {
+             QByteArray b = good;
+             put32(b, 0, 4096);
+             return b;
+         }},
+        {"size field below a header",
+         [&] {
+             QByteArray b = good;
+             put32(b, 0, 64);
+             return b;
+         }},
+        {"absurd tag count",
+         [&] {
+             QByteArray b = good;
+             put32(b, 128, 0xFFFFFFFFu);
+             return b;
+         }},
+        {"table past the end",
+         [&] {
+             QByteArray b = good;
+             put32(b, 128, 3);
+             return b;
+         }},
+        {"data past the end",
+         [&] {
+             QByteArray b = good;
+             put32(b, 140, 17);
+             return b;
+         }},
+        {"data inside the header",
+         [&] {
+             QByteArray b = good;
+             put32(b, 136, 8);
+             return b;
+         }},
+        {"offset that wraps",
+         [&] {
+             QByteArray b = good;
+             put32(b, 136, 0xFFFFFFF0u);
+             put32(b, 140, 0x20);
+             return b;
+         }},
         {"data beyond the size field",
-         [&] { QByteArray b = good; put32(b, 0, 150); return b; }},
+         [&] {
+             QByteArray b = good;
+             put32(b, 0, 150);
+             return b;
+         }},
         {"many entries sharing a large block",
          [] {
              std::vector<std::array<std::uint32_t, 3>> entries(1000, {kDesc, 132 + 12000, 100000});
@@ -172,7 +212,8 @@ TEST(ProfileFrame, DamagedProfilesAreRefusedWithAMessage)
         ASSERT_TRUE(frame.readProfile(profile(132, {})));
         QString error;
         EXPECT_FALSE(frame.readProfile(c.bytes(), &error));
-        EXPECT_TRUE(error.startsWith(QStringLiteral("Error: the ICC profile is damaged"))) << error.toStdString();
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Error: the ICC profile is damaged")))
+            << error.toStdString();
         // The frame keeps what it held.
         EXPECT_EQ(frame.header.size(), 128u);
         EXPECT_TRUE(frame.tags.empty());

@@ -77,10 +77,11 @@ TEST(ExportNumbers, GeneralFormHasSevenSignificantDigitsAndNoExponent)
         double value;
         const char* text;
     };
-    for (const Case& c : {Case{0, "0"}, Case{-0.0, "0"}, Case{25 * 2.55 / 2.55, "25"}, Case{63.74999999999999 / 2.55, "25"},
-                          Case{100.0 / 3, "33.33333"}, Case{-5, "-5"}, Case{0.5, "0.5"}, Case{99.9999996, "100"},
-                          Case{1234567.8, "1234568"}, Case{1e-15, "0.000000000000001"},
-                          Case{-0.000123456789, "-0.0001234568"}, Case{255 / 2.55, "100"}}) {
+    for (const Case& c :
+         {Case{0, "0"}, Case{-0.0, "0"}, Case{25 * 2.55 / 2.55, "25"}, Case{63.74999999999999 / 2.55, "25"},
+          Case{100.0 / 3, "33.33333"}, Case{-5, "-5"}, Case{0.5, "0.5"}, Case{99.9999996, "100"},
+          Case{1234567.8, "1234568"}, Case{1e-15, "0.000000000000001"},
+          Case{-0.000123456789, "-0.0001234568"}, Case{255 / 2.55, "100"}}) {
         EXPECT_EQ(CurveExportFiles::generalNumber(c.value).toStdString(), c.text) << c.value;
     }
 }
@@ -93,8 +94,8 @@ TEST(TEDExport, ElementsAttributesAndPointLists)
     ASSERT_EQ(doc.size(), 5u);
     EXPECT_EQ(doc[0].name, QStringLiteral("TransferCurveSet"));
     EXPECT_TRUE(doc[0].attributeNames.isEmpty());
-    const char* const curves[4] = {"0 0 25 25 50 50 100 100", "0 0 25 20 50 40 100 80", "0 0 25 22.5 50 45 100 90",
-                                   "0 4 25 28 50 52 100 100"};
+    const char* const curves[4] = {"0 0 25 25 50 50 100 100", "0 0 25 20 50 40 100 80",
+                                   "0 0 25 22.5 50 45 100 90", "0 4 25 28 50 52 100 100"};
     for (int ink = 0; ink < 4; ++ink) {
         const Element& e = doc[1 + ink];
         EXPECT_EQ(e.depth, 2);
@@ -146,12 +147,12 @@ TEST(ApogeeExport, ElementsAttributesAndLists)
     EXPECT_EQ(doc[0].attr("Measurements"), QStringLiteral("one_for_ink"));
     EXPECT_EQ(doc[0].attr("xmlns"), QStringLiteral("file:///procres"));
 
-    const QStringList properties =
-        names({"AlwaysKeep100", "CallibratedModeOn", "ClipToZeroBelow", "DMax", "DMin", "EnableClipToZeroBelow",
-               "EnableMaxDotPercentage", "EnableMinDotPercentage", "IgnoreDiscrepancies", "MaxDotPercentage",
-               "MinDotPercentage", "ShowAsDensity", "SmoothCurve", "UseMeasuredPoints", "Yule_Nielsen_Factor"});
-    const QStringList propertyValues = names({"true", "true", "0", "2.5", "0", "true", "true", "true", "true", "100",
-                                              "0", "false", "true", "false", "1"});
+    const QStringList properties = names(
+        {"AlwaysKeep100", "CallibratedModeOn", "ClipToZeroBelow", "DMax", "DMin", "EnableClipToZeroBelow",
+         "EnableMaxDotPercentage", "EnableMinDotPercentage", "IgnoreDiscrepancies", "MaxDotPercentage",
+         "MinDotPercentage", "ShowAsDensity", "SmoothCurve", "UseMeasuredPoints", "Yule_Nielsen_Factor"});
+    const QStringList propertyValues = names({"true", "true", "0", "2.5", "0", "true", "true", "true", "true",
+                                              "100", "0", "false", "true", "false", "1"});
     const char* const wanted[4] = {"0 25 50 100", "0 20 40 80", "0 22.5 45 90", "4 28 52 100"};
     // Transfer curves in percent at every level: cyan i, magenta 0.8i,
     // yellow 0.9i, black 10.2 + 0.96i, each / 2.55.
@@ -163,7 +164,8 @@ TEST(ApogeeExport, ElementsAttributesAndLists)
         const Element& p = doc[2 + 2 * ink];
         EXPECT_EQ(c.name, QStringLiteral("Curve"));
         EXPECT_EQ(c.depth, 2);
-        EXPECT_EQ(c.attributeNames, names({"Measured", "Name", "Side", "Stimuli", "TransferCurve", "Wanted"}));
+        EXPECT_EQ(c.attributeNames,
+                  names({"Measured", "Name", "Side", "Stimuli", "TransferCurve", "Wanted"}));
         EXPECT_EQ(c.attr("Name"), QLatin1String(kInks[ink]));
         EXPECT_EQ(c.attr("Side"), QStringLiteral("Front"));
         EXPECT_EQ(c.attr("Stimuli"), QStringLiteral(".0 25.0 50.0 100.0"));
@@ -201,7 +203,8 @@ TEST(ApogeeExport, GrayBalanceOffAndNoControlPoints)
     }
     for (int ink = 0; ink < 4; ++ink) {
         const Element& c = doc[1 + 2 * ink];
-        EXPECT_TRUE(c.attr("Stimuli").isEmpty() && c.attr("Measured").isEmpty() && c.attr("Wanted").isEmpty());
+        EXPECT_TRUE(c.attr("Stimuli").isEmpty() && c.attr("Measured").isEmpty() &&
+                    c.attr("Wanted").isEmpty());
         EXPECT_EQ(c.attr("TransferCurve").split(u' ').size(), 256);
     }
 }
@@ -216,7 +219,8 @@ TEST(KonicaMinoltaExport, ElementsAttributesAndPoints)
     EXPECT_EQ(doc[0].name, QStringLiteral("TblCtrl"));
     EXPECT_TRUE(doc[0].attributeNames.isEmpty());
     EXPECT_EQ(doc[1].name, QStringLiteral("Tbl"));
-    EXPECT_EQ(doc[1].attributeNames, names({"date", "kind", "lastModified", "mediatype", "memo", "nickname"}));
+    EXPECT_EQ(doc[1].attributeNames,
+              names({"date", "kind", "lastModified", "mediatype", "memo", "nickname"}));
     EXPECT_EQ(doc[1].attr("date"), QStringLiteral("2011-03-07 14:05:09"));
     EXPECT_EQ(doc[1].attr("lastModified"), doc[1].attr("date"));
     EXPECT_EQ(doc[1].attr("kind"), QStringLiteral("COLORCONFIGTBL"));
@@ -257,7 +261,8 @@ TEST(KonicaMinoltaExport, NoPointsGrayBalanceOffAndCurrentTime)
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     std::vector<Element> doc = parse(KonicaMinoltaWriter::build(in, nullptr));
     ASSERT_EQ(doc.size(), 7u);
-    const QDateTime stamped = QDateTime::fromString(doc[1].attr("date"), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime stamped =
+        QDateTime::fromString(doc[1].attr("date"), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     EXPECT_TRUE(stamped.isValid());
     EXPECT_GE(stamped, before);
     for (int ink = 0; ink < 4; ++ink)
