@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#include "export/MeasurementSetExport.h"
+
+#include "measurement/QVcolorList.h"
+
+ExportResult MeasurementSetExport::exportSelectedMeasFile(QVcolorList* selectedMeas, const QString& path,
+                                                          const MeasurementWriter& writer)
+{
+    if (!selectedMeas || path.isEmpty() || selectedMeas->colorCount0() < 0)
+        return ExportResult::success();
+    if (!writer)
+        return ExportResult::failure(QStringLiteral("Error: measurement files cannot be written."));
+    return writer(*selectedMeas, path, SaveOptions{});
+}

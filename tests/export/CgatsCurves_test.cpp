@@ -1,0 +1,251 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#include "export/CgatsCurvesWriter.h"
+#include "export/ChannelTablesWriter.h"
+#include "export/MeasurementSetExport.h"
+#include "measurement/QVcolorList.h"
+
+#include "ExportTestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <lcms2.h>
+
+#include <array>
+#include <memory>
+
+using namespace ExportTest;
+
+namespace {
+
+struct IT8Closer
+{
+    void operator()(void* h) const { cmsIT8Free(h); }
+};
+using IT8 = std::unique_ptr<void, IT8Closer>;
+
+// lcms2's IT8 reader takes the first line as the sheet type and accepts
+// only one or two words there, so the program's creator line is swapped for
+// a sheet type; everything after it is read as written.
+IT8 loadIT8(const QByteArray& text)
+{
+    const QByteArray creator = "\"File created by Tonvale2\"\n";
+    if (!text.startsWith(creator))
+        return nullptr;
+    const QByteArray sheet = "CGATS.17\n" + text.mid(creator.size());
+    return IT8(cmsIT8LoadFromMem(nullptr, sheet.constData(), static_cast<cmsUInt32Number>(sheet.size())));
+}
+
+// Percent values of the linear run (see ExportTestSupport.h).
+constexpr std::array<std::array<double, 4>, 5> kLinearPercent{{
+    {0, 0, 0, 4},
+    {25, 20, 22.5, 28},
+    {50, 40, 45, 52},
+    {75, 60, 67.5, 76},
+    {100, 80, 90, 100},
+}};
+
+const char* const kFields[4] = {"CMYK_C", "CMYK_M", "CMYK_Y", "CMYK_K"};
+
+} // namespace
+
+TEST(CgatsCurves, AnIndependentReaderGetsTheCurveValuesBack)
+{
+    struct Case
+    {
+        const char* what;
+        bool delta;
+        int precision;
+        double tolerance;
+    };
+    for (const Case& c : {Case{"percent", false, 2, 0.005}, Case{"delta", true, 2, 0.005},
+                          Case{"four places", false, 4, 0.00005}}) {
+        SCOPED_TRACE(c.what);
+        cCurveExportInput in = linearRun();
+        in.outputCurvesAsDelta = c.delta;
+        in.savingPrecision = c.precision;
+        QString error;
+        const QByteArray text = CgatsCurvesWriter::build(in, &error);
+        ASSERT_FALSE(text.isEmpty()) << error.toStdString();
+
+        IT8 it8 = loadIT8(text);
+        ASSERT_TRUE(it8) << text.toStdString();
+        ASSERT_TRUE(cmsIT8SetIndexColumn(it8.get(), "SampleID"));
+        EXPECT_EQ(cmsIT8GetPropertyDbl(it8.get(), "NUMBER_OF_SETS"), 5.0);
+        const double inputs[5] = {0, 25, 50, 75, 100};
+        for (int row = 0; row < 5; ++row) {
+            const QByteArray id = "A" + QByteArray::number(row);
+            for (int ch = 0; ch < 4; ++ch) {
+                const double expected = kLinearPercent[row][ch] - (c.delta ? inputs[row] : 0.0);
+                EXPECT_NEAR(cmsIT8GetDataDbl(it8.get(), id.constData(), kFields[ch]), expected, c.tolerance)
+                    << id.constData() << " " << kFields[ch];
+            }
+        }
+        EXPECT_STREQ(cmsIT8GetData(it8.get(), "A0", "SampleName"), ".00");
+        EXPECT_STREQ(cmsIT8GetData(it8.get(), "A4", "SampleName"), "100.00");
+    }
+}
+
+TEST(CgatsCurves, WholeFileWithGrayBalanceOffAndWholeNumbers)
+{
+    cCurveExportInput in = linearRun();
+    in.doGrayBalance = false;
+    in.magenta = nullptr;
+    in.savingPrecision = 0;
+    in.outputCurvePoints = {0, 127.5};
+    in.outputFileHeaderLines = {QStringLiteral("# job 4711")};
+    in.displayAsMeasured = true;
+    // The display curves are what this format reads.
+    in.cyanDisplay = curve({{0, 0}, {255, 127.5}});
+
+    const QByteArray expected = "\"File created by Tonvale2\"\n"
+                                "# job 4711\n"
+                                "#\n"
+                                "# Tonvale2 Run Information\n"
+                                "#\n"
+                                "# Run: Run 1 - Calibration\n"
+                                "# Based On: <none>\n"
+                                "#\n"
+                                "# Values in this file are 'Measured'\n"
+                                "#\n"
+                                "# Gray Balance: Off\n"
+                                "#\n"
+                                "NUMBER_OF_FIELDS 6\n"
+                                "BEGIN_DATA_FORMAT\n"
+                                "SampleID\tSampleName\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\n"
+                                "END_DATA_FORMAT\n"
+                                "NUMBER_OF_SETS 2\n"
+                                "BEGIN_DATA\n"
+                                "A0\t\".00\"\t0\t0\t0\t4\n"
+                                "A1\t\"50.00\"\t25\t25\t25\t52\n"
+                                "END_DATA\n";
+    EXPECT_EQ(CgatsCurvesWriter::build(in, nullptr).toStdString(), expected.toStdString());
+}
+
+TEST(CgatsCurves, RunInformationWithGrayBalanceOn)
+{
+    cCurveExportInput in = linearRun();
+    in.basedOnName = QStringLiteral("Run 1 - Calibration");
+    in.runName = QStringLiteral("Run\r\n2"); // a line break never leaves the comment
+    in.featherOffStart100 = 37.5;
+    in.featherOffStop100 = 50;
+    in.grayAimCustom = true;
+    in.mediaAimA = 0.5;
+    in.mediaAimB = -3.2;
+    const QString text = QString::fromUtf8(CgatsCurvesWriter::build(in, nullptr));
+    EXPECT_TRUE(text.contains(QStringLiteral("# Run: Run  2\n# Based On: Run 1 - Calibration\n#\n"
+                                             "# Values in this file are 'Wanted'\n#\n"
+                                             "# Gray Balance: On\n"
+                                             "#    reduced after 37.5%\n"
+                                             "#    until 50%\n"
+                                             "#    media white values: Supplied\n"
+                                             "#    media aim points: .50 / -3.20\n"
+                                             "#\nNUMBER_OF_FIELDS 6\nBEGIN_DATA_FORMAT\n")))
+        << text.toStdString();
+}
+
+TEST(CgatsCurves, NothingToWriteIsReportedAndCreatesNoFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("untitled curves.txt"));
+    cCurveExportInput in = linearRun();
+    in.outputCurvePoints.clear();
+    ExportResult result = CgatsCurvesWriter::exportOutputCurvesCGATS(in, path);
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.message.isEmpty());
+    EXPECT_FALSE(QFile::exists(path));
+
+    in = linearRun();
+    in.cyan = nullptr;
+    result = CgatsCurvesWriter::exportOutputCurvesCGATS(in, path);
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(QFile::exists(path));
+
+    ASSERT_TRUE(CgatsCurvesWriter::exportOutputCurvesCGATS(linearRun(), path).ok);
+    EXPECT_TRUE(readFile(path).startsWith("\"File created by Tonvale2\"\n"));
+}
+
+TEST(ChannelTables, OneFilePerInkWithTheCgatsValues)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("untitled curve set"));
+    cCurveExportInput in = linearRun();
+    ASSERT_TRUE(ChannelTablesWriter::exportOutputCurvesSingleRaw(in, folder).ok);
+    EXPECT_EQ(
+        QString::fromUtf8(readFile(folder + QStringLiteral("/untitled curve set Cyan.txt"))).toStdString(),
+        ".00\t.00\n25.00\t25.00\n50.00\t50.00\n75.00\t75.00\n100.00\t100.00\n");
+    EXPECT_EQ(
+        QString::fromUtf8(readFile(folder + QStringLiteral("/untitled curve set Magenta.txt"))).toStdString(),
+        ".00\t.00\n25.00\t20.00\n50.00\t40.00\n75.00\t60.00\n100.00\t80.00\n");
+    EXPECT_EQ(
+        QString::fromUtf8(readFile(folder + QStringLiteral("/untitled curve set Yellow.txt"))).toStdString(),
+        ".00\t.00\n25.00\t22.50\n50.00\t45.00\n75.00\t67.50\n100.00\t90.00\n");
+    EXPECT_EQ(
+        QString::fromUtf8(readFile(folder + QStringLiteral("/untitled curve set Black.txt"))).toStdString(),
+        ".00\t4.00\n25.00\t28.00\n50.00\t52.00\n75.00\t76.00\n100.00\t100.00\n");
+
+    // Again into the same folder, gray balance off, delta, whole numbers:
+    // the files are replaced and magenta and yellow repeat cyan.
+    in.doGrayBalance = false;
+    in.outputCurvesAsDelta = true;
+    in.savingPrecision = 0;
+    in.cyan = curve({{0, 0}, {255, 204}});
+    ASSERT_TRUE(ChannelTablesWriter::exportOutputCurvesSingleRaw(in, folder).ok);
+    const QByteArray cyan = readFile(folder + QStringLiteral("/untitled curve set Cyan.txt"));
+    EXPECT_EQ(cyan.toStdString(), ".00\t0\n25.00\t-5\n50.00\t-10\n75.00\t-15\n100.00\t-20\n");
+    EXPECT_EQ(readFile(folder + QStringLiteral("/untitled curve set Magenta.txt")), cyan);
+    EXPECT_EQ(readFile(folder + QStringLiteral("/untitled curve set Yellow.txt")), cyan);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 4);
+}
+
+TEST(ChannelTables, EmptyTablesWithoutPointsAndAFileInTheWayIsRefused)
+{
+    QTemporaryDir dir;
+    cCurveExportInput in = linearRun();
+    in.outputCurvePoints.clear();
+    const QString folder = dir.filePath(QStringLiteral("set"));
+    ASSERT_TRUE(ChannelTablesWriter::exportOutputCurvesSingleRaw(in, folder).ok);
+    for (const char* ink : {"Cyan", "Magenta", "Yellow", "Black"}) {
+        const QFileInfo table(folder + QStringLiteral("/set ") + QLatin1String(ink) + QStringLiteral(".txt"));
+        EXPECT_TRUE(table.exists()) << ink;
+        EXPECT_EQ(table.size(), 0) << ink;
+    }
+
+    const QString file = dir.filePath(QStringLiteral("plain"));
+    ASSERT_TRUE(writeFile(file, "keep"));
+    const ExportResult result = ChannelTablesWriter::exportOutputCurvesSingleRaw(linearRun(), file);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.message.contains(QStringLiteral("not a folder")));
+    EXPECT_EQ(readFile(file), "keep");
+}
+
+TEST(MeasurementSetExport, AsksTheMeasurementWriterForCmykLabAndSpectra)
+{
+    int calls = 0;
+    MeasurementSetExport::SaveOptions seen;
+    QString seenPath;
+    const auto writer = [&](QVcolorList&, const QString& path, const MeasurementSetExport::SaveOptions& o) {
+        ++calls;
+        seen = o;
+        seenPath = path;
+        return ExportResult::success();
+    };
+
+    QVcolorList set;
+    // No set selected, no file chosen, or an empty set: the writer is not asked.
+    EXPECT_TRUE(
+        MeasurementSetExport::exportSelectedMeasFile(nullptr, QStringLiteral("/tmp/x.txt"), writer).ok);
+    EXPECT_TRUE(MeasurementSetExport::exportSelectedMeasFile(&set, QStringLiteral("/tmp/x.txt"), writer).ok);
+    set.newColor();
+    EXPECT_TRUE(MeasurementSetExport::exportSelectedMeasFile(&set, QString(), writer).ok);
+    EXPECT_EQ(calls, 0);
+
+    EXPECT_TRUE(MeasurementSetExport::exportSelectedMeasFile(&set, QStringLiteral("/tmp/x.txt"), writer).ok);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(seenPath, QStringLiteral("/tmp/x.txt"));
+    EXPECT_TRUE(seen.device && seen.colorimetric && seen.spectral);
+    EXPECT_EQ(seen.deviceSpace, QStringLiteral("CMYK"));
+    EXPECT_EQ(seen.colorimetricSpace, QStringLiteral("Lab "));
+}
