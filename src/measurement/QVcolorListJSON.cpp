@@ -87,11 +87,11 @@ bool QVcolorList::readFromJSON(QByteArrayView text, QString* error)
     for (qsizetype k = 1; k <= fields->count(); ++k) {
         const QString key = QStringLiteral("field") + QString::number(k);
         const std::shared_ptr<JSONdictionary> field = member(fields, key);
-        if (!field || !field->value(u"fieldUID").isText())
+        const JSONvalue uid = field ? field->value(u"fieldUID") : JSONvalue();
+        if (!uid.isText())
             return fail(QStringLiteral("The header has no field \"%1\" with a fieldUID.").arg(key));
-        const QString& uid = field->value(u"fieldUID").text();
         for (int c = 0; c < kColumnCount; ++c)
-            if (uid.compare(QStringView(kFieldUIDs[c]), Qt::CaseInsensitive) == 0)
+            if (uid.text().compare(QStringView(kFieldUIDs[c]), Qt::CaseInsensitive) == 0)
                 keys[static_cast<std::size_t>(c)] = key;
     }
     for (int c : {kDeviceSpace, kDeviceValues, kXYZ})
