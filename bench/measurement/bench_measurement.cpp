@@ -67,7 +67,8 @@ void BM_lcms2IT8LoadFromMem(benchmark::State& state)
 {
     const QByteArray& bytes = it874WithSpectra();
     for (auto _ : state) {
-        cmsHANDLE it8 = cmsIT8LoadFromMem(nullptr, bytes.constData(), static_cast<cmsUInt32Number>(bytes.size()));
+        cmsHANDLE it8 =
+            cmsIT8LoadFromMem(nullptr, bytes.constData(), static_cast<cmsUInt32Number>(bytes.size()));
         if (!it8 || cmsIT8GetPropertyDbl(it8, "NUMBER_OF_SETS") != 1617)
             state.SkipWithError("not read");
         cmsIT8Free(it8);
@@ -80,7 +81,8 @@ void BM_lcms2IT8LoadAndFetchValues(benchmark::State& state)
 {
     const QByteArray& bytes = it874WithSpectra();
     for (auto _ : state) {
-        cmsHANDLE it8 = cmsIT8LoadFromMem(nullptr, bytes.constData(), static_cast<cmsUInt32Number>(bytes.size()));
+        cmsHANDLE it8 =
+            cmsIT8LoadFromMem(nullptr, bytes.constData(), static_cast<cmsUInt32Number>(bytes.size()));
         const int sets = static_cast<int>(cmsIT8GetPropertyDbl(it8, "NUMBER_OF_SETS"));
         const int fields = static_cast<int>(cmsIT8GetPropertyDbl(it8, "NUMBER_OF_FIELDS"));
         double sum = 0.0;

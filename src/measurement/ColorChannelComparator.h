@@ -21,7 +21,8 @@ public:
     {
     }
 
-    std::int32_t Compare(const std::shared_ptr<QVcolor>& first, const std::shared_ptr<QVcolor>& second) override
+    std::int32_t Compare(const std::shared_ptr<QVcolor>& first,
+                         const std::shared_ptr<QVcolor>& second) override
     {
         if (!first || !second)
             return 0;

@@ -40,7 +40,8 @@ std::shared_ptr<QVcolorList> cMeasurementListReader::readMeasurementFile(const Q
     const bool read = list->readFile(path, &why);
     if (!read && error)
         *error = why;
-    return withPatches(std::move(list), read, QStringLiteral("\"%1\"").arg(QFileInfo(path).fileName()), error);
+    return withPatches(std::move(list), read, QStringLiteral("\"%1\"").arg(QFileInfo(path).fileName()),
+                       error);
 }
 
 std::shared_ptr<QVcolorList> cMeasurementListReader::readJSON(const QByteArray& text, QString* error)

@@ -56,11 +56,12 @@ public:
         while (i < m_text.size() && m_text[i] != '\n' && m_text[i] != '\r')
             ++i;
         const std::string_view line = m_text.substr(start, i - start);
-        if (i < m_text.size() && m_text[i] == '\r' && i + 1 < m_text.size() && m_text[i + 1] == '\n')
+        if (i < m_text.size()) {
+            if (m_text[i] == '\r' && i + 1 < m_text.size() && m_text[i + 1] == '\n')
+                ++i;
             ++i;
-        m_pos = std::min(i + 1, m_text.size());
-        if (i >= m_text.size())
-            m_pos = m_text.size();
+        }
+        m_pos = i;
         return line;
     }
 
@@ -117,7 +118,8 @@ int bandWavelength(std::string_view name)
         if (!beginsWith(name, prefix))
             continue;
         const std::string_view rest = name.substr(prefix.size());
-        if (rest.size() != 3 || !std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        if (rest.size() != 3 ||
+            !std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; }))
             return -1;
         return (rest[0] - '0') * 100 + (rest[1] - '0') * 10 + (rest[2] - '0');
     }
@@ -142,8 +144,8 @@ struct Columns
 
     int lastNeeded() const
     {
-        int m = std::max({X, Y, Z, L, a, b, lchL, lchC, lchH, cyan, magenta, yellow, black, red, green, blue, name,
-                          id});
+        int m = std::max(
+            {X, Y, Z, L, a, b, lchL, lchC, lchH, cyan, magenta, yellow, black, red, green, blue, name, id});
         if (nColorFirst > 0)
             m = std::max(m, nColorFirst + nColorCount - 1);
         for (int i = 0; i < spectralCount; ++i)
@@ -253,8 +255,9 @@ void readFieldNames(const Tokens& names, Columns& cols)
 // (with its mark) converted.
 std::string_view asUtf8(QByteArrayView text, QByteArray& converted)
 {
-    if (text.size() >= 2 && ((static_cast<unsigned char>(text[0]) == 0xFF && static_cast<unsigned char>(text[1]) == 0xFE) ||
-                             (static_cast<unsigned char>(text[0]) == 0xFE && static_cast<unsigned char>(text[1]) == 0xFF))) {
+    if (text.size() >= 2 &&
+        ((static_cast<unsigned char>(text[0]) == 0xFF && static_cast<unsigned char>(text[1]) == 0xFE) ||
+         (static_cast<unsigned char>(text[0]) == 0xFE && static_cast<unsigned char>(text[1]) == 0xFF))) {
         QStringDecoder decoder(QStringDecoder::Utf16, QStringDecoder::Flag::ConvertInitialBom);
         converted = QString(decoder(text)).toUtf8();
         if (converted.startsWith("\xEF\xBB\xBF"))
@@ -312,9 +315,10 @@ void Tokens::split(std::string_view line, int maxFields)
         ++i;
     enum class Last { Nothing, Field, Tab };
     Last last = Last::Nothing;
-    bool inQuotes = false;     // between double quotes whose closing quote is missing
-    bool blankBefore = false;  // the character before was a blank outside quotes
+    bool inQuotes = false;      // between double quotes whose closing quote is missing
+    bool blankBefore = false;   // the character before was a blank outside quotes
     bool quotedSections = true; // off once a quote on this line stayed open
+    bool singleQuotes = true;   // off once a single quote found no end
     const auto full = [&] { return maxFields > 0 && static_cast<int>(m_ends.size()) >= maxFields; };
     // One separator where a new field follows blanks after a field.
     const auto fieldAfterBlanks = [&] {
@@ -374,7 +378,7 @@ void Tokens::split(std::string_view line, int maxFields)
             i = close;
             continue;
         }
-        if (c == '\'' && quotedSections && (last != Last::Field || blankBefore)) {
+        if (c == '\'' && singleQuotes && quotedSections && (last != Last::Field || blankBefore)) {
             // A field in single quotes ends at a quote before a blank, a tab
             // or the line end.
             std::size_t close = std::string_view::npos;
@@ -390,6 +394,9 @@ void Tokens::split(std::string_view line, int maxFields)
                 i = close;
                 continue;
             }
+            // No later field can close either: stop looking (keeps long
+            // lines of quotes linear).
+            singleQuotes = false;
         }
         fieldAfterBlanks();
         m_buf.push_back(c);
@@ -494,7 +501,8 @@ std::optional<Table> parse(QByteArrayView input, QString* error)
                 tokens.split(line, kMaxColumns + 1);
             }
             if (tokens.count() > kMaxColumns)
-                return fail(QStringLiteral("Error in Color Data File. More than %1 columns.").arg(kMaxColumns));
+                return fail(
+                    QStringLiteral("Error in Color Data File. More than %1 columns.").arg(kMaxColumns));
             readFieldNames(tokens, cols);
         }
         if (beginsWith(line, "LGOROWLENGTH") && table.rowLength == 0)

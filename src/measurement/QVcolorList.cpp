@@ -157,7 +157,8 @@ std::shared_ptr<QVcolor> QVcolorList::selectByUPChex(int side, QStringView code)
 }
 
 std::vector<std::shared_ptr<QVcolor>> QVcolorList::selectByUPChex(int side, QStringView includeMask,
-                                                                  QStringView excludeMask, QStringView mode) const
+                                                                  QStringView excludeMask,
+                                                                  QStringView mode) const
 {
     std::vector<std::pair<std::uint64_t, std::shared_ptr<QVcolor>>> picked;
     const std::uint64_t include = UPCcodes::hexToUPC(includeMask);
@@ -172,7 +173,9 @@ std::vector<std::shared_ptr<QVcolor>> QVcolorList::selectByUPChex(int side, QStr
             continue;
         if (overprint) {
             // Whole percent of each of channels 1 to 3, the fraction dropped.
-            const auto percent = [c](int shift) { return static_cast<int>(((c >> shift) & 0xFF) * 100 / 255); };
+            const auto percent = [c](int shift) {
+                return static_cast<int>(((c >> shift) & 0xFF) * 100 / 255);
+            };
             const int p1 = percent(40), p2 = percent(32), p3 = percent(24);
             if (!((p1 == p2 && p1 > 0) || (p1 == p3 && p1 > 0) || (p2 == p3 && p2 > 0)))
                 continue;
@@ -219,7 +222,8 @@ std::shared_ptr<QVcolorList> QVcolorList::primariesSecondaries() const
     return list;
 }
 
-bool QVcolorList::processSinglaneForP2P(std::shared_ptr<QVcolorList>& p2pList, iSinglaneExtractChooser* chooser)
+bool QVcolorList::processSinglaneForP2P(std::shared_ptr<QVcolorList>& p2pList,
+                                        iSinglaneExtractChooser* chooser)
 {
     const cSinglaneExtraction extraction(*this);
     if (!extraction.extractedP2P)

@@ -53,17 +53,17 @@ public:
     // --- properties ---------------------------------------------------------
     QString name = QStringLiteral("<untitled list>");
     std::shared_ptr<cColorDefRecord> myCDR;
-    bool selected = true;          // included in its run's average
-    double comp2Avg_avgDE = 0.0;   // mean dE76 against the run's average
-    double comp2Avg_maxDE = 0.0;   // largest of those
-    std::int32_t rowLength = 0;    // patches per printed row as the file gives it; 0 when unknown
-    QString LGOROWLENGTH;          // a whole "LGOROWLENGTH" header line kept from the file
-    bool monacoSource = false;     // read from one of the vendor dialects
-    QStringList headerLines;       // further header lines the writer emits
+    bool selected = true;        // included in its run's average
+    double comp2Avg_avgDE = 0.0; // mean dE76 against the run's average
+    double comp2Avg_maxDE = 0.0; // largest of those
+    std::int32_t rowLength = 0;  // patches per printed row as the file gives it; 0 when unknown
+    QString LGOROWLENGTH;        // a whole "LGOROWLENGTH" header line kept from the file
+    bool monacoSource = false;   // read from one of the vendor dialects
+    QStringList headerLines;     // further header lines the writer emits
     QString instrumentModel;
     QString instrumentSerialNum;
-    std::int32_t savingPrecision = 2; // decimals of the values the writer emits
-    std::int32_t targetRowLength = 0; // patches per row of the logical target layout
+    std::int32_t savingPrecision = 2;  // decimals of the values the writer emits
+    std::int32_t targetRowLength = 0;  // patches per row of the logical target layout
     bool targetRowsHorizontal = false; // true: the list holds the target column after column
 
     QVcolorList();
@@ -107,16 +107,19 @@ public:
 
     // Writes the list as measurement text through a safe save (the old file
     // stays when anything fails). Spaces are colour-space signatures ("CMYK",
-    // "Lab ", "XYZ " ...); spectral data is written when asked for and every
-    // patch has it. On success the list's name becomes the file's name. A
-    // failure goes to *error, or to the user when error is nullptr.
+    // "Lab ", "XYZ ", "LCH " or another device space) under which the device
+    // and measured values are written; a side the list has no values for is
+    // left out. Spectral data is written when asked for and every patch has
+    // it. On success the list's name becomes the file's name. A failure goes
+    // to *error, or to the user when error is nullptr. Choosing the file is
+    // the caller's part.
     bool saveToDisk(const QString& path, bool includeSource, const QString& sourceSpace, bool includeDest,
                     const QString& destSpace, bool includeSpectral, QString* error = nullptr);
     // The text saveToDisk writes; nothing (with the reason in *error) for an
     // empty list or a space that cannot be written.
-    std::optional<QByteArray> measurementText(bool includeSource, const QString& sourceSpace, bool includeDest,
-                                              const QString& destSpace, bool includeSpectral,
-                                              QString* error = nullptr);
+    std::optional<QByteArray> measurementText(bool includeSource, const QString& sourceSpace,
+                                              bool includeDest, const QString& destSpace,
+                                              bool includeSpectral, QString* error = nullptr);
 
     // --- JSON colour sets -----------------------------------------------------
     // Appends the patches of a JSON colour set (name, sample id, device space

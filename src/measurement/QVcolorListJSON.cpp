@@ -18,6 +18,10 @@
 
 namespace {
 
+// A parsed JSON tree takes many times the memory of its text; the built-in
+// sets are well under 1 MB.
+constexpr qsizetype kMaxJSONBytes = 16 * 1024 * 1024;
+
 enum Column { kName, kSampleID, kDeviceSpace, kDeviceValues, kXYZ, kColumnCount };
 
 const char16_t* const kFieldUIDs[kColumnCount] = {u"LDobjectName", u"C_sampleID", u"C_deviceSpace",
@@ -62,9 +66,8 @@ bool QVcolorList::readFromJSON(QByteArrayView text, QString* error)
             *error = QStringLiteral("Error in JSON colour set. ") + why;
         return false;
     };
-    if (text.size() > MeasurementText::kMaxTextBytes)
-        return fail(QStringLiteral("The text is larger than %1 MB.")
-                        .arg(MeasurementText::kMaxTextBytes / (1024 * 1024)));
+    if (text.size() > kMaxJSONBytes)
+        return fail(QStringLiteral("The text is larger than %1 MB.").arg(kMaxJSONBytes / (1024 * 1024)));
     const JSONvalue root = text.isEmpty() ? JSONvalue() : JSONqv::parse(text);
     const std::shared_ptr<JSONdictionary> ldObject = member(root.dictionary(), u"LDobject");
     if (!ldObject)

@@ -9,24 +9,28 @@
 #include "measurement/ColorChannelComparator.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
+// clang-format off
 enum Ramp {
     kCyan, kMagenta, kYellow, kRed, kGreen, kBlue, kCMY, kBlack,
     kCMYa, kCMYb, kCyanDG, kMagentaDG, kYellowDG, kBlackDG, kGrayKBalA, kGrayKBalB, kRampCount
 };
+// clang-format on
 
-const char16_t* const kRampNames[kRampCount] = {
-    u"kCyan", u"kMagenta", u"kYellow", u"kRed", u"kGreen", u"kBlue", u"kCMY", u"kBlack",
-    u"CMY a*", u"CMY b*", u"kCyanDG", u"kMagentaDG", u"kYellowDG", u"kBlackDG", u"kGrayKBalA", u"kGrayKBalB"};
+const char16_t* const kRampNames[kRampCount] = {u"kCyan",     u"kMagenta", u"kYellow",    u"kRed",
+                                                u"kGreen",    u"kBlue",    u"kCMY",       u"kBlack",
+                                                u"CMY a*",    u"CMY b*",   u"kCyanDG",    u"kMagentaDG",
+                                                u"kYellowDG", u"kBlackDG", u"kGrayKBalA", u"kGrayKBalB"};
 
 constexpr double k255 = 2.55;
 
 // Gray-balance slices and the target rows that hold them.
 int sliceRow(QStringView name)
 {
-    static const std::pair<const char16_t*, int> rows[] = {{u"G1", 9}, {u"G2", 6}, {u"G3", 8}, {u"G4", 5},
+    static const std::pair<const char16_t*, int> rows[] = {{u"G1", 9}, {u"G2", 6},  {u"G3", 8}, {u"G4", 5},
                                                            {u"G5", 7}, {u"G6", 10}, {u"G7", 11}};
     for (const auto& [slice, row] : rows)
         if (name.compare(QStringView(slice), Qt::CaseInsensitive) == 0)
@@ -62,13 +66,18 @@ void QVcolorList::selectGraybalCurves()
     // the curves stay empty.
     if (targetRowLength != 25)
         return;
-    std::array<std::array<std::shared_ptr<QVcolor>, 25>, 5> at;
+    // Rows 0 to 4, looked up once; a missing cell means no curves.
+    std::vector<std::shared_ptr<QVcolor>> cells;
+    cells.reserve(5 * 25);
     for (int r = 0; r < 5; ++r)
         for (int c = 0; c < 25; ++c) {
-            at[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = colorN(indexFromTarget(r, c));
-            if (!at[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)])
+            cells.push_back(colorN(indexFromTarget(r, c)));
+            if (!cells.back())
                 return;
         }
+    const auto at = [&cells](int row, int column) -> const std::shared_ptr<QVcolor>& {
+        return cells[static_cast<std::size_t>(row * 25 + column)];
+    };
     const auto curve = [this](int i) -> cCurve& { return *m_curveSets[static_cast<std::size_t>(i)]; };
     const std::shared_ptr<QVcolor> paper = selectByUPChex(0, u"0");
     const double paperA = paper ? paper->a() : 0.0;
@@ -79,28 +88,28 @@ void QVcolorList::selectGraybalCurves()
     for (int i : {kCyanDG, kMagentaDG, kYellowDG})
         curve(i).appendControlPoint(0.0, 0.0);
 
+    // Rows 0 to 2: cyan, magenta and yellow tints in columns 1 to 12 (the
+    // solid in column 12), two-colour overprints in columns 13 to 24.
     for (int i = 1; i <= 12; ++i) {
         for (int ink = 0; ink < 3; ++ink) {
-            const std::shared_ptr<QVcolor>& p = at[static_cast<std::size_t>(ink)][static_cast<std::size_t>(i)];
-            const QVcolor* solid = at[static_cast<std::size_t>(ink)][12].get();
+            const std::shared_ptr<QVcolor>& p = at(ink, i);
+            const double tvi = p->asDotGain(0, ink + 1, paper.get(), at(ink, 12).get());
             curve(kCyan + ink).appendControlPoint(p->a(), p->b(), p);
-            curve(kCyanDG + ink).appendControlPoint(k255 * p->c(0, ink + 1),
-                                                    k255 * p->asDotGain(0, ink + 1, paper.get(), solid));
-            const std::shared_ptr<QVcolor>& overprint =
-                at[static_cast<std::size_t>(ink)][static_cast<std::size_t>(i + 12)];
+            curve(kCyanDG + ink).appendControlPoint(k255 * p->c(0, ink + 1), k255 * tvi);
+            const std::shared_ptr<QVcolor>& overprint = at(ink, i + 12);
             curve(kRed + ink).appendControlPoint(overprint->a(), overprint->b(), overprint);
         }
     }
-    const QVcolor* blackSolid = at[3][24].get();
+    // Row 3: the black ramp (solid in column 24); row 4: the CMY gray ramp.
     for (int i = 0; i < 25; ++i) {
-        const std::shared_ptr<QVcolor>& k = at[3][static_cast<std::size_t>(i)];
+        const std::shared_ptr<QVcolor>& k = at(3, i);
         const double black = k255 * k->c(0, 4);
         curve(kBlack).appendControlPoint(black, k->Y(), k);
-        curve(kBlackDG).appendControlPoint(black, k255 * k->asDotGain(0, 4, paper.get(), blackSolid));
+        curve(kBlackDG).appendControlPoint(black, k255 * k->asDotGain(0, 4, paper.get(), at(3, 24).get()));
         curve(kGrayKBalA).appendControlPoint(black, k->a());
         curve(kGrayKBalB).appendControlPoint(black, k->b());
 
-        const std::shared_ptr<QVcolor>& g = at[4][static_cast<std::size_t>(i)];
+        const std::shared_ptr<QVcolor>& g = at(4, i);
         const double cyan = k255 * g->c(0, 1);
         curve(kCMYa).appendControlPoint(cyan, g->a());
         curve(kCMYb).appendControlPoint(cyan, g->b());
@@ -126,14 +135,16 @@ void QVcolorList::selectGraybalCurvesAdHock()
         const char16_t* exclude;
         const char16_t* mode;
     };
-    static const InkRamp ramps[] = {
-        {kCyan, u"FF000000", u"00FFFFFFFFFF", u""},          {kMagenta, u"00FF0000", u"FF00FFFFFFFF", u""},
-        {kYellow, u"0000FF00", u"FFFF00FFFFFF", u""},        {kBlack, u"000000FF", u"FFFFFF00FFFF", u""},
-        {kRed, u"00FFFF00", u"FF0000FFFFFF", u"overprint"}, {kGreen, u"FF00FF00", u"00FF00FFFFFF", u"overprint"},
-        {kBlue, u"FFFF0000", u"0000FFFFFFFF", u"overprint"}};
+    static const InkRamp ramps[] = {{kCyan, u"FF000000", u"00FFFFFFFFFF", u""},
+                                    {kMagenta, u"00FF0000", u"FF00FFFFFFFF", u""},
+                                    {kYellow, u"0000FF00", u"FFFF00FFFFFF", u""},
+                                    {kBlack, u"000000FF", u"FFFFFF00FFFF", u""},
+                                    {kRed, u"00FFFF00", u"FF0000FFFFFF", u"overprint"},
+                                    {kGreen, u"FF00FF00", u"00FF00FFFFFF", u"overprint"},
+                                    {kBlue, u"FFFF0000", u"0000FFFFFFFF", u"overprint"}};
     for (const InkRamp& ramp : ramps) {
-        const std::vector<std::shared_ptr<QVcolor>> patches = selectByUPChex(
-            0, QStringView(ramp.include), QStringView(ramp.exclude), QStringView(ramp.mode));
+        const std::vector<std::shared_ptr<QVcolor>> patches =
+            selectByUPChex(0, QStringView(ramp.include), QStringView(ramp.exclude), QStringView(ramp.mode));
         if (patches.empty())
             continue;
         curve(ramp.curve).appendControlPoint(paperA, paperB, paper);
@@ -183,8 +194,8 @@ std::optional<cSlicePoints> QVcolorList::slicePoints(QStringView sliceName) cons
         const std::shared_ptr<QVcolor> p = colorN(indexFromTarget(row, c));
         if (!p)
             return std::nullopt;
-        slice.points[static_cast<std::size_t>(c)] = {p->a(),           p->b(),           k255 * p->c(0, 1),
-                                                     k255 * p->c(0, 2), k255 * p->c(0, 3), p->Y()};
+        slice.points[static_cast<std::size_t>(c)] = {
+            p->a(), p->b(), k255 * p->c(0, 1), k255 * p->c(0, 2), k255 * p->c(0, 3), p->Y()};
         if (c == 24)
             slice.cyan = k255 * p->c(0, 1);
     }

@@ -35,8 +35,9 @@ bool QVcolorList::readFile(const QString& path, QString* error)
     const QString fileName = QFileInfo(path).fileName();
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("Error in Color Data File. The file \"%1\" could not be opened.").arg(fileName),
-                    error);
+        return fail(
+            QStringLiteral("Error in Color Data File. The file \"%1\" could not be opened.").arg(fileName),
+            error);
     if (file.size() > MeasurementText::kMaxTextBytes)
         return fail(QStringLiteral("Error in Color Data File. The file \"%1\" is larger than %2 MB.")
                         .arg(fileName)

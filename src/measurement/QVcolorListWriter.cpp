@@ -96,6 +96,10 @@ std::optional<QByteArray> QVcolorList::measurementText(bool includeSource, const
     };
     if (m_count0 < 0)
         return fail(QStringLiteral("Error: there are no measurements to write."));
+    // A side the list has no values for is left out rather than written as
+    // zeros (a vendor dialect gives no device values).
+    includeSource = includeSource && myCDR->sourceChannelNum() > 0;
+    includeDest = includeDest && myCDR->destChannelNum() > 0;
     const SideKind sourceKind = includeSource ? sideKind(sourceSpace) : SideKind::Device;
     const SideKind destKind = includeDest ? sideKind(destSpace) : SideKind::Device;
     if (sourceKind == SideKind::Unsupported || destKind == SideKind::Unsupported)
@@ -230,9 +234,9 @@ std::optional<QByteArray> QVcolorList::measurementText(bool includeSource, const
             const std::vector<double>& s = p.spec->curveArray1D;
             for (int b = 0; b < bands; ++b) {
                 out += u'\t';
-                out += NumberText::format(static_cast<std::size_t>(b) < s.size() ? s[static_cast<std::size_t>(b)]
-                                                                                   : 0.0,
-                                          u"#0.0#####");
+                out += NumberText::format(
+                    static_cast<std::size_t>(b) < s.size() ? s[static_cast<std::size_t>(b)] : 0.0,
+                    u"#0.0#####");
             }
         }
         out += u'\n';
@@ -258,7 +262,8 @@ bool QVcolorList::saveToDisk(const QString& path, bool includeSource, const QStr
         return fail(why);
     const QString fileName = QFileInfo(path).fileName();
     QSaveFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(*text) != text->size() || !file.commit())
+    if (path.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(*text) != text->size() ||
+        !file.commit())
         return fail(QStringLiteral("Error: the measurement file \"%1\" could not be written: %2")
                         .arg(fileName, path.isEmpty() ? QStringLiteral("no file name") : file.errorString()));
     name = fileName;

@@ -32,13 +32,15 @@ QByteArray colourSet(const QByteArray& ldID, const QByteArray& member, const QBy
            "\": {\"header\": {\"fields\": {" + fields + "}}, \"rows\": [" + rows + "]}}}}";
 }
 
-const QByteArray kFields = "\"field1\": {\"fieldUID\": \"LDobjectName\"}, \"field2\": {\"fieldUID\": \"C_sampleID\"},"
-                           "\"field3\": {\"fieldUID\": \"C_deviceSpace\"}, \"field4\": {\"fieldUID\": "
-                           "\"C_deviceValues\"}, \"field5\": {\"fieldUID\": \"C_CIEXYZvalues\"}";
+const QByteArray kFields =
+    "\"field1\": {\"fieldUID\": \"LDobjectName\"}, \"field2\": {\"fieldUID\": \"C_sampleID\"},"
+    "\"field3\": {\"fieldUID\": \"C_deviceSpace\"}, \"field4\": {\"fieldUID\": "
+    "\"C_deviceValues\"}, \"field5\": {\"fieldUID\": \"C_CIEXYZvalues\"}";
 
 QByteArray row(const char* name, const char* id, const char* xyz = "0.5 0.5 0.5")
 {
-    return QByteArray("{\"field1\": {\"fieldValue\": \"") + name + "\"}, \"field2\": {\"fieldValue\": \"" + id +
+    return QByteArray("{\"field1\": {\"fieldValue\": \"") + name + "\"}, \"field2\": {\"fieldValue\": \"" +
+           id +
            "\"}, \"field3\": {\"fieldValue\": \"CMYK\"}, \"field4\": {\"fieldValue\": \"1 2 3 4\"}, "
            "\"field5\": {\"fieldValue\": \"" +
            xyz + "\"}}";
@@ -51,8 +53,8 @@ TEST(JSONColorSet, readsTheFixture)
     QVcolorList list;
     list.newColor()->name = QStringLiteral("kept");
     QString error;
-    ASSERT_TRUE(list.readFromJSON(fileBytes(TestPaths::testData(QStringLiteral("measurement/colour_set.json"))),
-                                  &error))
+    ASSERT_TRUE(list.readFromJSON(
+        fileBytes(TestPaths::testData(QStringLiteral("measurement/colour_set.json"))), &error))
         << error.toStdString();
     ASSERT_EQ(list.colorCount0(), 3);
     EXPECT_EQ(list.colorN(0)->name, QStringLiteral("kept"));
@@ -99,10 +101,12 @@ TEST(JSONColorSet, recordIdentifiersAndScale)
 
 TEST(JSONColorSet, badSetsChangeNothing)
 {
-    const QByteArray gap = "\"field1\": {\"fieldUID\": \"LDobjectName\"}, \"field2\": {\"fieldUID\": \"C_sampleID\"},"
-                           "\"field4\": {\"fieldUID\": \"C_deviceValues\"}";
-    const QByteArray noValue = "{\"field1\": {\"fieldValue\": \"c\"}, \"field2\": {}, \"field3\": {\"fieldValue\": "
-                               "\"CMYK\"}, \"field4\": {\"fieldValue\": \"1\"}, \"field5\": {\"fieldValue\": \"1 1 1\"}}";
+    const QByteArray gap =
+        "\"field1\": {\"fieldUID\": \"LDobjectName\"}, \"field2\": {\"fieldUID\": \"C_sampleID\"},"
+        "\"field4\": {\"fieldUID\": \"C_deviceValues\"}";
+    const QByteArray noValue =
+        "{\"field1\": {\"fieldValue\": \"c\"}, \"field2\": {}, \"field3\": {\"fieldValue\": "
+        "\"CMYK\"}, \"field4\": {\"fieldValue\": \"1\"}, \"field5\": {\"fieldValue\": \"1 1 1\"}}";
     const QByteArray cases[] = {
         QByteArray(),
         "not json at all",

@@ -101,7 +101,8 @@ TEST(MeasurementList, selectionByCodeText)
     addBytes(*list, {0, 0, 0, 0}, "paper");
     addBytes(*list, {0xFF, 0, 0, 0}, "cyan again");
     for (QStringView code : {u"FF", u"ff", u"FF 00 00", u"FF0000000000"})
-        EXPECT_EQ(list->selectByUPChex(0, code)->name, QStringLiteral("cyan")) << code.toString().toStdString();
+        EXPECT_EQ(list->selectByUPChex(0, code)->name, QStringLiteral("cyan"))
+            << code.toString().toStdString();
     EXPECT_EQ(list->selectByUPChex(0, u"0")->name, QStringLiteral("paper"));
     EXPECT_EQ(list->selectByUPChex(0, u"")->name, QStringLiteral("paper"));
     EXPECT_EQ(list->selectByUPChex(0, u"FF00000000000"), nullptr); // 13 digits
@@ -185,8 +186,9 @@ TEST(MeasurementList, extractionInTemplateOrder)
         names += part->colorN(i)->name;
     // The n-th paper of the template takes the n-th paper of the source (the
     // last one when the source has fewer).
-    EXPECT_EQ(names, (QStringList{QStringLiteral("magenta"), QStringLiteral("paper 1"), QStringLiteral("cyan"),
-                                  QStringLiteral("paper 2"), QStringLiteral("paper 2")}));
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("magenta"), QStringLiteral("paper 1"), QStringLiteral("cyan"),
+                           QStringLiteral("paper 2"), QStringLiteral("paper 2")}));
     // The patches are the source's own objects.
     EXPECT_EQ(part->colorN(2), source->colorN(1));
 
@@ -210,9 +212,8 @@ TEST(MeasurementList, primariesAndSecondaries)
     QStringList names;
     for (int i = 0; i <= picked->colorCount0(); ++i)
         names += picked->colorN(i)->name;
-    EXPECT_EQ(names,
-              (QStringList{QStringLiteral("cyan"), QStringLiteral("magenta"), QStringLiteral("yellow"),
-                           QStringLiteral("green")}));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("cyan"), QStringLiteral("magenta"), QStringLiteral("yellow"),
+                                  QStringLiteral("green")}));
     EXPECT_NE(picked->myCDR, list->myCDR);
     EXPECT_EQ(picked->myCDR->sourceSpace, QStringLiteral("CMYK"));
 }

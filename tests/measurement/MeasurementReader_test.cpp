@@ -267,7 +267,8 @@ TEST(MeasurementReader, headerVariants)
         SCOPED_TRACE(c.text);
         QVcolorList list;
         QString error;
-        ASSERT_TRUE(list.readText(QByteArray(c.text), QStringLiteral("t.txt"), &error)) << error.toStdString();
+        ASSERT_TRUE(list.readText(QByteArray(c.text), QStringLiteral("t.txt"), &error))
+            << error.toStdString();
         EXPECT_EQ(list.colorCount0() + 1, c.patches);
         if (c.firstName) {
             EXPECT_EQ(list.colorN(0)->name, QString::fromLatin1(c.firstName));
@@ -297,6 +298,18 @@ TEST(MeasurementReader, tokenizer)
     // A quote that is never closed keeps the blanks after it; tabs still separate.
     EXPECT_EQ(fields("1 \"open text 2\t3"), (F{"1", "open text 2", "3"}));
 
+    // Long lines of quotes that never close take linear time.
+    std::string single, doubled;
+    for (int i = 0; i < 100000; ++i) {
+        single += "'a ";
+        doubled += "\"a\"\"";
+    }
+    MeasurementText::Tokens tokens;
+    tokens.split(single);
+    EXPECT_EQ(tokens.count(), 100000);
+    tokens.split(doubled);
+    EXPECT_EQ(tokens.count(), 1);
+
     // Clean gives the fields joined by tabs.
     EXPECT_EQ(QVcolorList::Clean(u"  1 \"Cyan 100\"   0.52  "), QStringLiteral("1\tCyan 100\t0.52"));
 }
@@ -304,8 +317,8 @@ TEST(MeasurementReader, tokenizer)
 TEST(MeasurementReader, fieldNumbers)
 {
     const std::pair<const char*, double> cases[] = {
-        {"12.5", 12.5}, {"-.37", -0.37}, {"+4", 4},    {".5x", 0.5}, {"1e2", 100}, {"abc", 0},
-        {"", 0},        {"-", 0},        {"nan", 0},   {"inf", 0},   {"1e999", 0}, {"  7", 7},
+        {"12.5", 12.5}, {"-.37", -0.37}, {"+4", 4},  {".5x", 0.5}, {"1e2", 100}, {"abc", 0},
+        {"", 0},        {"-", 0},        {"nan", 0}, {"inf", 0},   {"1e999", 0}, {"  7", 7},
     };
     for (const auto& [text, value] : cases)
         EXPECT_EQ(MeasurementText::fieldNumber(text), value) << text;
@@ -327,8 +340,8 @@ TEST(MeasurementReader, failuresLeaveTheListAsItWasAndSayWhy)
     ScopedUserMessages scope(messages);
     QVcolorList list;
     ASSERT_TRUE(list.readFile(fixture("own_cmyk_lab.txt")));
-    const QString noData =
-        QStringLiteral("Error in Color Data File. Unrecognizable data format or insufficient header information");
+    const QString noData = QStringLiteral(
+        "Error in Color Data File. Unrecognizable data format or insufficient header information");
 
     QByteArray tooManyPatches = "BEGIN_DATA\n";
     for (int i = 0; i <= MeasurementText::kMaxPatches; ++i)
@@ -361,9 +374,10 @@ TEST(MeasurementReader, failuresLeaveTheListAsItWasAndSayWhy)
     // Without an error text the user sees the message.
     EXPECT_FALSE(list.readFile(fixture("patch_header_no_data.txt")));
     EXPECT_FALSE(list.readFile(fixture("no such file.txt")));
-    EXPECT_EQ(messages.messageTexts(),
-              (QStringList{noData, QStringLiteral("Error in Color Data File. The file \"no such file.txt\" could "
-                                                  "not be opened.")}));
+    EXPECT_EQ(
+        messages.messageTexts(),
+        (QStringList{noData, QStringLiteral("Error in Color Data File. The file \"no such file.txt\" could "
+                                            "not be opened.")}));
     EXPECT_EQ(list.colorCount0(), 2);
 
     // The constructor that takes a file gives a list in every case.
@@ -376,9 +390,8 @@ TEST(MeasurementReader, textEncodings)
     // UTF-8 names, Latin-1 names (not valid UTF-8), a byte-order mark, UTF-16.
     const QString name = QStringLiteral("Gr\u00FCn");
     const QByteArray body = "BEGIN_DATA_FORMAT\nSampleName\tCMYK_C\nBEGIN_DATA\n\"";
-    for (const QByteArray& text :
-         {body + name.toUtf8() + "\"\t5\n", body + name.toLatin1() + "\"\t5\n",
-          "\xEF\xBB\xBF" + body + name.toUtf8() + "\"\t5\n"}) {
+    for (const QByteArray& text : {body + name.toUtf8() + "\"\t5\n", body + name.toLatin1() + "\"\t5\n",
+                                   "\xEF\xBB\xBF" + body + name.toUtf8() + "\"\t5\n"}) {
         QVcolorList list;
         ASSERT_TRUE(list.readText(text, QStringLiteral("t"), nullptr));
         ASSERT_EQ(list.colorCount0(), 0);

@@ -59,26 +59,36 @@ TEST(MeasurementWriter, writesCgatsText)
     auto list = cmykLabList();
     addPatch(*list, QStringLiteral("paper"), {0, 0, 0, 0}, {95.12, -0.37, 2.1});
     addPatch(*list, QStringLiteral("cyan"), {100, 0, 0, 0}, {55, -37, -50})->sampleID = QStringLiteral("B12");
-    EXPECT_EQ(text(*list), QStringLiteral("CGATS.17\n"
-                                          "ORIGINATOR\t\"Tonvale2\"\n"
-                                          "NUMBER_OF_FIELDS 9\n"
-                                          "BEGIN_DATA_FORMAT\n"
-                                          "SampleID\tSampleName\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tLab_L\tLab_a\tLab_b\n"
-                                          "END_DATA_FORMAT\n"
-                                          "NUMBER_OF_SETS 2\n"
-                                          "BEGIN_DATA\n"
-                                          "A0\t\"paper\"\t.00\t.00\t.00\t.00\t95.12\t-.37\t2.10\n"
-                                          "B12\t\"cyan\"\t100.00\t.00\t.00\t.00\t55.00\t-37.00\t-50.00\n"
-                                          "END_DATA\n"));
+    EXPECT_EQ(text(*list),
+              QStringLiteral("CGATS.17\n"
+                             "ORIGINATOR\t\"Tonvale2\"\n"
+                             "NUMBER_OF_FIELDS 9\n"
+                             "BEGIN_DATA_FORMAT\n"
+                             "SampleID\tSampleName\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tLab_L\tLab_a\tLab_b\n"
+                             "END_DATA_FORMAT\n"
+                             "NUMBER_OF_SETS 2\n"
+                             "BEGIN_DATA\n"
+                             "A0\t\"paper\"\t.00\t.00\t.00\t.00\t95.12\t-.37\t2.10\n"
+                             "B12\t\"cyan\"\t100.00\t.00\t.00\t.00\t55.00\t-37.00\t-50.00\n"
+                             "END_DATA\n"));
 
     // Precision, the displayed total (TAC), which sides are written.
     list->myCDR->setDeviceDisplaySpace(u"TAC");
     list->savingPrecision = 4;
-    EXPECT_EQ(lines(text(*list))[8], QStringLiteral("A0\t\"paper\"\t.0000\t.0000\t.0000\t.0000\t95.1200\t-.3700\t2.1000"));
+    EXPECT_EQ(lines(text(*list))[8],
+              QStringLiteral("A0\t\"paper\"\t.0000\t.0000\t.0000\t.0000\t95.1200\t-.3700\t2.1000"));
     list->savingPrecision = 0;
     EXPECT_EQ(lines(text(*list))[9], QStringLiteral("B12\t\"cyan\"\t100\t0\t0\t0\t55\t-37\t-50"));
     EXPECT_EQ(lines(text(*list, false, false))[4], QStringLiteral("SampleID\tSampleName"));
     EXPECT_EQ(lines(text(*list, false, false))[8], QStringLiteral("A0\t\"paper\""));
+
+    // Values a list does not have (a vendor dialect has no device values)
+    // are left out, not written as zeros.
+    QVcolorList labOnly;
+    labOnly.myCDR->destSpace = QStringLiteral("Lab ");
+    labOnly.newColor()->dest->loadLab(50, 1, 2);
+    EXPECT_EQ(lines(text(labOnly))[4], QStringLiteral("SampleID\tSampleName\tLab_L\tLab_a\tLab_b"));
+    EXPECT_EQ(lines(text(labOnly))[8], QStringLiteral("A0\t\"\"\t50.00\t1.00\t2.00"));
 }
 
 TEST(MeasurementWriter, rowLengthAndInstrumentLines)
@@ -93,9 +103,9 @@ TEST(MeasurementWriter, rowLengthAndInstrumentLines)
     const QStringList head = lines(text(*list)).mid(0, 8);
     EXPECT_EQ(head, (QStringList{QStringLiteral("CGATS.17"), QStringLiteral("ORIGINATOR\t\"Tonvale2\""),
                                  QStringLiteral("instrumentSerialNum=\"12'34\""),
-                                 QStringLiteral("instrumentModel=\"i1 Pro\""), QStringLiteral("LGOROWLENGTH 45"),
-                                 QStringLiteral("QVROWLENGTH=27"), QStringLiteral("LGOROWLENGTH 27"),
-                                 QStringLiteral("NUMBER_OF_FIELDS 9")}));
+                                 QStringLiteral("instrumentModel=\"i1 Pro\""),
+                                 QStringLiteral("LGOROWLENGTH 45"), QStringLiteral("QVROWLENGTH=27"),
+                                 QStringLiteral("LGOROWLENGTH 27"), QStringLiteral("NUMBER_OF_FIELDS 9")}));
     EXPECT_EQ(list->LGOROWLENGTH, QStringLiteral("LGOROWLENGTH 45"));
 
     // 1484 patches from a vendor dialect get no chosen row length.
@@ -110,9 +120,13 @@ TEST(MeasurementWriter, readerGetsBackWhatWasWritten)
 {
     auto list = cmykLabList();
     list->savingPrecision = 4;
-    const QStringList names{QStringLiteral("12\" x 18\" \"big\""), QStringLiteral("tab\there"),
-                            QStringLiteral("both \" and 'quotes' "), QStringLiteral("O'Brien"),
-                            QStringLiteral("#not a comment"), QString(), QStringLiteral("  blanks  ")};
+    const QStringList names{QStringLiteral("12\" x 18\" \"big\""),
+                            QStringLiteral("tab\there"),
+                            QStringLiteral("both \" and 'quotes' "),
+                            QStringLiteral("O'Brien"),
+                            QStringLiteral("#not a comment"),
+                            QString(),
+                            QStringLiteral("  blanks  ")};
     for (int i = 0; i < names.size(); ++i) {
         const auto p = addPatch(*list, names[i], {i * 12.3456, 7.25, 99.99994, 0.00004},
                                 {50.0 + i * 1.23456, -i * 7.77777, 0.5});
@@ -127,7 +141,8 @@ TEST(MeasurementWriter, readerGetsBackWhatWasWritten)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("run1.txt"));
     QString error;
-    ASSERT_TRUE(list->saveToDisk(path, true, QStringLiteral("CMYK"), true, QStringLiteral("Lab "), true, &error))
+    ASSERT_TRUE(
+        list->saveToDisk(path, true, QStringLiteral("CMYK"), true, QStringLiteral("Lab "), true, &error))
         << error.toStdString();
     EXPECT_EQ(list->name, QStringLiteral("run1.txt"));
 
@@ -149,7 +164,8 @@ TEST(MeasurementWriter, readerGetsBackWhatWasWritten)
     }
 
     // Without spectra the L*a*b* columns come back to the written precision.
-    ASSERT_TRUE(list->saveToDisk(path, true, QStringLiteral("CMYK"), true, QStringLiteral("Lab "), false, &error));
+    ASSERT_TRUE(
+        list->saveToDisk(path, true, QStringLiteral("CMYK"), true, QStringLiteral("Lab "), false, &error));
     ASSERT_TRUE(back.readFile(path, &error));
     for (int i = 0; i <= list->colorCount0(); ++i) {
         EXPECT_FALSE(back.colorN(i)->spec);
@@ -179,8 +195,9 @@ TEST(MeasurementWriter, xyzAndMixedSpectra)
     EXPECT_EQ(lines(text(*list, true, true, true, QStringLiteral("XYZ ")))[8],
               QStringLiteral("A0\t\"\"\t.00\t.00\t.00\t.00\t86.63\t89.86\t73.18"));
     QVcolorList back;
-    ASSERT_TRUE(back.readText(*list->measurementText(true, QStringLiteral("CMYK"), true, QStringLiteral("XYZ "), true),
-                              QStringLiteral("t"), nullptr));
+    ASSERT_TRUE(back.readText(
+        *list->measurementText(true, QStringLiteral("CMYK"), true, QStringLiteral("XYZ "), true),
+        QStringLiteral("t"), nullptr));
     EXPECT_FALSE(back.colorN(0)->spec);
     EXPECT_DOUBLE_EQ(back.colorN(1)->Y(), 0.2346);
     EXPECT_DOUBLE_EQ(back.colorN(0)->Z(), 0.7318);
@@ -206,11 +223,12 @@ TEST(MeasurementWriter, nothingToWriteAndFailedWrites)
     QFile blocker(dir.filePath(QStringLiteral("file")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    EXPECT_FALSE(list->saveToDisk(dir.filePath(QStringLiteral("file/m.txt")), true, QStringLiteral("CMYK"), true,
-                                  QStringLiteral("Lab "), false));
+    EXPECT_FALSE(list->saveToDisk(dir.filePath(QStringLiteral("file/m.txt")), true, QStringLiteral("CMYK"),
+                                  true, QStringLiteral("Lab "), false));
     ASSERT_EQ(messages.messageTexts().size(), 1);
-    EXPECT_TRUE(messages.messageTexts()[0].startsWith(QStringLiteral("Error: the measurement file \"m.txt\" could "
-                                                                     "not be written")));
+    EXPECT_TRUE(
+        messages.messageTexts()[0].startsWith(QStringLiteral("Error: the measurement file \"m.txt\" could "
+                                                             "not be written")));
     EXPECT_EQ(list->name, QStringLiteral("<untitled list>"));
 
     // An existing file in a folder that cannot be written keeps its bytes.
@@ -223,12 +241,13 @@ TEST(MeasurementWriter, nothingToWriteAndFailedWrites)
     {
         ScopedFilePermissionsApply apply;
         if (!ScopedFilePermissionsApply::canCreateIn(dir.path())) {
-            EXPECT_FALSE(list->saveToDisk(old, true, QStringLiteral("CMYK"), true, QStringLiteral("Lab "), false,
-                                          &error));
+            EXPECT_FALSE(list->saveToDisk(old, true, QStringLiteral("CMYK"), true, QStringLiteral("Lab "),
+                                          false, &error));
             EXPECT_FALSE(error.isEmpty());
         }
     }
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     ASSERT_TRUE(oldFile.open(QIODevice::ReadOnly));
     EXPECT_EQ(oldFile.readAll(), QByteArray("old bytes"));
 }

@@ -21,7 +21,8 @@ namespace {
 // g(v) = v (100 - v) / 250. A single-ink patch is then linear in e, so its
 // tone value increase (by any tristimulus measure) is exactly g(v).
 constexpr double kPaper[3] = {0.80, 0.85, 0.70};
-constexpr double kSolid[4][3] = {{0.15, 0.22, 0.50}, {0.30, 0.15, 0.12}, {0.70, 0.75, 0.08}, {0.02, 0.02, 0.02}};
+constexpr double kSolid[4][3] = {
+    {0.15, 0.22, 0.50}, {0.30, 0.15, 0.12}, {0.70, 0.75, 0.08}, {0.02, 0.02, 0.02}};
 
 double gain(double v)
 {
@@ -79,7 +80,10 @@ struct FakeSurface
     std::vector<std::array<double, 6>> points;
     double cyan = 0.0;
     double averagedLvalue = 0.0;
-    void addPoint(double a, double b, double c, double m, double y, double Y) { points.push_back({a, b, c, m, y, Y}); }
+    void addPoint(double a, double b, double c, double m, double y, double Y)
+    {
+        points.push_back({a, b, c, m, y, Y});
+    }
     double avgLvalue() const
     {
         return Numerics::YasLstar((points[0][5] + points[4][5] + points[20][5] + points[24][5]) / 4.0);
@@ -183,8 +187,9 @@ TEST(P2PTargets, rampCurvesOfAP2PList)
         SCOPED_TRACE(byColumns ? "by columns" : "by rows");
         const auto list = p2pFixture("targ_P2P25", byColumns);
         ASSERT_TRUE(list->setupP2P());
-        const char* const names[] = {"kCyan",     "kMagenta", "kYellow",    "kRed",      "kGreen",   "kBlue",
-                                     "kCMY",      "kBlack",   "CMY a*",     "CMY b*",    "kCyanDG",  "kMagentaDG",
+        const char* const names[] = {"kCyan",     "kMagenta", "kYellow",    "kRed",
+                                     "kGreen",    "kBlue",    "kCMY",       "kBlack",
+                                     "CMY a*",    "CMY b*",   "kCyanDG",    "kMagentaDG",
                                      "kYellowDG", "kBlackDG", "kGrayKBalA", "kGrayKBalB"};
         for (int i = 0; i < 16; ++i)
             EXPECT_EQ(list->grayBalcurves(i)->name, QString::fromLatin1(names[i]));
@@ -275,8 +280,9 @@ TEST(P2PTargets, rampCurvesWithoutALayoutOrAPaper)
     auto list = std::make_shared<QVcolorList>();
     list->myCDR->sourceSpace = QStringLiteral("CMYK");
     list->myCDR->destSpace = QStringLiteral("XYZ ");
-    const std::array<double, 4> devices[] = {{50, 40, 40, 0}, {10, 0, 0, 0},  {75, 66, 66, 0}, {52, 40, 40, 0},
-                                             {50, 40, 40, 5}, {25, 19, 19, 0}, {100, 0, 0, 0}, {50.2, 40, 40, 0}};
+    const std::array<double, 4> devices[] = {{50, 40, 40, 0}, {10, 0, 0, 0},    {75, 66, 66, 0},
+                                             {52, 40, 40, 0}, {50, 40, 40, 5},  {25, 19, 19, 0},
+                                             {100, 0, 0, 0},  {50.2, 40, 40, 0}};
     for (const auto& d : devices) {
         const auto p = list->newColor();
         for (int ch = 0; ch < 4; ++ch)
@@ -344,7 +350,7 @@ TEST(P2PTargets, graySlices)
             const auto p = list->colorN(c.first + c.step * col);
             const auto& point = slice->points[static_cast<std::size_t>(col)];
             EXPECT_EQ(point, (std::array<double, 6>{p->a(), p->b(), 2.55 * p->c(0, 1), 2.55 * p->c(0, 2),
-                                                     2.55 * p->c(0, 3), p->Y()}));
+                                                    2.55 * p->c(0, 3), p->Y()}));
         }
         EXPECT_DOUBLE_EQ(slice->cyan, 2.55 * c.cyan);
         EXPECT_EQ(slice->averagedLvalue, slice->avgLvalue());

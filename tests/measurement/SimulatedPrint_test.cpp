@@ -100,8 +100,9 @@ TEST(SimulatedPrint, referencePressReproducesTheCharacterizationData)
     }
     EXPECT_GE(matched, 60);
     EXPECT_LT(worst, 0.5);
-    std::printf("P2P25 at the reference condition: %d patches of the characterization data, largest dE76 %.3f\n",
-                matched, worst);
+    std::printf(
+        "P2P25 at the reference condition: %d patches of the characterization data, largest dE76 %.3f\n",
+        matched, worst);
 }
 
 TEST(SimulatedPrint, filesAreReadByOurReaderAndByLcms)

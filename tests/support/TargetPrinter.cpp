@@ -41,7 +41,8 @@ const Weights& weights()
     static const Weights w = [] {
         Weights out;
         cCMS& cms = ColorGlobals::gCMS();
-        const std::shared_ptr<cCurve> curves[3] = {cms.weighting10X(), cms.weighting10Y(), cms.weighting10Z()};
+        const std::shared_ptr<cCurve> curves[3] = {cms.weighting10X(), cms.weighting10Y(),
+                                                   cms.weighting10Z()};
         double sum[3] = {};
         for (std::size_t i = 0; i < 41; ++i)
             for (std::size_t c = 0; c < 3; ++c) {
@@ -108,10 +109,11 @@ std::shared_ptr<QVcolorList> newSheet()
 
 } // namespace
 
-std::shared_ptr<QVcolorList> TargetPrinter::print(PrintedTarget target, const PressCondition& condition, Order order,
-                                                  bool spectra)
+std::shared_ptr<QVcolorList> TargetPrinter::print(PrintedTarget target, const PressCondition& condition,
+                                                  Order order, bool spectra)
 {
-    const std::shared_ptr<QVcolorList> definition = cSinglaneExtraction::targetDefinition(definitionName(target));
+    const std::shared_ptr<QVcolorList> definition =
+        cSinglaneExtraction::targetDefinition(definitionName(target));
     if (!definition)
         return nullptr;
     auto sheet = newSheet();
@@ -135,8 +137,10 @@ std::shared_ptr<QVcolorList> TargetPrinter::printCombined(std::initializer_list<
     return sheet;
 }
 
-bool TargetPrinter::write(QVcolorList& print, const QString& path, Values values, bool spectra, QString* error)
+bool TargetPrinter::write(QVcolorList& print, const QString& path, Values values, bool spectra,
+                          QString* error)
 {
     return print.saveToDisk(path, true, QStringLiteral("CMYK"), true,
-                            values == Values::Lab ? QStringLiteral("Lab ") : QStringLiteral("XYZ "), spectra, error);
+                            values == Values::Lab ? QStringLiteral("Lab ") : QStringLiteral("XYZ "), spectra,
+                            error);
 }

@@ -35,11 +35,12 @@ public:
                                               Order order = Order::Rows, bool spectra = false);
     // Several targets on one sheet, one after another (a combined data set).
     static std::shared_ptr<QVcolorList> printCombined(std::initializer_list<PrintedTarget> targets,
-                                                      const PressCondition& condition = {}, bool spectra = false);
+                                                      const PressCondition& condition = {},
+                                                      bool spectra = false);
     // Writes the print with the measurement writer: CMYK and Lab or XYZ, with
     // spectral data when asked for and the print has it.
-    static bool write(QVcolorList& print, const QString& path, Values values = Values::Lab, bool spectra = false,
-                      QString* error = nullptr);
+    static bool write(QVcolorList& print, const QString& path, Values values = Values::Lab,
+                      bool spectra = false, QString* error = nullptr);
 
     static const SimulatedPress& press() { return SimulatedPress::gracol2006(); }
 };

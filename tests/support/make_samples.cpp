@@ -19,7 +19,8 @@ bool save(const std::shared_ptr<QVcolorList>& sheet, const QDir& folder, const c
           TargetPrinter::Values values = TargetPrinter::Values::Lab, bool spectra = false)
 {
     QString error;
-    if (!sheet || !TargetPrinter::write(*sheet, folder.filePath(QString::fromLatin1(name)), values, spectra, &error)) {
+    if (!sheet ||
+        !TargetPrinter::write(*sheet, folder.filePath(QString::fromLatin1(name)), values, spectra, &error)) {
         std::fprintf(stderr, "%s: %s\n", name, qPrintable(error));
         return false;
     }
