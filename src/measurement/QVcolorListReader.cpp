@@ -43,15 +43,15 @@ bool QVcolorList::readFile(const QString& path, QString* error)
                         .arg(fileName)
                         .arg(MeasurementText::kMaxTextBytes / (1024 * 1024)),
                     error);
-    // In pieces: a pipe or device reports no size, and one read of the
+    // In chunks: a pipe or device reports no size, and one read of the
     // largest allowed size would reserve all of it at once.
     QByteArray bytes;
     bytes.reserve(file.size());
     while (bytes.size() <= MeasurementText::kMaxTextBytes) {
-        const QByteArray piece = file.read(1024 * 1024);
-        if (piece.isEmpty())
+        const QByteArray chunk = file.read(1024 * 1024);
+        if (chunk.isEmpty())
             break;
-        bytes += piece;
+        bytes += chunk;
     }
     if (file.error() != QFileDevice::NoError)
         return fail(QStringLiteral("Error in Color Data File. The file \"%1\" could not be read: %2")
