@@ -1,38 +1,236 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// The list itself: storage, P2P layout and selection by device-value code.
 #include "measurement/QVcolorList.h"
 
 #include "color/ColorDefRecord.h"
+#include "color/Curve.h"
 #include "color/QVcolor.h"
 #include "color/UPCcodes.h"
+#include "measurement/SinglaneExtraction.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kGrowth = 100;
+constexpr std::uint64_t kP2Pmarker = 0xFFFFFF000000ULL;
+
+} // namespace
 
 QVcolorList::QVcolorList() : myCDR(std::make_shared<cColorDefRecord>(this)) {}
 
+QVcolorList::QVcolorList(const QString& path) : QVcolorList()
+{
+    readFile(path);
+}
+
 QVcolorList::~QVcolorList()
 {
-    // Patches and clones may keep the record alive after the list is gone.
+    // Patches and other lists may keep the record alive after the list is gone.
     if (myCDR && myCDR->myList == this)
         myCDR->myList = nullptr;
+}
+
+// --- storage ---------------------------------------------------------------------
+
+void QVcolorList::append(std::shared_ptr<QVcolor> patch)
+{
+    if (!patch)
+        return;
+    int last = static_cast<int>(m_slots.size()) - 1;
+    if (m_nextAppendPoint == -1) {
+        m_slots.resize(static_cast<std::size_t>(last + 1 + kGrowth));
+        last += kGrowth;
+        m_nextAppendPoint = m_count0 + 1;
+    }
+    m_slots[static_cast<std::size_t>(m_nextAppendPoint)] = std::move(patch);
+    m_nextAppendPoint = m_nextAppendPoint + 1 > last ? -1 : m_nextAppendPoint + 1;
+    ++m_count0;
+    // An index by code would not know the new patch.
+    m_UPCdict = {};
 }
 
 std::shared_ptr<QVcolor> QVcolorList::newColor()
 {
     auto patch = std::make_shared<QVcolor>(*this);
-    m_colors.push_back(patch);
+    append(patch);
     return patch;
 }
 
 std::shared_ptr<QVcolor> QVcolorList::colorN(int index) const
 {
-    if (index < 0 || index > colorCount0())
+    if (index < 0 || index > m_count0)
         return nullptr;
-    return m_colors[static_cast<std::size_t>(index)];
+    return m_slots[static_cast<std::size_t>(index)];
 }
 
-std::shared_ptr<QVcolor> QVcolorList::selectByUPChex(int which, QStringView code) const
+void QVcolorList::emptyList()
+{
+    m_slots.clear();
+    m_slots.shrink_to_fit();
+    m_count0 = -1;
+    m_nextAppendPoint = -1;
+    forgetCaches();
+}
+
+void QVcolorList::forgetCaches()
+{
+    m_curveSets.clear();
+    m_UPCdict = {};
+}
+
+void QVcolorList::defineAsTarget(bool rowsHorizontal, int rowLength)
+{
+    targetRowsHorizontal = rowsHorizontal;
+    targetRowLength = rowLength;
+}
+
+// --- P2P targets -------------------------------------------------------------------
+
+bool QVcolorList::isP2P() const
+{
+    if (m_count0 != 274 && m_count0 != 299)
+        return false;
+    return colorN(0)->asUPC(0) == kP2Pmarker;
+}
+
+bool QVcolorList::setupP2P()
+{
+    if (!isP2P())
+        return false;
+    const QString& dest = myCDR->destSpace;
+    if (dest.compare(u"XYZ ", Qt::CaseInsensitive) != 0 && dest.compare(u"Lab ", Qt::CaseInsensitive) != 0)
+        return false;
+    defineAsTarget(colorN(1)->asUPC(0) == 0, 25);
+    return true;
+}
+
+int QVcolorList::indexFromTarget(int row, int column) const
+{
+    // Without a layout there are no rows to count.
+    if (targetRowLength <= 0)
+        return column;
+    if (targetRowsHorizontal) {
+        const int rows = (m_count0 + 1) / targetRowLength;
+        return row + column * rows;
+    }
+    return row * targetRowLength + column;
+}
+
+// --- selection by device code ----------------------------------------------------------
+
+const QVcolorList::CodeIndex& QVcolorList::codeIndex(int side)
+{
+    const std::size_t s = side == 1 ? 1 : 0;
+    if (!m_UPCdict[s]) {
+        auto index = std::make_unique<CodeIndex>();
+        index->reserve(static_cast<std::size_t>(m_count0 + 1));
+        for (int i = 0; i <= m_count0; ++i) {
+            const std::shared_ptr<QVcolor>& patch = m_slots[static_cast<std::size_t>(i)];
+            (*index)[patch->asUPC(side)].push_back(patch);
+        }
+        m_UPCdict[s] = std::move(index);
+    }
+    return *m_UPCdict[s];
+}
+
+std::shared_ptr<QVcolor> QVcolorList::selectByUPC(int side, std::uint64_t code)
+{
+    if (side != 0 && side != 1)
+        return nullptr;
+    const CodeIndex& index = codeIndex(side);
+    const auto it = index.find(code);
+    return it == index.end() ? nullptr : it->second.front();
+}
+
+std::shared_ptr<QVcolor> QVcolorList::selectByUPChex(int side, QStringView code) const
 {
     const QString wanted = UPCcodes::cleanUPChex(code);
-    for (const std::shared_ptr<QVcolor>& patch : m_colors)
-        if (patch->asUPChex(which).compare(wanted, Qt::CaseInsensitive) == 0)
+    if (wanted.size() != 12)
+        return nullptr;
+    for (int i = 0; i <= m_count0; ++i) {
+        const std::shared_ptr<QVcolor>& patch = m_slots[static_cast<std::size_t>(i)];
+        if (patch->asUPChex(side).compare(wanted, Qt::CaseInsensitive) == 0)
             return patch;
+    }
     return nullptr;
+}
+
+std::vector<std::shared_ptr<QVcolor>> QVcolorList::selectByUPChex(int side, QStringView includeMask,
+                                                                  QStringView excludeMask,
+                                                                  QStringView mode) const
+{
+    std::vector<std::pair<std::uint64_t, std::shared_ptr<QVcolor>>> picked;
+    const std::uint64_t include = UPCcodes::hexToUPC(includeMask);
+    const std::uint64_t exclude = UPCcodes::hexToUPC(excludeMask);
+    const bool overprint = mode.compare(u"overprint", Qt::CaseInsensitive) == 0;
+    if (!mode.isEmpty() && !overprint)
+        return {};
+    for (int i = 0; i <= m_count0; ++i) {
+        const std::shared_ptr<QVcolor>& patch = m_slots[static_cast<std::size_t>(i)];
+        const std::uint64_t c = patch->asUPC(side);
+        if ((c & include) == 0 || (c & exclude) != 0)
+            continue;
+        if (overprint) {
+            // Whole percent of each of channels 1 to 3, the fraction dropped.
+            const auto percent = [c](int shift) {
+                return static_cast<int>(((c >> shift) & 0xFF) * 100 / 255);
+            };
+            const int p1 = percent(40), p2 = percent(32), p3 = percent(24);
+            if (!((p1 == p2 && p1 > 0) || (p1 == p3 && p1 > 0) || (p2 == p3 && p2 > 0)))
+                continue;
+        }
+        picked.emplace_back(c, patch);
+    }
+    std::stable_sort(picked.begin(), picked.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::shared_ptr<QVcolor>> result;
+    result.reserve(picked.size());
+    for (auto& p : picked)
+        result.push_back(std::move(p.second));
+    return result;
+}
+
+std::shared_ptr<QVcolorList> QVcolorList::extractUsingUPC(const QVcolorList* templateList)
+{
+    if (!templateList)
+        return nullptr;
+    auto extracted = std::make_shared<QVcolorList>();
+    extracted->myCDR = myCDR;
+    extracted->name = name;
+    const CodeIndex& index = codeIndex(0);
+    // How many template patches of each code have been matched so far.
+    std::unordered_map<std::uint64_t, std::size_t> used;
+    for (int i = 0; i <= templateList->colorCount0(); ++i) {
+        const std::uint64_t code = templateList->colorN(i)->asUPC(0);
+        const auto it = index.find(code);
+        if (it == index.end())
+            continue;
+        std::size_t& n = used[code];
+        extracted->append(it->second[std::min(n, it->second.size() - 1)]);
+        ++n;
+    }
+    return extracted;
+}
+
+std::shared_ptr<QVcolorList> QVcolorList::primariesSecondaries() const
+{
+    auto list = std::make_shared<QVcolorList>();
+    list->myCDR = myCDR->clone();
+    for (QStringView code : {u"FF", u"00FF", u"0000FF", u"00FFFF", u"FF00FF", u"FFFF"})
+        list->append(selectByUPChex(0, code));
+    return list;
+}
+
+bool QVcolorList::processSinglaneForP2P(std::shared_ptr<QVcolorList>& p2pList,
+                                        iSinglaneExtractChooser* chooser)
+{
+    const cSinglaneExtraction extraction(*this);
+    if (!extraction.extractedP2P)
+        return true;
+    if (extraction.extractedProfTarg && chooser &&
+        chooser->chooseSinglane(extraction) == iSinglaneExtractChooser::Choice::Cancel)
+        return false;
+    p2pList = extraction.extractedP2P;
+    return true;
 }

@@ -1,46 +1,203 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 class cColorDefRecord;
+class cCurve;
 class QVcolor;
+class iSinglaneExtractChooser;
+
+// The 25 points of one gray-balance slice as a measured list holds them, in
+// target order: a*, b*, C, M, Y (0..255) and CIE Y (0..1) each, and the
+// slice's cyan level (0..255, channel 1 of the last patch).
+struct cSlicePoints
+{
+    std::array<std::array<double, 6>, 25> points{};
+    double cyan = 0.0;
+};
 
 // The measurement set: the patches of one measured target in order, with one
-// colour definition record shared by all of them.
+// colour definition record shared by the list and its patches, the target's
+// row layout and a few values other parts of the program keep on the list.
 //
-// This is the part the colour classes need (the record, making patches,
-// reading them back and finding one by device-value code); the measurement
-// work completes the class with the file and JSON readers and writers, the
-// row layout, instrument data, selections and target recognition.
+// Patches and the record are shared objects: several lists may hold the same
+// patch, and a list's record may be taken over by another list. A list owns
+// its storage, header lines and its two caches (the sixteen ramp curves and
+// the index of patches by device-value code).
+//
+// Storage grows in steps of 100 slots; slots 0 to colorCount0() hold the
+// patches, slots above are spare. Indexes outside 0 to colorCount0() give no
+// patch rather than an error.
+//
+// Reading never leaves a half-filled list: a reader that fails leaves the list
+// as it was and says why (a message to the user, or the text in *error).
+//
+// Thread contract: no lock. A list belongs to one thread at a time; the
+// caches are built on first use, so even reads that build them (ramp curves,
+// selection by code) must not run on two threads at once.
 class QVcolorList
 {
 public:
-    QString name;
-    // Made with the list and shared by every patch made through newColor.
+    // --- properties ---------------------------------------------------------
+    QString name = QStringLiteral("<untitled list>");
     std::shared_ptr<cColorDefRecord> myCDR;
+    bool selected = true;        // included in its run's average
+    double comp2Avg_avgDE = 0.0; // mean dE76 against the run's average
+    double comp2Avg_maxDE = 0.0; // largest of those
+    std::int32_t rowLength = 0;  // patches per printed row as the file gives it; 0 when unknown
+    QString LGOROWLENGTH;        // a whole "LGOROWLENGTH" header line kept from the file
+    bool monacoSource = false;   // read from one of the vendor dialects
+    QStringList headerLines;     // further header lines the writer emits
+    QString instrumentModel;
+    QString instrumentSerialNum;
+    std::int32_t savingPrecision = 2;  // decimals of the values the writer emits
+    std::int32_t targetRowLength = 0;  // patches per row of the logical target layout
+    bool targetRowsHorizontal = false; // true: the list holds the target column after column
 
     QVcolorList();
-    ~QVcolorList();
+    // A list read from a measurement file; a file that cannot be read is
+    // reported to the user and gives an empty list.
+    explicit QVcolorList(const QString& path);
+    virtual ~QVcolorList();
     QVcolorList(const QVcolorList&) = delete;
     QVcolorList& operator=(const QVcolorList&) = delete;
 
-    // A patch that shares the list's record, with value objects of the
-    // classes its spaces need, appended at the end.
+    // --- storage ---------------------------------------------------------------
+    // Adds the patch after the last one; a null patch changes nothing.
+    void append(std::shared_ptr<QVcolor> patch);
+    // A new patch that shares the list's record (as it is now), appended.
     std::shared_ptr<QVcolor> newColor();
-    // Index of the last patch; -1 for an empty list.
-    int colorCount0() const { return static_cast<int>(m_colors.size()) - 1; }
-    // The patch at a 0-based index, or nullptr outside the list.
+    // The patch at a 0-based index, or nullptr outside 0 to colorCount0().
     std::shared_ptr<QVcolor> colorN(int index) const;
-    // The first patch whose device-value code (which: 0 source, 1 destination)
-    // written as 12 hexadecimal digits equals `code` completed with "0" on the
-    // right (letter case ignored); nullptr when none does.
-    std::shared_ptr<QVcolor> selectByUPChex(int which, QStringView code) const;
+    // Index of the last patch; -1 for an empty list.
+    int colorCount0() const { return m_count0; }
+    // Slots of the storage, spare ones included.
+    int slotCount() const { return static_cast<int>(m_slots.size()); }
+    // Removes every patch, the ramp curves and the index by device code;
+    // name, record, layout and header lines stay.
+    void emptyList();
+    void defineAsTarget(bool rowsHorizontal, int rowLength);
+
+    // --- measurement text (reader and writer) ----------------------------------
+    // Reads a measurement text file (CGATS / IT8 and the "Monaco Patches",
+    // "PATCH_HEADER" / "PATCH_DATA" and "MSTX" dialects) in place of the
+    // list's patches. Sends "Parsing color file" to the progress broadcaster.
+    // On failure the list is unchanged and the reason goes to *error, or to the
+    // user as a message when error is nullptr.
+    bool readFile(const QString& path, QString* error = nullptr);
+    // The same for text held in memory; `fileName` becomes the list's name.
+    bool readText(QByteArrayView text, const QString& fileName, QString* error = nullptr);
+    // One line as the reader splits it: fields joined by single tabs.
+    static QString Clean(QStringView line);
+    // When any measured X, Y or Z of the list exceeds 1.2, every patch's XYZ
+    // is divided by 100 (the whole list is on the 0..100 scale).
+    void normalizeXYZifRequired();
+
+    // Writes the list as measurement text through a safe save (the old file
+    // stays when anything fails). Spaces are colour-space signatures ("CMYK",
+    // "Lab ", "XYZ ", "LCH " or another device space) under which the device
+    // and measured values are written; a side the list has no values for is
+    // left out. Spectral data is written when asked for and every patch has
+    // it. On success the list's name becomes the file's name. A failure goes
+    // to *error, or to the user when error is nullptr. Choosing the file is
+    // the caller's part.
+    bool saveToDisk(const QString& path, bool includeSource, const QString& sourceSpace, bool includeDest,
+                    const QString& destSpace, bool includeSpectral, QString* error = nullptr);
+    // The text saveToDisk writes; nothing (with the reason in *error) for an
+    // empty list or a space that cannot be written.
+    std::optional<QByteArray> measurementText(bool includeSource, const QString& sourceSpace,
+                                              bool includeDest, const QString& destSpace,
+                                              bool includeSpectral, QString* error = nullptr);
+
+    // --- JSON colour sets -----------------------------------------------------
+    // Appends the patches of a JSON colour set (name, sample id, device space
+    // of the first row, device values and XYZ). All or nothing: on failure
+    // nothing is appended and the reason goes to *error. Shows no message.
+    bool readFromJSON(QByteArrayView text, QString* error = nullptr);
+
+    // --- P2P targets ------------------------------------------------------------
+    // 275 or 300 patches, the first one C/M/Y 100 % and K 0.
+    bool isP2P() const;
+    // A P2P list with XYZ or L*a*b* values: lays it out in rows of 25 (column
+    // after column when the second patch is paper). False, and nothing
+    // changed, otherwise.
+    bool setupP2P();
+    // List index of target row and column (0-based); with no layout set, the
+    // column alone. Not bounds-checked: colorN of the result may be nullptr.
+    int indexFromTarget(int row, int column) const;
+    // Looks for the P2P part of a combined data set (P2P target and a
+    // profiling target in one file). False only when the user cancelled in the
+    // chooser; true with p2pList set to the P2P part in the order of the
+    // target definition, or true with p2pList untouched when there is none.
+    // The chooser is asked only when a profiling target was found as well;
+    // without a chooser the P2P part is taken.
+    bool processSinglaneForP2P(std::shared_ptr<QVcolorList>& p2pList, iSinglaneExtractChooser* chooser);
+
+    // --- ramp curves and slices ---------------------------------------------------
+    // One of the sixteen ramp curves (0 "kCyan" ... 15 "kGrayKBalB"), built
+    // with the whole set on first request; nullptr outside 0..15.
+    std::shared_ptr<cCurve> grayBalcurves(int index);
+    // The 25 patches of gray-balance slice "G1" ... "G7" (any letter case;
+    // any other name is target row 0). Nothing when the layout is unset or
+    // the row is not on the target (e.g. "G7" on 275 patches).
+    std::optional<cSlicePoints> slicePoints(QStringView sliceName) const;
+    // The slice as the gray-balance numerics hold it: Surface needs addPoint
+    // (a*, b*, C, M, Y, CIE Y), the members cyan and averagedLvalue, and
+    // avgLvalue(). nullptr where slicePoints gives nothing.
+    template <class Surface> std::shared_ptr<Surface> selectSurface(QStringView sliceName) const
+    {
+        const std::optional<cSlicePoints> slice = slicePoints(sliceName);
+        if (!slice)
+            return nullptr;
+        auto surface = std::make_shared<Surface>();
+        for (const auto& p : slice->points)
+            surface->addPoint(p[0], p[1], p[2], p[3], p[4], p[5]);
+        surface->cyan = slice->cyan;
+        surface->averagedLvalue = surface->avgLvalue();
+        return surface;
+    }
+
+    // --- selection by device-value code ---------------------------------------------
+    // Side 0: device values; side 1: destination values. Code texts are
+    // completed with "0" on the right to 12 digits, blanks ignored, any case.
+    std::shared_ptr<QVcolor> selectByUPC(int side, std::uint64_t code);
+    std::shared_ptr<QVcolor> selectByUPChex(int side, QStringView code) const;
+    // Patches with a bit in common with the include mask and none with the
+    // exclude mask; mode "overprint" keeps those where two of channels 1 to 3
+    // carry the same non-zero percentage, any other non-empty mode keeps none.
+    // Sorted by code (list order among equal codes).
+    std::vector<std::shared_ptr<QVcolor>> selectByUPChex(int side, QStringView includeMask,
+                                                         QStringView excludeMask, QStringView mode) const;
+    // A new list (sharing this list's record and name) with this list's
+    // patches in the template's order, matched by device code; the n-th
+    // template patch of a code takes the n-th patch of that code here (the
+    // last one when this list has fewer). nullptr for a null template.
+    std::shared_ptr<QVcolorList> extractUsingUPC(const QVcolorList* templateList);
+    // The three solids and three two-colour overprints that the list has.
+    std::shared_ptr<QVcolorList> primariesSecondaries() const;
 
 private:
-    std::vector<std::shared_ptr<QVcolor>> m_colors;
+    using CodeIndex = std::unordered_map<std::uint64_t, std::vector<std::shared_ptr<QVcolor>>>;
+    const CodeIndex& codeIndex(int side);
+    void forgetCaches();
+    void selectGraybalCurves();
+    void selectGraybalCurvesAdHock();
+
+    std::vector<std::shared_ptr<QVcolor>> m_slots;
+    int m_count0 = -1;
+    int m_nextAppendPoint = -1;
+    std::vector<std::shared_ptr<cCurve>> m_curveSets;
+    std::array<std::unique_ptr<CodeIndex>, 2> m_UPCdict; // per side, built on first use
 };

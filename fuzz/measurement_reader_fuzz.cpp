@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// The measurement readers on arbitrary bytes: CGATS text and its dialects
+// (chosen by content), and JSON colour sets for text that begins with "{".
+// What the reader accepts must survive the list operations that follow a
+// read, and a written copy must read back with the same patches and names.
+#include "color/QVcolor.h"
+#include "measurement/QVcolorList.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+void exercise(QVcolorList& list)
+{
+    list.setupP2P();
+    for (int i = 0; i < 16; ++i)
+        (void)list.grayBalcurves(i);
+    (void)list.slicePoints(u"G1");
+    (void)list.slicePoints(u"G7");
+    (void)list.selectByUPChex(0, u"FFFFFF", u"", u"overprint");
+    (void)list.primariesSecondaries();
+    // A list extracted by its own codes is the list itself, in order.
+    const auto same = list.extractUsingUPC(&list);
+    check(same && same->colorCount0() == list.colorCount0());
+    for (int i = 0; i <= list.colorCount0(); ++i)
+        check(same->colorN(i) == list.colorN(i));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size > 256 * 1024)
+        return 0;
+    const QByteArrayView text(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+
+    if (size > 0 && data[0] == '{') {
+        QVcolorList json;
+        QString error;
+        if (json.readFromJSON(text, &error))
+            exercise(json);
+        else
+            check(json.colorCount0() == -1);
+    }
+
+    QVcolorList list;
+    QString error;
+    if (!list.readText(text, QStringLiteral("fuzz.txt"), &error)) {
+        check(list.colorCount0() == -1 && !error.isEmpty());
+        return 0;
+    }
+    exercise(list);
+    if (list.colorCount0() < 0)
+        return 0;
+    const std::optional<QByteArray> written =
+        list.measurementText(true, QStringLiteral("CMYK"), true, QStringLiteral("Lab "), true, &error);
+    check(written.has_value());
+    QVcolorList back;
+    check(back.readText(*written, QStringLiteral("back.txt"), &error));
+    check(back.colorCount0() == list.colorCount0());
+    for (int i = 0; i <= list.colorCount0(); ++i)
+        check(back.colorN(i)->name == list.colorN(i)->name);
+    return 0;
+}

@@ -1,0 +1,616 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#include "measurement/MeasurementText.h"
+
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace MeasurementText {
+
+namespace {
+
+const QString kNoData =
+    QStringLiteral("Error in Color Data File. Unrecognizable data format or insufficient header information");
+
+char upper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// `text` begins with `key` (an upper-case ASCII keyword), letter case ignored.
+bool beginsWith(std::string_view text, std::string_view key)
+{
+    if (text.size() < key.size())
+        return false;
+    for (std::size_t i = 0; i < key.size(); ++i)
+        if (upper(text[i]) != key[i])
+            return false;
+    return true;
+}
+
+bool is(std::string_view text, std::string_view key)
+{
+    return text.size() == key.size() && beginsWith(text, key);
+}
+
+// The line without blanks and tabs at its end.
+std::string_view trimmedEnd(std::string_view line)
+{
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
+        line.remove_suffix(1);
+    return line;
+}
+
+// Lines end at CR, LF or CR LF; the line end is not part of the line.
+class Lines
+{
+public:
+    explicit Lines(std::string_view text) : m_text(text) {}
+    bool atEnd() const { return m_pos >= m_text.size(); }
+    std::string_view next()
+    {
+        const std::size_t start = m_pos;
+        std::size_t i = start;
+        while (i < m_text.size() && m_text[i] != '\n' && m_text[i] != '\r')
+            ++i;
+        const std::string_view line = m_text.substr(start, i - start);
+        if (i < m_text.size()) {
+            if (m_text[i] == '\r' && i + 1 < m_text.size() && m_text[i + 1] == '\n')
+                ++i;
+            ++i;
+        }
+        m_pos = i;
+        return line;
+    }
+
+private:
+    std::string_view m_text;
+    std::size_t m_pos = 0;
+};
+
+bool validUtf8(std::string_view s)
+{
+    std::size_t i = 0;
+    const std::size_t n = s.size();
+    while (i < n) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int more = 0;
+        std::uint32_t cp = 0;
+        if ((c & 0xE0) == 0xC0) {
+            more = 1;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            more = 2;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            more = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + static_cast<std::size_t>(more) >= n)
+            return false;
+        for (int k = 1; k <= more; ++k) {
+            const auto d = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+            if ((d & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        if ((more == 1 && cp < 0x80) || (more == 2 && cp < 0x800) || (more == 3 && cp < 0x10000) ||
+            cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += static_cast<std::size_t>(more) + 1;
+    }
+    return true;
+}
+
+// Wavelength of a spectral band name ("nm380", "NM_380", "SPECTRAL_380",
+// "SPECTRAL_NM_380", "SPECTRAL_NM380", any letter case); -1 for another name.
+int bandWavelength(std::string_view name)
+{
+    for (std::string_view prefix : {"SPECTRAL_NM_", "SPECTRAL_NM", "SPECTRAL_", "NM_", "NM"}) {
+        if (!beginsWith(name, prefix))
+            continue;
+        const std::string_view rest = name.substr(prefix.size());
+        if (rest.size() != 3 ||
+            !std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return -1;
+        return (rest[0] - '0') * 100 + (rest[1] - '0') * 10 + (rest[2] - '0');
+    }
+    return -1;
+}
+
+// Column numbers (from 1; 0 = absent) of what the field names hold.
+struct Columns
+{
+    int X = 0, Y = 0, Z = 0;
+    int L = 0, a = 0, b = 0;
+    int lchL = 0, lchC = 0, lchH = 0;
+    int cyan = 0, magenta = 0, yellow = 0, black = 0;
+    int red = 0, green = 0, blue = 0;
+    int nColorFirst = 0, nColorCount = 0;
+    QString nColorSpace;
+    int name = 0, id = 0;
+    bool namedXYZ = false;
+    // Spectral samples: the column of each 10 nm step from 380 nm.
+    int spectralFirst = 0, spectralCount = 0;
+    std::array<int, kSpectralSamples> spectralColumn{};
+
+    int lastNeeded() const
+    {
+        int m = std::max(
+            {X, Y, Z, L, a, b, lchL, lchC, lchH, cyan, magenta, yellow, black, red, green, blue, name, id});
+        if (nColorFirst > 0)
+            m = std::max(m, nColorFirst + nColorCount - 1);
+        for (int i = 0; i < spectralCount; ++i)
+            m = std::max(m, spectralColumn[static_cast<std::size_t>(spectralFirst + i)]);
+        return m;
+    }
+};
+
+// The spectral bands: the run of consecutive band columns that begins with
+// the first band name, in steps that land on the 10 nm grid; the samples from
+// 380 to 780 nm are used. A run that starts above 400 nm or ends below 700 nm
+// is not a usable spectrum and is ignored.
+void findSpectralColumns(const Tokens& names, Columns& cols)
+{
+    int first = 0;
+    for (int n = 1; n <= names.count(); ++n)
+        if (bandWavelength(names.field(n)) >= 0) {
+            first = n;
+            break;
+        }
+    if (first == 0)
+        return;
+    std::vector<std::pair<int, int>> run{{first, bandWavelength(names.field(first))}};
+    int step = 0;
+    for (int n = first + 1; n <= names.count(); ++n) {
+        const int nm = bandWavelength(names.field(n));
+        if (nm < 0)
+            break;
+        const int d = nm - run.back().second;
+        if (step == 0)
+            step = d;
+        if (d <= 0 || d != step)
+            break;
+        run.emplace_back(n, nm);
+    }
+    std::vector<std::pair<int, int>> used; // (sample index, column)
+    for (const auto& [column, nm] : run)
+        if (nm >= 380 && nm <= 780 && (nm - 380) % 10 == 0)
+            used.emplace_back((nm - 380) / 10, column);
+    if (used.empty())
+        return;
+    for (std::size_t i = 1; i < used.size(); ++i)
+        if (used[i].first != used[i - 1].first + 1)
+            return;
+    if (used.front().first > 2 || used.back().first < 32)
+        return;
+    cols.spectralFirst = used.front().first;
+    cols.spectralCount = static_cast<int>(used.size());
+    for (const auto& [sample, column] : used)
+        cols.spectralColumn[static_cast<std::size_t>(sample)] = column;
+}
+
+void readFieldNames(const Tokens& names, Columns& cols)
+{
+    for (int n = 1; n <= names.count(); ++n) {
+        const std::string_view f = names.field(n);
+        if (is(f, "XYZ_X"))
+            cols.X = n, cols.namedXYZ = true;
+        else if (is(f, "XYZ_Y"))
+            cols.Y = n, cols.namedXYZ = true;
+        else if (is(f, "XYZ_Z"))
+            cols.Z = n, cols.namedXYZ = true;
+        else if (is(f, "LAB_L"))
+            cols.L = n;
+        else if (is(f, "LAB_A"))
+            cols.a = n;
+        else if (is(f, "LAB_B"))
+            cols.b = n;
+        else if (is(f, "LCH_L"))
+            cols.lchL = n;
+        else if (is(f, "LCH_C"))
+            cols.lchC = n;
+        else if (is(f, "LCH_H"))
+            cols.lchH = n;
+        else if (is(f, "CMYK_C") || is(f, "CMY_C"))
+            cols.cyan = n;
+        else if (is(f, "CMYK_M") || is(f, "CMY_M"))
+            cols.magenta = n;
+        else if (is(f, "CMYK_Y") || is(f, "CMY_Y"))
+            cols.yellow = n;
+        else if (is(f, "CMYK_K"))
+            cols.black = n;
+        else if (is(f, "RGB_R") || is(f, "SD_RGB_R"))
+            cols.red = n;
+        else if (is(f, "RGB_G") || is(f, "SD_RGB_G"))
+            cols.green = n;
+        else if (is(f, "RGB_B") || is(f, "SD_RGB_B"))
+            cols.blue = n;
+        else if (is(f, "SAMPLENAME") || is(f, "SAMPLE_NAME"))
+            cols.name = n;
+        else if (is(f, "SAMPLEID") || is(f, "SAMPLE_ID"))
+            cols.id = n;
+        else if (f.size() == 6 && beginsWith(f.substr(1), "CLR_1")) {
+            const char c = upper(f[0]);
+            const int count = (c >= '5' && c <= '9') ? c - '0' : c == 'A' ? 10 : 0;
+            if (count > 0) {
+                cols.nColorFirst = n;
+                cols.nColorCount = count;
+                cols.nColorSpace = QString(QLatin1Char(c)) + QStringLiteral("CLR");
+            }
+        }
+    }
+    findSpectralColumns(names, cols);
+}
+
+// The text as UTF-8 bytes: a UTF-8 byte-order mark is dropped and UTF-16 text
+// (with its mark) converted.
+std::string_view asUtf8(QByteArrayView text, QByteArray& converted)
+{
+    if (text.size() >= 2 &&
+        ((static_cast<unsigned char>(text[0]) == 0xFF && static_cast<unsigned char>(text[1]) == 0xFE) ||
+         (static_cast<unsigned char>(text[0]) == 0xFE && static_cast<unsigned char>(text[1]) == 0xFF))) {
+        QStringDecoder decoder(QStringDecoder::Utf16, QStringDecoder::Flag::ConvertInitialBom);
+        converted = QString(decoder(text)).toUtf8();
+        if (converted.startsWith("\xEF\xBB\xBF"))
+            converted.remove(0, 3);
+        return std::string_view(converted.constData(), static_cast<std::size_t>(converted.size()));
+    }
+    std::string_view s(text.data(), static_cast<std::size_t>(text.size()));
+    if (s.size() >= 3 && s.substr(0, 3) == "\xEF\xBB\xBF")
+        s.remove_prefix(3);
+    return s;
+}
+
+} // namespace
+
+// --- tokens ------------------------------------------------------------------------
+
+std::string_view Tokens::field(int n) const
+{
+    if (n < 1 || n > count())
+        return {};
+    const std::size_t i = static_cast<std::size_t>(n - 1);
+    const std::size_t start = i == 0 ? 0 : m_ends[i - 1];
+    return std::string_view(m_buf).substr(start, m_ends[i] - start);
+}
+
+void Tokens::separate()
+{
+    m_ends.push_back(m_buf.size());
+}
+
+void Tokens::splitRaw(std::string_view line)
+{
+    m_buf.clear();
+    m_ends.clear();
+    m_copied = !line.empty();
+    if (line.empty())
+        return;
+    for (char c : line) {
+        if (c == '\t')
+            separate();
+        else
+            m_buf.push_back(c);
+    }
+    separate();
+}
+
+void Tokens::split(std::string_view line, int maxFields)
+{
+    m_buf.clear();
+    m_ends.clear();
+    m_copied = false;
+    const std::size_t n = line.size();
+    std::size_t i = 0;
+    while (i < n && (line[i] == ' ' || line[i] == '\t'))
+        ++i;
+    enum class Last { Nothing, Field, Tab };
+    Last last = Last::Nothing;
+    bool inQuotes = false;      // between double quotes whose closing quote is missing
+    bool blankBefore = false;   // the character before was a blank outside quotes
+    bool quotedSections = true; // off once a quote on this line stayed open
+    bool singleQuotes = true;   // off once a single quote found no end
+    const auto full = [&] { return maxFields > 0 && static_cast<int>(m_ends.size()) >= maxFields; };
+    // One separator where a new field follows blanks after a field.
+    const auto fieldAfterBlanks = [&] {
+        if (blankBefore && last == Last::Field)
+            separate();
+        blankBefore = false;
+    };
+    for (; i < n && !full(); ++i) {
+        const char c = line[i];
+        if (c == '\t') {
+            separate();
+            m_copied = true;
+            last = Last::Tab;
+            blankBefore = false;
+            continue;
+        }
+        if (inQuotes) {
+            if (c == '"')
+                inQuotes = false;
+            else {
+                m_buf.push_back(c);
+                last = Last::Field;
+            }
+            continue;
+        }
+        if (c == ' ') {
+            blankBefore = true;
+            continue;
+        }
+        if (c == '"') {
+            // A closing quote on the line: the text between stands as it is,
+            // tabs included, with "" for a quote.
+            std::size_t close = std::string_view::npos;
+            if (quotedSections)
+                for (std::size_t j = i + 1; j < n; ++j) {
+                    if (line[j] != '"')
+                        continue;
+                    if (j + 1 < n && line[j + 1] == '"') {
+                        ++j;
+                        continue;
+                    }
+                    close = j;
+                    break;
+                }
+            fieldAfterBlanks();
+            if (close == std::string_view::npos) {
+                quotedSections = false;
+                inQuotes = true;
+                continue;
+            }
+            for (std::size_t j = i + 1; j < close; ++j) {
+                m_buf.push_back(line[j]);
+                if (line[j] == '"')
+                    ++j;
+            }
+            last = Last::Field;
+            i = close;
+            continue;
+        }
+        if (c == '\'' && singleQuotes && quotedSections && (last != Last::Field || blankBefore)) {
+            // A field in single quotes ends at a quote before a blank, a tab
+            // or the line end.
+            std::size_t close = std::string_view::npos;
+            for (std::size_t j = i + 1; j < n; ++j)
+                if (line[j] == '\'' && (j + 1 == n || line[j + 1] == ' ' || line[j + 1] == '\t')) {
+                    close = j;
+                    break;
+                }
+            if (close != std::string_view::npos) {
+                fieldAfterBlanks();
+                m_buf.append(line.substr(i + 1, close - i - 1));
+                last = Last::Field;
+                i = close;
+                continue;
+            }
+            // No later field can close either: stop looking (keeps long
+            // lines of quotes linear).
+            singleQuotes = false;
+        }
+        fieldAfterBlanks();
+        m_buf.push_back(c);
+        last = Last::Field;
+    }
+    if (last != Last::Nothing && !full())
+        separate();
+    m_copied = m_copied || !m_buf.empty();
+}
+
+double fieldNumber(std::string_view f)
+{
+    std::size_t i = 0;
+    while (i < f.size() && (f[i] == ' ' || f[i] == '\t'))
+        ++i;
+    bool negative = false;
+    if (i < f.size() && (f[i] == '-' || f[i] == '+')) {
+        negative = f[i] == '-';
+        ++i;
+    }
+    const auto digit = [&](std::size_t k) { return k < f.size() && f[k] >= '0' && f[k] <= '9'; };
+    if (!digit(i) && !(i < f.size() && f[i] == '.' && digit(i + 1)))
+        return 0.0;
+    double v = 0.0;
+    const auto r = std::from_chars(f.data() + i, f.data() + f.size(), v, std::chars_format::general);
+    if (r.ec != std::errc() || !std::isfinite(v))
+        return 0.0;
+    return negative ? -v : v;
+}
+
+// --- the reader ------------------------------------------------------------------------
+
+std::optional<Table> parse(QByteArrayView input, QString* error)
+{
+    const auto fail = [&](const QString& why) -> std::optional<Table> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    if (input.size() > kMaxTextBytes)
+        return fail(QStringLiteral("Error in Color Data File. The file is larger than %1 MB.")
+                        .arg(kMaxTextBytes / (1024 * 1024)));
+    QByteArray converted;
+    const std::string_view text = asUtf8(input, converted);
+    const bool utf8 = validUtf8(text);
+    const auto decode = [utf8](std::string_view s) {
+        return utf8 ? QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()))
+                    : QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+    };
+
+    Table table;
+    Columns cols;
+    Lines lines(text);
+    Tokens tokens;
+    bool dataFound = false;
+    std::optional<std::string_view> heldRow; // the first row of a "Monaco Patches" file
+
+    // --- header
+    while (!dataFound && !lines.atEnd()) {
+        std::string_view line = lines.next();
+        const std::string_view whole = trimmedEnd(line);
+        if (beginsWith(line, "QV")) {
+            if (beginsWith(line, "QVROWLENGTH")) {
+                const std::size_t eq = line.find('=');
+                table.rowLength = 0;
+                if (eq != std::string_view::npos) {
+                    std::string_view value = line.substr(eq + 1);
+                    value = value.substr(0, value.find('='));
+                    const double v = fieldNumber(value);
+                    table.rowLength = (v >= 0 && v <= 1e6) ? static_cast<std::int32_t>(v) : 0;
+                }
+            }
+        } else if (is(whole, "MONACO PATCHES")) {
+            table.monacoSource = true;
+            while (!lines.atEnd()) {
+                line = lines.next();
+                if (std::count(line.begin(), line.end(), '\t') == 2) {
+                    heldRow = line;
+                    break;
+                }
+            }
+            cols.L = 1, cols.a = 2, cols.b = 3;
+            dataFound = true;
+        } else if (is(whole, "PATCH_HEADER") || is(whole, "MSTX")) {
+            const bool mstx = is(whole, "MSTX");
+            table.monacoSource = true;
+            cols.L = 1, cols.a = 2, cols.b = 3;
+            while (!lines.atEnd()) {
+                line = lines.next();
+                if (mstx ? (line.size() >= 21 && line.substr(0, 10) == "          " &&
+                            beginsWith(line.substr(10), "DATA_ARRAY:"))
+                         : beginsWith(line, "PATCH_DATA")) {
+                    dataFound = true;
+                    break;
+                }
+            }
+        } else if (beginsWith(line, "BEGIN_DATA_FORMAT")) {
+            line = lines.atEnd() ? std::string_view() : lines.next();
+            tokens.split(line, kMaxColumns + 1);
+            if (tokens.empty() && !lines.atEnd()) {
+                line = lines.next();
+                tokens.split(line, kMaxColumns + 1);
+            }
+            if (tokens.count() > kMaxColumns)
+                return fail(
+                    QStringLiteral("Error in Color Data File. More than %1 columns.").arg(kMaxColumns));
+            readFieldNames(tokens, cols);
+        }
+        if (beginsWith(line, "LGOROWLENGTH") && table.rowLength == 0)
+            table.LGOROWLENGTH = decode(line);
+        if (beginsWith(line, "BEGIN_DATA"))
+            dataFound = true;
+    }
+    if (!dataFound)
+        return fail(kNoData);
+
+    // --- the colour definition
+    if (cols.spectralCount > 0) {
+        table.cie = Table::Cie::Spectral;
+        table.destSpace = QStringLiteral("XYZ ");
+    } else if (cols.X) {
+        table.cie = Table::Cie::XYZ;
+        table.destSpace = QStringLiteral("XYZ ");
+    } else if (cols.L) {
+        table.cie = Table::Cie::Lab;
+        table.destSpace = QStringLiteral("Lab ");
+    } else if (cols.lchL) {
+        table.cie = Table::Cie::LCH;
+        table.destSpace = QStringLiteral("Lab ");
+    }
+    std::array<int, 10> deviceColumns{};
+    if (cols.cyan) {
+        table.sourceSpace = cols.black ? QStringLiteral("CMYK") : QStringLiteral("CMY ");
+        deviceColumns = {cols.cyan, cols.magenta, cols.yellow, cols.black};
+        table.deviceChannels = cols.black ? 4 : 3;
+    } else if (cols.red) {
+        table.sourceSpace = QStringLiteral("RGB ");
+        deviceColumns = {cols.red, cols.green, cols.blue};
+        table.deviceChannels = 3;
+    } else if (cols.nColorFirst) {
+        table.sourceSpace = cols.nColorSpace;
+        for (int k = 0; k < cols.nColorCount; ++k)
+            deviceColumns[static_cast<std::size_t>(k)] = cols.nColorFirst + k;
+        table.deviceChannels = cols.nColorCount;
+    }
+    table.namedXYZcolumns = cols.namedXYZ;
+    table.hasNameColumn = cols.name > 0;
+    table.hasIdColumn = cols.id > 0;
+    table.spectralFirst = cols.spectralFirst;
+    table.spectralCount = cols.spectralCount;
+    std::array<int, 3> cieColumns{};
+    switch (table.cie) {
+    case Table::Cie::XYZ:
+        cieColumns = {cols.X, cols.Y, cols.Z};
+        break;
+    case Table::Cie::Lab:
+        cieColumns = {cols.L, cols.a, cols.b};
+        break;
+    case Table::Cie::LCH:
+        cieColumns = {cols.lchL, cols.lchC, cols.lchH};
+        break;
+    default:
+        break;
+    }
+
+    // --- the data rows
+    const int needed = cols.lastNeeded();
+    const auto numberAt = [&](int column) { return column > 0 ? fieldNumber(tokens.field(column)) : 0.0; };
+    double largestSample = 0.0;
+    while (true) {
+        std::string_view line;
+        if (heldRow) {
+            line = *heldRow;
+            tokens.splitRaw(line);
+            heldRow.reset();
+        } else {
+            bool got = false;
+            while (!lines.atEnd()) {
+                line = lines.next();
+                tokens.split(line, needed);
+                if (!tokens.empty()) {
+                    got = true;
+                    break;
+                }
+            }
+            if (!got)
+                break;
+        }
+        // The end and comments are seen on the line as written, so that a
+        // quoted first field ("#1") stays data.
+        const std::string_view start = line.substr(std::min(line.find_first_not_of(" \t"), line.size()));
+        if (beginsWith(start, "END_DATA"))
+            break;
+        if (!start.empty() && start.front() == '#')
+            continue;
+        if (static_cast<int>(table.rows.size()) >= kMaxPatches)
+            return fail(QStringLiteral("Error in Color Data File. More than %1 patches.").arg(kMaxPatches));
+        Row& row = table.rows.emplace_back();
+        if (cols.name)
+            row.name = decode(tokens.field(cols.name));
+        if (cols.id)
+            row.id = decode(tokens.field(cols.id));
+        for (std::size_t k = 0; k < 3; ++k)
+            row.cie[k] = numberAt(cieColumns[k]);
+        for (int k = 0; k < table.deviceChannels; ++k)
+            row.device[static_cast<std::size_t>(k)] = numberAt(deviceColumns[static_cast<std::size_t>(k)]);
+        for (int s = 0; s < cols.spectralCount; ++s) {
+            const double v = numberAt(cols.spectralColumn[static_cast<std::size_t>(cols.spectralFirst + s)]);
+            largestSample = std::max(largestSample, v);
+            table.spectra.push_back(v);
+        }
+    }
+    table.spectralDivisor = largestSample > 1.2 ? 100.0 : 1.0;
+    return table;
+}
+
+} // namespace MeasurementText

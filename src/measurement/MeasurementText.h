@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Measurement text: CGATS / IT8 text (header, data-format block, data block)
+// with the row-length keywords "LGOROWLENGTH" and "QVROWLENGTH=", and the
+// "Monaco Patches", "PATCH_HEADER" / "PATCH_DATA" and "MSTX" dialects.
+//
+// parse() reads the whole text into a cMeasurementTable without touching any
+// list, so a reader that fails leaves nothing half-done; QVcolorList turns the
+// table into patches.
+//
+// Input is treated as hostile: the text, the number of rows and the number
+// of columns are bounded, every field beyond the end of a row reads as 0 or
+// empty, and numbers that are not finite read as 0.
+namespace MeasurementText {
+
+inline constexpr qsizetype kMaxTextBytes = 64 * 1024 * 1024;
+inline constexpr int kMaxPatches = 100000;
+inline constexpr int kMaxColumns = 1000;
+// Spectral samples the program keeps: 380 to 780 nm in 10 nm steps.
+inline constexpr int kSpectralSamples = 41;
+
+// One data row: name and identifier as the file gives them, CIE values in the
+// columns' own terms (X, Y, Z; L, a, b; or L, C, h), device channels.
+struct Row
+{
+    QString name;
+    QString id;
+    std::array<double, 3> cie{};
+    std::array<double, 10> device{};
+};
+
+struct Table
+{
+    enum class Cie { None, Spectral, XYZ, Lab, LCH };
+
+    // What the header says about the list.
+    std::int32_t rowLength = 0;
+    QString LGOROWLENGTH;
+    bool monacoSource = false;
+    // Spaces of the patches; empty where the file says nothing.
+    QString sourceSpace;
+    QString destSpace;
+
+    Cie cie = Cie::None;
+    bool namedXYZcolumns = false; // the field names hold XYZ_X, XYZ_Y or XYZ_Z
+    bool hasNameColumn = false;
+    bool hasIdColumn = false;
+    int deviceChannels = 0;
+    // Spectral data: `spectralCount` samples per row from 380 + 10 * spectralFirst nm.
+    int spectralFirst = 0;
+    int spectralCount = 0;
+    // 1 for reflectance factors, 100 for percentages; decided once for the
+    // whole table (any sample above 1.2 means percentages).
+    double spectralDivisor = 1.0;
+
+    std::vector<Row> rows;
+    std::vector<double> spectra; // rows x spectralCount, as read
+};
+
+// The whole text as one table, or nothing with the reason in *error.
+std::optional<Table> parse(QByteArrayView text, QString* error);
+
+// A line split the way the reader splits data rows: leading blanks and tabs
+// removed, tabs separate fields, runs of blanks outside quotes become one
+// separator, double quotes delimit text that keeps its blanks. A quoted text
+// whose closing quote is on the line also keeps tabs, and "" inside it stands
+// for one quote; a field that begins with a single quote closed before a
+// blank, a tab or the line end is taken as it stands. Field buffers are
+// reused, so splitting many lines allocates nothing once warm.
+class Tokens
+{
+public:
+    // Splits `line`; stops after `maxFields` fields when that is positive.
+    void split(std::string_view line, int maxFields = 0);
+    // Splits at tabs only, keeping everything else.
+    void splitRaw(std::string_view line);
+    // Nothing was copied: an empty or blank line.
+    bool empty() const { return !m_copied; }
+    int count() const { return static_cast<int>(m_ends.size()); }
+    // Field n, counted from 1; empty beyond the last field.
+    std::string_view field(int n) const;
+
+private:
+    void separate();
+
+    std::string m_buf;
+    std::vector<std::size_t> m_ends;
+    bool m_copied = false;
+};
+
+// The number at the start of a field (blanks, sign, digits, point,
+// exponent); 0 when there is none or it is not finite.
+double fieldNumber(std::string_view field);
+
+} // namespace MeasurementText

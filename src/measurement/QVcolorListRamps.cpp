@@ -1,0 +1,203 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// The sixteen gray-balance and tone ramp curves of a list, and its 5 x 5
+// gray-balance slices.
+#include "measurement/QVcolorList.h"
+
+#include "color/Curve.h"
+#include "color/CurveGlobals.h"
+#include "color/QVcolor.h"
+#include "measurement/ColorChannelComparator.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// clang-format off
+enum Ramp {
+    kCyan, kMagenta, kYellow, kRed, kGreen, kBlue, kCMY, kBlack,
+    kCMYa, kCMYb, kCyanDG, kMagentaDG, kYellowDG, kBlackDG, kGrayKBalA, kGrayKBalB, kRampCount
+};
+// clang-format on
+
+const char16_t* const kRampNames[kRampCount] = {u"kCyan",     u"kMagenta", u"kYellow",    u"kRed",
+                                                u"kGreen",    u"kBlue",    u"kCMY",       u"kBlack",
+                                                u"CMY a*",    u"CMY b*",   u"kCyanDG",    u"kMagentaDG",
+                                                u"kYellowDG", u"kBlackDG", u"kGrayKBalA", u"kGrayKBalB"};
+
+constexpr double k255 = 2.55;
+
+// Gray-balance slices and the target rows that hold them.
+int sliceRow(QStringView name)
+{
+    static const std::pair<const char16_t*, int> rows[] = {{u"G1", 9}, {u"G2", 6},  {u"G3", 8}, {u"G4", 5},
+                                                           {u"G5", 7}, {u"G6", 10}, {u"G7", 11}};
+    for (const auto& [slice, row] : rows)
+        if (name.compare(QStringView(slice), Qt::CaseInsensitive) == 0)
+            return row;
+    return 0;
+}
+
+} // namespace
+
+std::shared_ptr<cCurve> QVcolorList::grayBalcurves(int index)
+{
+    if (m_curveSets.empty()) {
+        m_curveSets.reserve(kRampCount);
+        for (int i = 0; i < kRampCount; ++i) {
+            auto curve = std::make_shared<cCurve>();
+            curve->name = QString::fromUtf16(kRampNames[i]);
+            m_curveSets.push_back(std::move(curve));
+        }
+        if (isP2P())
+            selectGraybalCurves();
+        else
+            selectGraybalCurvesAdHock();
+    }
+    if (index < 0 || index >= kRampCount)
+        return nullptr;
+    return m_curveSets[static_cast<std::size_t>(index)];
+}
+
+void QVcolorList::selectGraybalCurves()
+{
+    // The ramps lie in target rows 0 to 4 of rows of 25; without that layout
+    // (setupP2P not run or failed) the positions would not address them, and
+    // the curves stay empty.
+    if (targetRowLength != 25)
+        return;
+    // Rows 0 to 4, looked up once; a missing cell means no curves.
+    std::vector<std::shared_ptr<QVcolor>> cells;
+    cells.reserve(5 * 25);
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 25; ++c) {
+            cells.push_back(colorN(indexFromTarget(r, c)));
+            if (!cells.back())
+                return;
+        }
+    const auto at = [&cells](int row, int column) -> const std::shared_ptr<QVcolor>& {
+        return cells[static_cast<std::size_t>(row * 25 + column)];
+    };
+    const auto curve = [this](int i) -> cCurve& { return *m_curveSets[static_cast<std::size_t>(i)]; };
+    const std::shared_ptr<QVcolor> paper = selectByUPChex(0, u"0");
+    const double paperA = paper ? paper->a() : 0.0;
+    const double paperB = paper ? paper->b() : 0.0;
+
+    for (int i : {kCyan, kMagenta, kYellow, kRed, kGreen, kBlue})
+        curve(i).appendControlPoint(paperA, paperB);
+    for (int i : {kCyanDG, kMagentaDG, kYellowDG})
+        curve(i).appendControlPoint(0.0, 0.0);
+
+    // Rows 0 to 2: cyan, magenta and yellow tints in columns 1 to 12 (the
+    // solid in column 12), two-colour overprints in columns 13 to 24.
+    for (int i = 1; i <= 12; ++i) {
+        for (int ink = 0; ink < 3; ++ink) {
+            const std::shared_ptr<QVcolor>& p = at(ink, i);
+            const double tvi = p->asDotGain(0, ink + 1, paper.get(), at(ink, 12).get());
+            curve(kCyan + ink).appendControlPoint(p->a(), p->b(), p);
+            curve(kCyanDG + ink).appendControlPoint(k255 * p->c(0, ink + 1), k255 * tvi);
+            const std::shared_ptr<QVcolor>& overprint = at(ink, i + 12);
+            curve(kRed + ink).appendControlPoint(overprint->a(), overprint->b(), overprint);
+        }
+    }
+    // Row 3: the black ramp (solid in column 24); row 4: the CMY gray ramp.
+    for (int i = 0; i < 25; ++i) {
+        const std::shared_ptr<QVcolor>& k = at(3, i);
+        const double black = k255 * k->c(0, 4);
+        curve(kBlack).appendControlPoint(black, k->Y(), k);
+        curve(kBlackDG).appendControlPoint(black, k255 * k->asDotGain(0, 4, paper.get(), at(3, 24).get()));
+        curve(kGrayKBalA).appendControlPoint(black, k->a());
+        curve(kGrayKBalB).appendControlPoint(black, k->b());
+
+        const std::shared_ptr<QVcolor>& g = at(4, i);
+        const double cyan = k255 * g->c(0, 1);
+        curve(kCMYa).appendControlPoint(cyan, g->a());
+        curve(kCMYb).appendControlPoint(cyan, g->b());
+        curve(kCMY).appendControlPoint(cyan, g->Y(), g);
+    }
+    curve(kCMY).scaleControlToPaper(1);
+    curve(kBlack).scaleControlToPaper(1);
+    curve(kCMY).checkForReversals();
+    curve(kBlack).checkForReversals();
+}
+
+void QVcolorList::selectGraybalCurvesAdHock()
+{
+    const auto curve = [this](int i) -> cCurve& { return *m_curveSets[static_cast<std::size_t>(i)]; };
+    const std::shared_ptr<QVcolor> paper = selectByUPChex(0, u"0");
+    const double paperA = paper ? paper->a() : 0.0;
+    const double paperB = paper ? paper->b() : 0.0;
+
+    struct InkRamp
+    {
+        int curve;
+        const char16_t* include;
+        const char16_t* exclude;
+        const char16_t* mode;
+    };
+    static const InkRamp ramps[] = {{kCyan, u"FF000000", u"00FFFFFFFFFF", u""},
+                                    {kMagenta, u"00FF0000", u"FF00FFFFFFFF", u""},
+                                    {kYellow, u"0000FF00", u"FFFF00FFFFFF", u""},
+                                    {kBlack, u"000000FF", u"FFFFFF00FFFF", u""},
+                                    {kRed, u"00FFFF00", u"FF0000FFFFFF", u"overprint"},
+                                    {kGreen, u"FF00FF00", u"00FF00FFFFFF", u"overprint"},
+                                    {kBlue, u"FFFF0000", u"0000FFFFFFFF", u"overprint"}};
+    for (const InkRamp& ramp : ramps) {
+        const std::vector<std::shared_ptr<QVcolor>> patches =
+            selectByUPChex(0, QStringView(ramp.include), QStringView(ramp.exclude), QStringView(ramp.mode));
+        if (patches.empty())
+            continue;
+        curve(ramp.curve).appendControlPoint(paperA, paperB, paper);
+        for (const std::shared_ptr<QVcolor>& p : patches)
+            curve(ramp.curve).appendControlPoint(p->a(), p->b(), p);
+    }
+
+    // Neutral patches: C equals, to the nearest half percent, the cyan that
+    // the gray-balance curve gives for equal magenta and yellow.
+    const std::shared_ptr<cCurve> my2c = curveGlobals::gMY2Ccurve();
+    std::vector<std::shared_ptr<QVcolor>> neutral;
+    for (int i = 0; i <= m_count0; ++i) {
+        const std::shared_ptr<QVcolor>& p = m_slots[static_cast<std::size_t>(i)];
+        const double c = p->c(0, 1), m = p->c(0, 2), y = p->c(0, 3), k = p->c(0, 4);
+        if (k > 0 || m != y || c < m || c == 0 || m == 0 || y == 0)
+            continue;
+        if (std::round(my2c->lookup(k255 * m) / k255 * 2.0) == std::round(c * 2.0))
+            neutral.push_back(p);
+    }
+    // The gray ramp starts at the paper; without a paper patch there is no
+    // start, and the three gray curves stay empty.
+    if (neutral.empty() || !paper)
+        return;
+    cColorChannelComparator byCyan(1, 0);
+    SortLibrary::Sort(neutral, byCyan);
+    curve(kCMYa).appendControlPoint(0.0, paperA, paper);
+    curve(kCMYb).appendControlPoint(0.0, paperB, paper);
+    curve(kCMY).appendControlPoint(k255 * paper->c(0, 1), paper->Y(), paper);
+    for (const std::shared_ptr<QVcolor>& p : neutral) {
+        const double cyan = k255 * p->c(0, 1);
+        curve(kCMYa).appendControlPoint(cyan, p->a());
+        curve(kCMYb).appendControlPoint(cyan, p->b());
+        curve(kCMY).appendControlPoint(cyan, p->Y(), p);
+    }
+    curve(kCMY).scaleControlToPaper(1);
+}
+
+std::optional<cSlicePoints> QVcolorList::slicePoints(QStringView sliceName) const
+{
+    if (targetRowLength < 25)
+        return std::nullopt;
+    const int row = sliceRow(sliceName);
+    if (row >= (m_count0 + 1) / targetRowLength)
+        return std::nullopt;
+    cSlicePoints slice;
+    for (int c = 0; c < 25; ++c) {
+        const std::shared_ptr<QVcolor> p = colorN(indexFromTarget(row, c));
+        if (!p)
+            return std::nullopt;
+        slice.points[static_cast<std::size_t>(c)] = {
+            p->a(), p->b(), k255 * p->c(0, 1), k255 * p->c(0, 2), k255 * p->c(0, 3), p->Y()};
+        if (c == 24)
+            slice.cyan = k255 * p->c(0, 1);
+    }
+    return slice;
+}

@@ -1,0 +1,189 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// Reading measurement text into a list: the file, the patches made from the
+// parsed table, and the list-wide XYZ scale.
+#include "measurement/QVcolorList.h"
+
+#include "color/ColorDefRecord.h"
+#include "color/Curve.h"
+#include "color/QVcolor.h"
+#include "color/nColor.h"
+#include "foundation/ProgressManager.h"
+#include "foundation/UserMessages.h"
+#include "measurement/MeasurementText.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace {
+
+bool fail(const QString& why, QString* error)
+{
+    if (error)
+        *error = why;
+    else
+        UserMessages::show(why, UserMessages::Kind::Stop);
+    return false;
+}
+
+} // namespace
+
+bool QVcolorList::readFile(const QString& path, QString* error)
+{
+    ProgressManager::gProgressManager().sendUpdateString(QStringLiteral("Parsing color file"));
+    const QString fileName = QFileInfo(path).fileName();
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return fail(
+            QStringLiteral("Error in Color Data File. The file \"%1\" could not be opened.").arg(fileName),
+            error);
+    if (file.size() > MeasurementText::kMaxTextBytes)
+        return fail(QStringLiteral("Error in Color Data File. The file \"%1\" is larger than %2 MB.")
+                        .arg(fileName)
+                        .arg(MeasurementText::kMaxTextBytes / (1024 * 1024)),
+                    error);
+    // In chunks: a pipe or device reports no size, and one read of the
+    // largest allowed size would reserve all of it at once.
+    QByteArray bytes;
+    bytes.reserve(file.size());
+    while (bytes.size() <= MeasurementText::kMaxTextBytes) {
+        const QByteArray chunk = file.read(1024 * 1024);
+        if (chunk.isEmpty())
+            break;
+        bytes += chunk;
+    }
+    if (file.error() != QFileDevice::NoError)
+        return fail(QStringLiteral("Error in Color Data File. The file \"%1\" could not be read: %2")
+                        .arg(fileName, file.errorString()),
+                    error);
+    return readText(bytes, fileName, error);
+}
+
+bool QVcolorList::readText(QByteArrayView text, const QString& fileName, QString* error)
+{
+    QString why;
+    std::optional<MeasurementText::Table> table = MeasurementText::parse(text, &why);
+    if (!table)
+        return fail(why, error);
+
+    emptyList();
+    name = fileName;
+    rowLength = table->rowLength;
+    if (!table->LGOROWLENGTH.isEmpty())
+        LGOROWLENGTH = table->LGOROWLENGTH;
+    if (table->monacoSource)
+        monacoSource = true;
+    // Spaces first, so that every new patch is made for them.
+    if (!table->destSpace.isEmpty())
+        myCDR->destSpace = table->destSpace;
+    if (!table->sourceSpace.isEmpty())
+        myCDR->sourceSpace = table->sourceSpace;
+
+    using Cie = MeasurementText::Table::Cie;
+    const int bands = table->spectralCount;
+    const std::size_t curveSize =
+        static_cast<std::size_t>(std::max(36, table->spectralFirst + table->spectralCount));
+    constexpr double kDegree = 0.017453292519943295;
+    for (std::size_t r = 0; r < table->rows.size(); ++r) {
+        MeasurementText::Row& row = table->rows[r];
+        const std::shared_ptr<QVcolor> patch = newColor();
+        if (table->hasNameColumn)
+            patch->name = std::move(row.name);
+        else if (table->hasIdColumn)
+            patch->name = row.id;
+        else
+            patch->name = QStringLiteral("Sample_") + QString::number(r + 1);
+        if (table->hasIdColumn)
+            patch->sampleID = std::move(row.id);
+
+        switch (table->cie) {
+        case Cie::Spectral: {
+            auto curve = std::make_shared<cCurve>();
+            curve->initialValue = 380.0;
+            curve->spacing = 10.0;
+            curve->curveArray1D.assign(curveSize, 0.0);
+            const double* samples = table->spectra.data() + r * static_cast<std::size_t>(bands);
+            for (int s = 0; s < bands; ++s)
+                curve->curveArray1D[static_cast<std::size_t>(table->spectralFirst + s)] =
+                    samples[s] / table->spectralDivisor;
+            patch->spec = std::move(curve);
+            patch->defineCIEfromSpec();
+            break;
+        }
+        case Cie::XYZ:
+            patch->dest->setX(row.cie[0]);
+            patch->dest->setY(row.cie[1]);
+            patch->dest->setZ(row.cie[2]);
+            break;
+        case Cie::Lab:
+            patch->dest->loadLab(row.cie[0], row.cie[1], row.cie[2]);
+            break;
+        case Cie::LCH: {
+            const double c = row.cie[1], h = row.cie[2] * kDegree;
+            patch->dest->loadLab(row.cie[0], c * std::cos(h), c * std::sin(h));
+            break;
+        }
+        case Cie::None:
+            break;
+        }
+        if (table->cie != Cie::None)
+            patch->setupLabRef();
+        for (int k = 0; k < table->deviceChannels; ++k)
+            patch->setC(0, k + 1, row.device[static_cast<std::size_t>(k)]);
+        patch->calcRoughDisplayRGB();
+    }
+    if (table->namedXYZcolumns)
+        normalizeXYZifRequired();
+    return true;
+}
+
+QString QVcolorList::Clean(QStringView line)
+{
+    const QByteArray bytes = line.toUtf8();
+    MeasurementText::Tokens tokens;
+    tokens.split(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    QString out;
+    for (int n = 1; n <= tokens.count(); ++n) {
+        if (n > 1)
+            out += u'\t';
+        const std::string_view f = tokens.field(n);
+        out += QString::fromUtf8(f.data(), static_cast<qsizetype>(f.size()));
+    }
+    return out;
+}
+
+namespace {
+
+// Measured values that are CIE values (device values have no XYZ to scale).
+nColor* measuredCIE(const QVcolor& patch)
+{
+    if (!patch.dest || !patch.myCDR->destTypeIS(u"CIE"))
+        return nullptr;
+    return patch.dest.get();
+}
+
+} // namespace
+
+void QVcolorList::normalizeXYZifRequired()
+{
+    bool percent = false;
+    for (int i = 0; i <= m_count0 && !percent; ++i) {
+        nColor* d = measuredCIE(*m_slots[static_cast<std::size_t>(i)]);
+        if (d && (d->X() > 1.2 || d->Y() > 1.2 || d->Z() > 1.2))
+            percent = true;
+    }
+    if (!percent)
+        return;
+    for (int i = 0; i <= m_count0; ++i) {
+        const std::shared_ptr<QVcolor>& patch = m_slots[static_cast<std::size_t>(i)];
+        if (nColor* d = measuredCIE(*patch)) {
+            // Through the setters, so that L*a*b* follows the new XYZ.
+            const double x = d->X(), y = d->Y(), z = d->Z();
+            d->setX(x / 100.0);
+            d->setY(y / 100.0);
+            d->setZ(z / 100.0);
+        }
+        patch->calcRoughDisplayRGB();
+    }
+}

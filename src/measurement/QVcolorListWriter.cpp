@@ -1,0 +1,271 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// Writing a list as measurement text (CGATS) that this program's reader and
+// other CGATS readers read back.
+#include "measurement/QVcolorList.h"
+
+#include "color/ColorDefRecord.h"
+#include "color/ColorGlobals.h"
+#include "color/Curve.h"
+#include "color/QVcolor.h"
+#include "color/nColor.h"
+#include "foundation/NumberText.h"
+#include "foundation/StringWorks.h"
+#include "foundation/UserMessages.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace {
+
+const QString kAppName = QStringLiteral("Tonvale2");
+
+bool is(QStringView a, QStringView b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// How the values of one side are written.
+enum class SideKind { Device, Lab, XYZ, LCH, Unsupported };
+
+SideKind sideKind(const QString& space)
+{
+    if (is(space, u"Lab "))
+        return SideKind::Lab;
+    if (is(space, u"XYZ "))
+        return SideKind::XYZ;
+    if (is(space, u"LCH "))
+        return SideKind::LCH;
+    if (ColorGlobals::isDeviceSpace(space))
+        return SideKind::Device;
+    return SideKind::Unsupported;
+}
+
+// Line breaks would end the line; in header values a double quote would end
+// the quoted value.
+QString oneLine(QString text)
+{
+    text.replace(u'\r', u' ');
+    text.replace(u'\n', u' ');
+    return text;
+}
+
+// A name as a field that the reader gives back unchanged: in double quotes,
+// or in single quotes when it holds a double quote (which other CGATS
+// readers take too), or with the double quotes doubled when it holds both.
+QString quotedField(const QString& raw)
+{
+    const QString text = oneLine(raw);
+    if (!text.contains(u'"'))
+        return u'"' + text + u'"';
+    if (!text.contains(u'\''))
+        return u'\'' + text + u'\'';
+    QString doubled = text;
+    doubled.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + doubled + u'"';
+}
+
+// Identifiers are written bare when the reader reads them back bare.
+QString idField(const QString& id)
+{
+    bool plain = !id.isEmpty() && !id.startsWith(u'#') && !id.startsWith(u"END_DATA", Qt::CaseInsensitive);
+    for (QChar c : id)
+        if (c == u' ' || c == u'\t' || c == u'"' || c == u'\'' || c == u'\r' || c == u'\n')
+            plain = false;
+    return plain ? id : quotedField(id);
+}
+
+QString headerValue(const QString& value)
+{
+    QString text = oneLine(value);
+    text.replace(u'"', u'\'');
+    return u'"' + text + u'"';
+}
+
+} // namespace
+
+std::optional<QByteArray> QVcolorList::measurementText(bool includeSource, const QString& sourceSpace,
+                                                       bool includeDest, const QString& destSpace,
+                                                       bool includeSpectral, QString* error)
+{
+    const auto fail = [error](const QString& why) -> std::optional<QByteArray> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    if (m_count0 < 0)
+        return fail(QStringLiteral("Error: there are no measurements to write."));
+    // A side the list has no values for is left out rather than written as
+    // zeros (a vendor dialect gives no device values).
+    includeSource = includeSource && myCDR->sourceChannelNum() > 0;
+    includeDest = includeDest && myCDR->destChannelNum() > 0;
+    const SideKind sourceKind = includeSource ? sideKind(sourceSpace) : SideKind::Device;
+    const SideKind destKind = includeDest ? sideKind(destSpace) : SideKind::Device;
+    if (sourceKind == SideKind::Unsupported || destKind == SideKind::Unsupported)
+        return fail(QStringLiteral("Error: measurements cannot be written in the colour space \"%1\".")
+                        .arg((sourceKind == SideKind::Unsupported ? sourceSpace : destSpace).trimmed()));
+
+    const int patches = m_count0 + 1;
+    if (monacoSource) {
+        switch (patches) {
+        case 729:
+            LGOROWLENGTH = QStringLiteral("LGOROWLENGTH 27");
+            break;
+        case 988:
+            LGOROWLENGTH = QStringLiteral("LGOROWLENGTH 38");
+            break;
+        case 1728:
+            LGOROWLENGTH = QStringLiteral("LGOROWLENGTH 48");
+            break;
+        case 1485:
+            LGOROWLENGTH = QStringLiteral("LGOROWLENGTH 45");
+            break;
+        default:
+            break;
+        }
+    }
+
+    // Spectral columns only when every patch has a spectrum, so that no row
+    // reads as a black spectrum; as many bands as the longest spectrum holds.
+    int bands = 0;
+    if (includeSpectral) {
+        for (int i = 0; i < patches; ++i) {
+            const QVcolor& p = *m_slots[static_cast<std::size_t>(i)];
+            if (!p.spec || p.spec->curveArray1D.empty()) {
+                bands = 0;
+                break;
+            }
+            bands = std::max(bands, static_cast<int>(p.spec->curveArray1D.size()));
+        }
+        bands = std::min(bands, 41);
+    }
+
+    QStringList names{QStringLiteral("SampleID"), QStringLiteral("SampleName")};
+    int sourceValues = 0, destValues = 0;
+    if (includeSource) {
+        const QStringList n = StringWorks::spaceToCGATSspace(sourceSpace).split(u'\t');
+        sourceValues = static_cast<int>(n.size());
+        names += n;
+    }
+    if (includeDest) {
+        const QStringList n = StringWorks::spaceToCGATSspace(destSpace).split(u'\t');
+        destValues = static_cast<int>(n.size());
+        names += n;
+    }
+    for (int b = 0; b < bands; ++b)
+        names += QStringLiteral("nm") + QString::number(380 + 10 * b);
+
+    QString out;
+    out.reserve(patches * (40 + 10 * bands));
+    const auto line = [&out](const QString& text) {
+        out += text;
+        out += u'\n';
+    };
+    line(QStringLiteral("CGATS.17"));
+    line(QStringLiteral("ORIGINATOR\t") + headerValue(kAppName));
+    if (!instrumentSerialNum.isEmpty())
+        line(QStringLiteral("instrumentSerialNum=") + headerValue(instrumentSerialNum));
+    if (!instrumentModel.isEmpty())
+        line(QStringLiteral("instrumentModel=") + headerValue(instrumentModel));
+    if (!LGOROWLENGTH.isEmpty())
+        line(oneLine(LGOROWLENGTH));
+    if (rowLength > 0) {
+        line(QStringLiteral("QVROWLENGTH=") + QString::number(rowLength));
+        line(QStringLiteral("LGOROWLENGTH ") + QString::number(rowLength));
+    }
+    for (const QString& h : headerLines)
+        line(oneLine(h));
+    line(QStringLiteral("NUMBER_OF_FIELDS ") + QString::number(names.size()));
+    line(QStringLiteral("BEGIN_DATA_FORMAT"));
+    line(names.join(u'\t'));
+    line(QStringLiteral("END_DATA_FORMAT"));
+    line(QStringLiteral("NUMBER_OF_SETS ") + QString::number(patches));
+    line(QStringLiteral("BEGIN_DATA"));
+
+    const QString mask = savingPrecision <= 0
+                             ? QStringLiteral("-#")
+                             : QStringLiteral("-#.") + QString(std::min(savingPrecision, 12), u'0');
+    const auto number = [&out, &mask](double v) {
+        out += u'\t';
+        out += NumberText::format(v, mask);
+    };
+    const auto values = [&](const QVcolor& p, int side, SideKind kind, int count, const QString& space) {
+        const std::shared_ptr<nColor> v = side == 0 ? p.source : p.dest;
+        switch (kind) {
+        case SideKind::Device:
+            for (int ch = 1; ch <= count; ++ch)
+                number(v ? v->c(ch) : 0.0);
+            break;
+        case SideKind::Lab:
+            number(v ? v->L() : 0.0);
+            number(v ? v->a() : 0.0);
+            number(v ? v->b() : 0.0);
+            break;
+        case SideKind::XYZ:
+            // On the 0..100 scale, as CGATS files hold XYZ; the reader's
+            // list-wide scale rule brings it back to 0..1.
+            number(v ? 100.0 * v->X() : 0.0);
+            number(v ? 100.0 * v->Y() : 0.0);
+            number(v ? 100.0 * v->Z() : 0.0);
+            break;
+        case SideKind::LCH: {
+            const QStringList lch = v ? p.format(side, space, mask, u"\t").split(u'\t') : QStringList();
+            for (int k = 0; k < 3; ++k) {
+                out += u'\t';
+                out += lch.value(k, QStringLiteral("0"));
+            }
+            break;
+        }
+        case SideKind::Unsupported:
+            break;
+        }
+    };
+    for (int i = 0; i < patches; ++i) {
+        const QVcolor& p = *m_slots[static_cast<std::size_t>(i)];
+        out += p.sampleID.isEmpty() ? QStringLiteral("A") + QString::number(i) : idField(p.sampleID);
+        out += u'\t';
+        out += quotedField(p.name);
+        if (includeSource)
+            values(p, 0, sourceKind, sourceValues, sourceSpace);
+        if (includeDest)
+            values(p, 1, destKind, destValues, destSpace);
+        if (bands > 0) {
+            const std::vector<double>& s = p.spec->curveArray1D;
+            for (int b = 0; b < bands; ++b) {
+                out += u'\t';
+                out += NumberText::format(
+                    static_cast<std::size_t>(b) < s.size() ? s[static_cast<std::size_t>(b)] : 0.0,
+                    u"#0.0#####");
+            }
+        }
+        out += u'\n';
+    }
+    line(QStringLiteral("END_DATA"));
+    return out.toUtf8();
+}
+
+bool QVcolorList::saveToDisk(const QString& path, bool includeSource, const QString& sourceSpace,
+                             bool includeDest, const QString& destSpace, bool includeSpectral, QString* error)
+{
+    const auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        else
+            UserMessages::show(why, UserMessages::Kind::Stop);
+        return false;
+    };
+    QString why;
+    const std::optional<QByteArray> text =
+        measurementText(includeSource, sourceSpace, includeDest, destSpace, includeSpectral, &why);
+    if (!text)
+        return fail(why);
+    const QString fileName = QFileInfo(path).fileName();
+    QSaveFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(*text) != text->size() ||
+        !file.commit())
+        return fail(QStringLiteral("Error: the measurement file \"%1\" could not be written: %2")
+                        .arg(fileName, path.isEmpty() ? QStringLiteral("no file name") : file.errorString()));
+    name = fileName;
+    return true;
+}

@@ -1,0 +1,408 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// The measurement text reader: CGATS variants and the three vendor dialects
+// from small fixtures, the line tokenizer, the list-wide scales of XYZ and
+// spectra, and what bad or hostile input does (a message, the list unchanged).
+#include "color/ColorDefRecord.h"
+#include "color/Curve.h"
+#include "color/QVcolor.h"
+#include "color/nColor.h"
+#include "foundation/ProgressManager.h"
+#include "measurement/MeasurementText.h"
+#include "measurement/QVcolorList.h"
+#include "support/RecordingUserMessages.h"
+#include "support/TestPaths.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+QString fixture(const char* name)
+{
+    return TestPaths::testData(QStringLiteral("measurement/") + QString::fromLatin1(name));
+}
+
+std::shared_ptr<QVcolorList> readFixture(const char* name)
+{
+    auto list = std::make_shared<QVcolorList>();
+    QString error;
+    EXPECT_TRUE(list->readFile(fixture(name), &error)) << name << ": " << error.toStdString();
+    return list;
+}
+
+struct Lab
+{
+    double L, a, b;
+};
+
+void expectLab(const QVcolor& p, Lab lab, double tolerance)
+{
+    EXPECT_NEAR(p.L(), lab.L, tolerance) << p.name.toStdString();
+    EXPECT_NEAR(p.a(), lab.a, tolerance) << p.name.toStdString();
+    EXPECT_NEAR(p.b(), lab.b, tolerance) << p.name.toStdString();
+}
+
+std::vector<std::string> fields(const char* line)
+{
+    MeasurementText::Tokens tokens;
+    tokens.split(line);
+    std::vector<std::string> out;
+    for (int n = 1; n <= tokens.count(); ++n)
+        out.emplace_back(tokens.field(n));
+    return out;
+}
+
+class ProgressRecorder final : public iProgressUpdateRequester
+{
+public:
+    void receiveUpdateString(const QString& text) override { texts.append(text); }
+    QStringList texts;
+};
+
+} // namespace
+
+TEST(MeasurementReader, programsOwnFile)
+{
+    // Blank-separated rows with a quoted name, a comment, a blank line, rows
+    // after END_DATA, and both row-length lines (LGOROWLENGTH first).
+    const auto list = readFixture("own_cmyk_lab.txt");
+    ASSERT_EQ(list->colorCount0(), 2);
+    EXPECT_EQ(list->name, QStringLiteral("own_cmyk_lab.txt"));
+    EXPECT_EQ(list->myCDR->sourceSpace, QStringLiteral("CMYK"));
+    EXPECT_EQ(list->myCDR->destSpace, QStringLiteral("Lab "));
+    EXPECT_EQ(list->rowLength, 27);
+    EXPECT_EQ(list->LGOROWLENGTH, QStringLiteral("LGOROWLENGTH 27"));
+    EXPECT_FALSE(list->monacoSource);
+
+    const QStringList names{QStringLiteral("paper"), QStringLiteral("Cyan 100"), QStringLiteral("Black")};
+    const QStringList ids{QStringLiteral("A0"), QStringLiteral("A1"), QStringLiteral("A2")};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(list->colorN(i)->name, names[i]);
+        EXPECT_EQ(list->colorN(i)->sampleID, ids[i]);
+    }
+    const QVcolor& cyan = *list->colorN(1);
+    EXPECT_EQ(cyan.c(0, 1), 100);
+    EXPECT_EQ(cyan.c(0, 4), 0);
+    expectLab(cyan, {55, -37, -50}, 1e-12);
+    expectLab(*list->colorN(0), {95.12, -0.37, 2.1}, 1e-12);
+    EXPECT_EQ(list->colorN(2)->c(0, 4), 100);
+    // The patches share the list's record, and L*a*b* is their reference.
+    EXPECT_EQ(cyan.myCDR, list->myCDR);
+    EXPECT_EQ(cyan.LabRef, cyan.dest);
+}
+
+TEST(MeasurementReader, it8FileWithPercentXYZAndLowerCaseKeywords)
+{
+    const auto list = readFixture("it8_xyz_percent.txt");
+    ASSERT_EQ(list->colorCount0(), 1);
+    // The own row length came first, so the later LGOROWLENGTH line is skipped.
+    EXPECT_EQ(list->rowLength, 12);
+    EXPECT_TRUE(list->LGOROWLENGTH.isEmpty());
+    EXPECT_EQ(list->myCDR->destSpace, QStringLiteral("XYZ "));
+    EXPECT_EQ(list->colorN(0)->name, QStringLiteral("A1"));
+    EXPECT_EQ(list->colorN(0)->sampleID, QStringLiteral("1"));
+    // XYZ win over the L*a*b* columns and come back on the 0..1 scale; the
+    // L*a*b* derived from them are the published ones (GRACoL 2006 A1, A9).
+    EXPECT_DOUBLE_EQ(list->colorN(0)->Y(), 0.17);
+    EXPECT_DOUBLE_EQ(list->colorN(1)->X(), 0.80111);
+    expectLab(*list->colorN(0), {48.26, 72.44, 7.68}, 0.05);
+    expectLab(*list->colorN(1), {93.46, -1.76, 15.94}, 0.05);
+}
+
+TEST(MeasurementReader, vendorDialects)
+{
+    struct Case
+    {
+        const char* file;
+        std::vector<Lab> patches;
+    };
+    const Case cases[] = {
+        {"monaco_patches.txt", {{95.1, -0.4, 2.2}, {50.5, 20.25, -30.75}, {60, 1, 2}}},
+        {"patch_header.txt", {{95.1, -0.4, 2.2}, {50.5, 20.25, -30.75}}},
+        {"mstx.txt", {{95.1, -0.4, 2.2}, {50.5, 20.25, -30.75}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto list = readFixture(c.file);
+        ASSERT_EQ(list->colorCount0() + 1, static_cast<int>(c.patches.size()));
+        EXPECT_TRUE(list->monacoSource);
+        EXPECT_EQ(list->myCDR->destSpace, QStringLiteral("Lab "));
+        EXPECT_TRUE(list->myCDR->sourceSpace.isEmpty());
+        for (std::size_t i = 0; i < c.patches.size(); ++i) {
+            expectLab(*list->colorN(static_cast<int>(i)), c.patches[i], 1e-12);
+            EXPECT_EQ(list->colorN(static_cast<int>(i))->name, QStringLiteral("Sample_%1").arg(i + 1));
+        }
+    }
+}
+
+TEST(MeasurementReader, rgbLchAndNColourColumns)
+{
+    const auto rgb = readFixture("rgb_lch.txt");
+    ASSERT_EQ(rgb->colorCount0(), 1);
+    EXPECT_EQ(rgb->myCDR->sourceSpace, QStringLiteral("RGB "));
+    EXPECT_EQ(rgb->myCDR->destSpace, QStringLiteral("Lab "));
+    EXPECT_EQ(rgb->colorN(0)->name, QStringLiteral("red"));
+    EXPECT_EQ(rgb->colorN(0)->c(0, 1), 255);
+    EXPECT_EQ(rgb->colorN(1)->c(0, 3), 30);
+    // a = C cos h, b = C sin h with h in degrees.
+    expectLab(*rgb->colorN(0), {50, 0, 10}, 1e-12);
+    expectLab(*rgb->colorN(1), {80, -20, 0}, 1e-12);
+
+    const auto six = readFixture("six_colour.txt");
+    ASSERT_EQ(six->colorCount0(), 0);
+    EXPECT_EQ(six->myCDR->sourceSpace, QStringLiteral("6CLR"));
+    for (int ch = 1; ch <= 6; ++ch)
+        EXPECT_EQ(six->colorN(0)->c(0, ch), ch);
+    // The name falls back to the identifier; b* has no column and reads 0.
+    EXPECT_EQ(six->colorN(0)->name, QStringLiteral("P1"));
+    expectLab(*six->colorN(0), {50, 5, 0}, 1e-12);
+}
+
+TEST(MeasurementReader, xyzScaleIsDecidedOnceForTheList)
+{
+    // Largest value exactly 1.2: the 0..1 scale, nothing changes.
+    const auto atLimit = readFixture("xyz_largest_1_2.txt");
+    ASSERT_EQ(atLimit->colorCount0(), 2);
+    EXPECT_DOUBLE_EQ(atLimit->colorN(1)->Y(), 1.2);
+    EXPECT_DOUBLE_EQ(atLimit->colorN(0)->X(), 0.5);
+    // One value of 1.3: every patch is divided by 100, also those below 1.2.
+    const auto above = readFixture("xyz_one_1_3.txt");
+    ASSERT_EQ(above->colorCount0(), 2);
+    EXPECT_DOUBLE_EQ(above->colorN(1)->Y(), 0.013);
+    EXPECT_DOUBLE_EQ(above->colorN(0)->X(), 0.005);
+    EXPECT_DOUBLE_EQ(above->colorN(2)->Z(), 0.003);
+    // L*a*b* follow the rescaled XYZ: Y = 0.005 is L* = 903.3 * 0.005.
+    EXPECT_NEAR(above->colorN(0)->L(), 903.2962962962963 * 0.005, 1e-9);
+}
+
+TEST(MeasurementReader, spectralColumns)
+{
+    const double grayL = 116.0 * std::cbrt(0.5) - 16.0;
+    // 360..830 nm: only 380..780 nm are used (the bands outside hold 50,
+    // which would also make the list look like percentages).
+    const auto wide = readFixture("spectral_360_830.txt");
+    ASSERT_EQ(wide->colorCount0(), 1);
+    EXPECT_EQ(wide->myCDR->destSpace, QStringLiteral("XYZ "));
+    ASSERT_TRUE(wide->colorN(0)->spec);
+    EXPECT_EQ(wide->colorN(0)->spec->curveArray1D.size(), 41u);
+    EXPECT_DOUBLE_EQ(wide->colorN(1)->spec->curveArray1D[0], 0.5);
+    // A perfect reflector and a flat 50 % gray.
+    expectLab(*wide->colorN(0), {100, 0, 0}, 1e-9);
+    expectLab(*wide->colorN(1), {grayL, 0, 0}, 1e-9);
+
+    // Upper-case band names are bands too; percentages are divided by 100.
+    const auto upper = readFixture("spectral_upper_percent.txt");
+    ASSERT_EQ(upper->colorCount0(), 1);
+    ASSERT_TRUE(upper->colorN(0)->spec);
+    EXPECT_EQ(upper->colorN(0)->spec->curveArray1D.size(), 36u);
+    EXPECT_DOUBLE_EQ(upper->colorN(0)->spec->curveArray1D[35], 1.0);
+    EXPECT_DOUBLE_EQ(upper->colorN(1)->Y() / upper->colorN(0)->Y(), 0.5);
+    EXPECT_GT(upper->colorN(0)->Y(), 0.99);
+
+    // SPECTRAL_NM_ names from 400 nm with factors: not divided; 380 and
+    // 390 nm are 0; the spectrum wins over the XYZ columns.
+    const auto factors = readFixture("spectral_nm400_factors.txt");
+    ASSERT_EQ(factors->colorCount0(), 1);
+    const QVcolor& white = *factors->colorN(0);
+    ASSERT_TRUE(white.spec);
+    EXPECT_EQ(white.spec->curveArray1D[0], 0.0);
+    EXPECT_EQ(white.spec->curveArray1D[1], 0.0);
+    EXPECT_EQ(white.spec->curveArray1D[2], 1.0);
+    EXPECT_GT(white.Y(), 0.95);
+    EXPECT_LT(white.Y(), 1.0);
+    EXPECT_DOUBLE_EQ(factors->colorN(1)->Y() / white.Y(), 0.5);
+}
+
+TEST(MeasurementReader, spectraOnAPercentScaleAreDecidedForTheWholeList)
+{
+    // The second row alone would look like factors; the first row shows the
+    // list holds percentages, so both are divided by 100.
+    QByteArray text = "BEGIN_DATA_FORMAT\nSampleID";
+    for (int nm = 380; nm <= 730; nm += 10)
+        text += "\tnm" + QByteArray::number(nm);
+    text += "\nBEGIN_DATA\n1";
+    for (int i = 0; i < 36; ++i)
+        text += "\t80";
+    text += "\n2";
+    for (int i = 0; i < 36; ++i)
+        text += "\t1";
+    text += "\n";
+    QVcolorList list;
+    ASSERT_TRUE(list.readText(text, QStringLiteral("t"), nullptr));
+    EXPECT_DOUBLE_EQ(list.colorN(0)->spec->curveArray1D[5], 0.8);
+    EXPECT_DOUBLE_EQ(list.colorN(1)->spec->curveArray1D[5], 0.01);
+}
+
+TEST(MeasurementReader, headerVariants)
+{
+    struct Case
+    {
+        const char* text;
+        int patches;
+        const char* firstName;
+        const char* sourceSpace;
+        int rowLength;
+    };
+    const Case cases[] = {
+        // No data-format block: patches named by their row, without values.
+        {"BEGIN_DATA\n1 2 3\n4 5 6\n", 2, "Sample_1", "", 0},
+        // Two blank lines before the field names: no column is recognised.
+        {"BEGIN_DATA_FORMAT\n\n\nSampleID\tCMYK_C\nBEGIN_DATA\nX1\t5\n", 1, "Sample_1", "", 0},
+        // One blank line is tolerated.
+        {"BEGIN_DATA_FORMAT\n\nSampleID\tCMYK_C\nBEGIN_DATA\nX1\t5\n", 1, "X1", "CMY ", 0},
+        // The data-start line is the last line: an empty list, no error.
+        {"BEGIN_DATA_FORMAT\nSampleID\nEND_DATA_FORMAT\nBEGIN_DATA", 0, nullptr, "", 0},
+        // Own row-length line in lower case, without "=", and with two.
+        {"qvrowlength=31\nBEGIN_DATA\n", 0, nullptr, "", 31},
+        {"QVROWLENGTH 31\nBEGIN_DATA\n", 0, nullptr, "", 0},
+        {"QVROWLENGTH=19=7\nBEGIN_DATA\n", 0, nullptr, "", 19},
+        // CR line ends, and the "Monaco Patches" opening without a data line.
+        {"BEGIN_DATA_FORMAT\rSAMPLE_NAME\tCMYK_C\tCMYK_K\rBEGIN_DATA\r\"a b\" 1 2\r", 1, "a b", "CMYK", 0},
+        {"Monaco Patches\nno data here\n", 0, nullptr, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        QVcolorList list;
+        QString error;
+        ASSERT_TRUE(list.readText(QByteArray(c.text), QStringLiteral("t.txt"), &error))
+            << error.toStdString();
+        EXPECT_EQ(list.colorCount0() + 1, c.patches);
+        if (c.firstName) {
+            EXPECT_EQ(list.colorN(0)->name, QString::fromLatin1(c.firstName));
+        }
+        EXPECT_EQ(list.myCDR->sourceSpace, QString::fromLatin1(c.sourceSpace));
+        EXPECT_EQ(list.rowLength, c.rowLength);
+    }
+}
+
+TEST(MeasurementReader, tokenizer)
+{
+    using F = std::vector<std::string>;
+    // Blank-separated, tab-separated and mixed rows.
+    EXPECT_EQ(fields("1 \"Cyan 100\" 0.52"), (F{"1", "Cyan 100", "0.52"}));
+    EXPECT_EQ(fields("  a\tb  "), (F{"a", "b"}));
+    EXPECT_EQ(fields("a  b"), (F{"a", "b"}));
+    EXPECT_EQ(fields("a \t b"), (F{"a", "b"}));
+    EXPECT_EQ(fields("a\t\tb\t"), (F{"a", "", "b", ""}));
+    EXPECT_EQ(fields("   "), F{});
+    // Quoted text keeps tabs when its closing quote is on the line; "" is a quote.
+    EXPECT_EQ(fields("A0\t\"x\ty\"\t5"), (F{"A0", "x\ty", "5"}));
+    EXPECT_EQ(fields("A0\t\"say \"\"hi\"\"\"\t5"), (F{"A0", "say \"hi\"", "5"}));
+    EXPECT_EQ(fields("A0 \"\" 12"), (F{"A0", "", "12"}));
+    // Single quotes around a field that begins with one.
+    EXPECT_EQ(fields("A0\t'12\" x 18\"'\t5"), (F{"A0", "12\" x 18\"", "5"}));
+    EXPECT_EQ(fields("O'Brien 5"), (F{"O'Brien", "5"}));
+    // A quote that is never closed keeps the blanks after it; tabs still separate.
+    EXPECT_EQ(fields("1 \"open text 2\t3"), (F{"1", "open text 2", "3"}));
+
+    // Long lines of quotes that never close take linear time.
+    std::string single, doubled;
+    for (int i = 0; i < 100000; ++i) {
+        single += "'a ";
+        doubled += "\"a\"\"";
+    }
+    MeasurementText::Tokens tokens;
+    tokens.split(single);
+    EXPECT_EQ(tokens.count(), 100000);
+    tokens.split(doubled);
+    EXPECT_EQ(tokens.count(), 1);
+
+    // Clean gives the fields joined by tabs.
+    EXPECT_EQ(QVcolorList::Clean(u"  1 \"Cyan 100\"   0.52  "), QStringLiteral("1\tCyan 100\t0.52"));
+}
+
+TEST(MeasurementReader, fieldNumbers)
+{
+    const std::pair<const char*, double> cases[] = {
+        {"12.5", 12.5}, {"-.37", -0.37}, {"+4", 4},  {".5x", 0.5}, {"1e2", 100}, {"abc", 0},
+        {"", 0},        {"-", 0},        {"nan", 0}, {"inf", 0},   {"1e999", 0}, {"  7", 7},
+    };
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(MeasurementText::fieldNumber(text), value) << text;
+}
+
+TEST(MeasurementReader, readingSendsOneProgressText)
+{
+    ProgressRecorder recorder;
+    ProgressManager::gProgressManager().getUpdates(&recorder);
+    QVcolorList list;
+    list.readFile(fixture("mstx.txt"), nullptr);
+    ProgressManager::gProgressManager().stopUpdates(&recorder);
+    EXPECT_EQ(recorder.texts, (QStringList{QStringLiteral("Parsing color file"), QString()}));
+}
+
+TEST(MeasurementReader, failuresLeaveTheListAsItWasAndSayWhy)
+{
+    RecordingUserMessages messages;
+    ScopedUserMessages scope(messages);
+    QVcolorList list;
+    ASSERT_TRUE(list.readFile(fixture("own_cmyk_lab.txt")));
+    const QString noData = QStringLiteral(
+        "Error in Color Data File. Unrecognizable data format or insufficient header information");
+
+    QByteArray tooManyPatches = "BEGIN_DATA\n";
+    for (int i = 0; i <= MeasurementText::kMaxPatches; ++i)
+        tooManyPatches += "1\n";
+    QByteArray tooManyColumns = "BEGIN_DATA_FORMAT\n";
+    for (int i = 0; i <= MeasurementText::kMaxColumns; ++i)
+        tooManyColumns += "c\t";
+    tooManyColumns += "\nBEGIN_DATA\n1\n";
+    struct Case
+    {
+        QByteArray text;
+        QString message;
+    };
+    const Case cases[] = {
+        {QByteArray(), noData},
+        {"CGATS.17\nBEGIN_DATA_FORMAT\nSampleID\n", noData},
+        {QByteArray("PATCH_HEADER\n1 2 3\n"), noData},
+        {tooManyPatches, QStringLiteral("Error in Color Data File. More than 100000 patches.")},
+        {tooManyColumns, QStringLiteral("Error in Color Data File. More than 1000 columns.")},
+    };
+    for (const Case& c : cases) {
+        QString error;
+        EXPECT_FALSE(list.readText(c.text, QStringLiteral("bad.txt"), &error));
+        EXPECT_EQ(error, c.message);
+        EXPECT_EQ(list.colorCount0(), 2);
+        EXPECT_EQ(list.name, QStringLiteral("own_cmyk_lab.txt"));
+    }
+    EXPECT_TRUE(messages.messages().isEmpty());
+
+    // Without an error text the user sees the message.
+    EXPECT_FALSE(list.readFile(fixture("patch_header_no_data.txt")));
+    EXPECT_FALSE(list.readFile(fixture("no such file.txt")));
+    EXPECT_EQ(
+        messages.messageTexts(),
+        (QStringList{noData, QStringLiteral("Error in Color Data File. The file \"no such file.txt\" could "
+                                            "not be opened.")}));
+    EXPECT_EQ(list.colorCount0(), 2);
+
+    // The constructor that takes a file gives a list in every case.
+    QVcolorList unreadable(fixture("patch_header_no_data.txt"));
+    EXPECT_EQ(unreadable.colorCount0(), -1);
+}
+
+TEST(MeasurementReader, textEncodings)
+{
+    // UTF-8 names, Latin-1 names (not valid UTF-8), a byte-order mark, UTF-16.
+    const QString name = QStringLiteral("Gr\u00FCn");
+    const QByteArray body = "BEGIN_DATA_FORMAT\nSampleName\tCMYK_C\nBEGIN_DATA\n\"";
+    for (const QByteArray& text : {body + name.toUtf8() + "\"\t5\n", body + name.toLatin1() + "\"\t5\n",
+                                   "\xEF\xBB\xBF" + body + name.toUtf8() + "\"\t5\n"}) {
+        QVcolorList list;
+        ASSERT_TRUE(list.readText(text, QStringLiteral("t"), nullptr));
+        ASSERT_EQ(list.colorCount0(), 0);
+        EXPECT_EQ(list.colorN(0)->name, name);
+        EXPECT_EQ(list.colorN(0)->c(0, 1), 5);
+    }
+    const QString utf16 = QString::fromUtf8(body) + name + QStringLiteral("\"\t5\n");
+    QByteArray bytes("\xFF\xFE", 2);
+    bytes += QByteArray(reinterpret_cast<const char*>(utf16.utf16()), utf16.size() * 2);
+    QVcolorList list;
+    ASSERT_TRUE(list.readText(bytes, QStringLiteral("t"), nullptr));
+    ASSERT_EQ(list.colorCount0(), 0);
+    EXPECT_EQ(list.colorN(0)->name, name);
+}

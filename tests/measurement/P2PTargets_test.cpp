@@ -1,0 +1,428 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// P2P targets: recognition and layout, the sixteen ramp curves, the gray
+// slices, and the P2P part of combined data sets.
+#include "color/ColorDefRecord.h"
+#include "color/Curve.h"
+#include "color/QVcolor.h"
+#include "color/nColor.h"
+#include "foundation/Numerics.h"
+#include "measurement/QVcolorList.h"
+#include "measurement/SinglaneExtraction.h"
+#include "support/RecordingUserMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// Ink model of the fixtures: each ink multiplies X, Y and Z by
+// 1 - (1 - solid / paper) * e / 100, with the effective dot e = v + g(v) and
+// g(v) = v (100 - v) / 250. A single-ink patch is then linear in e, so its
+// tone value increase (by any tristimulus measure) is exactly g(v).
+constexpr double kPaper[3] = {0.80, 0.85, 0.70};
+constexpr double kSolid[4][3] = {
+    {0.15, 0.22, 0.50}, {0.30, 0.15, 0.12}, {0.70, 0.75, 0.08}, {0.02, 0.02, 0.02}};
+
+double gain(double v)
+{
+    return v * (100.0 - v) / 250.0;
+}
+
+void setXYZ(QVcolor& p)
+{
+    double xyz[3] = {kPaper[0], kPaper[1], kPaper[2]};
+    for (int ink = 0; ink < 4; ++ink) {
+        const double v = p.c(0, ink + 1);
+        const double e = v + gain(v);
+        for (int c = 0; c < 3; ++c)
+            xyz[c] *= 1.0 - (1.0 - kSolid[ink][c] / kPaper[c]) * e / 100.0;
+    }
+    p.dest->setX(xyz[0]);
+    p.dest->setY(xyz[1]);
+    p.dest->setZ(xyz[2]);
+    p.setupLabRef();
+}
+
+// The target definition's patches with the ink model's XYZ, row by row or
+// column by column.
+std::shared_ptr<QVcolorList> p2pFixture(const char* definitionName, bool byColumns)
+{
+    const auto definition = cSinglaneExtraction::targetDefinition(QString::fromLatin1(definitionName));
+    EXPECT_TRUE(definition);
+    if (!definition)
+        return nullptr;
+    auto list = std::make_shared<QVcolorList>();
+    list->myCDR->sourceSpace = QStringLiteral("CMYK");
+    list->myCDR->destSpace = QStringLiteral("XYZ ");
+    const int count = definition->colorCount0() + 1;
+    const int rows = count / 25;
+    for (int i = 0; i < count; ++i) {
+        const int from = byColumns ? (i % rows) * 25 + i / rows : i;
+        const auto patch = list->newColor();
+        patch->name = definition->colorN(from)->name;
+        for (int ch = 1; ch <= 4; ++ch)
+            patch->setC(0, ch, definition->colorN(from)->c(0, ch));
+        setXYZ(*patch);
+    }
+    return list;
+}
+
+// The device values of a target cell as the definition gives them.
+std::array<double, 4> cell(const QVcolorList& list, int row, int column)
+{
+    const auto p = list.colorN(list.indexFromTarget(row, column));
+    return {p->c(0, 1), p->c(0, 2), p->c(0, 3), p->c(0, 4)};
+}
+
+struct FakeSurface
+{
+    std::vector<std::array<double, 6>> points;
+    double cyan = 0.0;
+    double averagedLvalue = 0.0;
+    void addPoint(double a, double b, double c, double m, double y, double Y)
+    {
+        points.push_back({a, b, c, m, y, Y});
+    }
+    double avgLvalue() const
+    {
+        return Numerics::YasLstar((points[0][5] + points[4][5] + points[20][5] + points[24][5]) / 4.0);
+    }
+};
+
+class Chooser final : public iSinglaneExtractChooser
+{
+public:
+    explicit Chooser(Choice answer) : m_answer(answer) {}
+    Choice chooseSinglane(const cSinglaneExtraction& extraction) override
+    {
+        ++calls;
+        profilingTarget = extraction.profTargName;
+        return m_answer;
+    }
+    int calls = 0;
+    QString profilingTarget;
+
+private:
+    Choice m_answer;
+};
+
+std::shared_ptr<QVcolorList> combined(std::initializer_list<const char*> definitions, bool reversed = false)
+{
+    auto list = std::make_shared<QVcolorList>();
+    list->myCDR->sourceSpace = QStringLiteral("CMYK");
+    list->myCDR->destSpace = QStringLiteral("XYZ ");
+    std::vector<std::shared_ptr<QVcolor>> patches;
+    for (const char* name : definitions) {
+        const auto definition = cSinglaneExtraction::targetDefinition(QString::fromLatin1(name));
+        for (int i = 0; definition && i <= definition->colorCount0(); ++i) {
+            auto p = std::make_shared<QVcolor>(*list);
+            p->name = QString::fromLatin1(name) + u'/' + definition->colorN(i)->name;
+            for (int ch = 1; ch <= 4; ++ch)
+                p->setC(0, ch, definition->colorN(i)->c(0, ch));
+            setXYZ(*p);
+            patches.push_back(std::move(p));
+        }
+    }
+    if (reversed)
+        std::reverse(patches.begin(), patches.end());
+    for (auto& p : patches)
+        list->append(p);
+    return list;
+}
+
+} // namespace
+
+TEST(P2PTargets, recognitionAndLayout)
+{
+    struct Case
+    {
+        const char* definition;
+        bool byColumns;
+        std::vector<std::array<int, 3>> cells; // row, column, index
+    };
+    const Case cases[] = {
+        {"targ_P2P25", true, {{1, 0, 1}, {0, 1, 12}, {11, 24, 299}}},
+        {"targ_P2P25", false, {{1, 0, 25}, {0, 1, 1}, {11, 24, 299}}},
+        {"targ_P2P23", true, {{1, 0, 1}, {0, 1, 11}, {10, 24, 274}}},
+        {"targ_P2P23", false, {{1, 0, 25}, {0, 1, 1}, {10, 24, 274}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.definition) + (c.byColumns ? " by columns" : " by rows"));
+        const auto list = p2pFixture(c.definition, c.byColumns);
+        ASSERT_TRUE(list);
+        // Before the layout is set, a target cell is its column.
+        EXPECT_EQ(list->indexFromTarget(7, 3), 3);
+        EXPECT_TRUE(list->isP2P());
+        ASSERT_TRUE(list->setupP2P());
+        EXPECT_EQ(list->targetRowLength, 25);
+        EXPECT_EQ(list->targetRowsHorizontal, c.byColumns);
+        for (const auto& [row, column, index] : c.cells)
+            EXPECT_EQ(list->indexFromTarget(row, column), index) << row << "," << column;
+        // The cells hold the definition's layout: marker, paper, black solid.
+        EXPECT_EQ(cell(*list, 0, 0), (std::array<double, 4>{100, 100, 100, 0}));
+        EXPECT_EQ(cell(*list, 1, 0), (std::array<double, 4>{0, 0, 0, 0}));
+        EXPECT_EQ(cell(*list, 3, 24), (std::array<double, 4>{0, 0, 0, 100}));
+        EXPECT_TRUE(list->setupP2P());
+    }
+
+    // One patch more or fewer, or values that are neither XYZ nor L*a*b*.
+    const auto list = p2pFixture("targ_P2P25", false);
+    list->newColor()->setC(0, 1, 100);
+    EXPECT_FALSE(list->isP2P());
+    EXPECT_FALSE(list->setupP2P());
+    const auto rgb = p2pFixture("targ_P2P25", true);
+    rgb->myCDR->destSpace = QStringLiteral("RGB ");
+    EXPECT_TRUE(rgb->isP2P());
+    EXPECT_FALSE(rgb->setupP2P());
+    EXPECT_EQ(rgb->targetRowLength, 0);
+    // The marker must come first.
+    const auto moved = combined({"targ_P2P25"}, true);
+    EXPECT_FALSE(moved->isP2P());
+}
+
+TEST(P2PTargets, rampCurvesOfAP2PList)
+{
+    for (bool byColumns : {false, true}) {
+        SCOPED_TRACE(byColumns ? "by columns" : "by rows");
+        const auto list = p2pFixture("targ_P2P25", byColumns);
+        ASSERT_TRUE(list->setupP2P());
+        const char* const names[] = {"kCyan",     "kMagenta", "kYellow",    "kRed",
+                                     "kGreen",    "kBlue",    "kCMY",       "kBlack",
+                                     "CMY a*",    "CMY b*",   "kCyanDG",    "kMagentaDG",
+                                     "kYellowDG", "kBlackDG", "kGrayKBalA", "kGrayKBalB"};
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(list->grayBalcurves(i)->name, QString::fromLatin1(names[i]));
+        EXPECT_EQ(list->grayBalcurves(16), nullptr);
+        EXPECT_EQ(list->grayBalcurves(-1), nullptr);
+        // One set: the same objects on every request.
+        EXPECT_EQ(list->grayBalcurves(3).get(), list->grayBalcurves(3).get());
+
+        const auto paper = list->selectByUPChex(0, u"0");
+        for (int ink = 0; ink < 3; ++ink) {
+            // a*/b* paths: the paper point, which carries no patch, then the
+            // 12 tints (or two-colour overprints) of the ink's row, lightest
+            // first, each with its patch.
+            for (int curve : {ink, ink + 3}) {
+                cCurve& path = *list->grayBalcurves(curve);
+                ASSERT_EQ(path.controlCurve2DpointNum0(), 12);
+                EXPECT_EQ(path.controlCurveArray2D(0, 0), paper->a());
+                EXPECT_EQ(path.controlCurveArray2D(1, 0), paper->b());
+                EXPECT_EQ(path.controlCurveColorN0(12), nullptr);
+                for (int i = 1; i <= 12; ++i) {
+                    const auto p = path.controlCurveColorN0(i - 1);
+                    ASSERT_TRUE(p);
+                    EXPECT_EQ(p, list->colorN(list->indexFromTarget(ink, curve < 3 ? i : i + 12)));
+                    EXPECT_EQ(path.controlCurveArray2D(0, i), p->a());
+                    EXPECT_EQ(path.controlCurveArray2D(1, i), p->b());
+                }
+            }
+            // TVI curves: (0, 0), then 2.55 v against 2.55 g(v); 0 at the solid.
+            cCurve& tvi = *list->grayBalcurves(10 + ink);
+            ASSERT_EQ(tvi.controlCurve2DpointNum0(), 12);
+            EXPECT_EQ(tvi.controlCurveArray2D(0, 0), 0);
+            EXPECT_EQ(tvi.controlCurveArray2D(1, 0), 0);
+            for (int i = 1; i <= 12; ++i) {
+                const double v = tvi.controlCurveArray2D(0, i) / 2.55;
+                EXPECT_NEAR(tvi.controlCurveArray2D(1, i), 2.55 * gain(v), 1e-9) << v;
+            }
+            EXPECT_DOUBLE_EQ(tvi.controlCurveArray2D(0, 12), 255);
+            EXPECT_NEAR(tvi.controlCurveArray2D(1, 12), 0, 1e-9);
+        }
+        // Black: 25 points from the patch at (3, 0) (paper, K 0) to the solid.
+        cCurve& blackTvi = *list->grayBalcurves(13);
+        ASSERT_EQ(blackTvi.controlCurve2DpointNum0(), 24);
+        EXPECT_EQ(blackTvi.controlCurveArray2D(0, 0), 0);
+        EXPECT_EQ(blackTvi.controlCurveArray2D(1, 0), 0);
+        for (int i = 0; i < 25; ++i) {
+            const double k = cell(*list, 3, i)[3];
+            EXPECT_DOUBLE_EQ(blackTvi.controlCurveArray2D(0, i), 2.55 * k);
+            EXPECT_NEAR(blackTvi.controlCurveArray2D(1, i), 2.55 * gain(k), 1e-9) << k;
+        }
+        // Tone curves: Y relative to the paper, a patch on every point.
+        for (int curve : {6, 7}) {
+            cCurve& tone = *list->grayBalcurves(curve);
+            ASSERT_EQ(tone.controlCurve2DpointNum0(), 24);
+            EXPECT_DOUBLE_EQ(tone.scaleFactor, 1.0 / kPaper[1]);
+            EXPECT_EQ(tone.controlCurveArray2D(1, 0), 1.0);
+            for (int i = 0; i < 25; ++i) {
+                const auto p = tone.controlCurveColorN0(i);
+                ASSERT_TRUE(p);
+                EXPECT_EQ(p, list->colorN(list->indexFromTarget(curve == 6 ? 4 : 3, i)));
+                EXPECT_DOUBLE_EQ(tone.controlCurveArray2D(0, i), 2.55 * p->c(0, curve == 6 ? 1 : 4));
+                EXPECT_NEAR(tone.controlCurveArray2D(1, i), p->Y() / kPaper[1], 1e-12);
+            }
+        }
+        // Gray-ramp and black-ramp a* and b* along the device value.
+        for (int i = 0; i < 25; ++i) {
+            const auto gray = list->colorN(list->indexFromTarget(4, i));
+            const auto black = list->colorN(list->indexFromTarget(3, i));
+            EXPECT_EQ(list->grayBalcurves(8)->controlCurveArray2D(0, i), 2.55 * gray->c(0, 1));
+            EXPECT_EQ(list->grayBalcurves(8)->controlCurveArray2D(1, i), gray->a());
+            EXPECT_EQ(list->grayBalcurves(9)->controlCurveArray2D(1, i), gray->b());
+            EXPECT_EQ(list->grayBalcurves(14)->controlCurveArray2D(0, i), 2.55 * black->c(0, 4));
+            EXPECT_EQ(list->grayBalcurves(14)->controlCurveArray2D(1, i), black->a());
+            EXPECT_EQ(list->grayBalcurves(15)->controlCurveArray2D(1, i), black->b());
+        }
+    }
+}
+
+TEST(P2PTargets, rampCurvesWithoutALayoutOrAPaper)
+{
+    // A P2P list whose layout was never set gets no curves rather than
+    // curves from the wrong patches.
+    const auto unset = p2pFixture("targ_P2P25", true);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_TRUE(unset->grayBalcurves(i)->empty()) << i;
+
+    // Other lists: ramps by device code, grays on the gray-balance curve
+    // through the G7 triplets (C 25/50/75 with M = Y 19/40/66).
+    auto list = std::make_shared<QVcolorList>();
+    list->myCDR->sourceSpace = QStringLiteral("CMYK");
+    list->myCDR->destSpace = QStringLiteral("XYZ ");
+    const std::array<double, 4> devices[] = {{50, 40, 40, 0}, {10, 0, 0, 0},    {75, 66, 66, 0},
+                                             {52, 40, 40, 0}, {50, 40, 40, 5},  {25, 19, 19, 0},
+                                             {100, 0, 0, 0},  {50.2, 40, 40, 0}};
+    for (const auto& d : devices) {
+        const auto p = list->newColor();
+        for (int ch = 0; ch < 4; ++ch)
+            p->setC(0, ch + 1, d[static_cast<std::size_t>(ch)]);
+        setXYZ(*p);
+    }
+    // Without a paper patch the gray curves have no start and stay empty.
+    EXPECT_TRUE(list->grayBalcurves(6)->empty());
+    EXPECT_TRUE(list->grayBalcurves(8)->empty());
+    EXPECT_EQ(list->grayBalcurves(0)->controlCurve2DpointNum0(), 2);
+
+    const auto paper = list->newColor();
+    setXYZ(*paper);
+    list->emptyList();
+    for (const auto& d : devices) {
+        const auto p = list->newColor();
+        for (int ch = 0; ch < 4; ++ch)
+            p->setC(0, ch + 1, d[static_cast<std::size_t>(ch)]);
+        setXYZ(*p);
+    }
+    list->append(paper);
+    // Paper first, then the neutral patches by rising cyan: 52/40/40 is
+    // off by more than half a percent, and a patch with black never counts.
+    cCurve& cmy = *list->grayBalcurves(6);
+    ASSERT_EQ(cmy.controlCurve2DpointNum0(), 4);
+    const double cyan[] = {0, 25, 50, 50.2, 75};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_DOUBLE_EQ(cmy.controlCurveArray2D(0, i), 2.55 * cyan[i]);
+    EXPECT_EQ(cmy.controlCurveColorN0(0), paper);
+    EXPECT_EQ(cmy.controlCurveArray2D(1, 0), 1.0);
+    EXPECT_EQ(list->grayBalcurves(8)->controlCurve2DpointNum0(), 4);
+    // The cyan ramp: the paper point, then the tints from the lightest.
+    cCurve& cyanPath = *list->grayBalcurves(0);
+    ASSERT_EQ(cyanPath.controlCurve2DpointNum0(), 2);
+    EXPECT_EQ(cyanPath.controlCurveColorN0(0), paper);
+    EXPECT_EQ(cyanPath.controlCurveColorN0(1)->c(0, 1), 10);
+    // No magenta, yellow, black or overprint ramps; no TVI curves.
+    for (int i : {1, 2, 3, 4, 5, 7, 10, 11, 12, 13, 14, 15})
+        EXPECT_TRUE(list->grayBalcurves(i)->empty()) << i;
+}
+
+TEST(P2PTargets, graySlices)
+{
+    struct Case
+    {
+        const char* definition;
+        bool byColumns;
+        const char* slice;
+        int first, step; // list indexes first + step * column
+        double cyan;
+    };
+    const Case cases[] = {
+        {"targ_P2P25", false, "G1", 225, 1, 6},  {"targ_P2P25", true, "G1", 9, 12, 6},
+        {"targ_P2P25", false, "g4", 125, 1, 40}, {"targ_P2P25", true, "G7", 11, 12, 90},
+        {"targ_P2P23", true, "G1", 9, 11, 6},    {"targ_P2P23", false, "G6", 250, 1, 75},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.definition) + " " + c.slice + (c.byColumns ? " by columns" : ""));
+        const auto list = p2pFixture(c.definition, c.byColumns);
+        ASSERT_TRUE(list->setupP2P());
+        const auto slice = list->selectSurface<FakeSurface>(QString::fromLatin1(c.slice));
+        ASSERT_TRUE(slice);
+        ASSERT_EQ(slice->points.size(), 25u);
+        for (int col = 0; col < 25; ++col) {
+            const auto p = list->colorN(c.first + c.step * col);
+            const auto& point = slice->points[static_cast<std::size_t>(col)];
+            EXPECT_EQ(point, (std::array<double, 6>{p->a(), p->b(), 2.55 * p->c(0, 1), 2.55 * p->c(0, 2),
+                                                    2.55 * p->c(0, 3), p->Y()}));
+        }
+        EXPECT_DOUBLE_EQ(slice->cyan, 2.55 * c.cyan);
+        EXPECT_EQ(slice->averagedLvalue, slice->avgLvalue());
+    }
+    // No row 11 on 275 patches, no rows without a layout.
+    const auto small = p2pFixture("targ_P2P23", false);
+    ASSERT_TRUE(small->setupP2P());
+    EXPECT_FALSE(small->slicePoints(u"G7"));
+    EXPECT_EQ(small->selectSurface<FakeSurface>(u"G7"), nullptr);
+    EXPECT_FALSE(p2pFixture("targ_P2P25", false)->slicePoints(u"G1"));
+}
+
+TEST(P2PTargets, combinedDataSets)
+{
+    RecordingUserMessages messages;
+    ScopedUserMessages scope(messages);
+    const auto definition = cSinglaneExtraction::targetDefinition(QStringLiteral("targ_P2P25"));
+    ASSERT_TRUE(definition);
+    // The third profiling target has no definition; nothing depends on it.
+    EXPECT_FALSE(cSinglaneExtraction::targetDefinition(QStringLiteral("targ_VL2052Fv")));
+
+    // P2P and IT8.7/4: the chooser is asked; Cancel gives false.
+    {
+        const auto data = combined({"targ_IT874", "targ_P2P25"});
+        Chooser cancel(iSinglaneExtractChooser::Choice::Cancel);
+        std::shared_ptr<QVcolorList> p2p;
+        EXPECT_FALSE(data->processSinglaneForP2P(p2p, &cancel));
+        EXPECT_EQ(cancel.calls, 1);
+        EXPECT_EQ(cancel.profilingTarget, QStringLiteral("IT8.7/4"));
+        EXPECT_EQ(p2p, nullptr);
+
+        Chooser go(iSinglaneExtractChooser::Choice::ContinueWithP2P);
+        EXPECT_TRUE(data->processSinglaneForP2P(p2p, &go));
+        EXPECT_EQ(go.calls, 1);
+        ASSERT_TRUE(p2p);
+        ASSERT_EQ(p2p->colorCount0(), 299);
+        EXPECT_EQ(p2p->myCDR, data->myCDR);
+        for (int i = 0; i < 300; ++i)
+            EXPECT_EQ(p2p->colorN(i)->asUPC(0), definition->colorN(i)->asUPC(0)) << i;
+        // Repeated codes (paper at three cells) take distinct patches.
+        EXPECT_NE(p2p->colorN(25), p2p->colorN(75));
+        EXPECT_NE(p2p->colorN(75), p2p->colorN(100));
+        EXPECT_TRUE(p2p->setupP2P());
+        EXPECT_FALSE(p2p->targetRowsHorizontal);
+    }
+    // Only the P2P part, in another order: no question, definition order.
+    {
+        const auto data = combined({"targ_P2P25"}, true);
+        EXPECT_FALSE(data->isP2P());
+        Chooser never(iSinglaneExtractChooser::Choice::Cancel);
+        std::shared_ptr<QVcolorList> p2p;
+        EXPECT_TRUE(data->processSinglaneForP2P(p2p, &never));
+        EXPECT_EQ(never.calls, 0);
+        ASSERT_TRUE(p2p);
+        EXPECT_TRUE(p2p->setupP2P());
+        EXPECT_EQ(p2p->colorN(1)->name, QStringLiteral("targ_P2P25/A2"));
+    }
+    // No P2P part: true and nothing found, no question; without a chooser
+    // the P2P part of a combined set is taken.
+    {
+        const auto it8 = combined({"targ_IT874"});
+        Chooser never(iSinglaneExtractChooser::Choice::Cancel);
+        std::shared_ptr<QVcolorList> p2p;
+        EXPECT_TRUE(it8->processSinglaneForP2P(p2p, &never));
+        EXPECT_EQ(p2p, nullptr);
+        EXPECT_EQ(never.calls, 0);
+
+        const auto small = combined({"targ_P2P23", "targ_IT874"});
+        EXPECT_TRUE(small->processSinglaneForP2P(p2p, nullptr));
+        ASSERT_TRUE(p2p);
+        EXPECT_EQ(p2p->colorCount0(), 274);
+        EXPECT_TRUE(p2p->setupP2P());
+    }
+    EXPECT_TRUE(messages.messages().isEmpty());
+}

@@ -1,0 +1,23 @@
+# Runs the sample generator into a fresh folder and compares every file it
+# makes, byte for byte, with the checked-in samples/ (and the other way round).
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+execute_process(COMMAND "${GENERATOR}" "${WORK}" RESULT_VARIABLE result ERROR_VARIABLE errors)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "the sample generator failed: ${errors}")
+endif()
+file(GLOB made RELATIVE "${WORK}" "${WORK}/*")
+file(GLOB shipped RELATIVE "${SAMPLES}" "${SAMPLES}/*.txt")
+list(SORT made)
+list(SORT shipped)
+if(NOT made STREQUAL shipped)
+    message(FATAL_ERROR "samples/ holds [${shipped}], the generator makes [${made}]")
+endif()
+foreach(name ${made})
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${WORK}/${name}" "${SAMPLES}/${name}"
+                    RESULT_VARIABLE differs)
+    if(NOT differs EQUAL 0)
+        message(FATAL_ERROR "samples/${name} differs from what the generator makes")
+    endif()
+endforeach()
+file(REMOVE_RECURSE "${WORK}")
