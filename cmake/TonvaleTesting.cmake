@@ -30,5 +30,10 @@ function(tonvale_add_ui_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE tonvale_ui tonvale_test_support Qt6::Test ${ARG_LIBRARIES})
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" ENVIRONMENT "${TONVALE_TEST_ENVIRONMENT}")
+    # Leak checking stays on for the model. Window tests load the platform's
+    # GUI libraries, whose exit-time allocations are not ours, and
+    # LeakSanitizer's tracer has been seen to crash on their threads.
+    set(environment ${TONVALE_TEST_ENVIRONMENT})
+    list(TRANSFORM environment REPLACE "detect_leaks=1" "detect_leaks=0")
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" ENVIRONMENT "${environment}")
 endfunction()

@@ -2,6 +2,7 @@
 #include "app/Application.h"
 
 #include "app/MainWindow.h"
+#include "measurement/MeasurementReaders.h"
 #include "pressmatch/PressMatch.h"
 #include "ui/foundation/FoundationDialogs.h"
 #include "ui/foundation/QtUserMessages.h"
@@ -17,6 +18,7 @@ Application::Application()
     QApplication::setOrganizationName(QStringLiteral("Quorvex"));
     UserMessages::install(m_messages.get());
     PressMatch::registerCurveFactory();
+    installMeasurementReaders();
 }
 
 Application::~Application()
