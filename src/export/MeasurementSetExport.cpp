@@ -12,3 +12,13 @@ ExportResult MeasurementSetExport::exportSelectedMeasFile(QVcolorList* selectedM
         return ExportResult::failure(QStringLiteral("Error: measurement files cannot be written."));
     return writer(*selectedMeas, path, SaveOptions{});
 }
+
+MeasurementSetExport::MeasurementWriter MeasurementSetExport::listWriter()
+{
+    return [](QVcolorList& set, const QString& path, const SaveOptions& o) {
+        QString error;
+        if (!set.saveToDisk(path, o.device, o.deviceSpace, o.colorimetric, o.colorimetricSpace, o.spectral, &error))
+            return ExportResult::failure(error);
+        return ExportResult::success();
+    };
+}

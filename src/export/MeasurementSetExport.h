@@ -32,10 +32,14 @@ struct SaveOptions
 using MeasurementWriter =
     std::function<ExportResult(QVcolorList& set, const QString& path, const SaveOptions&)>;
 
+// The program's measurement writer, QVcolorList::saveToDisk.
+MeasurementWriter listWriter();
+
 // cSessionDocRoot.exportSelectedMeasFile: nothing happens without a selected
 // set, without a path (the save dialog was cancelled) or for a set without
-// patches; otherwise the writer saves the set at `path`.
+// patches; otherwise the writer (by default listWriter()) saves the set at
+// `path`.
 ExportResult exportSelectedMeasFile(QVcolorList* selectedMeas, const QString& path,
-                                    const MeasurementWriter& writer);
+                                    const MeasurementWriter& writer = listWriter());
 
 } // namespace MeasurementSetExport

@@ -2,6 +2,9 @@
 #include "export/CgatsCurvesWriter.h"
 #include "export/ChannelTablesWriter.h"
 #include "export/MeasurementSetExport.h"
+#include "color/ColorDefRecord.h"
+#include "color/QVcolor.h"
+#include "color/nColor.h"
 #include "measurement/QVcolorList.h"
 
 #include "ExportTestSupport.h"
@@ -86,6 +89,22 @@ TEST(CgatsCurves, AnIndependentReaderGetsTheCurveValuesBack)
         EXPECT_STREQ(cmsIT8GetData(it8.get(), "A0", "SampleName"), ".00");
         EXPECT_STREQ(cmsIT8GetData(it8.get(), "A4", "SampleName"), "100.00");
     }
+}
+
+TEST(CgatsCurves, OurMeasurementReaderGetsTheCurveValuesBack)
+{
+    cCurveExportInput in = linearRun();
+    QString error;
+    const QByteArray text = CgatsCurvesWriter::build(in, &error);
+    ASSERT_FALSE(text.isEmpty()) << error.toStdString();
+
+    QVcolorList list;
+    ASSERT_TRUE(list.readText(text, QStringLiteral("curves.txt"), &error)) << error.toStdString();
+    ASSERT_EQ(list.colorCount0(), 4);
+    EXPECT_EQ(list.myCDR->sourceSpace, QStringLiteral("CMYK"));
+    for (int row = 0; row < 5; ++row)
+        for (int ch = 0; ch < 4; ++ch)
+            EXPECT_NEAR(list.colorN(row)->c(0, ch + 1), kLinearPercent[row][ch], 0.005) << row << " " << ch;
 }
 
 TEST(CgatsCurves, WholeFileWithGrayBalanceOffAndWholeNumbers)
@@ -219,6 +238,35 @@ TEST(ChannelTables, EmptyTablesWithoutPointsAndAFileInTheWayIsRefused)
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.message.contains(QStringLiteral("not a folder")));
     EXPECT_EQ(readFile(file), "keep");
+}
+
+TEST(MeasurementSetExport, TheProgramsWriterSavesASetOurReaderReadsBack)
+{
+    QTemporaryDir dir;
+    QVcolorList set;
+    set.myCDR->sourceSpace = QStringLiteral("CMYK");
+    set.myCDR->destSpace = QStringLiteral("Lab ");
+    for (int i = 0; i < 3; ++i) {
+        auto patch = set.newColor();
+        patch->name = QStringLiteral("P%1").arg(i + 1);
+        for (int ch = 1; ch <= 4; ++ch)
+            patch->setC(0, ch, 10.0 * i + ch);
+        patch->dest->loadLab(50.0 + i, -2.5, 3.25);
+    }
+    const QString path = dir.filePath(QStringLiteral("set.txt"));
+    const ExportResult result = MeasurementSetExport::exportSelectedMeasFile(&set, path);
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+
+    QVcolorList back;
+    QString error;
+    ASSERT_TRUE(back.readFile(path, &error)) << error.toStdString();
+    ASSERT_EQ(back.colorCount0(), 2);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(back.colorN(i)->name, QStringLiteral("P%1").arg(i + 1));
+        EXPECT_NEAR(back.colorN(i)->c(0, 4), 10.0 * i + 4, 1e-9);
+        EXPECT_NEAR(back.colorN(i)->L(), 50.0 + i, 0.005);
+        EXPECT_NEAR(back.colorN(i)->b(), 3.25, 0.005);
+    }
 }
 
 TEST(MeasurementSetExport, AsksTheMeasurementWriterForCmykLabAndSpectra)
