@@ -20,9 +20,21 @@ target_compile_options(tonvale_compile_options INTERFACE
 if(TONVALE_SANITIZE)
     target_compile_options(tonvale_compile_options INTERFACE
         -fsanitize=address,undefined -fno-sanitize-recover=undefined
-        -fno-omit-frame-pointer -O1)
+        -fno-omit-frame-pointer)
     target_link_options(tonvale_compile_options INTERFACE -fsanitize=address,undefined)
+    # Line tables are enough for the sanitizers' stack traces and keep the
+    # compile and link of the test build short.
+    set(CMAKE_CXX_FLAGS_DEBUG "-g1")
 endif()
+
+# The libraries are optimised a little in the sanitized build so the numeric
+# tests run fast; test code itself compiles at -O0, which halves its build.
+function(tonvale_library_optimisation target)
+    if(TONVALE_SANITIZE)
+        target_compile_options(${target} PRIVATE -O1)
+    endif()
+endfunction()
+
 if(TONVALE_FUZZ)
     target_compile_options(tonvale_compile_options INTERFACE
         -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g)
