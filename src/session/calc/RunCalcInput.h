@@ -21,8 +21,9 @@ class QVcolorList;
 //
 // Filling it from a run (cSessionDocRoot), field by field:
 //
-//   in.measLists = measLists;                 in.agList = agList.get();
-//   in.agListAvailable = agListAvailable;     in.agListCMY = agListCMY.get();
+//   in.measLists = measLists (any contiguous list: std::span(list.data(), list.size()));
+//   in.agList = agList.get();                 in.agListAvailable = agListAvailable;
+//   in.agListCMY = agListCMY.get();
 //   in.agCurveCMY = agCurveCMY;               in.agCurveK = agCurveK;
 //   in.referenceCurveCMY = referenceCurveCMY; in.referenceCurveK = referenceCurveK;
 //   in.TVIreferenceCurve_Cyan ... _Black = the run's four TVI references;
@@ -35,6 +36,24 @@ class QVcolorList;
 // The aggregate's curves are its measured ramps as the measurement list makes
 // them: agCurveCMY = agList->grayBalcurves(6), agCurveK = agList->grayBalcurves(7)
 // (paper-relative Y, scaleFactor = 1 / paper Y).
+//
+// The recalculation chain, and where the results go:
+//
+//   calcAggregateCurve   after averaging: agListCMY = RunCalc::cmyPatchesOf(*agList)
+//                        while sliceInterpPlus is on; then
+//                        if (auto ref = RunCalc::setupReferenceCurves(in)) store
+//                        ref->referenceCurveCMY and ref->referenceCurveK; then
+//                        calculateGrayCurves.
+//   calculateGrayCurves  auto r = RunCalc::calculateGrayCurves(in) (GrayCurves.h);
+//                        nothing: stop, change nothing. Otherwise store the eight
+//                        r->grayCurves; when r->g7: G7aims(i) gets L, a, b of
+//                        r->g7->G7aims[i] (i = 0 ... 5) when aimsSet, sliceSet
+//                        = *r->g7->sliceSet when set, keep r->g7->sliceInterpMethod
+//                        with the run, show r->g7->error when !ok if wanted;
+//                        finalDeviceCurves = r->finalDeviceCurves when not empty;
+//                        then calculateFinalCurves in every case.
+//   setupOutputCurvePoints(step)   outputCurvePoints = RunCalc::setupOutputCurvePoints(step).
+//   graySlicesAvailable  RunCalc::graySlicesAvailable(P2Pversion).
 struct cRunCalcInput
 {
     // --- measurements ------------------------------------------------------
