@@ -1,0 +1,9 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#include "session/calc/RunCalcHooks.h"
+
+iRunCalcHooks::~iRunCalcHooks() = default;
+
+void iRunCalcHooks::plot_addCurve(const std::shared_ptr<cCurve>&, const QString&, const QString&,
+                                  const QString&)
+{
+}

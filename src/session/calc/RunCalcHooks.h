@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class cCurve;
+
+// What the curve calculations of a run ask of the world around them: the
+// diagnostic curve view and the file for the raw-slice dump. The concrete run
+// implements it (its plot_addCurve / plot_clearAllCurves and a save dialog);
+// tests record the calls. Every member has a do-nothing default, so a caller
+// without a view passes nullptr or a plain iRunCalcHooks.
+//
+// The developer switches of the original keyboard handling (Alt held at the
+// start of a G7 calculation shows every intermediate curve) come down to
+// showCurveView(); the training-file and solved-list aids of the regression
+// mode are not offered.
+class iRunCalcHooks
+{
+public:
+    virtual ~iRunCalcHooks();
+
+    // Asked once at the start of a G7 calculation: true sends the
+    // intermediate curves to plot_addCurve.
+    virtual bool showCurveView() { return false; }
+    virtual void plot_clearAllCurves() {}
+    virtual void plot_addCurve(const std::shared_ptr<cCurve>& curve, const QString& label,
+                               const QString& xName, const QString& yName);
+
+    // The file for the raw-slice dump (run option saveRawSlices), asked after
+    // every build of the slice set; an empty text (cancelled) writes nothing.
+    virtual QString rawSlicesFile() { return {}; }
+};
