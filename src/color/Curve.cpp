@@ -4,6 +4,7 @@
 #include "color/SpectralTables.h"
 #include "foundation/Numerics.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -193,6 +194,7 @@ void cCurve::calcCurve()
 {
     m_wx.clear();
     m_wy.clear();
+    m_indexed = false;
     const int n = controlCurve2DpointNum0();
     if (n == 255) {
         m_wx = m_cx;
@@ -238,15 +240,46 @@ void cCurve::setCurveArray2D(int axis, int index, double value)
         throw std::out_of_range("cCurve: axis must be 0 or 1");
     std::vector<double>& row = axis == 0 ? m_wx : m_wy;
     row[checkedIndex(index, row.size())] = value;
+    m_indexed = false;
     m_dirty = true;
 }
 
+const cCurve::WorkingIndex& cCurve::workingIndex()
+{
+    if (!m_indexed) {
+        const Extreme hi = findExtreme(m_wx, m_wy, true);
+        const Extreme lo = findExtreme(m_wx, m_wy, false);
+        m_index = {hi.value, hi.y, lo.value, lo.y, hi.found && lo.found, true};
+        for (std::size_t i = 1; i < m_wx.size(); ++i)
+            if (!(m_wx[i - 1] < m_wx[i]))
+                m_index.rising = false;
+        m_indexed = true;
+    }
+    return m_index;
+}
+
+// The same answer as interpolate() on the working curve, without rescanning
+// the curve for its ends on every call: the G7 and TVI solves look up
+// working curves hundreds of thousands of times.
 double cCurve::lookup(double x)
 {
     ensureCurrent();
     if (m_wx.empty())
         return -1.0;
-    return interpolate(m_wx, m_wy, x, false);
+    const WorkingIndex& index = workingIndex();
+    if (!index.found || !index.rising)
+        return interpolate(m_wx, m_wy, x, false);
+    setMaxLookup(index.hiY);
+    setMinLookup(index.loY);
+    if (!(index.loX < x))
+        return index.loY;
+    if (!(x < index.hiX))
+        return index.hiY;
+    // First point at or above x; the segment before it is the first that
+    // brackets x, as the linear scan would find.
+    const auto at = std::lower_bound(m_wx.begin(), m_wx.end(), x);
+    const std::size_t i = static_cast<std::size_t>(at - m_wx.begin()) - 1;
+    return Numerics::interpolateLPW(m_wx[i], m_wx[i + 1], x, m_wy[i], m_wy[i + 1]);
 }
 
 double cCurve::maxVal(int axis)
@@ -282,6 +315,7 @@ void cCurve::clearCurve()
     curveArray1D.clear();
     m_wx.clear();
     m_wy.clear();
+    m_indexed = false;
     m_dirty = true;
 }
 

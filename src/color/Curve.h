@@ -193,6 +193,18 @@ private:
     std::vector<std::shared_ptr<QVcolor>> m_colors;
     std::vector<double> m_wx, m_wy; // working curve
     bool m_dirty = true;
+    // What lookup needs of the working curve, found once per working curve:
+    // its extremes and whether its x rises strictly (then segments are found
+    // by bisection). Every write of m_wx/m_wy clears m_indexed.
+    struct WorkingIndex
+    {
+        double hiX = 0.0, hiY = 0.0, loX = 0.0, loY = 0.0;
+        bool found = false;
+        bool rising = false;
+    };
+    WorkingIndex m_index;
+    bool m_indexed = false;
+    const WorkingIndex& workingIndex();
     std::atomic<double> m_maxLookup{0.0};
     std::atomic<double> m_minLookup{0.0};
 };

@@ -155,6 +155,7 @@ void cCurve::calcGRACoLrefCurve(cCurve* imCurve)
 
     m_wx.assign(256, 0.0);
     m_wy.assign(256, 0.0);
+    m_indexed = false;
     const int count = std::min(256, controlCurve2DpointNum0() + 1);
     for (int i = 0; i < count; ++i) {
         const double v = 100.0 * m_cy[static_cast<std::size_t>(i)];
