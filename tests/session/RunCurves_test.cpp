@@ -6,6 +6,7 @@
 #include "color/ColorGlobals.h"
 #include "color/Curve.h"
 #include "measurement/QVcolorList.h"
+#include "numerics/SliceSettings.h"
 #include "pressmatch/PressMatch.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
@@ -62,14 +63,17 @@ std::vector<std::pair<double, double>> pointsOf(cCurve& curve)
     return points;
 }
 
-// A run that counts its G7 solves.
+// A run that counts its G7 solves and notes the slice lookup method they
+// ran with.
 class CountingRun final : public cSessionDocCurve
 {
 public:
     int solves = 0;
+    QString engine;
     void calculateG7Curves() override
     {
         ++solves;
+        engine = SliceSettings::current().sliceInterpMethod();
         cSessionDocCurve::calculateG7Curves();
     }
 };
@@ -218,6 +222,23 @@ TEST_F(RunRelay, aChangeReachesEveryDependentRunOnce)
     // A change of the last run reaches no other run.
     runs[2]->calculateFinalCurves();
     EXPECT_EQ(runs[0]->solves + runs[1]->solves, 1);
+}
+
+TEST_F(RunRelay, aRunKeepsTheSliceLookupMethodOfItsFirstCalculation)
+{
+    StoredSliceSettings application(QStringLiteral("quads"));
+    ScopedSliceSettings scope(application);
+    const auto run = std::make_shared<CountingRun>();
+    ASSERT_TRUE(
+        run->addMeasurementFile(printedFile(QStringLiteral("p.txt"), TargetPrinter::PrintedTarget::P2P25)));
+    run->calcAggregateCurve();
+    EXPECT_EQ(run->engine, qs("quads"));
+    EXPECT_EQ(run->sliceInterpMethod, qs("quads"));
+
+    application.setSliceInterpMethod(QStringLiteral("closest"));
+    run->calcAggregateCurve();
+    EXPECT_EQ(run->engine, qs("quads")); // as stored with the run
+    EXPECT_EQ(SliceSettings::current().sliceInterpMethod(), qs("closest"));
 }
 
 // --- press-matching curves ------------------------------------------------------------
