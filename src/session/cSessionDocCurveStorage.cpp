@@ -258,10 +258,10 @@ void cSessionDocCurve::loadSessionDocument(const SessionContainerItem& folder, c
         outputCurveSet = keys.integer(u"outputCurveSet", outputCurveSet, 0, 12);
         if (outputCurveSet == 6) {
             const QString text = keys.text(u"outputCurvePoints", QString());
-            const QStringList pieces = text.isEmpty() ? QStringList() : text.split(u'%');
-            bool ok = pieces.size() <= kMaxCustomPoints;
-            for (const QString& piece : pieces) {
-                const std::optional<double> x = cSessionKeyReader::parseNumber(piece);
+            const QStringList fields = text.isEmpty() ? QStringList() : text.split(u'%');
+            bool ok = fields.size() <= kMaxCustomPoints;
+            for (const QString& field : fields) {
+                const std::optional<double> x = cSessionKeyReader::parseNumber(field);
                 ok = ok && x && *x >= 0.0 && *x <= 255.0;
                 if (!ok)
                     break;
