@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// Opening a P2P25 measurement file into a new session and calculating its
+// curves: the whole step a user waits for (reader, P2P layout, aggregate,
+// reference curves, the curve calculation and the final output curves), and
+// saving and reopening that session.
+//
+// The curve calculation is whatever the run's calculation steps do at this
+// commit; the figures are the chain's cost around it.
+#include "foundation/UserMessages.h"
+#include "measurement/QVcolorList.h"
+#include "session/cSessionDocCurve.h"
+#include "session/cSuperSessionDoc.h"
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QString kSample = QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray.txt");
+
+class QuietMessages final : public UserMessages
+{
+public:
+    void message(const QString&, Kind) override {}
+    Answer ask(const Question&) override { return Answer::Cancel; }
+};
+
+std::shared_ptr<cSuperSessionDoc> calculatedSession(benchmark::State& state)
+{
+    auto session = cSuperSessionDoc::create();
+    session->display(); // headless: the first run, without a window
+    const auto run = session->mySessRunDocs.front();
+    if (!run->addMeasurementFile(kSample)) {
+        state.SkipWithError("the sample file is not read");
+        return nullptr;
+    }
+    run->selectOutputCurveSet(3);
+    run->calcAggregateCurve();
+    if (!run->agListAvailable || !run->CgrayCurvePts)
+        state.SkipWithError("no curves");
+    return session;
+}
+
+void BM_MeasurementFileToCurves(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto session = calculatedSession(state);
+        benchmark::DoNotOptimize(session.get());
+    }
+}
+// Five repetitions; the median is among the aggregates reported.
+BENCHMARK(BM_MeasurementFileToCurves)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+void BM_SaveAndReopenSession(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const auto session = calculatedSession(state);
+    if (!session)
+        return;
+    session->filespec = folder.filePath(QStringLiteral("bench.sess2"));
+    for (auto _ : state) {
+        if (!session->saveSessionDocument()) {
+            state.SkipWithError("not saved");
+            break;
+        }
+        const auto reopened = cSuperSessionDoc::openSessionFile(session->filespec);
+        if (!reopened || reopened->mySessRunDocs.size() != 1) {
+            state.SkipWithError("not reopened");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_SaveAndReopenSession)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication app(argc, argv);
+    QuietMessages quiet;
+    ScopedUserMessages scope(quiet);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

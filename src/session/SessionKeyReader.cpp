@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#include "session/SessionKeyReader.h"
+
+#include "foundation/Log.h"
+#include "foundation/REALEasyPrefs.h"
+#include "foundation/UserMessages.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Stored values are never this text, so it tells an absent key apart from
+// an empty value.
+const QString kAbsent = QStringLiteral("\x01\x02absent\x02\x01");
+
+} // namespace
+
+QString cSessionLoadReport::unreadableSetsMessage()
+{
+    return QStringLiteral("Error opening session measurements, document corrupted");
+}
+
+QString cSessionLoadReport::damagedKeysMessage()
+{
+    return QStringLiteral("Some settings in the session file could not be read and were replaced by their "
+                          "default values.");
+}
+
+QString cSessionLoadReport::brokenSourcesMessage()
+{
+    return QStringLiteral("Some runs in the session file were based on each other in a loop. They are now "
+                          "based on no run.");
+}
+
+void cSessionLoadReport::showMessages() const
+{
+    if (unreadableSets > 0)
+        UserMessages::show(unreadableSetsMessage(), UserMessages::Kind::Stop);
+    if (!damagedKeys.isEmpty()) {
+        App::debugLog(QStringLiteral("session keys replaced by defaults: ") +
+                      damagedKeys.join(QStringLiteral(", ")));
+        UserMessages::show(damagedKeysMessage(), UserMessages::Kind::Caution);
+    }
+    if (brokenSources > 0)
+        UserMessages::show(brokenSourcesMessage(), UserMessages::Kind::Caution);
+}
+
+std::optional<double> cSessionKeyReader::parseNumber(QStringView text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::int64_t> cSessionKeyReader::parseInteger(QStringView text)
+{
+    bool ok = false;
+    const QStringView t = text.trimmed();
+    const qlonglong value = t.toLongLong(&ok);
+    if (ok)
+        return static_cast<std::int64_t>(value);
+    // A whole number written with a decimal point ("50.0") is still whole.
+    const std::optional<double> real = parseNumber(t);
+    if (real && std::trunc(*real) == *real && std::abs(*real) < 9.0e15)
+        return static_cast<std::int64_t>(*real);
+    return std::nullopt;
+}
+
+std::optional<QString> cSessionKeyReader::raw(QStringView key) const
+{
+    const QString value = REALEasyPrefs::GetPrefString(key, kAbsent);
+    if (value == kAbsent)
+        return std::nullopt;
+    return value;
+}
+
+void cSessionKeyReader::damaged(QStringView key)
+{
+    if (!m_report.damagedKeys.contains(key.toString()))
+        m_report.damagedKeys.append(key.toString());
+}
+
+QString cSessionKeyReader::text(QStringView key, const QString& fallback, qsizetype maxLength)
+{
+    const std::optional<QString> value = raw(key);
+    if (!value)
+        return fallback;
+    if (value->size() > maxLength) {
+        damaged(key);
+        return fallback;
+    }
+    return *value;
+}
+
+bool cSessionKeyReader::boolean(QStringView key, bool fallback)
+{
+    const std::optional<QString> value = raw(key);
+    if (!value)
+        return fallback;
+    const QString t = value->trimmed();
+    if (t.compare(u"true", Qt::CaseInsensitive) == 0)
+        return true;
+    if (t.compare(u"false", Qt::CaseInsensitive) == 0)
+        return false;
+    damaged(key);
+    return fallback;
+}
+
+std::int32_t cSessionKeyReader::integer(QStringView key, std::int32_t fallback, std::int32_t min,
+                                        std::int32_t max)
+{
+    const std::optional<QString> value = raw(key);
+    if (!value)
+        return fallback;
+    const std::optional<std::int64_t> n = parseInteger(*value);
+    if (!n || *n < min || *n > max) {
+        damaged(key);
+        return fallback;
+    }
+    return static_cast<std::int32_t>(*n);
+}
+
+double cSessionKeyReader::number(QStringView key, double fallback, double min, double max)
+{
+    const std::optional<QString> value = raw(key);
+    if (!value)
+        return fallback;
+    const std::optional<double> x = parseNumber(*value);
+    if (!x || *x < min || *x > max) {
+        damaged(key);
+        return fallback;
+    }
+    return *x;
+}
+
+RGBColor cSessionKeyReader::color(QStringView key, const RGBColor& fallback)
+{
+    const std::optional<QString> value = raw(key);
+    if (!value)
+        return fallback;
+    const QList<QStringView> parts = QStringView(*value).split(u',');
+    if (parts.size() == 3) {
+        std::uint8_t c[3] = {};
+        bool ok = true;
+        for (int i = 0; i < 3 && ok; ++i) {
+            const std::optional<std::int64_t> n = parseInteger(parts[i]);
+            ok = n && *n >= 0 && *n <= 255;
+            if (ok)
+                c[i] = static_cast<std::uint8_t>(*n);
+        }
+        if (ok)
+            return RGBColor{c[0], c[1], c[2]};
+    }
+    damaged(key);
+    return fallback;
+}

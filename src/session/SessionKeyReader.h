@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#pragma once
+
+#include "foundation/RGBColor.h"
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <cstdint>
+#include <optional>
+
+// What went wrong while a session file was read, gathered so that the user
+// is told once per file rather than once per key or run.
+struct cSessionLoadReport
+{
+    QStringList damagedKeys; // keys whose stored text could not be used
+    int unreadableSets = 0;  // measurement sets that could not be read
+    int brokenSources = 0;   // runs whose stored source was dropped (a loop)
+
+    bool empty() const { return damagedKeys.isEmpty() && unreadableSets == 0 && brokenSources == 0; }
+    // Shows what the report holds, one message for each kind of problem.
+    void showMessages() const;
+
+    static QString unreadableSetsMessage();
+    static QString damagedKeysMessage();
+    static QString brokenSourcesMessage();
+};
+
+// Typed reading of the keys of the current key/value store (a session or
+// run entry of a session file) with validation. An absent key gives the
+// fallback quietly; a key whose text is not a value of the expected kind
+// and range gives the fallback and is noted in the report.
+class cSessionKeyReader
+{
+public:
+    explicit cSessionKeyReader(cSessionLoadReport& report) : m_report(report) {}
+
+    // The stored text, or nothing when the key is absent.
+    std::optional<QString> raw(QStringView key) const;
+    QString text(QStringView key, const QString& fallback, qsizetype maxLength = 1 << 16);
+    // "true" or "false", any letter case.
+    bool boolean(QStringView key, bool fallback);
+    // A whole number within min ... max.
+    std::int32_t integer(QStringView key, std::int32_t fallback, std::int32_t min, std::int32_t max);
+    // A finite number within min ... max.
+    double number(QStringView key, double fallback, double min, double max);
+    // "red,green,blue", each 0 ... 255.
+    RGBColor color(QStringView key, const RGBColor& fallback);
+
+    // Notes a key whose value could not be used.
+    void damaged(QStringView key);
+
+    // Parsers shared with readers of values that hold several numbers.
+    static std::optional<double> parseNumber(QStringView text);
+    static std::optional<std::int64_t> parseInteger(QStringView text);
+
+private:
+    cSessionLoadReport& m_report;
+};

@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#pragma once
+
+#include "foundation/REALEasyPrefs.h"
+
+#include <QString>
+
+#include <memory>
+
+class QObject;
+class cCurve;
+class cSessionDocCurve;
+class cSuperSessionDoc;
+class iSinglaneExtractChooser;
+
+// The windows a session and its runs talk to. The model never shows a window:
+// the session window, the run panes, the diagnostic curve view and the
+// progress window are GUI work that implements these interfaces, and tests
+// use fakes. Everything here is called on the GUI thread.
+//
+// Ownership: the session holds its window (shared); the window owns the run
+// panes and hands each run a shared pane that the run keeps only as a weak
+// reference, so closing the window releases every pane.
+
+// The calibration pane of one run. The pane never computes: the run has
+// recalculated before it calls these, and the pane only redraws.
+class iRunPane
+{
+public:
+    virtual ~iRunPane() = default;
+
+    // The run has recalculated from its measurement sets: rebuild the
+    // measurement list (rows coloured by each set's comp2Avg_avgDE), the
+    // graphs and the control-point table.
+    virtual void refreshMeasLists() = 0;
+    // Rebuild the control-point table from the run's outputCurvePoints and
+    // display control-point curves.
+    virtual void refreshOutputList() = 0;
+    // Redraw the graphs; with all false also the analysis tool and the
+    // output-curve graph.
+    virtual void refreshGraphs(bool all) = 0;
+    // Redraw the run's gray print aims.
+    virtual void refreshPressAims() = 0;
+    // Load the run's gray-balance options into the gray-balance controls.
+    virtual void loadPrefsIntoControls() = 0;
+    // Show `row` as the chosen output control-point set. The run has already
+    // applied the choice (cSessionDocCurve::selectOutputCurveSet).
+    virtual void showOutputCurveSet(int row) = 0;
+    // Sort direction of the first column of the control-point table.
+    virtual void setOutputColumnSort(int direction) = 0;
+    // Show the press-matching input codes of `source` (null hides them).
+    virtual void refreshMarovelText(const cSessionDocCurve* source) = 0;
+    // Rebuild the test tabs of the pane's comparison tool.
+    virtual void updateTestTabs() = 0;
+};
+
+// The session window.
+class iSessionWindow
+{
+public:
+    virtual ~iSessionWindow() = default;
+
+    // The window as a QObject (a QWidget in the application), for the
+    // document's title and modified mark; nullptr when there is none.
+    virtual QObject* windowObject() = 0;
+    virtual void setTitle(const QString& title) = 0;
+    virtual void show() = 0;
+    // Bounds in screen pixels.
+    virtual REALEasyPrefs::WindowBounds bounds() const = 0;
+    virtual void setBounds(const REALEasyPrefs::WindowBounds& bounds) = 0;
+    // Moves the window onto the main screen when it lies on no screen.
+    virtual void ensureOnscreen() = 0;
+    // Shows the Setup pane with its button pressed.
+    virtual void selectSetupPane() = 0;
+    // Creates and embeds the calibration pane of a run, refreshes the run
+    // list and selects the run. The window keeps the pane.
+    virtual std::shared_ptr<iRunPane> displayRun(const std::shared_ptr<cSessionDocCurve>& run) = 0;
+    // Refills the run list from the session's runs, each indented under its
+    // source.
+    virtual void updateStageList() = 0;
+    // Rebuilds the test tabs of the Verify pane's comparison tool.
+    virtual void updateVerifyTestTabs() = 0;
+};
+
+// The diagnostic curve view: a single window that lists curves.
+class iCurveView
+{
+public:
+    virtual ~iCurveView() = default;
+    virtual void addCurve(const std::shared_ptr<cCurve>& curve) = 0;
+    virtual void clearAllCurves() = 0;
+};
+
+// The "Opening File..." progress window of the session reader.
+class iOpenProgress
+{
+public:
+    virtual ~iOpenProgress() = default;
+    virtual void setMax(int maximum) = 0;
+    // The GUI lets pending events run for a moment so that the bar redraws.
+    virtual void setValue(int value) = 0;
+};
+
+// The application's side of the session model: makes the windows above and
+// lets pending events run. Without an installed implementation there is no
+// window, no curve view, no progress window, no pause, the save dialog is
+// cancelled and the P2P part of a combined data set is taken without asking,
+// so a session can be used headless (tools, tests, fuzzing).
+class SessionViews
+{
+public:
+    virtual ~SessionViews();
+
+    // The window of a session that is being displayed; nullptr: none.
+    virtual std::shared_ptr<iSessionWindow> createSessionWindow(cSuperSessionDoc& session) = 0;
+    // The diagnostic curve view (made on first use), or nullptr.
+    virtual iCurveView* curveView() = 0;
+    // Asks what to do with a combined data set; nullptr takes the P2P part.
+    virtual iSinglaneExtractChooser* singlaneChooser() = 0;
+    // Lets the application process pending events for about this long, so
+    // windows redraw during long work. Whatever the user does meanwhile
+    // reaches the model re-entrantly; the session guards itself.
+    virtual void processEvents(int milliseconds) = 0;
+    // The progress window of the session reader, shown; nullptr for none.
+    virtual std::unique_ptr<iOpenProgress> openProgress() = 0;
+    // The save dialog of the session kind (".sess2") offering `suggestedName`;
+    // "" when the user cancelled.
+    virtual QString chooseSessionSaveFile(const QString& suggestedName, QObject* window) = 0;
+
+    // The installed implementation, or the headless fallback.
+    static SessionViews& current();
+    // Installs an implementation (nullptr restores the fallback) and returns
+    // the one it replaces. The caller keeps ownership.
+    static SessionViews* install(SessionViews* views);
+};
+
+// Installs an implementation for the lifetime of the guard.
+class ScopedSessionViews
+{
+public:
+    explicit ScopedSessionViews(SessionViews& views) : m_previous(SessionViews::install(&views)) {}
+    ~ScopedSessionViews() { SessionViews::install(m_previous); }
+    ScopedSessionViews(const ScopedSessionViews&) = delete;
+    ScopedSessionViews& operator=(const ScopedSessionViews&) = delete;
+
+private:
+    SessionViews* m_previous;
+};

@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#include "session/cSessionDocCurve.h"
+
+#include "color/Curve.h"
+#include "session/SessionViews.h"
+#include "session/cSuperSessionDoc.h"
+
+cSessionDocCurve::cSessionDocCurve() = default;
+
+cSessionDocCurve::~cSessionDocCurve() = default;
+
+void cSessionDocCurve::display()
+{
+    const std::shared_ptr<cSuperSessionDoc> session = superDoc();
+    if (!session)
+        return;
+    myWindow = session->myWindow;
+    const std::shared_ptr<iSessionWindow> window = session->sessionWindow();
+    mySessionWindow = window;
+    const auto self = std::static_pointer_cast<cSessionDocCurve>(weak_from_this().lock());
+    if (window && self)
+        myContainerControl = window->displayRun(self);
+}
+
+void cSessionDocCurve::closeDocument()
+{
+    mySuperDoc.reset();
+    myContainerControl.reset();
+    myWindow = nullptr;
+    mySessionWindow.reset();
+}
+
+void cSessionDocCurve::refreshMeasLists()
+{
+    // Only a shown run is recalculated here; runs without a pane are
+    // recalculated by whoever made them.
+    const std::shared_ptr<iRunPane> shownIn = pane();
+    if (!shownIn)
+        return;
+    calcAggregateCurve();
+    shownIn->refreshMeasLists();
+}
+
+void cSessionDocCurve::plot_addCurve(const std::shared_ptr<cCurve>& curve, const QString& name,
+                                     const QString& xName, const QString& yName)
+{
+    iCurveView* view = SessionViews::current().curveView();
+    if (!view || !curve)
+        return;
+    curve->name = name;
+    curve->XaxisName = xName;
+    curve->YaxisName = yName;
+    view->addCurve(curve);
+}
+
+void cSessionDocCurve::plot_clearAllCurves()
+{
+    if (iCurveView* view = SessionViews::current().curveView())
+        view->clearAllCurves();
+}
+
+void cSessionDocCurve::sourceCurvesUpdated(const cSessionDocRoot* changed)
+{
+    if (!changed || (changed != mySourceCurveDoc.get() && changed != this))
+        return;
+    // Once per change: the gray calculation ends in the final curves when it
+    // runs; only when it does not are the final curves recomposed here.
+    if (!calculateGrayCurves())
+        calculateFinalCurves();
+}
+
+void cSessionDocCurve::myCurvesUpdated()
+{
+    if (const std::shared_ptr<cSuperSessionDoc> session = superDoc())
+        session->curvesUpdated(this);
+}
+
+double cSessionDocCurve::outputCurveSetStep(int row)
+{
+    switch (row) {
+    case 0:
+        return 0;
+    case 1:
+        return 1;
+    case 2:
+        return 5;
+    case 3:
+        return 10;
+    case 4:
+        return 25;
+    case 5:
+        return 50;
+    case 7:
+    case 11:
+        return 0; // separators
+    case 8:
+        return -2;
+    case 9:
+        return -3;
+    case 10:
+        return -4;
+    default:
+        return -1;
+    }
+}
+
+void cSessionDocCurve::selectOutputCurveSet(int row)
+{
+    if (row < 0 || row > 12)
+        return;
+    outputCurveSet = row;
+    marovelOutputActive = row == 12;
+    if (row == 12) {
+        outputCurvePoints.clear();
+        calcMarovelOutMatch();
+        calculateFinalCurves();
+    } else if (row != 6) {
+        setupOutputCurvePoints(outputCurveSetStep(row));
+        calculateFinalCurves();
+    }
+    setDirty(true);
+}

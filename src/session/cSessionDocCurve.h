@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#pragma once
+
+#include "session/cSessionDocRoot.h"
+
+#include <QString>
+
+#include <array>
+#include <memory>
+
+class iRunPane;
+class iSessionWindow;
+class SessionContainerItem;
+class cSessionKeyReader;
+struct cSessionLoadReport;
+
+// The run the program makes everywhere: a session's runs, the verification
+// pane's sample runs and a run's press-matching source document. It adds to
+// cSessionDocRoot its pane and window, its folder in the session file, and
+// its press-matching codes and curves.
+//
+// Press-matching, two independent uses:
+// - as input: marovelDoc is a run of its own (never in the session's list)
+//   whose four codes become its final curves, so a run can be based on it
+//   like on another run;
+// - as output: while marovelOutputActive, the run's four final output curves
+//   are the press-matching curves of its own codes, which calcMarovelOutMatch
+//   finds closest to the run's gray curves.
+// The dictionary curves (ColorGlobals::marovelCurvesGlobal) are shared by the
+// whole program and never changed here: a run installs curves of its own,
+// sampled from them at the inputs 0 ... 255.
+class cSessionDocCurve : public cSessionDocRoot
+{
+public:
+    cSessionDocCurve();
+    ~cSessionDocCurve() override;
+
+    // --- pane, window and session file ------------------------------------------
+    std::weak_ptr<iRunPane> myContainerControl;
+    std::weak_ptr<iSessionWindow> mySessionWindow;
+    QString saveName;         // "run" + index: the run's folder in the session file
+    QString sourceCurvesName; // the source's saveName as read from a session file
+    std::int32_t outputColumnSort = 0;
+
+    std::shared_ptr<iRunPane> pane() const { return myContainerControl.lock(); }
+
+    // --- press-matching -------------------------------------------------------------
+    // [0][channel] the series letter "A" ... "H", [1][channel] the number
+    // "20" ... "70"; channels C, M, Y, K.
+    std::array<std::array<QString, 4>, 2> marovelCodes;
+    // The dictionary curves of the codes, C, M, Y, K (read only).
+    std::array<std::shared_ptr<cCurve>, 4> marovelCurvesOut;
+    std::int32_t marovelOutMatchMethod = 1; // 0 absolute differences, otherwise squared
+    bool marovelOutputActive = false;
+    bool MV_isMarovelSource = false;
+
+    // The run's press-matching source document, made on first use with A50
+    // on every channel.
+    const std::shared_ptr<cSessionDocCurve>& marovelDoc();
+    // The run is based on its own press-matching source document.
+    bool hasMarovelSource() const;
+    // "A50, B45, C60, H70".
+    QString marovelCodesDescription() const;
+
+    // Sets the run's own codes to those of the dictionary curves closest to
+    // its gray curves at 10 % ... 90 %. Nothing before the first calculation.
+    void calcMarovelOutMatch();
+    void MV_loadMarovelCurvesIn(cSessionKeyReader& keys);
+    void MV_saveMarovelCurvesIn() const;
+    // Looks up the curves of the codes; a source document also publishes them
+    // as its final curves. Empty C letter: every channel gets A50; a code the
+    // dictionary does not hold (only a damaged file has one): that channel
+    // gets A50.
+    void MV_setupMarovelCurvesOut();
+
+    // The model half of the pane's output-curve set pop-up: row 0 to 5 and 8
+    // to 10 fill outputCurvePoints with their set, 6 keeps the user's own
+    // points, 12 switches to the press-matching curves; the final curves
+    // follow. Rows outside 0 ... 12 change nothing.
+    void selectOutputCurveSet(int row);
+    // The step code setupOutputCurvePoints takes for a row (-1 for rows 6
+    // and 12, which set no points).
+    static double outputCurveSetStep(int row);
+
+    // --- document ---------------------------------------------------------------------
+    // Shows the run in its session's window, which makes its pane.
+    void display() override;
+    void refreshMeasLists() override;
+    void plot_addCurve(const std::shared_ptr<cCurve>& curve, const QString& name, const QString& xName,
+                       const QString& yName) override;
+    void plot_clearAllCurves() override;
+    void sourceCurvesUpdated(const cSessionDocRoot* changed) override;
+
+    // --- session file --------------------------------------------------------------------
+    // Writes the run's entry "prefsFile" and a folder "measureSet<i>" per set
+    // into `folder`, which exists. False, with the reason in *error, when an
+    // item cannot be written. The application's store is current afterwards.
+    bool saveSessionDocument(SessionContainerItem& folder, QString* error = nullptr);
+    // Restores a run that the session has just made from `folder` (which may
+    // be missing), shows it and recalculates it. Problems go to `report`; the
+    // application's store is current afterwards on every path.
+    void loadSessionDocument(const SessionContainerItem& folder, cSessionLoadReport& report);
+
+    // A set's name made fit to name its file in the session file.
+    static QString setEntryName(const QString& setName);
+
+protected:
+    void closeDocument() override;
+    void setupFinalCurves() override;
+    void myCurvesUpdated() override;
+
+private:
+    std::shared_ptr<cSessionDocCurve> mMaroveldoc;
+};

@@ -1,0 +1,215 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#pragma once
+
+#include "color/nColor.h"
+#include "export/CurveExportInput.h"
+#include "foundation/Averager.h"
+#include "foundation/cDocument.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class cAggregateList;
+class cCurve;
+class cGrayAimCurve;
+class cSessionDocCurve;
+class cSuperSessionDoc;
+class cSurface;
+class QVcolorList;
+
+// One calibration run: its measurement sets, the options that steer its G7
+// or TVI calculation, everything that calculation produces, and its final
+// C, M, Y and K output curves. Panes, editors, exports, comparisons and
+// reports read and write the properties directly; the operations compute
+// them. Every run the program makes is a cSessionDocCurve, which adds the
+// pane, the session file and the press-matching curves.
+//
+// Recalculation is a chain in which each step calls the next:
+//   calcAggregateCurve   average the included sets, then
+//   setupReferenceCurves the G7 aim curves, then
+//   calculateGrayCurves  new gray curves, then calculateG7Curves or
+//                        calculateTVICurves (by curveCalcMethod), then
+//   calculateFinalCurves compose with the source run, sample at the output
+//                        control points, raise setupFinalCurves and
+//                        myCurvesUpdated (the session relays the change).
+//
+// Ownership: a run owns its sets, aggregate, slices, aims and curves; it
+// refers to its session (weak), its source run (shared: a run based on a
+// run that was removed from its session still composes on it; sources never
+// form a cycle) and the session's TVI aim curves (shared objects).
+//
+// Main thread only.
+class cSessionDocRoot : public cDocument, public std::enable_shared_from_this<cSessionDocRoot>
+{
+public:
+    // The new-run state, including the two preferences "defaultGrayCusp" and
+    // "defaultFeatherOffStop100" of the current store, a new gray aim and
+    // seven empty G7 aims.
+    cSessionDocRoot();
+    ~cSessionDocRoot() override;
+
+    // --- identity and links ---------------------------------------------------
+    std::weak_ptr<cSuperSessionDoc> mySuperDoc;
+    // The run this run is based on; null: based on nothing. Set through
+    // setSourceCurves (the session file reader links it directly).
+    std::shared_ptr<cSessionDocCurve> mySourceCurveDoc;
+
+    // --- options: the defaults of a new run -------------------------------------
+    // This block is the one table of run defaults; the constructor adds the
+    // two preference-driven feather-off values.
+    std::int32_t curveCalcMethod = 1; // 1 G7, 2 TVI; a copy of the session's
+    bool doGrayBalance = true;
+    bool grayBalanceScaled = true;
+    double grayPercentAt50 = 50.0; // kept with the run; nothing calculates with it
+    bool grayAimCustom = false;    // aim at paperWhiteA/B instead of the measured paper
+    double paperWhiteA = 0.0;
+    double paperWhiteB = -2.0;
+    bool blackAimCustom = false; // aim at the measured C+M+Y solid instead of a* = b* = 0
+    bool smoothGray = false;
+    double featherOffStart100 = 50.0; // percent; preference "defaultGrayCusp"
+    double featherOffStop100 = 100.0; // percent; preference "defaultFeatherOffStop100"
+    bool avgPinwheel = false;
+    bool syntheticSlices = true;
+    bool skipBadSlices = false; // kept with the run; nothing calculates with it
+    bool saveRawSlices = false;
+    bool sliceInterpPlus = false; // gray balance by regression instead of slice lookup
+    bool KcurveUsesCMY = false;
+    std::int32_t outputCurveSet = 3; // the 10 % steps
+    bool outputCurvesAsAbsolute = false;
+    bool outputCurvesAsDelta = false;
+    bool allowNonP2Ptarget = false; // nothing sets it: runs refuse non-P2P sets
+    QString noteAdditionals;
+    QString P2Pversion;            // "23" or "25" once a set is added
+    std::int32_t SIDreference = 0; // kept with the run; nothing calculates with it
+    // The gray-slice lookup method ("pinwheel", "quads" ...) this run's G7
+    // curves are computed with; empty until the first G7 calculation takes
+    // the application's choice. Stored with the run, so a reopened session
+    // computes the same curves.
+    QString sliceInterpMethod;
+
+    // --- measurement sets and aggregate -------------------------------------------
+    std::vector<std::shared_ptr<QVcolorList>> measLists;
+    std::shared_ptr<QVcolorList> selectedMeas; // one of measLists, or null
+    std::shared_ptr<cAggregateList> agList;
+    bool agListAvailable = false;
+    std::shared_ptr<QVcolorList> agListCMY; // only with sliceInterpPlus: aggregate patches with K = 0
+    std::shared_ptr<cCurve> agCurveCMY;     // aggregate's "kCMY" ramp
+    std::shared_ptr<cCurve> agCurveK;       // aggregate's "kBlack" ramp
+    // Solid densities: 0 cyan, 1 magenta, 2 yellow, 7 black; 3 to 6 unused.
+    std::vector<cAverager> densities;
+
+    // --- G7 working data --------------------------------------------------------------
+    std::shared_ptr<cGrayAimCurve> grayAimCurve;
+    std::vector<nColor3> G7aims; // seven; 0-2 CMY gray, 3-5 black aims at 25/50/75 %
+    std::vector<std::shared_ptr<cSurface>> sliceSet;
+    std::shared_ptr<cCurve> referenceCurveCMY; // "c|Yi"
+    std::shared_ptr<cCurve> referenceCurveK;   // "k|Yi"
+    // The session's TVI aim curves: the very objects the session holds.
+    std::shared_ptr<cCurve> TVIreferenceCurve_Cyan, TVIreferenceCurve_Magenta, TVIreferenceCurve_Yellow,
+        TVIreferenceCurve_Black;
+
+    // --- output curves ------------------------------------------------------------------
+    std::vector<double> outputCurvePoints; // inputs on 0..255, in table order
+    QStringList outputFileHeaderLines;
+    // Exactly four (C, M, Y, K) after a G7 or TVI calculation; empty before.
+    std::vector<std::shared_ptr<cCurve>> finalDeviceCurves;
+    // Gray curves: the composed correction, 256 points on 0..255.
+    std::shared_ptr<cCurve> CgrayCurve, MgrayCurve, YgrayCurve, KgrayCurve;
+    // Final output curves: the gray curves at the output control points; the
+    // curves the exports write and a dependent run composes with.
+    std::shared_ptr<cCurve> CgrayCurvePts, MgrayCurvePts, YgrayCurvePts, KgrayCurvePts;
+    // What graphs and the control-point table show: the objects above, or
+    // their inverses while the session shows curves as measured.
+    std::shared_ptr<cCurve> CgrayCurveDisplay, MgrayCurveDisplay, YgrayCurveDisplay, KgrayCurveDisplay;
+    std::shared_ptr<cCurve> CgrayCurvePtsDisplay, MgrayCurvePtsDisplay, YgrayCurvePtsDisplay,
+        KgrayCurvePtsDisplay;
+
+    // --- changed state ----------------------------------------------------------------------
+    // A run has no flag of its own: these read and set the session's (false
+    // and no effect without a session). They hide cDocument's own flag.
+    bool dirty() const;
+    void setDirty(bool value);
+
+    std::shared_ptr<cSuperSessionDoc> superDoc() const { return mySuperDoc.lock(); }
+    // True once densities has its averagers (the first aggregate of a run
+    // with a set).
+    bool AGdensAvailable() const { return !densities.empty(); }
+    // 7 gray slices for P2P version "25", otherwise 6.
+    int graySlicesAvailable() const;
+
+    // --- measurement sets ----------------------------------------------------------------------
+    // Reads a measurement file into a new set and appends it when it is a P2P
+    // target (or holds the P2P part of a combined target); returns the set,
+    // or null when nothing was appended (a read error or a refusal has been
+    // shown; a cancelled extraction shows nothing). Refreshes the pane and
+    // marks the session changed; does not recalculate.
+    virtual std::shared_ptr<QVcolorList> addMeasurementFile(const QString& path);
+    // The same for a set already read.
+    std::shared_ptr<QVcolorList> addMeasurementSet(std::shared_ptr<QVcolorList> candidate);
+    // Removes the first occurrence of the set (by identity), then
+    // recalculates and marks the session changed.
+    virtual void removeMeasurementList(const std::shared_ptr<QVcolorList>& set);
+
+    // --- the recalculation chain --------------------------------------------------------------------
+    virtual void calcAggregateCurve();
+    virtual void setupReferenceCurves();
+    // True when it went on to calculateFinalCurves (some set is included).
+    virtual bool calculateGrayCurves();
+    virtual void calculateG7Curves();
+    virtual void calculateTVICurves();
+    virtual void calculateFinalCurves();
+    virtual void setupOutputCurvePoints(double step);
+    // Bases the run on `run` (null: on nothing) and recomposes its final
+    // curves. A run that would end up in its own chain of sources is refused.
+    virtual void setSourceCurves(const std::shared_ptr<cSessionDocCurve>& run);
+    virtual void sourceCurvesUpdated(const cSessionDocRoot* changed);
+    // True when `run` is this run or one of its sources, however far up.
+    bool hasInSourceChain(const cSessionDocRoot* run) const;
+
+    // --- hooks that cSessionDocCurve fills ----------------------------------------------------------------
+    virtual void plot_addCurve(const std::shared_ptr<cCurve>& curve, const QString& name,
+                               const QString& xName, const QString& yName);
+    virtual void plot_clearAllCurves();
+    virtual void refreshMeasLists();
+
+    // --- curve export
+    // --------------------------------------------------------------------------------------- What the curve
+    // writers read of the run.
+    cCurveExportInput curveExportInput() const;
+    ExportResult exportOutputCurvesAsPScurves(const QString& path) const;
+    ExportResult exportOutputCurvesCGATS(const QString& path, bool optionKey = false) const;
+    ExportResult exportOutputCurvesSingleRaw(const QString& folderPath, bool optionKey = false) const;
+    ExportResult exportOutputCurvesTED(const QString& path, bool optionKey = false) const;
+    ExportResult exportOutputCurvesApogee(const QString& path, bool optionKey = false) const;
+    ExportResult exportOutputCurvesKonicaMinolta(const QString& path, bool optionKey = false) const;
+    ExportResult exportOutputCurvesAsDevLink(const QString& path, bool optionKey = false) const;
+    ExportResult exportSelectedMeasFile(const QString& path) const;
+
+    // The messages of a refused measurement file.
+    static QString notP2PMessage();
+    static QString noDeviceValuesMessage();
+
+protected:
+    // Raised by calculateFinalCurves, in this order, once the final curves
+    // are built.
+    virtual void setupFinalCurves() {}
+    virtual void myCurvesUpdated() {}
+
+    // P2Pversion from the smallest set ("" without sets).
+    void updateP2Pversion();
+    // Empties the gray, final and device curves: nothing stale can be shown
+    // or exported while no set is included.
+    void clearCalculatedCurves();
+    // clearCalculatedCurves, and tells the session when there was anything.
+    void dropStaleCurves();
+
+private:
+    bool setMatchesLayout(const QVcolorList& set, const QVcolorList& reference, int rows) const;
+    // Sets already reported as not matching the run's first set.
+    std::vector<std::weak_ptr<QVcolorList>> m_refusedSets;
+};

@@ -1,0 +1,206 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// The aggregate of a run's included measurement sets.
+#include "session/cSessionDocRoot.h"
+
+#include "color/ColorDefRecord.h"
+#include "color/ColorGlobals.h"
+#include "color/QVcolor.h"
+#include "foundation/Log.h"
+#include "foundation/UserMessages.h"
+#include "measurement/AggregateList.h"
+#include "session/cSuperSessionDoc.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kRowLength = 25;
+
+// Walks a set in target order: rows 0 .. rows - 1, positions 0 .. 24, the
+// aggregate index a counting up from 0 and the walk ending after the
+// aggregate's last patch. f(a, the set's patch at that position or null).
+template <class F> void walkTarget(const QVcolorList& set, int rows, int aggregateLast, F&& f)
+{
+    int a = 0;
+    for (int r = 0; r < rows; ++r) {
+        for (int p = 0; p < kRowLength; ++p) {
+            if (a > aggregateLast)
+                return;
+            f(a, set.colorN(set.indexFromTarget(r, p)));
+            ++a;
+        }
+    }
+}
+
+// The solids whose densities the run collects: device code, density element
+// of the patch, averager index.
+struct Solid
+{
+    const char16_t* code;
+    std::size_t element;
+    std::size_t averager;
+};
+constexpr Solid kSolids[] = {
+    {u"FF000000", 1, 0}, // cyan, red filter
+    {u"00FF0000", 2, 1}, // magenta, green filter
+    {u"0000FF00", 3, 2}, // yellow, blue filter
+    {u"000000FF", 0, 7}, // black
+};
+
+} // namespace
+
+bool cSessionDocRoot::setMatchesLayout(const QVcolorList& set, const QVcolorList& reference, int rows) const
+{
+    bool matches = true;
+    walkTarget(set, rows, reference.colorCount0(), [&](int a, const std::shared_ptr<QVcolor>& patch) {
+        if (!matches)
+            return;
+        const std::shared_ptr<QVcolor> expected =
+            reference.colorN(reference.indexFromTarget(a / kRowLength, a % kRowLength));
+        matches = patch && expected && patch->asUPC(0) == expected->asUPC(0);
+    });
+    return matches;
+}
+
+void cSessionDocRoot::calcAggregateCurve()
+{
+    if (const std::shared_ptr<cSuperSessionDoc> session = superDoc(); session && session->isRecalculating()) {
+        App::debugLog(QStringLiteral("\"%1\" is not recalculated while its session recalculates").arg(name));
+        return;
+    }
+    agListAvailable = false;
+    if (measLists.empty()) {
+        // The last set was removed: its curves must not outlive it.
+        dropStaleCurves();
+        return;
+    }
+
+    const QVcolorList& first = *measLists.front();
+    if (!agList) {
+        agList = std::make_shared<cAggregateList>();
+        agList->myCDR = first.myCDR;
+        agList->defineAsTarget(false, kRowLength);
+    }
+    if (densities.empty())
+        densities.resize(8);
+    else
+        for (cAverager& d : densities)
+            d.clear();
+
+    // The aggregate lists the target row by row; each patch is named after
+    // the first set's patch at the same target position.
+    agList->emptyList();
+    const int last = first.colorCount0();
+    for (int i = 0; i <= last; ++i) {
+        std::shared_ptr<QVcolor> from = first.colorN(first.indexFromTarget(i / kRowLength, i % kRowLength));
+        if (!from)
+            from = first.colorN(i);
+        agList->newColor()->name = from->name;
+    }
+    const int rows = graySlicesAvailable() + 5;
+
+    if (sliceInterpPlus) {
+        if (agListCMY) {
+            agListCMY->emptyList();
+        } else {
+            agListCMY = std::make_shared<QVcolorList>();
+            agListCMY->myCDR = agList->myCDR->clone();
+        }
+    }
+
+    // Sets are averaged by target position, so every set must hold the same
+    // patches there as the first set; one that does not is left out, and the
+    // user is told once per set.
+    std::vector<bool> usable;
+    usable.reserve(measLists.size());
+    std::erase_if(m_refusedSets, [](const std::weak_ptr<QVcolorList>& w) { return w.expired(); });
+    for (const auto& set : measLists) {
+        const bool ok = setMatchesLayout(*set, first, rows);
+        usable.push_back(ok);
+        if (ok)
+            continue;
+        const bool reported =
+            std::any_of(m_refusedSets.begin(), m_refusedSets.end(),
+                        [&set](const std::weak_ptr<QVcolorList>& w) { return w.lock() == set; });
+        if (!reported) {
+            m_refusedSets.push_back(set);
+            UserMessages::show(
+                QStringLiteral("Error: The measurement set \"%1\" does not hold the patches of the "
+                               "run's first set in the same places and is left out of the average.")
+                    .arg(set->name),
+                UserMessages::Kind::Stop);
+        }
+    }
+
+    // Sum the included sets.
+    int included = 0;
+    bool withDensities = true;
+    for (std::size_t s = 0; s < measLists.size(); ++s) {
+        const QVcolorList& set = *measLists[s];
+        if (!set.selected || !usable[s])
+            continue;
+        agListAvailable = true;
+        ++included;
+        walkTarget(set, rows, last, [&](int a, const std::shared_ptr<QVcolor>& patch) {
+            const std::shared_ptr<QVcolor> sum = agList->colorN(a);
+            sum->addColorValue(*patch);
+            if (!withDensities)
+                return;
+            if (patch->hasSpectral()) {
+                sum->addDensityValue(*patch);
+            } else {
+                withDensities = false;
+                for (int i = 0; i <= last; ++i)
+                    agList->colorN(i)->densities.clear();
+            }
+        });
+    }
+
+    if (!agListAvailable) {
+        // Nothing included: curves of an earlier average would be stale, and
+        // must neither be shown nor exported.
+        dropStaleCurves();
+        return;
+    }
+
+    for (int i = 0; i <= last; ++i) {
+        const std::shared_ptr<QVcolor> patch = agList->colorN(i);
+        patch->divideColorValue(included);
+        if (withDensities)
+            patch->divideDensityValue(included);
+        if (sliceInterpPlus && patch->c(0, 4) == 0.0)
+            agListCMY->append(patch->clone());
+    }
+
+    if (withDensities) {
+        for (const Solid& solid : kSolids) {
+            const std::shared_ptr<QVcolor> patch = agList->selectByUPChex(0, solid.code);
+            if (patch && patch->densities.size() > solid.element)
+                densities[solid.averager].add(patch->densities[solid.element]);
+        }
+    }
+
+    agList->normalizeXYZifRequired();
+    agCurveK = agList->grayBalcurves(7);
+    agCurveCMY = agList->grayBalcurves(6);
+
+    setupReferenceCurves();
+    calculateGrayCurves();
+
+    // How far each set lies from the new aggregate. A patch without CIE values
+    // gives no difference and is not counted.
+    cAverager spread;
+    for (std::size_t s = 0; s < measLists.size(); ++s) {
+        QVcolorList& set = *measLists[s];
+        spread.clear();
+        if (s < usable.size() && usable[s]) {
+            walkTarget(set, rows, last, [&](int a, const std::shared_ptr<QVcolor>& patch) {
+                const double dE = agList->colorN(a)->deltaE(*patch, u"de76");
+                if (dE != ColorGlobals::kMissingValue)
+                    spread.add(dE);
+            });
+        }
+        set.comp2Avg_avgDE = spread.binCount > 0 ? spread.getAverage() : ColorGlobals::kMissingValue;
+        set.comp2Avg_maxDE = spread.binCount > 0 ? spread.maxVal : ColorGlobals::kMissingValue;
+    }
+}

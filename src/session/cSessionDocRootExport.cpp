@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// Curve export of a run: gathers what the writers read and calls them.
+#include "session/cSessionDocRoot.h"
+
+#include "export/ApogeeWriter.h"
+#include "export/CgatsCurvesWriter.h"
+#include "export/ChannelTablesWriter.h"
+#include "export/DeviceLinkWriter.h"
+#include "export/KonicaMinoltaWriter.h"
+#include "export/MeasurementSetExport.h"
+#include "export/PhotoshopCurvesWriter.h"
+#include "export/TEDWriter.h"
+#include "measurement/QVcolorList.h"
+#include "session/cGrayAimCurve.h"
+#include "session/cSessionDocCurve.h"
+#include "session/cSuperSessionDoc.h"
+
+cCurveExportInput cSessionDocRoot::curveExportInput() const
+{
+    cCurveExportInput in;
+    in.cyan = CgrayCurvePts;
+    in.magenta = MgrayCurvePts;
+    in.yellow = YgrayCurvePts;
+    in.black = KgrayCurvePts;
+    in.cyanDisplay = CgrayCurvePtsDisplay;
+    in.magentaDisplay = MgrayCurvePtsDisplay;
+    in.yellowDisplay = YgrayCurvePtsDisplay;
+    in.blackDisplay = KgrayCurvePtsDisplay;
+    in.outputCurvePoints = outputCurvePoints;
+    in.doGrayBalance = doGrayBalance;
+    in.outputCurvesAsDelta = outputCurvesAsDelta;
+    in.runName = name;
+    if (mySourceCurveDoc)
+        in.basedOnName = mySourceCurveDoc->name;
+    const std::shared_ptr<cSuperSessionDoc> session = superDoc();
+    in.displayAsMeasured = session && session->displayAsMeasured;
+    in.featherOffStart100 = featherOffStart100;
+    in.featherOffStop100 = featherOffStop100;
+    in.grayAimCustom = grayAimCustom;
+    if (grayAimCurve) {
+        in.mediaAimA = grayAimCurve->aValueForC255(0);
+        in.mediaAimB = grayAimCurve->bValueForC255(0);
+    }
+    in.outputFileHeaderLines = outputFileHeaderLines;
+    in.savingPrecision = cCurveExportInput::savingPrecisionPreference();
+    return in;
+}
+
+// The option key the pane passes to some writers is read by none of them.
+ExportResult cSessionDocRoot::exportOutputCurvesAsPScurves(const QString& path) const
+{
+    return PhotoshopCurvesWriter::exportOutputCurvesAsPScurves(curveExportInput(), path);
+}
+
+ExportResult cSessionDocRoot::exportOutputCurvesCGATS(const QString& path, bool) const
+{
+    return CgatsCurvesWriter::exportOutputCurvesCGATS(curveExportInput(), path);
+}
+
+ExportResult cSessionDocRoot::exportOutputCurvesSingleRaw(const QString& folderPath, bool) const
+{
+    return ChannelTablesWriter::exportOutputCurvesSingleRaw(curveExportInput(), folderPath);
+}
+
+ExportResult cSessionDocRoot::exportOutputCurvesTED(const QString& path, bool) const
+{
+    return TEDWriter::exportOutputCurvesTED(curveExportInput(), path);
+}
+
+ExportResult cSessionDocRoot::exportOutputCurvesApogee(const QString& path, bool) const
+{
+    return ApogeeWriter::exportOutputCurvesApogee(curveExportInput(), path);
+}
+
+ExportResult cSessionDocRoot::exportOutputCurvesKonicaMinolta(const QString& path, bool) const
+{
+    return KonicaMinoltaWriter::exportOutputCurvesKonicaMinolta(curveExportInput(), path);
+}
+
+ExportResult cSessionDocRoot::exportOutputCurvesAsDevLink(const QString& path, bool) const
+{
+    return DeviceLinkWriter::exportOutputCurvesAsDevLink(curveExportInput(), path);
+}
+
+ExportResult cSessionDocRoot::exportSelectedMeasFile(const QString& path) const
+{
+    return MeasurementSetExport::exportSelectedMeasFile(
+        selectedMeas.get(), path,
+        [](QVcolorList& set, const QString& to, const MeasurementSetExport::SaveOptions& o) {
+            QString error;
+            if (set.saveToDisk(to, o.device, o.deviceSpace, o.colorimetric, o.colorimetricSpace, o.spectral,
+                               &error))
+                return ExportResult::success();
+            return ExportResult::failure(error);
+        });
+}

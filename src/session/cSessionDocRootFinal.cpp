@@ -1,0 +1,145 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// Gray curves and final output curves of a run.
+#include "session/cSessionDocRoot.h"
+
+#include "color/Curve.h"
+#include "foundation/Log.h"
+#include "measurement/QVcolorList.h"
+#include "numerics/SliceSettings.h"
+#include "session/cSessionDocCurve.h"
+#include "session/cSuperSessionDoc.h"
+
+#include <algorithm>
+
+namespace {
+
+std::shared_ptr<cCurve> namedCurve(const QString& name)
+{
+    auto curve = std::make_shared<cCurve>();
+    curve->name = name;
+    return curve;
+}
+
+// The run's gray-slice lookup method is the application's for the duration
+// of its G7 calculation; a run that has none yet takes the application's.
+class SliceEngineScope
+{
+public:
+    explicit SliceEngineScope(QString& method)
+        : m_settings(method.isEmpty() ? (method = SliceSettings::current().sliceInterpMethod()) : method),
+          m_scope(m_settings)
+    {
+    }
+
+private:
+    StoredSliceSettings m_settings;
+    ScopedSliceSettings m_scope;
+};
+
+} // namespace
+
+bool cSessionDocRoot::calculateGrayCurves()
+{
+    const bool anyIncluded =
+        std::any_of(measLists.begin(), measLists.end(), [](const auto& set) { return set->selected; });
+    // Without an aggregate of included sets there is nothing to solve; the
+    // curves stay as the last calculation left them (or cleared, see
+    // calcAggregateCurve).
+    if (!anyIncluded || !agListAvailable)
+        return false;
+
+    CgrayCurve = namedCurve(QStringLiteral("CgrayCurve"));
+    MgrayCurve = namedCurve(QStringLiteral("MgrayCurve"));
+    YgrayCurve = namedCurve(QStringLiteral("YgrayCurve"));
+    KgrayCurve = namedCurve(QStringLiteral("KgrayCurve"));
+    CgrayCurvePts = namedCurve(QStringLiteral("CgrayCurve outputPts"));
+    MgrayCurvePts = namedCurve(QStringLiteral("MgrayCurve outputPts"));
+    YgrayCurvePts = namedCurve(QStringLiteral("YgrayCurve outputPts"));
+    KgrayCurvePts = namedCurve(QStringLiteral("KgrayCurve outputPts"));
+
+    if (curveCalcMethod == 1) {
+        SliceEngineScope engine(sliceInterpMethod);
+        calculateG7Curves();
+    } else if (curveCalcMethod == 2) {
+        calculateTVICurves();
+    }
+    calculateFinalCurves();
+    return true;
+}
+
+void cSessionDocRoot::calculateFinalCurves()
+{
+    if (finalDeviceCurves.empty())
+        return;
+    if (finalDeviceCurves.size() != 4 ||
+        std::any_of(finalDeviceCurves.begin(), finalDeviceCurves.end(), [](const auto& c) { return !c; })) {
+        App::debugLog(QStringLiteral("\"%1\" has no complete set of device curves").arg(name));
+        return;
+    }
+    std::array<std::shared_ptr<cCurve>*, 4> gray{&CgrayCurve, &MgrayCurve, &YgrayCurve, &KgrayCurve};
+    std::array<std::shared_ptr<cCurve>*, 4> points{&CgrayCurvePts, &MgrayCurvePts, &YgrayCurvePts,
+                                                   &KgrayCurvePts};
+    std::array<std::shared_ptr<cCurve>*, 4> display{&CgrayCurveDisplay, &MgrayCurveDisplay,
+                                                    &YgrayCurveDisplay, &KgrayCurveDisplay};
+    std::array<std::shared_ptr<cCurve>*, 4> pointsDisplay{&CgrayCurvePtsDisplay, &MgrayCurvePtsDisplay,
+                                                          &YgrayCurvePtsDisplay, &KgrayCurvePtsDisplay};
+    static const std::array<QString, 4> grayNames{QStringLiteral("CgrayCurve"), QStringLiteral("MgrayCurve"),
+                                                  QStringLiteral("YgrayCurve"), QStringLiteral("KgrayCurve")};
+    for (std::size_t x = 0; x < 4; ++x) {
+        if (!*gray[x])
+            *gray[x] = namedCurve(grayNames[x]);
+        if (!*points[x])
+            *points[x] = namedCurve(grayNames[x] + QStringLiteral(" outputPts"));
+        (*gray[x])->clearCurve();
+    }
+
+    // The source's final output curves come first, this run's correction after.
+    const cSessionDocCurve* source = mySourceCurveDoc.get();
+    const bool usableSource = source && source->finalDeviceCurves.size() == 4 && source->CgrayCurvePts &&
+                              source->MgrayCurvePts && source->YgrayCurvePts && source->KgrayCurvePts;
+    const std::array<cCurve*, 4> sourcePoints =
+        usableSource ? std::array<cCurve*, 4>{source->CgrayCurvePts.get(), source->MgrayCurvePts.get(),
+                                              source->YgrayCurvePts.get(), source->KgrayCurvePts.get()}
+                     : std::array<cCurve*, 4>{};
+    for (int i = 0; i <= 254; ++i) {
+        for (std::size_t x = 0; x < 4; ++x) {
+            cCurve& device = *finalDeviceCurves[x];
+            const double in = usableSource ? sourcePoints[x]->lookup(i) : double(i);
+            (*gray[x])->appendControlPoint(i, device.lookup(in));
+        }
+    }
+    for (std::size_t x = 0; x < 4; ++x)
+        (*gray[x])->appendControlPoint(255, 255);
+
+    const std::shared_ptr<cSuperSessionDoc> session = superDoc();
+    const bool asMeasured = session && session->displayAsMeasured;
+    if (asMeasured) {
+        for (std::size_t x = 0; x < 4; ++x)
+            *display[x] = (*gray[x])->createReverseCurve();
+        const bool shared = !CgrayCurvePtsDisplay || CgrayCurvePtsDisplay == CgrayCurvePts;
+        for (std::size_t x = 0; x < 4; ++x) {
+            if (shared || !*pointsDisplay[x])
+                *pointsDisplay[x] = namedCurve(grayNames[x] + QStringLiteral(" outputPts as measured"));
+            else
+                (*pointsDisplay[x])->clearCurve();
+        }
+    } else {
+        for (std::size_t x = 0; x < 4; ++x) {
+            *display[x] = *gray[x];
+            *pointsDisplay[x] = *points[x];
+        }
+    }
+
+    for (std::size_t x = 0; x < 4; ++x)
+        (*points[x])->clearCurve();
+    for (double at : outputCurvePoints) {
+        for (std::size_t x = 0; x < 4; ++x) {
+            (*points[x])->appendControlPoint(at, (*gray[x])->lookup(at));
+            if (asMeasured)
+                (*pointsDisplay[x])->appendControlPoint(at, (*display[x])->lookup(at));
+        }
+    }
+
+    setupFinalCurves();
+    myCurvesUpdated();
+}

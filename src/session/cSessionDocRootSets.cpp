@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// Adding a measurement set to a run.
+#include "session/cSessionDocRoot.h"
+
+#include "color/ColorDefRecord.h"
+#include "foundation/UserMessages.h"
+#include "measurement/QVcolorList.h"
+#include "measurement/SinglaneExtraction.h"
+#include "session/SessionViews.h"
+
+std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementFile(const QString& path)
+{
+    if (path.isEmpty())
+        return nullptr;
+    auto candidate = std::make_shared<QVcolorList>();
+    // A file that cannot be read is reported by the reader; nothing changes.
+    if (!candidate->readFile(path))
+        return nullptr;
+    return addMeasurementSet(std::move(candidate));
+}
+
+std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementSet(std::shared_ptr<QVcolorList> candidate)
+{
+    if (!candidate)
+        return nullptr;
+    bool isP2P = candidate->setupP2P();
+    if (!isP2P) {
+        // A combined calibration-and-profiling data set: take its P2P part.
+        std::shared_ptr<QVcolorList> extracted;
+        if (!candidate->processSinglaneForP2P(extracted, SessionViews::current().singlaneChooser()))
+            return nullptr; // the user cancelled: nothing to say, nothing changed
+        if (extracted) {
+            candidate = std::move(extracted);
+            // The part must itself be a P2P target with colorimetric values;
+            // anything else would feed the calculation patches it cannot use.
+            isP2P = candidate->setupP2P();
+        }
+    }
+    if (!isP2P && !allowNonP2Ptarget) {
+        UserMessages::show(notP2PMessage(), UserMessages::Kind::Stop);
+        if (!candidate->myCDR || candidate->myCDR->sourceSpace.isEmpty())
+            UserMessages::show(noDeviceValuesMessage(), UserMessages::Kind::Stop);
+        return nullptr;
+    }
+    measLists.push_back(candidate);
+    updateP2Pversion();
+    refreshMeasLists();
+    setDirty(true);
+    return candidate;
+}

@@ -1,0 +1,320 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#include "session/cSuperSessionDoc.h"
+
+#include "color/Curve.h"
+#include "foundation/Log.h"
+#include "session/SessionViews.h"
+#include "session/cSessionDocCurve.h"
+
+#include <algorithm>
+
+std::shared_ptr<cSuperSessionDoc> cSuperSessionDoc::create()
+{
+    return std::shared_ptr<cSuperSessionDoc>(new cSuperSessionDoc());
+}
+
+cSuperSessionDoc::cSuperSessionDoc()
+{
+    name = QStringLiteral("untitled session ") + QString::number(documentGlobals::getNextDocumentNumber());
+}
+
+cSuperSessionDoc::~cSuperSessionDoc()
+{
+    // Runs may outlive the session (a pane or a caller still holds one); links
+    // between them must not keep each other alive.
+    for (const auto& run : mySessRunDocs)
+        run->mySourceCurveDoc.reset();
+}
+
+void cSuperSessionDoc::setCurveCalcMethod(std::int32_t method)
+{
+    mCurvecalcmethod = method;
+    for (const auto& run : mySessRunDocs)
+        run->curveCalcMethod = method;
+}
+
+const std::shared_ptr<cCurve>& cSuperSessionDoc::TVIreferenceCurve(int ink) const
+{
+    static const std::shared_ptr<cCurve> none;
+    return ink >= 0 && ink < 4 ? mTvireferencecurve[ink] : none;
+}
+
+void cSuperSessionDoc::setTVIreferenceCurve(int ink, std::shared_ptr<cCurve> curve)
+{
+    if (ink < 0 || ink > 3)
+        return;
+    mTvireferencecurve[ink] = std::move(curve);
+    for (const auto& run : mySessRunDocs) {
+        std::shared_ptr<cCurve>* target[] = {&run->TVIreferenceCurve_Cyan, &run->TVIreferenceCurve_Magenta,
+                                             &run->TVIreferenceCurve_Yellow, &run->TVIreferenceCurve_Black};
+        *target[ink] = mTvireferencecurve[ink];
+    }
+}
+
+bool cSuperSessionDoc::containsRun(const cSessionDocRoot* run) const
+{
+    return std::any_of(mySessRunDocs.begin(), mySessRunDocs.end(),
+                       [run](const auto& r) { return r.get() == run; });
+}
+
+std::shared_ptr<cSessionDocCurve> cSuperSessionDoc::newSession()
+{
+    auto run = std::make_shared<cSessionDocCurve>();
+    run->mySuperDoc = weak_from_this();
+    run->curveCalcMethod = mCurvecalcmethod;
+    run->TVIreferenceCurve_Cyan = mTvireferencecurve[0];
+    run->TVIreferenceCurve_Magenta = mTvireferencecurve[1];
+    run->TVIreferenceCurve_Yellow = mTvireferencecurve[2];
+    run->TVIreferenceCurve_Black = mTvireferencecurve[3];
+    const auto n = static_cast<qsizetype>(mySessRunDocs.size());
+    run->name = n == 0 ? QStringLiteral("Run 1 - Calibration")
+                       : QStringLiteral("Run %1 -Verification%2").arg(n + 1).arg(n);
+    mySessRunDocs.push_back(run);
+    return run;
+}
+
+void cSuperSessionDoc::removeRun(const cSessionDocCurve* run)
+{
+    const auto found = std::find_if(mySessRunDocs.begin(), mySessRunDocs.end(),
+                                    [run](const auto& r) { return r.get() == run; });
+    if (found != mySessRunDocs.end())
+        mySessRunDocs.erase(found);
+}
+
+void cSuperSessionDoc::addMeasurementFile(const QString& path)
+{
+    if (!mySessRunDocs.empty())
+        mySessRunDocs.front()->addMeasurementFile(path);
+}
+
+void cSuperSessionDoc::curvesUpdated(const cSessionDocRoot* changed)
+{
+    if (!changed)
+        return;
+    // A run that recalculates because its source changed reports its own
+    // change from inside the relay; it is relayed after the current pass
+    // instead of recursively, so every dependent recalculates once per change
+    // and a long chain of runs needs no deep stack.
+    if (m_relaying) {
+        m_pendingRelays.push_back(changed);
+        return;
+    }
+    m_relaying = true;
+    struct Done
+    {
+        cSuperSessionDoc& s;
+        ~Done()
+        {
+            s.m_relaying = false;
+            s.m_pendingRelays.clear();
+        }
+    } done{*this};
+    // Runs stay alive while they are relayed: the list holds them, and the
+    // relay lets no event in.
+    relay(changed);
+    while (!m_pendingRelays.empty()) {
+        const cSessionDocRoot* next = m_pendingRelays.back();
+        m_pendingRelays.pop_back();
+        if (containsRun(next))
+            relay(next);
+    }
+}
+
+void cSuperSessionDoc::relay(const cSessionDocRoot* changed)
+{
+    for (std::size_t i = 0; i < mySessRunDocs.size(); ++i) {
+        const std::shared_ptr<cSessionDocCurve> run = mySessRunDocs[i];
+        if (run.get() == changed)
+            continue;
+        run->sourceCurvesUpdated(changed);
+        if (const std::shared_ptr<iRunPane> pane = run->pane()) {
+            pane->refreshOutputList();
+            pane->refreshGraphs(false);
+        }
+    }
+}
+
+void cSuperSessionDoc::pause(int milliseconds)
+{
+    SessionViews::current().processEvents(milliseconds);
+}
+
+bool cSuperSessionDoc::isIndependent(const cSessionDocCurve& run) const
+{
+    return !run.mySourceCurveDoc || run.hasMarovelSource();
+}
+
+bool cSuperSessionDoc::recalcSessions(bool onlyIndependent)
+{
+    if (m_busy > 0 || m_recalculating) {
+        App::debugLog(QStringLiteral("\"%1\" is busy; the recalculation is not started").arg(name));
+        return false;
+    }
+    BusyScope busy(*this);
+    m_recalculating = true;
+    struct Done
+    {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{m_recalculating};
+
+    for (std::size_t i = 0; i < mySessRunDocs.size(); ++i) {
+        const std::shared_ptr<cSessionDocCurve> run = mySessRunDocs[i];
+        // Roots of the relay: runs based on no run, on their own
+        // press-matching curves (which never relay), or on a run that was
+        // removed from the session (which no longer relays either).
+        const bool root = isIndependent(*run) || !containsRun(run->mySourceCurveDoc.get());
+        if (!onlyIndependent || root) {
+            pause(100);
+            const bool finalDone = run->calculateGrayCurves();
+            pause(100);
+            if (!finalDone)
+                run->calculateFinalCurves();
+            pause(100);
+            if (const std::shared_ptr<iRunPane> pane = run->pane())
+                pane->refreshOutputList();
+            pause(100);
+            if (const std::shared_ptr<iRunPane> pane = run->pane())
+                pane->refreshGraphs(false);
+        }
+        if (const std::shared_ptr<iRunPane> pane = run->pane())
+            pane->updateTestTabs();
+    }
+    if (m_window)
+        m_window->updateVerifyTestTabs();
+    return true;
+}
+
+bool cSuperSessionDoc::cancelClose()
+{
+    if (m_busy > 0)
+        return true;
+    return cDocument::cancelClose();
+}
+
+void cSuperSessionDoc::close()
+{
+    if (m_busy > 0) {
+        App::debugLog(QStringLiteral("\"%1\" is busy and stays open").arg(name));
+        return;
+    }
+    cDocument::close();
+}
+
+void cSuperSessionDoc::openWindow()
+{
+    m_window = SessionViews::current().createSessionWindow(*this);
+    myWindow = m_window ? m_window->windowObject() : nullptr;
+    if (m_window) {
+        if (openOffScreen) {
+            REALEasyPrefs::WindowBounds b = m_window->bounds();
+            b.top = -10000;
+            m_window->setBounds(b);
+        }
+        m_window->show();
+        m_window->setTitle(QStringLiteral("Tonvale2 Session: ") + displayName());
+    }
+    if (!openOffScreen)
+        newSession()->display();
+    if (m_window)
+        m_window->selectSetupPane();
+    setDirty(false);
+}
+
+void cSuperSessionDoc::closeDocument()
+{
+    for (std::size_t i = 0; i < mySessRunDocs.size(); ++i) {
+        const std::shared_ptr<cSessionDocCurve> run = mySessRunDocs[i];
+        run->close();
+    }
+    m_window.reset();
+    myWindow = nullptr;
+}
+
+void cSuperSessionDoc::saveMyDocument()
+{
+    saveSessionDocument();
+}
+
+// --- dependency order ----------------------------------------------------------
+
+bool cSuperSessionDoc::sessDocInReferenceTree(const cSessionDocRoot* run,
+                                              const cSessionDocRoot* candidate) const
+{
+    if (!candidate || !candidate->mySourceCurveDoc)
+        return false;
+    return candidate->mySourceCurveDoc->hasInSourceChain(run);
+}
+
+cSuperSessionDoc::RunList cSuperSessionDoc::getSessionDocs(const cSessionDocCurve* run) const
+{
+    RunList result;
+    for (std::size_t i = 0; i < mySessRunDocs.size(); ++i) {
+        const std::shared_ptr<cSessionDocCurve>& r = mySessRunDocs[i];
+        if (!run || (r.get() != run && !sessDocInReferenceTree(run, r.get())))
+            result.push_back(r);
+    }
+    return result;
+}
+
+cSuperSessionDoc::RunList cSuperSessionDoc::duplicateDocArray(const RunList& list,
+                                                              const cSessionDocCurve* excluded)
+{
+    RunList copy;
+    for (const auto& r : list)
+        if (r && r.get() != excluded)
+            copy.push_back(r);
+    return copy;
+}
+
+std::shared_ptr<cSessionDocCurve> cSuperSessionDoc::getFirstIndependent(RunList& pool, RunList& result)
+{
+    for (std::size_t i = 0; i < pool.size(); ++i) {
+        const std::shared_ptr<cSessionDocCurve> r = pool[i];
+        if (r && (!r->mySourceCurveDoc || r->hasMarovelSource())) {
+            result.push_back(r);
+            pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(i));
+            return r;
+        }
+    }
+    return nullptr;
+}
+
+void cSuperSessionDoc::getDependents(RunList& pool, const cSessionDocCurve* run, RunList& result)
+{
+    if (!run)
+        return;
+    // Depth first, pre-order, without recursion: the run whose dependents
+    // are being collected is the top of the stack.
+    std::vector<const cSessionDocCurve*> parents{run};
+    while (!parents.empty()) {
+        const cSessionDocCurve* parent = parents.back();
+        const auto found = std::find_if(pool.begin(), pool.end(), [parent](const auto& r) {
+            return r && r->mySourceCurveDoc.get() == parent;
+        });
+        if (found == pool.end()) {
+            parents.pop_back();
+            continue;
+        }
+        const std::shared_ptr<cSessionDocCurve> dependent = *found;
+        result.push_back(dependent);
+        pool.erase(found);
+        parents.push_back(dependent.get());
+    }
+}
+
+void cSuperSessionDoc::sortDocsByDependency()
+{
+    if (mySessRunDocs.size() < 2)
+        return;
+    RunList pool = duplicateDocArray(mySessRunDocs, nullptr);
+    RunList result;
+    for (;;) {
+        const std::shared_ptr<cSessionDocCurve> r = getFirstIndependent(pool, result);
+        if (!r)
+            break;
+        getDependents(pool, r.get(), result);
+    }
+    if (pool.empty())
+        mySessRunDocs = std::move(result);
+}

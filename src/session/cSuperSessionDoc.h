@@ -1,0 +1,178 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#pragma once
+
+#include "foundation/RGBColor.h"
+#include "foundation/cDocument.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class cCompToolDatum;
+class cCurve;
+class cSessionDocCurve;
+class cSessionDocRoot;
+class iSessionWindow;
+class SessionContainer;
+struct cSessionLoadReport;
+
+// The session document: one printing job. It keeps the job notes, the curve
+// method all its runs use (1 G7, 2 TVI), the four TVI aim curves, three curve
+// colours and its ordered calibration runs; it makes, names and removes runs,
+// relays a change of one run's curves to the others, recalculates all runs,
+// and is stored as one session file (".sess2"): a session container with
+// the session's entry "prefsFile" and one folder "run<i>" per run.
+//
+// Sessions are shared objects (make them with create()); runs refer back to
+// their session weakly. Main thread only.
+//
+// Re-entrancy: a full recalculation and the reading and writing of the file
+// let the application process events meanwhile (SessionViews). While one of
+// them runs, the session refuses to close, to start another full
+// recalculation, to save or load again, and its runs refuse to start a
+// recalculation of their own.
+class cSuperSessionDoc : public cDocument, public std::enable_shared_from_this<cSuperSessionDoc>
+{
+public:
+    // A new session named "untitled session <n>", without window or runs.
+    static std::shared_ptr<cSuperSessionDoc> create();
+    // Reads a session file into a new session and shows it. nullptr, after
+    // the message "Error opening session file. File may be busy or damaged",
+    // when the file is not a session file; no window is left open then.
+    static std::shared_ptr<cSuperSessionDoc> openSessionFile(const QString& path);
+    ~cSuperSessionDoc() override;
+
+    // --- properties ---------------------------------------------------------------
+    std::vector<std::shared_ptr<cSessionDocCurve>> mySessRunDocs;
+    QString noteCompany, noteOperator, notePress, notePaper, noteInkset, noteAdditionals;
+    std::int32_t notePrintSystemType = -1;
+    QString noteRunDate;
+    bool displayAsMeasured = false;
+    std::shared_ptr<cCompToolDatum> selectedColorStd;
+    RGBColor averagedCurveColor{255, 0, 0};
+    RGBColor idealCurveColor{0, 255, 0};
+    RGBColor selectedCurveColor{0, 0, 255};
+    bool openOffScreen = false;
+
+    // Setting the method or a TVI aim curve sets the same on every run (the
+    // curve as the same object); neither recalculates nor marks a change.
+    std::int32_t curveCalcMethod() const { return mCurvecalcmethod; }
+    void setCurveCalcMethod(std::int32_t method);
+    const std::shared_ptr<cCurve>& TVIreferenceCurve_Cyan() const { return mTvireferencecurve[0]; }
+    const std::shared_ptr<cCurve>& TVIreferenceCurve_Magenta() const { return mTvireferencecurve[1]; }
+    const std::shared_ptr<cCurve>& TVIreferenceCurve_Yellow() const { return mTvireferencecurve[2]; }
+    const std::shared_ptr<cCurve>& TVIreferenceCurve_Black() const { return mTvireferencecurve[3]; }
+    void setTVIreferenceCurve_Cyan(std::shared_ptr<cCurve> curve)
+    {
+        setTVIreferenceCurve(0, std::move(curve));
+    }
+    void setTVIreferenceCurve_Magenta(std::shared_ptr<cCurve> curve)
+    {
+        setTVIreferenceCurve(1, std::move(curve));
+    }
+    void setTVIreferenceCurve_Yellow(std::shared_ptr<cCurve> curve)
+    {
+        setTVIreferenceCurve(2, std::move(curve));
+    }
+    void setTVIreferenceCurve_Black(std::shared_ptr<cCurve> curve)
+    {
+        setTVIreferenceCurve(3, std::move(curve));
+    }
+    // Ink 0 cyan, 1 magenta, 2 yellow, 3 black.
+    const std::shared_ptr<cCurve>& TVIreferenceCurve(int ink) const;
+    void setTVIreferenceCurve(int ink, std::shared_ptr<cCurve> curve);
+
+    std::shared_ptr<iSessionWindow> sessionWindow() const { return m_window; }
+    bool containsRun(const cSessionDocRoot* run) const;
+    // A full recalculation is running.
+    bool isRecalculating() const { return m_recalculating; }
+    // The file was read with measurement sets that could not be read.
+    bool isDamaged() const { return m_damaged; }
+
+    // --- runs ------------------------------------------------------------------------
+    // A new run with the session's method and TVI curves, named "Run 1 -
+    // Calibration" or "Run <n + 1> -Verification<n>" (n runs so far),
+    // appended and returned, not shown.
+    std::shared_ptr<cSessionDocCurve> newSession();
+    // Takes the run (by identity) out of the list; runs based on it keep it.
+    void removeRun(const cSessionDocCurve* run);
+    // Hands the file to the first run.
+    void addMeasurementFile(const QString& path);
+    // Every other run checks whether it depends on `changed` (and
+    // recalculates once when it does); every other run's pane redraws.
+    void curvesUpdated(const cSessionDocRoot* changed);
+    // Recalculates the runs based on no other run (onlyIndependent) or every
+    // run, the others through the relay. False, doing nothing, while another
+    // recalculation, a load or a save of this session is running.
+    bool recalcSessions(bool onlyIndependent);
+
+    // --- dependency order ---------------------------------------------------------------
+    using RunList = std::vector<std::shared_ptr<cSessionDocCurve>>;
+    // True when `run` is in the candidate's chain of sources.
+    bool sessDocInReferenceTree(const cSessionDocRoot* run, const cSessionDocRoot* candidate) const;
+    // The runs `run` may be based on (every run for a null run).
+    RunList getSessionDocs(const cSessionDocCurve* run) const;
+    static RunList duplicateDocArray(const RunList& list, const cSessionDocCurve* excluded);
+    static std::shared_ptr<cSessionDocCurve> getFirstIndependent(RunList& pool, RunList& result);
+    static void getDependents(RunList& pool, const cSessionDocCurve* run, RunList& result);
+    // Each run after its source, its dependents directly behind it, depth
+    // first; left as it is when some run cannot be placed.
+    void sortDocsByDependency();
+
+    // --- session file ------------------------------------------------------------------------
+    // Writes the session to its file, asking for one when it has none. False
+    // when nothing was written (cancelled, refused or failed; a failure has
+    // been reported).
+    bool saveSessionDocument();
+    // Reads a session file into this new session (no runs, no window).
+    bool loadSessionDocument(const QString& path);
+    // The same for a container already opened (the reader's core).
+    bool loadFromContainer(const SessionContainer& container);
+
+    static QString openFailureMessage();
+    static QString saveFailureMessage();
+
+    // --- document ------------------------------------------------------------------------------
+    // Refused (the document stays open) while the session is busy.
+    bool cancelClose() override;
+    void close() override;
+
+protected:
+    cSuperSessionDoc();
+    void openWindow() override;
+    void closeDocument() override;
+    void saveMyDocument() override;
+
+private:
+    // Marks the session busy (no close, no second recalculation, load or
+    // save) for the lifetime of the scope.
+    class BusyScope
+    {
+    public:
+        explicit BusyScope(cSuperSessionDoc& session) : m_session(session) { ++m_session.m_busy; }
+        ~BusyScope() { --m_session.m_busy; }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+
+    private:
+        cSuperSessionDoc& m_session;
+    };
+    bool isIndependent(const cSessionDocCurve& run) const;
+    void relay(const cSessionDocRoot* changed);
+    void pause(int milliseconds);
+    void linkLoadedSources(cSessionLoadReport& report);
+    bool writeSessionFile(const QString& path, QString* error);
+
+    std::int32_t mCurvecalcmethod = 1;
+    std::shared_ptr<cCurve> mTvireferencecurve[4];
+    std::shared_ptr<iSessionWindow> m_window;
+    bool m_recalculating = false;
+    int m_busy = 0;
+    bool m_damaged = false;
+    QString m_damagedFile;
+    // Runs whose curve change still has to be relayed, while a relay runs.
+    std::vector<const cSessionDocRoot*> m_pendingRelays;
+    bool m_relaying = false;
+};

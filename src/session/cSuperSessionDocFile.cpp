@@ -1,0 +1,396 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// The session file: a session container holding the session's entry
+// "prefsFile" and one folder "run<i>" per run.
+#include "session/cSuperSessionDoc.h"
+
+#include "color/Curve.h"
+#include "foundation/Log.h"
+#include "foundation/NumberText.h"
+#include "foundation/REALEasyPrefs.h"
+#include "foundation/SessionContainer.h"
+#include "foundation/SessionContainerItem.h"
+#include "foundation/StringWorks.h"
+#include "foundation/UserMessages.h"
+#include "session/SessionKeyReader.h"
+#include "session/SessionViews.h"
+#include "session/cSessionDocCurve.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+using namespace REALEasyPrefs;
+
+// Caps on what a session entry can ask for; far beyond any real session.
+constexpr std::int32_t kMaxRuns = 1000;
+constexpr qsizetype kMaxTVIPoints = 1024;
+
+const char16_t* const kInkNames[4] = {u"Cyan", u"Magenta", u"Yellow", u"Black"};
+
+QString tviKey(int ink, const char16_t* suffix = u"")
+{
+    return QStringLiteral("TVIreferenceCurve_") + QString::fromUtf16(kInkNames[ink]) +
+           QString::fromUtf16(suffix);
+}
+
+// Control points as "x,y%x,y...", each number in its exact shortest form.
+QString pointsText(cCurve& curve)
+{
+    QStringList points;
+    for (int i = 0; i <= curve.controlCurve2DpointNum0(); ++i)
+        points.append(NumberText::toText(curve.controlCurveArray2D(0, i)) + u',' +
+                      NumberText::toText(curve.controlCurveArray2D(1, i)));
+    return points.join(u'%');
+}
+
+// A TVI aim curve from its keys; nullptr when it was not stored or is damaged
+// (noted in the report).
+std::shared_ptr<cCurve> readTVIcurve(cSessionKeyReader& keys, int ink)
+{
+    const std::optional<QString> text = keys.raw(tviKey(ink));
+    if (!text)
+        return nullptr;
+    const QStringList points = text->split(u'%');
+    auto curve = std::make_shared<cCurve>();
+    bool ok = !text->isEmpty() && points.size() <= kMaxTVIPoints;
+    for (qsizetype i = 0; ok && i < points.size(); ++i) {
+        const QStringList xy = points[i].split(u',');
+        const std::optional<double> x = xy.size() == 2 ? cSessionKeyReader::parseNumber(xy[0]) : std::nullopt;
+        const std::optional<double> y = xy.size() == 2 ? cSessionKeyReader::parseNumber(xy[1]) : std::nullopt;
+        ok = x && y && *x >= 0.0 && *x <= 255.0 && *y >= -255.0 && *y <= 255.0;
+        if (ok)
+            curve->appendControlPoint(*x, *y);
+    }
+    if (!ok) {
+        keys.damaged(tviKey(ink));
+        return nullptr;
+    }
+    curve->name = keys.text(tviKey(ink, u"Name"), QString(), 256);
+    curve->curvePlotColor = keys.color(tviKey(ink, u"Color"), curve->curvePlotColor);
+    return curve;
+}
+
+std::optional<WindowBounds> readWindowBounds(cSessionKeyReader& keys)
+{
+    const std::optional<QString> text = keys.raw(u"Tonvale2Window");
+    if (!text)
+        return std::nullopt;
+    const QStringList parts = text->split(u',');
+    WindowBounds b;
+    std::int32_t* fields[] = {&b.left, &b.top, &b.width, &b.height};
+    bool ok = parts.size() == 4;
+    for (int i = 0; ok && i < 4; ++i) {
+        const std::optional<std::int64_t> n = cSessionKeyReader::parseInteger(parts[i]);
+        ok = n && *n >= -100000 && *n <= 100000;
+        if (ok)
+            *fields[i] = static_cast<std::int32_t>(*n);
+    }
+    if (!ok || b.width <= 0 || b.height <= 0) {
+        keys.damaged(u"Tonvale2Window");
+        return std::nullopt;
+    }
+    return b;
+}
+
+// The highest index of a folder "run<i>" at the root, or -1.
+int lastRunFolder(const SessionContainerItem& root)
+{
+    int last = -1;
+    for (const SessionContainerItem& item : root.children()) {
+        const QString n = item.name();
+        if (!item.isFolder() || n.size() < 4 || !n.startsWith(u"run", Qt::CaseInsensitive))
+            continue;
+        const QStringView digits = QStringView(n).mid(3);
+        if (!std::all_of(digits.begin(), digits.end(),
+                         [](QChar c) { return c.isDigit() && c.unicode() < 128; }))
+            continue;
+        bool ok = false;
+        const int index = digits.toInt(&ok);
+        if (ok && QString::number(index) == digits)
+            last = std::max(last, index);
+    }
+    return last;
+}
+
+} // namespace
+
+QString cSuperSessionDoc::openFailureMessage()
+{
+    return SessionContainer::openFailureMessage();
+}
+
+QString cSuperSessionDoc::saveFailureMessage()
+{
+    return QStringLiteral(
+        "Error saving document. Original file may be busy or damaged. We suggest you select "
+        "\"Save As..\" and save to a new file.");
+}
+
+// --- saving ----------------------------------------------------------------------------
+
+bool cSuperSessionDoc::saveSessionDocument()
+{
+    if (m_busy > 0) {
+        App::debugLog(QStringLiteral("\"%1\" is busy and is not saved now").arg(name));
+        return false;
+    }
+    QString target = filespec;
+    if (target.isEmpty()) {
+        QString suggested = name;
+        if (StringWorks::endsWith(suggested, u".sess2"))
+            suggested.chop(6);
+        target =
+            SessionViews::current().chooseSessionSaveFile(suggested + QStringLiteral(".sess2"), myWindow);
+        if (target.isEmpty())
+            return false;
+    }
+    if (m_damaged && QFileInfo(target) == QFileInfo(m_damagedFile)) {
+        UserMessages::Question question;
+        question.text = QStringLiteral("Some measurement sets of this session could not be read when it was "
+                                       "opened. Saving over its file loses them for good.");
+        question.detail = QStringLiteral("Choose Save As to keep the original file.");
+        question.yesText = QStringLiteral("Save");
+        question.noText = QStringLiteral("Cancel");
+        question.withCancel = false;
+        if (UserMessages::current().ask(question) != UserMessages::Answer::Yes)
+            return false;
+    }
+
+    BusyScope busy(*this);
+    const QString written = safeSaveSetup(target);
+    QString error;
+    if (!written.isEmpty() && !writeSessionFile(written, &error))
+        App::debugLog(QStringLiteral("saving \"%1\" failed: %2").arg(target, error));
+    // Finishes a complete file into the target, or drops what is left of a
+    // failed one; the target keeps its old contents unless a new one is whole.
+    const QString result = written.isEmpty() ? QString() : safeSaveCleanup(target, written);
+    filespec = result;
+    if (result.isEmpty()) {
+        UserMessages::show(saveFailureMessage(), UserMessages::Kind::Stop);
+        return false;
+    }
+    setDirty(false);
+    name = QFileInfo(result).fileName();
+    m_damaged = false;
+    if (m_window)
+        m_window->setTitle(QStringLiteral("Tonvale2 Session: ") + displayName());
+    return true;
+}
+
+bool cSuperSessionDoc::writeSessionFile(const QString& path, QString* error)
+{
+    const auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const std::unique_ptr<SessionContainer> container = SessionContainer::create(path);
+    SessionContainerItem root = container->root();
+    {
+        ScopedDocumentPrefs prefs(
+            ScopedDocumentPrefs::Mode::Saving,
+            std::make_shared<SessionContainerItem>(root.child(QStringLiteral("prefsFile"))));
+        if (!prefs.ok())
+            return fail(prefs.error());
+        SetPrefString(QStringLiteral("preftype"), QStringLiteral("Tonvale2"));
+        SetPrefDouble(QStringLiteral("version"), 2.0);
+        if (m_window)
+            SetPrefWindow(QStringLiteral("Tonvale2Window"), m_window->bounds());
+        if (printerSetupRef)
+            SetPrefString(QStringLiteral("pageSetupString"), *printerSetupRef);
+        SetPrefNumber(QStringLiteral("curveCalcMethod"), mCurvecalcmethod);
+        SetPrefString(QStringLiteral("noteCompany"), noteCompany);
+        SetPrefString(QStringLiteral("noteInkset"), noteInkset);
+        SetPrefString(QStringLiteral("noteOperator"), noteOperator);
+        SetPrefString(QStringLiteral("notePaper"), notePaper);
+        SetPrefString(QStringLiteral("notePress"), notePress);
+        SetPrefString(QStringLiteral("noteAdditionals"), noteAdditionals);
+        SetPrefNumber(QStringLiteral("notePrintSystemType"), notePrintSystemType);
+        SetPrefNumber(QStringLiteral("runNum0"), static_cast<std::int32_t>(mySessRunDocs.size()) - 1);
+        SetPrefColor(QStringLiteral("averagedCurveColor"), averagedCurveColor);
+        SetPrefColor(QStringLiteral("idealCurveColor"), idealCurveColor);
+        SetPrefColor(QStringLiteral("selectedCurveColor"), selectedCurveColor);
+        // Kept so that they survive a save: the job's run date, and the TVI
+        // aims the runs of a TVI session are calculated with.
+        SetPrefString(QStringLiteral("noteRunDate"), noteRunDate);
+        for (int ink = 0; ink < 4; ++ink) {
+            const std::shared_ptr<cCurve>& curve = mTvireferencecurve[ink];
+            if (!curve || curve->empty())
+                continue;
+            SetPrefString(tviKey(ink), pointsText(*curve));
+            SetPrefString(tviKey(ink, u"Name"), curve->name);
+            SetPrefColor(tviKey(ink, u"Color"), curve->curvePlotColor);
+        }
+        QString why;
+        if (!prefs.close(&why))
+            return fail(why);
+    }
+
+    // Every run is named after its folder before any run is written, so a
+    // run's source reference names the source's folder in this file.
+    for (std::size_t i = 0; i < mySessRunDocs.size(); ++i)
+        mySessRunDocs[i]->saveName = QStringLiteral("run") + QString::number(i);
+    for (const auto& run : mySessRunDocs) {
+        SessionContainerItem folder = root.child(run->saveName);
+        QString why;
+        if (!folder.createFolder(&why) || !run->saveSessionDocument(folder, &why))
+            return fail(why);
+    }
+    QString why;
+    if (!container->commit(&why))
+        return fail(why);
+    return true;
+}
+
+// --- loading -------------------------------------------------------------------------------
+
+std::shared_ptr<cSuperSessionDoc> cSuperSessionDoc::openSessionFile(const QString& path)
+{
+    std::shared_ptr<cSuperSessionDoc> session = create();
+    if (!session->loadSessionDocument(path))
+        return nullptr;
+    return session;
+}
+
+bool cSuperSessionDoc::loadSessionDocument(const QString& path)
+{
+    name = QFileInfo(path).fileName();
+    filespec = path;
+    QString detail;
+    const std::unique_ptr<SessionContainer> container = SessionContainer::open(path, nullptr, &detail);
+    if (!container) {
+        App::debugLog(QStringLiteral("\"%1\" is no session file: %2").arg(path, detail));
+        UserMessages::show(openFailureMessage(), UserMessages::Kind::Stop);
+        close();
+        setDirty(false);
+        return false;
+    }
+    return loadFromContainer(*container);
+}
+
+bool cSuperSessionDoc::loadFromContainer(const SessionContainer& container)
+{
+    if (m_busy > 0 || !mySessRunDocs.empty() || m_window) {
+        App::debugLog(QStringLiteral("a session file is read only into a new session"));
+        return false;
+    }
+    BusyScope busy(*this);
+    std::unique_ptr<iOpenProgress> progress = SessionViews::current().openProgress();
+    const auto progressTo = [&progress](int value) {
+        if (progress)
+            progress->setValue(value);
+    };
+    if (progress)
+        progress->setMax(100);
+    progressTo(0);
+    openOffScreen = true;
+
+    cSessionLoadReport report;
+    const SessionContainerItem root = container.root();
+    std::int32_t runNum0 = -1;
+    std::optional<WindowBounds> bounds;
+    std::optional<QString> pageSetup;
+    {
+        // Read whole before anything else happens; the scope makes the
+        // application's store current again on every path.
+        ScopedDocumentPrefs prefs(
+            ScopedDocumentPrefs::Mode::Loading,
+            std::make_shared<SessionContainerItem>(root.child(QStringLiteral("prefsFile"))));
+        cSessionKeyReader keys(report);
+        averagedCurveColor = keys.color(u"averagedCurveColor", averagedCurveColor);
+        idealCurveColor = keys.color(u"idealCurveColor", idealCurveColor);
+        selectedCurveColor = keys.color(u"selectedCurveColor", selectedCurveColor);
+        noteCompany = keys.text(u"noteCompany", noteCompany);
+        noteInkset = keys.text(u"noteInkset", noteInkset);
+        noteOperator = keys.text(u"noteOperator", noteOperator);
+        notePaper = keys.text(u"notePaper", notePaper);
+        notePress = keys.text(u"notePress", notePress);
+        noteRunDate = keys.text(u"noteRunDate", noteRunDate);
+        noteAdditionals = keys.text(u"noteAdditionals", noteAdditionals);
+        notePrintSystemType = keys.integer(u"notePrintSystemType", notePrintSystemType, -1, 10000);
+        runNum0 = keys.integer(u"runNum0", -1, -1, kMaxRuns - 1);
+        for (int ink = 0; ink < 4; ++ink) {
+            if (std::shared_ptr<cCurve> curve = readTVIcurve(keys, ink))
+                setTVIreferenceCurve(ink, std::move(curve));
+        }
+        setCurveCalcMethod(keys.integer(u"curveCalcMethod", mCurvecalcmethod, 1, 2));
+        bounds = readWindowBounds(keys);
+        pageSetup = keys.raw(u"pageSetupString");
+        if (pageSetup && pageSetup->size() > (1 << 16)) {
+            keys.damaged(u"pageSetupString");
+            pageSetup.reset();
+        }
+        prefs.close();
+    }
+    progressTo(10);
+
+    display();
+    if (m_window) {
+        if (bounds)
+            m_window->setBounds(*bounds);
+        m_window->ensureOnscreen();
+    }
+    if (pageSetup && !pageSetup->isEmpty())
+        printerSetupRef = *pageSetup;
+    progressTo(20);
+
+    // One run per index up to "runNum0", but never beyond the run folders
+    // the file holds.
+    runNum0 = std::min(runNum0, lastRunFolder(root));
+    for (int i = 0; i <= runNum0; ++i) {
+        const std::shared_ptr<cSessionDocCurve> run = newSession();
+        run->loadSessionDocument(root.child(QStringLiteral("run") + QString::number(i)), report);
+        progressTo(20 + (70 * (i + 1)) / (runNum0 + 1));
+    }
+
+    linkLoadedSources(report);
+    for (std::size_t i = 0; i < mySessRunDocs.size(); ++i) {
+        const std::shared_ptr<cSessionDocCurve> run = mySessRunDocs[i];
+        if (run->sourceCurvesName.isEmpty())
+            continue;
+        run->sourceCurvesUpdated(run.get());
+        if (const std::shared_ptr<iRunPane> pane = run->pane()) {
+            pane->refreshGraphs(false);
+            pane->refreshOutputList();
+            pane->refreshPressAims();
+        }
+    }
+
+    sortDocsByDependency();
+    if (m_window) {
+        m_window->updateStageList();
+        WindowBounds b = m_window->bounds();
+        b.top = 55;
+        m_window->setBounds(b);
+    }
+    progress.reset();
+    setDirty(false);
+    m_damaged = report.unreadableSets > 0;
+    m_damagedFile = filespec;
+    report.showMessages();
+    return true;
+}
+
+void cSuperSessionDoc::linkLoadedSources(cSessionLoadReport& report)
+{
+    for (const auto& run : mySessRunDocs) {
+        if (run->sourceCurvesName.isEmpty())
+            continue;
+        for (const auto& other : mySessRunDocs)
+            if (other->saveName.compare(run->sourceCurvesName, Qt::CaseInsensitive) == 0)
+                run->mySourceCurveDoc = other;
+    }
+    // A file can name a run's own folder as its source, or runs that name
+    // each other (a damaged file). Such a loop is never followed: the first
+    // run of the loop in list order is based on no run instead.
+    for (const auto& run : mySessRunDocs) {
+        if (run->mySourceCurveDoc && run->mySourceCurveDoc->hasInSourceChain(run.get())) {
+            App::debugLog(QStringLiteral("\"%1\" was based on a run that depends on it").arg(run->name));
+            run->mySourceCurveDoc.reset();
+            run->sourceCurvesName.clear();
+            ++report.brokenSources;
+        }
+    }
+}

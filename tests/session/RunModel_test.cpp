@@ -1,0 +1,347 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// A run's defaults, its measurement sets and the aggregate of the included sets.
+#include "SessionFakes.h"
+
+#include "color/ColorDefRecord.h"
+#include "color/ColorGlobals.h"
+#include "color/Curve.h"
+#include "color/QVcolor.h"
+#include "foundation/REALEasyPrefs.h"
+#include "measurement/AggregateList.h"
+#include "measurement/QVcolorList.h"
+#include "session/cGrayAimCurve.h"
+#include "session/cSessionDocCurve.h"
+#include "session/cSuperSessionDoc.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace {
+
+using Target = TargetPrinter::PrintedTarget;
+
+std::shared_ptr<QVcolorList> printed(Target target, TargetPrinter::Order order = TargetPrinter::Order::Rows)
+{
+    auto sheet = TargetPrinter::print(target, {}, order);
+    EXPECT_TRUE(sheet && sheet->setupP2P());
+    return sheet;
+}
+
+// A session whose one run is shown in a fake pane.
+std::shared_ptr<cSessionDocCurve> shownRun(const std::shared_ptr<cSuperSessionDoc>& session)
+{
+    session->display();
+    EXPECT_EQ(session->mySessRunDocs.size(), 1u);
+    return session->mySessRunDocs.front();
+}
+
+} // namespace
+
+// --- defaults ----------------------------------------------------------------------
+
+TEST(RunDefaults, aNewRunHoldsTheDefaultsOfTheRunTables)
+{
+    // The run data model and the run options table give the same starting
+    // values; each row below is checked against both.
+    const auto run = std::make_shared<cSessionDocCurve>();
+    const struct
+    {
+        const char* name;
+        bool actual, expected;
+    } flags[] = {
+        {"doGrayBalance", run->doGrayBalance, true},
+        {"grayBalanceScaled", run->grayBalanceScaled, true},
+        {"grayAimCustom", run->grayAimCustom, false},
+        {"blackAimCustom", run->blackAimCustom, false},
+        {"smoothGray", run->smoothGray, false},
+        {"avgPinwheel", run->avgPinwheel, false},
+        {"syntheticSlices", run->syntheticSlices, true},
+        {"skipBadSlices", run->skipBadSlices, false},
+        {"saveRawSlices", run->saveRawSlices, false},
+        {"sliceInterpPlus", run->sliceInterpPlus, false},
+        {"KcurveUsesCMY", run->KcurveUsesCMY, false},
+        {"outputCurvesAsAbsolute", run->outputCurvesAsAbsolute, false},
+        {"outputCurvesAsDelta", run->outputCurvesAsDelta, false},
+        {"allowNonP2Ptarget", run->allowNonP2Ptarget, false},
+        {"marovelOutputActive", run->marovelOutputActive, false},
+        {"MV_isMarovelSource", run->MV_isMarovelSource, false},
+        {"agListAvailable", run->agListAvailable, false},
+        {"AGdensAvailable", run->AGdensAvailable(), false},
+        {"proxyIconDisplay", run->proxyIconDisplay, true},
+        {"dirty", run->dirty(), false},
+    };
+    for (const auto& f : flags)
+        EXPECT_EQ(f.actual, f.expected) << f.name;
+    const struct
+    {
+        const char* name;
+        double actual, expected;
+    } numbers[] = {
+        {"curveCalcMethod", double(run->curveCalcMethod), 1},
+        {"grayPercentAt50", run->grayPercentAt50, 50},
+        {"paperWhiteA", run->paperWhiteA, 0},
+        {"paperWhiteB", run->paperWhiteB, -2},
+        {"featherOffStart100", run->featherOffStart100, 50},
+        {"featherOffStop100", run->featherOffStop100, 100},
+        {"outputCurveSet", double(run->outputCurveSet), 3},
+        {"SIDreference", double(run->SIDreference), 0},
+        {"outputColumnSort", double(run->outputColumnSort), 0},
+        {"marovelOutMatchMethod", double(run->marovelOutMatchMethod), 1},
+        {"graySlicesAvailable", double(run->graySlicesAvailable()), 6},
+    };
+    for (const auto& n : numbers)
+        EXPECT_EQ(n.actual, n.expected) << n.name;
+
+    EXPECT_EQ(run->name, qs("untitled"));
+    EXPECT_EQ(run->proxyIconCreator, qs("QVc2"));
+    EXPECT_EQ(run->proxyIconType, qs("QVs2"));
+    EXPECT_TRUE(run->P2Pversion.isEmpty());
+    EXPECT_TRUE(run->noteAdditionals.isEmpty());
+    ASSERT_TRUE(run->grayAimCurve);
+    ASSERT_EQ(run->G7aims.size(), 7u);
+    for (nColor3& aim : run->G7aims)
+        EXPECT_TRUE(aim.c1 == 0 && aim.c2 == 0 && aim.c3 == 0);
+    EXPECT_TRUE(run->measLists.empty() && run->outputCurvePoints.empty() && run->finalDeviceCurves.empty() &&
+                run->densities.empty() && run->sliceSet.empty() && run->outputFileHeaderLines.isEmpty());
+    EXPECT_FALSE(run->agList || run->agListCMY || run->CgrayCurve || run->CgrayCurvePts ||
+                 run->CgrayCurveDisplay || run->CgrayCurvePtsDisplay || run->referenceCurveCMY ||
+                 run->mySourceCurveDoc || run->TVIreferenceCurve_Cyan || run->selectedMeas);
+    for (const auto& row : run->marovelCodes)
+        for (const QString& cell : row)
+            EXPECT_TRUE(cell.isEmpty());
+    for (const auto& curve : run->marovelCurvesOut)
+        EXPECT_FALSE(curve);
+
+    run->setDirty(true); // no session: nothing to mark
+    EXPECT_FALSE(run->dirty());
+}
+
+TEST(RunDefaults, featherOffStartFollowsThePreferenceOfNewRunsOnly)
+{
+    const struct
+    {
+        const char* stored; // nullptr: the key is absent
+        double expected;
+    } cases[] = {{"35", 35}, {"abc", 0}, {nullptr, 50}};
+    for (const auto& c : cases) {
+        if (c.stored)
+            REALEasyPrefs::SetPrefString(QStringLiteral("defaultGrayCusp"), QString::fromUtf8(c.stored));
+        else
+            REALEasyPrefs::DeletePref(u"defaultGrayCusp");
+        EXPECT_EQ(std::make_shared<cSessionDocCurve>()->featherOffStart100, c.expected)
+            << (c.stored ? c.stored : "");
+    }
+    REALEasyPrefs::DeletePref(u"defaultGrayCusp");
+}
+
+// --- measurement sets ---------------------------------------------------------------
+
+using RunSets = SessionFixture;
+
+TEST_F(RunSets, versionFollowsTheSmallestSetAlsoWhenOneIsRemoved)
+{
+    const auto session = cSuperSessionDoc::create();
+    const auto run = shownRun(session);
+    ASSERT_TRUE(run->addMeasurementFile(printedFile(QStringLiteral("p2p25.txt"), Target::P2P25)));
+    EXPECT_EQ(run->P2Pversion, qs("25"));
+    EXPECT_EQ(run->graySlicesAvailable(), 7);
+    EXPECT_TRUE(session->dirty());
+    const std::shared_ptr<QVcolorList> p2p23 =
+        run->addMeasurementFile(printedFile(QStringLiteral("p2p23.txt"), Target::P2P23));
+    ASSERT_TRUE(p2p23);
+    EXPECT_EQ(run->measLists.back(), p2p23); // the result is the appended set itself
+    EXPECT_EQ(run->P2Pversion, qs("23"));
+    EXPECT_TRUE(run->agListAvailable); // the shown run recalculated
+
+    run->removeMeasurementList(p2p23);
+    EXPECT_EQ(run->P2Pversion, qs("25"));
+    EXPECT_EQ(run->measLists.size(), 1u);
+    EXPECT_TRUE(messages.messages().isEmpty());
+}
+
+TEST_F(RunSets, aFileWithoutP2PPartIsRefusedWithItsMessages)
+{
+    // L*a*b* only, no device values: both messages, in this order.
+    QVcolorList labOnly;
+    labOnly.myCDR->destSpace = QStringLiteral("Lab ");
+    for (int i = 0; i < 10; ++i)
+        labOnly.newColor()->dest->loadLab(50 + i, 1, 2);
+    const QString labFile = path(QStringLiteral("lab.txt"));
+    QString error;
+    ASSERT_TRUE(labOnly.saveToDisk(labFile, false, QString(), true, QStringLiteral("Lab "), false, &error))
+        << error.toStdString();
+    // A profiling target alone has device values: the first message only.
+    const QString it8File = printedFile(QStringLiteral("it8.txt"), Target::IT874);
+
+    const auto session = cSuperSessionDoc::create();
+    const auto run = shownRun(session);
+    EXPECT_FALSE(run->addMeasurementFile(labFile));
+    EXPECT_EQ(messages.messageTexts(),
+              QStringList({cSessionDocRoot::notP2PMessage(), cSessionDocRoot::noDeviceValuesMessage()}));
+    messages.clear();
+    EXPECT_FALSE(run->addMeasurementFile(it8File));
+    EXPECT_EQ(messages.messageTexts(), QStringList({cSessionDocRoot::notP2PMessage()}));
+    EXPECT_TRUE(run->measLists.empty());
+    EXPECT_TRUE(run->P2Pversion.isEmpty());
+    EXPECT_FALSE(session->dirty());
+}
+
+TEST_F(RunSets, aCombinedTargetGivesItsP2PPartUnlessTheUserCancels)
+{
+    const auto sheet = TargetPrinter::printCombined({Target::P2P25, Target::IT874});
+    ASSERT_TRUE(sheet);
+    const QString file = path(QStringLiteral("combined.txt"));
+    ASSERT_TRUE(TargetPrinter::write(*sheet, file));
+    FakeSinglaneChooser chooser;
+    views.chooser = &chooser;
+
+    const auto session = cSuperSessionDoc::create();
+    const auto run = shownRun(session);
+    chooser.answer = iSinglaneExtractChooser::Choice::Cancel;
+    EXPECT_FALSE(run->addMeasurementFile(file));
+    EXPECT_EQ(chooser.asked, 1);
+    EXPECT_TRUE(run->measLists.empty());
+    EXPECT_TRUE(run->P2Pversion.isEmpty());
+    EXPECT_FALSE(session->dirty());
+    EXPECT_TRUE(messages.messages().isEmpty());
+
+    chooser.answer = iSinglaneExtractChooser::Choice::ContinueWithP2P;
+    const std::shared_ptr<QVcolorList> part = run->addMeasurementFile(file);
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->colorCount0(), 299); // the P2P part, not the whole sheet
+    EXPECT_EQ(run->P2Pversion, qs("25"));
+}
+
+TEST_F(RunSets, anExtractedPartMustItselfBeAP2PTarget)
+{
+    // The P2P part is found by device values, but its measurements are L*C*h:
+    // no P2P target the calculation could use.
+    const auto sheet = TargetPrinter::printCombined({Target::P2P25, Target::IT874});
+    ASSERT_TRUE(sheet);
+    sheet->myCDR->destSpace = QStringLiteral("LCH ");
+    const auto run = std::make_shared<cSessionDocCurve>();
+    EXPECT_FALSE(run->addMeasurementSet(sheet));
+    EXPECT_EQ(messages.messageTexts(), QStringList({cSessionDocRoot::notP2PMessage()}));
+    EXPECT_TRUE(run->measLists.empty());
+}
+
+// --- aggregate ---------------------------------------------------------------------------
+
+using RunAggregate = SessionFixture;
+
+TEST_F(RunAggregate, includedSetsAverageByTargetPositionAndEverySetGetsItsSpread)
+{
+    // Set A as printed; set B the same print listed column by column, every
+    // patch shifted by (2, 1, -2) in L*a*b* (dE76 3) except the patch at row
+    // 0, position 7, shifted by (6, 0, 8) (dE76 10); set C, excluded, equals A.
+    const auto a = printed(Target::P2P25);
+    const auto b = printed(Target::P2P25, TargetPrinter::Order::Columns);
+    const auto c = printed(Target::P2P25);
+    for (int r = 0; r < 12; ++r)
+        for (int p = 0; p < 25; ++p) {
+            QVcolor& patch = *b->colorN(b->indexFromTarget(r, p));
+            const bool odd = r == 0 && p == 7;
+            patch.dest->loadLab(patch.L() + (odd ? 6 : 2), patch.a() + (odd ? 0 : 1),
+                                patch.b() + (odd ? 8 : -2));
+        }
+    c->selected = false;
+
+    const auto run = std::make_shared<cSessionDocCurve>();
+    for (const auto& set : {a, b, c})
+        ASSERT_TRUE(run->addMeasurementSet(set));
+    run->calcAggregateCurve();
+    ASSERT_TRUE(run->agListAvailable);
+    ASSERT_EQ(run->agList->colorCount0(), 299);
+    for (int i = 0; i <= 299; ++i) {
+        const QVcolor& mean = *run->agList->colorN(i);
+        const QVcolor& pa = *a->colorN(i);
+        const QVcolor& pb = *b->colorN(b->indexFromTarget(i / 25, i % 25));
+        ASSERT_EQ(mean.name, pa.name);
+        ASSERT_DOUBLE_EQ(mean.L(), (pa.L() + pb.L()) / 2) << i;
+        ASSERT_DOUBLE_EQ(mean.b(), (pa.b() + pb.b()) / 2) << i;
+        ASSERT_EQ(mean.c(0, 2), pa.c(0, 2)) << i; // device values average to themselves
+    }
+    // Each set lies half its shift from the mean: 1.5 at 299 patches, 5 at one.
+    const double average = (299 * 1.5 + 5.0) / 300;
+    for (const auto& set : {a, b, c}) {
+        EXPECT_NEAR(set->comp2Avg_avgDE, average, 1e-9);
+        EXPECT_NEAR(set->comp2Avg_maxDE, 5.0, 1e-9);
+    }
+    // No spectra: no densities, but the averagers exist.
+    ASSERT_EQ(run->densities.size(), 8u);
+    EXPECT_TRUE(run->AGdensAvailable());
+    EXPECT_EQ(run->densities[0].binCount, 0);
+    EXPECT_TRUE(run->agCurveCMY && run->agCurveK);
+}
+
+TEST_F(RunAggregate, aSetWithOtherPatchesInPlaceIsLeftOutWithOneMessage)
+{
+    const auto a = printed(Target::P2P25);
+    const auto swapped = printed(Target::P2P25);
+    // Two patches of the second set carry each other's device values.
+    QVcolor& p1 = *swapped->colorN(30);
+    QVcolor& p2 = *swapped->colorN(31);
+    for (int ch = 1; ch <= 4; ++ch) {
+        const double v = p1.c(0, ch);
+        p1.setC(0, ch, p2.c(0, ch));
+        p2.setC(0, ch, v);
+    }
+    const auto run = std::make_shared<cSessionDocCurve>();
+    ASSERT_TRUE(run->addMeasurementSet(a));
+    ASSERT_TRUE(run->addMeasurementSet(swapped));
+    run->calcAggregateCurve();
+    run->calcAggregateCurve();
+    ASSERT_EQ(messages.messages().size(), 1); // once per set, not once per calculation
+    EXPECT_TRUE(messages.messageTexts().front().startsWith(u"Error: The measurement set"));
+    EXPECT_DOUBLE_EQ(run->agList->colorN(30)->L(), a->colorN(30)->L()); // the first set alone
+    EXPECT_EQ(swapped->comp2Avg_avgDE, ColorGlobals::kMissingValue);
+    EXPECT_EQ(a->comp2Avg_avgDE, 0.0);
+}
+
+TEST_F(RunAggregate, excludingEverySetClearsTheCurvesSoNothingStaleIsExported)
+{
+    const auto run = std::make_shared<cSessionDocCurve>();
+    const auto set = printed(Target::P2P25);
+    ASSERT_TRUE(run->addMeasurementSet(set));
+    run->setupOutputCurvePoints(10);
+    run->calcAggregateCurve();
+    ASSERT_TRUE(run->CgrayCurvePts);
+    ASSERT_TRUE(run->exportOutputCurvesCGATS(path(QStringLiteral("before.txt"))).ok);
+
+    set->selected = false;
+    run->calcAggregateCurve();
+    EXPECT_FALSE(run->agListAvailable);
+    EXPECT_TRUE(run->finalDeviceCurves.empty());
+    EXPECT_FALSE(run->CgrayCurve || run->CgrayCurvePts || run->CgrayCurveDisplay ||
+                 run->KgrayCurvePtsDisplay);
+    EXPECT_FALSE(run->exportOutputCurvesCGATS(path(QStringLiteral("after.txt"))).ok);
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("after.txt"))));
+
+    // The same when the last set is removed.
+    set->selected = true;
+    run->calcAggregateCurve();
+    ASSERT_TRUE(run->CgrayCurvePts);
+    run->removeMeasurementList(set);
+    EXPECT_FALSE(run->CgrayCurvePts || !run->finalDeviceCurves.empty());
+}
+
+TEST_F(RunAggregate, spectraGiveTheSolidDensities)
+{
+    const auto set = TargetPrinter::print(Target::P2P25, {}, TargetPrinter::Order::Rows, true);
+    ASSERT_TRUE(set && set->setupP2P());
+    const auto run = std::make_shared<cSessionDocCurve>();
+    ASSERT_TRUE(run->addMeasurementSet(set));
+    run->calcAggregateCurve();
+    ASSERT_EQ(run->densities.size(), 8u);
+    // Cyan solid through the red filter, black through element 0, one set:
+    // the solid patches' own densities.
+    const auto cyan = set->selectByUPChex(0, u"FF000000");
+    ASSERT_TRUE(cyan);
+    EXPECT_EQ(run->densities[0].binCount, 1);
+    EXPECT_NEAR(run->densities[0].getAverage(), cyan->asDensityFromSpectral(1), 1e-12);
+    EXPECT_EQ(run->densities[7].binCount, 1);
+    for (int unused = 3; unused <= 6; ++unused)
+        EXPECT_EQ(run->densities[static_cast<std::size_t>(unused)].binCount, 0);
+    EXPECT_GT(run->densities[0].getAverage(), 0.5);
+}

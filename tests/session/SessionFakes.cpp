@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#include "SessionFakes.h"
+
+#include "foundation/SessionContainer.h"
+#include "foundation/SessionContainerItem.h"
+#include "measurement/QVcolorList.h"
+
+#include <QFile>
+
+QString SessionFixture::printedFile(const QString& fileName, TargetPrinter::PrintedTarget target,
+                                    const PressCondition& condition)
+{
+    const std::shared_ptr<QVcolorList> sheet = TargetPrinter::print(target, condition);
+    EXPECT_TRUE(sheet);
+    const QString file = path(fileName);
+    QString error;
+    EXPECT_TRUE(sheet && TargetPrinter::write(*sheet, file, TargetPrinter::Values::Lab, false, &error))
+        << error.toStdString();
+    return file;
+}
+
+bool writeContainer(const QString& file, const std::vector<std::pair<QString, QByteArray>>& items)
+{
+    const auto container = SessionContainer::create(file);
+    for (const auto& [where, bytes] : items) {
+        const QStringList parts = where.split(u'/');
+        SessionContainerItem item = container->root();
+        for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+            item = item.child(parts[i]);
+            if (!item.createFolder())
+                return false;
+        }
+        if (!item.child(parts.last()).write(bytes))
+            return false;
+    }
+    return container->commit();
+}
+
+QByteArray entryText(std::initializer_list<std::pair<const char*, const char*>> keys)
+{
+    QByteArray text;
+    for (const auto& [name, value] : keys)
+        text += QByteArray(name) + '\n' + QByteArray(value) + '\n';
+    return text;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}

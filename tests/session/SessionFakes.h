@@ -1,0 +1,195 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#pragma once
+
+// Fakes of the windows a session talks to, and a fixture that installs them
+// with a recording UserMessages and a scratch folder of printed targets.
+
+#include "measurement/SinglaneExtraction.h"
+#include "session/SessionViews.h"
+#include "support/RecordingUserMessages.h"
+#include "support/TargetPrinter.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class cSessionDocCurve;
+
+class FakeRunPane final : public iRunPane
+{
+public:
+    explicit FakeRunPane(std::weak_ptr<cSessionDocCurve> run) : run(std::move(run)) {}
+
+    std::weak_ptr<cSessionDocCurve> run;
+    int measListRefreshes = 0;
+    int outputListRefreshes = 0;
+    int graphRefreshes = 0;
+    int pressAimRefreshes = 0;
+    int prefsLoads = 0;
+    int testTabUpdates = 0;
+    int shownOutputCurveSet = -1;
+    int columnSort = 0;
+    const cSessionDocCurve* marovelText = nullptr;
+
+    void refreshMeasLists() override { ++measListRefreshes; }
+    void refreshOutputList() override { ++outputListRefreshes; }
+    void refreshGraphs(bool) override { ++graphRefreshes; }
+    void refreshPressAims() override { ++pressAimRefreshes; }
+    void loadPrefsIntoControls() override { ++prefsLoads; }
+    void showOutputCurveSet(int row) override { shownOutputCurveSet = row; }
+    void setOutputColumnSort(int direction) override { columnSort = direction; }
+    void refreshMarovelText(const cSessionDocCurve* source) override { marovelText = source; }
+    void updateTestTabs() override { ++testTabUpdates; }
+};
+
+class FakeSessionWindow final : public iSessionWindow
+{
+public:
+    QString title;
+    REALEasyPrefs::WindowBounds windowBounds{10, 20, 800, 600};
+    bool shown = false;
+    int setupSelections = 0;
+    int stageListUpdates = 0;
+    int verifyTabUpdates = 0;
+    std::vector<std::shared_ptr<FakeRunPane>> panes;
+
+    QObject* windowObject() override { return nullptr; }
+    void setTitle(const QString& t) override { title = t; }
+    void show() override { shown = true; }
+    REALEasyPrefs::WindowBounds bounds() const override { return windowBounds; }
+    void setBounds(const REALEasyPrefs::WindowBounds& b) override { windowBounds = b; }
+    void ensureOnscreen() override
+    {
+        if (windowBounds.top < -1000 || windowBounds.left < -1000) {
+            windowBounds.left = 40;
+            windowBounds.top = 40;
+        }
+    }
+    void selectSetupPane() override { ++setupSelections; }
+    std::shared_ptr<iRunPane> displayRun(const std::shared_ptr<cSessionDocCurve>& run) override
+    {
+        auto pane = std::make_shared<FakeRunPane>(run);
+        panes.push_back(pane);
+        return pane;
+    }
+    void updateStageList() override { ++stageListUpdates; }
+    void updateVerifyTestTabs() override { ++verifyTabUpdates; }
+};
+
+class FakeCurveView final : public iCurveView
+{
+public:
+    std::vector<std::shared_ptr<cCurve>> curves;
+    void addCurve(const std::shared_ptr<cCurve>& curve) override { curves.push_back(curve); }
+    void clearAllCurves() override { curves.clear(); }
+};
+
+class FakeSinglaneChooser final : public iSinglaneExtractChooser
+{
+public:
+    Choice answer = Choice::ContinueWithP2P;
+    int asked = 0;
+    Choice chooseSinglane(const cSinglaneExtraction&) override
+    {
+        ++asked;
+        return answer;
+    }
+};
+
+class FakeOpenProgress final : public iOpenProgress
+{
+public:
+    explicit FakeOpenProgress(std::vector<int>& values) : m_values(values) {}
+    void setMax(int) override {}
+    void setValue(int value) override { m_values.push_back(value); }
+
+private:
+    std::vector<int>& m_values;
+};
+
+class FakeSessionViews final : public SessionViews
+{
+public:
+    bool withWindows = true;
+    std::vector<std::shared_ptr<FakeSessionWindow>> windows;
+    FakeCurveView view;
+    FakeSinglaneChooser* chooser = nullptr;
+    std::vector<int> pauses;
+    // Runs at every pause, as a user's action would while events are processed.
+    std::function<void()> duringPause;
+    std::vector<int> progressValues;
+    QString saveFile;      // the save dialog's answer
+    QString suggestedName; // what the save dialog offered
+
+    std::shared_ptr<iSessionWindow> createSessionWindow(cSuperSessionDoc&) override
+    {
+        if (!withWindows)
+            return nullptr;
+        windows.push_back(std::make_shared<FakeSessionWindow>());
+        return windows.back();
+    }
+    iCurveView* curveView() override { return &view; }
+    iSinglaneExtractChooser* singlaneChooser() override { return chooser; }
+    void processEvents(int milliseconds) override
+    {
+        pauses.push_back(milliseconds);
+        if (duringPause)
+            duringPause();
+    }
+    std::unique_ptr<iOpenProgress> openProgress() override
+    {
+        return std::make_unique<FakeOpenProgress>(progressValues);
+    }
+    QString chooseSessionSaveFile(const QString& suggested, QObject*) override
+    {
+        suggestedName = suggested;
+        return saveFile;
+    }
+};
+
+// Texts from literals (the model builds without implicit ASCII casts).
+inline QString qs(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+inline QStringList qsl(std::initializer_list<const char*> texts)
+{
+    QStringList list;
+    for (const char* t : texts)
+        list.append(QString::fromUtf8(t));
+    return list;
+}
+
+// Writes a session file by hand: each item is a path inside the container
+// ("run0/prefsFile") and its bytes; folders are made on the way.
+bool writeContainer(const QString& file, const std::vector<std::pair<QString, QByteArray>>& items);
+// Key/value entry text: name line, value line.
+QByteArray entryText(std::initializer_list<std::pair<const char*, const char*>> keys);
+QByteArray fileBytes(const QString& path);
+
+// Installs the fakes for one test and gives it a scratch folder.
+class SessionFixture : public ::testing::Test
+{
+protected:
+    SessionFixture() : m_messagesScope(messages), m_viewsScope(views) {}
+
+    // A print of the target on the simulated press, written as a measurement
+    // file (CMYK and L*a*b*) in the scratch folder.
+    QString printedFile(const QString& fileName, TargetPrinter::PrintedTarget target,
+                        const PressCondition& condition = {});
+    QString path(const QString& fileName) const { return scratch.filePath(fileName); }
+
+    RecordingUserMessages messages;
+    FakeSessionViews views;
+    QTemporaryDir scratch;
+
+private:
+    ScopedUserMessages m_messagesScope;
+    ScopedSessionViews m_viewsScope;
+};

@@ -1,0 +1,313 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// The session file.
+#include "SessionFakes.h"
+
+#include "color/Curve.h"
+#include "foundation/SessionContainer.h"
+#include "foundation/SessionContainerItem.h"
+#include "foundation/ZipBuilder.h"
+#include "measurement/QVcolorList.h"
+#include "session/SessionKeyReader.h"
+#include "session/cSessionDocCurve.h"
+#include "session/cSuperSessionDoc.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+namespace {
+
+using Target = TargetPrinter::PrintedTarget;
+
+QStringList runNames(const cSuperSessionDoc& session)
+{
+    QStringList names;
+    for (const auto& r : session.mySessRunDocs)
+        names.append(r->name);
+    return names;
+}
+
+std::shared_ptr<cSessionDocCurve> runNamed(const cSuperSessionDoc& session, const QString& name)
+{
+    for (const auto& r : session.mySessRunDocs)
+        if (r->name == name)
+            return r;
+    return nullptr;
+}
+
+// Every control point of the run's gray and final output curves.
+std::vector<double> curveValues(const cSessionDocCurve& run)
+{
+    std::vector<double> values;
+    for (const auto& curve : {run.CgrayCurve, run.MgrayCurve, run.YgrayCurve, run.KgrayCurve,
+                              run.CgrayCurvePts, run.MgrayCurvePts, run.YgrayCurvePts, run.KgrayCurvePts}) {
+        EXPECT_TRUE(curve);
+        if (!curve)
+            continue;
+        for (int i = 0; i <= curve->controlCurve2DpointNum0(); ++i) {
+            values.push_back(curve->controlCurveArray2D(0, i));
+            values.push_back(curve->controlCurveArray2D(1, i));
+        }
+    }
+    return values;
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+class SessionFile : public SessionFixture
+{
+protected:
+    // "Run 1 - Calibration" based on its press-matching curves B45, C60, H70,
+    // A20; "Run 2 -Verification1" based on run 1 with the 25 % points; "Run 3
+    // -Verification2" on its own with custom points. Each has a set.
+    std::shared_ptr<cSuperSessionDoc> threeRuns()
+    {
+        const QString file = printedFile(QStringLiteral("p.txt"), Target::P2P25);
+        auto session = cSuperSessionDoc::create();
+        session->display();
+        const auto r1 = session->mySessRunDocs[0];
+        const auto r2 = session->newSession();
+        const auto r3 = session->newSession();
+        r2->display();
+        r3->display();
+        for (const auto& run : {r1, r2, r3})
+            EXPECT_TRUE(run->addMeasurementFile(file));
+        const std::shared_ptr<cSessionDocCurve>& codes = r1->marovelDoc();
+        codes->marovelCodes = {
+            {{QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("H"), QStringLiteral("A")},
+             {QStringLiteral("45"), QStringLiteral("60"), QStringLiteral("70"), QStringLiteral("20")}}};
+        codes->MV_setupMarovelCurvesOut();
+        r1->selectOutputCurveSet(3);
+        r1->setSourceCurves(codes);
+        r2->selectOutputCurveSet(4);
+        r2->setSourceCurves(r1);
+        r3->selectOutputCurveSet(6);
+        r3->outputCurvePoints = {0, 10, 100.25, 255};
+        r3->calculateFinalCurves();
+        return session;
+    }
+};
+
+TEST_F(SessionFile, threeRunsComeBackWithTheirCurvesAndOrder)
+{
+    const auto saved = threeRuns();
+    views.saveFile = path(QStringLiteral("three.sess2"));
+    ASSERT_TRUE(saved->saveSessionDocument());
+    EXPECT_FALSE(saved->dirty());
+    EXPECT_EQ(saved->name, qs("three.sess2"));
+
+    const auto session = cSuperSessionDoc::openSessionFile(views.saveFile);
+    ASSERT_TRUE(session);
+    EXPECT_EQ(runNames(*session), runNames(*saved));
+    for (const auto& before : saved->mySessRunDocs) {
+        const auto after = runNamed(*session, before->name);
+        ASSERT_TRUE(after);
+        const std::vector<double> a = curveValues(*before);
+        const std::vector<double> b = curveValues(*after);
+        ASSERT_EQ(a.size(), b.size()) << before->name.toStdString();
+        for (std::size_t i = 0; i < a.size(); ++i)
+            ASSERT_NEAR(a[i], b[i], 1e-9) << before->name.toStdString() << " value " << i;
+    }
+    // The curves are not the identity: run 2 carries run 1's press-matching curves.
+    EXPECT_GT(
+        std::abs(runNamed(*session, QStringLiteral("Run 2 -Verification1"))->CgrayCurve->lookup(128) - 128),
+        5);
+    EXPECT_TRUE(messages.messages().isEmpty());
+    EXPECT_EQ(views.windows.back()->title, qs("Tonvale2 Session: three"));
+    EXPECT_EQ(views.windows.back()->windowBounds.top, 55);
+    EXPECT_GT(views.windows.back()->stageListUpdates, 0);
+    EXPECT_FALSE(views.progressValues.empty());
+}
+
+TEST_F(SessionFile, runsStoredBeforeTheirSourceAreReordered)
+{
+    const auto saved = threeRuns();
+    std::swap(saved->mySessRunDocs[0], saved->mySessRunDocs[1]); // run 2 stored before run 1
+    views.saveFile = path(QStringLiteral("swapped.sess2"));
+    ASSERT_TRUE(saved->saveSessionDocument());
+    const auto session = cSuperSessionDoc::openSessionFile(views.saveFile);
+    ASSERT_TRUE(session);
+    EXPECT_EQ(runNames(*session),
+              qsl({"Run 1 - Calibration", "Run 2 -Verification1", "Run 3 -Verification2"}));
+    EXPECT_EQ(session->mySessRunDocs[1]->mySourceCurveDoc, session->mySessRunDocs[0]);
+}
+
+TEST_F(SessionFile, theArchiveHoldsTheSessionTree)
+{
+    const auto saved = threeRuns();
+    views.saveFile = path(QStringLiteral("tree.sess2"));
+    ASSERT_TRUE(saved->saveSessionDocument());
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-l"), views.saveFile});
+    ASSERT_TRUE(unzip.waitForFinished(30000));
+    const QString listing = QString::fromUtf8(unzip.readAllStandardOutput());
+    for (const char* entry : {" prefsFile\n", " run0/\n", " run0/prefsFile\n", " run0/measureSet0/\n",
+                              " run0/measureSet0/p.txt\n", " run1/measureSet0/p.txt\n", " run2/prefsFile\n"})
+        EXPECT_TRUE(listing.contains(QString::fromUtf8(entry))) << entry << listing.toStdString();
+    EXPECT_FALSE(listing.contains(u"run3"));
+}
+
+TEST_F(SessionFile, whatIsNoSessionFileLeavesNoDocument)
+{
+    writeBytes(path(QStringLiteral("empty.sess2")), QByteArray());
+    writeBytes(path(QStringLiteral("text.sess2")), "preftype\nTonvale2\nrunNum0\n0\n");
+    writeBytes(path(QStringLiteral("hostile.sess2")),
+               ZipBuilder::archive({{"prefsFile", entryText({{"runNum0", "0"}}), false, std::nullopt},
+                                    {"run0/", {}, false, std::nullopt},
+                                    {"../../escaped/prefsFile", "x\ny\n", false, std::nullopt}}));
+    for (const char* name : {"empty.sess2", "text.sess2", "hostile.sess2", "missing.sess2"}) {
+        messages.clear();
+        EXPECT_FALSE(cSuperSessionDoc::openSessionFile(path(QString::fromUtf8(name)))) << name;
+        EXPECT_EQ(messages.messageTexts(), qsl({"Error opening session file. File may be busy or damaged"}))
+            << name;
+    }
+    EXPECT_TRUE(views.windows.empty());
+    EXPECT_FALSE(QDir(scratch.path()).exists(QStringLiteral("../escaped")));
+}
+
+TEST_F(SessionFile, runNumberIsBoundedByTheRunFoldersPresent)
+{
+    const QString file = path(QStringLiteral("many.sess2"));
+    ASSERT_TRUE(
+        writeContainer(file, {{QStringLiteral("prefsFile"), entryText({{"runNum0", "999"}})},
+                              {QStringLiteral("run0/prefsFile"), entryText({{"runName", "First"}})},
+                              {QStringLiteral("run2/prefsFile"), entryText({{"runName", "Third"}})},
+                              {QStringLiteral("run7x/prefsFile"), entryText({{"runName", "Stray"}})}}));
+    const auto session = cSuperSessionDoc::openSessionFile(file);
+    ASSERT_TRUE(session);
+    // run1 is missing: it becomes a run with a new run's settings.
+    EXPECT_EQ(runNames(*session), qsl({"First", "Run 2 -Verification1", "Third"}));
+}
+
+TEST_F(SessionFile, loopsOfSourcesAreBrokenWithOneWarning)
+{
+    const QString file = path(QStringLiteral("loops.sess2"));
+    ASSERT_TRUE(writeContainer(
+        file, {{QStringLiteral("prefsFile"), entryText({{"runNum0", "2"}})},
+               {QStringLiteral("run0/prefsFile"), entryText({{"runName", "Self"},
+                                                             {"saveName", "run0"},
+                                                             {"sourceCurvesType", "previousRun"},
+                                                             {"sourceCurvesName", "RUN0"}})},
+               {QStringLiteral("run1/prefsFile"), entryText({{"runName", "X"},
+                                                             {"saveName", "run1"},
+                                                             {"sourceCurvesType", "previousRun"},
+                                                             {"sourceCurvesName", "run2"}})},
+               {QStringLiteral("run2/prefsFile"), entryText({{"runName", "Y"},
+                                                             {"saveName", "run2"},
+                                                             {"sourceCurvesType", "previousRun"},
+                                                             {"sourceCurvesName", "run1"}})}}));
+    const auto session = cSuperSessionDoc::openSessionFile(file);
+    ASSERT_TRUE(session);
+    const auto self = runNamed(*session, QStringLiteral("Self"));
+    const auto x = runNamed(*session, QStringLiteral("X"));
+    const auto y = runNamed(*session, QStringLiteral("Y"));
+    EXPECT_FALSE(self->mySourceCurveDoc);
+    EXPECT_FALSE(x->mySourceCurveDoc); // the first of the loop lets go
+    EXPECT_EQ(y->mySourceCurveDoc, x); // the other keeps its source
+    EXPECT_EQ(runNames(*session), qsl({"Self", "X", "Y"}));
+    EXPECT_EQ(messages.messageTexts(), QStringList({cSessionLoadReport::brokenSourcesMessage()}));
+}
+
+TEST_F(SessionFile, aRemovedSourceIsNotRelinkedByItsOldName)
+{
+    const auto session = cSuperSessionDoc::create();
+    session->display();
+    const auto a = session->mySessRunDocs[0];
+    const auto b = session->newSession();
+    b->display();
+    b->setSourceCurves(a);
+    views.saveFile = path(QStringLiteral("removed.sess2"));
+    ASSERT_TRUE(session->saveSessionDocument()); // a is run0, b is run1
+    session->removeRun(a.get());
+    ASSERT_TRUE(session->saveSessionDocument()); // b is run0 now; a keeps its old "run0"
+    EXPECT_EQ(b->mySourceCurveDoc, a);           // in memory b still composes on a
+
+    const auto reopened = cSuperSessionDoc::openSessionFile(views.saveFile);
+    ASSERT_TRUE(reopened);
+    ASSERT_EQ(reopened->mySessRunDocs.size(), 1u);
+    EXPECT_FALSE(reopened->mySessRunDocs[0]->mySourceCurveDoc);
+    EXPECT_TRUE(messages.messages().isEmpty());
+}
+
+TEST_F(SessionFile, sessionSettingsComeBack)
+{
+    const auto session = cSuperSessionDoc::create();
+    session->display();
+    session->noteCompany = QStringLiteral("Printer & Sons");
+    session->noteOperator = QStringLiteral("Ann");
+    session->notePress = QStringLiteral("Press 4");
+    session->notePaper = QStringLiteral("Gloss");
+    session->noteInkset = QStringLiteral("Set B");
+    session->noteAdditionals = QStringLiteral("first\rsecond\nthird");
+    session->noteRunDate = QStringLiteral("2024-05-06");
+    session->notePrintSystemType = 3;
+    session->averagedCurveColor = RGBColor{1, 2, 3};
+    session->idealCurveColor = RGBColor{4, 5, 6};
+    session->printerSetupRef = QStringLiteral("A4;portrait");
+    session->setCurveCalcMethod(2);
+    const auto cyan = std::make_shared<cCurve>();
+    cyan->name = QStringLiteral("ISO C");
+    for (int i = 0; i <= 255; i += 51)
+        cyan->appendControlPoint(i, i * (255 - i) / 1000.0);
+    cyan->curvePlotColor = RGBColor{0, 174, 239};
+    session->setTVIreferenceCurve_Cyan(cyan);
+    views.windows.back()->windowBounds = {100, 300, 900, 700};
+    views.saveFile = path(QStringLiteral("notes.sess2"));
+    ASSERT_TRUE(session->saveSessionDocument());
+
+    const auto reopened = cSuperSessionDoc::openSessionFile(views.saveFile);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->noteCompany, session->noteCompany);
+    EXPECT_EQ(reopened->noteOperator, session->noteOperator);
+    EXPECT_EQ(reopened->notePress, session->notePress);
+    EXPECT_EQ(reopened->notePaper, session->notePaper);
+    EXPECT_EQ(reopened->noteInkset, session->noteInkset);
+    EXPECT_EQ(reopened->noteAdditionals, session->noteAdditionals);
+    EXPECT_EQ(reopened->noteRunDate, session->noteRunDate);
+    EXPECT_EQ(reopened->notePrintSystemType, 3);
+    EXPECT_EQ(reopened->averagedCurveColor, (RGBColor{1, 2, 3}));
+    EXPECT_EQ(reopened->idealCurveColor, (RGBColor{4, 5, 6}));
+    EXPECT_EQ(reopened->selectedCurveColor, (RGBColor{0, 0, 255}));
+    EXPECT_EQ(reopened->printerSetupRef, session->printerSetupRef);
+    EXPECT_EQ(reopened->curveCalcMethod(), 2);
+    ASSERT_TRUE(reopened->TVIreferenceCurve_Cyan());
+    EXPECT_FALSE(reopened->TVIreferenceCurve_Magenta());
+    const auto& back = *reopened->TVIreferenceCurve_Cyan();
+    EXPECT_EQ(back.name, qs("ISO C"));
+    EXPECT_EQ(back.curvePlotColor, cyan->curvePlotColor);
+    ASSERT_EQ(back.controlCurve2DpointNum0(), cyan->controlCurve2DpointNum0());
+    for (int i = 0; i <= back.controlCurve2DpointNum0(); ++i)
+        EXPECT_EQ(back.controlCurveArray2D(1, i), cyan->controlCurveArray2D(1, i));
+    EXPECT_EQ(reopened->mySessRunDocs.front()->TVIreferenceCurve_Cyan, reopened->TVIreferenceCurve_Cyan());
+    const auto& window = *views.windows.back();
+    EXPECT_EQ(window.windowBounds, (REALEasyPrefs::WindowBounds{100, 55, 900, 700}));
+    EXPECT_FALSE(reopened->dirty());
+}
+
+TEST_F(SessionFile, savingAsksForAFileAndReportsAFailure)
+{
+    const auto session = cSuperSessionDoc::create();
+    session->display();
+    session->name = QStringLiteral("Job.txt");
+    session->setDirty(true);
+    views.saveFile.clear(); // the dialog is cancelled
+    EXPECT_FALSE(session->saveSessionDocument());
+    EXPECT_EQ(views.suggestedName, qs("Job.txt.sess2"));
+    session->name = QStringLiteral("Job.SESS2");
+    EXPECT_FALSE(session->saveSessionDocument());
+    EXPECT_EQ(views.suggestedName, qs("Job.sess2"));
+    EXPECT_TRUE(messages.messages().isEmpty());
+
+    views.saveFile = path(QStringLiteral("no such folder/job.sess2"));
+    EXPECT_FALSE(session->saveSessionDocument());
+    EXPECT_EQ(messages.messageTexts().last(), cSuperSessionDoc::saveFailureMessage());
+    EXPECT_TRUE(session->filespec.isEmpty());
+    EXPECT_TRUE(session->dirty());
+}
