@@ -126,6 +126,13 @@ public:
     // The save dialog of the session kind (".sess2") offering `suggestedName`;
     // "" when the user cancelled.
     virtual QString chooseSessionSaveFile(const QString& suggestedName, QObject* window) = 0;
+    // The save dialog for a run's raw gray-slice dump (run option
+    // saveRawSlices) offering `suggestedName`; "" when cancelled or headless.
+    virtual QString chooseRawSlicesFile(const QString& suggestedName)
+    {
+        Q_UNUSED(suggestedName);
+        return QString();
+    }
 
     // The installed implementation, or the headless fallback.
     static SessionViews& current();

@@ -16,6 +16,8 @@
 
 class cAggregateList;
 class cCurve;
+class iRunCalcHooks;
+struct cRunCalcInput;
 class cGrayAimCurve;
 class cSessionDocCurve;
 class cSuperSessionDoc;
@@ -113,6 +115,10 @@ public:
     std::shared_ptr<cCurve> TVIreferenceCurve_Cyan, TVIreferenceCurve_Magenta, TVIreferenceCurve_Yellow,
         TVIreferenceCurve_Black;
 
+    // Why the last G7 or TVI solve made no curves ("" when it made them); the
+    // run then keeps the device curves it had.
+    QString lastCalculationError;
+
     // --- output curves ------------------------------------------------------------------
     std::vector<double> outputCurvePoints; // inputs on 0..255, in table order
     QStringList outputFileHeaderLines;
@@ -207,6 +213,8 @@ protected:
     void clearCalculatedCurves();
     // clearCalculatedCurves, and tells the session when there was anything.
     void dropStaleCurves();
+    // The inputs of the calculation steps, taken from this run's properties.
+    cRunCalcInput calcInput(iRunCalcHooks* hooks) const;
 
 private:
     bool setMatchesLayout(const QVcolorList& set, const QVcolorList& reference, int rows) const;

@@ -1,86 +1,129 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
-// The calculation steps of a run's chain.
-//
-// SEAM: the bodies below are provisional. The calculation module
-// (src/session/calc) takes each step's inputs from the run's properties of
-// the same names and gives back what the step writes; wiring it in replaces
-// these bodies and nothing else of the chain:
-//   setupReferenceCurves   -> referenceCurveCMY, referenceCurveK
-//   calculateG7Curves      -> finalDeviceCurves (four, C M Y K), G7aims,
-//                             grayAimCurve inputs, sliceSet
-//   calculateTVICurves     -> finalDeviceCurves (four, C M Y K)
-//   setupOutputCurvePoints -> outputCurvePoints
-// Until then a run's correction is the identity, so the chain, the session
-// file and the relay between runs work and can be tested on their own.
+// The calculation steps of a run's chain: each fills the calculation's input
+// from the run's properties, runs the step of the calculation module
+// (src/session/calc) and stores what the step gives back.
 #include "session/cSessionDocRoot.h"
 
 #include "color/Curve.h"
+#include "foundation/Log.h"
 #include "measurement/AggregateList.h"
-
-#include <cmath>
+#include "session/SessionViews.h"
+#include "session/calc/G7Curves.h"
+#include "session/calc/OutputCurvePoints.h"
+#include "session/calc/ReferenceCurves.h"
+#include "session/calc/RunCalcHooks.h"
+#include "session/calc/RunCalcInput.h"
+#include "session/calc/TVICurves.h"
 
 namespace {
 
-std::shared_ptr<cCurve> identityCurve()
+// The run's diagnostic curve view and the raw-slice file dialog.
+class RunHooks final : public iRunCalcHooks
 {
-    auto curve = std::make_shared<cCurve>();
-    for (int i = 0; i <= 255; ++i)
-        curve->appendControlPoint(i, i);
-    return curve;
-}
+public:
+    explicit RunHooks(cSessionDocRoot& run) : m_run(run) {}
 
-void setIdentityDeviceCurves(std::vector<std::shared_ptr<cCurve>>& curves)
-{
-    curves.clear();
-    for (int channel = 0; channel < 4; ++channel)
-        curves.push_back(identityCurve());
-}
+    void plot_clearAllCurves() override { m_run.plot_clearAllCurves(); }
+    void plot_addCurve(const std::shared_ptr<cCurve>& curve, const QString& label, const QString& xName,
+                       const QString& yName) override
+    {
+        m_run.plot_addCurve(curve, label, xName, yName);
+    }
+    QString rawSlicesFile() override
+    {
+        return SessionViews::current().chooseRawSlicesFile(m_run.name + QStringLiteral(" raw slices.txt"));
+    }
+
+private:
+    cSessionDocRoot& m_run;
+};
 
 } // namespace
 
+cRunCalcInput cSessionDocRoot::calcInput(iRunCalcHooks* hooks) const
+{
+    cRunCalcInput in;
+    in.measLists = std::span<const std::shared_ptr<QVcolorList>>(measLists.data(), measLists.size());
+    in.agList = agList.get();
+    in.agListAvailable = agListAvailable;
+    in.agListCMY = agListCMY.get();
+    in.agCurveCMY = agCurveCMY;
+    in.agCurveK = agCurveK;
+    in.referenceCurveCMY = referenceCurveCMY;
+    in.referenceCurveK = referenceCurveK;
+    in.TVIreferenceCurve_Cyan = TVIreferenceCurve_Cyan;
+    in.TVIreferenceCurve_Magenta = TVIreferenceCurve_Magenta;
+    in.TVIreferenceCurve_Yellow = TVIreferenceCurve_Yellow;
+    in.TVIreferenceCurve_Black = TVIreferenceCurve_Black;
+    in.grayAimCurve = grayAimCurve;
+    in.curveCalcMethod = curveCalcMethod;
+    in.P2Pversion = P2Pversion;
+    in.doGrayBalance = doGrayBalance;
+    in.grayBalanceScaled = grayBalanceScaled;
+    in.grayAimCustom = grayAimCustom;
+    in.paperWhiteA = paperWhiteA;
+    in.paperWhiteB = paperWhiteB;
+    in.blackAimCustom = blackAimCustom;
+    in.smoothGray = smoothGray;
+    in.featherOffStart100 = featherOffStart100;
+    in.featherOffStop100 = featherOffStop100;
+    in.avgPinwheel = avgPinwheel;
+    in.syntheticSlices = syntheticSlices;
+    in.saveRawSlices = saveRawSlices;
+    in.sliceInterpPlus = sliceInterpPlus;
+    in.KcurveUsesCMY = KcurveUsesCMY;
+    in.outputCurvesAsAbsolute = outputCurvesAsAbsolute;
+    in.sliceInterpMethod = sliceInterpMethod;
+    in.hooks = hooks;
+    return in;
+}
+
 void cSessionDocRoot::setupReferenceCurves()
 {
-    // SEAM (provisional): the G7 aim curves from the built-in gray-aim curves,
-    // fitted to the measured ramps.
-    if (!agListAvailable)
-        return;
-    referenceCurveCMY = std::make_shared<cCurve>();
-    referenceCurveCMY->name = QStringLiteral("c|Yi");
-    referenceCurveCMY->loadGRACoLControlCurve(u"CMY");
-    referenceCurveCMY->calcGRACoLrefCurve(agCurveCMY.get());
-    referenceCurveK = std::make_shared<cCurve>();
-    referenceCurveK->name = QStringLiteral("k|Yi");
-    referenceCurveK->loadGRACoLControlCurve(KcurveUsesCMY ? u"CMY" : u"K");
-    referenceCurveK->calcGRACoLrefCurve(agCurveK.get());
+    if (std::optional<RunCalc::cReferenceCurves> ref = RunCalc::setupReferenceCurves(calcInput(nullptr))) {
+        referenceCurveCMY = ref->referenceCurveCMY;
+        referenceCurveK = ref->referenceCurveK;
+    }
 }
 
 void cSessionDocRoot::calculateG7Curves()
 {
-    // SEAM (provisional): identity correction curves.
-    setIdentityDeviceCurves(finalDeviceCurves);
+    RunHooks hooks(*this);
+    RunCalc::cG7Result result = RunCalc::calculateG7Curves(calcInput(&hooks));
+    if (result.aimsSet) {
+        for (std::size_t i = 0; i < result.G7aims.size() && i < G7aims.size(); ++i) {
+            const RunCalc::cG7Aim& aim = result.G7aims[i];
+            G7aims[i].c1 = aim.L;
+            G7aims[i].c2 = aim.a;
+            G7aims[i].c3 = aim.b;
+            G7aims[i].XYZ.reset();
+        }
+    }
+    if (result.sliceSet)
+        sliceSet = std::move(*result.sliceSet);
+    if (!result.sliceInterpMethod.isEmpty())
+        sliceInterpMethod = result.sliceInterpMethod;
+    if (result.ok) {
+        finalDeviceCurves = std::move(result.finalDeviceCurves);
+        lastCalculationError.clear();
+    } else {
+        lastCalculationError = result.error;
+        App::debugLog(QStringLiteral("\"%1\": no G7 curves: %2").arg(name, result.error));
+    }
 }
 
 void cSessionDocRoot::calculateTVICurves()
 {
-    // SEAM (provisional): identity correction curves, and, as the real step,
-    // nothing at all without a cyan aim or an aggregate.
-    if (!TVIreferenceCurve_Cyan || !agList)
-        return;
-    setIdentityDeviceCurves(finalDeviceCurves);
+    std::vector<std::shared_ptr<cCurve>> curves = RunCalc::calculateTVICurves(calcInput(nullptr));
+    if (curves.size() == 4) {
+        finalDeviceCurves = std::move(curves);
+        lastCalculationError.clear();
+    } else {
+        lastCalculationError = QStringLiteral("The TVI references or the measured ramps are missing.");
+    }
 }
 
 void cSessionDocRoot::setupOutputCurvePoints(double step)
 {
-    // SEAM (provisional): even steps of `step` percent; -1 leaves the list
-    // empty; the fixed sets (0, -2, -3, -4) and other codes give the two ends.
-    outputCurvePoints.clear();
-    if (step == -1.0)
-        return;
-    outputCurvePoints.push_back(0.0);
-    if (step > 0.0) {
-        const int n = static_cast<int>(std::trunc(100.0 / step - 1.0));
-        for (int i = 1; i <= n; ++i)
-            outputCurvePoints.push_back((i * step) * 2.55);
-    }
-    outputCurvePoints.push_back(255.0);
+    outputCurvePoints = RunCalc::setupOutputCurvePoints(step);
 }

@@ -84,13 +84,5 @@ ExportResult cSessionDocRoot::exportOutputCurvesAsDevLink(const QString& path, b
 
 ExportResult cSessionDocRoot::exportSelectedMeasFile(const QString& path) const
 {
-    return MeasurementSetExport::exportSelectedMeasFile(
-        selectedMeas.get(), path,
-        [](QVcolorList& set, const QString& to, const MeasurementSetExport::SaveOptions& o) {
-            QString error;
-            if (set.saveToDisk(to, o.device, o.deviceSpace, o.colorimetric, o.colorimetricSpace, o.spectral,
-                               &error))
-                return ExportResult::success();
-            return ExportResult::failure(error);
-        });
+    return MeasurementSetExport::exportSelectedMeasFile(selectedMeas.get(), path);
 }

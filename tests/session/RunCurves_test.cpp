@@ -215,9 +215,19 @@ TEST_F(RunRelay, aChangeReachesEveryDependentRunOnce)
     EXPECT_EQ(runs[0]->solves, 0);
     EXPECT_EQ(runs[1]->solves, 1);
     EXPECT_EQ(runs[2]->solves, 1);
+    // Each run applies its own correction after its source's output curve,
+    // so the new C45 of R1's source reaches R3 through both links.
     cCurve& c45 = *dictionary().value(QStringLiteral("C45"));
-    for (int x : {0, 25, 128, 200, 254})
-        EXPECT_NEAR(runs[2]->CgrayCurve->lookup(x), c45.lookup(x), 1e-9) << x;
+    for (int x : {0, 25, 128, 200, 254}) {
+        EXPECT_NEAR(runs[0]->CgrayCurve->lookup(x), runs[0]->finalDeviceCurves[0]->lookup(c45.lookup(x)), 1e-9)
+            << x;
+        EXPECT_NEAR(runs[2]->CgrayCurve->lookup(x),
+                    runs[2]->finalDeviceCurves[0]->lookup(runs[1]->CgrayCurvePts->lookup(x)), 1e-9)
+            << x;
+        EXPECT_NEAR(runs[1]->CgrayCurvePts->lookup(x),
+                    runs[1]->finalDeviceCurves[0]->lookup(runs[0]->CgrayCurvePts->lookup(x)), 1e-9)
+            << x;
+    }
 
     // A change of the last run reaches no other run.
     runs[2]->calculateFinalCurves();
