@@ -2,10 +2,8 @@
 // Opening a P2P25 measurement file into a new session and calculating its
 // curves: the whole step a user waits for (reader, P2P layout, aggregate,
 // reference curves, the curve calculation and the final output curves), and
-// saving and reopening that session.
-//
-// The curve calculation is whatever the run's calculation steps do at this
-// commit; the figures are the chain's cost around it.
+// saving and reopening that session. The run computes its G7 curves with the
+// application's default slice lookup ("pinwheel").
 #include "foundation/UserMessages.h"
 #include "measurement/QVcolorList.h"
 #include "session/cSessionDocCurve.h"
@@ -39,7 +37,7 @@ std::shared_ptr<cSuperSessionDoc> calculatedSession(benchmark::State& state)
     }
     run->selectOutputCurveSet(3);
     run->calcAggregateCurve();
-    if (!run->agListAvailable || !run->CgrayCurvePts)
+    if (!run->agListAvailable || run->finalDeviceCurves.size() != 4 || !run->CgrayCurvePts)
         state.SkipWithError("no curves");
     return session;
 }
