@@ -88,11 +88,5 @@ QByteArray ApogeeWriter::build(const cCurveExportInput& input, QString* error)
 
 ExportResult ApogeeWriter::exportOutputCurvesApogee(const cCurveExportInput& input, const QString& path)
 {
-    if (path.isEmpty())
-        return ExportResult::success();
-    QString error;
-    const QByteArray bytes = build(input, &error);
-    if (bytes.isEmpty())
-        return ExportResult::failure(error);
-    return CurveExportFiles::writeFile(path, bytes);
+    return CurveExportFiles::buildAndWrite(path, [&](QString* e) { return build(input, e); });
 }

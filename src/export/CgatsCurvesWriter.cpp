@@ -110,11 +110,5 @@ QByteArray CgatsCurvesWriter::build(const cCurveExportInput& input, QString* err
 
 ExportResult CgatsCurvesWriter::exportOutputCurvesCGATS(const cCurveExportInput& input, const QString& path)
 {
-    if (path.isEmpty())
-        return ExportResult::success();
-    QString error;
-    const QByteArray text = build(input, &error);
-    if (text.isEmpty())
-        return ExportResult::failure(error);
-    return CurveExportFiles::writeFile(path, text);
+    return CurveExportFiles::buildAndWrite(path, [&](QString* e) { return build(input, e); });
 }

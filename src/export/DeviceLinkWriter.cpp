@@ -259,11 +259,5 @@ QByteArray DeviceLinkWriter::build(const cCurveExportInput& input, const QString
 ExportResult DeviceLinkWriter::exportOutputCurvesAsDevLink(const cCurveExportInput& input,
                                                            const QString& path)
 {
-    if (path.isEmpty())
-        return ExportResult::success();
-    QString error;
-    const QByteArray bytes = build(input, QFileInfo(path).fileName(), &error);
-    if (bytes.isEmpty())
-        return ExportResult::failure(error);
-    return CurveExportFiles::writeFile(path, bytes);
+    return CurveExportFiles::buildAndWrite(path, [&](QString* e) { return build(input, QFileInfo(path).fileName(), e); });
 }

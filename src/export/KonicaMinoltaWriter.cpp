@@ -59,11 +59,5 @@ QByteArray KonicaMinoltaWriter::build(const cCurveExportInput& input, QString* e
 ExportResult KonicaMinoltaWriter::exportOutputCurvesKonicaMinolta(const cCurveExportInput& input,
                                                                   const QString& path)
 {
-    if (path.isEmpty())
-        return ExportResult::success();
-    QString error;
-    const QByteArray bytes = build(input, &error);
-    if (bytes.isEmpty())
-        return ExportResult::failure(error);
-    return CurveExportFiles::writeFile(path, bytes);
+    return CurveExportFiles::buildAndWrite(path, [&](QString* e) { return build(input, e); });
 }

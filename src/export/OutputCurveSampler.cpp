@@ -138,3 +138,15 @@ QDateTime CurveExportFiles::exportTime(const cCurveExportInput& input)
 {
     return input.exportTime ? *input.exportTime : QDateTime::currentDateTime();
 }
+
+ExportResult CurveExportFiles::buildAndWrite(const QString& path,
+                                             const std::function<QByteArray(QString* error)>& build)
+{
+    if (path.isEmpty())
+        return ExportResult::success();
+    QString error;
+    const QByteArray bytes = build(&error);
+    if (bytes.isEmpty())
+        return ExportResult::failure(error);
+    return writeFile(path, bytes);
+}

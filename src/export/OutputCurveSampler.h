@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
 #pragma once
 
+#include <functional>
+
 #include "export/CurveExportInput.h"
 
 #include <QByteArray>
@@ -54,6 +56,11 @@ QString invalidCurvesMessage();
 // Writes the bytes to the path through QSaveFile: the file appears whole or
 // not at all, and an existing file is replaced only by a complete one.
 ExportResult writeFile(const QString& path, const QByteArray& bytes);
+
+// What every writer's export does: nothing for an empty path (the save
+// dialog was cancelled); otherwise the bytes `build` makes, written through
+// writeFile, or build's message when it made none.
+ExportResult buildAndWrite(const QString& path, const std::function<QByteArray(QString* error)>& build);
 
 // The general number form: at most seven significant digits, no trailing
 // zeros, no trailing point, never an exponent ("33.33333", "25", "-0.5").

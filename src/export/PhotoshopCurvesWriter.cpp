@@ -50,11 +50,5 @@ QByteArray PhotoshopCurvesWriter::build(const cCurveExportInput& input, QString*
 ExportResult PhotoshopCurvesWriter::exportOutputCurvesAsPScurves(const cCurveExportInput& input,
                                                                  const QString& path)
 {
-    if (path.isEmpty())
-        return ExportResult::success();
-    QString error;
-    const QByteArray bytes = build(input, &error);
-    if (bytes.isEmpty())
-        return ExportResult::failure(error);
-    return CurveExportFiles::writeFile(path, bytes);
+    return CurveExportFiles::buildAndWrite(path, [&](QString* e) { return build(input, e); });
 }
