@@ -3,7 +3,10 @@
 
 #include "app/MainWindow.h"
 #include "measurement/MeasurementReaders.h"
+#include "foundation/StringWorks.h"
 #include "pressmatch/PressMatch.h"
+#include "session/cSessionDocCurve.h"
+#include "session/cSuperSessionDoc.h"
 #include "ui/foundation/FoundationDialogs.h"
 #include "ui/foundation/QtUserMessages.h"
 
@@ -28,7 +31,30 @@ Application::~Application()
 
 void Application::start(const QStringList& files)
 {
-    Q_UNUSED(files); // opened by the session window once documents exist
     m_mainWindow = std::make_unique<MainWindow>();
     m_mainWindow->show();
+    for (const QString& file : files)
+        openFile(file);
+}
+
+bool Application::openFile(const QString& path)
+{
+    std::shared_ptr<cSuperSessionDoc> session;
+    if (StringWorks::endsWith(path, u".sess2")) {
+        session = cSuperSessionDoc::openSessionFile(path);
+        if (!session)
+            return false; // the reader has told the user
+    } else {
+        session = cSuperSessionDoc::create();
+        session->display(); // makes the first run
+        const auto& run = session->mySessRunDocs.front();
+        if (!run->addMeasurementFile(path))
+            return false; // refused or cancelled; the run has told the user
+        run->selectOutputCurveSet(run->outputCurveSet);
+        run->calcAggregateCurve();
+    }
+    m_sessions.push_back(session);
+    if (m_mainWindow)
+        m_mainWindow->addSession(session);
+    return true;
 }

@@ -5,8 +5,10 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class FoundationDialogs;
+class cSuperSessionDoc;
 class MainWindow;
 class QtUserMessages;
 
@@ -21,6 +23,9 @@ public:
 
     // Starts the program with the files named on the command line.
     void start(const QStringList& files);
+    // Opens a session file, or a measurement file into a new session whose
+    // first run computes its curves; false after a message when it cannot.
+    bool openFile(const QString& path);
 
     MainWindow* mainWindow() const { return m_mainWindow.get(); }
 
@@ -28,4 +33,5 @@ private:
     std::unique_ptr<QtUserMessages> m_messages;
     std::unique_ptr<FoundationDialogs> m_dialogs;
     std::unique_ptr<MainWindow> m_mainWindow;
+    std::vector<std::shared_ptr<cSuperSessionDoc>> m_sessions;
 };

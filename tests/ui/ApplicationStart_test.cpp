@@ -3,6 +3,7 @@
 // window closes, as it does on a desktop.
 #include "app/Application.h"
 #include "app/MainWindow.h"
+#include "support/RecordingUserMessages.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -24,6 +25,21 @@ private slots:
         QTimer::singleShot(50, [] { QApplication::closeAllWindows(); });
         QCOMPARE(QApplication::exec(), 0);
         QVERIFY(!window->isVisible());
+    }
+
+
+    void opensASampleMeasurementIntoASession()
+    {
+        Application app;
+        RecordingUserMessages messages; // answers for the message boxes
+        ScopedUserMessages scope(messages);
+        app.start({QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray.txt"),
+                   QStringLiteral(TONVALE_SAMPLES_DIR "/not there.txt")});
+        MainWindow* window = app.mainWindow();
+        QVERIFY(window);
+        QCOMPARE(window->sessionCount(), 1); // the missing file is refused with a message
+        QCOMPARE(messages.messages().size(), 1);
+        window->close();
     }
 };
 
