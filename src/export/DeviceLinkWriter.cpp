@@ -138,11 +138,8 @@ std::optional<DeviceLinkWriter::ToneTables> DeviceLinkWriter::toneTables(const c
             tables[channel][i] = static_cast<std::uint16_t>(std::trunc(std::clamp(e, 0.0, 65535.0)));
         }
     }
-    if (sampler->failed()) {
-        if (error)
-            *error = CurveExportFiles::invalidCurvesMessage();
+    if (sampler->failed(error))
         return std::nullopt;
-    }
     return tables;
 }
 
