@@ -256,5 +256,6 @@ QByteArray DeviceLinkWriter::build(const cCurveExportInput& input, const QString
 ExportResult DeviceLinkWriter::exportOutputCurvesAsDevLink(const cCurveExportInput& input,
                                                            const QString& path)
 {
-    return CurveExportFiles::buildAndWrite(path, [&](QString* e) { return build(input, QFileInfo(path).fileName(), e); });
+    return CurveExportFiles::buildAndWrite(
+        path, [&](QString* e) { return build(input, QFileInfo(path).fileName(), e); });
 }
