@@ -11,6 +11,7 @@
 #include "foundation/NumberText.h"
 #include "foundation/StringWorks.h"
 #include "foundation/UserMessages.h"
+#include "measurement/MeasurementText.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -138,7 +139,7 @@ std::optional<QByteArray> QVcolorList::measurementText(bool includeSource, const
             }
             bands = std::max(bands, static_cast<int>(p.spec->curveArray1D.size()));
         }
-        bands = std::min(bands, 41);
+        bands = std::min(bands, MeasurementText::kSpectralSamples);
     }
 
     QStringList names{QStringLiteral("SampleID"), QStringLiteral("SampleName")};
