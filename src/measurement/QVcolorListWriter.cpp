@@ -235,9 +235,11 @@ std::optional<QByteArray> QVcolorList::measurementText(bool includeSource, const
             const std::vector<double>& s = p.spec->curveArray1D;
             for (int b = 0; b < bands; ++b) {
                 out += u'\t';
+                // With the sign: a mask without one would write a slightly
+                // negative reflectance as a positive one.
                 out += NumberText::format(
                     static_cast<std::size_t>(b) < s.size() ? s[static_cast<std::size_t>(b)] : 0.0,
-                    u"#0.0#####");
+                    u"-#0.0#####");
             }
         }
         out += u'\n';
