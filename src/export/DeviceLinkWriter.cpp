@@ -209,9 +209,10 @@ QByteArray DeviceLinkWriter::build(const cCurveExportInput& input, const QString
     // version is written again below or replaced.
     cmsSetProfileVersion(link.get(), 2.4);
 
-    const int year = CurveExportFiles::exportTime(input).date().year();
-    writeText(link.get(), cmsSigCopyrightTag,
-              QStringLiteral("Copyright (c) %1 Quorvex. All rights reserved.").arg(QString::number(year)));
+    const QString notice = QStringLiteral("Copyright (c) %1 Quorvex. All rights reserved.")
+                               .arg(QString::number(CurveExportFiles::exportTime(input).date().year()));
+    if (!writeText(link.get(), cmsSigCopyrightTag, notice))
+        return fail(libraryFailure(QStringLiteral("the copyright notice could not be stored"), libraryError));
 
     cmsUInt32Number needed = 0;
     if (!cmsSaveProfileToMem(link.get(), nullptr, &needed) || needed < 132)
