@@ -95,6 +95,7 @@ void eMatrix::copyTo(eMatrix& M) const
     for (std::int32_t r = 0; r <= rows; ++r)
         for (std::int32_t c = 0; c <= cols; ++c)
             M.m_data[M.at(r, c)] = m_data[at(r, c)];
+    M.forgetMean();
 }
 
 void eMatrix::resize(std::int32_t rows, std::int32_t cols)
@@ -113,6 +114,7 @@ void eMatrix::resize(std::int32_t rows, std::int32_t cols)
     m_data = std::move(fresh);
     m_nRows = rows;
     m_nCols = cols;
+    forgetMean();
 }
 
 void eMatrix::selectRows(const std::vector<std::int32_t>& rows)
