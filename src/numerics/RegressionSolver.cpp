@@ -20,9 +20,14 @@ constexpr double kSamePoint = 0.1;
 // A neighbourhood channel with a smaller standard deviation carries no slope.
 constexpr double kFlatChannel = 0.01;
 
+bool allFinite(const std::vector<double>& values)
+{
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+
 bool allFinite(const eMatrix& M)
 {
-    return std::all_of(M.data().begin(), M.data().end(), [](double v) { return std::isfinite(v); });
+    return allFinite(M.data());
 }
 
 } // namespace
@@ -358,7 +363,7 @@ void RegressionSolver::SolveTikhonov(std::int32_t t, const std::vector<std::int3
         }
         if (keep.empty()) {
             // Nothing varies: the neighbourhood's mean is all it can tell.
-            testDest->setRow(t, Yn.getMean());
+            setPrediction(t, Yn.getMean());
             return;
         }
         Xn.selectCols(keep);
@@ -388,5 +393,14 @@ void RegressionSolver::SolveTikhonov(std::int32_t t, const std::vector<std::int3
     std::vector<double> y(yBar.size());
     for (std::size_t j = 0; j < y.size(); ++j)
         y[j] = xB[j] + yBar[j] - muB[j];
+    setPrediction(t, y);
+}
+
+void RegressionSolver::setPrediction(std::int32_t t, const std::vector<double>& y)
+{
+    // Finite inputs can still overflow in the sums of the fit; such a value
+    // must not reach the caller's list as a colour.
+    if (!allFinite(y))
+        ThrowException(QStringLiteral("SolveTikhonov"), QStringLiteral("The prediction is not a finite number!"));
     testDest->setRow(t, y);
 }
