@@ -339,10 +339,8 @@ void RegressionSolver::SolveTikhonov(std::int32_t t, const std::vector<std::int3
     if (!beta0)
         ThrowException(QStringLiteral("SolveTikhonov"),
                        QStringLiteral("Global Linear Trend must be called before calling Solve Tikhonov!"));
-    eMatrix Xn = trainSrc->clone();
-    Xn.selectRows(neighbours);
-    eMatrix Yn = trainDest->clone();
-    Yn.selectRows(neighbours);
+    eMatrix Xn = trainSrc->selectedRows(neighbours);
+    const eMatrix Yn = trainDest->selectedRows(neighbours);
     std::vector<double> mu = Xn.getMean();
     std::vector<double> sigma = Xn.getStdDev();
 

@@ -46,6 +46,8 @@ TEST(eMatrix, shapeIsGivenByLastIndices)
     expectMatrix(grown, {{1, 2}});
 
     eMatrix picked = fromRows({{1, 1}, {2, 2}, {3, 3}});
+    expectMatrix(picked.selectedRows({1, 1}), {{2, 2}, {2, 2}});
+    expectMatrix(picked, {{1, 1}, {2, 2}, {3, 3}}); // the receiver stays
     picked.selectRows({2, 0, 2});
     expectMatrix(picked, {{3, 3}, {1, 1}, {3, 3}});
     picked.selectCols({1});
