@@ -185,58 +185,68 @@ void RegressionSolver::CondenseTrainingSet()
     const eMatrix& src = *trainSrc;
     const eMatrix& dest = *trainDest;
     const std::int32_t rows = src.nRows() + 1;
-    const std::int32_t srcCols = src.nCols() + 1;
-    const std::int32_t destCols = dest.nCols() + 1;
+    const std::size_t srcCols = static_cast<std::size_t>(src.nCols() + 1);
+    const std::size_t destCols = static_cast<std::size_t>(dest.nCols() + 1);
     if (rows == 0 || srcCols == 0)
         return;
+    // The elements row by row, read directly: this runs over every pair of
+    // rows that share the first channel, which a full target has many of.
+    const auto srcRow = [&src, srcCols](std::int32_t r) {
+        return src.data().data() + static_cast<std::size_t>(r) * srcCols;
+    };
+    const auto destRow = [&dest, destCols](std::int32_t r) {
+        return dest.data().data() + static_cast<std::size_t>(r) * destCols;
+    };
 
     // Rows in order of their first channel, so that the rows within 0.1 of
     // a group head are found by a binary search instead of a full scan.
     std::vector<double> first = src.getCol(0);
-    const std::vector<double> firstByRow = first;
     const std::vector<std::int32_t> byFirst = IndexedSort(first);
 
     std::vector<bool> taken(static_cast<std::size_t>(rows), false);
+    std::vector<std::int32_t> group;
+    std::vector<double> meanSrc(srcCols), meanDest(destCols);
     std::vector<std::vector<double>> newSrc, newDest;
     for (std::int32_t i = 0; i < rows; ++i) {
         if (taken[static_cast<std::size_t>(i)])
             continue;
-        const double head = firstByRow[static_cast<std::size_t>(i)];
+        const double* const head = srcRow(i);
         // A window wider than 0.1; the exact test below decides.
-        const auto from = std::lower_bound(first.begin(), first.end(), head - 2 * kSamePoint);
-        const auto to = std::upper_bound(first.begin(), first.end(), head + 2 * kSamePoint);
-        std::vector<std::int32_t> group;
+        const auto from = std::lower_bound(first.begin(), first.end(), head[0] - 2 * kSamePoint);
+        const auto to = std::upper_bound(first.begin(), first.end(), head[0] + 2 * kSamePoint);
+        group.clear();
         for (auto it = from; it != to; ++it) {
             const std::int32_t r = byFirst[static_cast<std::size_t>(it - first.begin())];
+            const double* const row = srcRow(r);
             bool same = true;
-            for (std::int32_t c = 0; c < srcCols && same; ++c)
-                same = !(std::fabs(src.get(i, c) - src.get(r, c)) > kSamePoint);
+            for (std::size_t c = 0; c < srcCols && same; ++c)
+                same = !(std::fabs(head[c] - row[c]) > kSamePoint);
             if (same)
                 group.push_back(r);
         }
         std::sort(group.begin(), group.end());
 
-        std::vector<double> meanSrc(static_cast<std::size_t>(srcCols), 0.0);
-        std::vector<double> meanDest(static_cast<std::size_t>(destCols), 0.0);
+        std::fill(meanSrc.begin(), meanSrc.end(), 0.0);
+        std::fill(meanDest.begin(), meanDest.end(), 0.0);
         for (std::int32_t r : group) {
             taken[static_cast<std::size_t>(r)] = true;
-            for (std::int32_t c = 0; c < srcCols; ++c)
-                meanSrc[static_cast<std::size_t>(c)] += src.get(r, c);
-            for (std::int32_t c = 0; c < destCols; ++c)
-                meanDest[static_cast<std::size_t>(c)] += dest.get(r, c);
+            for (std::size_t c = 0; c < srcCols; ++c)
+                meanSrc[c] += srcRow(r)[c];
+            for (std::size_t c = 0; c < destCols; ++c)
+                meanDest[c] += destRow(r)[c];
         }
         const double count = static_cast<double>(group.size());
         for (double& v : meanSrc)
             v = v / count;
         for (double& v : meanDest)
             v = v / count;
-        newSrc.push_back(std::move(meanSrc));
-        newDest.push_back(std::move(meanDest));
+        newSrc.push_back(meanSrc);
+        newDest.push_back(meanDest);
     }
 
     const std::int32_t last = static_cast<std::int32_t>(newSrc.size()) - 1;
-    eMatrix condensedSrc(last, srcCols - 1);
-    eMatrix condensedDest(last, destCols - 1);
+    eMatrix condensedSrc(last, static_cast<std::int32_t>(srcCols) - 1);
+    eMatrix condensedDest(last, static_cast<std::int32_t>(destCols) - 1);
     for (std::int32_t r = 0; r <= last; ++r) {
         condensedSrc.setRow(r, newSrc[static_cast<std::size_t>(r)]);
         condensedDest.setRow(r, newDest[static_cast<std::size_t>(r)]);
