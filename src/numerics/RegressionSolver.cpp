@@ -30,6 +30,61 @@ bool allFinite(const eMatrix& M)
     return allFinite(M.data());
 }
 
+// The training rows by ascending distance from a test point, ties in row
+// order and values that are not numbers last: the order IndexedSort gives.
+// The neighbour search seldom looks past the first few dozen ranks, so only
+// a prefix is put in order, and it grows when the search reaches its end.
+class NearestFirst
+{
+public:
+    NearestFirst(const std::vector<double>& distance, std::size_t atLeast)
+        : m_distance(distance), m_order(distance.size())
+    {
+        std::iota(m_order.begin(), m_order.end(), 0);
+        sortTo(std::max<std::size_t>(atLeast, 1));
+    }
+
+    std::int32_t operator[](std::size_t rank)
+    {
+        if (rank >= m_sorted)
+            sortTo(std::max({rank + 1, 2 * m_sorted, std::size_t{16}}));
+        return m_order[rank];
+    }
+    // The nearest `count` rows, nearest first.
+    std::vector<std::int32_t> first(std::size_t count)
+    {
+        sortTo(count);
+        return {m_order.begin(), m_order.begin() + static_cast<std::ptrdiff_t>(count)};
+    }
+
+private:
+    bool closer(std::int32_t a, std::int32_t b) const
+    {
+        const double da = m_distance[static_cast<std::size_t>(a)];
+        const double db = m_distance[static_cast<std::size_t>(b)];
+        if (std::isnan(da) != std::isnan(db))
+            return std::isnan(db);
+        if (da < db || da > db)
+            return da < db;
+        return a < b;
+    }
+    void sortTo(std::size_t count)
+    {
+        count = std::min(count, m_order.size());
+        if (count <= m_sorted)
+            return;
+        // Everything from m_sorted on is at least as far as the sorted prefix.
+        const auto cmp = [this](std::int32_t a, std::int32_t b) { return closer(a, b); };
+        const auto from = m_order.begin() + static_cast<std::ptrdiff_t>(m_sorted);
+        std::partial_sort(from, m_order.begin() + static_cast<std::ptrdiff_t>(count), m_order.end(), cmp);
+        m_sorted = count;
+    }
+
+    const std::vector<double>& m_distance;
+    std::vector<std::int32_t> m_order;
+    std::size_t m_sorted = 0;
+};
+
 } // namespace
 
 RegressionProgress::~RegressionProgress() = default;
@@ -284,10 +339,10 @@ bool RegressionSolver::GetEnclosingNeighbors(std::int32_t t, std::int32_t minimu
     if (rows == 0)
         ThrowException(QStringLiteral("GetEnclosingNeighbors"),
                        QStringLiteral("Not enough training points!"));
-    std::vector<double> distance = D.getNorm();
-    const std::vector<std::int32_t> order = IndexedSort(distance);
+    const std::vector<double> distance = D.getNorm();
+    NearestFirst order(distance, static_cast<std::size_t>(std::max(minimum, 0)));
 
-    double h = distance[0];
+    double h = distance[static_cast<std::size_t>(order[0])];
     bool enclosed = h < kSamePoint;
     const std::int32_t M = std::min(rows, maximum);
     std::vector<std::int32_t> hull{order[0]};
@@ -339,7 +394,7 @@ bool RegressionSolver::GetEnclosingNeighbors(std::int32_t t, std::int32_t minimu
     }
 
     R = std::min(std::max(R, minimum), rows);
-    neighbours.assign(order.begin(), order.begin() + R);
+    neighbours = order.first(static_cast<std::size_t>(R));
     return enclosed;
 }
 
