@@ -26,7 +26,8 @@ class RegressionSolver;
 // changes of the fields do not reach the running solve. The solver object and
 // the lists it was loaded with must not be touched by anyone else between Run
 // and the report. Destroying a running thread cancels the solve and waits for
-// the worker.
+// the worker; from the callback or a slot of its own signals, destroy it with
+// deleteLater, since `completed` is still emitted after the callback returns.
 class SolverThread : public QObject
 {
     Q_OBJECT
