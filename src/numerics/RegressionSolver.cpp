@@ -464,6 +464,7 @@ void RegressionSolver::setPrediction(std::int32_t t, const std::vector<double>& 
     // Finite inputs can still overflow in the sums of the fit; such a value
     // must not reach the caller's list as a colour.
     if (!allFinite(y))
-        ThrowException(QStringLiteral("SolveTikhonov"), QStringLiteral("The prediction is not a finite number!"));
+        ThrowException(QStringLiteral("SolveTikhonov"),
+                       QStringLiteral("The prediction is not a finite number!"));
     testDest->setRow(t, y);
 }
