@@ -43,7 +43,6 @@ private:
 cRunCalcInput cSessionDocRoot::calcInput(iRunCalcHooks* hooks) const
 {
     cRunCalcInput in;
-    in.measLists = std::span<const std::shared_ptr<QVcolorList>>(measLists.data(), measLists.size());
     in.agList = agList.get();
     in.agListAvailable = agListAvailable;
     in.agListCMY = agListCMY.get();
@@ -56,7 +55,6 @@ cRunCalcInput cSessionDocRoot::calcInput(iRunCalcHooks* hooks) const
     in.TVIreferenceCurve_Yellow = TVIreferenceCurve_Yellow;
     in.TVIreferenceCurve_Black = TVIreferenceCurve_Black;
     in.grayAimCurve = grayAimCurve;
-    in.curveCalcMethod = curveCalcMethod;
     in.P2Pversion = P2Pversion;
     in.doGrayBalance = doGrayBalance;
     in.grayBalanceScaled = grayBalanceScaled;

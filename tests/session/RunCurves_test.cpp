@@ -180,6 +180,38 @@ TEST(FinalCurves, curvesShownAsMeasuredAreTheInverses)
     EXPECT_EQ(run->CgrayCurvePtsDisplay, run->CgrayCurvePts);
 }
 
+using RunGrayCurves = SessionFixture;
+
+TEST_F(RunGrayCurves, solveOnlyWithAnIncludedSetAndKeepTheDeviceCurvesWhenNoneCome)
+{
+    const auto run = std::make_shared<cSessionDocCurve>();
+    EXPECT_FALSE(run->calculateGrayCurves()); // no sets
+    ASSERT_TRUE(
+        run->addMeasurementFile(printedFile(QStringLiteral("p.txt"), TargetPrinter::PrintedTarget::P2P25)));
+    run->measLists[0]->selected = false;
+    run->calcAggregateCurve();
+    EXPECT_FALSE(run->calculateGrayCurves()); // none included
+    EXPECT_FALSE(run->CgrayCurve || run->KgrayCurvePts);
+
+    run->measLists[0]->selected = true;
+    run->calcAggregateCurve(); // G7
+    ASSERT_EQ(run->finalDeviceCurves.size(), 4u) << run->lastCalculationError.toStdString();
+    EXPECT_EQ(run->CgrayCurve->name, qs("CgrayCurve"));
+    EXPECT_EQ(run->KgrayCurvePts->name, qs("KgrayCurve outputPts"));
+
+    // TVI without references, and an unknown method: new gray curves, the
+    // device curves of the last solve.
+    const std::vector<std::shared_ptr<cCurve>> device = run->finalDeviceCurves;
+    for (int method : {2, 3}) {
+        const std::shared_ptr<cCurve> gray = run->CgrayCurve;
+        run->curveCalcMethod = method;
+        EXPECT_TRUE(run->calculateGrayCurves()) << method;
+        EXPECT_EQ(run->finalDeviceCurves, device) << method;
+        EXPECT_NE(run->CgrayCurve, gray) << method;
+        EXPECT_EQ(run->MgrayCurve->name, qs("MgrayCurve")) << method;
+    }
+}
+
 using RunRelay = SessionFixture;
 
 TEST_F(RunRelay, aChangeReachesEveryDependentRunOnce)
