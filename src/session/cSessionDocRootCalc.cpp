@@ -23,6 +23,7 @@ class RunHooks final : public iRunCalcHooks
 public:
     explicit RunHooks(cSessionDocRoot& run) : m_run(run) {}
 
+    bool showCurveView() override { return SessionViews::current().curveViewRequested(); }
     void plot_clearAllCurves() override { m_run.plot_clearAllCurves(); }
     void plot_addCurve(const std::shared_ptr<cCurve>& curve, const QString& label, const QString& xName,
                        const QString& yName) override
