@@ -89,7 +89,7 @@ void cSuperSessionDoc::addMeasurementFile(const QString& path)
 
 void cSuperSessionDoc::curvesUpdated(const cSessionDocRoot* changed)
 {
-    if (!changed)
+    if (!changed || m_holdRelays)
         return;
     // A run that recalculates because its source changed reports its own
     // change from inside the relay; it is relayed after the current pass

@@ -175,4 +175,6 @@ private:
     // Runs whose curve change still has to be relayed, while a relay runs.
     std::vector<const cSessionDocRoot*> m_pendingRelays;
     bool m_relaying = false;
+    // The reader composes the runs itself, in dependency order: no relay.
+    bool m_holdRelays = false;
 };
