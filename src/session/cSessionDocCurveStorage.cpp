@@ -114,7 +114,7 @@ bool cSessionDocCurve::saveSessionDocument(SessionContainerItem& folder, QString
         SetPrefString(QStringLiteral("saveName"), saveName);
         if (mySourceCurveDoc) {
             const std::shared_ptr<cSuperSessionDoc> session = superDoc();
-            if (mySourceCurveDoc == marovelDoc()) {
+            if (hasMarovelSource()) {
                 SetPrefString(QStringLiteral("sourceCurvesType"), QStringLiteral("marovelCurves"));
                 mMaroveldoc->MV_saveMarovelCurvesIn();
             } else if (!session || session->containsRun(mySourceCurveDoc.get())) {

@@ -183,9 +183,8 @@ public:
     virtual void plot_clearAllCurves();
     virtual void refreshMeasLists();
 
-    // --- curve export
-    // --------------------------------------------------------------------------------------- What the curve
-    // writers read of the run.
+    // --- curve export ----------------------------------------------------------------------------
+    // What the curve writers read of the run.
     cCurveExportInput curveExportInput() const;
     ExportResult exportOutputCurvesAsPScurves(const QString& path) const;
     ExportResult exportOutputCurvesCGATS(const QString& path, bool optionKey = false) const;
