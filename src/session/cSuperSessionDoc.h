@@ -101,7 +101,8 @@ public:
     // Hands the file to the first run.
     void addMeasurementFile(const QString& path);
     // Every other run checks whether it depends on `changed` (and
-    // recalculates once when it does); every other run's pane redraws.
+    // recalculates once when it does); every other run's pane redraws. Not
+    // while the reader composes the runs it has read.
     void curvesUpdated(const cSessionDocRoot* changed);
     // Recalculates the runs based on no other run (onlyIndependent) or every
     // run, the others through the relay. False, doing nothing, while another
@@ -159,7 +160,6 @@ private:
     private:
         cSuperSessionDoc& m_session;
     };
-    bool isIndependent(const cSessionDocCurve& run) const;
     void relay(const cSessionDocRoot* changed);
     void pause(int milliseconds);
     void linkLoadedSources(cSessionLoadReport& report);
