@@ -92,6 +92,9 @@ public:
     void plot_addCurve(const std::shared_ptr<cCurve>& curve, const QString& name, const QString& xName,
                        const QString& yName) override;
     void plot_clearAllCurves() override;
+    // When `changed` is this run's source or the run itself: recalculates
+    // from the gray curves (the aggregate is kept), or only recomposes the
+    // final curves when no set is included.
     void sourceCurvesUpdated(const cSessionDocRoot* changed) override;
 
     // --- session file --------------------------------------------------------------------

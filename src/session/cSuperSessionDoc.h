@@ -115,8 +115,15 @@ public:
     bool sessDocInReferenceTree(const cSessionDocRoot* run, const cSessionDocRoot* candidate) const;
     // The runs `run` may be based on (every run for a null run).
     RunList getSessionDocs(const cSessionDocCurve* run) const;
+    // A copy of the list without `excluded` (and without null entries).
     static RunList duplicateDocArray(const RunList& list, const cSessionDocCurve* excluded);
+    // Moves the first run of `pool` that is based on no run (or on its own
+    // press-matching curves) to the end of `result` and returns it; null
+    // when there is none.
     static std::shared_ptr<cSessionDocCurve> getFirstIndependent(RunList& pool, RunList& result);
+    // Moves every run of `pool` that depends on `run`, however far down, to
+    // the end of `result`: each run directly behind the run it is based on,
+    // depth first.
     static void getDependents(RunList& pool, const cSessionDocCurve* run, RunList& result);
     // Each run after its source, its dependents directly behind it, depth
     // first; left as it is when some run cannot be placed.
