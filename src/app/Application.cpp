@@ -19,14 +19,14 @@ Application::Application()
     QApplication::setApplicationDisplayName(QStringLiteral("Tonvale2"));
     QApplication::setApplicationVersion(QStringLiteral(TONVALE_VERSION));
     QApplication::setOrganizationName(QStringLiteral("Quorvex"));
-    UserMessages::install(m_messages.get());
+    m_previousMessages = UserMessages::install(m_messages.get());
     PressMatch::registerCurveFactory();
     installMeasurementReaders();
 }
 
 Application::~Application()
 {
-    UserMessages::install(nullptr);
+    UserMessages::install(m_previousMessages);
 }
 
 void Application::start(const QStringList& files)

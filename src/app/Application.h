@@ -11,6 +11,7 @@ class FoundationDialogs;
 class cSuperSessionDoc;
 class MainWindow;
 class QtUserMessages;
+class UserMessages;
 
 // The application object: installs the GUI halves of the model's interfaces
 // and opens the first window. The QApplication is created by the caller.
@@ -31,6 +32,7 @@ public:
 
 private:
     std::unique_ptr<QtUserMessages> m_messages;
+    UserMessages* m_previousMessages = nullptr; // put back when the application ends
     std::unique_ptr<FoundationDialogs> m_dialogs;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::vector<std::shared_ptr<cSuperSessionDoc>> m_sessions;

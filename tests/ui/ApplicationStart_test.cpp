@@ -27,6 +27,16 @@ private slots:
         QVERIFY(!window->isVisible());
     }
 
+    void givesBackTheMessagesItReplaced()
+    {
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        {
+            Application app;
+            QVERIFY(&UserMessages::current() != &messages);
+        }
+        QCOMPARE(&UserMessages::current(), static_cast<UserMessages*>(&messages));
+    }
 
     void opensASampleMeasurementIntoASession()
     {
