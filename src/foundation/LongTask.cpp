@@ -52,6 +52,11 @@ LongTask::~LongTask()
 void LongTask::cancelAndWait()
 {
     if (m_thread) {
+        // The owner is going away: nobody pressed Cancel, and the abort
+        // handler must neither reach into the half-destroyed owner nor tell
+        // the user through a message box that the blocked GUI thread could
+        // never show.
+        m_abandoned = true;
         m_userCancelled = true;
         m_thread->wait();
     }
@@ -62,6 +67,7 @@ bool LongTask::Run()
     if (m_running || QThread::currentThread() != thread())
         return false;
     m_running = true;
+    m_abandoned = false;
     m_userCancelled = false;
     m_finished = false;
     m_workDone = false;
@@ -104,8 +110,10 @@ void LongTask::runOnThread()
     try {
         DoLongTask();
     } catch (const std::exception& e) {
-        if (isAbort(e.what()))
-            abort();
+        if (isAbort(e.what())) {
+            if (!m_abandoned)
+                abort();
+        }
         else
             fail(QString::fromUtf8(e.what()));
     } catch (...) {

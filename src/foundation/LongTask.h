@@ -48,7 +48,9 @@ public:
 // Clean-up order of a run: the timer stops, the dialog closes, Finished
 // becomes true, `failed` is emitted when the work failed, then `finished`.
 // Destroying a running task cancels it and waits for its thread; work that
-// never calls CheckCancel then keeps the destructor waiting.
+// never calls CheckCancel then keeps the destructor waiting. The work must
+// not wait for the GUI thread meanwhile (a message from the work would), and
+// UserAbort is not called for that cancellation.
 class LongTask : public QObject
 {
     Q_OBJECT
@@ -73,8 +75,9 @@ public:
     // False from the start of a run until its clean-up is done.
     bool Finished() const { return m_finished.load(); }
     // Asks the work to stop and waits for its thread, without processing
-    // events. A subclass that overrides DoLongTask calls it in its own
-    // destructor, so that its work never runs on a half-destroyed object.
+    // events; the work's CheckCancel then ends it without UserAbort. A
+    // subclass that overrides DoLongTask calls it in its own destructor, so
+    // that its work never runs on a half-destroyed object.
     void cancelAndWait();
     // Waits up to timeoutMilliseconds for the current run to be cleaned up,
     // processing the GUI thread's events meanwhile. True when it was.
@@ -149,6 +152,7 @@ private:
 
     std::atomic<bool> m_finished{false};
     std::atomic<bool> m_userCancelled{false};
+    std::atomic<bool> m_abandoned{false}; // cancelled by cancelAndWait
     std::atomic<bool> m_workDone{false};
     std::atomic<int> m_taskMaximum{0};
     std::atomic<int> m_taskProgress{0};

@@ -218,6 +218,44 @@ TEST_F(LongTaskTest, cancelEndsTheWorkWithExactlyOneAbort)
     EXPECT_TRUE(messages.messages().isEmpty());
 }
 
+// The owner (a window holding the task) goes away during the upload: the
+// work stops, and its abort handler, which would tell the user through a
+// message box the GUI thread cannot show while it waits, is not called.
+TEST_F(LongTaskTest, destroyingARunningTaskStopsItWithoutAbortHandler)
+{
+    std::atomic<int> aborts{0};
+    std::atomic<bool> workEnded{false};
+    {
+        LongTask task;
+        task.setWork([&](LongTask& t) {
+            untilCancelled(t);
+            workEnded = true;
+        });
+        task.setUserAbortHandler([&](LongTask&) { ++aborts; });
+        start(task);
+        while (log.shown == 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    EXPECT_FALSE(workEnded) << "CheckCancel ended the work";
+    EXPECT_EQ(aborts, 0);
+    EXPECT_EQ(log.destroyed, 1);
+    EXPECT_TRUE(messages.messages().isEmpty());
+
+    // A subclass's destructor stops its work the same way; should the task
+    // live on, its next run is a normal one, where Cancel calls the handler.
+    LongTask task;
+    task.setWork(untilCancelled);
+    task.setUserAbortHandler([&](LongTask&) { ++aborts; });
+    start(task);
+    task.cancelAndWait();
+    finish(task);
+    EXPECT_EQ(aborts, 0);
+    start(task);
+    task.setUserCancelled(true);
+    finish(task);
+    EXPECT_EQ(aborts, 1);
+}
+
 TEST_F(LongTaskTest, exceptionsOtherThanAbortReachTheOwner)
 {
     struct Case
