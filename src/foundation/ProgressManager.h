@@ -3,7 +3,10 @@
 
 #include <QString>
 
+#include <condition_variable>
+#include <cstdint>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 // Receives the short progress texts of long work ("Parsing color file").
@@ -23,8 +26,11 @@ public:
 // pass the text on to the GUI thread itself (a queued signal). Texts are
 // delivered without the lock held: a listener may register or unregister
 // listeners while it receives, and one that registers during a broadcast
-// receives that text too. A listener stays valid until its stopUpdates has
-// returned; it must not be destroyed while registered.
+// receives that text too. A listener must stay valid until its stopUpdates
+// has returned, and must not be destroyed while registered; stopUpdates
+// waits for a text that another thread is delivering to it at that moment.
+// A listener must therefore not, while receiving, unregister another one
+// that may be receiving on another thread.
 class cProgressManager
 {
 public:
@@ -38,8 +44,23 @@ public:
     void stopUpdates(iProgressUpdateRequester* listener);
 
 private:
+    struct Registration
+    {
+        iProgressUpdateRequester* listener;
+        std::uint64_t number; // increasing in the order of registration
+    };
+    struct Delivery
+    {
+        iProgressUpdateRequester* listener;
+        std::thread::id thread;
+        friend bool operator==(const Delivery&, const Delivery&) = default;
+    };
+
     std::mutex m_mutex;
-    std::vector<iProgressUpdateRequester*> m_requesters;
+    std::condition_variable m_delivered;
+    std::vector<Registration> m_requesters; // ordered by number
+    std::uint64_t m_lastRegistration = 0;
+    std::vector<Delivery> m_delivering; // texts being handed over right now
 };
 
 namespace ProgressManager {

@@ -5,7 +5,13 @@
 
 #include <QStringList>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -18,11 +24,20 @@ public:
     Listener(QString name, QStringList& log) : m_name(std::move(name)), m_log(log) {}
     void receiveUpdateString(const QString& text) override
     {
-        m_log.append(m_name + u':' + text);
+        {
+            const std::lock_guard lock(logMutex());
+            m_log.append(m_name + u':' + text);
+        }
         if (onReceive)
             onReceive();
     }
     std::function<void()> onReceive;
+
+    static std::mutex& logMutex()
+    {
+        static std::mutex mutex;
+        return mutex;
+    }
 
 private:
     QString m_name;
@@ -68,4 +83,56 @@ TEST(ProgressManager, listenersReceiveInOrderUntilTheyLeave)
     log.clear();
     manager.sendUpdateString(u"z"_s);
     EXPECT_TRUE(log.isEmpty());
+}
+
+TEST(ProgressManager, aListenerLeavingDuringABroadcastMakesNoOtherMissIt)
+{
+    cProgressManager manager;
+    QStringList log;
+    Listener a(u"a"_s, log), b(u"b"_s, log), c(u"c"_s, log);
+    for (Listener* l : {&a, &b, &c})
+        manager.getUpdates(l);
+    bool first = true;
+    a.onReceive = [&] {
+        if (std::exchange(first, false))
+            manager.stopUpdates(&a);
+    };
+    manager.sendUpdateString(u"x"_s);
+    EXPECT_EQ(log, (QStringList{u"a:x"_s, u"a:"_s, u"b:x"_s, u"c:x"_s}));
+    manager.stopUpdates(&b);
+    manager.stopUpdates(&c);
+}
+
+TEST(ProgressManager, stopUpdatesWaitsForATextBeingDeliveredOnAnotherThread)
+{
+    cProgressManager manager;
+    QStringList log;
+    Listener slow(u"slow"_s, log);
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    bool first = true;
+    slow.onReceive = [&] {
+        if (!std::exchange(first, false))
+            return;
+        entered.set_value();
+        released.wait();
+    };
+    manager.getUpdates(&slow);
+    std::thread sender([&] { manager.sendUpdateString(u"x"_s); });
+    entered.get_future().wait();
+
+    // The listener's owner leaves while the sender is still inside it.
+    std::atomic<bool> stopped{false};
+    std::thread owner([&] {
+        manager.stopUpdates(&slow);
+        stopped = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(stopped) << "the listener could be destroyed while it still receives";
+    release.set_value();
+    sender.join();
+    owner.join();
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(log, (QStringList{u"slow:x"_s, u"slow:"_s}));
 }
