@@ -58,10 +58,21 @@ QString SessionContainerItem::acceptableName(const QString& name)
         out = QStringLiteral("_");
     else if (out == u"..")
         out = QStringLiteral("__");
-    // Cut whole characters (surrogate pairs kept together) until it fits.
-    while (out.toUtf8().size() > kMaxNameBytes) {
-        const qsizetype cut = out.size() >= 2 && out.at(out.size() - 1).isLowSurrogate() ? 2 : 1;
-        out.chop(cut);
+    // Keep whole characters while they fit. The UTF-8 length is counted in
+    // one pass: names come from files, and re-encoding the name for every
+    // character cut would take quadratic time on a long one. Every surrogate
+    // left here belongs to a pair, which takes 4 bytes.
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const char16_t u = out.at(i).unicode();
+        const int width = QChar::isHighSurrogate(u) ? 4 : u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+        if (bytes + width > kMaxNameBytes) {
+            out.truncate(i);
+            break;
+        }
+        bytes += width;
+        if (width == 4)
+            ++i;
     }
     return out;
 }

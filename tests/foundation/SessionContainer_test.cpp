@@ -5,6 +5,7 @@
 #include "ZipBuilder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -197,6 +198,44 @@ TEST(SessionContainer, unacceptableNamesAreMadeSafeAndStillRoundTrip)
     EXPECT_EQ(textOf(reopened->root().child(longName)), QByteArray("long"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("names.sess2")});
+}
+
+TEST(SessionContainer, longNamesAreCutToWholeCharactersWithin255Bytes)
+{
+    // UTF-8 widths: "a" 1 byte, "é" 2, "€" 3, U+1F600 4 (a surrogate pair).
+    const QString emoji = QStringLiteral("\U0001F600");
+    struct Case
+    {
+        QString given;
+        QString stored;
+    };
+    const Case cases[] = {
+        {QString(255, u'a'), QString(255, u'a')},
+        {QString(256, u'a'), QString(255, u'a')},
+        {QString(252, u'a') + u'€', QString(252, u'a') + u'€'}, // 255 bytes
+        {QString(253, u'a') + u'€', QString(253, u'a')},        // 256 bytes: the "€" goes whole
+        {QString(251, u'a') + emoji, QString(251, u'a') + emoji},
+        {QString(252, u'a') + emoji, QString(252, u'a')}, // the pair is never split
+        {QString(127, u'é') + u'a' + u'b', QString(127, u'é') + u'a'},
+    };
+    for (const Case& c : cases) {
+        const QString stored = SessionContainerItem::acceptableName(c.given);
+        EXPECT_EQ(stored, c.stored) << c.given.size();
+        EXPECT_LE(stored.toUtf8().size(), 255);
+    }
+
+    // A name of a megabyte (a hostile archive can carry names of 64 KiB in
+    // thousands of entries) is cut in one pass, not one character at a time.
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(SessionContainerItem::acceptableName(QString(1 << 20, u'€')), QString(85, u'€'));
+    EXPECT_LT(timer.elapsed(), 2000);
+    const QByteArray longEntry(65000, 'x');
+    QString detail;
+    EXPECT_FALSE(SessionContainer::openBytes(ZipBuilder::archive({ZipBuilder::Entry{longEntry, "x", false, {}}}),
+                                             nullptr, &detail));
+    EXPECT_TRUE(detail.contains(QStringLiteral("unacceptable name"))) << qPrintable(detail.left(80));
+    EXPECT_LT(timer.elapsed(), 2000);
 }
 
 TEST(SessionContainer, unzipListsAndVerifiesTheWrittenArchive)
