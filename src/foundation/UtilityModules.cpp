@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
 #include "foundation/UtilityModules.h"
 
-#include <QDir>
+#include "foundation/StringWorks.h"
+
 #include <QFileInfo>
 #include <QSysInfo>
-#include <QTemporaryFile>
 
 #include <cmath>
 
@@ -21,16 +21,7 @@ QString fileWorx::resolveAlias(const QString& path)
 
 QString fileWorx::tempFileFromString(const QString& text)
 {
-    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/TempXXXXXX.txt"));
-    file.setAutoRemove(false);
-    if (!file.open())
-        return QString();
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.remove();
-        return QString();
-    }
-    return file.fileName();
+    return StringWorks::asTempFile(text, QStringLiteral("txt"));
 }
 
 QSize CanvasWorks::scaledPictureSize(const QSize& picture, const QSize& surface)

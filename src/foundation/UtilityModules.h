@@ -11,9 +11,9 @@ namespace fileWorx {
 // The file a symbolic link points to (followed to its end; for a broken link
 // the path it names); any other path, and "", unchanged.
 QString resolveAlias(const QString& path);
-// Writes the text (UTF-8, unchanged) into a new file of the temporary
-// folder, created exclusively under a random name, and returns its path; ""
-// when no file could be made. The caller removes the file.
+// Writes the text (UTF-8, unchanged) into a new ".txt" file of the temporary
+// folder (StringWorks::asTempFile) and returns its path; "" when no file
+// could be made. The caller removes the file.
 QString tempFileFromString(const QString& text);
 } // namespace fileWorx
 

@@ -36,10 +36,8 @@ public:
     }
     void setDescription(const QString& text) override
     {
-        if (m_dialog) {
+        if (m_dialog)
             m_dialog->message()->setText(text);
-            m_dialog->update();
-        }
     }
     void setInfo(const QString& text) override
     {
@@ -48,17 +46,13 @@ public:
     }
     void setMaximum(int maximum) override
     {
-        if (m_dialog) {
+        if (m_dialog)
             m_dialog->progressBar()->setMaximum(maximum);
-            m_dialog->update();
-        }
     }
     void setValue(int value) override
     {
-        if (m_dialog) {
+        if (m_dialog)
             m_dialog->progressBar()->setValue(value);
-            m_dialog->update();
-        }
     }
 
 private:
