@@ -144,6 +144,13 @@ TEST(CurveText, isoTVICurves)
     EXPECT_FALSE(c.loadISOTVICurve(u"C"));
     EXPECT_TRUE(c.empty());
     EXPECT_TRUE(hasProblem(QStringLiteral("ISO_C.txt")));
+
+    // New text under the same name is read anew, not served from what was kept.
+    resources.writeTable(QStringLiteral("ISO_B.txt"), [](int i) { return i / 10.0; });
+    ResourceTexts::setRoot(resources.path());
+    cCurve again;
+    ASSERT_TRUE(again.loadISOTVICurve(u"B"));
+    EXPECT_NEAR(again.controlCurveArray2D(1, 128), 2.55 * 12.8, 1e-12);
 }
 
 TEST(CurveText, sharedGrayBalanceCurvesAreLoadedOnce)
