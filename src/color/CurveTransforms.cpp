@@ -138,6 +138,9 @@ void cCurve::calcGRACoLrefCurve(cCurve* imCurve)
 {
     if (!imCurve)
         return;
+    // Without measured points the extremes are the searches' "none found"
+    // values, which would stretch the reference to infinities.
+    const bool measured = imCurve->curve2DpointNum0() >= 0;
     const double yMax = imCurve->maxVal(1);
     const double yMin = imCurve->minVal(1);
     const double lm = Numerics::YasLstar(yMin);
@@ -148,12 +151,11 @@ void cCurve::calcGRACoLrefCurve(cCurve* imCurve)
     const double rr = 100.0 * maxValControl(1) - 100.0 * minValControl(1);
     const double h = t - (100.0 - rr);
     const double g = 0.005 * rm;
-    const bool canStretch = h > 0.0 && std::isfinite(h) && std::isfinite(c);
+    const bool canStretch = measured && h > 0.0 && std::isfinite(h) && std::isfinite(c);
     if (!canStretch)
-        App::debugLog(
-            QStringLiteral("calcGRACoLrefCurve: reference \"%1\" has no span below the turning point; "
-                           "kept unadapted")
-                .arg(name));
+        App::debugLog(QStringLiteral("calcGRACoLrefCurve: reference \"%1\" kept unadapted: %2")
+                          .arg(name, measured ? QStringLiteral("no span below the turning point")
+                                              : QStringLiteral("the measured curve has no points")));
 
     m_wx.assign(256, 0.0);
     m_wy.assign(256, 0.0);
