@@ -130,7 +130,7 @@ bool cCurve::defineFromString(QStringView text, int firstField, int fieldCount, 
     if (startNm < 380 || startNm > 780 || (startNm - 380) % 10 != 0)
         return false;
     const int lead = (startNm - 380) / 10;
-    if (lead + fieldCount > 41)
+    if (fieldCount > 41 - lead)
         return false;
     const QList<QStringView> fields = text.split(u'\t');
     if (fields.size() < static_cast<qsizetype>(firstField) - 1 + fieldCount)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -71,6 +72,7 @@ TEST(CurveText, spectraFromFields)
     EXPECT_FALSE(back.defineFromString(fields(fractions), 1, 31, 390 + 5, 1));
     EXPECT_FALSE(back.defineFromString(fields(fractions), 0, 31, 380, 1));
     EXPECT_FALSE(back.defineFromString(fields(fractions), 1, 31, 380, -1));
+    EXPECT_FALSE(back.defineFromString(fields(fractions), 1, std::numeric_limits<int>::max(), 390, 1));
     EXPECT_NEAR(back.curveArray1D[0], values[0], 5e-7);
 }
 
