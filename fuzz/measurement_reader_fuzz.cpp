@@ -2,12 +2,15 @@
 // The measurement readers on arbitrary bytes: CGATS text and its dialects
 // (chosen by content), and JSON colour sets for text that begins with "{".
 // What the reader accepts must survive the list operations that follow a
-// read, and a written copy must read back with the same patches and names.
+// read, and a written copy must read back with the same patches, names,
+// device values and spectra.
+#include "color/Curve.h"
 #include "color/QVcolor.h"
 #include "measurement/QVcolorList.h"
 
 #include <QString>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -67,7 +70,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QVcolorList back;
     check(back.readText(*written, QStringLiteral("back.txt"), &error));
     check(back.colorCount0() == list.colorCount0());
+    // Values come back to the written precision: device values with two
+    // decimals, spectra with six (when the list's samples are factors, so the
+    // copy is read on the same scale).
+    bool factors = true;
     for (int i = 0; i <= list.colorCount0(); ++i)
-        check(back.colorN(i)->name == list.colorN(i)->name);
+        if (const auto& spec = list.colorN(i)->spec)
+            for (double v : spec->curveArray1D)
+                factors = factors && v <= 1.2;
+    const auto near = [](double a, double b, double tolerance) {
+        return std::fabs(a - b) <= tolerance + 1e-12 * std::fabs(a);
+    };
+    for (int i = 0; i <= list.colorCount0(); ++i) {
+        const QVcolor& a = *list.colorN(i);
+        const QVcolor& b = *back.colorN(i);
+        check(b.name == a.name);
+        for (int ch = 1; ch <= 4; ++ch)
+            check(near(a.c(0, ch), b.c(0, ch), 0.0050001));
+        if (factors && a.spec && b.spec)
+            for (std::size_t k = 0; k < a.spec->curveArray1D.size() && k < b.spec->curveArray1D.size(); ++k)
+                check(near(a.spec->curveArray1D[k], b.spec->curveArray1D[k], 5.0001e-7));
+    }
     return 0;
 }

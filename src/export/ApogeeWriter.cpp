@@ -33,11 +33,8 @@ QByteArray ApogeeWriter::build(const cCurveExportInput& input, QString* error)
         stimuli += separator + NumberText::format(x / 2.55, u"#.0");
         separator = QStringLiteral(" ");
     }
-    if (sampler->failed()) {
-        if (error)
-            *error = CurveExportFiles::invalidCurvesMessage();
+    if (sampler->failed(error))
         return {};
-    }
 
     static const std::pair<const char*, const char*> properties[] = {
         {"AlwaysKeep100", "true"},

@@ -23,11 +23,8 @@ CgatsCurvesWriter::workingSet(const cCurveExportInput& input, QString* error)
             row.values[channel] = sampler->percent(channel, x, input.outputCurvesAsDelta);
         rows.push_back(std::move(row));
     }
-    if (sampler->failed()) {
-        if (error)
-            *error = CurveExportFiles::invalidCurvesMessage();
+    if (sampler->failed(error))
         return std::nullopt;
-    }
     return rows;
 }
 

@@ -11,25 +11,9 @@
 
 class cCurve;
 
-// What the curve writers read of a calibration run, gathered by the run's
-// exportOutputCurves... operations before they call a writer. The writers
+// What the curve writers read of a calibration run, gathered by
+// cSessionDocRoot::curveExportInput() before a writer is called. The writers
 // change nothing here and keep nothing after the call.
-//
-// Filling it from a run (cSessionDocRoot):
-//
-//   cCurveExportInput in;
-//   in.cyan = CgrayCurvePts;            in.cyanDisplay = CgrayCurvePtsDisplay;
-//   in.magenta = MgrayCurvePts;         in.magentaDisplay = MgrayCurvePtsDisplay;
-//   in.yellow = YgrayCurvePts;          in.yellowDisplay = YgrayCurvePtsDisplay;
-//   in.black = KgrayCurvePts;           in.blackDisplay = KgrayCurvePtsDisplay;
-//   in.outputCurvePoints = outputCurvePoints;
-//   in.doGrayBalance = doGrayBalance;   in.outputCurvesAsDelta = outputCurvesAsDelta;
-//   in.runName = name;                  in.basedOnName = mySourceCurveDoc ? its name : nullopt;
-//   in.displayAsMeasured = mySuperDoc && mySuperDoc->displayAsMeasured;
-//   in.featherOffStart100 / featherOffStop100 / grayAimCustom = the run's options;
-//   in.mediaAimA = grayAimCurve.aValueForC255(0); in.mediaAimB = ...bValueForC255(0);
-//   in.outputFileHeaderLines = outputFileHeaderLines;
-//   in.savingPrecision = cCurveExportInput::savingPrecisionPreference();
 //
 // The point curves are tone curves on 0..255 (ink value in, corrected ink
 // value out). Magenta and yellow are read only while doGrayBalance is on;

@@ -138,11 +138,8 @@ std::optional<DeviceLinkWriter::ToneTables> DeviceLinkWriter::toneTables(const c
             tables[channel][i] = static_cast<std::uint16_t>(std::trunc(std::clamp(e, 0.0, 65535.0)));
         }
     }
-    if (sampler->failed()) {
-        if (error)
-            *error = CurveExportFiles::invalidCurvesMessage();
+    if (sampler->failed(error))
         return std::nullopt;
-    }
     return tables;
 }
 
@@ -212,9 +209,10 @@ QByteArray DeviceLinkWriter::build(const cCurveExportInput& input, const QString
     // version is written again below or replaced.
     cmsSetProfileVersion(link.get(), 2.4);
 
-    const int year = CurveExportFiles::exportTime(input).date().year();
-    writeText(link.get(), cmsSigCopyrightTag,
-              QStringLiteral("Copyright (c) %1 Quorvex. All rights reserved.").arg(QString::number(year)));
+    const QString notice = QStringLiteral("Copyright (c) %1 Quorvex. All rights reserved.")
+                               .arg(QString::number(CurveExportFiles::exportTime(input).date().year()));
+    if (!writeText(link.get(), cmsSigCopyrightTag, notice))
+        return fail(libraryFailure(QStringLiteral("the copyright notice could not be stored"), libraryError));
 
     cmsUInt32Number needed = 0;
     if (!cmsSaveProfileToMem(link.get(), nullptr, &needed) || needed < 132)
@@ -259,5 +257,6 @@ QByteArray DeviceLinkWriter::build(const cCurveExportInput& input, const QString
 ExportResult DeviceLinkWriter::exportOutputCurvesAsDevLink(const cCurveExportInput& input,
                                                            const QString& path)
 {
-    return CurveExportFiles::buildAndWrite(path, [&](QString* e) { return build(input, QFileInfo(path).fileName(), e); });
+    return CurveExportFiles::buildAndWrite(
+        path, [&](QString* e) { return build(input, QFileInfo(path).fileName(), e); });
 }

@@ -11,12 +11,12 @@
 #include <optional>
 
 // ICC CMYK-to-CMYK linearisation device link, profile version 2.4. Little CMS
-// builds the base profile from the four tone tables and takes the program's
-// texts; the
-// program then sets four header fields ("APPL" at 4 and 40, "Qvex" at 48 and
-// 80), clears the profile ID that the edits would make stale, and replaces
-// the library's "A2B0" with its own lut16 ("mft2") through the profile
-// container, as the last tag.
+// builds the base profile from the four tone tables and writes the copyright
+// notice; the program then sets four header fields ("APPL" at 4 and 40,
+// "Qvex" at 48 and 80), clears the profile ID that the edits would make
+// stale, writes the description, device-model and sequence texts itself, and
+// replaces the library's "A2B0" with its own lut16 ("mft2") through the
+// profile container, as the last tag.
 //
 // The tables always hold output values (the corrected ink amount at each
 // input level), whatever the Delta option says: a device link of differences

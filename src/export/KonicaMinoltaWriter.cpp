@@ -21,11 +21,8 @@ QByteArray KonicaMinoltaWriter::build(const cCurveExportInput& input, QString* e
         for (int channel = 0; channel < 4; ++channel)
             points[channel] << in + u',' + NumberText::format(sampler->level(channel, x), u"#");
     }
-    if (sampler->failed()) {
-        if (error)
-            *error = CurveExportFiles::invalidCurvesMessage();
+    if (sampler->failed(error))
         return {};
-    }
 
     QByteArray out;
     QXmlStreamWriter xml(&out);

@@ -17,7 +17,8 @@ MeasurementSetExport::MeasurementWriter MeasurementSetExport::listWriter()
 {
     return [](QVcolorList& set, const QString& path, const SaveOptions& o) {
         QString error;
-        if (!set.saveToDisk(path, o.device, o.deviceSpace, o.colorimetric, o.colorimetricSpace, o.spectral, &error))
+        if (!set.saveToDisk(path, o.device, o.deviceSpace, o.colorimetric, o.colorimetricSpace, o.spectral,
+                            &error))
             return ExportResult::failure(error);
         return ExportResult::success();
     };

@@ -63,6 +63,13 @@ double cOutputCurveSampler::level(int channel, double x)
     return std::clamp(v, 0.0, 255.0);
 }
 
+bool cOutputCurveSampler::failed(QString* error) const
+{
+    if (m_failed && error)
+        *error = CurveExportFiles::invalidCurvesMessage();
+    return m_failed;
+}
+
 double cOutputCurveSampler::percent(int channel, double x, bool asDelta)
 {
     const double v = level(channel, x);

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
 #pragma once
 
-#include <functional>
-
 #include "export/CurveExportInput.h"
 
 #include <QByteArray>
@@ -10,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class cCurve;
@@ -34,9 +33,10 @@ public:
     // (level - x) / 2.55 with `asDelta`.
     double percent(int channel, double x, bool asDelta);
 
-    // Set when a lookup gave no number (a curve with overflowing values);
-    // the writer then refuses to write.
-    bool failed() const { return m_failed; }
+    // True once a lookup gave no number (a curve with overflowing values),
+    // with the message for the user in *error; the writer then refuses to
+    // write.
+    bool failed(QString* error) const;
 
     static QString channelName(int channel); // "Cyan", "Magenta", "Yellow", "Black"
 

@@ -39,11 +39,8 @@ QByteArray PhotoshopCurvesWriter::build(const cCurveExportInput& input, QString*
             putWord(out, 17 * j);
         }
     }
-    if (sampler->failed()) {
-        if (error)
-            *error = CurveExportFiles::invalidCurvesMessage();
+    if (sampler->failed(error))
         return {};
-    }
     return out;
 }
 

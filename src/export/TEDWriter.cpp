@@ -22,11 +22,8 @@ QByteArray TEDWriter::build(const cCurveExportInput& input, QString* error)
         }
         separator = QStringLiteral(" ");
     }
-    if (sampler->failed()) {
-        if (error)
-            *error = CurveExportFiles::invalidCurvesMessage();
+    if (sampler->failed(error))
         return {};
-    }
 
     QByteArray out;
     QXmlStreamWriter xml(&out);

@@ -7,11 +7,18 @@
 
 namespace {
 
-std::shared_ptr<QVcolorList> withPatches(std::shared_ptr<QVcolorList> list, bool read, const QString& what,
-                                         QString* error)
+// A new list filled by `read` (which reports into a text, never to the user),
+// or nullptr with the reason; `what` names the input when it holds no patch.
+template <class Read>
+std::shared_ptr<QVcolorList> readList(const Read& read, const QString& what, QString* error)
 {
-    if (!read)
+    auto list = std::make_shared<QVcolorList>();
+    QString why;
+    if (!read(*list, &why)) {
+        if (error)
+            *error = why;
         return nullptr;
+    }
     if (list->colorCount0() < 0) {
         if (error)
             *error = QStringLiteral("%1 holds no patches.").arg(what);
@@ -25,33 +32,20 @@ std::shared_ptr<QVcolorList> withPatches(std::shared_ptr<QVcolorList> list, bool
 std::shared_ptr<QVcolorList> cMeasurementListReader::readMeasurementText(const QByteArray& text,
                                                                          const QString& name, QString* error)
 {
-    auto list = std::make_shared<QVcolorList>();
-    QString why;
-    const bool read = list->readText(text, name, &why);
-    if (!read && error)
-        *error = why;
-    return withPatches(std::move(list), read, QStringLiteral("\"%1\"").arg(name), error);
+    return readList([&](QVcolorList& list, QString* why) { return list.readText(text, name, why); },
+                    QStringLiteral("\"%1\"").arg(name), error);
 }
 
 std::shared_ptr<QVcolorList> cMeasurementListReader::readMeasurementFile(const QString& path, QString* error)
 {
-    auto list = std::make_shared<QVcolorList>();
-    QString why;
-    const bool read = list->readFile(path, &why);
-    if (!read && error)
-        *error = why;
-    return withPatches(std::move(list), read, QStringLiteral("\"%1\"").arg(QFileInfo(path).fileName()),
-                       error);
+    return readList([&](QVcolorList& list, QString* why) { return list.readFile(path, why); },
+                    QStringLiteral("\"%1\"").arg(QFileInfo(path).fileName()), error);
 }
 
 std::shared_ptr<QVcolorList> cMeasurementListReader::readJSON(const QByteArray& text, QString* error)
 {
-    auto list = std::make_shared<QVcolorList>();
-    QString why;
-    const bool read = list->readFromJSON(text, &why);
-    if (!read && error)
-        *error = why;
-    return withPatches(std::move(list), read, QStringLiteral("The colour set"), error);
+    return readList([&](QVcolorList& list, QString* why) { return list.readFromJSON(text, why); },
+                    QStringLiteral("The colour set"), error);
 }
 
 void installMeasurementReaders()

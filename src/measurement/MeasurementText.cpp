@@ -563,7 +563,9 @@ std::optional<Table> parse(QByteArrayView input, QString* error)
     }
 
     // --- the data rows
-    const int needed = cols.lastNeeded();
+    // Fields beyond the last column read are never looked at; at least one is
+    // split so that a row and a blank line stay apart.
+    const int needed = std::max(cols.lastNeeded(), 1);
     const auto numberAt = [&](int column) { return column > 0 ? fieldNumber(tokens.field(column)) : 0.0; };
     double largestSample = 0.0;
     while (true) {

@@ -7,6 +7,7 @@
 #include "color/Curve.h"
 #include "color/QVcolor.h"
 #include "color/nColor.h"
+#include "foundation/Numerics.h"
 #include "foundation/ProgressManager.h"
 #include "foundation/UserMessages.h"
 #include "measurement/MeasurementText.h"
@@ -84,7 +85,6 @@ bool QVcolorList::readText(QByteArrayView text, const QString& fileName, QString
     const int bands = table->spectralCount;
     const std::size_t curveSize =
         static_cast<std::size_t>(std::max(36, table->spectralFirst + table->spectralCount));
-    constexpr double kDegree = 0.017453292519943295;
     for (std::size_t r = 0; r < table->rows.size(); ++r) {
         MeasurementText::Row& row = table->rows[r];
         const std::shared_ptr<QVcolor> patch = newColor();
@@ -120,7 +120,7 @@ bool QVcolorList::readText(QByteArrayView text, const QString& fileName, QString
             patch->dest->loadLab(row.cie[0], row.cie[1], row.cie[2]);
             break;
         case Cie::LCH: {
-            const double c = row.cie[1], h = row.cie[2] * kDegree;
+            const double c = row.cie[1], h = Numerics::degreeAsRadian(row.cie[2]);
             patch->dest->loadLab(row.cie[0], c * std::cos(h), c * std::sin(h));
             break;
         }

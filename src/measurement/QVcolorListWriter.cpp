@@ -11,6 +11,7 @@
 #include "foundation/NumberText.h"
 #include "foundation/StringWorks.h"
 #include "foundation/UserMessages.h"
+#include "measurement/MeasurementText.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -138,7 +139,7 @@ std::optional<QByteArray> QVcolorList::measurementText(bool includeSource, const
             }
             bands = std::max(bands, static_cast<int>(p.spec->curveArray1D.size()));
         }
-        bands = std::min(bands, 41);
+        bands = std::min(bands, MeasurementText::kSpectralSamples);
     }
 
     QStringList names{QStringLiteral("SampleID"), QStringLiteral("SampleName")};
@@ -234,9 +235,11 @@ std::optional<QByteArray> QVcolorList::measurementText(bool includeSource, const
             const std::vector<double>& s = p.spec->curveArray1D;
             for (int b = 0; b < bands; ++b) {
                 out += u'\t';
+                // With the sign: a mask without one would write a slightly
+                // negative reflectance as a positive one.
                 out += NumberText::format(
                     static_cast<std::size_t>(b) < s.size() ? s[static_cast<std::size_t>(b)] : 0.0,
-                    u"#0.0#####");
+                    u"-#0.0#####");
             }
         }
         out += u'\n';

@@ -137,13 +137,12 @@ void LBFGSBMinimizer::sizeWorkspace(int n, int m)
     vec(d, n);
     vec(r, n);
     vec(t, n);
-    vec(wa, 8 * m);
+    vec(wa, 2 * m);
     vec(p, 2 * m);
     vec(c, 2 * m);
     vec(wbp, 2 * m);
     vec(v, 2 * m);
     vec(workvec, m);
-    vec(workvec2, 2 * m);
     ivec(index, n);
     ivec(iwhere, n);
     ivec(indx2, n);
@@ -236,20 +235,8 @@ LBFGSBResult LBFGSBMinimizer::LBFGSBMinimize(int n, int m, Vec& x, double EpsG, 
             wrk = updatd;
             nint = 0;
         } else {
-            for (int i = 1; i <= 2 * m; ++i) {
-                p[i] = wa[i];
-                c[i] = wa[2 * m + i];
-                wbp[i] = wa[4 * m + i];
-                v[i] = wa[6 * m + i];
-            }
             LBFGSBcauchy(n, x, l, u, nbd, g, indx2, iwhere, t, d, z, m, theta, col, head, p, c, wbp, v, nint,
                          sbgnrm, iinfo, workvec);
-            for (int i = 1; i <= 2 * m; ++i) {
-                wa[i] = p[i];
-                wa[2 * m + i] = c[i];
-                wa[4 * m + i] = wbp[i];
-                wa[6 * m + i] = v[i];
-            }
             if (iinfo != 0) {
                 reset();
                 continue;
@@ -267,8 +254,7 @@ LBFGSBResult LBFGSBMinimizer::LBFGSBMinimize(int n, int m, Vec& x, double EpsG, 
                     continue;
                 }
             }
-            LBFGSBcmprlb(n, m, x, g, z, r, wa, index, theta, col, head, nfree, cnstnd, iinfo, workvec,
-                         workvec2);
+            LBFGSBcmprlb(n, m, x, g, z, r, c, wa, index, theta, col, head, nfree, cnstnd, iinfo, workvec);
             if (iinfo == 0)
                 LBFGSBsubsm(n, m, nfree, index, l, u, nbd, z, r, theta, col, head, iword, wa, iinfo);
             if (iinfo != 0) {

@@ -75,9 +75,9 @@ private:
     // --- free set and subspace minimisation (LBFGSBSubspace.cpp) ---
     static void LBFGSBfreev(int n, int& nfree, IVec& index, int& nenter, int& ileave, IVec& indx2,
                             const IVec& iwhere, bool& wrk, bool updatd, bool cnstnd, int iter);
-    void LBFGSBcmprlb(int n, int m, const Vec& x, const Vec& g, const Vec& z, Vec& r, Vec& wa,
+    void LBFGSBcmprlb(int n, int m, const Vec& x, const Vec& g, const Vec& z, Vec& r, const Vec& c, Vec& wa,
                       const IVec& index, double theta, int col, int head, int nfree, bool cnstnd, int& info,
-                      Vec& workvec, Vec& workvec2) const;
+                      Vec& workvec) const;
     void LBFGSBsubsm(int n, int m, int nsub, const IVec& ind, const Vec& l, const Vec& u, const IVec& nbd,
                      Vec& x, Vec& d, double theta, int col, int head, int& iword, Vec& wv, int& info) const;
 
@@ -94,7 +94,10 @@ private:
     LBFGSB::Matrix wn, snd;             // 2m x 2m
 
     // Work vectors of the driver, sized at the start of a run.
-    Vec g, xold, xdiff, z, d, r, t, wa, p, c, wbp, v, workvec, workvec2;
+    // The reference code packs p, c, wbp and v of the Cauchy point into one
+    // work array wa of 8m; here they are vectors of their own, and wa (2m)
+    // only carries M*c into the subspace step and serves as its work vector.
+    Vec g, xold, xdiff, z, d, r, t, wa, p, c, wbp, v, workvec;
     IVec index, iwhere, indx2;
     LBFGSB::LineSearchState ls;
 

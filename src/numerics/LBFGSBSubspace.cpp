@@ -45,9 +45,9 @@ void LBFGSBMinimizer::LBFGSBfreev(int n, int& nfree, IVec& index, int& nenter, i
     }
 }
 
-void LBFGSBMinimizer::LBFGSBcmprlb(int n, int m, const Vec& x, const Vec& g, const Vec& z, Vec& r, Vec& wa,
-                                   const IVec& index, double theta, int col, int head, int nfree, bool cnstnd,
-                                   int& info, Vec& workvec, Vec& workvec2) const
+void LBFGSBMinimizer::LBFGSBcmprlb(int n, int m, const Vec& x, const Vec& g, const Vec& z, Vec& r,
+                                   const Vec& c, Vec& wa, const IVec& index, double theta, int col, int head,
+                                   int nfree, bool cnstnd, int& info, Vec& workvec) const
 {
     if (!cnstnd && col > 0) {
         for (int i = 1; i <= n; ++i)
@@ -58,12 +58,8 @@ void LBFGSBMinimizer::LBFGSBcmprlb(int n, int m, const Vec& x, const Vec& g, con
         const int k = index[i];
         r[i] = -(theta * (z[k] - x[k])) - g[k];
     }
-    // M*c into wa(1..2col); c arrives in wa(2m+1..4m).
-    for (int i = 1; i <= 2 * m; ++i)
-        workvec2[i] = wa[2 * m + i];
-    LBFGSBbmv(m, col, workvec2, wa, info, workvec);
-    for (int i = 1; i <= 2 * m; ++i)
-        wa[2 * m + i] = workvec2[i];
+    // M*c into wa(1..2col).
+    LBFGSBbmv(m, col, c, wa, info, workvec);
     if (info != 0) {
         info = -8;
         return;

@@ -20,10 +20,70 @@ constexpr double kSamePoint = 0.1;
 // A neighbourhood channel with a smaller standard deviation carries no slope.
 constexpr double kFlatChannel = 0.01;
 
+bool allFinite(const std::vector<double>& values)
+{
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+
 bool allFinite(const eMatrix& M)
 {
-    return std::all_of(M.data().begin(), M.data().end(), [](double v) { return std::isfinite(v); });
+    return allFinite(M.data());
 }
+
+// The training rows by ascending distance from a test point, ties in row
+// order and values that are not numbers last: the order IndexedSort gives.
+// The neighbour search seldom looks past the first few dozen ranks, so only
+// a prefix is put in order, and it grows when the search reaches its end.
+class NearestFirst
+{
+public:
+    NearestFirst(const std::vector<double>& distance, std::size_t atLeast)
+        : m_distance(distance), m_order(distance.size())
+    {
+        std::iota(m_order.begin(), m_order.end(), 0);
+        sortTo(std::max<std::size_t>(atLeast, 1));
+    }
+
+    std::int32_t operator[](std::size_t rank)
+    {
+        if (rank >= m_sorted)
+            sortTo(std::max({rank + 1, 2 * m_sorted, std::size_t{16}}));
+        return m_order[rank];
+    }
+    // The nearest `count` rows, nearest first.
+    std::vector<std::int32_t> first(std::size_t count)
+    {
+        sortTo(count);
+        return {m_order.begin(), m_order.begin() + static_cast<std::ptrdiff_t>(count)};
+    }
+
+private:
+    bool closer(std::int32_t a, std::int32_t b) const
+    {
+        const double da = m_distance[static_cast<std::size_t>(a)];
+        const double db = m_distance[static_cast<std::size_t>(b)];
+        if (std::isnan(da) != std::isnan(db))
+            return std::isnan(db);
+        if (da < db || da > db)
+            return da < db;
+        return a < b;
+    }
+    void sortTo(std::size_t count)
+    {
+        count = std::min(count, m_order.size());
+        if (count <= m_sorted)
+            return;
+        // Everything from m_sorted on is at least as far as the sorted prefix.
+        const auto cmp = [this](std::int32_t a, std::int32_t b) { return closer(a, b); };
+        const auto from = m_order.begin() + static_cast<std::ptrdiff_t>(m_sorted);
+        std::partial_sort(from, m_order.begin() + static_cast<std::ptrdiff_t>(count), m_order.end(), cmp);
+        m_sorted = count;
+    }
+
+    const std::vector<double>& m_distance;
+    std::vector<std::int32_t> m_order;
+    std::size_t m_sorted = 0;
+};
 
 } // namespace
 
@@ -180,58 +240,68 @@ void RegressionSolver::CondenseTrainingSet()
     const eMatrix& src = *trainSrc;
     const eMatrix& dest = *trainDest;
     const std::int32_t rows = src.nRows() + 1;
-    const std::int32_t srcCols = src.nCols() + 1;
-    const std::int32_t destCols = dest.nCols() + 1;
+    const std::size_t srcCols = static_cast<std::size_t>(src.nCols() + 1);
+    const std::size_t destCols = static_cast<std::size_t>(dest.nCols() + 1);
     if (rows == 0 || srcCols == 0)
         return;
+    // The elements row by row, read directly: this runs over every pair of
+    // rows that share the first channel, which a full target has many of.
+    const auto srcRow = [&src, srcCols](std::int32_t r) {
+        return src.data().data() + static_cast<std::size_t>(r) * srcCols;
+    };
+    const auto destRow = [&dest, destCols](std::int32_t r) {
+        return dest.data().data() + static_cast<std::size_t>(r) * destCols;
+    };
 
     // Rows in order of their first channel, so that the rows within 0.1 of
     // a group head are found by a binary search instead of a full scan.
     std::vector<double> first = src.getCol(0);
-    const std::vector<double> firstByRow = first;
     const std::vector<std::int32_t> byFirst = IndexedSort(first);
 
     std::vector<bool> taken(static_cast<std::size_t>(rows), false);
+    std::vector<std::int32_t> group;
+    std::vector<double> meanSrc(srcCols), meanDest(destCols);
     std::vector<std::vector<double>> newSrc, newDest;
     for (std::int32_t i = 0; i < rows; ++i) {
         if (taken[static_cast<std::size_t>(i)])
             continue;
-        const double head = firstByRow[static_cast<std::size_t>(i)];
+        const double* const head = srcRow(i);
         // A window wider than 0.1; the exact test below decides.
-        const auto from = std::lower_bound(first.begin(), first.end(), head - 2 * kSamePoint);
-        const auto to = std::upper_bound(first.begin(), first.end(), head + 2 * kSamePoint);
-        std::vector<std::int32_t> group;
+        const auto from = std::lower_bound(first.begin(), first.end(), head[0] - 2 * kSamePoint);
+        const auto to = std::upper_bound(first.begin(), first.end(), head[0] + 2 * kSamePoint);
+        group.clear();
         for (auto it = from; it != to; ++it) {
             const std::int32_t r = byFirst[static_cast<std::size_t>(it - first.begin())];
+            const double* const row = srcRow(r);
             bool same = true;
-            for (std::int32_t c = 0; c < srcCols && same; ++c)
-                same = !(std::fabs(src.get(i, c) - src.get(r, c)) > kSamePoint);
+            for (std::size_t c = 0; c < srcCols && same; ++c)
+                same = !(std::fabs(head[c] - row[c]) > kSamePoint);
             if (same)
                 group.push_back(r);
         }
         std::sort(group.begin(), group.end());
 
-        std::vector<double> meanSrc(static_cast<std::size_t>(srcCols), 0.0);
-        std::vector<double> meanDest(static_cast<std::size_t>(destCols), 0.0);
+        std::fill(meanSrc.begin(), meanSrc.end(), 0.0);
+        std::fill(meanDest.begin(), meanDest.end(), 0.0);
         for (std::int32_t r : group) {
             taken[static_cast<std::size_t>(r)] = true;
-            for (std::int32_t c = 0; c < srcCols; ++c)
-                meanSrc[static_cast<std::size_t>(c)] += src.get(r, c);
-            for (std::int32_t c = 0; c < destCols; ++c)
-                meanDest[static_cast<std::size_t>(c)] += dest.get(r, c);
+            for (std::size_t c = 0; c < srcCols; ++c)
+                meanSrc[c] += srcRow(r)[c];
+            for (std::size_t c = 0; c < destCols; ++c)
+                meanDest[c] += destRow(r)[c];
         }
         const double count = static_cast<double>(group.size());
         for (double& v : meanSrc)
             v = v / count;
         for (double& v : meanDest)
             v = v / count;
-        newSrc.push_back(std::move(meanSrc));
-        newDest.push_back(std::move(meanDest));
+        newSrc.push_back(meanSrc);
+        newDest.push_back(meanDest);
     }
 
     const std::int32_t last = static_cast<std::int32_t>(newSrc.size()) - 1;
-    eMatrix condensedSrc(last, srcCols - 1);
-    eMatrix condensedDest(last, destCols - 1);
+    eMatrix condensedSrc(last, static_cast<std::int32_t>(srcCols) - 1);
+    eMatrix condensedDest(last, static_cast<std::int32_t>(destCols) - 1);
     for (std::int32_t r = 0; r <= last; ++r) {
         condensedSrc.setRow(r, newSrc[static_cast<std::size_t>(r)]);
         condensedDest.setRow(r, newDest[static_cast<std::size_t>(r)]);
@@ -269,10 +339,10 @@ bool RegressionSolver::GetEnclosingNeighbors(std::int32_t t, std::int32_t minimu
     if (rows == 0)
         ThrowException(QStringLiteral("GetEnclosingNeighbors"),
                        QStringLiteral("Not enough training points!"));
-    std::vector<double> distance = D.getNorm();
-    const std::vector<std::int32_t> order = IndexedSort(distance);
+    const std::vector<double> distance = D.getNorm();
+    NearestFirst order(distance, static_cast<std::size_t>(std::max(minimum, 0)));
 
-    double h = distance[0];
+    double h = distance[static_cast<std::size_t>(order[0])];
     bool enclosed = h < kSamePoint;
     const std::int32_t M = std::min(rows, maximum);
     std::vector<std::int32_t> hull{order[0]};
@@ -324,7 +394,7 @@ bool RegressionSolver::GetEnclosingNeighbors(std::int32_t t, std::int32_t minimu
     }
 
     R = std::min(std::max(R, minimum), rows);
-    neighbours.assign(order.begin(), order.begin() + R);
+    neighbours = order.first(static_cast<std::size_t>(R));
     return enclosed;
 }
 
@@ -334,10 +404,8 @@ void RegressionSolver::SolveTikhonov(std::int32_t t, const std::vector<std::int3
     if (!beta0)
         ThrowException(QStringLiteral("SolveTikhonov"),
                        QStringLiteral("Global Linear Trend must be called before calling Solve Tikhonov!"));
-    eMatrix Xn = trainSrc->clone();
-    Xn.selectRows(neighbours);
-    eMatrix Yn = trainDest->clone();
-    Yn.selectRows(neighbours);
+    eMatrix Xn = trainSrc->selectedRows(neighbours);
+    const eMatrix Yn = trainDest->selectedRows(neighbours);
     std::vector<double> mu = Xn.getMean();
     std::vector<double> sigma = Xn.getStdDev();
 
@@ -358,7 +426,7 @@ void RegressionSolver::SolveTikhonov(std::int32_t t, const std::vector<std::int3
         }
         if (keep.empty()) {
             // Nothing varies: the neighbourhood's mean is all it can tell.
-            testDest->setRow(t, Yn.getMean());
+            setPrediction(t, Yn.getMean());
             return;
         }
         Xn.selectCols(keep);
@@ -388,5 +456,15 @@ void RegressionSolver::SolveTikhonov(std::int32_t t, const std::vector<std::int3
     std::vector<double> y(yBar.size());
     for (std::size_t j = 0; j < y.size(); ++j)
         y[j] = xB[j] + yBar[j] - muB[j];
+    setPrediction(t, y);
+}
+
+void RegressionSolver::setPrediction(std::int32_t t, const std::vector<double>& y)
+{
+    // Finite inputs can still overflow in the sums of the fit; such a value
+    // must not reach the caller's list as a colour.
+    if (!allFinite(y))
+        ThrowException(QStringLiteral("SolveTikhonov"),
+                       QStringLiteral("The prediction is not a finite number!"));
     testDest->setRow(t, y);
 }

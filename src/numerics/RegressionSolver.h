@@ -43,8 +43,9 @@ public:
 // Errors raise NumericsError "[RegressionSolver:" + method + "] " + text
 // (and those of eMatrix and ColorSpaceInfo pass through): incompatible
 // lists, training or test values that are not finite, a training set too
-// small or too degenerate for a trend, a solve before a trend. A solve that
-// fails leaves the test rows solved so far and the rest as loaded.
+// small or too degenerate for a trend, a solve before a trend, a prediction
+// that overflows. A solve that fails leaves the test rows solved so far and
+// the rest as loaded: no test row ever holds a value that is not finite.
 //
 // One thread at a time; no locking. The solve runs on the caller's thread.
 class RegressionSolver
@@ -103,6 +104,8 @@ private:
     bool GetEnclosingNeighbors(std::int32_t t, std::int32_t minimum, std::int32_t maximum,
                                std::vector<std::int32_t>& neighbours);
     void SolveTikhonov(std::int32_t t, const std::vector<std::int32_t>& neighbours, double lambda);
+    // Row t of testDest = y; raises instead when y is not finite.
+    void setPrediction(std::int32_t t, const std::vector<double>& y);
     void SolveTestSetCMYK(double lambdaIn, double lambdaOut, std::int32_t limit);
     bool TryCMYKSolver(std::int32_t t, std::int32_t limit, double lambda, RegressionSolver& level);
 

@@ -76,13 +76,10 @@ bool RegressionSolver::TryCMYKSolver(std::int32_t t, std::int32_t limit, double 
             level.trainSrc.reset();
             return false;
         }
-        eMatrix src = trainSrc->clone();
-        src.selectRows(rows);
+        eMatrix src = trainSrc->selectedRows(rows);
         src.selectCols({0, 1, 2});
-        eMatrix dest = trainDest->clone();
-        dest.selectRows(rows);
         level.trainSrc = std::move(src);
-        level.trainDest = std::move(dest);
+        level.trainDest = trainDest->selectedRows(rows);
         try {
             level.GetGlobalTrend();
         } catch (const NumericsError& e) {

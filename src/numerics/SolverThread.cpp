@@ -54,7 +54,10 @@ bool SolverThread::Run()
 {
     if (!solver || m_thread)
         return false;
-    m_thread.reset(QThread::create([this] { work(); }));
+    // The worker gets its own reference and copies of the weights: the owner
+    // may touch these public fields again while the solve runs.
+    m_thread.reset(QThread::create(
+        [this, running = solver, in = lambdaIn, out = lambdaOut] { work(*running, in, out); }));
     m_thread->start();
     return true;
 }
@@ -69,15 +72,15 @@ bool SolverThread::wait(int milliseconds)
     return !m_thread || m_thread->wait(QDeadlineTimer(milliseconds));
 }
 
-void SolverThread::work()
+void SolverThread::work(RegressionSolver& running, double in, double out)
 {
     QueuedProgress reporter(this, m_cancel);
-    RegressionProgress* const previous = solver->progress;
-    solver->progress = &reporter;
+    RegressionProgress* const previous = running.progress;
+    running.progress = &reporter;
     QString error;
     bool aborted = false;
     try {
-        solver->SolveTestSet(lambdaIn, lambdaOut);
+        running.SolveTestSet(in, out);
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
         aborted = m_cancel.load() && error.endsWith(QStringLiteral("] Abort"));
@@ -86,7 +89,7 @@ void SolverThread::work()
     } catch (...) {
         error = QStringLiteral("The regression failed with an unknown error.");
     }
-    solver->progress = previous;
+    running.progress = previous;
 
     if (aborted)
         QMetaObject::invokeMethod(

@@ -22,9 +22,12 @@ class RegressionSolver;
 // callback is caught and reported by `failed` with its message; a cancelled
 // solve by `cancelled`. Nothing ever leaves the worker thread unhandled.
 //
-// The solver and the lists it was loaded with must not be touched by anyone
-// else between Run and the report. Destroying a running thread cancels the
-// solve and waits for the worker.
+// Run takes the solver and the weights as the fields hold them then; later
+// changes of the fields do not reach the running solve. The solver object and
+// the lists it was loaded with must not be touched by anyone else between Run
+// and the report. Destroying a running thread cancels the solve and waits for
+// the worker; from the callback or a slot of its own signals, destroy it with
+// deleteLater, since `completed` is still emitted after the callback returns.
 class SolverThread : public QObject
 {
     Q_OBJECT
@@ -56,7 +59,7 @@ signals:
     void cancelled();
 
 private:
-    void work();
+    void work(RegressionSolver& running, double in, double out);
     void finish();
 
     std::unique_ptr<QThread> m_thread;

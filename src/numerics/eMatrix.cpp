@@ -95,6 +95,7 @@ void eMatrix::copyTo(eMatrix& M) const
     for (std::int32_t r = 0; r <= rows; ++r)
         for (std::int32_t c = 0; c <= cols; ++c)
             M.m_data[M.at(r, c)] = m_data[at(r, c)];
+    M.forgetMean();
 }
 
 void eMatrix::resize(std::int32_t rows, std::int32_t cols)
@@ -113,22 +114,28 @@ void eMatrix::resize(std::int32_t rows, std::int32_t cols)
     m_data = std::move(fresh);
     m_nRows = rows;
     m_nCols = cols;
+    forgetMean();
 }
 
-void eMatrix::selectRows(const std::vector<std::int32_t>& rows)
+eMatrix eMatrix::selectedRows(const std::vector<std::int32_t>& rows) const
 {
     for (std::int32_t r : rows) {
         if (r < 0 || r > m_nRows || m_data.empty())
             ThrowException(QStringLiteral("selectRows"), QStringLiteral("Index out of range!"));
     }
-    std::vector<double> fresh;
-    fresh.reserve(rows.size() * colCount());
+    eMatrix result;
+    result.m_data.reserve(rows.size() * colCount());
     for (std::int32_t r : rows)
-        fresh.insert(fresh.end(), m_data.begin() + static_cast<std::ptrdiff_t>(at(r, 0)),
-                     m_data.begin() + static_cast<std::ptrdiff_t>(at(r, 0) + colCount()));
-    m_data = std::move(fresh);
-    m_nRows = static_cast<std::int32_t>(rows.size()) - 1;
-    forgetMean();
+        result.m_data.insert(result.m_data.end(), m_data.begin() + static_cast<std::ptrdiff_t>(at(r, 0)),
+                             m_data.begin() + static_cast<std::ptrdiff_t>(at(r, 0) + colCount()));
+    result.m_nRows = static_cast<std::int32_t>(rows.size()) - 1;
+    result.m_nCols = m_nCols;
+    return result;
+}
+
+void eMatrix::selectRows(const std::vector<std::int32_t>& rows)
+{
+    *this = selectedRows(rows);
 }
 
 void eMatrix::selectCols(const std::vector<std::int32_t>& cols)

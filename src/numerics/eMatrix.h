@@ -54,6 +54,8 @@ public:
     // The listed rows (or columns) in list order; an index may repeat.
     void selectRows(const std::vector<std::int32_t>& rows);
     void selectCols(const std::vector<std::int32_t>& cols);
+    // The listed rows as a new matrix; the receiver stays as it is.
+    eMatrix selectedRows(const std::vector<std::int32_t>& rows) const;
     eMatrix T() const;
 
     // Column means (cached until the next write) and sample standard

@@ -126,6 +126,10 @@ public:
     // The save dialog of the session kind (".sess2") offering `suggestedName`;
     // "" when the user cancelled.
     virtual QString chooseSessionSaveFile(const QString& suggestedName, QObject* window) = 0;
+    // True when the user asks to see a G7 calculation's intermediate curves
+    // in the diagnostic curve view (Alt held as the calculation starts); read
+    // once per calculation. Headless: never.
+    virtual bool curveViewRequested() { return false; }
     // The save dialog for a run's raw gray-slice dump (run option
     // saveRawSlices) offering `suggestedName`; "" when cancelled or headless.
     virtual QString chooseRawSlicesFile(const QString& suggestedName)

@@ -30,10 +30,12 @@ double aimAt(double c, bool customGray, double customValue, const QVcolor* white
 
 double cGrayAimCurve::aValueForC255(double c) const
 {
-    return aimAt(c, customGray, customGrayA, realMediaWhite.get(), customBlack, realMediaBlack.get(), &QVcolor::a);
+    return aimAt(c, customGray, customGrayA, realMediaWhite.get(), customBlack, realMediaBlack.get(),
+                 &QVcolor::a);
 }
 
 double cGrayAimCurve::bValueForC255(double c) const
 {
-    return aimAt(c, customGray, customGrayB, realMediaWhite.get(), customBlack, realMediaBlack.get(), &QVcolor::b);
+    return aimAt(c, customGray, customGrayB, realMediaWhite.get(), customBlack, realMediaBlack.get(),
+                 &QVcolor::b);
 }

@@ -61,6 +61,9 @@ public:
     bool hasMarovelSource() const;
     // "A50, B45, C60, H70".
     QString marovelCodesDescription() const;
+    // A code as the dictionary keys it ("B45", from " b " and "45.0"), or ""
+    // when the texts are no code.
+    static QString codeKey(const QString& letter, const QString& number);
 
     // Sets the run's own codes to those of the dictionary curves closest to
     // its gray curves at 10 % ... 90 %. Nothing before the first calculation.
@@ -89,6 +92,9 @@ public:
     void plot_addCurve(const std::shared_ptr<cCurve>& curve, const QString& name, const QString& xName,
                        const QString& yName) override;
     void plot_clearAllCurves() override;
+    // When `changed` is this run's source or the run itself: recalculates
+    // from the gray curves (the aggregate is kept), or only recomposes the
+    // final curves when no set is included.
     void sourceCurvesUpdated(const cSessionDocRoot* changed) override;
 
     // --- session file --------------------------------------------------------------------

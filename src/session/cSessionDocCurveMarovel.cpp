@@ -23,18 +23,6 @@ std::shared_ptr<const ColorGlobals::MarovelCurveMap> dictionary()
     return ColorGlobals::marovelCurvesGlobal();
 }
 
-// A code as the dictionary keys it, or "" when the texts are no code.
-QString codeKey(const QString& letter, const QString& number)
-{
-    const QString l = letter.trimmed().toUpper();
-    if (l.size() != 1 || l.at(0) < u'A' || l.at(0) > u'H')
-        return QString();
-    const std::optional<std::int64_t> n = cSessionKeyReader::parseInteger(number);
-    if (!n || *n < 20 || *n > 70)
-        return QString();
-    return l + QString::number(*n);
-}
-
 // A curve of the run's own with the dictionary curve's values at the inputs
 // 0 ... 255; the dictionary curve itself is shared and never changed.
 std::shared_ptr<cCurve> sampled(cCurve& from, const QString& name)
@@ -52,6 +40,17 @@ QString codeKeyName(int n, const char16_t* part)
 }
 
 } // namespace
+
+QString cSessionDocCurve::codeKey(const QString& letter, const QString& number)
+{
+    const QString l = letter.trimmed().toUpper();
+    if (l.size() != 1 || l.at(0) < u'A' || l.at(0) > u'H')
+        return QString();
+    const std::optional<std::int64_t> n = cSessionKeyReader::parseInteger(number);
+    if (!n || *n < 20 || *n > 70)
+        return QString();
+    return l + QString::number(*n);
+}
 
 const std::shared_ptr<cSessionDocCurve>& cSessionDocCurve::marovelDoc()
 {

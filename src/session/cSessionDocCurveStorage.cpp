@@ -114,7 +114,7 @@ bool cSessionDocCurve::saveSessionDocument(SessionContainerItem& folder, QString
         SetPrefString(QStringLiteral("saveName"), saveName);
         if (mySourceCurveDoc) {
             const std::shared_ptr<cSuperSessionDoc> session = superDoc();
-            if (mySourceCurveDoc == marovelDoc()) {
+            if (hasMarovelSource()) {
                 SetPrefString(QStringLiteral("sourceCurvesType"), QStringLiteral("marovelCurves"));
                 mMaroveldoc->MV_saveMarovelCurvesIn();
             } else if (!session || session->containsRun(mySourceCurveDoc.get())) {
@@ -293,15 +293,13 @@ void cSessionDocCurve::loadSessionDocument(const SessionContainerItem& folder, c
         if (outputCurveSet == 12) {
             for (int n = 1; n <= 4; ++n) {
                 const auto ch = static_cast<std::size_t>(n - 1);
-                const QString letter = keys.text(ownCodeKey(n, u"code"), QString(), 8).trimmed().toUpper();
-                const QString number = keys.text(ownCodeKey(n, u"num"), QString(), 8).trimmed();
-                const std::optional<std::int64_t> value = cSessionKeyReader::parseInteger(number);
-                const bool valid = letter.size() == 1 && letter.at(0) >= u'A' && letter.at(0) <= u'H' &&
-                                   value && *value >= 20 && *value <= 70;
-                if (valid) {
-                    marovelCodes[0][ch] = letter;
-                    marovelCodes[1][ch] = QString::number(*value);
-                } else if (!letter.isEmpty() || !number.isEmpty()) {
+                const QString letter = keys.text(ownCodeKey(n, u"code"), QString(), 8);
+                const QString number = keys.text(ownCodeKey(n, u"num"), QString(), 8);
+                const QString key = codeKey(letter, number);
+                if (!key.isEmpty()) {
+                    marovelCodes[0][ch] = key.left(1);
+                    marovelCodes[1][ch] = key.mid(1);
+                } else if (!letter.trimmed().isEmpty() || !number.trimmed().isEmpty()) {
                     keys.damaged(ownCodeKey(n, u"code"));
                 }
             }

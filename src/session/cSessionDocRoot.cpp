@@ -9,6 +9,7 @@
 #include "session/cGrayAimCurve.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
+#include "session/calc/GraySliceSet.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -40,7 +41,7 @@ void cSessionDocRoot::setDirty(bool value)
 
 int cSessionDocRoot::graySlicesAvailable() const
 {
-    return P2Pversion.compare(u"25", Qt::CaseInsensitive) == 0 ? 7 : 6;
+    return RunCalc::graySlicesAvailable(P2Pversion);
 }
 
 bool cSessionDocRoot::hasInSourceChain(const cSessionDocRoot* run) const

@@ -173,6 +173,8 @@ public:
     // Bases the run on `run` (null: on nothing) and recomposes its final
     // curves. A run that would end up in its own chain of sources is refused.
     virtual void setSourceCurves(const std::shared_ptr<cSessionDocCurve>& run);
+    // The session's word that `changed` has new final curves: recomposes the
+    // final curves when it is this run's source, otherwise nothing.
     virtual void sourceCurvesUpdated(const cSessionDocRoot* changed);
     // True when `run` is this run or one of its sources, however far up.
     bool hasInSourceChain(const cSessionDocRoot* run) const;
@@ -183,9 +185,8 @@ public:
     virtual void plot_clearAllCurves();
     virtual void refreshMeasLists();
 
-    // --- curve export
-    // --------------------------------------------------------------------------------------- What the curve
-    // writers read of the run.
+    // --- curve export ----------------------------------------------------------------------------
+    // What the curve writers read of the run.
     cCurveExportInput curveExportInput() const;
     ExportResult exportOutputCurvesAsPScurves(const QString& path) const;
     ExportResult exportOutputCurvesCGATS(const QString& path, bool optionKey = false) const;

@@ -9,6 +9,7 @@
 #include "foundation/UserMessages.h"
 #include "measurement/AggregateList.h"
 #include "session/cSuperSessionDoc.h"
+#include "session/calc/TrainingSet.h"
 
 #include <algorithm>
 
@@ -99,15 +100,6 @@ void cSessionDocRoot::calcAggregateCurve()
     }
     const int rows = graySlicesAvailable() + 5;
 
-    if (sliceInterpPlus) {
-        if (agListCMY) {
-            agListCMY->emptyList();
-        } else {
-            agListCMY = std::make_shared<QVcolorList>();
-            agListCMY->myCDR = agList->myCDR->clone();
-        }
-    }
-
     // Sets are averaged by target position, so every set must hold the same
     // patches there as the first set; one that does not is left out, and the
     // user is told once per set.
@@ -168,9 +160,10 @@ void cSessionDocRoot::calcAggregateCurve()
         patch->divideColorValue(included);
         if (withDensities)
             patch->divideDensityValue(included);
-        if (sliceInterpPlus && patch->c(0, 4) == 0.0)
-            agListCMY->append(patch->clone());
     }
+    // The regression's training patches, taken before the XYZ normalisation.
+    if (sliceInterpPlus)
+        agListCMY = RunCalc::cmyPatchesOf(*agList);
 
     if (withDensities) {
         for (const Solid& solid : kSolids) {

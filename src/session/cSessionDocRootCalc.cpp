@@ -23,6 +23,7 @@ class RunHooks final : public iRunCalcHooks
 public:
     explicit RunHooks(cSessionDocRoot& run) : m_run(run) {}
 
+    bool showCurveView() override { return SessionViews::current().curveViewRequested(); }
     void plot_clearAllCurves() override { m_run.plot_clearAllCurves(); }
     void plot_addCurve(const std::shared_ptr<cCurve>& curve, const QString& label, const QString& xName,
                        const QString& yName) override
@@ -43,7 +44,6 @@ private:
 cRunCalcInput cSessionDocRoot::calcInput(iRunCalcHooks* hooks) const
 {
     cRunCalcInput in;
-    in.measLists = std::span<const std::shared_ptr<QVcolorList>>(measLists.data(), measLists.size());
     in.agList = agList.get();
     in.agListAvailable = agListAvailable;
     in.agListCMY = agListCMY.get();
@@ -56,7 +56,6 @@ cRunCalcInput cSessionDocRoot::calcInput(iRunCalcHooks* hooks) const
     in.TVIreferenceCurve_Yellow = TVIreferenceCurve_Yellow;
     in.TVIreferenceCurve_Black = TVIreferenceCurve_Black;
     in.grayAimCurve = grayAimCurve;
-    in.curveCalcMethod = curveCalcMethod;
     in.P2Pversion = P2Pversion;
     in.doGrayBalance = doGrayBalance;
     in.grayBalanceScaled = grayBalanceScaled;

@@ -5,7 +5,6 @@
 #include "color/Curve.h"
 #include "foundation/Log.h"
 #include "measurement/QVcolorList.h"
-#include "numerics/SliceSettings.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 
@@ -19,22 +18,6 @@ std::shared_ptr<cCurve> namedCurve(const QString& name)
     curve->name = name;
     return curve;
 }
-
-// The run's gray-slice lookup method is the application's for the duration
-// of its G7 calculation; a run that has none yet takes the application's.
-class SliceEngineScope
-{
-public:
-    explicit SliceEngineScope(QString& method)
-        : m_settings(method.isEmpty() ? (method = SliceSettings::current().sliceInterpMethod()) : method),
-          m_scope(m_settings)
-    {
-    }
-
-private:
-    StoredSliceSettings m_settings;
-    ScopedSliceSettings m_scope;
-};
 
 } // namespace
 
@@ -57,12 +40,10 @@ bool cSessionDocRoot::calculateGrayCurves()
     YgrayCurvePts = namedCurve(QStringLiteral("YgrayCurve outputPts"));
     KgrayCurvePts = namedCurve(QStringLiteral("KgrayCurve outputPts"));
 
-    if (curveCalcMethod == 1) {
-        SliceEngineScope engine(sliceInterpMethod);
+    if (curveCalcMethod == 1)
         calculateG7Curves();
-    } else if (curveCalcMethod == 2) {
+    else if (curveCalcMethod == 2)
         calculateTVICurves();
-    }
     calculateFinalCurves();
     return true;
 }

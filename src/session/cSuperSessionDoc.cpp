@@ -8,6 +8,16 @@
 
 #include <algorithm>
 
+namespace {
+
+// Based on no run, or on its own press-matching curves (which never relay).
+bool isIndependent(const cSessionDocCurve& run)
+{
+    return !run.mySourceCurveDoc || run.hasMarovelSource();
+}
+
+} // namespace
+
 std::shared_ptr<cSuperSessionDoc> cSuperSessionDoc::create()
 {
     return std::shared_ptr<cSuperSessionDoc>(new cSuperSessionDoc());
@@ -89,7 +99,7 @@ void cSuperSessionDoc::addMeasurementFile(const QString& path)
 
 void cSuperSessionDoc::curvesUpdated(const cSessionDocRoot* changed)
 {
-    if (!changed)
+    if (!changed || m_holdRelays)
         return;
     // A run that recalculates because its source changed reports its own
     // change from inside the relay; it is relayed after the current pass
@@ -139,11 +149,6 @@ void cSuperSessionDoc::pause(int milliseconds)
     SessionViews::current().processEvents(milliseconds);
 }
 
-bool cSuperSessionDoc::isIndependent(const cSessionDocCurve& run) const
-{
-    return !run.mySourceCurveDoc || run.hasMarovelSource();
-}
-
 bool cSuperSessionDoc::recalcSessions(bool onlyIndependent)
 {
     if (m_busy > 0 || m_recalculating) {
@@ -160,9 +165,8 @@ bool cSuperSessionDoc::recalcSessions(bool onlyIndependent)
 
     for (std::size_t i = 0; i < mySessRunDocs.size(); ++i) {
         const std::shared_ptr<cSessionDocCurve> run = mySessRunDocs[i];
-        // Roots of the relay: runs based on no run, on their own
-        // press-matching curves (which never relay), or on a run that was
-        // removed from the session (which no longer relays either).
+        // Roots of the relay: independent runs, and runs based on a run that
+        // was removed from the session (which no longer relays).
         const bool root = isIndependent(*run) || !containsRun(run->mySourceCurveDoc.get());
         if (!onlyIndependent || root) {
             pause(100);
@@ -271,7 +275,7 @@ std::shared_ptr<cSessionDocCurve> cSuperSessionDoc::getFirstIndependent(RunList&
 {
     for (std::size_t i = 0; i < pool.size(); ++i) {
         const std::shared_ptr<cSessionDocCurve> r = pool[i];
-        if (r && (!r->mySourceCurveDoc || r->hasMarovelSource())) {
+        if (r && isIndependent(*r)) {
             result.push_back(r);
             pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(i));
             return r;

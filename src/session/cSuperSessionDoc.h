@@ -101,7 +101,8 @@ public:
     // Hands the file to the first run.
     void addMeasurementFile(const QString& path);
     // Every other run checks whether it depends on `changed` (and
-    // recalculates once when it does); every other run's pane redraws.
+    // recalculates once when it does); every other run's pane redraws. Not
+    // while the reader composes the runs it has read.
     void curvesUpdated(const cSessionDocRoot* changed);
     // Recalculates the runs based on no other run (onlyIndependent) or every
     // run, the others through the relay. False, doing nothing, while another
@@ -114,8 +115,15 @@ public:
     bool sessDocInReferenceTree(const cSessionDocRoot* run, const cSessionDocRoot* candidate) const;
     // The runs `run` may be based on (every run for a null run).
     RunList getSessionDocs(const cSessionDocCurve* run) const;
+    // A copy of the list without `excluded` (and without null entries).
     static RunList duplicateDocArray(const RunList& list, const cSessionDocCurve* excluded);
+    // Moves the first run of `pool` that is based on no run (or on its own
+    // press-matching curves) to the end of `result` and returns it; null
+    // when there is none.
     static std::shared_ptr<cSessionDocCurve> getFirstIndependent(RunList& pool, RunList& result);
+    // Moves every run of `pool` that depends on `run`, however far down, to
+    // the end of `result`: each run directly behind the run it is based on,
+    // depth first.
     static void getDependents(RunList& pool, const cSessionDocCurve* run, RunList& result);
     // Each run after its source, its dependents directly behind it, depth
     // first; left as it is when some run cannot be placed.
@@ -159,7 +167,6 @@ private:
     private:
         cSuperSessionDoc& m_session;
     };
-    bool isIndependent(const cSessionDocCurve& run) const;
     void relay(const cSessionDocRoot* changed);
     void pause(int milliseconds);
     void linkLoadedSources(cSessionLoadReport& report);
@@ -175,4 +182,6 @@ private:
     // Runs whose curve change still has to be relayed, while a relay runs.
     std::vector<const cSessionDocRoot*> m_pendingRelays;
     bool m_relaying = false;
+    // The reader composes the runs itself, in dependency order: no relay.
+    bool m_holdRelays = false;
 };

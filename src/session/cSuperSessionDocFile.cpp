@@ -346,19 +346,33 @@ bool cSuperSessionDoc::loadFromContainer(const SessionContainer& container)
     }
 
     linkLoadedSources(report);
-    for (std::size_t i = 0; i < mySessRunDocs.size(); ++i) {
-        const std::shared_ptr<cSessionDocCurve> run = mySessRunDocs[i];
-        if (run->sourceCurvesName.isEmpty())
-            continue;
-        run->sourceCurvesUpdated(run.get());
-        if (const std::shared_ptr<iRunPane> pane = run->pane()) {
-            pane->refreshGraphs(false);
-            pane->refreshOutputList();
-            pane->refreshPressAims();
+    // Every run solved its curves when it was read, before the runs were
+    // linked; a run based on another run now only composes its final curves
+    // on its source's. In dependency order each source is final before the
+    // runs based on it compose, so the relay, which would solve every
+    // dependent run again, is held meanwhile. With the loops broken above,
+    // every run can be placed.
+    sortDocsByDependency();
+    {
+        m_holdRelays = true;
+        struct Release
+        {
+            bool& hold;
+            ~Release() { hold = false; }
+        } release{m_holdRelays};
+        for (std::size_t i = 0; i < mySessRunDocs.size(); ++i) {
+            const std::shared_ptr<cSessionDocCurve> run = mySessRunDocs[i];
+            if (run->sourceCurvesName.isEmpty())
+                continue;
+            run->calculateFinalCurves();
+            if (const std::shared_ptr<iRunPane> pane = run->pane()) {
+                pane->refreshGraphs(false);
+                pane->refreshOutputList();
+                pane->refreshPressAims();
+            }
         }
     }
 
-    sortDocsByDependency();
     if (m_window) {
         m_window->updateStageList();
         WindowBounds b = m_window->bounds();

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
-#include "export/CgatsCurvesWriter.h"
-#include "export/ChannelTablesWriter.h"
-#include "export/MeasurementSetExport.h"
 #include "color/ColorDefRecord.h"
 #include "color/QVcolor.h"
 #include "color/nColor.h"
+#include "export/CgatsCurvesWriter.h"
+#include "export/ChannelTablesWriter.h"
+#include "export/MeasurementSetExport.h"
 #include "measurement/QVcolorList.h"
 
 #include "ExportTestSupport.h"

@@ -203,6 +203,30 @@ TEST(MeasurementWriter, xyzAndMixedSpectra)
     EXPECT_DOUBLE_EQ(back.colorN(0)->Z(), 0.7318);
 }
 
+TEST(MeasurementWriter, spectraBelowZeroKeepTheirSign)
+{
+    // Instruments report small negative reflectances in the violet for dark
+    // patches; a copy written without the sign would brighten the patch.
+    auto list = cmykLabList();
+    const auto p = addPatch(*list, QStringLiteral("black"), {0, 0, 0, 100}, {16, 0, 0});
+    p->spec = std::make_shared<cCurve>();
+    p->spec->curveArray1D.assign(36, 0.02);
+    p->spec->curveArray1D[0] = -0.0012;
+    p->spec->curveArray1D[1] = -0.0000004;
+    const QStringList row = lines(text(*list, true, true, true))[8].split(u'\t');
+    ASSERT_EQ(row.size(), 2 + 4 + 3 + 36);
+    EXPECT_EQ(row[9].toStdString(), "-0.0012");
+    EXPECT_EQ(row[10].toStdString(), "0.0"); // rounds to zero: no sign
+
+    QVcolorList back;
+    ASSERT_TRUE(back.readText(
+        *list->measurementText(true, QStringLiteral("CMYK"), true, QStringLiteral("Lab "), true),
+        QStringLiteral("t"), nullptr));
+    ASSERT_TRUE(back.colorN(0)->spec);
+    EXPECT_DOUBLE_EQ(back.colorN(0)->spec->curveArray1D[0], -0.0012);
+    EXPECT_DOUBLE_EQ(back.colorN(0)->spec->curveArray1D[2], 0.02);
+}
+
 TEST(MeasurementWriter, nothingToWriteAndFailedWrites)
 {
     RecordingUserMessages messages;

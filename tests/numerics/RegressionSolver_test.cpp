@@ -345,4 +345,11 @@ TEST(RegressionSolver, misuseAndBadDataRaiseTheClassException)
         QStringLiteral("[RegressionSolver:SolveTestSet] Training data holds values that are not numbers!"));
     EXPECT_EQ(failure(training, {{{50, std::numeric_limits<double>::infinity(), 50}, {0, 0, 0}}}),
               QStringLiteral("[RegressionSolver:SolveTestSet] Test data holds values that are not numbers!"));
+    // Finite values so large that the sums of the fit overflow: no prediction
+    // that is not a number reaches the test list.
+    std::vector<Sample> huge = training;
+    for (Sample& s : huge)
+        s.dest = {1.7e308, -1.7e308, 1.7e308};
+    EXPECT_EQ(failure(huge, one),
+              QStringLiteral("[RegressionSolver:SolveTikhonov] The prediction is not a finite number!"));
 }

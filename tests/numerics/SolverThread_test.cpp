@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 using namespace RegressionFixtures;
@@ -165,4 +167,22 @@ TEST(SolverThread, cancelStopsTheSolve)
     // A thread without a solver does not start.
     SolverThread empty(nullptr);
     EXPECT_FALSE(empty.Run());
+}
+
+// The solve works on what Run found: the owner may reuse the fields (here it
+// drops its solver and spoils the weights) while the worker runs.
+TEST(SolverThread, runTakesTheSolverAndWeightsAsTheyAre)
+{
+    Job job = makeJob();
+    SolverThread thread(job.solver);
+    Recorder recorder;
+    recorder.connect(thread);
+    job.solver.reset(); // the thread holds the only reference now
+    ASSERT_TRUE(thread.Run());
+    thread.solver.reset();
+    thread.lambdaIn = std::numeric_limits<double>::quiet_NaN();
+    thread.lambdaOut = std::numeric_limits<double>::quiet_NaN();
+    ASSERT_TRUE(recorder.waitForEnd());
+    EXPECT_TRUE(thread.wait(5000));
+    EXPECT_EQ(recorder.events.last(), QStringLiteral("completed"));
 }

@@ -46,6 +46,8 @@ TEST(eMatrix, shapeIsGivenByLastIndices)
     expectMatrix(grown, {{1, 2}});
 
     eMatrix picked = fromRows({{1, 1}, {2, 2}, {3, 3}});
+    expectMatrix(picked.selectedRows({1, 1}), {{2, 2}, {2, 2}});
+    expectMatrix(picked, {{1, 1}, {2, 2}, {3, 3}}); // the receiver stays
     picked.selectRows({2, 0, 2});
     expectMatrix(picked, {{3, 3}, {1, 1}, {3, 3}});
     picked.selectCols({1});
@@ -71,6 +73,11 @@ TEST(eMatrix, columnStatistics)
     EXPECT_EQ(M.getStdDev(), (std::vector<double>{std::sqrt(2.0), std::sqrt(2.0)})); // divisor rows - 1
     M.set(0, 0, 5); // a write forgets the cached means
     EXPECT_EQ(M.getMean(), (std::vector<double>{4, 3}));
+    // So does every other change of the elements that keeps the column count.
+    M.resize(2, 1); // a row of zeros: column sums 8 and 6 over 3 rows
+    EXPECT_EQ(M.getMean(), (std::vector<double>{8.0 / 3, 2}));
+    fromRows({{9, 9}, {9, 9}, {9, 9}}).copyTo(M);
+    EXPECT_EQ(M.getMean(), (std::vector<double>{9, 9}));
     EXPECT_TRUE(std::isnan(fromRows({{1, 2}}).getStdDev()[0]));
     EXPECT_EQ(fromRows({{3, 4}, {0, 0}}).getNorm(), (std::vector<double>{5, 0}));
     // A difference of exactly 0.1 still counts as identical.

@@ -63,17 +63,14 @@ std::vector<std::pair<double, double>> pointsOf(cCurve& curve)
     return points;
 }
 
-// A run that counts its G7 solves and notes the slice lookup method they
-// ran with.
+// A run that counts its G7 solves.
 class CountingRun final : public cSessionDocCurve
 {
 public:
     int solves = 0;
-    QString engine;
     void calculateG7Curves() override
     {
         ++solves;
-        engine = SliceSettings::current().sliceInterpMethod();
         cSessionDocCurve::calculateG7Curves();
     }
 };
@@ -180,6 +177,38 @@ TEST(FinalCurves, curvesShownAsMeasuredAreTheInverses)
     EXPECT_EQ(run->CgrayCurvePtsDisplay, run->CgrayCurvePts);
 }
 
+using RunGrayCurves = SessionFixture;
+
+TEST_F(RunGrayCurves, solveOnlyWithAnIncludedSetAndKeepTheDeviceCurvesWhenNoneCome)
+{
+    const auto run = std::make_shared<cSessionDocCurve>();
+    EXPECT_FALSE(run->calculateGrayCurves()); // no sets
+    ASSERT_TRUE(
+        run->addMeasurementFile(printedFile(QStringLiteral("p.txt"), TargetPrinter::PrintedTarget::P2P25)));
+    run->measLists[0]->selected = false;
+    run->calcAggregateCurve();
+    EXPECT_FALSE(run->calculateGrayCurves()); // none included
+    EXPECT_FALSE(run->CgrayCurve || run->KgrayCurvePts);
+
+    run->measLists[0]->selected = true;
+    run->calcAggregateCurve(); // G7
+    ASSERT_EQ(run->finalDeviceCurves.size(), 4u) << run->lastCalculationError.toStdString();
+    EXPECT_EQ(run->CgrayCurve->name, qs("CgrayCurve"));
+    EXPECT_EQ(run->KgrayCurvePts->name, qs("KgrayCurve outputPts"));
+
+    // TVI without references, and an unknown method: new gray curves, the
+    // device curves of the last solve.
+    const std::vector<std::shared_ptr<cCurve>> device = run->finalDeviceCurves;
+    for (int method : {2, 3}) {
+        const std::shared_ptr<cCurve> gray = run->CgrayCurve;
+        run->curveCalcMethod = method;
+        EXPECT_TRUE(run->calculateGrayCurves()) << method;
+        EXPECT_EQ(run->finalDeviceCurves, device) << method;
+        EXPECT_NE(run->CgrayCurve, gray) << method;
+        EXPECT_EQ(run->MgrayCurve->name, qs("MgrayCurve")) << method;
+    }
+}
+
 using RunRelay = SessionFixture;
 
 TEST_F(RunRelay, aChangeReachesEveryDependentRunOnce)
@@ -234,20 +263,42 @@ TEST_F(RunRelay, aChangeReachesEveryDependentRunOnce)
     EXPECT_EQ(runs[0]->solves + runs[1]->solves, 1);
 }
 
+// The C, M and Y device curves of a run, sampled.
+std::vector<double> cmyDeviceValues(const cSessionDocRoot& run)
+{
+    std::vector<double> values;
+    for (std::size_t ch = 0; ch < 3 && ch < run.finalDeviceCurves.size(); ++ch)
+        for (int x = 0; x <= 255; x += 5)
+            values.push_back(run.finalDeviceCurves[ch]->lookup(x));
+    return values;
+}
+
 TEST_F(RunRelay, aRunKeepsTheSliceLookupMethodOfItsFirstCalculation)
 {
     StoredSliceSettings application(QStringLiteral("quads"));
     ScopedSliceSettings scope(application);
-    const auto run = std::make_shared<CountingRun>();
-    ASSERT_TRUE(
-        run->addMeasurementFile(printedFile(QStringLiteral("p.txt"), TargetPrinter::PrintedTarget::P2P25)));
+    PressCondition cast;
+    cast.castA = 3;
+    cast.castB = 4;
+    const QString file = printedFile(QStringLiteral("p.txt"), TargetPrinter::PrintedTarget::P2P25, cast);
+    const auto run = std::make_shared<cSessionDocCurve>();
+    ASSERT_TRUE(run->addMeasurementFile(file));
     run->calcAggregateCurve();
-    EXPECT_EQ(run->engine, qs("quads"));
     EXPECT_EQ(run->sliceInterpMethod, qs("quads"));
+    const std::vector<double> byQuads = cmyDeviceValues(*run);
+    ASSERT_EQ(byQuads.size(), 3u * 52u);
 
     application.setSliceInterpMethod(QStringLiteral("closest"));
     run->calcAggregateCurve();
-    EXPECT_EQ(run->engine, qs("quads")); // as stored with the run
+    EXPECT_EQ(run->sliceInterpMethod, qs("quads"));
+    EXPECT_EQ(cmyDeviceValues(*run), byQuads); // computed as stored with the run
+
+    // A new run takes the application's choice, which solves this print differently.
+    const auto other = std::make_shared<cSessionDocCurve>();
+    ASSERT_TRUE(other->addMeasurementFile(file));
+    other->calcAggregateCurve();
+    EXPECT_EQ(other->sliceInterpMethod, qs("closest"));
+    EXPECT_NE(cmyDeviceValues(*other), byQuads);
     EXPECT_EQ(SliceSettings::current().sliceInterpMethod(), qs("closest"));
 }
 

@@ -326,6 +326,34 @@ TEST_F(RunAggregate, excludingEverySetClearsTheCurvesSoNothingStaleIsExported)
     EXPECT_FALSE(run->CgrayCurvePts || !run->finalDeviceCurves.empty());
 }
 
+TEST_F(RunAggregate, theRegressionGetsIndependentCopiesOfTheAveragedPatchesWithoutBlack)
+{
+    const auto run = std::make_shared<cSessionDocCurve>();
+    ASSERT_TRUE(run->addMeasurementSet(printed(Target::P2P25)));
+    run->calcAggregateCurve();
+    EXPECT_FALSE(run->agListCMY); // only for the regression
+
+    run->sliceInterpPlus = true;
+    run->calcAggregateCurve();
+    ASSERT_TRUE(run->agListCMY);
+    std::vector<std::shared_ptr<QVcolor>> withoutBlack;
+    for (int i = 0; i <= run->agList->colorCount0(); ++i)
+        if (run->agList->colorN(i)->c(0, 4) == 0.0)
+            withoutBlack.push_back(run->agList->colorN(i));
+    ASSERT_GT(withoutBlack.size(), 100u);
+    ASSERT_LT(withoutBlack.size(), 300u);
+    ASSERT_EQ(run->agListCMY->colorCount0() + 1, static_cast<int>(withoutBlack.size()));
+    for (std::size_t i = 0; i < withoutBlack.size(); ++i) {
+        const std::shared_ptr<QVcolor> copy = run->agListCMY->colorN(static_cast<int>(i));
+        EXPECT_NE(copy, withoutBlack[i]);
+        EXPECT_EQ(copy->asUPC(0), withoutBlack[i]->asUPC(0));
+        EXPECT_EQ(copy->L(), withoutBlack[i]->L());
+    }
+    // Refilled, not added to, by the next calculation.
+    run->calcAggregateCurve();
+    EXPECT_EQ(run->agListCMY->colorCount0() + 1, static_cast<int>(withoutBlack.size()));
+}
+
 TEST_F(RunAggregate, spectraGiveTheSolidDensities)
 {
     const auto set = TargetPrinter::print(Target::P2P25, {}, TargetPrinter::Order::Rows, true);

@@ -236,6 +236,34 @@ TEST_F(RunStorage, damagedKeysFallBackWithOneWarning)
     EXPECT_EQ(messages.messageTexts(), QStringList({cSessionLoadReport::damagedKeysMessage()}));
 }
 
+TEST_F(RunStorage, theRunsOwnPressMatchingCodesComeBackWithTheirOutput)
+{
+    const QString file = path(QStringLiteral("own codes.sess2"));
+    ASSERT_TRUE(writeContainer(
+        file, {{QStringLiteral("prefsFile"), entryText({{"runNum0", "0"}})},
+               {QStringLiteral("run0/prefsFile"), entryText({{"outputCurveSet", "12"},
+                                                             {"marovelOutCurve1_code", " b"},
+                                                             {"marovelOutCurve1_num", "45.0"},
+                                                             {"marovelOutCurve2_code", "Z"},
+                                                             {"marovelOutCurve2_num", "50"},
+                                                             {"marovelOutCurve4_code", "C"},
+                                                             {"marovelOutCurve4_num", "60"}})}}));
+    const auto session = cSuperSessionDoc::openSessionFile(file);
+    ASSERT_TRUE(session);
+    const auto& run = *session->mySessRunDocs.front();
+    EXPECT_TRUE(run.marovelOutputActive);
+    // Channel 2 is no code and channel 3 was not stored: both keep the new run's empty code.
+    EXPECT_EQ(run.marovelCodesDescription(), qs("B45, , , C60"));
+    EXPECT_EQ(messages.messageTexts(), QStringList({cSessionLoadReport::damagedKeysMessage()}));
+
+    views.saveFile = path(QStringLiteral("again.sess2"));
+    session->filespec.clear();
+    ASSERT_TRUE(session->saveSessionDocument());
+    const auto reopened = cSuperSessionDoc::openSessionFile(views.saveFile);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->mySessRunDocs.front()->marovelCodes, run.marovelCodes);
+}
+
 TEST_F(RunStorage, anUnreadableSetIsSkippedWithOneMessageAndTheStoreIsTheApplicationsAgain)
 {
     auto saved = cSuperSessionDoc::create();

@@ -236,3 +236,23 @@ TEST_F(RunHooks, aShownRunHasItsPaneUntilItsSessionCloses)
     run->refreshMeasLists(); // no pane: nothing happens
     EXPECT_EQ(pane->measListRefreshes, 1);
 }
+
+TEST_F(RunHooks, aG7CalculationShowsItsIntermediateCurvesOnlyWhenTheUserAsks)
+{
+    const auto session = cSuperSessionDoc::create();
+    session->display();
+    const auto run = session->mySessRunDocs.front();
+    ASSERT_TRUE(
+        run->addMeasurementFile(printedFile(QStringLiteral("p.txt"), TargetPrinter::PrintedTarget::P2P25)));
+    EXPECT_EQ(views.view.clears, 0);
+    EXPECT_TRUE(views.view.curves.empty());
+    views.curveViewWanted = true;
+    run->calcAggregateCurve();
+    EXPECT_EQ(views.view.clears, 1);
+    QStringList labels;
+    for (const auto& c : views.view.curves)
+        labels.append(c->name);
+    for (const char* label : {"k|Yi", "c|Yi", "Y|c_ag", "c|c", "k|k"})
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(label))) << label;
+    EXPECT_EQ(views.view.curves.front()->YaxisName, qs("Yi"));
+}

@@ -86,8 +86,13 @@ class FakeCurveView final : public iCurveView
 {
 public:
     std::vector<std::shared_ptr<cCurve>> curves;
+    int clears = 0;
     void addCurve(const std::shared_ptr<cCurve>& curve) override { curves.push_back(curve); }
-    void clearAllCurves() override { curves.clear(); }
+    void clearAllCurves() override
+    {
+        curves.clear();
+        ++clears;
+    }
 };
 
 class FakeSinglaneChooser final : public iSinglaneExtractChooser
@@ -126,6 +131,7 @@ public:
     std::vector<int> progressValues;
     QString saveFile;      // the save dialog's answer
     QString suggestedName; // what the save dialog offered
+    bool curveViewWanted = false;
 
     std::shared_ptr<iSessionWindow> createSessionWindow(cSuperSessionDoc&) override
     {
@@ -146,6 +152,7 @@ public:
     {
         return std::make_unique<FakeOpenProgress>(progressValues);
     }
+    bool curveViewRequested() override { return curveViewWanted; }
     QString chooseSessionSaveFile(const QString& suggested, QObject*) override
     {
         suggestedName = suggested;

@@ -126,6 +126,42 @@ TEST_F(SessionFile, threeRunsComeBackWithTheirCurvesAndOrder)
     EXPECT_FALSE(views.progressValues.empty());
 }
 
+TEST_F(SessionFile, eachRunOfAChainIsSolvedOnceWhenTheFileIsRead)
+{
+    // C based on B based on A, each with a set, stored in the order C, A, B.
+    const QString file = printedFile(QStringLiteral("p.txt"), Target::P2P25);
+    const auto saved = cSuperSessionDoc::create();
+    saved->display();
+    const auto a = saved->mySessRunDocs[0];
+    const auto b = saved->newSession();
+    const auto c = saved->newSession();
+    for (const auto& run : {b, c})
+        run->display();
+    for (const auto& run : {a, b, c}) {
+        run->selectOutputCurveSet(3);
+        ASSERT_TRUE(run->addMeasurementFile(file));
+    }
+    b->setSourceCurves(a);
+    c->setSourceCurves(b);
+    saved->mySessRunDocs = {c, a, b};
+    views.saveFile = path(QStringLiteral("chain.sess2"));
+    ASSERT_TRUE(saved->saveSessionDocument());
+
+    views.curveViewWanted = true; // every G7 solve clears the curve view once
+    views.view.clears = 0;
+    const auto session = cSuperSessionDoc::openSessionFile(views.saveFile);
+    ASSERT_TRUE(session);
+    EXPECT_EQ(views.view.clears, 3);
+    ASSERT_EQ(runNames(*session), runNames(*saved).mid(1) + runNames(*saved).mid(0, 1));
+    for (const auto& before : {a, b, c}) {
+        const std::vector<double> x = curveValues(*before);
+        const std::vector<double> y = curveValues(*runNamed(*session, before->name));
+        ASSERT_EQ(x.size(), y.size());
+        for (std::size_t i = 0; i < x.size(); ++i)
+            ASSERT_NEAR(x[i], y[i], 1e-9) << before->name.toStdString() << " value " << i;
+    }
+}
+
 TEST_F(SessionFile, runsStoredBeforeTheirSourceAreReordered)
 {
     const auto saved = threeRuns();

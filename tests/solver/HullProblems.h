@@ -3,8 +3,8 @@
 
 #include "numerics/eMatrix.h"
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <vector>
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
 // The stand-alone kernels of the minimiser: breakpoint heap, LINPACK's
 // Cholesky factorisation and triangular solve, and the line search.
+#include "SolverTestProblems.h"
 #include "numerics/LBFGSBKernels.h"
 #include "numerics/LBFGSBLineSearch.h"
 
@@ -12,22 +13,10 @@
 #include <random>
 
 using namespace LBFGSB;
+using SolverTestProblems::ivec;
+using SolverTestProblems::vec;
 
 namespace {
-
-Vec vec(std::initializer_list<double> values)
-{
-    Vec v{0.0};
-    v.insert(v.end(), values);
-    return v;
-}
-
-IVec ivec(std::initializer_list<std::int32_t> values)
-{
-    IVec v{0};
-    v.insert(v.end(), values);
-    return v;
-}
 
 // R = [[2, 1, -1], [0, 3, 2], [0, 0, 1]] and A = R'R = [[4, 2, -2], [2, 10, 5], [-2, 5, 6]],
 // worked out by hand; the unused triangle holds a marker.

@@ -2,6 +2,7 @@
 // The L-BFGS-B driver on problems with known answers: closed-form bounded
 // minima, the optimality (KKT) conditions of random non-negative least
 // squares, and the result code of every way a run can end.
+#include "SolverTestProblems.h"
 #include "numerics/LBFGSBMinimizer.h"
 
 #include <gtest/gtest.h>
@@ -14,22 +15,10 @@
 
 using LBFGSB::IVec;
 using LBFGSB::Vec;
+using SolverTestProblems::ivec;
+using SolverTestProblems::vec;
 
 namespace {
-
-Vec vec(std::initializer_list<double> values)
-{
-    Vec v{0.0};
-    v.insert(v.end(), values);
-    return v;
-}
-
-IVec ivec(std::initializer_list<std::int32_t> values)
-{
-    IVec v{0};
-    v.insert(v.end(), values);
-    return v;
-}
 
 // f = sum (x_i - c_i)^2: its minimum over a box is c clamped into the box.
 LBFGSBMinimizer::Objective distanceTo(const Vec& c)
@@ -43,19 +32,10 @@ LBFGSBMinimizer::Objective distanceTo(const Vec& c)
     };
 }
 
-// The chained Rosenbrock function, minimum 0 at (1, ..., 1).
+// The chained Rosenbrock function on the minimiser's 1-based vectors.
 void rosenbrock(const Vec& x, double& f, Vec& g)
 {
-    const std::size_t n = x.size() - 1;
-    f = 0.0;
-    std::fill(g.begin(), g.end(), 0.0);
-    for (std::size_t i = 1; i < n; ++i) {
-        const double a = x[i + 1] - x[i] * x[i];
-        const double b = 1.0 - x[i];
-        f += 100.0 * a * a + b * b;
-        g[i] += -400.0 * x[i] * a - 2.0 * b;
-        g[i + 1] += 200.0 * a;
-    }
+    SolverTestProblems::rosenbrock(static_cast<int>(x.size()) - 1, x.data() + 1, f, g.data() + 1);
 }
 
 } // namespace

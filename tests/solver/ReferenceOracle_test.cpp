@@ -2,6 +2,7 @@
 // Our minimiser against Debian's reference L-BFGS-B (version 3.0).
 #include "HullProblems.h"
 #include "ReferenceLBFGSB.h"
+#include "SolverTestProblems.h"
 #include "numerics/QPSolver.h"
 
 #include <gtest/gtest.h>
@@ -9,24 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// The chained Rosenbrock function of n variables, 0-based.
-void rosenbrock(int n, const double* x, double& f, double* g)
-{
-    f = 0.0;
-    for (int i = 0; i < n; ++i)
-        g[i] = 0.0;
-    for (int i = 0; i + 1 < n; ++i) {
-        const double a = x[i + 1] - x[i] * x[i];
-        const double b = 1.0 - x[i];
-        f += 100.0 * a * a + b * b;
-        g[i] += -400.0 * x[i] * a - 2.0 * b;
-        g[i + 1] += 200.0 * a;
-    }
-}
-
-} // namespace
+using SolverTestProblems::rosenbrock;
 
 // Where the two versions of the method agree (no variable is stopped by a
 // bound), the iterates must be the same: f after each of the first 20

@@ -79,9 +79,7 @@ SimulatedPress::SimulatedPress(std::vector<Patch> characterization) : m_patches(
             for (double c : g)
                 for (double m : g)
                     for (double y : g) {
-                        const auto kk = key(c, m, y, k);
-                        if (!std::binary_search(m_roots.begin(), m_roots.end(), std::make_pair(kk, Triple{}),
-                                                [](const auto& a, const auto& b) { return a.first < b.first; }))
+                        if (!findRoot(key(c, m, y, k)))
                             return false;
                     }
             return true;
@@ -95,9 +93,7 @@ SimulatedPress::SimulatedPress(std::vector<Patch> characterization) : m_patches(
                 int missing = 0;
                 for (double a : grid)
                     for (double b : grid) {
-                        if (!std::binary_search(
-                                m_roots.begin(), m_roots.end(), std::make_pair(key(grid[i], a, b, k), Triple{}),
-                                [](const auto& x, const auto& y) { return x.first < y.first; }))
+                        if (!findRoot(key(grid[i], a, b, k)))
                             ++missing;
                     }
                 if (missing > worstCount) {
@@ -114,14 +110,10 @@ SimulatedPress::SimulatedPress(std::vector<Patch> characterization) : m_patches(
         throw std::runtime_error("characterization data has no usable CMY grids at K 0..100");
 
     // Effective dot areas from the single-ink ramps, per tristimulus component.
-    const Triple paperRoot = m_roots.empty() ? Triple{} : [&] {
-        const auto kk = key(0, 0, 0, 0);
-        auto it = std::lower_bound(m_roots.begin(), m_roots.end(), std::make_pair(kk, Triple{}),
-                                   [](const auto& a, const auto& b) { return a.first < b.first; });
-        if (it == m_roots.end() || it->first != kk)
-            throw std::runtime_error("characterization data has no paper patch");
-        return it->second;
-    }();
+    const Triple* paper = findRoot(key(0, 0, 0, 0));
+    if (!paper)
+        throw std::runtime_error("characterization data has no paper patch");
+    const Triple paperRoot = *paper;
     for (int ink = 0; ink < 4; ++ink) {
         std::vector<std::pair<double, Triple>> ramp;
         for (const Patch& p : m_patches) {
@@ -133,7 +125,8 @@ SimulatedPress::SimulatedPress(std::vector<Patch> characterization) : m_patches(
                 ramp.emplace_back(p.cmyk[ink], Triple{root(p.XYZ[0]), root(p.XYZ[1]), root(p.XYZ[2])});
         }
         std::sort(ramp.begin(), ramp.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        ramp.erase(std::unique(ramp.begin(), ramp.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+        ramp.erase(std::unique(ramp.begin(), ramp.end(),
+                               [](const auto& a, const auto& b) { return a.first == b.first; }),
                    ramp.end());
         if (ramp.size() < 2 || ramp.back().first != 100)
             throw std::runtime_error("characterization data lacks a single-ink ramp");
@@ -174,7 +167,9 @@ const SimulatedPress& SimulatedPress::gracol2006()
                 break;
             } else if (inData && !line.isEmpty()) {
                 const QStringList v = line.split(u'\t');
-                auto at = [&](const char* name) { return v.value(fields.indexOf(QLatin1String(name))).toDouble(); };
+                auto at = [&](const char* name) {
+                    return v.value(fields.indexOf(QLatin1String(name))).toDouble();
+                };
                 patches.push_back({{at("CMYK_C"), at("CMYK_M"), at("CMYK_Y"), at("CMYK_K")},
                                    {at("XYZ_X") / 100.0, at("XYZ_Y") / 100.0, at("XYZ_Z") / 100.0}});
             }
@@ -189,12 +184,17 @@ double SimulatedPress::area(int ink, int component, double value) const
     return lookup(m_ramps[ink][component], value);
 }
 
+const SimulatedPress::Triple* SimulatedPress::findRoot(std::uint64_t packed) const
+{
+    const auto it = std::lower_bound(m_roots.begin(), m_roots.end(), packed,
+                                     [](const auto& entry, std::uint64_t k) { return entry.first < k; });
+    return it != m_roots.end() && it->first == packed ? &it->second : nullptr;
+}
+
 double SimulatedPress::nodeRoot(double c, double m, double y, double k, int component) const
 {
-    const auto kk = key(c, m, y, k);
-    auto it = std::lower_bound(m_roots.begin(), m_roots.end(), std::make_pair(kk, Triple{}),
-                               [](const auto& a, const auto& b) { return a.first < b.first; });
-    return it->second[component];
+    // The constructor kept only grids whose every node is measured.
+    return (*findRoot(key(c, m, y, k)))[static_cast<std::size_t>(component)];
 }
 
 double SimulatedPress::cmyLevel(const KLevel& level, const CMYK& cmyk, int component) const
@@ -238,7 +238,8 @@ SimulatedPress::Triple SimulatedPress::printXYZ(const CMYK& cmykIn) const
         const double a = area(3, comp, cmyk[3]);
         const std::size_t j = cellOf(nodes, a);
         const double f = (a - nodes[j]) / (nodes[j + 1] - nodes[j]);
-        const double r = (1.0 - f) * cmyLevel(m_levels[j], cmyk, comp) + f * cmyLevel(m_levels[j + 1], cmyk, comp);
+        const double r =
+            (1.0 - f) * cmyLevel(m_levels[j], cmyk, comp) + f * cmyLevel(m_levels[j + 1], cmyk, comp);
         xyz[comp] = std::pow(std::max(r, 0.0), kN);
     }
     return xyz;
@@ -262,7 +263,7 @@ SimulatedPress::Triple SimulatedPress::labFromXYZ(const Triple& XYZ)
 }
 
 SimulatedPress::Triple SimulatedPress::printLab(const CMYK& cmyk, const Condition& condition,
-                                               std::uint64_t patchIndex) const
+                                                std::uint64_t patchIndex) const
 {
     CMYK printed;
     for (int i = 0; i < 4; ++i)
@@ -284,7 +285,8 @@ SimulatedPress::Triple SimulatedPress::printLab(const CMYK& cmyk, const Conditio
     return lab;
 }
 
-std::array<double, 41> SimulatedPress::reflectanceFor(const Triple& XYZ, const std::array<Triple, 41>& weights)
+std::array<double, 41> SimulatedPress::reflectanceFor(const Triple& XYZ,
+                                                      const std::array<Triple, 41>& weights)
 {
     // Three raised-cosine bands that sum to 1 everywhere: blue, green, red.
     auto band = [](int b, double nm) {
@@ -307,7 +309,8 @@ std::array<double, 41> SimulatedPress::reflectanceFor(const Triple& XYZ, const s
                 m[c][b] += band(b, 380.0 + 10.0 * i) * weights[static_cast<std::size_t>(i)][c] / sumY;
     // Solve m * alpha = XYZ (Cramer's rule; the band matrix is well conditioned).
     auto det3 = [](const double a[3][3]) {
-        return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+        return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+               a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
                a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
     };
     const double d = det3(m);

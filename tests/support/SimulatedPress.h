@@ -83,6 +83,8 @@ private:
     double area(int ink, int component, double value) const;
     double cmyLevel(const KLevel& level, const CMYK& cmyk, int component) const;
     double nodeRoot(double c, double m, double y, double k, int component) const;
+    // The roots of the measured patch with that packed CMYK, or nullptr.
+    const Triple* findRoot(std::uint64_t packed) const;
 
     std::vector<Patch> m_patches;
     std::vector<KLevel> m_levels;

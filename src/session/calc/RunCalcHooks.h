@@ -8,15 +8,11 @@
 class cCurve;
 
 // What the curve calculations of a run ask of the world around them: the
-// diagnostic curve view and the file for the raw-slice dump. The concrete run
-// implements it (its plot_addCurve / plot_clearAllCurves and a save dialog);
-// tests record the calls. Every member has a do-nothing default, so a caller
+// diagnostic curve view and the file for the raw-slice dump. The run
+// implements it (its plot_addCurve / plot_clearAllCurves, the application's
+// wish for the curve view and a save dialog, all through SessionViews); tests
+// record the calls. Every member has a do-nothing default, so a caller
 // without a view passes nullptr or a plain iRunCalcHooks.
-//
-// The developer switches of the original keyboard handling (Alt held at the
-// start of a G7 calculation shows every intermediate curve) come down to
-// showCurveView(); the training-file and solved-list aids of the regression
-// mode are not offered.
 class iRunCalcHooks
 {
 public:

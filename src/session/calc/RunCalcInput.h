@@ -3,9 +3,7 @@
 
 #include <QString>
 
-#include <cstdint>
 #include <memory>
-#include <span>
 
 class cCurve;
 class cGrayAimCurve;
@@ -13,52 +11,15 @@ class iRunCalcHooks;
 class QVcolorList;
 
 // What the curve calculations of a run read: the run's properties and
-// options under the run's own names. The run fills one of these before each
-// step of its recalculation chain; the calculations keep nothing after the
-// call. Pointers are borrowed for the call (lists) or shared with the run
-// (curves, the gray aim): the calculations read them and build new curves,
-// except where a field says it is written.
-//
-// Filling it from a run (cSessionDocRoot), field by field:
-//
-//   in.measLists = measLists (any contiguous list: std::span(list.data(), list.size()));
-//   in.agList = agList.get();                 in.agListAvailable = agListAvailable;
-//   in.agListCMY = agListCMY.get();
-//   in.agCurveCMY = agCurveCMY;               in.agCurveK = agCurveK;
-//   in.referenceCurveCMY = referenceCurveCMY; in.referenceCurveK = referenceCurveK;
-//   in.TVIreferenceCurve_Cyan ... _Black = the run's four TVI references;
-//   in.grayAimCurve = grayAimCurve;           in.curveCalcMethod = curveCalcMethod;
-//   in.P2Pversion = P2Pversion;               every option below = the run's option;
-//   in.sliceInterpMethod = the engine stored with the run, or empty for the
-//                          application's current choice (App.sliceInterpMethod);
-//   in.hooks = the run itself (plot hooks, raw-slice file), or nullptr.
-//
-// The aggregate's curves are its measured ramps as the measurement list makes
-// them: agCurveCMY = agList->grayBalcurves(6), agCurveK = agList->grayBalcurves(7)
-// (paper-relative Y, scaleFactor = 1 / paper Y).
-//
-// The recalculation chain, and where the results go:
-//
-//   calcAggregateCurve   after averaging: agListCMY = RunCalc::cmyPatchesOf(*agList)
-//                        while sliceInterpPlus is on; then
-//                        if (auto ref = RunCalc::setupReferenceCurves(in)) store
-//                        ref->referenceCurveCMY and ref->referenceCurveK; then
-//                        calculateGrayCurves.
-//   calculateGrayCurves  auto r = RunCalc::calculateGrayCurves(in) (GrayCurves.h);
-//                        nothing: stop, change nothing. Otherwise store the eight
-//                        r->grayCurves; when r->g7: G7aims(i) gets L, a, b of
-//                        r->g7->G7aims[i] (i = 0 ... 5) when aimsSet, sliceSet
-//                        = *r->g7->sliceSet when set, keep r->g7->sliceInterpMethod
-//                        with the run, show r->g7->error when !ok if wanted;
-//                        finalDeviceCurves = r->finalDeviceCurves when not empty;
-//                        then calculateFinalCurves in every case.
-//   setupOutputCurvePoints(step)   outputCurvePoints = RunCalc::setupOutputCurvePoints(step).
-//   graySlicesAvailable  RunCalc::graySlicesAvailable(P2Pversion).
+// options under the run's own names. The run fills one before each step of
+// its recalculation chain (cSessionDocRoot::calcInput) and stores what the
+// step gives back; the calculations keep nothing after the call. Lists are
+// borrowed for the call, curves and the gray aim are shared with the run:
+// the calculations read them and build new curves, except where a field
+// says it is written.
 struct cRunCalcInput
 {
     // --- measurements ------------------------------------------------------
-    // The run's measurement sets; a set counts when its `selected` is on.
-    std::span<const std::shared_ptr<QVcolorList>> measLists;
     QVcolorList* agList = nullptr; // the average of the included sets
     bool agListAvailable = false;
     // Copies of the averaged patches printed without black (cmyPatchesOf),
@@ -78,8 +39,7 @@ struct cRunCalcInput
     std::shared_ptr<cGrayAimCurve> grayAimCurve;
 
     // --- options -----------------------------------------------------------------
-    std::int32_t curveCalcMethod = 1; // 1 G7, 2 TVI
-    QString P2Pversion;               // "23" or "25"
+    QString P2Pversion; // "23" or "25"
     bool doGrayBalance = true;
     bool grayBalanceScaled = true;
     bool grayAimCustom = false;
