@@ -50,6 +50,29 @@ std::size_t checkedIndex(int index, std::size_t size)
     return static_cast<std::size_t>(index);
 }
 
+// The segment i of an ordered row with before(xs[i], x) and not
+// before(xs[i + 1], x): for x strictly between the row's ends there is
+// exactly one, and it is the first segment that brackets x (every earlier
+// one lies wholly before x, and it cannot have zero width). `before` is
+// std::less for a rising row, std::greater for a falling one. Working curves
+// are mostly evenly spaced, so the segment where x would lie on an even grid
+// (`guess`, from 0 to the last point's index) and its neighbours are tried
+// before a bisection.
+template <class Before>
+std::size_t orderedSegment(const std::vector<double>& xs, double guess, double x, Before before)
+{
+    const std::size_t last = xs.size() - 2;
+    const std::size_t g = guess < static_cast<double>(last) ? static_cast<std::size_t>(guess) : last;
+    const auto holds = [&](std::size_t i) { return before(xs[i], x) && !before(xs[i + 1], x); };
+    if (holds(g))
+        return g;
+    if (g > 0 && holds(g - 1))
+        return g - 1;
+    if (g < last && holds(g + 1))
+        return g + 1;
+    return static_cast<std::size_t>(std::lower_bound(xs.begin(), xs.end(), x, before) - xs.begin()) - 1;
+}
+
 template <std::size_t N> void fill(std::vector<double>& target, const std::array<double, N>& table)
 {
     target.assign(table.begin(), table.end());
@@ -146,7 +169,7 @@ double cCurve::minValControl(int axis)
 
 cCurve::PointIndex cCurve::indexPoints(const std::vector<double>& xs, const std::vector<double>& ys)
 {
-    PointIndex index{kNoMaximum, 0.0, kNoMinimum, 0.0, false, false, PointIndex::Order::Unordered};
+    PointIndex index{kNoMaximum, 0.0, kNoMinimum, 0.0, false, false, PointIndex::Order::Unordered, 0.0};
     bool rising = true, falling = true;
     for (std::size_t i = 0; i < xs.size(); ++i) {
         // Strict comparisons: the first of equal extremes wins, as in findExtreme.
@@ -170,6 +193,8 @@ cCurve::PointIndex cCurve::indexPoints(const std::vector<double>& xs, const std:
         index.order = PointIndex::Order::Rising;
     else if (falling)
         index.order = PointIndex::Order::Falling;
+    if (index.hiFound && index.loFound && index.loX < index.hiX)
+        index.pointsPerX = static_cast<double>(xs.size() - 1) / (index.hiX - index.loX);
     return index;
 }
 
@@ -185,16 +210,13 @@ double cCurve::interpolate(const std::vector<double>& xs, const std::vector<doub
         return index.loY;
     if (!(x < index.hiX))
         return index.hiY;
-    // From here loX < x < hiX. On an ordered row the segment before the first
-    // point at or past x is the first segment that brackets x: every earlier
-    // segment lies wholly before x, and it cannot have zero width.
+    // From here loX < x < hiX.
     const bool bothEnds = index.hiFound && index.loFound;
     std::size_t i = 0;
     if (bothEnds && index.order == PointIndex::Order::Rising) {
-        i = static_cast<std::size_t>(std::lower_bound(xs.begin(), xs.end(), x) - xs.begin()) - 1;
+        i = orderedSegment(xs, (x - index.loX) * index.pointsPerX, x, std::less<>());
     } else if (bothEnds && index.order == PointIndex::Order::Falling) {
-        const auto at = std::lower_bound(xs.begin(), xs.end(), x, std::greater<>());
-        i = static_cast<std::size_t>(at - xs.begin()) - 1;
+        i = orderedSegment(xs, (index.hiX - x) * index.pointsPerX, x, std::greater<>());
     } else {
         const auto brackets = [x](double x0, double x1) {
             return (x0 <= x && x <= x1) || (x1 <= x && x <= x0);

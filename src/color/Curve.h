@@ -191,14 +191,16 @@ private:
     // What a lookup needs of a row of points: the largest and smallest x with
     // the y of the first point that has each (as maxVal(0) and minVal(0) find
     // them), and whether x never falls, or never rises, from point to point.
-    // On such an ordered row the first segment that brackets x is found by
-    // bisection; on any other row by a scan from the first point.
+    // On such an ordered row the first segment that brackets x is found where
+    // an even spacing puts it, or by bisection; on any other row by a scan
+    // from the first point.
     struct PointIndex
     {
         enum class Order { Unordered, Rising, Falling };
         double hiX, hiY, loX, loY;
         bool hiFound, loFound;
         Order order;
+        double pointsPerX; // (number of points - 1) / (hiX - loX)
     };
     static PointIndex indexPoints(const std::vector<double>& xs, const std::vector<double>& ys);
     double interpolate(const std::vector<double>& xs, const std::vector<double>& ys, const PointIndex& index,
