@@ -5,6 +5,7 @@
 #include "foundation/Numerics.h"
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -47,6 +48,29 @@ std::size_t checkedIndex(int index, std::size_t size)
     if (index < 0 || static_cast<std::size_t>(index) >= size)
         throw std::out_of_range("cCurve: index outside the curve");
     return static_cast<std::size_t>(index);
+}
+
+// The segment i of an ordered row with before(xs[i], x) and not
+// before(xs[i + 1], x): for x strictly between the row's ends there is
+// exactly one, and it is the first segment that brackets x (every earlier
+// one lies wholly before x, and it cannot have zero width). `before` is
+// std::less for a rising row, std::greater for a falling one. Working curves
+// are mostly evenly spaced, so the segment where x would lie on an even grid
+// (`guess`, from 0 to the last point's index) and its neighbours are tried
+// before a bisection.
+template <class Before>
+std::size_t orderedSegment(const std::vector<double>& xs, double guess, double x, Before before)
+{
+    const std::size_t last = xs.size() - 2;
+    const std::size_t g = guess < static_cast<double>(last) ? static_cast<std::size_t>(guess) : last;
+    const auto holds = [&](std::size_t i) { return before(xs[i], x) && !before(xs[i + 1], x); };
+    if (holds(g))
+        return g;
+    if (g > 0 && holds(g - 1))
+        return g - 1;
+    if (g < last && holds(g + 1))
+        return g + 1;
+    return static_cast<std::size_t>(std::lower_bound(xs.begin(), xs.end(), x, before) - xs.begin()) - 1;
 }
 
 template <std::size_t N> void fill(std::vector<double>& target, const std::array<double, N>& table)
@@ -143,38 +167,78 @@ double cCurve::minValControl(int axis)
     return e.value;
 }
 
-double cCurve::interpolate(const std::vector<double>& xs, const std::vector<double>& ys, double x,
-                           bool interpolateX)
+cCurve::PointIndex cCurve::indexPoints(const std::vector<double>& xs, const std::vector<double>& ys)
 {
-    const Extreme hi = findExtreme(xs, ys, true);
-    const Extreme lo = findExtreme(xs, ys, false);
-    if (hi.found)
-        setMaxLookup(hi.y);
-    if (lo.found)
-        setMinLookup(lo.y);
-    // Flat beyond the ends (NaN lands here too).
-    if (!(lo.value < x))
-        return lo.y;
-    if (!(x < hi.value))
-        return hi.y;
-    for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
-        const double x0 = xs[i], x1 = xs[i + 1];
-        if ((x0 <= x && x <= x1) || (x1 <= x && x <= x0)) {
-            if (x0 == x1) // zero width: the first of the points that share this x
-                return interpolateX ? x : ys[i];
-            if (interpolateX)
-                return Numerics::interpolateLPW(x0, x1, x, x0, x1);
-            return Numerics::interpolateLPW(x0, x1, x, ys[i], ys[i + 1]);
+    PointIndex index{kNoMaximum, 0.0, kNoMinimum, 0.0, false, false, PointIndex::Order::Unordered, 0.0};
+    bool rising = true, falling = true;
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        // Strict comparisons: the first of equal extremes wins, as in findExtreme.
+        if (index.hiX < xs[i]) {
+            index.hiX = xs[i];
+            index.hiY = ys[i];
+            index.hiFound = true;
+        }
+        if (index.loX > xs[i]) {
+            index.loX = xs[i];
+            index.loY = ys[i];
+            index.loFound = true;
+        }
+        if (i > 0) {
+            // A NaN makes the row unordered.
+            rising = rising && xs[i - 1] <= xs[i];
+            falling = falling && xs[i - 1] >= xs[i];
         }
     }
-    return ys.back(); // not reached: some segment brackets every x strictly inside the range
+    if (rising)
+        index.order = PointIndex::Order::Rising;
+    else if (falling)
+        index.order = PointIndex::Order::Falling;
+    if (index.hiFound && index.loFound && index.loX < index.hiX)
+        index.pointsPerX = static_cast<double>(xs.size() - 1) / (index.hiX - index.loX);
+    return index;
+}
+
+double cCurve::interpolate(const std::vector<double>& xs, const std::vector<double>& ys,
+                           const PointIndex& index, double x, bool interpolateX)
+{
+    if (index.hiFound)
+        setMaxLookup(index.hiY);
+    if (index.loFound)
+        setMinLookup(index.loY);
+    // Flat beyond the ends (NaN lands here too).
+    if (!(index.loX < x))
+        return index.loY;
+    if (!(x < index.hiX))
+        return index.hiY;
+    // From here loX < x < hiX.
+    const bool bothEnds = index.hiFound && index.loFound;
+    std::size_t i = 0;
+    if (bothEnds && index.order == PointIndex::Order::Rising) {
+        i = orderedSegment(xs, (x - index.loX) * index.pointsPerX, x, std::less<>());
+    } else if (bothEnds && index.order == PointIndex::Order::Falling) {
+        i = orderedSegment(xs, (index.hiX - x) * index.pointsPerX, x, std::greater<>());
+    } else {
+        const auto brackets = [x](double x0, double x1) {
+            return (x0 <= x && x <= x1) || (x1 <= x && x <= x0);
+        };
+        while (i + 1 < xs.size() && !brackets(xs[i], xs[i + 1]))
+            ++i;
+        if (i + 1 >= xs.size())
+            return ys.back();   // not reached: some segment brackets every x strictly inside the range
+        if (xs[i] == xs[i + 1]) // zero width: the first of the points that share this x
+            return interpolateX ? x : ys[i];
+    }
+    const double x0 = xs[i], x1 = xs[i + 1];
+    if (interpolateX)
+        return Numerics::interpolateLPW(x0, x1, x, x0, x1);
+    return Numerics::interpolateLPW(x0, x1, x, ys[i], ys[i + 1]);
 }
 
 double cCurve::lookupControl(double x, bool interpolateX)
 {
     if (m_cx.empty())
         return -1.0;
-    return interpolate(m_cx, m_cy, x, interpolateX);
+    return interpolate(m_cx, m_cy, indexPoints(m_cx, m_cy), x, interpolateX);
 }
 
 // --- working curve ---------------------------------------------------------------
@@ -194,7 +258,6 @@ void cCurve::calcCurve()
 {
     m_wx.clear();
     m_wy.clear();
-    m_indexed = false;
     const int n = controlCurve2DpointNum0();
     if (n == 255) {
         m_wx = m_cx;
@@ -205,12 +268,16 @@ void cCurve::calcCurve()
         const double xFirst = m_cx.front();
         const double xLast = m_cx[static_cast<std::size_t>(n)];
         const double step = (xLast - xFirst) / 255.0;
+        // lookupControl(x, false) for each sample, with the control points'
+        // ends and order found once rather than 256 times.
+        const PointIndex control = indexPoints(m_cx, m_cy);
         double x = xFirst;
         for (int k = 0; k < 256; ++k) {
-            appendCurvePoint(x, lookupControl(x, false));
+            appendCurvePoint(x, interpolate(m_cx, m_cy, control, x, false));
             x = x + step;
         }
     }
+    indexWorkingCurve();
     m_dirty = false;
 }
 
@@ -240,46 +307,17 @@ void cCurve::setCurveArray2D(int axis, int index, double value)
         throw std::out_of_range("cCurve: axis must be 0 or 1");
     std::vector<double>& row = axis == 0 ? m_wx : m_wy;
     row[checkedIndex(index, row.size())] = value;
-    m_indexed = false;
     m_dirty = true;
 }
 
-const cCurve::WorkingIndex& cCurve::workingIndex()
-{
-    if (!m_indexed) {
-        const Extreme hi = findExtreme(m_wx, m_wy, true);
-        const Extreme lo = findExtreme(m_wx, m_wy, false);
-        m_index = {hi.value, hi.y, lo.value, lo.y, hi.found && lo.found, true};
-        for (std::size_t i = 1; i < m_wx.size(); ++i)
-            if (!(m_wx[i - 1] < m_wx[i]))
-                m_index.rising = false;
-        m_indexed = true;
-    }
-    return m_index;
-}
-
-// The same answer as interpolate() on the working curve, without rescanning
-// the curve for its ends on every call: the G7 and TVI solves look up
-// working curves hundreds of thousands of times.
+// The G7 and TVI solves look working curves up hundreds of thousands of
+// times: the curve's ends and order are found once per working curve.
 double cCurve::lookup(double x)
 {
     ensureCurrent();
     if (m_wx.empty())
         return -1.0;
-    const WorkingIndex& index = workingIndex();
-    if (!index.found || !index.rising)
-        return interpolate(m_wx, m_wy, x, false);
-    setMaxLookup(index.hiY);
-    setMinLookup(index.loY);
-    if (!(index.loX < x))
-        return index.loY;
-    if (!(x < index.hiX))
-        return index.hiY;
-    // First point at or above x; the segment before it is the first that
-    // brackets x, as the linear scan would find.
-    const auto at = std::lower_bound(m_wx.begin(), m_wx.end(), x);
-    const std::size_t i = static_cast<std::size_t>(at - m_wx.begin()) - 1;
-    return Numerics::interpolateLPW(m_wx[i], m_wx[i + 1], x, m_wy[i], m_wy[i + 1]);
+    return interpolate(m_wx, m_wy, m_index, x, false);
 }
 
 double cCurve::maxVal(int axis)
@@ -315,7 +353,6 @@ void cCurve::clearCurve()
     curveArray1D.clear();
     m_wx.clear();
     m_wy.clear();
-    m_indexed = false;
     m_dirty = true;
 }
 

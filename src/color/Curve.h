@@ -31,7 +31,8 @@ class QVcolor;
 // Curves are shared by reference (std::shared_ptr); copies are made only by
 // clone() and clone2D(). Reads of the working curve may rebuild it, so a
 // curve that is being changed belongs to one thread; a curve whose working
-// curve is up to date can be looked up from several threads at once.
+// curve is up to date (after prepare() or any read of it) can be looked up
+// from several threads at once.
 //
 // Index errors throw std::out_of_range and change nothing. The transformations
 // never divide by zero: the cases that would (a zero paper maximum, an
@@ -178,33 +179,47 @@ public:
     void loadISOdens();
 
 protected:
-    // Builds the working curve from the control points.
+    // Builds the working curve from the control points: 256 samples of this
+    // class's own lookupControl(x, false) (an override of lookupControl does
+    // not enter), or the 256 control points themselves.
     void calcCurve();
     void appendCurvePoint(double x, double y);
     void setMaxLookup(double v) { m_maxLookup.store(v, std::memory_order_relaxed); }
     void setMinLookup(double v) { m_minLookup.store(v, std::memory_order_relaxed); }
 
 private:
+    // What a lookup needs of a row of points: the largest and smallest x with
+    // the y of the first point that has each (as maxVal(0) and minVal(0) find
+    // them), and whether x never falls, or never rises, from point to point.
+    // On such an ordered row the first segment that brackets x is found where
+    // an even spacing puts it, or by bisection; on any other row by a scan
+    // from the first point.
+    struct PointIndex
+    {
+        enum class Order { Unordered, Rising, Falling };
+        double hiX, hiY, loX, loY;
+        bool hiFound, loFound;
+        Order order;
+        double pointsPerX; // (number of points - 1) / (hiX - loX)
+    };
+    static PointIndex indexPoints(const std::vector<double>& xs, const std::vector<double>& ys);
+    double interpolate(const std::vector<double>& xs, const std::vector<double>& ys, const PointIndex& index,
+                       double x, bool interpolateX);
     void ensureCurrent();
-    double interpolate(const std::vector<double>& xs, const std::vector<double>& ys, double x,
-                       bool interpolateX);
+    void reserveControlPoints(std::size_t n)
+    {
+        m_cx.reserve(n);
+        m_cy.reserve(n);
+    }
+    // Every writer that leaves the working curve current (m_dirty false) calls
+    // it, so that lookups on a current curve only read.
+    void indexWorkingCurve() { m_index = indexPoints(m_wx, m_wy); }
 
     std::vector<double> m_cx, m_cy; // control points
     std::vector<std::shared_ptr<QVcolor>> m_colors;
     std::vector<double> m_wx, m_wy; // working curve
     bool m_dirty = true;
-    // What lookup needs of the working curve, found once per working curve:
-    // its extremes and whether its x rises strictly (then segments are found
-    // by bisection). Every write of m_wx/m_wy clears m_indexed.
-    struct WorkingIndex
-    {
-        double hiX = 0.0, hiY = 0.0, loX = 0.0, loY = 0.0;
-        bool found = false;
-        bool rising = false;
-    };
-    WorkingIndex m_index;
-    bool m_indexed = false;
-    const WorkingIndex& workingIndex();
+    PointIndex m_index{}; // of the working curve; valid while m_dirty is false
     std::atomic<double> m_maxLookup{0.0};
     std::atomic<double> m_minLookup{0.0};
 };

@@ -5,7 +5,11 @@
 #include "color/TextFields.h"
 #include "foundation/NumberText.h"
 
+#include <QHash>
+
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 namespace {
@@ -34,25 +38,22 @@ QList<QStringView> dataLines(QStringView text)
     return lines;
 }
 
-// Reads `count` lines of `fields` leading numbers each from a resource.
-// Reports the resource and gives nothing when it is missing or malformed.
-std::optional<std::vector<std::vector<double>>> readTable(const QString& resource, int count, int fields)
+// `count` lines of `fields` leading numbers each, row by row.
+using Table = std::vector<double>;
+
+std::optional<Table> parseTable(const QString& resource, const QByteArray& bytes, int count, int fields)
 {
-    const std::optional<QByteArray> bytes = ResourceTexts::bytes(resource);
-    if (!bytes)
-        return std::nullopt;
-    const QString text = QString::fromUtf8(*bytes);
+    const QString text = QString::fromUtf8(bytes);
     const QList<QStringView> lines = dataLines(text);
     if (lines.size() < count) {
         ResourceTexts::reportMalformed(
             resource, QStringLiteral("%1 data lines, expected %2").arg(lines.size()).arg(count));
         return std::nullopt;
     }
-    std::vector<std::vector<double>> rows;
-    rows.reserve(static_cast<std::size_t>(count));
+    Table table;
+    table.reserve(static_cast<std::size_t>(count) * static_cast<std::size_t>(fields));
     for (int n = 0; n < count; ++n) {
         const QList<QStringView> parts = lines[n].split(u'\t');
-        std::vector<double> row;
         for (int f = 0; f < fields; ++f) {
             const std::optional<double> v =
                 f < parts.size() ? TextFields::leadingNumber(parts[f]) : std::nullopt;
@@ -61,11 +62,43 @@ std::optional<std::vector<std::vector<double>>> readTable(const QString& resourc
                     resource, QStringLiteral("line %1 has no number in field %2").arg(n + 1).arg(f + 1));
                 return std::nullopt;
             }
-            row.push_back(*v);
+            table.push_back(*v);
         }
-        rows.push_back(std::move(row));
     }
-    return rows;
+    return table;
+}
+
+// Reads a table from a resource. Reports the resource and gives nothing when
+// it is missing or malformed. The run's reference curves are loaded at every
+// recalculation, so a parsed table is kept beside the text it came from and
+// parsed again only when that text changes.
+std::shared_ptr<const Table> readTable(const QString& resource, int count, int fields)
+{
+    struct Parsed
+    {
+        QByteArray text;
+        int count, fields;
+        std::shared_ptr<const Table> table;
+    };
+    static std::mutex mutex;
+    static QHash<QString, Parsed> parsed;
+
+    const std::optional<QByteArray> bytes = ResourceTexts::bytes(resource);
+    if (!bytes)
+        return nullptr;
+    {
+        std::lock_guard lock(mutex);
+        const auto it = parsed.constFind(resource);
+        if (it != parsed.constEnd() && it->count == count && it->fields == fields && it->text == *bytes)
+            return it->table;
+    }
+    std::optional<Table> table = parseTable(resource, *bytes, count, fields);
+    if (!table)
+        return nullptr;
+    auto shared = std::make_shared<const Table>(std::move(*table));
+    std::lock_guard lock(mutex);
+    parsed.insert(resource, Parsed{*bytes, count, fields, shared});
+    return shared;
 }
 
 } // namespace
@@ -97,7 +130,7 @@ bool cCurve::defineFromString(QStringView text, int firstField, int fieldCount, 
     if (startNm < 380 || startNm > 780 || (startNm - 380) % 10 != 0)
         return false;
     const int lead = (startNm - 380) / 10;
-    if (lead + fieldCount > 41)
+    if (fieldCount > 41 - lead)
         return false;
     const QList<QStringView> fields = text.split(u'\t');
     if (fields.size() < static_cast<qsizetype>(firstField) - 1 + fieldCount)
@@ -145,11 +178,11 @@ bool cCurve::load(QStringView kind)
         resource = QStringLiteral("C2MYcurve.txt");
     else
         return false;
-    const auto rows = readTable(resource, 25, 2);
-    if (!rows)
+    const auto table = readTable(resource, 25, 2);
+    if (!table)
         return false;
-    for (const std::vector<double>& row : *rows)
-        appendControlPoint(row[0], row[1]);
+    for (std::size_t i = 0; i < 25; ++i)
+        appendControlPoint((*table)[2 * i], (*table)[2 * i + 1]);
     return true;
 }
 
@@ -162,11 +195,11 @@ bool cCurve::loadGRACoLControlCurve(QStringView kind)
         resource = QStringLiteral("GRAColCMYcurve.txt");
     else
         return false;
-    const auto rows = readTable(resource, 256, 1);
-    if (!rows)
+    const auto table = readTable(resource, 256, 1);
+    if (!table)
         return false;
     for (int i = 0; i < 256; ++i) {
-        const double y = (*rows)[static_cast<std::size_t>(i)][0];
+        const double y = (*table)[static_cast<std::size_t>(i)];
         appendControlPoint(i, y);
         if (std::round(i / 2.55) == 50.0)
             Yat50 = y;
@@ -181,12 +214,12 @@ bool cCurve::loadISOTVICurve(QStringView letter)
     if (letter.size() != 1 || !letters.contains(letter[0].toUpper()))
         return false;
     const QString upper = letter.toString().toUpper();
-    const auto rows = readTable(QStringLiteral("ISO_%1.txt").arg(upper), 256, 1);
-    if (!rows)
+    const auto table = readTable(QStringLiteral("ISO_%1.txt").arg(upper), 256, 1);
+    if (!table)
         return false;
     name = QStringLiteral("ISO_") + upper;
     clearCurve();
     for (int i = 0; i < 256; ++i)
-        appendControlPoint(i, 2.55 * (*rows)[static_cast<std::size_t>(i)][0]);
+        appendControlPoint(i, 2.55 * (*table)[static_cast<std::size_t>(i)]);
     return true;
 }

@@ -12,6 +12,7 @@ std::shared_ptr<cCurve> cCurve::createReverseCurve()
 {
     auto reversed = std::make_shared<cCurve>();
     const int n = curve2DpointNum0();
+    reversed->reserveControlPoints(m_wx.size());
     for (int i = 0; i <= n; ++i)
         reversed->appendControlPoint(m_wy[static_cast<std::size_t>(i)], m_wx[static_cast<std::size_t>(i)]);
     return reversed;
@@ -21,8 +22,8 @@ std::shared_ptr<cCurve> cCurve::operator_add(cCurve& other)
 {
     auto sum = std::make_shared<cCurve>();
     const int n = curve2DpointNum0();
+    sum->reserveControlPoints(m_wx.size());
     for (int i = 0; i <= n; ++i) {
-        // Copies first: `other` may be this curve, whose lookups may rebuild it.
         const double x = m_wx[static_cast<std::size_t>(i)];
         const double y = m_wy[static_cast<std::size_t>(i)];
         sum->appendControlPoint(x, other.lookup(y));
@@ -35,6 +36,7 @@ std::shared_ptr<cCurve> cCurve::applyBumpCurve(cCurve& bump)
     auto bumped = std::make_shared<cCurve>();
     bumped->name = QStringLiteral("bumped ") + bump.name;
     const int n = curve2DpointNum0();
+    bumped->reserveControlPoints(m_wx.size());
     for (int i = 0; i <= n; ++i) {
         const double x = m_wx[static_cast<std::size_t>(i)];
         const double y = m_wy[static_cast<std::size_t>(i)];
@@ -136,6 +138,9 @@ void cCurve::calcGRACoLrefCurve(cCurve* imCurve)
 {
     if (!imCurve)
         return;
+    // Without measured points the extremes are the searches' "none found"
+    // values, which would stretch the reference to infinities.
+    const bool measured = imCurve->curve2DpointNum0() >= 0;
     const double yMax = imCurve->maxVal(1);
     const double yMin = imCurve->minVal(1);
     const double lm = Numerics::YasLstar(yMin);
@@ -146,16 +151,14 @@ void cCurve::calcGRACoLrefCurve(cCurve* imCurve)
     const double rr = 100.0 * maxValControl(1) - 100.0 * minValControl(1);
     const double h = t - (100.0 - rr);
     const double g = 0.005 * rm;
-    const bool canStretch = h > 0.0 && std::isfinite(h) && std::isfinite(c);
+    const bool canStretch = measured && h > 0.0 && std::isfinite(h) && std::isfinite(c);
     if (!canStretch)
-        App::debugLog(
-            QStringLiteral("calcGRACoLrefCurve: reference \"%1\" has no span below the turning point; "
-                           "kept unadapted")
-                .arg(name));
+        App::debugLog(QStringLiteral("calcGRACoLrefCurve: reference \"%1\" kept unadapted: %2")
+                          .arg(name, measured ? QStringLiteral("no span below the turning point")
+                                              : QStringLiteral("the measured curve has no points")));
 
     m_wx.assign(256, 0.0);
     m_wy.assign(256, 0.0);
-    m_indexed = false;
     const int count = std::min(256, controlCurve2DpointNum0() + 1);
     for (int i = 0; i < count; ++i) {
         const double v = 100.0 * m_cy[static_cast<std::size_t>(i)];
@@ -170,6 +173,7 @@ void cCurve::calcGRACoLrefCurve(cCurve* imCurve)
     }
     m_wx.resize(static_cast<std::size_t>(count));
     m_wy.resize(static_cast<std::size_t>(count));
+    indexWorkingCurve();
     m_dirty = false;
 }
 

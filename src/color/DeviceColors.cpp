@@ -3,38 +3,15 @@
 
 double nColor4::c(int channel) const
 {
-    switch (channel) {
-    case 1:
-        return c1;
-    case 2:
-        return c2;
-    case 3:
-        return c3;
-    case 4:
-        return c4;
-    default:
-        return 0.0;
-    }
+    return channel == 4 ? c4 : firstThree(channel);
 }
 
 void nColor4::setC(int channel, double value)
 {
-    switch (channel) {
-    case 1:
-        c1 = value;
-        break;
-    case 2:
-        c2 = value;
-        break;
-    case 3:
-        c3 = value;
-        break;
-    case 4:
+    if (channel == 4)
         c4 = value;
-        break;
-    default:
-        break;
-    }
+    else
+        setFirstThree(channel, value);
 }
 
 std::unique_ptr<nColor> nColor4::clone() const
@@ -44,18 +21,6 @@ std::unique_ptr<nColor> nColor4::clone() const
     copy->c4 = c4;
     copy->flag = flag;
     return copy;
-}
-
-void nColor4::AddnColorValue(const nColor& other)
-{
-    for (int i = 1; i <= 4; ++i)
-        setC(i, c(i) + other.c(i));
-}
-
-void nColor4::divideNcolorValue(double divisor)
-{
-    for (int i = 1; i <= 4; ++i)
-        setC(i, c(i) / divisor);
 }
 
 std::uint32_t nColor4::UPCxx() const

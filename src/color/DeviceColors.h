@@ -23,9 +23,6 @@ public:
     double c(int channel) const override;
     void setC(int channel, double value) override;
     std::unique_ptr<nColor> clone() const override;
-    // Channel-wise over channels 1 to 4; the XYZ form is not touched.
-    void AddnColorValue(const nColor& other) override;
-    void divideNcolorValue(double divisor) override;
     // c4*2.55 + c3*2.55*256 + c2*2.55*256^2 + c1*2.55*256^3, truncated.
     std::uint32_t UPCxx() const override;
 
@@ -35,7 +32,8 @@ public:
 };
 
 // Six or ten device channels. Sums and means work channel by channel over
-// all channels, so averaged 5- to 15-channel targets keep their values.
+// all channels (nColor's), so averaged 5- to 15-channel targets keep their
+// values.
 template <int N> class nColorN : public nColor
 {
 public:
@@ -45,34 +43,18 @@ public:
     int channelCount() const override { return N; }
     double c(int channel) const override
     {
-        if (channel >= 1 && channel <= 3)
-            return channel == 1 ? c1 : channel == 2 ? c2 : c3;
         if (channel >= 4 && channel <= N)
             return more[static_cast<std::size_t>(channel - 4)];
-        return 0.0;
+        return firstThree(channel);
     }
     void setC(int channel, double value) override
     {
-        if (channel == 1)
-            c1 = value;
-        else if (channel == 2)
-            c2 = value;
-        else if (channel == 3)
-            c3 = value;
-        else if (channel >= 4 && channel <= N)
+        if (channel >= 4 && channel <= N)
             more[static_cast<std::size_t>(channel - 4)] = value;
+        else
+            setFirstThree(channel, value);
     }
     std::unique_ptr<nColor> clone() const override { return std::make_unique<nColorN>(*this); }
-    void AddnColorValue(const nColor& other) override
-    {
-        for (int i = 1; i <= N; ++i)
-            setC(i, c(i) + other.c(i));
-    }
-    void divideNcolorValue(double divisor) override
-    {
-        for (int i = 1; i <= N; ++i)
-            setC(i, c(i) / divisor);
-    }
 };
 
 using nColor6 = nColorN<6>;

@@ -146,37 +146,37 @@ nColor* QVcolor::labRefPtr() const
 
 double QVcolor::X() const
 {
-    const std::shared_ptr<nColor> v = getLabRef();
+    nColor* const v = labRefPtr();
     return v ? v->X() : 0.0;
 }
 
 double QVcolor::Y() const
 {
-    const std::shared_ptr<nColor> v = getLabRef();
+    nColor* const v = labRefPtr();
     return v ? v->Y() : 0.0;
 }
 
 double QVcolor::Z() const
 {
-    const std::shared_ptr<nColor> v = getLabRef();
+    nColor* const v = labRefPtr();
     return v ? v->Z() : 0.0;
 }
 
 double QVcolor::L() const
 {
-    const std::shared_ptr<nColor> v = getLabRef();
+    nColor* const v = labRefPtr();
     return v ? v->L() : 0.0;
 }
 
 double QVcolor::a() const
 {
-    const std::shared_ptr<nColor> v = getLabRef();
+    nColor* const v = labRefPtr();
     return v ? v->a() : 0.0;
 }
 
 double QVcolor::b() const
 {
-    const std::shared_ptr<nColor> v = getLabRef();
+    nColor* const v = labRefPtr();
     return v ? v->b() : 0.0;
 }
 

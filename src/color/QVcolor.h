@@ -195,6 +195,7 @@ public:
 
 private:
     std::shared_ptr<nColor> sideValue(int side) const;
-    // getLabRef without touching reference counts (the difference loop).
+    // getLabRef without touching reference counts: the accessors and the
+    // differences run in every loop over a list.
     nColor* labRefPtr() const;
 };

@@ -48,6 +48,23 @@ double quadrantAngle(double p, double q)
     return theta + 180.0;
 }
 
+// The values of side 0 or 1 and the channel count of the space they are
+// shown in; no values for another side.
+struct DeviceChannels
+{
+    const nColor* values = nullptr;
+    int count = 0;
+};
+
+DeviceChannels deviceChannels(const QVcolor& p, int side)
+{
+    if (side == 0)
+        return {p.source.get(), ColorGlobals::channelNum(p.myCDR->sourceDisplaySpace())};
+    if (side == 1)
+        return {p.dest.get(), ColorGlobals::channelNum(p.myCDR->destDisplaySpace())};
+    return {};
+}
+
 // The black-body chromaticity x from 4000 to 10000 K in 100 K steps.
 constexpr std::array<double, 61> kPlanckianX = {
     0.38046, 0.37615, 0.37202, 0.36808, 0.36434, 0.3608,  0.35738, 0.35407, 0.35093, 0.34794, 0.34511,
@@ -135,35 +152,19 @@ double QVcolor::asPrintContrast(int inkChannel, const QVcolor& other) const
 
 double QVcolor::TAC(int side) const
 {
-    std::shared_ptr<nColor> values;
-    int n = 0;
-    if (side == 0) {
-        values = source;
-        n = ColorGlobals::channelNum(myCDR->sourceDisplaySpace());
-    } else if (side == 1) {
-        values = dest;
-        n = ColorGlobals::channelNum(myCDR->destDisplaySpace());
-    }
+    const DeviceChannels d = deviceChannels(*this, side);
     double sum = 0.0;
-    for (int i = 1; values && i <= n; ++i)
-        sum += values->c(i);
+    for (int i = 1; d.values && i <= d.count; ++i)
+        sum += d.values->c(i);
     return sum;
 }
 
 std::int32_t QVcolor::activeColorants(int side) const
 {
-    std::shared_ptr<nColor> values;
-    int n = 0;
-    if (side == 0) {
-        values = source;
-        n = ColorGlobals::channelNum(myCDR->sourceDisplaySpace());
-    } else if (side == 1) {
-        values = dest;
-        n = ColorGlobals::channelNum(myCDR->destDisplaySpace());
-    }
+    const DeviceChannels d = deviceChannels(*this, side);
     std::int32_t count = 0;
-    for (int i = 1; values && i <= n; ++i)
-        if (values->c(i) > 0.0)
+    for (int i = 1; d.values && i <= d.count; ++i)
+        if (d.values->c(i) > 0.0)
             ++count;
     return count;
 }

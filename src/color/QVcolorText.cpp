@@ -31,6 +31,28 @@ bool isDifferenceOfOne(QStringView space, bool withCMC)
     return withCMC && (is(space, u"CMC 1:1") || is(space, u"CMC 1:2"));
 }
 
+// The value of side 0 (source), 1 (destination) or 2 (CIE reference) with
+// the space the lists show it in; nothing for another side.
+struct ShownSide
+{
+    std::shared_ptr<nColor> value;
+    QString space;
+};
+
+std::optional<ShownSide> shownSide(const QVcolor& patch, int side)
+{
+    switch (side) {
+    case 0:
+        return ShownSide{patch.source, patch.myCDR->sourceDisplaySpace()};
+    case 1:
+        return ShownSide{patch.dest, patch.myCDR->destDisplaySpace()};
+    case 2:
+        return ShownSide{patch.getLabRef(), patch.myCDR->CIEdisplaySpace};
+    default:
+        return std::nullopt;
+    }
+}
+
 // Exactly three numbers separated by single spaces.
 std::optional<std::array<double, 3>> threeNumbers(QStringView text)
 {
@@ -51,27 +73,14 @@ std::optional<std::array<double, 3>> threeNumbers(QStringView text)
 
 QString QVcolor::format(int side, QStringView space, QStringView numberFormat, QStringView separator) const
 {
-    std::shared_ptr<nColor> value;
-    QString defaultSpace;
-    switch (side) {
-    case 0:
-        value = source;
-        defaultSpace = myCDR->sourceDisplaySpace();
-        break;
-    case 1:
-        value = dest;
-        defaultSpace = myCDR->destDisplaySpace();
-        break;
-    case 2:
-        value = getLabRef();
-        defaultSpace = myCDR->CIEdisplaySpace;
-        break;
-    default:
+    const std::optional<ShownSide> shown = shownSide(*this, side);
+    if (!shown) {
         UserMessages::show(QStringLiteral("error, case 3 format not supported"), UserMessages::Kind::Stop);
         return QString();
     }
+    const std::shared_ptr<nColor>& value = shown->value;
     const QString nf = numberFormat.isEmpty() ? QStringLiteral("-#0.0####") : numberFormat.toString();
-    const QString sp = space.isEmpty() ? defaultSpace : space.toString();
+    const QString sp = space.isEmpty() ? shown->space : space.toString();
     const QString sep = separator.isEmpty() ? QStringLiteral(", ") : separator.toString();
     if (!value)
         return QString();
@@ -113,26 +122,11 @@ QString QVcolor::format(int side, QStringView space, QStringView numberFormat, Q
 
 void QVcolor::populateListBox(int side, iListBoxCells& cells, int row, int column) const
 {
-    std::shared_ptr<nColor> value;
-    QString space;
-    switch (side) {
-    case 0:
-        value = source;
-        space = myCDR->sourceDisplaySpace();
-        break;
-    case 1:
-        value = dest;
-        space = myCDR->destDisplaySpace();
-        break;
-    case 2:
-        value = getLabRef();
-        space = myCDR->CIEdisplaySpace;
-        break;
-    default:
+    const std::optional<ShownSide> shown = shownSide(*this, side);
+    if (!shown || !shown->value)
         return;
-    }
-    if (!value)
-        return;
+    nColor* const value = shown->value.get();
+    const QString& space = shown->space;
     const auto put = [&](int offset, double v, QStringView mask) {
         cells.setCell(row, column + offset, NumberText::format(v, mask));
     };

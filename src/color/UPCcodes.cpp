@@ -38,12 +38,16 @@ std::uint64_t UPCcodes::calculateUPC(bool isRGB, std::span<const double> values)
 
 QString UPCcodes::UPCasHex(std::uint64_t code)
 {
-    QString text;
-    text.reserve(12);
+    // Lists search for patches by this text, one patch after the other: no
+    // number formatting, one allocation.
+    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+    QString text(12, Qt::Uninitialized);
+    QChar* out = text.data();
     for (int n = 1; n <= 6; ++n) {
         const int shift = 8 * (6 - n);
         const auto byte = static_cast<unsigned>(bitwiseAnd48(code, std::uint64_t{255} << shift) >> shift);
-        text += QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+        *out++ = QChar(kDigits[byte >> 4]);
+        *out++ = QChar(kDigits[byte & 15u]);
     }
     return text;
 }

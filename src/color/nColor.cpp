@@ -135,6 +135,18 @@ void nColor::cloneCopy(nColor& target) const
         target.XYZ = XYZ;
 }
 
+void nColor::AddnColorValue(const nColor& other)
+{
+    for (int i = 1; i <= channelCount(); ++i)
+        setC(i, c(i) + other.c(i));
+}
+
+void nColor::divideNcolorValue(double divisor)
+{
+    for (int i = 1; i <= channelCount(); ++i)
+        setC(i, c(i) / divisor);
+}
+
 void nColor::defineLabFromXYZ()
 {
     defineLabFromXYZ(ColorMath::kD50White);
@@ -255,37 +267,6 @@ nColor3::nColor3(QStringView whitePointName)
     }
 }
 
-double nColor3::c(int channel) const
-{
-    switch (channel) {
-    case 1:
-        return c1;
-    case 2:
-        return c2;
-    case 3:
-        return c3;
-    default:
-        return 0.0;
-    }
-}
-
-void nColor3::setC(int channel, double value)
-{
-    switch (channel) {
-    case 1:
-        c1 = value;
-        break;
-    case 2:
-        c2 = value;
-        break;
-    case 3:
-        c3 = value;
-        break;
-    default:
-        break;
-    }
-}
-
 std::unique_ptr<nColor> nColor3::clone() const
 {
     return clone3();
@@ -300,8 +281,7 @@ std::unique_ptr<nColor3> nColor3::clone3() const
 
 void nColor3::AddnColorValue(const nColor& other)
 {
-    for (int i = 1; i <= 3; ++i)
-        setC(i, c(i) + other.c(i));
+    nColor::AddnColorValue(other);
     if (other.XYZ) {
         if (!XYZ)
             XYZ.emplace();
@@ -313,8 +293,7 @@ void nColor3::AddnColorValue(const nColor& other)
 
 void nColor3::divideNcolorValue(double divisor)
 {
-    for (int i = 1; i <= 3; ++i)
-        setC(i, c(i) / divisor);
+    nColor::divideNcolorValue(divisor);
     if (XYZ) {
         XYZ->X /= divisor;
         XYZ->Y /= divisor;

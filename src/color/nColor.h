@@ -38,10 +38,11 @@ public:
     virtual double c(int channel) const = 0;
     virtual void setC(int channel, double value) = 0;
     virtual std::unique_ptr<nColor> clone() const = 0;
-    // Sums for averaging: adds the other value's stored channels (no
-    // recomputation); divideNcolorValue turns such a sum into a mean.
-    virtual void AddnColorValue(const nColor& other) = 0;
-    virtual void divideNcolorValue(double divisor) = 0;
+    // Sums for averaging: adds the other value's stored channels 1 to
+    // channelCount() (no recomputation); divideNcolorValue turns such a sum
+    // into a mean. Only nColor3 sums and divides its XYZ form as well.
+    virtual void AddnColorValue(const nColor& other);
+    virtual void divideNcolorValue(double divisor);
     // The 32-bit packing of nColor4; 0 for the other classes.
     virtual std::uint32_t UPCxx() const { return 0; }
 
@@ -104,6 +105,22 @@ protected:
     nColor(const nColor&) = default;
     nColor& operator=(const nColor&) = default;
 
+    // Channels 1 to 3 of every class: c1, c2, c3; 0 for any other channel.
+    double firstThree(int channel) const
+    {
+        return channel == 1 ? c1 : channel == 2 ? c2 : channel == 3 ? c3 : 0.0;
+    }
+    // Writes channel 1, 2 or 3; any other channel is left to the caller.
+    void setFirstThree(int channel, double value)
+    {
+        if (channel == 1)
+            c1 = value;
+        else if (channel == 2)
+            c2 = value;
+        else if (channel == 3)
+            c3 = value;
+    }
+
 private:
     void refreshLab();
 };
@@ -119,8 +136,8 @@ public:
     explicit nColor3(QStringView whitePointName);
 
     int channelCount() const override { return 3; }
-    double c(int channel) const override;
-    void setC(int channel, double value) override;
+    double c(int channel) const override { return firstThree(channel); }
+    void setC(int channel, double value) override { setFirstThree(channel, value); }
     std::unique_ptr<nColor> clone() const override;
     std::unique_ptr<nColor3> clone3() const;
     void AddnColorValue(const nColor& other) override;

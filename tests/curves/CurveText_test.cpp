@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -71,6 +72,7 @@ TEST(CurveText, spectraFromFields)
     EXPECT_FALSE(back.defineFromString(fields(fractions), 1, 31, 390 + 5, 1));
     EXPECT_FALSE(back.defineFromString(fields(fractions), 0, 31, 380, 1));
     EXPECT_FALSE(back.defineFromString(fields(fractions), 1, 31, 380, -1));
+    EXPECT_FALSE(back.defineFromString(fields(fractions), 1, std::numeric_limits<int>::max(), 390, 1));
     EXPECT_NEAR(back.curveArray1D[0], values[0], 5e-7);
 }
 
@@ -144,6 +146,13 @@ TEST(CurveText, isoTVICurves)
     EXPECT_FALSE(c.loadISOTVICurve(u"C"));
     EXPECT_TRUE(c.empty());
     EXPECT_TRUE(hasProblem(QStringLiteral("ISO_C.txt")));
+
+    // New text under the same name is read anew, not served from what was kept.
+    resources.writeTable(QStringLiteral("ISO_B.txt"), [](int i) { return i / 10.0; });
+    ResourceTexts::setRoot(resources.path());
+    cCurve again;
+    ASSERT_TRUE(again.loadISOTVICurve(u"B"));
+    EXPECT_NEAR(again.controlCurveArray2D(1, 128), 2.55 * 12.8, 1e-12);
 }
 
 TEST(CurveText, sharedGrayBalanceCurvesAreLoadedOnce)

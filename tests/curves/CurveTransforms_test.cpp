@@ -163,6 +163,12 @@ TEST(CurveTransforms, referenceAdaptedToTheMeasuredSolid)
     auto untouched = sampled([](double x) { return x; });
     untouched->calcGRACoLrefCurve(nullptr);
     EXPECT_EQ(untouched->lookup(10.5), 10.5);
+    // Nor does one adapted to a measured curve without points.
+    auto unmeasured = sampled([](double x) { return 1.0 - 0.95 * x / 255; });
+    cCurve nothing;
+    unmeasured->calcGRACoLrefCurve(&nothing);
+    for (int i = 0; i <= 255; i += 15)
+        EXPECT_NEAR(unmeasured->curveArray2D(1, i), unmeasured->controlCurveArray2D(1, i), 1e-15) << i;
 }
 
 TEST(CurveTransforms, grayCorrectionOfAReversedCurve)

@@ -107,6 +107,39 @@ TEST(Curve, workingCurveHas256Samples)
     }
 }
 
+TEST(Curve, lookupOnFallingAndUnevenCurves)
+{
+    // A straight line y = 3x + 7 sampled at unevenly spaced, falling x (with
+    // repeated x): every lookup inside is on the line, outside it is flat.
+    // Reversed measured curves look like this.
+    cCurve line;
+    double x = 255.0;
+    for (int i = 0; i < 256; ++i) {
+        line.appendControlPoint(x, 3 * x + 7);
+        if (i % 3 != 1) // every third step repeats its x
+            x -= 0.5 + (i % 7) * 0.1;
+    }
+    const double xLast = line.controlCurveArray2D(0, 255);
+    for (const double at : {254.9, 200.0, 150.25, xLast + 1e-9, xLast + 0.3}) {
+        SCOPED_TRACE(at);
+        EXPECT_NEAR(line.lookup(at), 3 * at + 7, 1e-9);
+    }
+    EXPECT_EQ(line.lookup(300), 3 * 255.0 + 7);
+    EXPECT_EQ(line.lookup(xLast - 1), 3 * xLast + 7);
+    EXPECT_EQ(line.maxLookup(), 3 * 255.0 + 7);
+    EXPECT_EQ(line.minLookup(), 3 * xLast + 7);
+
+    // Points in descending x that share an x: a lookup at that x answers the
+    // first of them, just past it the line to the next point.
+    const auto step = curveOf({{255, 0}, {100, 40}, {100, 60}, {0, 255}});
+    EXPECT_EQ(step->curveArray2D(0, 155), 100.0);
+    EXPECT_EQ(step->curveArray2D(1, 155), 40.0);
+    EXPECT_EQ(step->curveArray2D(0, 156), 99.0);
+    EXPECT_NEAR(step->curveArray2D(1, 156), 60 + 195.0 / 100, 1e-12);
+    EXPECT_EQ(step->lookupControl(100, false), 40.0);
+    EXPECT_NEAR(step->lookupControl(177.5, false), 20.0, 1e-12);
+}
+
 TEST(Curve, changesRebuildTheWorkingCurve)
 {
     const auto c = curveOf({{0, 0}, {255, 255}});
