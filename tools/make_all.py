@@ -13,12 +13,5 @@ GENERATORS = [make_illuminants, make_gray_balance_curves, make_reference_tone_cu
               make_iso_tvi_curves, make_color_sets, make_targets]
 
 
-def main():
-    args = refdata.arguments(__doc__.splitlines()[0])
-    for generator in GENERATORS:
-        for name, (lines, eol) in generator.build(args.data).items():
-            print(refdata.write(args.out, name, lines, eol))
-
-
 if __name__ == "__main__":
-    main()
+    refdata.generate([g.build for g in GENERATORS], __doc__)

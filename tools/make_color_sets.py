@@ -103,11 +103,5 @@ def build(data_dir):
     return {"GRACoL1plus_JSON.txt": (gracol, "\n"), "FOGRA51_JSON.txt": (fogra, "\n")}
 
 
-def main():
-    args = refdata.arguments(__doc__.splitlines()[0])
-    for name, (lines, eol) in build(args.data).items():
-        refdata.write(args.out, name, lines, eol)
-
-
 if __name__ == "__main__":
-    main()
+    refdata.generate([build], __doc__)

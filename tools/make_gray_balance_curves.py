@@ -47,11 +47,5 @@ def build(data_dir):
             "MY2Ccurve.txt": (lines(my2c), "\r")}
 
 
-def main():
-    args = refdata.arguments(__doc__.splitlines()[0])
-    for name, (lines, eol) in build(args.data).items():
-        refdata.write(args.out, name, lines, eol)
-
-
 if __name__ == "__main__":
-    main()
+    refdata.generate([build], __doc__)

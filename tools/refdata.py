@@ -194,3 +194,13 @@ def write(out_dir, name, lines, eol="\n"):
     with open(path, "wb") as f:
         f.write(data)
     return path
+
+
+def generate(builds, description):
+    """Command line of a generator: writes what each build function gives
+    (name -> (lines, eol)) for the --data folder into the --out folder and
+    prints each path."""
+    args = arguments(description.splitlines()[0])
+    for build in builds:
+        for name, (lines, eol) in build(args.data).items():
+            print(write(args.out, name, lines, eol))
