@@ -2,22 +2,13 @@
 // Reads arbitrary bytes as an ICC profile. A profile that is refused must say
 // why; one that is read must write out, read back to the same tags and write
 // out to the same bytes again.
+#include "FuzzSupport.h"
 #include "export/ProfileFrame.h"
 
 #include <QByteArray>
 
 #include <cstddef>
 #include <cstdint>
-
-namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

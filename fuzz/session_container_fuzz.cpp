@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
 // Opens arbitrary bytes as a session container. Whatever opens must walk,
 // rebuild into an archive and open again to the same tree.
+#include "FuzzSupport.h"
 #include "foundation/SessionContainer.h"
 #include "foundation/SessionContainerItem.h"
 
@@ -10,22 +11,6 @@
 #include <cstdint>
 
 namespace {
-
-SessionContainer::Limits fuzzLimits()
-{
-    SessionContainer::Limits limits;
-    limits.maxFileBytes = 1 << 20;
-    limits.maxItemBytes = 1 << 20;
-    limits.maxTotalBytes = 4 << 20;
-    limits.maxEntries = 2000;
-    return limits;
-}
-
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 // Both trees hold the same names, kinds and contents in the same order.
 void compare(const SessionContainerItem& a, const SessionContainerItem& b, int depth)
@@ -54,7 +39,7 @@ void compare(const SessionContainerItem& a, const SessionContainerItem& b, int d
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const SessionContainer::Limits limits = fuzzLimits();
+    static const SessionContainer::Limits limits = fuzzContainerLimits();
     if (size > static_cast<std::size_t>(limits.maxFileBytes) + 1)
         return 0;
     const QByteArray bytes =

@@ -4,6 +4,7 @@
 // recalculation that follows. Whatever loads must leave no run in its own
 // chain of sources, runs with no or four device curves, and the
 // application's store current.
+#include "FuzzSupport.h"
 #include "foundation/REALEasyPrefs.h"
 #include "foundation/SessionContainer.h"
 #include "foundation/UserMessages.h"
@@ -24,22 +25,6 @@ public:
     Answer ask(const Question&) override { return Answer::Cancel; }
 };
 
-SessionContainer::Limits fuzzLimits()
-{
-    SessionContainer::Limits limits;
-    limits.maxFileBytes = 1 << 20;
-    limits.maxItemBytes = 1 << 20;
-    limits.maxTotalBytes = 4 << 20;
-    limits.maxEntries = 2000;
-    return limits;
-}
-
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -47,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static QuietMessages quiet;
     static const bool installed = (UserMessages::install(&quiet), true);
     (void)installed;
-    static const SessionContainer::Limits limits = fuzzLimits();
+    static const SessionContainer::Limits limits = fuzzContainerLimits();
     if (size > static_cast<std::size_t>(limits.maxFileBytes) + 1)
         return 0;
 

@@ -7,6 +7,8 @@
 // makes 256 lookups and builds a new curve.
 #include "color/Curve.h"
 
+#include "TimeRecorder.h"
+
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
 
@@ -68,8 +70,6 @@ Curves& curves()
     return c;
 }
 
-double g_risingSeconds = 0, g_lcmsSeconds = 0;
-
 void BM_cCurveLookupRising(benchmark::State& state)
 {
     Curves& c = curves();
@@ -121,37 +121,21 @@ BENCHMARK(BM_cCurveLookupFalling)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_lcms2EvalToneCurveFloat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_cCurveCompose)->Unit(benchmark::kMicrosecond);
 
-// Collects the mean real time per iteration of the two runs compared.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const double seconds = run.GetAdjustedRealTime() / 1e3; // milliseconds per iteration
-            if (run.benchmark_name().find("LookupRising") != std::string::npos)
-                g_risingSeconds = seconds;
-            else if (run.benchmark_name().find("lcms2") != std::string::npos)
-                g_lcmsSeconds = seconds;
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     curves();
-    RatioReporter reporter;
+    TimeRecorder reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (g_risingSeconds > 0 && g_lcmsSeconds > 0) {
+    const double rising = reporter.milliseconds("BM_cCurveLookupRising") / 1e3;
+    const double lcms = reporter.milliseconds("BM_lcms2EvalToneCurveFloat") / 1e3;
+    if (rising > 0 && lcms > 0) {
         std::printf(
             "256-point tone curve, %zu lookups: cCurve::lookup %.1f M/s, cmsEvalToneCurveFloat %.1f M/s, "
             "time ratio cCurve / lcms2 = %.2f\n",
-            kLookups, kLookups / g_risingSeconds / 1e6, kLookups / g_lcmsSeconds / 1e6,
-            g_risingSeconds / g_lcmsSeconds);
+            kLookups, kLookups / rising / 1e6, kLookups / lcms / 1e6, rising / lcms);
     }
     benchmark::Shutdown();
     return 0;

@@ -6,6 +6,8 @@
 #include "color/nColor.h"
 #include "measurement/QVcolorList.h"
 
+#include "TimeRecorder.h"
+
 #include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
@@ -55,7 +57,6 @@ Pairs& pairs()
     return p;
 }
 
-double g_tonvaleSeconds = 0, g_lcmsSeconds = 0;
 
 void BM_QVcolorDeltaE2000(benchmark::State& state)
 {
@@ -84,23 +85,6 @@ void BM_lcms2CIE2000DeltaE(benchmark::State& state)
 BENCHMARK(BM_QVcolorDeltaE2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_lcms2CIE2000DeltaE)->Unit(benchmark::kMillisecond);
 
-// Collects the mean real time per iteration of the two runs.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const double seconds = run.GetAdjustedRealTime() / 1e3; // milliseconds per iteration
-            if (run.benchmark_name().find("QVcolor") != std::string::npos)
-                g_tonvaleSeconds = seconds;
-            else if (run.benchmark_name().find("lcms2") != std::string::npos)
-                g_lcmsSeconds = seconds;
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -108,13 +92,14 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     pairs();
-    RatioReporter reporter;
+    TimeRecorder reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (g_tonvaleSeconds > 0 && g_lcmsSeconds > 0) {
+    const double ours = reporter.milliseconds("BM_QVcolorDeltaE2000") / 1e3;
+    const double lcms = reporter.milliseconds("BM_lcms2CIE2000DeltaE") / 1e3;
+    if (ours > 0 && lcms > 0) {
         std::printf("dE2000 on %zu pairs: QVcolor::deltaE %.1f M pairs/s, cmsCIE2000DeltaE %.1f M pairs/s, "
                     "time ratio QVcolor / lcms2 = %.2f\n",
-                    kPairs, kPairs / g_tonvaleSeconds / 1e6, kPairs / g_lcmsSeconds / 1e6,
-                    g_tonvaleSeconds / g_lcmsSeconds);
+                    kPairs, kPairs / ours / 1e6, kPairs / lcms / 1e6, ours / lcms);
     }
     benchmark::Shutdown();
     return 0;

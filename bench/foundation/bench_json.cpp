@@ -6,6 +6,8 @@
 #include "foundation/JSONqv.h"
 #include "foundation/cJSONarray.h"
 
+#include "TimeRecorder.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,7 +16,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
 namespace {
@@ -77,19 +78,6 @@ void BM_QJsonDocument_fromJson(benchmark::State& state)
 }
 BENCHMARK(BM_QJsonDocument_fromJson)->Unit(benchmark::kMillisecond);
 
-class RatioReporter final : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                milliseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> milliseconds;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -104,14 +92,13 @@ int main(int argc, char** argv)
     std::printf("document: %lld bytes, %d rows\n", static_cast<long long>(document().size()), rows->Count());
 
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    TimeRecorder reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const auto ours = reporter.milliseconds.find("BM_JSONqv_parse");
-    const auto qt = reporter.milliseconds.find("BM_QJsonDocument_fromJson");
-    if (ours != reporter.milliseconds.end() && qt != reporter.milliseconds.end())
-        std::printf("JSONqv::parse %.2f ms, QJsonDocument::fromJson %.2f ms, ratio %.2f\n", ours->second,
-                    qt->second, ours->second / qt->second);
+    const double ours = reporter.milliseconds("BM_JSONqv_parse");
+    const double qt = reporter.milliseconds("BM_QJsonDocument_fromJson");
+    if (ours > 0 && qt > 0)
+        std::printf("JSONqv::parse %.2f ms, QJsonDocument::fromJson %.2f ms, ratio %.2f\n", ours, qt, ours / qt);
     return 0;
 }

@@ -8,6 +8,8 @@
 #include "color/QVcolor.h"
 #include "measurement/QVcolorList.h"
 
+#include "TimeRecorder.h"
+
 #include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
@@ -16,7 +18,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 
 namespace {
@@ -99,19 +100,6 @@ BENCHMARK(BM_QVcolorListReadText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_lcms2IT8LoadFromMem)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_lcms2IT8LoadAndFetchValues)->Unit(benchmark::kMillisecond);
 
-std::map<std::string, double> g_ms;
-
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            g_ms[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -120,11 +108,11 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     std::printf("input: %lld bytes, 1617 patches, CMYK, XYZ and 36 spectral bands\n",
                 static_cast<long long>(it874WithSpectra().size()));
-    RatioReporter reporter;
+    TimeRecorder reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double ours = g_ms["BM_QVcolorListReadText"];
-    const double parse = g_ms["BM_lcms2IT8LoadFromMem"];
-    const double fetch = g_ms["BM_lcms2IT8LoadAndFetchValues"];
+    const double ours = reporter.milliseconds("BM_QVcolorListReadText");
+    const double parse = reporter.milliseconds("BM_lcms2IT8LoadFromMem");
+    const double fetch = reporter.milliseconds("BM_lcms2IT8LoadAndFetchValues");
     if (ours > 0 && parse > 0 && fetch > 0)
         std::printf("IT8.7/4 with spectra: QVcolorList::readText %.2f ms, cmsIT8LoadFromMem %.2f ms "
                     "(ratio %.2f), cmsIT8LoadFromMem + every value %.2f ms (ratio %.2f)\n",

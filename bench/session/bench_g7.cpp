@@ -15,13 +15,14 @@
 #include "session/calc/TrainingSet.h"
 #include "support/CalibratedPrint.h"
 
+#include "TimeRecorder.h"
+
 #include <QCoreApplication>
 #include <QLoggingCategory>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
 namespace {
@@ -94,20 +95,6 @@ BENCHMARK(BM_G7Curves)
     ->Repetitions(10)
     ->ReportAggregatesOnly(true);
 
-std::map<std::string, double> g_medianMs;
-
-class MedianReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.aggregate_name == "median")
-                g_medianMs[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -116,13 +103,14 @@ int main(int argc, char** argv)
     // The slice mode's diagnostic lines are not part of the work measured.
     QLoggingCategory::setFilterRules(QStringLiteral("tonvale2.debug=false"));
     benchmark::Initialize(&argc, argv);
-    MedianReporter reporter;
+    TimeRecorder reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const char* names[] = {"tone only", "slices (pinwheel)", "regression"};
     for (int mode = 0; mode < 3; ++mode) {
-        const auto it = g_medianMs.find("BM_G7Curves/mode:" + std::to_string(mode));
-        if (it != g_medianMs.end())
-            std::printf("G7 curves from a P2P25 aggregate, %s: median %.3f ms\n", names[mode], it->second);
+        const double median =
+            reporter.milliseconds("BM_G7Curves/mode:" + std::to_string(mode) + "/repeats:10_median");
+        if (median > 0)
+            std::printf("G7 curves from a P2P25 aggregate, %s: median %.3f ms\n", names[mode], median);
     }
     benchmark::Shutdown();
     return 0;

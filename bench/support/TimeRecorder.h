@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+// The console reporter, keeping besides each run's real time per iteration
+// in milliseconds under the name the console shows ("BM_Parse",
+// "BM_G7Curves/mode:0/repeats:10_median"), for the summary lines that
+// compare two runs.
+class TimeRecorder : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            m_milliseconds[run.benchmark_name()] =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+    }
+
+    // The time of the run of that name; 0 when it did not run (filtered out).
+    double milliseconds(const std::string& name) const
+    {
+        const auto it = m_milliseconds.find(name);
+        return it == m_milliseconds.end() ? 0.0 : it->second;
+    }
+
+private:
+    std::map<std::string, double> m_milliseconds;
+};
