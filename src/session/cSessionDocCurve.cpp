@@ -47,10 +47,14 @@ void cSessionDocCurve::plot_addCurve(const std::shared_ptr<cCurve>& curve, const
     iCurveView* view = SessionViews::current().curveView();
     if (!view || !curve)
         return;
-    curve->name = name;
-    curve->XaxisName = xName;
-    curve->YaxisName = yName;
-    view->addCurve(curve);
+    // The calculation's curves are shared with the run (its reference and
+    // measured curves among them): the view gets a labelled copy, so that
+    // plotting renames nothing the run keeps.
+    const std::shared_ptr<cCurve> shown = curve->clone2D();
+    shown->name = name;
+    shown->XaxisName = xName;
+    shown->YaxisName = yName;
+    view->addCurve(shown);
 }
 
 void cSessionDocCurve::plot_clearAllCurves()

@@ -223,13 +223,22 @@ TEST_F(RunHooks, aShownRunHasItsPaneUntilItsSessionCloses)
     run->refreshMeasLists();
     EXPECT_EQ(pane->measListRefreshes, 1);
 
+    // The view shows a labelled copy; the run's own curve keeps its name.
     const auto curve = std::make_shared<cCurve>();
+    curve->name = qs("referenceCurveK");
+    curve->appendControlPoint(0, 1);
+    curve->appendControlPoint(255, 0.02);
     run->plot_clearAllCurves();
     run->plot_addCurve(curve, QStringLiteral("k|Yi"), QStringLiteral("k"), QStringLiteral("Yi"));
     ASSERT_EQ(views.view.curves.size(), 1u);
-    EXPECT_EQ(views.view.curves.front(), curve);
-    EXPECT_EQ(curve->name, qs("k|Yi"));
-    EXPECT_EQ(curve->YaxisName, qs("Yi"));
+    const cCurve& shown = *views.view.curves.front();
+    EXPECT_EQ(shown.name, qs("k|Yi"));
+    EXPECT_EQ(shown.XaxisName, qs("k"));
+    EXPECT_EQ(shown.YaxisName, qs("Yi"));
+    EXPECT_EQ(shown.controlCurve2DpointNum0(), 1);
+    EXPECT_EQ(shown.controlCurveArray2D(1, 1), 0.02);
+    EXPECT_EQ(curve->name, qs("referenceCurveK"));
+    EXPECT_TRUE(curve->YaxisName.isEmpty());
 
     session->close();
     EXPECT_FALSE(run->superDoc() || run->pane() || run->mySessionWindow.lock());
