@@ -55,7 +55,8 @@ double ColorMath::hueAngle(double a, double b)
     double h = std::atan2(b, a) * 180.0 / Numerics::kPi;
     if (h < 0.0)
         h += 360.0;
-    return h;
+    // An angle a hair below 0 rounds to 360 when the turn is added.
+    return h < 360.0 ? h : 0.0;
 }
 
 double ColorMath::deltaE76(const Lab& ref, const Lab& sample)

@@ -43,8 +43,12 @@ double quadrantAngle(double p, double q)
     if (Numerics::round2(p, 4) == 0.0)
         return q > 0.0 ? 90.0 : q < 0.0 ? 270.0 : 0.0;
     const double theta = std::atan(q / p) * 180.0 / Numerics::kPi;
-    if (p > 0.0)
-        return q >= 0.0 ? theta : theta + 360.0;
+    if (p > 0.0) {
+        if (q >= 0.0)
+            return theta;
+        // An angle a hair below 0 rounds to 360 when the turn is added.
+        return theta + 360.0 < 360.0 ? theta + 360.0 : 0.0;
+    }
     return theta + 180.0;
 }
 

@@ -180,6 +180,28 @@ TEST(ColorMath, chromaHueAndChromaticities)
     EXPECT_EQ(black.asLuv_v(), 0.0);
 }
 
+TEST(ColorMath, hueAnglesStayBelowAFullTurn)
+{
+    // A b* a hair below zero puts atan2 a hair below 0 degrees; adding 360
+    // must not round up to a full turn.
+    struct Case
+    {
+        double a, b, hue;
+    };
+    const Case cases[] = {{1.0, -1e-17, 0.0},    {50.0, -1e-300, 0.0}, {1.0, 1e-17, 0.0},
+                          {-1.0, -1e-17, 180.0}, {0.0, -1.0, 270.0},   {1.0, -1.0, 315.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a << ' ' << c.b);
+        const double h = ColorMath::hueAngle(c.a, c.b);
+        EXPECT_GE(h, 0.0);
+        EXPECT_LT(h, 360.0);
+        EXPECT_NEAR(h, c.hue, 1e-9);
+        QVcolor patch(50.0, c.a, c.b);
+        EXPECT_NEAR(patch.asLCH_H(), c.hue, 1e-9);
+        EXPECT_NEAR(patch.asLCH_H_off(0.0, 0.0), c.hue, 1e-9);
+    }
+}
+
 TEST(ColorMath, hueOfAStaleValueIsRefreshedFirst)
 {
     nColor3 v;
