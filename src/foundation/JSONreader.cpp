@@ -326,6 +326,8 @@ private:
     // The first character has been read.
     JSONvalue readNumber(int c)
     {
+        // A number may end with the text and is complete all the same.
+        const JSONqv::ReadProblem problemBefore = m_problem;
         // Where the character c stands in the text.
         auto at = [&] { return c == endOfText ? m_pos : m_pos - 1; };
         bool negative = false;
@@ -368,6 +370,8 @@ private:
         const qsizetype numberEnd = at();
         if (c != endOfText)
             back();
+        else
+            m_problem = problemBefore;
 
         const std::string_view intDigits(m_data + intStart, static_cast<std::size_t>(intEnd - intStart));
         const std::string_view fracDigits(m_data + fracStart, static_cast<std::size_t>(fracEnd - fracStart));

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
 #include "foundation/NumberText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -129,6 +132,37 @@ std::pair<std::string, std::string> roundDecimal(const Decimal& d, int places)
     return {intPart, fracPart};
 }
 
+// Whether a number text out of the range of a double ("[-]digits[.digits]
+// [e[+-]digits]") is too small rather than too large. The digits count as
+// much as the exponent: "0.000...1" without any exponent is tiny, and
+// "1000...0e-50" is not.
+bool isTiny(std::string_view s)
+{
+    const std::size_t e = s.find('e');
+    const std::string_view mantissa = s.substr(0, e);
+    const std::size_t first = mantissa.find_first_of("123456789");
+    if (first == std::string_view::npos)
+        return true;
+    std::int64_t exponent = 0;
+    if (e != std::string_view::npos) {
+        // Saturated far beyond any double, so the sum below stays defined.
+        constexpr std::int64_t cap = 1'000'000'000'000;
+        bool negative = false;
+        std::size_t k = e + 1;
+        if (k < s.size() && (s[k] == '-' || s[k] == '+'))
+            negative = s[k++] == '-';
+        for (; k < s.size(); ++k)
+            exponent = std::min(exponent * 10 + (s[k] - '0'), cap);
+        if (negative)
+            exponent = -exponent;
+    }
+    // The number is 0.d... x 10^(lead + exponent), d its first significant digit.
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const auto lead = first < point ? static_cast<std::int64_t>(point - first)
+                                    : -static_cast<std::int64_t>(first - point - 1);
+    return lead + exponent <= 0;
+}
+
 } // namespace
 
 QString NumberText::format(double value, QStringView mask)
@@ -246,8 +280,7 @@ double NumberText::val(QStringView text)
     if (res.ec == std::errc::result_out_of_range) {
         // Overflow reads as the largest magnitude, underflow as zero.
         const bool neg = s.front() == '-';
-        const bool tiny = s.find("e-") != std::string::npos;
-        if (tiny)
+        if (isTiny(s))
             return neg ? -0.0 : 0.0;
         return neg ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
     }

@@ -194,9 +194,10 @@ private:
         const QString problem = readData(archive, index, st.size, fullName, data);
         if (!problem.isEmpty())
             return problem;
-        if (!addNode(parent, path.last(), false))
+        Node* item = addNode(parent, path.last(), false);
+        if (!item)
             return QStringLiteral("too many entries");
-        parent->children.back()->data = data;
+        item->data = data;
         m_totalBytes += data.size();
         m_tree.totalBytes = m_totalBytes;
         return QString();
@@ -212,20 +213,18 @@ private:
             problem = QStringLiteral("entry \"%1\" uses a text item as a folder").arg(entry);
             return nullptr;
         }
-        if (!addNode(parent, name, true)) {
+        Node* folder = addNode(parent, name, true);
+        if (!folder)
             problem = QStringLiteral("too many entries");
-            return nullptr;
-        }
-        return parent->children.back().get();
+        return folder;
     }
 
-    bool addNode(Node* parent, const QString& name, bool folder)
+    Node* addNode(Node* parent, const QString& name, bool folder)
     {
         if (m_tree.entries >= m_limits.maxEntries)
-            return false;
-        parent->children.push_back(std::make_unique<Node>(Node{name, folder, {}, {}}));
+            return nullptr;
         ++m_tree.entries;
-        return true;
+        return parent->addChild(name, folder);
     }
 
     static QString readData(zip_t* archive, zip_uint64_t index, zip_uint64_t size, const QString& entry,

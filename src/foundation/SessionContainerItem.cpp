@@ -144,8 +144,7 @@ bool SessionContainerItem::write(const QByteArray& bytes, QString* error)
         return false;
     }
     if (!node) {
-        parent->children.push_back(std::make_unique<Node>(Node{m_path.last(), false, {}, {}}));
-        node = parent->children.back().get();
+        node = parent->addChild(m_path.last(), false);
         ++m_tree->entries;
     }
     node->data = bytes;
@@ -186,7 +185,7 @@ bool SessionContainerItem::createFolder(QString* error)
         setError(error, QStringLiteral("Cannot create the folder \"%1\": too many items").arg(where));
         return false;
     }
-    parent->children.push_back(std::make_unique<Node>(Node{m_path.last(), true, {}, {}}));
+    parent->addChild(m_path.last(), true);
     ++m_tree->entries;
     return true;
 }
@@ -200,14 +199,10 @@ bool SessionContainerItem::remove(QString* error)
     Node* parent = m_tree->resolve(m_path.mid(0, m_path.size() - 1));
     if (!parent || !parent->folder)
         return true;
-    auto& siblings = parent->children;
-    for (auto it = siblings.begin(); it != siblings.end(); ++it) {
-        if ((*it)->name.compare(m_path.last(), Qt::CaseInsensitive) == 0) {
-            m_tree->entries -= countNodes(**it);
-            m_tree->totalBytes -= countBytes(**it);
-            siblings.erase(it);
-            break;
-        }
+    if (const Node* node = parent->find(m_path.last())) {
+        m_tree->entries -= countNodes(*node);
+        m_tree->totalBytes -= countBytes(*node);
+        parent->removeChild(node);
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include "foundation/SessionContainer.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -21,21 +22,42 @@ struct Node
     bool folder = false;
     QByteArray data; // text items only
     std::vector<std::unique_ptr<Node>> children;
+    // The children by case-folded name. A file may hold thousands of items
+    // in one folder with names that differ only at their end, and every
+    // item handle looks its path up at each use: comparing the names one by
+    // one would take minutes for such a file.
+    QHash<QString, Node*> childrenByName;
 
-    // The first child whose name matches, letter case ignored.
+    // The child whose name matches, letter case ignored (a folder never
+    // holds two such names).
     Node* find(const QString& childName) const
     {
-        for (const auto& child : children) {
-            if (child->name.compare(childName, Qt::CaseInsensitive) == 0)
-                return child.get();
+        return childrenByName.value(childName.toCaseFolded(), nullptr);
+    }
+
+    Node* addChild(const QString& childName, bool isFolder)
+    {
+        children.push_back(std::make_unique<Node>(Node{childName, isFolder, {}, {}, {}}));
+        Node* child = children.back().get();
+        childrenByName.insert(childName.toCaseFolded(), child);
+        return child;
+    }
+
+    void removeChild(const Node* child)
+    {
+        childrenByName.remove(child->name.toCaseFolded());
+        for (auto it = children.begin(); it != children.end(); ++it) {
+            if (it->get() == child) {
+                children.erase(it);
+                return;
+            }
         }
-        return nullptr;
     }
 };
 
 struct Tree
 {
-    Node root{QString(), true, {}, {}};
+    Node root{QString(), true, {}, {}, {}};
     SessionContainer::Limits limits;
     int entries = 0;       // folders and text items below the root
     qint64 totalBytes = 0; // sum of the text items' sizes

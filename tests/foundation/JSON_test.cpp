@@ -215,8 +215,14 @@ TEST(JSONreader, hostileTextEndsWithoutCrashOrHang)
     const JSONvalue v = JSONqv::parse(QByteArrayView(deepest), &problem);
     EXPECT_EQ(problem, ReadProblem::None);
     EXPECT_EQ(written(v).toUtf8(), deepest);
-    // A number at the very end of the text is complete.
+    // A number at the very end of the text is complete, and no problem.
     EXPECT_EQ(parsed("42").toInteger(), 42);
+    for (const char* text : {"42", "-7", "-", "2.5", "1.5e", "1e-3", "99999999999999999999"}) {
+        SCOPED_TRACE(text);
+        problem = ReadProblem::TooDeep;
+        EXPECT_FALSE(JSONqv::parse(QByteArrayView(text), &problem).isNothing());
+        EXPECT_EQ(problem, ReadProblem::None);
+    }
 }
 
 TEST(JSONreader, readTermMovesThroughATextOfSeveralValues)

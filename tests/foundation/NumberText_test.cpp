@@ -108,6 +108,25 @@ TEST(NumberText, valReadsTheNumberAtTheStart)
     };
     for (const Case& c : cases)
         EXPECT_EQ(NumberText::val(QString::fromLatin1(c.text)), c.expected) << c.text;
+
+    // Out of range through many digits rather than the exponent: the digits
+    // say which way the number left the range of a double.
+    const QString zeros(400, u'0');
+    const struct
+    {
+        QString text;
+        double expected;
+    } longCases[] = {
+        {QStringLiteral("0.") + zeros + u'1', 0},
+        {QStringLiteral("-0.") + zeros + u'1', 0},
+        {u'1' + zeros, std::numeric_limits<double>::max()},
+        {u'1' + zeros + QStringLiteral("e-50"), std::numeric_limits<double>::max()},
+        {QStringLiteral("-1") + zeros + QStringLiteral("e-50"), -std::numeric_limits<double>::max()},
+        {QStringLiteral("0.") + zeros + QStringLiteral("1e50"), 0},
+        {QStringLiteral("0.001e-99999999999999999999"), 0},
+    };
+    for (const auto& c : longCases)
+        EXPECT_EQ(NumberText::val(c.text), c.expected) << c.text.left(40).toStdString();
 }
 
 TEST(NumberText, valIntTruncatesTowardZeroAndClamps)

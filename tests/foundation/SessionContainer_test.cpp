@@ -238,6 +238,34 @@ TEST(SessionContainer, longNamesAreCutToWholeCharactersWithin255Bytes)
     EXPECT_LT(timer.elapsed(), 2000);
 }
 
+TEST(SessionContainer, aFolderOfManyLongNamesOpensAndIsWalkedQuickly)
+{
+    // As many entries as a file may hold, with names that differ only at
+    // their end: searching a folder by comparing every name would take
+    // minutes to open such a file and to walk it.
+    const SessionContainer::Limits limits;
+    const QByteArray prefix(240, 'x');
+    QList<ZipBuilder::Entry> entries;
+    for (int i = 0; i < limits.maxEntries - 1; ++i)
+        entries.append({prefix + QByteArray::number(1000000 + i), "", false, {}});
+    entries.append({"\xC3\x84rger", "A", false, {}}); // "Ärger"
+    const QByteArray bytes = ZipBuilder::archive(entries);
+
+    QElapsedTimer timer;
+    timer.start();
+    QString detail;
+    auto container = SessionContainer::openBytes(bytes, nullptr, &detail);
+    ASSERT_TRUE(container) << qPrintable(detail);
+    const SessionContainerItem root = container->root();
+    int textItems = 0;
+    for (const SessionContainerItem& item : root.children())
+        textItems += !item.isFolder() && item.name().startsWith(u'x');
+    EXPECT_EQ(textItems, limits.maxEntries - 1);
+    EXPECT_TRUE(root.child(QString::fromLatin1(prefix) + QStringLiteral("1000042")).exists());
+    EXPECT_EQ(textOf(root.child(QStringLiteral("\u00e4RGER"))), QByteArray("A"));
+    EXPECT_LT(timer.elapsed(), 5000);
+}
+
 TEST(SessionContainer, unzipListsAndVerifiesTheWrittenArchive)
 {
     const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
