@@ -2,6 +2,7 @@
 // Renders every drawn control in each of its looks into PNG files in the
 // build folder (gallery/), so the look can be reviewed, and checks that each
 // picture has its expected size and is not blank.
+#include "support/TestMain.h"
 #include "ui/controls/CustomTabPanelTabs.h"
 
 #include <QDir>
@@ -150,5 +151,5 @@ void GalleryTest::cleanupTestCase()
     QVERIFY(sheet.save(galleryDir() + QStringLiteral("/gallery_sheet.png")));
 }
 
-QTEST_MAIN(GalleryTest)
+TONVALE_QTEST(GalleryTest);
 #include "Gallery_test.moc"

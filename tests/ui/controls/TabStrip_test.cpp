@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
 // The drawn tab strip, its tabs, their pictures and the small drawn button:
 // geometry worked by hand, selection and removal driven by the mouse.
+#include "support/TestMain.h"
 #include "ui/controls/ControlPictures.h"
 #include "ui/controls/CustomTab.h"
 #include "ui/controls/CustomTabGlobals.h"
@@ -648,5 +649,5 @@ void TabStripTest::verticalStripsLayOutAlongY()
     }
 }
 
-QTEST_MAIN(TabStripTest)
+TONVALE_QTEST(TabStripTest);
 #include "TabStrip_test.moc"
