@@ -2,7 +2,6 @@
 #include "app/Application.h"
 
 #include "app/MainWindow.h"
-#include "measurement/MeasurementReaders.h"
 #include "foundation/StringWorks.h"
 #include "pressmatch/PressMatch.h"
 #include "session/cSessionDocCurve.h"
@@ -21,7 +20,6 @@ Application::Application()
     QApplication::setOrganizationName(QStringLiteral("Quorvex"));
     m_previousMessages = UserMessages::install(m_messages.get());
     PressMatch::registerCurveFactory();
-    installMeasurementReaders();
 }
 
 Application::~Application()

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
 #include "compare/CompToolDatum.h"
 
-#include "color/ColorListReader.h"
+#include "measurement/MeasurementReaders.h"
 
 std::shared_ptr<QVcolorList> cCompToolDatum::asColorList(QString* error) const
 {
@@ -11,11 +11,5 @@ std::shared_ptr<QVcolorList> cCompToolDatum::asColorList(QString* error) const
         return run->aggregateList();
     if (fileSpec.isEmpty())
         return nullptr;
-    iColorListReader* reader = iColorListReader::current();
-    if (!reader) {
-        if (error)
-            *error = QStringLiteral("No measurement-file reader is available to open \"%1\"").arg(fileSpec);
-        return nullptr;
-    }
-    return reader->readMeasurementFile(fileSpec, error);
+    return cMeasurementListReader().readMeasurementFile(fileSpec, error);
 }
