@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
 #include "web/VersionCheck.h"
 
+#include "foundation/REALEasyPrefs.h"
+#include "web/ServiceConfig.h"
+
 #include <QUrl>
 
 namespace VersionCheck {
@@ -209,20 +212,17 @@ QString statusText(const CheckResult& result)
     return {};
 }
 
+void recordOutcome(const CheckResult& result, const QDateTime& now)
+{
+    if (result.finished())
+        REALEasyPrefs::SetPrefDate(QString::fromLatin1(kKeyLast), now);
+    REALEasyPrefs::SetPrefString(QString::fromLatin1(kKeyStatus), statusText(result));
+}
+
 QString descriptionURL(const QString& base)
 {
-    const QString trimmed = base.trimmed();
-    if (trimmed.isEmpty())
-        return {};
-    QUrl url(trimmed, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != u"https"_qs || url.host().isEmpty() || url.hasQuery()
-        || url.hasFragment() || !url.userInfo().isEmpty())
-        return {};
-    QString path = url.path();
-    while (path.endsWith(u'/'))
-        path.chop(1);
-    url.setPath(path + QString::fromLatin1(kDescriptionPath));
-    return url.toString(QUrl::FullyEncoded);
+    const QString accepted = ServiceConfig::acceptedBaseURL(base);
+    return accepted.isEmpty() ? QString() : accepted + QString::fromLatin1(kDescriptionPath);
 }
 
 bool isAllowedPageAddress(const QString& address, const QString& descriptionAddress)

@@ -104,6 +104,12 @@ std::optional<CheckResult> checkRequestInputs(const QString& url, const QString&
 // The text stored under "VersionCheckStatus" for an outcome.
 QString statusText(const CheckResult& result);
 
+// Stores the outcome in the application store: the status text always, and
+// the time under "VersionCheckLast" only for a finished check, so that a
+// failure (offline, refused, a bad reply) does not put off the next check by
+// a day. The file is written with the store's next write.
+void recordOutcome(const CheckResult& result, const QDateTime& now);
+
 // The preference keys of the check.
 inline constexpr char kKeyDisabled[] = "VersionCheckDisabled";
 inline constexpr char kKeyLast[] = "VersionCheckLast";
