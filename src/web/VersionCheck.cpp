@@ -4,6 +4,7 @@
 #include "foundation/REALEasyPrefs.h"
 #include "web/ServiceConfig.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 
 namespace VersionCheck {
@@ -55,6 +56,12 @@ QString replaceIgnoringCase(QString text, const QString& entity, const QString& 
 }
 
 } // namespace
+
+QString programVersion()
+{
+    const QString v = QCoreApplication::applicationVersion();
+    return v.isEmpty() ? QStringLiteral(TONVALE_VERSION) : v;
+}
 
 int getCharType(const QString& text)
 {

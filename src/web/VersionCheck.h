@@ -18,6 +18,10 @@
 // text, and versions are compared as digit strings of any length.
 namespace VersionCheck {
 
+// The short version text of this copy (the application's version, or the
+// build's when no application object has set one).
+QString programVersion();
+
 // Classes of a character or token of a version text.
 enum CharType : int { Number = 1, Word = 2, Dot = 3 };
 

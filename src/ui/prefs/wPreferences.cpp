@@ -294,7 +294,7 @@ void wPreferences::writeNow()
 
 void wPreferences::display()
 {
-    m_thisVersion->setText(QApplication::applicationVersion());
+    m_thisVersion->setText(VersionCheck::programVersion());
     m_status->setText(REALEasyPrefs::GetPrefString(QString::fromLatin1(VersionCheck::kKeyStatus), QString()));
     const QDateTime last = REALEasyPrefs::GetPrefDate(QString::fromLatin1(VersionCheck::kKeyLast), QDateTime());
     m_lastChecked->setText(last.isValid() ? dateText(last.toLocalTime()) : QStringLiteral("Never"));

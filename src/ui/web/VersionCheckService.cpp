@@ -14,7 +14,7 @@
 using namespace VersionCheck;
 
 VersionCheckService::VersionCheckService(QObject* parent)
-    : QObject(parent), m_network(new QNetworkAccessManager(this)), m_version(QApplication::applicationVersion())
+    : QObject(parent), m_network(new QNetworkAccessManager(this)), m_version(VersionCheck::programVersion())
 {
     m_openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 }

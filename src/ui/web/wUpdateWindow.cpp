@@ -93,7 +93,7 @@ void wUpdateWindow::display(cVersionChecker* checker)
     m_checker = checker;
     if (checker && !checker->parent())
         checker->setParent(this); // the window keeps its check alive until it closes
-    m_textThisVer->setText(QApplication::applicationVersion());
+    m_textThisVer->setText(VersionCheck::programVersion());
     m_textCurVer->setText(checker ? checker->ProgramVersion() : QString());
     m_textReleaseType->setText(checker ? checker->ProgramReleaseStatus() : QString());
     m_textReleaseNotes->setText(checker ? checker->ProgramChangeInfo() : QString());

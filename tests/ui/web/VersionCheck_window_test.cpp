@@ -134,6 +134,7 @@ private slots:
         QCOMPARE(window->textReleaseNotes()->text(), QStringLiteral("<b>Bold?</b> Faster & safer"));
         // The information page is https on the server's host: opened. The
         // download page is plain http: refused, with the address shown.
+        QVERIFY(window->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/update_window.png")));
         window->buttonMoreInfo()->click();
         QCOMPARE(m_opened, QList<QUrl>{QUrl(server.base() + QStringLiteral("/info"))});
         window->buttonDownload()->click();
