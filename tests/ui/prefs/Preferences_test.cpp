@@ -4,6 +4,7 @@
 // of range are refused with a reason, and that Close re-colours the session
 // windows only after a delta-E edit.
 #include "foundation/REALEasyPrefs.h"
+#include "support/TestMain.h"
 #include "ui/prefs/wPreferences.h"
 
 #include <QCheckBox>
@@ -199,5 +200,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PreferencesWindowTest)
+TONVALE_QTEST(PreferencesWindowTest);
 #include "Preferences_test.moc"

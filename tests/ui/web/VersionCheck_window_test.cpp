@@ -4,6 +4,7 @@
 // never resets the daily rule, that the peer's identity is checked, and the
 // update window that a newer version opens.
 #include "foundation/REALEasyPrefs.h"
+#include "support/TestMain.h"
 #include "support/LoopbackHttps.h"
 #include "ui/web/VersionCheckService.h"
 #include "ui/web/VersionChecker.h"
@@ -241,5 +242,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(VersionCheckNetworkTest)
+TONVALE_QTEST(VersionCheckNetworkTest);
 #include "VersionCheck_window_test.moc"
