@@ -71,6 +71,8 @@ QVlistBox::QVlistBox(QWidget* parent) : QTableWidget(parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     verticalHeader()->hide();
+    // Compact rows, as lists of figures are read best.
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     setShowGrid(false);
 }
 
