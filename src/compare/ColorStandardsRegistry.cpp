@@ -8,7 +8,6 @@
 #include "compare/CompToolDatum.h"
 #include "foundation/Log.h"
 #include "foundation/StringWorks.h"
-#include "measurement/MeasurementReaders.h"
 #include "measurement/QVcolorList.h"
 
 #include <QCoreApplication>
@@ -34,20 +33,25 @@ constexpr BuiltInStandard kBuiltInStandards[] = {
 
 const QString kIlluminantResource = QStringLiteral("kTXTIlluminantCurves.txt");
 
-std::shared_ptr<iColorListReader> measurementReader()
-{
-    static const auto reader = std::make_shared<cMeasurementListReader>();
-    return reader;
-}
-
 } // namespace
 
 ColorStandardsRegistry::ColorStandardsRegistry(std::shared_ptr<iColorListReader> reader)
-    : m_reader(reader ? std::move(reader) : measurementReader())
+    : m_reader(std::move(reader))
 {
 }
 
 ColorStandardsRegistry::~ColorStandardsRegistry() = default;
+
+ColorStandardsRegistry& ColorStandardsRegistry::shared()
+{
+    static ColorStandardsRegistry registry;
+    return registry;
+}
+
+iColorListReader* ColorStandardsRegistry::reader() const
+{
+    return m_reader ? m_reader.get() : iColorListReader::current();
+}
 
 void ColorStandardsRegistry::setColorStandardsFolders(const QStringList& folders)
 {
@@ -80,7 +84,7 @@ void ColorStandardsRegistry::setup()
         if (text) {
             QString error;
             const std::shared_ptr<QVcolorList> rows =
-                m_reader->readMeasurementText(*text, kIlluminantResource, &error);
+                reader()->readMeasurementText(*text, kIlluminantResource, &error);
             std::size_t added = 0;
             for (int i = 0; rows && i <= rows->colorCount0(); ++i) {
                 const std::shared_ptr<QVcolor> patch = rows->colorN(i);
@@ -118,7 +122,7 @@ std::shared_ptr<cIlluminant> ColorStandardsRegistry::openIlluminantFile(const QS
     if (path.isEmpty())
         return nullptr;
     QString error;
-    const std::shared_ptr<QVcolorList> rows = m_reader->readMeasurementFile(path, &error);
+    const std::shared_ptr<QVcolorList> rows = reader()->readMeasurementFile(path, &error);
     if (!rows || rows->colorCount0() < 0)
         return nullptr;
     const std::shared_ptr<QVcolor> first = rows->colorN(0);
@@ -142,7 +146,7 @@ const ColorStandardsRegistry::StandardList& ColorStandardsRegistry::colorStandar
             if (!text)
                 continue;
             QString error;
-            std::shared_ptr<QVcolorList> colors = m_reader->readJSON(*text, &error);
+            std::shared_ptr<QVcolorList> colors = reader()->readJSON(*text, &error);
             if (!colors || colors->colorCount0() < 0) {
                 ResourceTexts::reportMalformed(resource,
                                                error.isEmpty() ? QStringLiteral("no colours") : error);

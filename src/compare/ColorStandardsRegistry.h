@@ -16,8 +16,8 @@ class cIlluminant;
 // The registry of standards made of measurement data: the named illuminants,
 // the six ISO TVI standards and the colour standards (the built-in reference
 // printing conditions and those the user puts in a "Color Standards"
-// folder). Lists are read by the measurement readers unless another reader
-// is given (tests give fakes).
+// folder). Lists are read by the given reader, else by
+// iColorListReader::current() (the measurement readers).
 //
 // Every list is made on first request, completely, before any caller (on any
 // thread) can see it, and the same object is handed to every caller
@@ -30,6 +30,8 @@ public:
 
     explicit ColorStandardsRegistry(std::shared_ptr<iColorListReader> reader = {});
     ~ColorStandardsRegistry();
+    // The application's registry.
+    static ColorStandardsRegistry& shared();
     ColorStandardsRegistry(const ColorStandardsRegistry&) = delete;
     ColorStandardsRegistry& operator=(const ColorStandardsRegistry&) = delete;
 
@@ -58,6 +60,7 @@ public:
 
 private:
     void getColorStdsFiles(StandardList& into) const;
+    iColorListReader* reader() const;
 
     std::shared_ptr<iColorListReader> m_reader;
     mutable std::mutex m_mutex; // guards the folder setting and the illuminant list

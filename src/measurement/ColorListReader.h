@@ -8,9 +8,9 @@
 
 class QVcolorList;
 
-// How the standards registry gets measurement lists read from text: the
-// measurement readers (cMeasurementListReader) unless it is given another
-// reader (tests give fakes).
+// How the standards registry and the comparison data get measurement lists
+// read from text: the measurement readers (cMeasurementListReader) unless a
+// registry is given another reader or a test installs a fake.
 //
 // Each function returns a list with at least one patch, or nullptr with a
 // readable message in *error.
@@ -25,4 +25,13 @@ public:
     virtual std::shared_ptr<QVcolorList> readMeasurementFile(const QString& path, QString* error) = 0;
     // A JSON colour set.
     virtual std::shared_ptr<QVcolorList> readJSON(const QByteArray& text, QString* error) = 0;
+
+    // The installed reader, else the measurement readers: never nullptr, so
+    // a program linking the model library alone reads its built-in data.
+    // Safe from any thread.
+    static iColorListReader* current();
+    // Installs a reader (nullptr restores the measurement readers) and
+    // returns the one it replaces (nullptr for those); the caller keeps
+    // ownership.
+    static iColorListReader* install(iColorListReader* reader);
 };

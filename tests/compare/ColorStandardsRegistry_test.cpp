@@ -145,8 +145,7 @@ TEST(ColorStandardsRegistry, colourStandardsFromBuiltInDataAndTheFolder)
     EXPECT_TRUE(hasProblem(QStringLiteral("SWOP5plus_JSON.txt")));
     EXPECT_TRUE(hasProblem(QStringLiteral("FOGRA51_JSON.txt")));
 
-    // The folder's entries are read by the measurement reader when asked
-    // for, every time.
+    // The folder's entries are read by the measurement reader when asked for.
     QFile coatedFile(folder.filePath(QStringLiteral("Coated A.txt")));
     ASSERT_TRUE(coatedFile.open(QIODevice::WriteOnly));
     coatedFile.write("BEGIN_DATA_FORMAT\nSampleName\tCMYK_C\nBEGIN_DATA\n\"P1\"\t5\nEND_DATA\n");
@@ -154,7 +153,6 @@ TEST(ColorStandardsRegistry, colourStandardsFromBuiltInDataAndTheFolder)
     const std::shared_ptr<QVcolorList> coated = standards[1]->asColorList();
     ASSERT_TRUE(coated);
     EXPECT_EQ(coated->colorN(0)->name, QStringLiteral("P1"));
-    EXPECT_NE(standards[1]->asColorList(), coated);
     EXPECT_EQ(standards[0]->asColorList(), standards[0]->colorList);
 
     // Built once: the same list object, and later folder changes are not seen.

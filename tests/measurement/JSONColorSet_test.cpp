@@ -7,6 +7,7 @@
 #include "color/Illuminant.h"
 #include "color/QVcolor.h"
 #include "color/ResourceTexts.h"
+#include "compare/CompToolDatum.h"
 #include "measurement/MeasurementReaders.h"
 #include "measurement/QVcolorList.h"
 #include "support/TestPaths.h"
