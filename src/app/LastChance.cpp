@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <atomic>
 #include <cstdlib>
 #include <cxxabi.h>
 #include <execinfo.h>
@@ -16,6 +17,8 @@
 #include <variant>
 
 namespace {
+
+std::atomic<bool> g_reported{false};
 
 // "module(mangled+0x1f) [0x...]" -> "module: demangled+0x1f"
 QString readableFrame(const char* symbol)
@@ -99,19 +102,25 @@ void LastChance::report(const std::exception_ptr& error, const QStringList& stac
     QCoreApplication::quit();
 }
 
+void LastChance::handleCurrentException()
+{
+    const std::exception_ptr error = std::current_exception();
+    const QStringList stack = callStack();
+    if (g_reported.exchange(true)) {
+        App::debugLog(QStringLiteral("a further error on the way out: ") + message(error));
+        return;
+    }
+    report(error, stack);
+}
+
+bool LastChance::reportedError()
+{
+    return g_reported.load();
+}
+
 TonvaleApplication::TonvaleApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool TonvaleApplication::notify(QObject* receiver, QEvent* event)
 {
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        const QStringList stack = LastChance::callStack();
-        if (!m_reported) {
-            m_reported = true;
-            LastChance::report(error, stack);
-        }
-        return true;
-    }
+    return LastChance::guard([&] { return QApplication::notify(receiver, event); });
 }

@@ -30,6 +30,26 @@ QStringList callStack(int maxEntries = kMaxStackEntries);
 // quit. `stack` is shown as it is, cut to kMaxStackEntries lines.
 void report(const std::exception_ptr& error, const QStringList& stack);
 
+// The handler itself, for the exception being handled: takes the stack where
+// it is called (the catch site) and reports the first error of the run;
+// later ones, on the way out, are only logged.
+void handleCurrentException();
+// True once an error has been reported.
+bool reportedError();
+
+// Runs `call` (an event delivery) inside the handler. Returns what the call
+// returns, or true (handled) when an exception left it.
+template <class Call>
+bool guard(Call&& call)
+{
+    try {
+        return call();
+    } catch (...) {
+        handleCurrentException();
+        return true;
+    }
+}
+
 } // namespace LastChance
 
 // The program's QApplication: every event is delivered inside the
@@ -40,10 +60,4 @@ class TonvaleApplication final : public QApplication
 public:
     TonvaleApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
-
-    // True once an error has been reported (the program is on its way out).
-    bool reportedError() const { return m_reported; }
-
-private:
-    bool m_reported = false;
 };

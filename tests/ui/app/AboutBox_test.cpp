@@ -15,6 +15,8 @@ class AboutBoxTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { useOwnHome(); }
+
     void showsPictureVersionAndCredits()
     {
         QCoreApplication::setApplicationVersion(QStringLiteral("2.0.0"));
@@ -95,5 +97,5 @@ private slots:
     }
 };
 
-TONVALE_SHELL_TEST_MAIN(AboutBoxTest)
+TONVALE_QTEST(AboutBoxTest);
 #include "AboutBox_test.moc"

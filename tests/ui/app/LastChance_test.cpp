@@ -12,10 +12,19 @@
 #include <any>
 #include <stdexcept>
 
+class Emitter final : public QObject
+{
+    Q_OBJECT
+signals:
+    void fired();
+};
+
 class LastChanceTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { useOwnHome(); }
+
     void namesTheKindOfError_data()
     {
         QTest::addColumn<int>("which");
@@ -63,18 +72,28 @@ private slots:
 
         RecordingUserMessages messages;
         ScopedUserMessages scope(messages);
-        QTimer::singleShot(0, this, [] { (void)std::vector<int>(2).at(7); });
-        QTRY_COMPARE_WITH_TIMEOUT(messages.messages().size(), 2, 5000);
+        Emitter emitter;
+        connect(&emitter, &Emitter::fired, this, [] { (void)std::vector<int>(2).at(7); });
+        // As every event of the program is delivered.
+        QVERIFY(LastChance::guard([&] {
+            emit emitter.fired();
+            return false;
+        }));
 
+        QCOMPARE(messages.messages().size(), 2);
         const QStringList texts = messages.messageTexts();
         QVERIFY(texts[0].startsWith(QStringLiteral("An unexpected error occured: Out of Bounds\n\nPlease report this error, including how to reproduce it, to ")));
         const QStringList stack = texts[1].split(u'\n');
         QVERIFY(stack.size() >= 3);
         QVERIFY(stack.size() <= LastChance::kMaxStackEntries);
         // Names are demangled.
-        QVERIFY2(texts[1].contains(QStringLiteral("QCoreApplication::notifyInternal2(QObject*, QEvent*)")),
+        QVERIFY2(texts[1].contains(QStringLiteral("LastChanceTest::anExceptionInASlotIsReportedAndPrefsStayIntact()")),
                  qPrintable(texts[1]));
-        QVERIFY(static_cast<TonvaleApplication*>(qApp)->reportedError());
+        QVERIFY(LastChance::reportedError());
+
+        // A further error on the way out is not shown again.
+        QVERIFY(LastChance::guard([]() -> bool { throw std::runtime_error("again"); }));
+        QCOMPARE(messages.messages().size(), 2);
 
         QVERIFY(prefs.open(QIODevice::ReadOnly));
         QCOMPARE(prefs.readAll(), before);
@@ -92,5 +111,5 @@ private slots:
     }
 };
 
-TONVALE_SHELL_TEST_MAIN(LastChanceTest)
+TONVALE_QTEST(LastChanceTest);
 #include "LastChance_test.moc"

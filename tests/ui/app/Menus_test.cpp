@@ -78,6 +78,8 @@ class MenusTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { useOwnHome(); }
+
     void everyWindowCarriesEveryItemOnce()
     {
         Application app;
@@ -252,5 +254,5 @@ private slots:
     }
 };
 
-TONVALE_SHELL_TEST_MAIN(MenusTest)
+TONVALE_QTEST(MenusTest);
 #include "Menus_test.moc"

@@ -30,6 +30,8 @@ class OpenFilesTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { useOwnHome(); }
+
     void tellsKindsByNameAndContent_data()
     {
         QTest::addColumn<QString>("name");
@@ -157,5 +159,5 @@ private slots:
     }
 };
 
-TONVALE_SHELL_TEST_MAIN(OpenFilesTest)
+TONVALE_QTEST(OpenFilesTest);
 #include "OpenFiles_test.moc"

@@ -31,6 +31,8 @@ private:
     }
 
 private slots:
+    void initTestCase() { useOwnHome(); }
+
     void init()
     {
         QFile::remove(m_prefsDir.filePath(QStringLiteral("Prefs")));
@@ -108,5 +110,5 @@ private slots:
     }
 };
 
-TONVALE_SHELL_TEST_MAIN(RecentItemsTest)
+TONVALE_QTEST(RecentItemsTest);
 #include "RecentItems_test.moc"

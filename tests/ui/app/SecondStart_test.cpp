@@ -23,6 +23,8 @@ private:
     }
 
 private slots:
+    void initTestCase() { useOwnHome(); }
+
     void aSecondStartHandsItsFileToTheFirst()
     {
         const QString sample = QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray.txt");
@@ -72,5 +74,5 @@ private slots:
     }
 };
 
-TONVALE_SHELL_TEST_MAIN(SecondStartTest)
+TONVALE_QTEST(SecondStartTest);
 #include "SecondStart_test.moc"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
 #pragma once
 
-#include "app/LastChance.h"
+#include "support/TestMain.h"
 #include "ui/shell/ShellPlatform.h"
 
 #include <QDir>
@@ -87,20 +87,19 @@ inline void writeFile(const QString& path, const QByteArray& bytes)
     QCOMPARE(f.write(bytes), bytes.size());
 }
 
-// Every shell test runs in a home of its own: its preferences file and the
-// socket of the running program are not shared with other tests.
-#define TONVALE_SHELL_TEST_MAIN(TestClass)                                                   \
-    int main(int argc, char** argv)                                                          \
-    {                                                                                        \
-        QTemporaryDir home;                                                                  \
-        qputenv("HOME", home.path().toUtf8());                                               \
-        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());      \
-        qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());          \
-        qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toUtf8());        \
-        QLocale::setDefault(QLocale::c());                                                   \
-        TonvaleApplication app(argc, argv);                                                  \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                             \
-        TestClass tc;                                                                        \
-        QTEST_SET_MAIN_SOURCE_PATH                                                           \
-        return QTest::qExec(&tc, argc, argv);                                                \
-    }
+// Gives the test program a home of its own, once, before anything reads a
+// setting: its preferences file and the socket of the running program are
+// then shared with no other test program running beside it. Call it from
+// initTestCase.
+inline void useOwnHome()
+{
+    static QTemporaryDir home;
+    static const bool done = [] {
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+        qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+        qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toUtf8());
+        return true;
+    }();
+    Q_UNUSED(done);
+}

@@ -13,6 +13,7 @@
 #include "ui/shell/wAboutbox.h"
 
 #include <QSignalSpy>
+#include <QTimer>
 #include <QStandardPaths>
 
 namespace {
@@ -56,6 +57,8 @@ private:
     }
 
 private slots:
+    void initTestCase() { useOwnHome(); }
+
     // First: the document counter of this process starts here.
     void withNoFileAnUntitledSessionOpensAndPrefsAreWritten()
     {
@@ -166,6 +169,24 @@ private slots:
         QCOMPARE(app.sessions().size(), std::size_t(4));
     }
 
+    void theProgramEndsWhenItsLastWindowCloses()
+    {
+        FakeShellPlatform platform;
+        ScopedShellPlatform scope(platform);
+        Application app;
+        app.setSetupWork([](wAboutbox& splash) { splash.markSetupComplete(); });
+        app.start({});
+        platform.advanceTo(100);
+        QTRY_VERIFY_WITH_TIMEOUT(app.splash()->appSetupComplete(), 5000);
+        platform.advanceTo(3000);
+        QPointer<MainWindow> window = app.sessionWindows().value(0);
+        QVERIFY(window);
+        QTimer::singleShot(0, this, [] { QApplication::closeAllWindows(); });
+        QCOMPARE(QApplication::exec(), 0);
+        QTRY_VERIFY(!window);
+        QTRY_VERIFY(app.sessions().empty());
+    }
+
     void givesBackTheMessagesItReplaced()
     {
         RecordingUserMessages messages;
@@ -178,5 +199,5 @@ private slots:
     }
 };
 
-TONVALE_SHELL_TEST_MAIN(StartupTest)
+TONVALE_QTEST(StartupTest);
 #include "Startup_test.moc"
