@@ -4,6 +4,7 @@
 #include "support/RecordingUserMessages.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QSignalSpy>
@@ -40,6 +41,14 @@ struct ViewLog
     {
         QMutexLocker lock(&mutex);
         return calls;
+    }
+    // Work that waits for the dialog, but never for ever: a dialog that never
+    // comes fails the test through its count, not through a hung run.
+    void waitUntilShown() const
+    {
+        const QDeadlineTimer deadline(10000);
+        while (shown == 0 && !deadline.hasExpired())
+            QThread::msleep(1);
     }
 };
 
@@ -167,8 +176,7 @@ TEST_F(LongTaskTest, longWorkShowsTheDialogAfterTheDelayWithinItsWindow)
         t.setTaskProgress(-5);
         EXPECT_EQ(t.TaskProgress(), 0);
         t.setTaskInfo(QStringLiteral("3 of 10 bytes"));
-        while (log.shown == 0)
-            QThread::msleep(1);
+        log.waitUntilShown();
     });
     start(task);
     finish(task);
@@ -187,8 +195,7 @@ TEST_F(LongTaskTest, zeroDelayShowsTheDialogAtTheFirstPass)
 {
     LongTask task;
     task.setWork([&](LongTask&) {
-        while (log.shown == 0)
-            QThread::msleep(1);
+        log.waitUntilShown();
     });
     start(task);
     finish(task);
