@@ -18,8 +18,8 @@ namespace {
 // Colours for layers given kDefault: a calm palette that stays apart on a
 // white plot area and in greyscale print.
 const QColor kAutoColours[] = {
-    QColor(0x1F, 0x77, 0xB4), QColor(0xD6, 0x27, 0x28), QColor(0x2C, 0xA0, 0x2C), QColor(0xFF, 0x7F, 0x0E),
-    QColor(0x94, 0x67, 0xBD), QColor(0x8C, 0x56, 0x4B), QColor(0x17, 0xBE, 0xCF), QColor(0x7F, 0x7F, 0x7F),
+    QColor(0xC0, 0x39, 0x2B), QColor(0x1F, 0x5F, 0xB4), QColor(0x2B, 0x2B, 0x2B), QColor(0x8E, 0x44, 0xAD),
+    QColor(0xD3, 0x6B, 0x00), QColor(0x11, 0x7A, 0x65), QColor(0x7B, 0x4B, 0x2A), QColor(0x70, 0x70, 0x70),
 };
 
 // Colours returned by dashLineColor live above the 32-bit range, so they
@@ -49,7 +49,7 @@ double niceStep(double rough)
         return 1.0;
     const double base = std::pow(10.0, std::floor(std::log10(rough)));
     const double f = rough / base;
-    const double nice = f <= 1 ? 1 : f <= 2 ? 2 : f <= 2.5 ? 2.5 : f <= 5 ? 5 : 10;
+    const double nice = f <= 1 ? 1 : f <= 2 ? 2 : f <= 5 ? 5 : 10;
     return nice * base;
 }
 
@@ -517,7 +517,7 @@ LegendGeometry legendGeometry(const std::vector<LegendEntry>& entries, const QFo
     int y = 0;
     int widest = 0;
     for (const LegendEntry& e : entries) {
-        const int w = g.swatch + 4 + metrics.horizontalAdvance(e.name);
+        const int w = g.swatch + g.swatch / 3 + metrics.horizontalAdvance(e.name);
         if (!vertical && x > 0 && x + w > maxWidth) {
             x = 0;
             y += g.rowHeight;
@@ -628,7 +628,13 @@ void styleAxis(QCPAxis* target, const Axis& axis, int pixels, std::pair<double, 
     target->setTickLabelFont(kitFont(QStringLiteral("arial"), axis.labelSize()));
     target->setTickLabelColor(toQColor(axis.labelColour(), QColor(0x99, 0x99, 0x99)));
     target->setTickLabelPadding(std::max(2, axis.width() * 3));
-    target->ticker()->setTickCount(std::max(2, pixels / std::max(1, axis.tickSpacing())));
+    // The smallest readable step whose ticks lie at least the spacing apart.
+    const double span = range.second - range.first;
+    const double step = niceStep(span * std::max(1, axis.tickSpacing()) / std::max(1, pixels));
+    QSharedPointer<QCPAxisTickerFixed> ticker(new QCPAxisTickerFixed);
+    ticker->setTickStep(step);
+    ticker->setScaleStrategy(QCPAxisTickerFixed::ssNone);
+    target->setTicker(ticker);
     target->setNumberFormat(QStringLiteral("gb"));
     target->setNumberPrecision(6);
 }
@@ -736,10 +742,11 @@ QImage XYChart::makeChartPicture()
                 const int mid = cell.top() + cell.height() / 2;
                 painter.setPen(dashedPen(entries[i].colour, std::min(entries[i].width, std::max(2, cell.height() / 4)),
                                          entries[i].pattern));
-                painter.drawLine(QPointF(cell.left() + 1, mid + 0.5), QPointF(cell.left() + g.swatch - 1, mid + 0.5));
+                const double inset = 1 + painter.pen().widthF() / 2; // round caps stay inside the swatch
+                painter.drawLine(QPointF(cell.left() + inset, mid + 0.5), QPointF(cell.left() + g.swatch - inset, mid + 0.5));
                 painter.setPen(QColor(0x33, 0x33, 0x33));
-                painter.drawText(QRect(cell.left() + g.swatch + 4, cell.top(), cell.width() - g.swatch - 4,
-                                       cell.height()),
+                const int textLeft = g.swatch + g.swatch / 3;
+                painter.drawText(QRect(cell.left() + textLeft, cell.top(), cell.width() - textLeft, cell.height()),
                                  Qt::AlignLeft | Qt::AlignVCenter, entries[i].name);
             }
         }

@@ -163,6 +163,8 @@ void cQVGraphCanvas2::draw(bool, QImage& g)
     viewport->setChartMetrics(chart.getChartMetrics());
     m_plotLeft = viewport->getPlotAreaLeft();
     m_plotWidth = viewport->getPlotAreaWidth();
+    m_shownX = chart.xRange();
+    m_shownY = chart.yRange();
     if (useTabPanel && myTabPanel && myTabPanel->stripWidget()) {
         const int tw = myTabPanel->stripWidget()->width();
         QImage separator = myTabPanel->tabSeparator();
@@ -189,10 +191,11 @@ QImage cQVGraphCanvas2::imageForPrint(int width, int height, bool showLegend, do
     m_printing = false;
     resFactor = 1.0;
     legend = wasLegend;
+    const QImage printed = lastpicture;
     // The screen's metrics again, so zooming keeps working on the screen chart.
     if (!m_screen.isNull())
         redrawChart();
-    return lastpicture;
+    return printed;
 }
 
 // --- control bar ---------------------------------------------------------------

@@ -130,6 +130,9 @@ public:
     // The plot-area pixel edges of the last drawing.
     int plotAreaLeft() const { return m_plotLeft; }
     int plotAreaWidth() const { return m_plotWidth; }
+    // The axis ranges of the last drawing.
+    std::pair<double, double> shownXRange() const { return m_shownX; }
+    std::pair<double, double> shownYRange() const { return m_shownY; }
 
     // A canvas whose expansion leaves room for its own tab strip and buttons.
     virtual bool isOutputCurveCanvas() const { return false; }
@@ -180,4 +183,6 @@ private:
     bool m_pressTaken = false;
     int m_plotLeft = 0;
     int m_plotWidth = 0;
+    std::pair<double, double> m_shownX{0, 0};
+    std::pair<double, double> m_shownY{0, 0};
 };
