@@ -8,6 +8,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -69,6 +70,112 @@ QPen dashedPen(const QColor& colour, double width, std::int64_t pattern)
     return pen;
 }
 
+// Copies `source` (its part `from`) to `at` in bands small enough that the
+// painter does the work on this thread: for pictures of a chart's size the
+// hand-offs to worker threads cost more than they save.
+void blit(QPainter& painter, QPoint at, const QImage& source, QRect from)
+{
+    from &= source.rect();
+    if (from.isEmpty())
+        return;
+    const int band = std::max(1, 60000 / std::max(1, from.width()));
+    for (int y = from.top(); y <= from.bottom(); y += band) {
+        const QRect part(from.left(), y, from.width(), std::min(band, from.bottom() + 1 - y));
+        painter.drawImage(at + (part.topLeft() - from.topLeft()), source, part);
+    }
+}
+
+// A line of some width as the outline of a ribbon around it, to be filled:
+// much quicker to draw than a stroked path, and a ribbon that crosses itself
+// still covers each pixel once.
+QPolygonF ribbon(const QPolygonF& line, double width)
+{
+    const int n = int(line.size());
+    QPolygonF outline;
+    outline.reserve(2 * n);
+    std::vector<QPointF> normals(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const QPointF t = line[std::min(n - 1, i + 1)] - line[std::max(0, i - 1)];
+        const double length = std::hypot(t.x(), t.y());
+        normals[std::size_t(i)] = length > 0 ? QPointF(-t.y() / length, t.x() / length) : QPointF(0, 0);
+    }
+    const double half = width / 2;
+    for (int i = 0; i < n; ++i)
+        outline << line[i] + normals[std::size_t(i)] * half;
+    for (int i = n - 1; i >= 0; --i)
+        outline << line[i] - normals[std::size_t(i)] * half;
+    return outline;
+}
+
+// The parts of `bounds` an outline can touch, as rectangles of a few rows
+// each: a thin band across the plot touches a small share of its bounding
+// box, and only that share needs clearing and laying down.
+std::vector<QRect> touchedBands(const QPolygonF& outline, const QRect& bounds)
+{
+    constexpr int kRows = 8;
+    const int bands = (bounds.height() + kRows - 1) / kRows;
+    std::vector<std::pair<double, double>> spans(static_cast<std::size_t>(std::max(0, bands)),
+                                                 {std::numeric_limits<double>::infinity(),
+                                                  -std::numeric_limits<double>::infinity()});
+    const int n = int(outline.size());
+    for (int i = 0; i < n; ++i) {
+        const QPointF a = outline[i];
+        const QPointF b = outline[(i + 1) % n];
+        const int first = std::max(0, int(std::floor((std::min(a.y(), b.y()) - bounds.top()) / kRows)));
+        const int last = std::min(bands - 1, int(std::floor((std::max(a.y(), b.y()) - bounds.top()) / kRows)));
+        for (int band = first; band <= last; ++band) {
+            auto& span = spans[std::size_t(band)];
+            span.first = std::min({span.first, a.x(), b.x()});
+            span.second = std::max({span.second, a.x(), b.x()});
+        }
+    }
+    std::vector<QRect> rects;
+    for (int band = 0; band < bands; ++band) {
+        const auto& span = spans[std::size_t(band)];
+        if (span.first > span.second)
+            continue;
+        const QRect r(QPoint(int(std::floor(span.first)) - 2, bounds.top() + band * kRows),
+                      QPoint(int(std::ceil(span.second)) + 2, bounds.top() + band * kRows + kRows - 1));
+        if (const QRect clipped = r & bounds; !clipped.isEmpty())
+            rects.push_back(clipped);
+    }
+    return rects;
+}
+
+// Pictures are reused rather than allocated afresh for every chart: fresh
+// memory of a chart's size costs more in page faults than drawing the
+// chart. A pooled picture is handed out again only once nobody else holds
+// it. The chart is drawn on the pool's own copy, which is then shared with
+// the caller.
+QImage& pooledPicture(QSize size)
+{
+    static thread_local std::array<QImage, 4> pool;
+    static thread_local QImage overflow;
+    for (QImage& picture : pool) {
+        if (picture.size() == size && picture.isDetached())
+            return picture;
+    }
+    for (QImage& picture : pool) {
+        if (picture.isNull() || picture.isDetached()) {
+            picture = QImage(size, QImage::Format_ARGB32_Premultiplied);
+            return picture;
+        }
+    }
+    overflow = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    return overflow;
+}
+
+// The scratch picture for translucent bands, kept clear between uses.
+QImage& scratchPicture(QSize atLeast)
+{
+    static thread_local QImage scratch;
+    if (scratch.width() < atLeast.width() || scratch.height() < atLeast.height()) {
+        scratch = QImage(atLeast.expandedTo(scratch.size()), QImage::Format_ARGB32_Premultiplied);
+        scratch.fill(Qt::transparent);
+    }
+    return scratch;
+}
+
 // What the engine's layers draw, in plot coordinates.
 struct ChartDrawing
 {
@@ -94,7 +201,10 @@ protected:
         const QRect target(area.left() + (area.width() - m_picture.width()) / 2,
                            area.top() + (area.height() - m_picture.height()) / 2, m_picture.width(),
                            m_picture.height());
-        painter->drawImage(target, m_picture);
+        if (target.size() == m_picture.size())
+            blit(*painter, target.topLeft(), m_picture, m_picture.rect());
+        else
+            painter->drawImage(target, m_picture);
     }
 
 private:
@@ -152,9 +262,7 @@ private:
                 if (std::isfinite(ys[i]) && std::isfinite(xAt(i)))
                     line.append(pixel(xAt(i), ys[i]));
             }
-            painter->setPen(dashedPen(colour, std::max(1, layer.lineWidth()), pattern));
-            painter->setBrush(Qt::NoBrush);
-            painter->drawPolyline(line);
+            drawLine(painter, line, colour, std::max(1, layer.lineWidth()), pattern);
             return;
         }
         const QColor fill = colour;
@@ -170,6 +278,55 @@ private:
             layer.symbolPixels(i, unit, w, h);
             painter->drawEllipse(pixel(xAt(i), ys[i]), w / 2, h / 2);
         }
+    }
+
+    void drawLine(QCPPainter* painter, const QPolygonF& line, const QColor& colour, int width,
+                  std::int64_t pattern) const
+    {
+        const QPen pen = dashedPen(colour, width, pattern);
+        if (line.size() < 2)
+            return;
+        if (width <= 1 || pen.style() != Qt::SolidLine) {
+            painter->setPen(pen);
+            painter->setBrush(Qt::NoBrush);
+            painter->drawPolyline(line);
+            return;
+        }
+        const QPolygonF outline = ribbon(line, width);
+        if (colour.alpha() == 255) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(colour);
+            painter->drawPolygon(outline, Qt::WindingFill);
+            return;
+        }
+        // A translucent band: drawn opaque on a scratch picture, then laid on
+        // the chart at its opacity. Filling translucent outlines directly is
+        // many times slower.
+        const QRect clip = clipRect();
+        const QRect bounds = outline.boundingRect().toAlignedRect().adjusted(-2, -2, 2, 2) & clip;
+        if (bounds.isEmpty())
+            return;
+        QImage& picture = scratchPicture(QSize(clip.right() + 1, clip.bottom() + 1));
+        const std::vector<QRect> bands = touchedBands(outline, bounds);
+        {
+            QPainter scratch(&picture);
+            scratch.setRenderHint(QPainter::Antialiasing);
+            scratch.setPen(Qt::NoPen);
+            QColor solid = colour;
+            solid.setAlpha(255);
+            scratch.setBrush(solid);
+            scratch.drawPolygon(outline, Qt::WindingFill);
+        }
+        const double opacity = painter->opacity();
+        painter->setOpacity(opacity * colour.alphaF());
+        for (const QRect& band : bands)
+            painter->drawImage(band.topLeft(), picture, band);
+        painter->setOpacity(opacity);
+        // Clear again what the band touched, for the next one.
+        QPainter clear(&picture);
+        clear.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& band : bands)
+            clear.fillRect(band, Qt::transparent);
     }
 
     std::size_t layerIndex(const Layer& layer) const
@@ -650,7 +807,7 @@ int originOffset(std::pair<double, double> range, int pixels, bool fromLow)
 
 QImage XYChart::makeChartPicture()
 {
-    QImage picture(std::max(1, m_width), std::max(1, m_height), QImage::Format_ARGB32_Premultiplied);
+    QImage& picture = pooledPicture(QSize(std::max(1, m_width), std::max(1, m_height)));
     picture.fill(toQColor(m_background, Qt::white));
     m_rendered = true;
     if (m_width <= 0 || m_height <= 0)

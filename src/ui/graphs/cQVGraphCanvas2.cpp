@@ -154,25 +154,33 @@ void cQVGraphCanvas2::draw(bool, QImage& g)
     chartkit::XYChart chart(g.width(), g.height(), chartkit::kPaletteBackground, chartkit::kTransparent, 0);
     const Built built = buildChart(chart, g.width(), g.height());
     lastpicture = chart.makeChartPicture();
-    QPainter painter(&g);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(0, 0, lastpicture);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (showControlBar)
-        drawControlBar(painter, g.width(), g.height(), int(built.plotWidth));
+    // The target shares the chart's pixels until something is drawn over it.
+    if (g.size() == lastpicture.size() && g.format() == lastpicture.format()) {
+        g = lastpicture;
+    } else {
+        QPainter copy(&g);
+        copy.setCompositionMode(QPainter::CompositionMode_Source);
+        copy.drawImage(0, 0, lastpicture);
+    }
     viewport->setChartMetrics(chart.getChartMetrics());
     m_plotLeft = viewport->getPlotAreaLeft();
     m_plotWidth = viewport->getPlotAreaWidth();
     m_shownX = chart.xRange();
     m_shownY = chart.yRange();
-    if (useTabPanel && myTabPanel && myTabPanel->stripWidget()) {
+    const bool separator = useTabPanel && myTabPanel && myTabPanel->stripWidget();
+    if (!showControlBar && !separator)
+        return;
+    QPainter painter(&g);
+    if (showControlBar)
+        drawControlBar(painter, g.width(), g.height(), int(built.plotWidth));
+    if (separator) {
         const int tw = myTabPanel->stripWidget()->width();
-        QImage separator = myTabPanel->tabSeparator();
-        if (separator.isNull())
-            separator = chartart::tabSeparator();
+        QImage band = myTabPanel->tabSeparator();
+        if (band.isNull())
+            band = chartart::tabSeparator();
         const int L = built.marginLeft;
-        const int sh = separator.height();
-        painter.drawImage(QRect(L, 0, tw, sh), separator);
+        const int sh = band.height();
+        painter.drawImage(QRect(L, 0, tw, sh), band);
         painter.setPen(QColor(0xAA, 0xAA, 0xAA));
         painter.drawLine(L, 0, L, sh);
         painter.drawLine(L + tw - 1, 0, L + tw - 1, sh);
