@@ -513,7 +513,7 @@ private slots:
     }
 };
 
-const RegisterGraphsTest<ChartCanvasTest> registered;
+TONVALE_QTEST(ChartCanvasTest);
 } // namespace
 
 #include "ChartCanvas_test.moc"

@@ -299,7 +299,7 @@ private slots:
     }
 };
 
-const RegisterGraphsTest<ChartKitTest> registered;
+TONVALE_QTEST(ChartKitTest);
 } // namespace
 
 #include "ChartKit_test.moc"

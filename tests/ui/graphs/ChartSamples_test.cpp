@@ -164,7 +164,7 @@ private slots:
     }
 };
 
-const RegisterGraphsTest<ChartSamplesTest> registered;
+TONVALE_QTEST(ChartSamplesTest);
 } // namespace
 
 #include "ChartSamples_test.moc"

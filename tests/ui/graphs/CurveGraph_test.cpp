@@ -242,7 +242,7 @@ private slots:
     }
 };
 
-const RegisterGraphsTest<CurveGraphTest> registered;
+TONVALE_QTEST(CurveGraphTest);
 } // namespace
 
 #include "CurveGraph_test.moc"

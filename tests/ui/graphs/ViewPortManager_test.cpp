@@ -126,7 +126,7 @@ private slots:
     }
 };
 
-const RegisterGraphsTest<ViewPortManagerTest> registered;
+TONVALE_QTEST(ViewPortManagerTest);
 } // namespace
 
 #include "ViewPortManager_test.moc"
