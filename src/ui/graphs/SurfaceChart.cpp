@@ -33,6 +33,24 @@ std::pair<double, double> extent(const std::vector<double>& v)
     return {lo, hi};
 }
 
+// The range widened to whole steps of 1, 2 or 5 times a power of ten, about
+// five of them, so the height labels read as round numbers.
+double niceStep(std::pair<double, double> r)
+{
+    const double rough = (r.second - r.first) / 5;
+    const double base = std::pow(10.0, std::floor(std::log10(rough)));
+    const double f = rough / base;
+    return (f <= 1 ? 1 : f <= 2 ? 2 : f <= 5 ? 5 : 10) * base;
+}
+
+std::pair<double, double> niceRange(std::pair<double, double> r)
+{
+    const double step = niceStep(r);
+    if (!(step > 0) || !std::isfinite(step))
+        return r;
+    return {std::floor(r.first / step) * step, std::ceil(r.second / step) * step};
+}
+
 // Blue through cyan, green and yellow to red: the usual height colours.
 QColor heightColour(double t)
 {
@@ -62,13 +80,14 @@ struct SurfaceChart::Frame
         return {(x - xr.first) / (xr.second - xr.first) - 0.5, (y - yr.first) / (yr.second - yr.first) - 0.5,
                 0.7 * (z - zr.first) / (zr.second - zr.first)};
     }
-    // Turned about the vertical axis, then tilted towards the viewer; the
-    // third coordinate is the depth (larger is nearer).
+    // Turned about the vertical axis, then tilted towards the viewer; y runs
+    // away from the viewer, and the third coordinate is the depth (larger is
+    // nearer).
     Vec3 view(const Vec3& p) const
     {
         const double rx = p.x * cosR - p.y * sinR;
         const double ry = p.x * sinR + p.y * cosR;
-        return {rx, p.z * cosE - ry * sinE, ry * cosE + p.z * sinE};
+        return {rx, p.z * cosE + ry * sinE, p.z * sinE - ry * cosE};
     }
     QPointF screen(const Vec3& v) const { return {centre.x() + v.x * scale, centre.y() - (v.y - 0.35 * cosE) * scale}; }
 };
@@ -111,7 +130,7 @@ SurfaceChart::Frame SurfaceChart::frame() const
     Frame f;
     f.xr = extent(m_x);
     f.yr = extent(m_y);
-    f.zr = m_zFixed && m_zHigh > m_zLow ? std::make_pair(m_zLow, m_zHigh) : extent(m_z);
+    f.zr = m_zFixed && m_zHigh > m_zLow ? std::make_pair(m_zLow, m_zHigh) : niceRange(extent(m_z));
     const double r = m_rotation * std::numbers::pi / 180;
     const double e = m_elevation * std::numbers::pi / 180;
     f.cosR = std::cos(r);
@@ -236,10 +255,13 @@ QImage SurfaceChart::makeChartPicture() const
         const double t = double(i) / kDivisions;
         const double x = x0 + t * (x1 - x0), y = y0 + t * (y1 - y0);
         label(at(x, frontY, z0) + QPointF(0, metrics.height()), number(x));
-        label(at(frontX, y, z0) + QPointF(0, metrics.height()), number(y));
+        if (y != frontY) // the corner the two edges share carries the x label
+            label(at(frontX, y, z0) + QPointF(0, metrics.height()), number(y));
     }
-    for (int i = 0; i <= kDivisions; ++i) {
-        const double z = z0 + (z1 - z0) * i / kDivisions;
+    const double zStep = niceStep(f.zr);
+    const int zSteps = zStep > 0 && std::isfinite(zStep) ? std::min(20, int(std::lround((z1 - z0) / zStep))) : 0;
+    for (int i = 0; i <= zSteps; ++i) {
+        const double z = z0 + zStep * i;
         label(at(wallX, backAtY0 ? y1 : y0, z) + QPointF(backAtY0 ? 22 : -22, 0), number(z));
     }
     if (!m_xTitle.isEmpty())

@@ -6,7 +6,10 @@
 
 #include "foundation/Log.h"
 #include "foundation/UserMessages.h"
+#include "ui/controls/CustomTabPanelTabs.h"
+#include "ui/controls/EdgeLayout.h"
 #include "ui/graphs/ChartSeams.h"
+#include "ui/graphs/ChartTabBinding.h"
 #include "ui/graphs/cQVGraphCanvas2.h"
 
 #include <QDir>
@@ -473,6 +476,36 @@ private slots:
         // The separator joins the strip to the chart: grey band at the top.
         canvas->redrawChart();
         QCOMPARE(QColor(canvas->screenImage().pixel(200, 3)), QColor(0xDD, 0xDD, 0xDD));
+    }
+
+    void realTabStripFollowsThePane()
+    {
+        QWidget pane;
+        pane.resize(600, 400);
+        EdgeLayout layout(&pane, QSize(600, 400));
+        auto* strip = new CustomTabPanelTabs(&pane);
+        for (const char* name : {"All", "Cyan", "Magenta", "Yellow", "Black"})
+            strip->appendTab(QString::fromLatin1(name));
+        strip->setValue(0);
+        auto* canvas = new cQVGraphCanvas2(&pane);
+        canvas->setGeometry(20, 40, 560, 340);
+        canvas->open();
+        ChartTabBinding binding(strip, &layout);
+        canvas->attachTabPanel(&binding);
+        layout.add(canvas, canvas->geometry(), EdgeLayout::LockAll);
+        QCOMPARE(canvas->marginTop, binding.tabSeparator().height());
+        QCOMPARE(strip->geometry(), QRect(50, 40, 510, 20));
+        // Wider and taller: the strip stretches with the chart, its top stays.
+        pane.resize(700, 500);
+        layout.apply(); // a hidden pane gets its resize event only when shown
+        QCOMPARE(strip->geometry(), QRect(50, 40, 610, 20));
+        QCOMPARE(canvas->geometry(), QRect(20, 60, 660, 440));
+        canvas->addPlotItem(std::make_shared<cPlotItem_curveDevice>(QStringLiteral("Cyan"), RGBColor{0, 160, 220},
+                                                                    std::vector<double>{0, 50, 100},
+                                                                    std::vector<double>{0, 42, 100}));
+        canvas->flatCurveLine = true;
+        canvas->redrawChart();
+        QVERIFY(pane.grab().save(graphsSampleFolder() + QStringLiteral("/chart-with-tabs.png")));
     }
 
     void backdropStaysInMemory()

@@ -4,6 +4,7 @@
 #include "GraphsTests.h"
 
 #include "ui/graphs/Backdrops.h"
+#include "ui/graphs/SurfaceChart.h"
 #include "ui/graphs/cQVGraphCanvas2.h"
 
 #include <QtTest>
@@ -63,6 +64,33 @@ private slots:
         QVERIFY(bottom.blue() > bottom.red() + 60);
         // Washed halfway to white, the neutral centre is (198 + 255) / 2.
         QVERIFY(std::abs(backdrops::abPlane(221, 80, 110, 0.5, 1).pixelColor(110, 110).red() - 227) <= 2);
+    }
+
+    void surfaceProjection()
+    {
+        using chartkit::SurfaceChart;
+        SurfaceChart chart(400, 300);
+        chart.setData({0, 1}, {0, 1}, {0, 0, 0, 1});
+        QVERIFY(chart.hasSurface());
+        // Seen from the side (elevation 0, no turn): x runs to the right, z
+        // upwards, y straight at the viewer and so without effect.
+        chart.setViewAngle(0, 0);
+        QVERIFY(chart.project(1, 0, 0).x() > chart.project(0, 0, 0).x());
+        QVERIFY(chart.project(0, 0, 1).y() < chart.project(0, 0, 0).y());
+        QVERIFY(std::abs(chart.project(0, 1, 0).x() - chart.project(0, 0, 0).x()) < 1e-9);
+        QVERIFY(std::abs(chart.project(0, 1, 0).y() - chart.project(0, 0, 0).y()) < 1e-9);
+        // From straight above: z has no effect, y runs up the picture.
+        chart.setViewAngle(90, 0);
+        QVERIFY(chart.project(0, 0, 1).toPoint() == chart.project(0, 0, 0).toPoint());
+        QVERIFY(chart.project(0, 1, 0).y() < chart.project(0, 0, 0).y());
+        // Turned a quarter round, x runs into the picture instead.
+        chart.setViewAngle(0, 90);
+        QVERIFY(std::abs(chart.project(1, 0, 0).x() - chart.project(0, 0, 0).x()) < 1e-9);
+        // Sizes that do not make a grid give no surface; a flat one draws.
+        chart.setData({0, 1, 2}, {0, 1}, {0, 0, 0, 0});
+        QVERIFY(!chart.hasSurface());
+        chart.setData({0, 1}, {0, 1}, {5, 5, 5, 5});
+        QCOMPARE(chart.makeChartPicture().size(), QSize(400, 300));
     }
 
     void sampleCharts()
@@ -161,6 +189,21 @@ private slots:
         }
         output.redrawChart();
         QVERIFY(output.screenImage().save(folder + QStringLiteral("/chart-output.png")));
+
+        // A 9 x 9 slice of gray-balance errors as a surface.
+        chartkit::SurfaceChart surface(480, 360);
+        std::vector<double> grid;
+        for (int i = 0; i < 9; ++i)
+            grid.push_back(-4 + i);
+        std::vector<double> z;
+        for (double v : grid) {
+            for (double u : grid)
+                z.push_back(std::sqrt((u - 0.8) * (u - 0.8) + (v + 0.6) * (v + 0.6)) * 0.9);
+        }
+        surface.setData(grid, grid, z);
+        surface.setViewAngle(32, 35);
+        surface.setAxisTitles(QStringLiteral("a*"), QStringLiteral("b*"), QStringLiteral("dE"));
+        QVERIFY(surface.makeChartPicture().save(folder + QStringLiteral("/chart-surface.png")));
     }
 };
 
