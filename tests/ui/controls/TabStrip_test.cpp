@@ -71,6 +71,7 @@ private slots:
     void smallButtonStates();
     void tabHitAndMouseTracking();
     void iconIsFittedAndCaptionPlaced();
+    void washesByState();
     void freeLengthIsSharedOverAllTabs();
     void tabOnePixelTooLongIsHidden();
     void selection();
@@ -138,7 +139,8 @@ void TabStripTest::scaleToFit_data()
     QTest::addColumn<QSize>("source");
     QTest::addColumn<QSize>("box");
     QTest::addColumn<QRect>("placed");
-    QTest::newRow("third in single precision keeps 10") << QSize(30, 10) << QSize(10, 10) << QRect(0, 3, 10, 3);
+    QTest::newRow("third in single precision keeps 10")
+        << QSize(30, 10) << QSize(10, 10) << QRect(0, 3, 10, 3);
     QTest::newRow("wide halves") << QSize(32, 16) << QSize(16, 16) << QRect(0, 4, 16, 8);
     QTest::newRow("tall") << QSize(20, 40) << QSize(16, 16) << QRect(4, 0, 8, 16);
     QTest::newRow("fits: unscaled, centred") << QSize(10, 6) << QSize(16, 16) << QRect(3, 5, 10, 6);
@@ -184,17 +186,21 @@ void TabStripTest::endCapsAreShared()
 
 void TabStripTest::pictureSizes()
 {
-    struct Expect {
+    struct Expect
+    {
         const char* name;
         QSize size;
     };
     const Expect table[] = {
-        {"tabBackground", {8, 18}},      {"tabBackgroundS", {8, 18}},  {"tabSeparator", {8, 2}},
-        {"tabSeparatorS", {8, 2}},       {"tabSeparatorE", {2, 8}},    {"tabSeparatorW", {2, 8}},
-        {"tabTopMostSeparatorE", {2, 8}}, {"leftTabOutline", {8, 18}}, {"rightTabOutlineMaskS", {8, 18}},
-        {"leftTabMaskE", {18, 8}},       {"rightTabMaskW", {18, 8}},   {"closeBoxData", {12, 12}},
-        {"closeBoxMaskClicked", {12, 12}}, {"moreTabsData", {14, 14}}, {"moreTabsMaskOver", {14, 14}},
-        {"AddImage", {24, 22}},          {"Remove_Pressed", {24, 22}}, {"Action_Pressed_mask", {24, 22}},
+        {"tabBackground", {8, 18}},        {"tabBackgroundS", {8, 18}},
+        {"tabSeparator", {8, 2}},          {"tabSeparatorS", {8, 2}},
+        {"tabSeparatorE", {2, 8}},         {"tabSeparatorW", {2, 8}},
+        {"tabTopMostSeparatorE", {2, 8}},  {"leftTabOutline", {8, 18}},
+        {"rightTabOutlineMaskS", {8, 18}}, {"leftTabMaskE", {18, 8}},
+        {"rightTabMaskW", {18, 8}},        {"closeBoxData", {12, 12}},
+        {"closeBoxMaskClicked", {12, 12}}, {"moreTabsData", {14, 14}},
+        {"moreTabsMaskOver", {14, 14}},    {"AddImage", {24, 22}},
+        {"Remove_Pressed", {24, 22}},      {"Action_Pressed_mask", {24, 22}},
         {"Add_Disabled", {24, 22}},
     };
     for (const Expect& e : table)
@@ -210,11 +216,12 @@ void TabStripTest::smallButtonHitIncludesEdges()
     LittleMiscButton button(solid(15, 15), QImage(), QImage(), QImage());
     button.x = 100;
     button.y = 2;
-    struct Probe {
+    struct Probe
+    {
         QPoint p;
         bool hit;
     };
-    const Probe probes[] = {{{115, 17}, true}, {{100, 2}, true},  {{116, 2}, false},
+    const Probe probes[] = {{{115, 17}, true}, {{100, 2}, true},   {{116, 2}, false},
                             {{99, 10}, false}, {{110, 18}, false}, {{110, 1}, false}};
     for (const Probe& probe : probes) {
         QCOMPARE(button.mouseDown(probe.p.x(), probe.p.y()), probe.hit);
@@ -312,6 +319,67 @@ void TabStripTest::iconIsFittedAndCaptionPlaced()
     QCOMPARE(boxed.closeBoxButton()->y, (18 - 12) / 2 + 1);
 }
 
+void TabStripTest::washesByState()
+{
+    // A washed pixel is face x (1 - a) + wash x a with a = 119 / 255.
+    constexpr double a = 119.0 / 255.0;
+    const auto render = [](CustomTab& tab, bool front) {
+        QImage image(120, 20, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter g(&image);
+        tab.paint(g, front, image.size());
+        return image;
+    };
+    CustomTab tab(QStringLiteral("Cyan"), true, 0, false);
+    // Left of the caption, clear of the end cap and of any text.
+    const QPoint probe(ControlPictures::kTabEndWidth + 1, 9);
+    const LittleMiscButton* box = tab.closeBoxButton();
+    const QPoint onBox(box->x + box->width() / 2 + 2, box->y + 2);
+    const QImage frontImage = render(tab, true);
+    const int face = frontImage.pixelColor(probe).red();
+    QVERIFY(face > 235);
+    struct Look
+    {
+        const char* name;
+        bool front;
+        bool enabled;
+        bool pressed;
+        double expected;
+    };
+    const double grey = face * (1 - a) + 136 * a;
+    const Look looks[] = {
+        {"background", false, true, false, grey},
+        {"pressed", false, true, true, face * (1 - a)},
+        {"front disabled", true, false, false, face * (1 - a) + 255 * a},
+        {"background disabled", false, false, false, grey * (1 - a) + 255 * a},
+    };
+    for (const Look& look : looks) {
+        tab.enabled = true;
+        if (look.pressed) {
+            tab.mouseDown(probe.x(), probe.y());
+            tab.mouseDrag(probe.x(), probe.y());
+        }
+        tab.enabled = look.enabled;
+        const QImage image = render(tab, look.front);
+        QVERIFY2(std::abs(image.pixelColor(probe).red() - look.expected) <= 2, look.name);
+        // The close box is drawn over the washes, never washed itself.
+        QCOMPARE(image.pixelColor(onBox), frontImage.pixelColor(onBox));
+        tab.enabled = true;
+        tab.mouseUp(-1, -1);
+    }
+    // Only a front tab with its separator flag joins the band below it.
+    const QPoint band(30, 19);
+    QCOMPARE(frontImage.pixelColor(band), QColor(Qt::white));
+    CustomTab joined(QStringLiteral("Cyan"), false, 0, true);
+    QVERIFY(render(joined, true).pixelColor(band) != QColor(Qt::white));
+    QCOMPARE(render(joined, false).pixelColor(band), QColor(Qt::white));
+    // A hidden tab draws nothing.
+    tab.visible = false;
+    const QImage hidden = render(tab, true);
+    QCOMPARE(hidden.pixelColor(probe), QColor(Qt::white));
+    QCOMPARE(hidden.pixelColor(onBox), QColor(Qt::white));
+}
+
 void TabStripTest::freeLengthIsSharedOverAllTabs()
 {
     CustomTabPanelTabs strip;
@@ -371,7 +439,8 @@ void TabStripTest::selection()
     QCOMPARE(changed.count(), 0);
     strip.setValue(2);
     QCOMPARE(changed.count(), 0);
-    struct Step {
+    struct Step
+    {
         int set;
         int expected;
     };
@@ -483,15 +552,15 @@ void TabStripTest::closeBoxReleaseRemovesWithSlide()
     const int successorX = strip.tab(2)->x();
     const int target = strip.tab(0)->x() + strip.tab(0)->width() - ControlPictures::kTabEndWidth;
     QList<int> positions;
-    connect(&strip, &CustomTabPanelTabs::slideFrame, &strip,
-            [&](int) { positions << strip.tab(1)->x(); });
+    connect(&strip, &CustomTabPanelTabs::slideFrame, &strip, [&](int) { positions << strip.tab(1)->x(); });
     const QPoint box = closeBoxCentre(strip, 1);
     QTest::mousePress(&strip, Qt::LeftButton, {}, box);
     QTest::mouseMove(&strip, box);
     QTest::mouseRelease(&strip, Qt::LeftButton, {}, box);
-    const QStringList expected{QStringLiteral("cancel 1"), QStringLiteral("frame 1"), QStringLiteral("frame 2"),
-                               QStringLiteral("frame 3"),  QStringLiteral("frame 4"), QStringLiteral("frame 5"),
-                               QStringLiteral("frame 6"),  QStringLiteral("frame 7"), QStringLiteral("removed 1")};
+    const QStringList expected{
+        QStringLiteral("cancel 1"), QStringLiteral("frame 1"), QStringLiteral("frame 2"),
+        QStringLiteral("frame 3"),  QStringLiteral("frame 4"), QStringLiteral("frame 5"),
+        QStringLiteral("frame 6"),  QStringLiteral("frame 7"), QStringLiteral("removed 1")};
     QCOMPARE(notices, expected);
     QCOMPARE(strip.tabCount(), 2);
     QCOMPARE(strip.caption(1), QStringLiteral("Yellow"));
