@@ -74,7 +74,11 @@ void cSessionDocRoot::calculateFinalCurves()
         (*gray[x])->clearCurve();
     }
 
-    // The source's final output curves come first, this run's correction after.
+    // This run's sheets were printed through the source's final output curves,
+    // so its correction D was solved for the press as seen through them: the
+    // RIP needs the correction first and the source's curve after it,
+    // G(i) = S(D(i)). Composed the other way, D(S(i)) prints the aim only
+    // when S and D happen to commute.
     const cSessionDocCurve* source = mySourceCurveDoc.get();
     const bool usableSource = source && source->finalDeviceCurves.size() == 4 && source->CgrayCurvePts &&
                               source->MgrayCurvePts && source->YgrayCurvePts && source->KgrayCurvePts;
@@ -84,9 +88,8 @@ void cSessionDocRoot::calculateFinalCurves()
                      : std::array<cCurve*, 4>{};
     for (int i = 0; i <= 254; ++i) {
         for (std::size_t x = 0; x < 4; ++x) {
-            cCurve& device = *finalDeviceCurves[x];
-            const double in = usableSource ? sourcePoints[x]->lookup(i) : double(i);
-            (*gray[x])->appendControlPoint(i, device.lookup(in));
+            const double corrected = finalDeviceCurves[x]->lookup(i);
+            (*gray[x])->appendControlPoint(i, usableSource ? sourcePoints[x]->lookup(corrected) : corrected);
         }
     }
     for (std::size_t x = 0; x < 4; ++x)

@@ -392,3 +392,27 @@ TEST(G7Curves, optionsThatShapeTheCurves)
     EXPECT_FALSE(missing.aimsSet);
     EXPECT_FALSE(missing.error.isEmpty());
 }
+
+// The solid prints with full ink: every device curve ends at 255, also when
+// the sheet's 95 % gray and black steps measure darker than its solids (a
+// press that fills in, or noise), which leaves the chained lookups short.
+TEST(G7Curves, everyDeviceCurveEndsAtTheSolid)
+{
+    const auto print = CalibratedPrint::printP2P25(driftedPress());
+    const auto darken = [&](int step, int solid) {
+        const auto s = print->colorN(solid);
+        print->colorN(step)->dest->loadLab(s->L() - 0.8, s->a(), s->b());
+        print->colorN(step)->setupLabRef();
+    };
+    darken(123, 124); // CMY gray ramp, row 4
+    darken(98, 99);   // black ramp, row 3
+    ASSERT_TRUE(print->setupP2P());
+    PrintedRun run(print);
+    for (Mode mode : {Mode::ToneOnly, Mode::Slices, Mode::Regression}) {
+        setMode(run.in, mode);
+        const RunCalc::cG7Result r = solved(run.in);
+        for (int ink = 0; ink < 4; ++ink)
+            EXPECT_EQ(r.finalDeviceCurves[static_cast<std::size_t>(ink)]->lookup(255), 255.0)
+                << "mode " << static_cast<int>(mode) << " ink " << ink;
+    }
+}
