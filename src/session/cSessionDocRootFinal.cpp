@@ -82,10 +82,20 @@ void cSessionDocRoot::calculateFinalCurves()
     const cSessionDocCurve* source = mySourceCurveDoc.get();
     const bool usableSource = source && source->finalDeviceCurves.size() == 4 && source->CgrayCurvePts &&
                               source->MgrayCurvePts && source->YgrayCurvePts && source->KgrayCurvePts;
-    const std::array<cCurve*, 4> sourcePoints =
+    std::array<cCurve*, 4> sourcePoints =
         usableSource ? std::array<cCurve*, 4>{source->CgrayCurvePts.get(), source->MgrayCurvePts.get(),
                                               source->YgrayCurvePts.get(), source->KgrayCurvePts.get()}
                      : std::array<cCurve*, 4>{};
+    if (usableSource) {
+        // A source without output control points has empty final output
+        // curves, whose lookups answer no device value; its full gray curve
+        // is the curve it stands for.
+        const std::array<cCurve*, 4> sourceGray{source->CgrayCurve.get(), source->MgrayCurve.get(),
+                                                source->YgrayCurve.get(), source->KgrayCurve.get()};
+        for (std::size_t x = 0; x < 4; ++x)
+            if (sourcePoints[x]->empty() && sourceGray[x] && !sourceGray[x]->empty())
+                sourcePoints[x] = sourceGray[x];
+    }
     for (int i = 0; i <= 254; ++i) {
         for (std::size_t x = 0; x < 4; ++x) {
             const double corrected = finalDeviceCurves[x]->lookup(i);

@@ -148,6 +148,17 @@ TEST(FinalCurves, theSourceRunsOutputCurveIsAppliedAfterTheCorrection)
         EXPECT_EQ(pointsOf(*points),
                   (std::vector<std::pair<double, double>>{{100, 37.5}, {200, 97.5}, {255, 255}}));
 
+    // A source without output control points stands for its full gray
+    // curve (0 -> 0 ... 254 -> 127, 255 -> 255): 100 -> 75 -> 37.5, 200 -> 150 -> 75.
+    source->outputCurvePoints.clear();
+    source->calculateFinalCurves();
+    ASSERT_TRUE(source->CgrayCurvePts->empty());
+    run->calculateFinalCurves();
+    EXPECT_EQ(pointsOf(*run->YgrayCurvePts),
+              (std::vector<std::pair<double, double>>{{100, 37.5}, {200, 75}, {255, 255}}));
+
+    source->outputCurvePoints = {0, 127.5, 255};
+    source->calculateFinalCurves();
     setDeviceCurves(*run, identity(), identity(), identity(), identity());
     run->calculateFinalCurves();
     EXPECT_EQ(pointsOf(*run->CgrayCurvePts),

@@ -95,8 +95,6 @@ TEST(SmoothPress, reproducesTheCharacterizationData)
         }
     EXPECT_GT(sum / count, 0.02);
     EXPECT_LT(largest, 3.0);
-    std::printf("median %.3f 90%% %.3f max %.3f; models differ mean %.3f max %.3f\n", errors[errors.size() / 2],
-                errors[errors.size() * 9 / 10], errors.back(), sum / count, largest);
 }
 
 TEST(SimulatedPress, toneValueIncreaseDarkensMidtonesOnly)
