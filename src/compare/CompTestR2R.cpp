@@ -90,9 +90,11 @@ void cCompTest_R2R::Event_reportResults(cCompResults& list)
 
 void cCompTest_R2R::Event_setupReferenceMenu(cCompMenu& menu)
 {
+    // Only the source run can be the reference; without one the menu shows
+    // nothing rather than another test's rows.
+    menu.removeAllRows();
     if (!myRef || !myRef->sessDoc)
         return;
-    menu.removeAllRows();
     menu.addRow(QStringLiteral("< ") + myRef->sessDoc->name + QStringLiteral(" >"));
     menu.selected = 0;
     menu.enabled = !referenceFixed;

@@ -5,6 +5,7 @@
 #include "compare/CompToolDatum.h"
 #include "compare/CompareTestSet.h"
 #include "compare/ComparisonTest.h"
+#include "measurement/QVcolorList.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 #include "support/RecordingUserMessages.h"
@@ -90,6 +91,13 @@ TEST(CompareTestSet, aSampleListReachesEveryTestThatTakesOne)
     set.addSampleFile(list);
     EXPECT_EQ(set.sampleFile(), list);
     EXPECT_EQ(stds->mySample->asColorList(), list);
+    list->name = QStringLiteral("verification 1.txt");
+    cCompMenu menu;
+    g7->setupSampleMenu(menu);
+    ASSERT_EQ(menu.rows.size(), 1u);
+    EXPECT_EQ(menu.rows[0].text, list->name);
+    EXPECT_EQ(menu.selected, 0);
+    EXPECT_EQ(menu.helpTag, QStringLiteral("Shortcut: Drop text file on this popup to open"));
     set.clearSample();
     EXPECT_FALSE(g7->mySample->sampleAvailable());
 
