@@ -93,6 +93,14 @@ protected:
         log.sinceRun.start();
         ASSERT_TRUE(task.Run());
     }
+    // Runs the GUI thread's events until the dialog shows, for 10 s at most.
+    bool showsTheDialog()
+    {
+        const QDeadlineTimer deadline(10000);
+        while (log.shown == 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return log.shown > 0;
+    }
     void finish(LongTask& task)
     {
         ASSERT_TRUE(task.waitForFinished(10000)) << "the task did not end";
@@ -212,8 +220,7 @@ TEST_F(LongTaskTest, cancelEndsTheWorkWithExactlyOneAbort)
     task.setUserAbortHandler([&](LongTask&) { ++aborts; });
     QSignalSpy failed(&task, &LongTask::failed);
     start(task);
-    while (log.shown == 0)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(showsTheDialog());
     task.setUserCancelled(true); // the dialog's Cancel button
     EXPECT_TRUE(task.UserCancelled());
     finish(task);
@@ -240,8 +247,7 @@ TEST_F(LongTaskTest, destroyingARunningTaskStopsItWithoutAbortHandler)
         });
         task.setUserAbortHandler([&](LongTask&) { ++aborts; });
         start(task);
-        while (log.shown == 0)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ASSERT_TRUE(showsTheDialog());
     }
     EXPECT_FALSE(workEnded) << "CheckCancel ended the work";
     EXPECT_EQ(aborts, 0);
