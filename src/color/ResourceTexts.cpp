@@ -8,6 +8,14 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+// Registers the tables compiled into the model library. Referring to the
+// registration function here also keeps the static library's linker from
+// leaving the data out of a program that never names it.
+static void registerModelResources()
+{
+    Q_INIT_RESOURCE(tonvale_resources);
+}
+
 namespace {
 
 // Larger than any table the program ships; protects against a wrong file.
@@ -24,7 +32,10 @@ struct Store
 
 Store& store()
 {
-    static Store s;
+    static Store s = [] {
+        registerModelResources();
+        return Store();
+    }();
     return s;
 }
 

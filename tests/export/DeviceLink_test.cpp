@@ -307,8 +307,8 @@ TEST(DeviceLinkExport, AnLcmsTransformAppliesEveryCurve)
 TEST(DeviceLinkExport, IccdumpAcceptsTheLinkAndListsItsTags)
 {
     const QString iccdump = QStandardPaths::findExecutable(QStringLiteral("iccdump"));
-    if (iccdump.isEmpty())
-        GTEST_SKIP() << "iccdump (Debian package argyll) is not installed";
+    // scripts/setup installs it: a missing checker is a broken set-up, not a pass.
+    ASSERT_FALSE(iccdump.isEmpty()) << "iccdump (Debian package argyll) is not installed; run scripts/setup";
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("untitled link.icc"));
     ASSERT_TRUE(DeviceLinkWriter::exportOutputCurvesAsDevLink(bentRun(), path).ok);
