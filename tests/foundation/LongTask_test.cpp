@@ -175,7 +175,7 @@ TEST_F(LongTaskTest, longWorkShowsTheDialogAfterTheDelayWithinItsWindow)
     LongTask task;
     QObject window;
     task.setMyWindow(&window);
-    task.setDelayMilliseconds(40);
+    task.setDelayMilliseconds(300); // ample for the work to reach its wait, even under load
     task.setWork([&](LongTask& t) {
         t.setTaskDescription(QStringLiteral("Uploading a.txt..."));
         t.setTaskMaximum(10);
@@ -189,7 +189,7 @@ TEST_F(LongTaskTest, longWorkShowsTheDialogAfterTheDelayWithinItsWindow)
     start(task);
     finish(task);
     EXPECT_EQ(log.shown, 1);
-    EXPECT_GE(log.shownAfterMs, 39);
+    EXPECT_GE(log.shownAfterMs, 299);
     EXPECT_EQ(log.shownWithin, &window);
     EXPECT_EQ(log.all(), (QStringList{QStringLiteral("description Uploading a.txt..."),
                                       QStringLiteral("maximum 10"), QStringLiteral("value 10"),

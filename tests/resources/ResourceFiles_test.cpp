@@ -2,6 +2,7 @@
 // The bundle resources are compiled in under the flat names the loaders ask
 // for, with the bytes of the generated files (CR line ends of the gray-balance
 // curves included).
+#include "color/ResourceTexts.h"
 #include <QFile>
 #include <QString>
 
@@ -27,11 +28,12 @@ TEST(ResourceFiles, everyBundleResourceIsReachableByItsFlatNameWithTheGeneratedB
     };
     for (const char* name : names) {
         SCOPED_TRACE(name);
-        const QByteArray compiled = readAll(QStringLiteral(":/") + QLatin1String(name));
+        // Through the model's own reader, which registers the compiled-in data.
+        const QByteArray compiled = ResourceTexts::bytes(QLatin1String(name)).value_or(QByteArray());
         ASSERT_FALSE(compiled.isEmpty());
         EXPECT_EQ(compiled, readAll(QStringLiteral(TONVALE_RESOURCE_DIR "/") + QLatin1String(name)));
     }
-    const QByteArray my2c = readAll(QStringLiteral(":/MY2Ccurve.txt"));
+    const QByteArray my2c = ResourceTexts::bytes(QStringLiteral("MY2Ccurve.txt")).value_or(QByteArray());
     EXPECT_EQ(my2c.count('\r'), 25);
     EXPECT_EQ(my2c.count('\n'), 0);
 }
