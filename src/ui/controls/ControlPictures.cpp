@@ -284,11 +284,11 @@ const QHash<QString, Maker>& makers()
         t.insert(QStringLiteral("rightTabMaskW"),
                  [] { return turnedAnticlockwise(flippedHorizontally(maskOf(leftShape()))); });
         t.insert(QStringLiteral("closeBoxData"), [] { return closeBoxFace(); });
-        t.insert(QStringLiteral("closeBoxMask"), [] { return stateMask(closeBoxFace(), 0.6); });
-        t.insert(QStringLiteral("closeBoxMaskOver"), [] { return stateMask(closeBoxFace(), 0.9); });
+        t.insert(QStringLiteral("closeBoxMask"), [] { return stateMask(closeBoxFace(), 0.45); });
+        t.insert(QStringLiteral("closeBoxMaskOver"), [] { return stateMask(closeBoxFace(), 0.85); });
         t.insert(QStringLiteral("closeBoxMaskClicked"), [] { return stateMask(closeBoxFace(), 1.0); });
         t.insert(QStringLiteral("moreTabsData"), [] { return moreTabsFace(); });
-        t.insert(QStringLiteral("moreTabsMask"), [] { return stateMask(moreTabsFace(), 0.7); });
+        t.insert(QStringLiteral("moreTabsMask"), [] { return stateMask(moreTabsFace(), 0.6); });
         t.insert(QStringLiteral("moreTabsMaskOver"), [] { return stateMask(moreTabsFace(), 0.95); });
         t.insert(QStringLiteral("moreTabsMaskClicked"), [] { return stateMask(moreTabsFace(), 1.0); });
         struct Set
