@@ -16,6 +16,8 @@
 #include "support/RecordingUserMessages.h"
 #include "support/TestMain.h"
 #include "ui/controls/wDocOpenProgress.h"
+#include "ui/graphs/cQVGraphCanvas2.h"
+#include "ui/reports/CanvasReportGraphs.h"
 #include "ui/reports/ReportPictureFolder.h"
 #include "ui/reports/ReportRenderer.h"
 #include "ui/reports/RunReportContext.h"
@@ -319,6 +321,22 @@ private slots:
         QCOMPARE(picture.pixel(1095, 10), 0xffffff00u);
         QCOMPARE(picture.pixel(1603, 10), 0xff000000u);
         QCOMPARE(picture.pixel(2110, 10), 0xff000000u);
+    }
+
+    void paneCanvasesDrawTheGraphsAtPrintSize()
+    {
+        cQVGraphCanvas2 canvas;
+        canvas.resize(300, 200);
+        int mode = 2;
+        FlatGraphs fallback;
+        CanvasReportGraphs graphs({&canvas, nullptr, nullptr, nullptr, nullptr, nullptr},
+                                  {&canvas, [&] { return mode; }, [&](int m) { mode = m; }}, &fallback);
+        QCOMPARE(graphs.imageForPrint(ReportGraph::NpdcCmy, 100, 50, false, 4.0).size(), QSize(400, 200));
+        // A graph the pane has no canvas for is drawn by the fallback.
+        QCOMPARE(graphs.imageForPrint(ReportGraph::Tvi, 10, 10, false, 4.0).pixel(5, 5), QColor(Qt::gray).rgb());
+        const QImage channels = RunReportContext::composeOutputChannels(graphs, 147, 50);
+        QCOMPARE(channels.width(), 2111);
+        QCOMPARE(mode, 2);
     }
 
     void resourcePicturesKeepTheirTransparency()
