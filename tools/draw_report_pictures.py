@@ -7,7 +7,7 @@
 - trans50.png: a small tile of white at 50 % opacity, which the report's
   style sheet lays over every second table row.
 
-Plain Python (zlib) only, so it runs anywhere: python3 tools/make_report_pictures.py
+Plain Python (zlib) only, so it runs anywhere: python3 tools/draw_report_pictures.py
 """
 
 import math
