@@ -9,6 +9,7 @@
 #include "foundation/REALEasyPrefs.h"
 #include "session/cSuperSessionDoc.h"
 #include "support/RecordingUserMessages.h"
+#include "ui/prefs/wPreferences.h"
 #include "ui/shell/MenuBarCurve.h"
 
 #include <QAction>
@@ -239,6 +240,21 @@ private slots:
         const auto before = platform.broughtToFront.size();
         stale->trigger();
         QCOMPARE(platform.broughtToFront.size(), before);
+    }
+
+    void preferencesOpenAndThresholdsReachEverySessionWindow()
+    {
+        Application app;
+        app.newDocument();
+        app.newDocument();
+        MenuBarCurve* bar = MenuBarCurve::of(app.sessionWindows().front());
+        bar->action(QStringLiteral("EditPreferences"))->trigger();
+        QPointer<wPreferences> prefs = wPreferences::openInstance();
+        QVERIFY(prefs && prefs->isVisible());
+        app.refreshDEprefs();
+        for (MainWindow* w : app.sessionWindows())
+            QCOMPARE(w->deltaEUpdates(), 1);
+        prefs->close();
     }
 
     void quitClosesCleanSessionsAndIsRemembered()
