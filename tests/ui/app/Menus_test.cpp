@@ -125,6 +125,10 @@ private slots:
 
         window.bar->action(QStringLiteral("FileNewSession"))->trigger();
         QCOMPARE(app.sessions().size(), std::size_t(1));
+        QVERIFY(activate(&window));
+        window.pane->setFocus();
+        QTest::keyClick(window.pane, Qt::Key_N, Qt::ControlModifier); // without opening a menu
+        QCOMPARE(app.sessions().size(), std::size_t(2));
 
         // With the pane not in focus, the window is first.
         window.pane->clearFocus();
@@ -135,10 +139,10 @@ private slots:
         // The open dialog's file goes to openfile; cancelling does nothing.
         platform.fileToOpen.clear();
         window.bar->action(QStringLiteral("FileOpen"))->trigger();
-        QCOMPARE(app.sessions().size(), std::size_t(1));
+        QCOMPARE(app.sessions().size(), std::size_t(2));
         platform.fileToOpen = QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray.txt");
         window.bar->action(QStringLiteral("FileOpen"))->trigger();
-        QCOMPARE(app.sessions().size(), std::size_t(2));
+        QCOMPARE(app.sessions().size(), std::size_t(3));
     }
 
     void enablingFollowsTheRules()
