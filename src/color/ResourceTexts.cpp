@@ -50,6 +50,11 @@ void recordProblem(Store& s, const QString& name, const QString& text)
 
 } // namespace
 
+void ResourceTexts::registerBuiltIn()
+{
+    store();
+}
+
 std::optional<QByteArray> ResourceTexts::bytes(const QString& name)
 {
     Store& s = store();

@@ -17,6 +17,10 @@ namespace ResourceTexts {
 // The bytes of the resource `name` (e.g. "ISO_A.txt"), or nothing when it is
 // missing or was found malformed.
 std::optional<QByteArray> bytes(const QString& name);
+// Registers the data compiled into the model library under ":/" (tables and
+// report files); done by the first bytes() too. Readers of ":/" paths that
+// do not go through bytes() call it first.
+void registerBuiltIn();
 // A loader found the resource unusable: reported once, and bytes() gives
 // nothing for it from now on.
 void reportMalformed(const QString& name, const QString& detail);

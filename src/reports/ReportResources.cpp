@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
 #include "reports/ReportResources.h"
 
+#include "color/ResourceTexts.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -23,7 +25,10 @@ struct Store
 
 Store& store()
 {
-    static Store s;
+    static Store s = [] {
+        ResourceTexts::registerBuiltIn();
+        return Store();
+    }();
     return s;
 }
 
