@@ -368,10 +368,17 @@ private:
                 QRectF box(0, 0, metrics.horizontalAdvance(mark->text()) + 6, metrics.height() + 2);
                 // Top right of the line: above a horizontal line at the plot's
                 // right end, right of a vertical line at the plot's top.
-                if (axis == 0)
+                // A caption that would leave the plot area goes to the other
+                // side of its line, so a mark at the range's end still reads.
+                if (axis == 0) {
                     box.moveTopLeft(QPointF(to.x() + 2, to.y() + 2));
-                else
+                    if (box.right() > area.right())
+                        box.moveTopRight(QPointF(to.x() - 2, to.y() + 2));
+                } else {
                     box.moveBottomRight(QPointF(to.x() - 2, to.y() - 1));
+                    if (box.top() < area.top())
+                        box.moveTopRight(QPointF(to.x() - 2, to.y() + 2));
+                }
                 const QColor boxColour = toQColor(mark->boxColour(), Qt::transparent);
                 if (boxColour.alpha() > 0) {
                     painter->setPen(QPen(QColor(0xAA, 0xAA, 0xAA), 1));
