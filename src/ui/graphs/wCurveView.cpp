@@ -87,8 +87,9 @@ wCurveView::wCurveView(QWidget* parent) : QWidget(parent, Qt::Window)
     small.setPointSizeF(small.pointSizeF() * 0.85);
     m_values->setFont(small);
     m_values->verticalHeader()->setDefaultSectionSize(QFontMetrics(small).height() + 4);
-    m_values->setColumnWidth(0, 44);
-    m_values->setColumnWidth(1, 70);
+    m_values->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_values->setColumnWidth(0, 40);
+    m_values->setColumnWidth(1, 64);
 
     m_showControl = new QCheckBox(QStringLiteral("Show Control"), this);
     m_showControl->setFont(small);
