@@ -39,8 +39,9 @@ QLabel* makeLabel(QWidget* parent, const QString& text, bool title, Qt::Alignmen
 {
     auto* label = new QLabel(text, parent);
     if (title) {
+        // The titles' 12 points on the 72-dpi screens they were drawn for.
         QFont f = label->font();
-        f.setPointSize(12);
+        f.setPixelSize(12);
         f.setBold(true);
         label->setFont(f);
     }
@@ -150,7 +151,7 @@ void ccCurveCompTool::buildControls()
     m_list->setColumnAlignment(2, Qt::AlignRight);
     {
         QFont f = m_list->font();
-        f.setPointSizeF(f.pointSizeF() > 0 ? f.pointSizeF() - 1 : 9);
+        f.setPixelSize(11); // the small system font
         m_list->setFont(f);
     }
     m_list->cellBackgroundPaint = [this](QPainter& g, const QRect& cell, int row, int column) {
