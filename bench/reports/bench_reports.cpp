@@ -3,10 +3,8 @@
 // command answered, the comparison made, five pictures drawn at four times
 // their printed size and written, the page laid out and written as PDF, and
 // the pictures' folder removed. Goal: a median under 500 ms.
-#include "color/CMS.h"
-#include "color/ColorGlobals.h"
+#include "compare/ColorStandardsRegistry.h"
 #include "foundation/UserMessages.h"
-#include "measurement/MeasurementReaders.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 #include "ui/reports/RunReports.h"
@@ -29,7 +27,6 @@ void BM_RunReportToPdf(benchmark::State& state)
 {
     QuietMessages messages;
     ScopedUserMessages scope(messages);
-    installMeasurementReaders();
     auto session = cSuperSessionDoc::create();
     auto run = session->newSession();
     if (!run->addMeasurementFile(QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray.txt"))) {
@@ -38,8 +35,8 @@ void BM_RunReportToPdf(benchmark::State& state)
     }
     run->selectOutputCurveSet(3);
     run->calcAggregateCurve();
-    if (!ColorGlobals::gCMS().colorStandards().empty())
-        session->selectedColorStd = ColorGlobals::gCMS().colorStandards().front();
+    if (!ColorStandardsRegistry::shared().colorStandards().empty())
+        session->selectedColorStd = ColorStandardsRegistry::shared().colorStandards().front();
     session->noteCompany = QStringLiteral("Benchmark Printing");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("report.pdf"));

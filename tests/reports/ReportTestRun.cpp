@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
 #include "ReportTestRun.h"
 
-#include "color/CMS.h"
-#include "color/ColorGlobals.h"
-#include "measurement/MeasurementReaders.h"
+#include "compare/ColorStandardsRegistry.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 
@@ -25,9 +23,8 @@ std::shared_ptr<cSessionDocCurve> sampleRun(const QString& sampleName, int curve
     // As a run pane shows it: the output control points of its set, and the
     // session's first colour standard.
     run->selectOutputCurveSet(run->outputCurveSet);
-    installMeasurementReaders();
-    if (!ColorGlobals::gCMS().colorStandards().empty())
-        session->selectedColorStd = ColorGlobals::gCMS().colorStandards().front();
+    if (!ColorStandardsRegistry::shared().colorStandards().empty())
+        session->selectedColorStd = ColorStandardsRegistry::shared().colorStandards().front();
     // The run refers to its session weakly; the fixture keeps it alive with
     // the run for as long as the test holds the run.
     static std::vector<std::shared_ptr<cSuperSessionDoc>> keep;

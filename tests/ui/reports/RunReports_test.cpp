@@ -8,9 +8,7 @@
 #include "foundation/DocumentDialogs.h"
 #include "foundation/NumberText.h"
 #include "reports/ReportResources.h"
-#include "color/CMS.h"
-#include "color/ColorGlobals.h"
-#include "measurement/MeasurementReaders.h"
+#include "compare/ColorStandardsRegistry.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 #include "support/RecordingUserMessages.h"
@@ -150,9 +148,8 @@ std::shared_ptr<cSessionDocCurve> sampleRun(int curveMethod = 1)
     // As a run pane shows it: the output control points of its set, and the
     // session's first colour standard.
     run->selectOutputCurveSet(run->outputCurveSet);
-    installMeasurementReaders();
-    if (!ColorGlobals::gCMS().colorStandards().empty())
-        session->selectedColorStd = ColorGlobals::gCMS().colorStandards().front();
+    if (!ColorStandardsRegistry::shared().colorStandards().empty())
+        session->selectedColorStd = ColorStandardsRegistry::shared().colorStandards().front();
     run->noteAdditionals = QStringLiteral("Curves for plate set 12");
     return run;
 }
