@@ -76,6 +76,41 @@ void BM_SaveAndReopenSession(benchmark::State& state)
 }
 BENCHMARK(BM_SaveAndReopenSession)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// A session of `runs` runs on the sample, each based on the one before, fully
+// recalculated: each run must be solved once, in dependency order.
+void BM_RecalculateChainedRuns(benchmark::State& state)
+{
+    auto session = cSuperSessionDoc::create();
+    session->display();
+    const auto runs = static_cast<int>(state.range(0));
+    for (int i = 1; i < runs; ++i)
+        session->newSession();
+    std::shared_ptr<cSessionDocCurve> previous;
+    for (const auto& run : session->mySessRunDocs) {
+        if (!run->addMeasurementFile(kSample)) {
+            state.SkipWithError("the sample file is not read");
+            return;
+        }
+        run->calcAggregateCurve();
+        if (previous)
+            run->setSourceCurves(previous);
+        previous = run;
+    }
+    for (auto _ : state) {
+        if (!session->recalcSessions(false)) {
+            state.SkipWithError("not recalculated");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_RecalculateChainedRuns)
+    ->Arg(1)
+    ->Arg(5)
+    ->Arg(20)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 } // namespace
 
 int main(int argc, char** argv)
