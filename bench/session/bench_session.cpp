@@ -9,11 +9,17 @@
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 
+#include "TimeRecorder.h"
+
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -119,8 +125,17 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QuietMessages quiet;
     ScopedUserMessages scope(quiet);
+    // The slice lookup's diagnostic lines are not part of the work measured.
+    QLoggingCategory::setFilterRules(QStringLiteral("tonvale2.debug=false"));
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    TimeRecorder reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const int runs : {1, 5, 20}) {
+        const double median =
+            reporter.milliseconds("BM_RecalculateChainedRuns/" + std::to_string(runs) + "/repeats:5_median");
+        if (median > 0)
+            std::printf("Full recalculation of %d chained run(s): median %.3f ms\n", runs, median);
+    }
     benchmark::Shutdown();
     return 0;
 }

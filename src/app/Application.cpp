@@ -45,13 +45,9 @@ bool Application::openFile(const QString& path)
         if (!session)
             return false; // the reader has told the user
     } else {
-        session = cSuperSessionDoc::create();
-        session->display(); // makes the first run
-        const auto& run = session->mySessRunDocs.front();
-        if (!run->addMeasurementFile(path))
+        session = cSuperSessionDoc::openMeasurementFile(path);
+        if (!session)
             return false; // refused or cancelled; the run has told the user
-        run->selectOutputCurveSet(run->outputCurveSet);
-        run->calcAggregateCurve();
     }
     m_sessions.push_back(session);
     if (m_mainWindow)

@@ -23,22 +23,24 @@ using F = cRunOptionField;
 const std::array<F, 23> kFields{{
     {u"doGrayBalance", u"doGrayBalance", &O::doGrayBalance, true},
     {u"outputCurvesAsDelta", u"outputCurvesAsDelta", &O::outputCurvesAsDelta, false},
-    {u"outputColumnSort", u"outputColumnSort", &O::outputColumnSort, std::int32_t{1}, -1, 1, false, true},
+    {u"outputColumnSort", u"outputColumnSort", &O::outputColumnSort, std::int32_t{0}, -1, 1, false,
+     std::int32_t{1}},
     {u"featherOffStart100", u"CyanCusp", &O::featherOffStart100, 50.0, 0, 100},
     {u"featherOffStop100", u"featherOffStop100", &O::featherOffStop100, 100.0, 0, 100},
-    {u"SIDreference", u"SIDreference", &O::SIDreference, std::int32_t{0}, kIntMin, kIntMax, false, true},
+    {u"SIDreference", u"SIDreference", &O::SIDreference, std::int32_t{0}, kIntMin, kIntMax, false,
+     std::int32_t{0}},
     {u"grayBalanceScaled", u"grayBalanceScaled", &O::grayBalanceScaled, true},
     {u"grayAimCustom", u"grayAimCustom", &O::grayAimCustom, false},
     {u"avgPinwheel", u"blendGraySamples", &O::avgPinwheel, false},
     {u"grayPercentAt50", u"grayPercentAt50", &O::grayPercentAt50, 50.0, 0, 100, true},
     // Older files doubled the key's name; -1000000 stands for "not stored".
-    {u"paperWhiteA", u"paperWhiteA", &O::paperWhiteA, 0.0, -200, 200, false, false, -1000000.0,
+    {u"paperWhiteA", u"paperWhiteA", &O::paperWhiteA, 0.0, -200, 200, false, std::nullopt, -1000000.0,
      u"paperWhiteApaperWhiteA"},
     {u"paperWhiteB", u"paperWhiteB", &O::paperWhiteB, -2.0, -200, 200},
     {u"KcurveUsesCMY", u"KusesCMY", &O::KcurveUsesCMY, false},
     {u"smoothGray", u"smoothGray", &O::smoothGray, false},
     {u"outputCurveSet", u"outputCurveSet", &O::outputCurveSet, std::int32_t{3}, 0, 12},
-    {u"sliceInterpMethod", u"sliceInterpMethod", &O::sliceInterpMethod, QString(), 0, 0, false, false,
+    {u"sliceInterpMethod", u"sliceInterpMethod", &O::sliceInterpMethod, QString(), 0, 0, false, std::nullopt,
      std::nullopt, nullptr, 64, &cRunOptions::sliceMethodNames},
     {u"blackAimCustom", u"blackAimCustom", &O::blackAimCustom, false},
     {u"syntheticSlices", u"syntheticSlices", &O::syntheticSlices, true},
@@ -83,7 +85,7 @@ cRunOptions::cRunOptions()
     for (const F& f : kFields) {
         std::visit(
             [this, &f](auto member) {
-                using T = std::remove_reference_t<decltype(this->*member)>;
+                using T = std::remove_cvref_t<decltype(this->*member)>;
                 this->*member = std::get<T>(f.defaultValue);
             },
             f.member);
@@ -103,7 +105,7 @@ QString cRunOptions::validate() const
         QString problem;
         std::visit(
             [this, &f, &problem](auto member) {
-                using T = std::remove_reference_t<decltype(this->*member)>;
+                using T = std::remove_cvref_t<decltype(this->*member)>;
                 const T& value = this->*member;
                 if constexpr (std::is_same_v<T, std::int32_t> || std::is_same_v<T, double>) {
                     const double x = static_cast<double>(value);
@@ -126,6 +128,28 @@ QString cRunOptions::validate() const
     return QString();
 }
 
+namespace {
+
+double readNumber(const F& f, QStringView key, double fallback, double defaultValue, cSessionKeyReader& keys)
+{
+    if (f.wholeNumber) {
+        const double whole = std::isfinite(fallback) ? std::round(std::clamp(fallback, f.min, f.max)) : defaultValue;
+        return keys.integer(key, static_cast<std::int32_t>(whole), static_cast<std::int32_t>(f.min),
+                            static_cast<std::int32_t>(f.max));
+    }
+    if (!f.absentValue)
+        return keys.number(key, fallback, f.min, f.max);
+    const double absent = *f.absentValue;
+    const double x = keys.raw(key) ? keys.number(key, absent, absent, f.max) : absent;
+    if (x != absent && x >= f.min)
+        return x;
+    if (x != absent)
+        keys.damaged(key);
+    return f.olderKey ? keys.number(QStringView(f.olderKey), fallback, f.min, f.max) : fallback;
+}
+
+} // namespace
+
 namespace RunOptionsStore {
 
 void write(const cRunOptions& options, const std::function<void(QStringView key)>& after)
@@ -137,7 +161,7 @@ void write(const cRunOptions& options, const std::function<void(QStringView key)
         const QString key = QString::fromUtf16(f.key);
         std::visit(
             [&](auto member) {
-                using T = std::remove_reference_t<decltype(options.*member)>;
+                using T = std::remove_cvref_t<decltype(options.*member)>;
                 const T& value = options.*member;
                 if constexpr (std::is_same_v<T, bool>)
                     SetPrefBoolean(key, value);
@@ -145,12 +169,12 @@ void write(const cRunOptions& options, const std::function<void(QStringView key)
                     SetPrefNumber(key, value);
                 else if constexpr (std::is_same_v<T, QString>)
                     SetPrefString(key, value);
-                else if (f.wholeNumber)
-                    SetPrefNumber(key, std::isfinite(value) ? static_cast<std::int32_t>(std::lround(
-                                                                  std::clamp(value, kIntMin, kIntMax)))
-                                                            : std::get<double>(f.defaultValue));
-                else
+                else if (!f.wholeNumber)
                     SetPrefDouble(key, value);
+                else
+                    SetPrefNumber(key, static_cast<std::int32_t>(std::lround(
+                                           std::isfinite(value) ? std::clamp(value, kIntMin, kIntMax)
+                                                                : std::get<double>(f.defaultValue))));
             },
             f.member);
         if (after)
@@ -167,8 +191,8 @@ void read(cRunOptions& options, cSessionKeyReader& keys)
         const QStringView key(f.key);
         std::visit(
             [&](auto member) {
-                using T = std::remove_reference_t<decltype(options.*member)>;
-                const T fallback = f.readsDefault ? defaults.*member : options.*member;
+                using T = std::remove_cvref_t<decltype(options.*member)>;
+                const T fallback = f.absentReadsAs ? std::get<T>(*f.absentReadsAs) : options.*member;
                 T& value = options.*member;
                 if constexpr (std::is_same_v<T, bool>) {
                     value = keys.boolean(key, fallback);
@@ -182,23 +206,8 @@ void read(cRunOptions& options, cSessionKeyReader& keys)
                         text = fallback;
                     }
                     value = text;
-                } else if (f.wholeNumber) {
-                    const double whole =
-                        std::isfinite(fallback) ? std::round(std::clamp(fallback, f.min, f.max)) : defaults.*member;
-                    value = keys.integer(key, static_cast<std::int32_t>(whole), static_cast<std::int32_t>(f.min),
-                                         static_cast<std::int32_t>(f.max));
-                } else if (f.absentValue) {
-                    const double absent = *f.absentValue;
-                    const double x = keys.raw(key) ? keys.number(key, absent, absent, f.max) : absent;
-                    if (x == absent || x < f.min) {
-                        if (x != absent)
-                            keys.damaged(key);
-                        value = f.olderKey ? keys.number(QStringView(f.olderKey), fallback, f.min, f.max) : fallback;
-                    } else {
-                        value = x;
-                    }
                 } else {
-                    value = keys.number(key, fallback, f.min, f.max);
+                    value = readNumber(f, key, fallback, defaults.*member, keys);
                 }
             },
             f.member);

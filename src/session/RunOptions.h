@@ -80,9 +80,9 @@ struct cRunOptionField
     double max = 0.0;
     // The session file stores this double as a whole number.
     bool wholeNumber = false;
-    // An absent or unusable key reads as the default; otherwise as the value
-    // the run held before the key was read.
-    bool readsDefault = false;
+    // What an absent or unusable key reads as; nothing: the value the run
+    // held before the key was read.
+    std::optional<Value> absentReadsAs = std::nullopt;
     // A stored value that counts as absent, and an older key read then.
     std::optional<double> absentValue = std::nullopt;
     const char16_t* olderKey = nullptr;

@@ -122,5 +122,6 @@ void cSessionDocRoot::calculateFinalCurves()
     }
 
     setupFinalCurves();
+    emit curvesChanged();
     myCurvesUpdated();
 }
