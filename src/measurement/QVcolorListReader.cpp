@@ -7,9 +7,9 @@
 #include "color/Curve.h"
 #include "color/QVcolor.h"
 #include "color/nColor.h"
+#include "foundation/FileChecks.h"
 #include "foundation/Numerics.h"
 #include "foundation/ProgressManager.h"
-#include "foundation/UserMessages.h"
 #include "measurement/MeasurementText.h"
 
 #include <QFile>
@@ -23,8 +23,6 @@ bool fail(const QString& why, QString* error)
 {
     if (error)
         *error = why;
-    else
-        UserMessages::show(why, UserMessages::Kind::Stop);
     return false;
 }
 
@@ -34,6 +32,9 @@ bool QVcolorList::readFile(const QString& path, QString* error)
 {
     ProgressManager::gProgressManager().sendUpdateString(QStringLiteral("Parsing color file"));
     const QString fileName = QFileInfo(path).fileName();
+    // Before opening: open() on a pipe waits for a writer that may never come.
+    if (const QString why = FileChecks::notARegularFile(path); !why.isEmpty())
+        return fail(QStringLiteral("Error in Color Data File. The file \"%1\" %2.").arg(fileName, why), error);
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return fail(

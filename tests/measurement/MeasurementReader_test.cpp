@@ -13,10 +13,14 @@
 #include "support/TestPaths.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -339,7 +343,8 @@ TEST(MeasurementReader, failuresLeaveTheListAsItWasAndSayWhy)
     RecordingUserMessages messages;
     ScopedUserMessages scope(messages);
     QVcolorList list;
-    ASSERT_TRUE(list.readFile(fixture("own_cmyk_lab.txt")));
+    QString error;
+    ASSERT_TRUE(list.readFile(fixture("own_cmyk_lab.txt"), &error));
     const QString noData = QStringLiteral(
         "Error in Color Data File. Unrecognizable data format or insufficient header information");
 
@@ -363,22 +368,33 @@ TEST(MeasurementReader, failuresLeaveTheListAsItWasAndSayWhy)
         {tooManyColumns, QStringLiteral("Error in Color Data File. More than 1000 columns.")},
     };
     for (const Case& c : cases) {
-        QString error;
         EXPECT_FALSE(list.readText(c.text, QStringLiteral("bad.txt"), &error));
         EXPECT_EQ(error, c.message);
         EXPECT_EQ(list.colorCount0(), 2);
         EXPECT_EQ(list.name, QStringLiteral("own_cmyk_lab.txt"));
     }
-    EXPECT_TRUE(messages.messages().isEmpty());
 
-    // Without an error text the user sees the message.
-    EXPECT_FALSE(list.readFile(fixture("patch_header_no_data.txt")));
-    EXPECT_FALSE(list.readFile(fixture("no such file.txt")));
-    EXPECT_EQ(
-        messages.messageTexts(),
-        (QStringList{noData, QStringLiteral("Error in Color Data File. The file \"no such file.txt\" could "
-                                            "not be opened.")}));
+    // Files: a folder and a named pipe are refused before they are opened
+    // (opening a pipe would wait for a writer that never comes).
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("pipe.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const std::pair<QString, QString> files[] = {
+        {fixture("patch_header_no_data.txt"), noData},
+        {fixture("no such file.txt"),
+         QStringLiteral("Error in Color Data File. The file \"no such file.txt\" could not be opened.")},
+        {dir.path(), QStringLiteral("Error in Color Data File. The file \"%1\" is a folder.")
+                         .arg(QFileInfo(dir.path()).fileName())},
+        {pipe, QStringLiteral("Error in Color Data File. The file \"pipe.txt\" is not a regular file (a "
+                              "pipe, socket or device).")},
+    };
+    for (const auto& [path, message] : files) {
+        EXPECT_FALSE(list.readFile(path, &error));
+        EXPECT_EQ(error, message);
+    }
     EXPECT_EQ(list.colorCount0(), 2);
+    // The reader itself never speaks to the user.
+    EXPECT_TRUE(messages.messages().isEmpty());
 
     // The constructor that takes a file gives a list in every case.
     QVcolorList unreadable(fixture("patch_header_no_data.txt"));

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QProcess>
 
+#include <sys/stat.h>
+
 namespace {
 
 using Target = TargetPrinter::PrintedTarget;
@@ -198,12 +200,18 @@ TEST_F(SessionFile, whatIsNoSessionFileLeavesNoDocument)
                ZipBuilder::archive({{"prefsFile", entryText({{"runNum0", "0"}}), false, std::nullopt},
                                     {"run0/", {}, false, std::nullopt},
                                     {"../../escaped/prefsFile", "x\ny\n", false, std::nullopt}}));
+    // A named pipe is refused before it is opened: opening it would wait for
+    // a writer that never comes.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("pipe.sess2"))).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(scratch.path()).mkdir(QStringLiteral("folder.sess2")));
     // The message stays; its second line says what was wrong, and where.
     const std::pair<const char*, const char*> cases[] = {
         {"empty.sess2", "The file is empty."},
         {"text.sess2", "Not a ZIP archive (Not a zip archive)."},
         {"hostile.sess2", "Entry \"../../escaped/prefsFile\" leaves its folder."},
         {"missing.sess2", "No such file or directory."},
+        {"pipe.sess2", "The file is not a regular file (a pipe, socket or device)."},
+        {"folder.sess2", "The file is a folder."},
     };
     for (const auto& [name, reason] : cases) {
         messages.clear();
