@@ -249,39 +249,50 @@ const QHash<QString, Maker>& makers()
         // The hairline always lies against the tabs' feet.
         t.insert(QStringLiteral("tabSeparatorE"), [] { return turnedClockwise(tabSeparator()); });
         t.insert(QStringLiteral("tabSeparatorW"), [] { return turnedAnticlockwise(tabSeparator()); });
-        t.insert(QStringLiteral("tabTopMostSeparator"), [] { return blank(kTabEndWidth, kSeparatorThickness, kFaceBottom); });
-        t.insert(QStringLiteral("tabTopMostSeparatorS"), [] { return blank(kTabEndWidth, kSeparatorThickness, kFaceBottom); });
-        t.insert(QStringLiteral("tabTopMostSeparatorE"), [] { return blank(kSeparatorThickness, kTabEndWidth, kFaceBottom); });
-        t.insert(QStringLiteral("tabTopMostSeparatorW"), [] { return blank(kSeparatorThickness, kTabEndWidth, kFaceBottom); });
+        t.insert(QStringLiteral("tabTopMostSeparator"),
+                 [] { return blank(kTabEndWidth, kSeparatorThickness, kFaceBottom); });
+        t.insert(QStringLiteral("tabTopMostSeparatorS"),
+                 [] { return blank(kTabEndWidth, kSeparatorThickness, kFaceBottom); });
+        t.insert(QStringLiteral("tabTopMostSeparatorE"),
+                 [] { return blank(kSeparatorThickness, kTabEndWidth, kFaceBottom); });
+        t.insert(QStringLiteral("tabTopMostSeparatorW"),
+                 [] { return blank(kSeparatorThickness, kTabEndWidth, kFaceBottom); });
         t.insert(QStringLiteral("leftTabOutline"), [] { return leftOutline(); });
         t.insert(QStringLiteral("leftTabOutlineMask"), [] { return maskOf(leftShape()); });
         t.insert(QStringLiteral("leftTabOutlineS"), [] { return flippedVertically(leftOutline()); });
-        t.insert(QStringLiteral("leftTabOutlineMaskS"), [] { return flippedVertically(maskOf(leftShape())); });
+        t.insert(QStringLiteral("leftTabOutlineMaskS"),
+                 [] { return flippedVertically(maskOf(leftShape())); });
         t.insert(QStringLiteral("rightTabOutline"), [] { return flippedHorizontally(leftOutline()); });
-        t.insert(QStringLiteral("rightTabOutlineMask"), [] { return flippedHorizontally(maskOf(leftShape())); });
-        t.insert(QStringLiteral("rightTabOutlineS"), [] { return flippedHorizontally(flippedVertically(leftOutline())); });
+        t.insert(QStringLiteral("rightTabOutlineMask"),
+                 [] { return flippedHorizontally(maskOf(leftShape())); });
+        t.insert(QStringLiteral("rightTabOutlineS"),
+                 [] { return flippedHorizontally(flippedVertically(leftOutline())); });
         t.insert(QStringLiteral("rightTabOutlineMaskS"),
                  [] { return flippedHorizontally(flippedVertically(maskOf(leftShape()))); });
         t.insert(QStringLiteral("leftTabMask"), [] { return maskOf(leftShape()); });
         t.insert(QStringLiteral("rightTabMask"), [] { return flippedHorizontally(maskOf(leftShape())); });
         t.insert(QStringLiteral("leftTabMaskS"), [] { return flippedVertically(maskOf(leftShape())); });
-        t.insert(QStringLiteral("rightTabMaskS"), [] { return flippedHorizontally(flippedVertically(maskOf(leftShape()))); });
+        t.insert(QStringLiteral("rightTabMaskS"),
+                 [] { return flippedHorizontally(flippedVertically(maskOf(leftShape()))); });
         // Upright tabs are the north face turned: a quarter turn clockwise
         // for east (left end on top), anticlockwise for west (left end at
         // the bottom).
         t.insert(QStringLiteral("leftTabMaskE"), [] { return turnedClockwise(maskOf(leftShape())); });
-        t.insert(QStringLiteral("rightTabMaskE"), [] { return turnedClockwise(flippedHorizontally(maskOf(leftShape()))); });
+        t.insert(QStringLiteral("rightTabMaskE"),
+                 [] { return turnedClockwise(flippedHorizontally(maskOf(leftShape()))); });
         t.insert(QStringLiteral("leftTabMaskW"), [] { return turnedAnticlockwise(maskOf(leftShape())); });
-        t.insert(QStringLiteral("rightTabMaskW"), [] { return turnedAnticlockwise(flippedHorizontally(maskOf(leftShape()))); });
+        t.insert(QStringLiteral("rightTabMaskW"),
+                 [] { return turnedAnticlockwise(flippedHorizontally(maskOf(leftShape()))); });
         t.insert(QStringLiteral("closeBoxData"), [] { return closeBoxFace(); });
-        t.insert(QStringLiteral("closeBoxMask"), [] { return stateMask(closeBoxFace(), 0.6); });
-        t.insert(QStringLiteral("closeBoxMaskOver"), [] { return stateMask(closeBoxFace(), 0.9); });
+        t.insert(QStringLiteral("closeBoxMask"), [] { return stateMask(closeBoxFace(), 0.45); });
+        t.insert(QStringLiteral("closeBoxMaskOver"), [] { return stateMask(closeBoxFace(), 0.85); });
         t.insert(QStringLiteral("closeBoxMaskClicked"), [] { return stateMask(closeBoxFace(), 1.0); });
         t.insert(QStringLiteral("moreTabsData"), [] { return moreTabsFace(); });
-        t.insert(QStringLiteral("moreTabsMask"), [] { return stateMask(moreTabsFace(), 0.7); });
+        t.insert(QStringLiteral("moreTabsMask"), [] { return stateMask(moreTabsFace(), 0.6); });
         t.insert(QStringLiteral("moreTabsMaskOver"), [] { return stateMask(moreTabsFace(), 0.95); });
         t.insert(QStringLiteral("moreTabsMaskClicked"), [] { return stateMask(moreTabsFace(), 1.0); });
-        struct Set {
+        struct Set
+        {
             const char* stem;
             UtilityGlyph glyph;
         };
@@ -293,10 +304,12 @@ const QHash<QString, Maker>& makers()
             t.insert(stem + QLatin1String("Image"), [pic] { return pic(UtilityLook::Normal); });
             t.insert(stem + QLatin1String("_mask"), [pic] { return maskOf(pic(UtilityLook::Normal)); });
             t.insert(stem + QLatin1String("_Pressed"), [pic] { return pic(UtilityLook::Pressed); });
-            t.insert(stem + QLatin1String("_Pressed_mask"), [pic] { return maskOf(pic(UtilityLook::Pressed)); });
+            t.insert(stem + QLatin1String("_Pressed_mask"),
+                     [pic] { return maskOf(pic(UtilityLook::Pressed)); });
             if (glyph != UtilityGlyph::Action) {
                 t.insert(stem + QLatin1String("_Disabled"), [pic] { return pic(UtilityLook::Disabled); });
-                t.insert(stem + QLatin1String("_Disabled_mask"), [pic] { return maskOf(pic(UtilityLook::Disabled)); });
+                t.insert(stem + QLatin1String("_Disabled_mask"),
+                         [pic] { return maskOf(pic(UtilityLook::Disabled)); });
             }
         }
         return t;

@@ -109,7 +109,8 @@ int CustomTab::optimumSize()
         iconPic_ = CustomTabGlobals::scaleToFit(iconPic_, kIconBox, kIconBox, 1, Qt::white);
     const int ia = iconPic_.isNull() ? 0 : kIconBox;
     const int cb = closeBoxButton_ ? pic("closeBoxData").width() : 0;
-    return lw() + ia + 7 + cb + rw() + CustomTabGlobals::stringWidth(captionStr_, kCaptionSize, QStringLiteral("System"));
+    return lw() + ia + 7 + cb + rw() +
+           CustomTabGlobals::stringWidth(captionStr_, kCaptionSize, QStringLiteral("System"));
 }
 
 QImage CustomTab::backPattern() const

@@ -37,17 +37,19 @@ const QImage& endCap(int facing, const char* plain, const char* plainMask, const
 const QImage& leftTabImg(int facing)
 {
     static QImage cache[2];
-    return endCap(facing, "leftTabOutline", "leftTabOutlineMask", "leftTabOutlineS", "leftTabOutlineMaskS", cache);
+    return endCap(facing, "leftTabOutline", "leftTabOutlineMask", "leftTabOutlineS", "leftTabOutlineMaskS",
+                  cache);
 }
 
 const QImage& rightTabImg(int facing)
 {
     static QImage cache[2];
-    return endCap(facing, "rightTabOutline", "rightTabOutlineMask", "rightTabOutlineS", "rightTabOutlineMaskS",
-                  cache);
+    return endCap(facing, "rightTabOutline", "rightTabOutlineMask", "rightTabOutlineS",
+                  "rightTabOutlineMaskS", cache);
 }
 
-QImage scaleToFit(const QImage& source, int boxWidth, int boxHeight, int transparency, const QColor& background)
+QImage scaleToFit(const QImage& source, int boxWidth, int boxHeight, int transparency,
+                  const QColor& background)
 {
     if (source.isNull() || boxWidth <= 0 || boxHeight <= 0)
         return {};
@@ -62,8 +64,8 @@ QImage scaleToFit(const QImage& source, int boxWidth, int boxHeight, int transpa
         g.drawImage(QPoint((boxWidth - sw) / 2, (boxHeight - sh) / 2), source);
         return result;
     }
-    const float scale = static_cast<float>(
-        std::min(static_cast<double>(boxWidth) / sw, static_cast<double>(boxHeight) / sh));
+    const float scale =
+        static_cast<float>(std::min(static_cast<double>(boxWidth) / sw, static_cast<double>(boxHeight) / sh));
     const int nw = static_cast<int>(static_cast<double>(sw) * static_cast<double>(scale));
     const int nh = static_cast<int>(static_cast<double>(sh) * static_cast<double>(scale));
     if (transparency == 0)

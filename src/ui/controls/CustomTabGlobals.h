@@ -22,7 +22,8 @@ const QImage& rightTabImg(int facing);
 // picture's margins take the background colour; otherwise they are clear.
 // A null source gives a null image; so does a box of no area. A source of
 // no area gives the empty box.
-QImage scaleToFit(const QImage& source, int boxWidth, int boxHeight, int transparency, const QColor& background);
+QImage scaleToFit(const QImage& source, int boxWidth, int boxHeight, int transparency,
+                  const QColor& background);
 
 // The font in which the tabs draw and measure their captions: the named font
 // ("System" is the application's font) at `size` pixels, plain.

@@ -311,7 +311,8 @@ void CustomTabPanelTabs::removeTab(int index)
     int target = 0;
     if (index > 0) {
         const CustomTab& before = *tabs_[static_cast<size_t>(index - 1)];
-        target = horizontal() ? before.x() + before.width() - overlap() : before.y() + before.height() - overlap();
+        target =
+            horizontal() ? before.x() + before.width() - overlap() : before.y() + before.height() - overlap();
     }
     animateTabs(index, target);
     doTabRemove(index);
@@ -607,4 +608,12 @@ void CustomTabPanelTabs::leaveEvent(QEvent* event)
 void CustomTabPanelTabs::wheelEvent(QWheelEvent* event)
 {
     event->ignore();
+}
+
+void CustomTabPanelTabs::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The veil follows the window's activation and the strip's enabling.
+    if (event->type() == QEvent::ActivationChange || event->type() == QEvent::EnabledChange)
+        update();
 }

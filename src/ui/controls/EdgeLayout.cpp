@@ -22,7 +22,8 @@ void placeAxis(int designStart, int designLength, int growth, bool lockStart, bo
 
 } // namespace
 
-EdgeLayout::EdgeLayout(QWidget* parent, QSize designSize) : QObject(parent), parent_(parent), designSize_(designSize)
+EdgeLayout::EdgeLayout(QWidget* parent, QSize designSize)
+    : QObject(parent), parent_(parent), designSize_(designSize)
 {
     parent_->installEventFilter(this);
 }

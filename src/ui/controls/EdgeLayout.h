@@ -32,7 +32,14 @@ class EdgeLayout : public QObject
     Q_OBJECT
 
 public:
-    enum Lock : unsigned { LockNone = 0, LockLeft = 1, LockTop = 2, LockRight = 4, LockBottom = 8, LockAll = 15 };
+    enum Lock : unsigned {
+        LockNone = 0,
+        LockLeft = 1,
+        LockTop = 2,
+        LockRight = 4,
+        LockBottom = 8,
+        LockAll = 15
+    };
     Q_DECLARE_FLAGS(Locks, Lock)
 
     EdgeLayout(QWidget* parent, QSize designSize);
@@ -53,7 +60,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Entry {
+    struct Entry
+    {
         QPointer<QWidget> control;
         QRect design;
         Locks locks;

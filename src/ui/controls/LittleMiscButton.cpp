@@ -5,7 +5,8 @@
 
 #include <QPainter>
 
-LittleMiscButton::LittleMiscButton(const QImage& data, const QImage& mask, const QImage& over, const QImage& down)
+LittleMiscButton::LittleMiscButton(const QImage& data, const QImage& mask, const QImage& over,
+                                   const QImage& down)
     : mask_(mask), over_(over), down_(down), pic_(data)
 {
 }

@@ -141,8 +141,8 @@ int QVlistBox::printHeaders(int firstColumn, QPainter& g, const QVrect& r, float
     return height;
 }
 
-void QVlistBox::printCell(int row, int column, QPainter& g, const QVrect& r, int x, int y, int w, int& cellHeight,
-                          bool draw)
+void QVlistBox::printCell(int row, int column, QPainter& g, const QVrect& r, int x, int y, int w,
+                          int& cellHeight, bool draw)
 {
     const QTableWidgetItem* cell = item(row, column);
     const QString text = cell ? cell->text() : QString();

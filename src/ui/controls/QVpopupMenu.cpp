@@ -20,7 +20,8 @@ void QVpopupMenu::setListIndex(int i, bool fireChange)
         selectRow(i);
         return;
     }
-    struct Restore {
+    struct Restore
+    {
         bool& flag;
         ~Restore() { flag = true; }
     } restore{fireUpdate_};

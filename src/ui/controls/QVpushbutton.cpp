@@ -8,7 +8,8 @@ void QVpushbutton::printQV(QPainter&, const QVrect&) {}
 void QVpushbutton::updateQV()
 {
     QVcontrolGlobals::disableQVcontrols();
-    struct Reopen {
+    struct Reopen
+    {
         ~Reopen() { QVcontrolGlobals::enableQVcontrols(); }
     } reopen;
     setEnabled(updateMe ? updateMe() : false);

@@ -44,7 +44,8 @@ void ccOverLay::paintEvent(QPaintEvent*)
     QString shown = text_;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
-    const int textHeight = g.fontMetrics().boundingRect(QRect(0, 0, std::max(1, w), INT_MAX / 4), flags, shown).height();
+    const int textHeight =
+        g.fontMetrics().boundingRect(QRect(0, 0, std::max(1, w), INT_MAX / 4), flags, shown).height();
     g.setPen(QColor(200, 200, 200));
     g.drawText(QRect(0, (h - textHeight) / 2, w, textHeight), flags, shown);
 }

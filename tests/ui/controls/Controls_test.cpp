@@ -2,8 +2,8 @@
 // The list box and its printing, the silent pop-up menu, the push button
 // that asks its window, the utility picture buttons, the list overlay, the
 // progress window and the edge-lock layout helper.
-#include "support/TestMain.h"
 #include "foundation/QVrect.h"
+#include "support/TestMain.h"
 #include "ui/controls/ControlPictures.h"
 #include "ui/controls/EdgeLayout.h"
 #include "ui/controls/QVcontrolGlobals.h"
@@ -19,7 +19,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QProgressBar>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <stdexcept>
@@ -73,6 +75,7 @@ private slots:
     void printColumnsFillRectangleWidth();
     void printContinuesOnNextPage();
     void printColumnsOfNoWidth();
+    void printAllPagesOfDocument();
     void screenShading();
 };
 
@@ -157,6 +160,29 @@ void ListBoxTest::printColumnsOfNoWidth()
     QPainter g(&sheet);
     QCOMPARE(list.printQV(g, QVrect(0, 0, 200, 190)), 3);
     QCOMPARE(list.lastPrintOffsets(), (QList<int>{0, 0, 0}));
+}
+
+void ListBoxTest::printAllPagesOfDocument()
+{
+    QVlistBox list;
+    threeColumns(list, 120);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("list.pdf"));
+    {
+        QPdfWriter writer(path);
+        writer.setResolution(72);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        QPainter g(&writer);
+        list.printAllPages(g, writer, QVrect(36, 36, 500, 300));
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray pdf = file.readAll();
+    // Every page object, not the page tree.
+    const qsizetype pages = pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") +
+                            pdf.count("/Type /Page/") + pdf.count("/Type /Page ") + pdf.count("/Type /Page>");
+    QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
 }
 
 void ListBoxTest::screenShading()
@@ -472,11 +498,13 @@ void OverlayProgressLayoutTest::edgeLocks_data()
     QTest::newRow("left and top stay") << int(L::LockLeft | L::LockTop) << d << d;
     QTest::newRow("right moves") << int(L::LockRight) << d << QRect(250, 40, 100, 30);
     QTest::newRow("bottom moves") << int(L::LockBottom) << d << QRect(50, 140, 100, 30);
-    QTest::newRow("left and right stretch") << int(L::LockLeft | L::LockRight | L::LockTop) << d
-                                            << QRect(50, 40, 300, 30);
-    QTest::newRow("top and bottom stretch") << int(L::LockTop | L::LockBottom) << d << QRect(50, 40, 100, 130);
+    QTest::newRow("left and right stretch")
+        << int(L::LockLeft | L::LockRight | L::LockTop) << d << QRect(50, 40, 300, 30);
+    QTest::newRow("top and bottom stretch")
+        << int(L::LockTop | L::LockBottom) << d << QRect(50, 40, 100, 130);
     QTest::newRow("all four stretch both ways") << int(L::LockAll) << d << QRect(50, 40, 300, 130);
-    QTest::newRow("right and bottom move") << int(L::LockRight | L::LockBottom) << d << QRect(250, 140, 100, 30);
+    QTest::newRow("right and bottom move")
+        << int(L::LockRight | L::LockBottom) << d << QRect(250, 140, 100, 30);
 }
 
 void OverlayProgressLayoutTest::edgeLocks()

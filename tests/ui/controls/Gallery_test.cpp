@@ -2,8 +2,8 @@
 // Renders every drawn control in each of its looks into PNG files in the
 // build folder (gallery/), so the look can be reviewed, and checks that each
 // picture has its expected size and is not blank.
-#include "support/TestMain.h"
 #include "foundation/QVrect.h"
+#include "support/TestMain.h"
 #include "ui/controls/CustomTabPanelTabs.h"
 #include "ui/controls/EdgeLayout.h"
 #include "ui/controls/QVlistBox.h"
@@ -84,7 +84,8 @@ void GalleryTest::tabStrips()
 {
     const QStringList inks{QStringLiteral("All"), QStringLiteral("Cyan"), QStringLiteral("Magenta"),
                            QStringLiteral("Yellow"), QStringLiteral("Black")};
-    struct Look {
+    struct Look
+    {
         const char* name;
         int facing;
         bool separator;
@@ -111,6 +112,27 @@ void GalleryTest::tabStrips()
         strip.setValue(1);
         strip.setTabEnabled(3, false);
         capture(QString::fromLatin1(look.name), strip, QSize(look.width, strip.height()));
+    }
+    {
+        // Tabs with small ink swatches as icons.
+        CustomTabPanelTabs strip;
+        strip.windowActive = [] { return true; };
+        strip.resize(560, strip.height());
+        const QColor swatches[] = {Qt::gray, QColor(0, 160, 230), QColor(230, 0, 126), QColor(255, 220, 0),
+                                   Qt::black};
+        for (int i = 0; i < inks.size(); ++i) {
+            QImage icon(12, 12, QImage::Format_ARGB32_Premultiplied);
+            icon.fill(Qt::transparent);
+            QPainter g(&icon);
+            g.setRenderHint(QPainter::Antialiasing);
+            g.setPen(QColor(0, 0, 0, 90));
+            g.setBrush(swatches[i]);
+            g.drawEllipse(QRectF(1.5, 1.5, 9, 9));
+            g.end();
+            strip.appendTab(inks.at(i), icon, i == 4);
+        }
+        strip.setValue(2);
+        capture(QStringLiteral("tabs_north_icons"), strip, QSize(560, 20));
     }
     for (int facing : {2, 3}) {
         CustomTabPanelTabs strip;
@@ -171,7 +193,8 @@ void GalleryTest::listBoxAndPrint()
     QVlistBox list;
     list.resize(360, 170);
     list.setColumnCount(3);
-    list.setHorizontalHeaderLabels({QStringLiteral("Measurement set"), QStringLiteral("dE"), QStringLiteral("Sheets")});
+    list.setHorizontalHeaderLabels(
+        {QStringLiteral("Measurement set"), QStringLiteral("dE"), QStringLiteral("Sheets")});
     list.setColumnWidth(0, 200);
     list.setColumnWidth(1, 70);
     list.setColumnWidth(2, 70);
@@ -180,7 +203,8 @@ void GalleryTest::listBoxAndPrint()
     list.setShadeAlternateRows(true);
     const char* names[] = {"Press A sheet 1", "Press A sheet 2", "Press A sheet 3", "Proof", "Press B"};
     for (int i = 0; i < 5; ++i)
-        list.addRow(QString::fromLatin1(names[i]), {QString::number(1.2 + i * 0.7, 'f', 2), QString::number(i + 1)});
+        list.addRow(QString::fromLatin1(names[i]),
+                    {QString::number(1.2 + i * 0.7, 'f', 2), QString::number(i + 1)});
     list.selectRow(2);
     capture(QStringLiteral("list_box"), list, QSize(360, 170));
 
@@ -253,7 +277,8 @@ void GalleryTest::pane()
     auto* add = new UtilityButton(UtilityButton::Add, &pane);
     auto* remove = new UtilityButton(UtilityButton::Remove, &pane);
     auto* apply = new QVpushbutton(QStringLiteral("Apply"), &pane);
-    layout.add(tabs, QRect(10, 10, 400, 20), EdgeLayout::LockLeft | EdgeLayout::LockTop | EdgeLayout::LockRight);
+    layout.add(tabs, QRect(10, 10, 400, 20),
+               EdgeLayout::LockLeft | EdgeLayout::LockTop | EdgeLayout::LockRight);
     layout.add(list, QRect(10, 36, 400, 180), EdgeLayout::LockAll);
     layout.add(add, QRect(10, 226, 24, 22), EdgeLayout::LockLeft | EdgeLayout::LockBottom);
     layout.add(remove, QRect(36, 226, 24, 22), EdgeLayout::LockLeft | EdgeLayout::LockBottom);

@@ -138,7 +138,8 @@ void TabStripTest::scaleToFit_data()
     QTest::addColumn<QSize>("source");
     QTest::addColumn<QSize>("box");
     QTest::addColumn<QRect>("placed");
-    QTest::newRow("third in single precision keeps 10") << QSize(30, 10) << QSize(10, 10) << QRect(0, 3, 10, 3);
+    QTest::newRow("third in single precision keeps 10")
+        << QSize(30, 10) << QSize(10, 10) << QRect(0, 3, 10, 3);
     QTest::newRow("wide halves") << QSize(32, 16) << QSize(16, 16) << QRect(0, 4, 16, 8);
     QTest::newRow("tall") << QSize(20, 40) << QSize(16, 16) << QRect(4, 0, 8, 16);
     QTest::newRow("fits: unscaled, centred") << QSize(10, 6) << QSize(16, 16) << QRect(3, 5, 10, 6);
@@ -184,17 +185,21 @@ void TabStripTest::endCapsAreShared()
 
 void TabStripTest::pictureSizes()
 {
-    struct Expect {
+    struct Expect
+    {
         const char* name;
         QSize size;
     };
     const Expect table[] = {
-        {"tabBackground", {8, 18}},      {"tabBackgroundS", {8, 18}},  {"tabSeparator", {8, 2}},
-        {"tabSeparatorS", {8, 2}},       {"tabSeparatorE", {2, 8}},    {"tabSeparatorW", {2, 8}},
-        {"tabTopMostSeparatorE", {2, 8}}, {"leftTabOutline", {8, 18}}, {"rightTabOutlineMaskS", {8, 18}},
-        {"leftTabMaskE", {18, 8}},       {"rightTabMaskW", {18, 8}},   {"closeBoxData", {12, 12}},
-        {"closeBoxMaskClicked", {12, 12}}, {"moreTabsData", {14, 14}}, {"moreTabsMaskOver", {14, 14}},
-        {"AddImage", {24, 22}},          {"Remove_Pressed", {24, 22}}, {"Action_Pressed_mask", {24, 22}},
+        {"tabBackground", {8, 18}},        {"tabBackgroundS", {8, 18}},
+        {"tabSeparator", {8, 2}},          {"tabSeparatorS", {8, 2}},
+        {"tabSeparatorE", {2, 8}},         {"tabSeparatorW", {2, 8}},
+        {"tabTopMostSeparatorE", {2, 8}},  {"leftTabOutline", {8, 18}},
+        {"rightTabOutlineMaskS", {8, 18}}, {"leftTabMaskE", {18, 8}},
+        {"rightTabMaskW", {18, 8}},        {"closeBoxData", {12, 12}},
+        {"closeBoxMaskClicked", {12, 12}}, {"moreTabsData", {14, 14}},
+        {"moreTabsMaskOver", {14, 14}},    {"AddImage", {24, 22}},
+        {"Remove_Pressed", {24, 22}},      {"Action_Pressed_mask", {24, 22}},
         {"Add_Disabled", {24, 22}},
     };
     for (const Expect& e : table)
@@ -210,11 +215,12 @@ void TabStripTest::smallButtonHitIncludesEdges()
     LittleMiscButton button(solid(15, 15), QImage(), QImage(), QImage());
     button.x = 100;
     button.y = 2;
-    struct Probe {
+    struct Probe
+    {
         QPoint p;
         bool hit;
     };
-    const Probe probes[] = {{{115, 17}, true}, {{100, 2}, true},  {{116, 2}, false},
+    const Probe probes[] = {{{115, 17}, true}, {{100, 2}, true},   {{116, 2}, false},
                             {{99, 10}, false}, {{110, 18}, false}, {{110, 1}, false}};
     for (const Probe& probe : probes) {
         QCOMPARE(button.mouseDown(probe.p.x(), probe.p.y()), probe.hit);
@@ -371,7 +377,8 @@ void TabStripTest::selection()
     QCOMPARE(changed.count(), 0);
     strip.setValue(2);
     QCOMPARE(changed.count(), 0);
-    struct Step {
+    struct Step
+    {
         int set;
         int expected;
     };
@@ -483,15 +490,15 @@ void TabStripTest::closeBoxReleaseRemovesWithSlide()
     const int successorX = strip.tab(2)->x();
     const int target = strip.tab(0)->x() + strip.tab(0)->width() - ControlPictures::kTabEndWidth;
     QList<int> positions;
-    connect(&strip, &CustomTabPanelTabs::slideFrame, &strip,
-            [&](int) { positions << strip.tab(1)->x(); });
+    connect(&strip, &CustomTabPanelTabs::slideFrame, &strip, [&](int) { positions << strip.tab(1)->x(); });
     const QPoint box = closeBoxCentre(strip, 1);
     QTest::mousePress(&strip, Qt::LeftButton, {}, box);
     QTest::mouseMove(&strip, box);
     QTest::mouseRelease(&strip, Qt::LeftButton, {}, box);
-    const QStringList expected{QStringLiteral("cancel 1"), QStringLiteral("frame 1"), QStringLiteral("frame 2"),
-                               QStringLiteral("frame 3"),  QStringLiteral("frame 4"), QStringLiteral("frame 5"),
-                               QStringLiteral("frame 6"),  QStringLiteral("frame 7"), QStringLiteral("removed 1")};
+    const QStringList expected{
+        QStringLiteral("cancel 1"), QStringLiteral("frame 1"), QStringLiteral("frame 2"),
+        QStringLiteral("frame 3"),  QStringLiteral("frame 4"), QStringLiteral("frame 5"),
+        QStringLiteral("frame 6"),  QStringLiteral("frame 7"), QStringLiteral("removed 1")};
     QCOMPARE(notices, expected);
     QCOMPARE(strip.tabCount(), 2);
     QCOMPARE(strip.caption(1), QStringLiteral("Yellow"));
