@@ -71,6 +71,7 @@ private slots:
     void smallButtonStates();
     void tabHitAndMouseTracking();
     void iconIsFittedAndCaptionPlaced();
+    void washesByState();
     void freeLengthIsSharedOverAllTabs();
     void tabOnePixelTooLongIsHidden();
     void selection();
@@ -316,6 +317,67 @@ void TabStripTest::iconIsFittedAndCaptionPlaced()
     CustomTab boxed(QStringLiteral("Cyan"), true, 0, true);
     QCOMPARE(boxed.closeBoxButton()->x, boxed.width() - lw - ControlPictures::kCloseBoxSize);
     QCOMPARE(boxed.closeBoxButton()->y, (18 - 12) / 2 + 1);
+}
+
+void TabStripTest::washesByState()
+{
+    // A washed pixel is face x (1 - a) + wash x a with a = 119 / 255.
+    constexpr double a = 119.0 / 255.0;
+    const auto render = [](CustomTab& tab, bool front) {
+        QImage image(120, 20, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter g(&image);
+        tab.paint(g, front, image.size());
+        return image;
+    };
+    CustomTab tab(QStringLiteral("Cyan"), true, 0, false);
+    // Left of the caption, clear of the end cap and of any text.
+    const QPoint probe(ControlPictures::kTabEndWidth + 1, 9);
+    const LittleMiscButton* box = tab.closeBoxButton();
+    const QPoint onBox(box->x + box->width() / 2 + 2, box->y + 2);
+    const QImage frontImage = render(tab, true);
+    const int face = frontImage.pixelColor(probe).red();
+    QVERIFY(face > 235);
+    struct Look
+    {
+        const char* name;
+        bool front;
+        bool enabled;
+        bool pressed;
+        double expected;
+    };
+    const double grey = face * (1 - a) + 136 * a;
+    const Look looks[] = {
+        {"background", false, true, false, grey},
+        {"pressed", false, true, true, face * (1 - a)},
+        {"front disabled", true, false, false, face * (1 - a) + 255 * a},
+        {"background disabled", false, false, false, grey * (1 - a) + 255 * a},
+    };
+    for (const Look& look : looks) {
+        tab.enabled = true;
+        if (look.pressed) {
+            tab.mouseDown(probe.x(), probe.y());
+            tab.mouseDrag(probe.x(), probe.y());
+        }
+        tab.enabled = look.enabled;
+        const QImage image = render(tab, look.front);
+        QVERIFY2(std::abs(image.pixelColor(probe).red() - look.expected) <= 2, look.name);
+        // The close box is drawn over the washes, never washed itself.
+        QCOMPARE(image.pixelColor(onBox), frontImage.pixelColor(onBox));
+        tab.enabled = true;
+        tab.mouseUp(-1, -1);
+    }
+    // Only a front tab with its separator flag joins the band below it.
+    const QPoint band(30, 19);
+    QCOMPARE(frontImage.pixelColor(band), QColor(Qt::white));
+    CustomTab joined(QStringLiteral("Cyan"), false, 0, true);
+    QVERIFY(render(joined, true).pixelColor(band) != QColor(Qt::white));
+    QCOMPARE(render(joined, false).pixelColor(band), QColor(Qt::white));
+    // A hidden tab draws nothing.
+    tab.visible = false;
+    const QImage hidden = render(tab, true);
+    QCOMPARE(hidden.pixelColor(probe), QColor(Qt::white));
+    QCOMPARE(hidden.pixelColor(onBox), QColor(Qt::white));
 }
 
 void TabStripTest::freeLengthIsSharedOverAllTabs()
