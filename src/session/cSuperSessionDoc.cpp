@@ -116,15 +116,13 @@ std::shared_ptr<QVcolorList> cSuperSessionDoc::addMeasurementFile(const QString&
     return set;
 }
 
-std::shared_ptr<cSuperSessionDoc> cSuperSessionDoc::openMeasurementFile(const QString& path)
+std::shared_ptr<cSuperSessionDoc> cSuperSessionDoc::openMeasurementFile(const QString& path, bool* added)
 {
     std::shared_ptr<cSuperSessionDoc> session = create();
     session->display(); // makes and shows the first run
-    if (!session->addMeasurementFile(path)) {
-        session->setDirty(false);
-        session->close();
-        return nullptr;
-    }
+    const bool ok = session->addMeasurementFile(path) != nullptr;
+    if (added)
+        *added = ok;
     return session;
 }
 

@@ -48,10 +48,11 @@ public:
     // no window is left open then.
     static std::shared_ptr<cSuperSessionDoc> openSessionFile(const QString& path);
     // A new session, shown, whose first run holds the measurement file with
-    // the run's output control-point set applied and its curves calculated.
-    // nullptr when the run refused the file or the user cancelled (the run
-    // has told the user); the session is closed then.
-    static std::shared_ptr<cSuperSessionDoc> openMeasurementFile(const QString& path);
+    // the run's output control-point set applied and its curves calculated
+    // (addMeasurementFile). When the run refused the file or the user
+    // cancelled (the run has told the user), the session stays open with an
+    // empty run and *added is false.
+    static std::shared_ptr<cSuperSessionDoc> openMeasurementFile(const QString& path, bool* added = nullptr);
     ~cSuperSessionDoc() override;
 
     // --- properties ---------------------------------------------------------------

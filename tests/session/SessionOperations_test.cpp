@@ -42,8 +42,10 @@ using SessionOperations = SessionFixture;
 TEST_F(SessionOperations, aMeasurementFileOpensIntoANewSessionAsItIsAddedToAnother)
 {
     const QString file = printedFile(QStringLiteral("warm.txt"), Target::P2P25, {{8, 6, 10, 12}, 2, -3});
-    const auto opened = cSuperSessionDoc::openMeasurementFile(file);
+    bool added = false;
+    const auto opened = cSuperSessionDoc::openMeasurementFile(file, &added);
     ASSERT_TRUE(opened);
+    EXPECT_TRUE(added);
     ASSERT_EQ(opened->mySessRunDocs.size(), 1u);
     const auto& run = *opened->mySessRunDocs.front();
     EXPECT_TRUE(run.pane()); // shown
@@ -60,7 +62,7 @@ TEST_F(SessionOperations, aMeasurementFileOpensIntoANewSessionAsItIsAddedToAnoth
     ASSERT_EQ(other->mySessRunDocs.size(), 1u);
     EXPECT_EQ(outputValues(*other->mySessRunDocs.front()), outputValues(run));
 
-    // A refused file leaves no session.
+    // A refused file leaves the session shown with an empty run.
     const QString notMeasurements = path(QStringLiteral("notes.txt"));
     {
         QFile f(notMeasurements);
@@ -68,7 +70,11 @@ TEST_F(SessionOperations, aMeasurementFileOpensIntoANewSessionAsItIsAddedToAnoth
         f.write("no measurements here\n");
     }
     messages.clear();
-    EXPECT_FALSE(cSuperSessionDoc::openMeasurementFile(notMeasurements));
+    const auto empty = cSuperSessionDoc::openMeasurementFile(notMeasurements, &added);
+    EXPECT_FALSE(added);
+    ASSERT_TRUE(empty && empty->sessionWindow());
+    ASSERT_EQ(empty->mySessRunDocs.size(), 1u);
+    EXPECT_TRUE(empty->mySessRunDocs.front()->measLists.empty());
     EXPECT_FALSE(messages.messages().isEmpty());
 }
 
