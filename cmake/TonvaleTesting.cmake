@@ -25,11 +25,14 @@ function(tonvale_add_model_test name)
 endfunction()
 
 # tonvale_add_ui_test(<name> LABEL <area> SOURCES <files...> [LIBRARIES <libs...>])
-# A QtTest executable that drives real windows on the offscreen platform.
+# A QtTest executable that drives real windows on the offscreen platform. Its
+# test classes are declared with TONVALE_QTEST (tests/support/TestMain.h); the
+# shared main runs them all.
 function(tonvale_add_ui_test name)
     cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBRARIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE tonvale_ui tonvale_test_support Qt6::Test ${ARG_LIBRARIES})
+    target_link_libraries(${name} PRIVATE tonvale_ui tonvale_test_support tonvale_qtest_main Qt6::Test
+        ${ARG_LIBRARIES})
     add_test(NAME ${name} COMMAND ${name})
     # Leak checking stays on for the model. Window tests load the platform's
     # GUI libraries, whose exit-time allocations are not ours, and

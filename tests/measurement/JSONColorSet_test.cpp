@@ -3,7 +3,7 @@
 // standards registry uses them.
 #include "color/CMS.h"
 #include "color/ColorDefRecord.h"
-#include "color/CompToolDatum.h"
+#include "compare/CompToolDatum.h"
 #include "color/Illuminant.h"
 #include "color/QVcolor.h"
 #include "color/ResourceTexts.h"

@@ -11,14 +11,14 @@
 #include <functional>
 
 // A temporary folder that stands in for the built-in resources for the
-// lifetime of the object: the fixtures of tests/data/curves/resources plus
+// lifetime of the object: the fixtures of tests/data/color/resources plus
 // whatever the test writes.
 class ResourceFolder
 {
 public:
     ResourceFolder()
     {
-        const QDir fixtures(TestPaths::testData(QStringLiteral("curves/resources")));
+        const QDir fixtures(TestPaths::testData(QStringLiteral("color/resources")));
         for (const QString& name : fixtures.entryList(QDir::Files))
             QFile::copy(fixtures.filePath(name), m_dir.filePath(name));
         ResourceTexts::setRoot(m_dir.path());

@@ -6,7 +6,7 @@
 #include "color/CMS.h"
 #include "color/ColorDefRecord.h"
 #include "color/ColorListReader.h"
-#include "color/CompToolDatum.h"
+#include "compare/CompToolDatum.h"
 #include "color/Curve.h"
 #include "color/Illuminant.h"
 #include "color/QVcolor.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
-#include "color/CompToolDatum.h"
+#include "compare/CompToolDatum.h"
 
 #include "color/ColorListReader.h"
 

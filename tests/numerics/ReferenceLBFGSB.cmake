@@ -2,7 +2,7 @@
 # benchmark peer: the static Fortran library, the BLAS and LAPACK routines it
 # calls, and the gfortran runtime. Defines tonvale_reference_lbfgsb, a
 # library with the C++ driver of ReferenceLBFGSB.h. Never linked into the
-# program. Included by tests/solver and bench/numerics.
+# program. Included by tests/numerics and bench/numerics.
 if(TARGET tonvale_reference_lbfgsb)
     return()
 endif()

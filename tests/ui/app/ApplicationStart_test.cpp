@@ -4,6 +4,7 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "support/RecordingUserMessages.h"
+#include "support/TestMain.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -53,5 +54,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ApplicationStartTest)
+TONVALE_QTEST(ApplicationStartTest);
 #include "ApplicationStart_test.moc"

@@ -6,6 +6,7 @@
 #include "foundation/DocumentDialogs.h"
 #include "foundation/LongTask.h"
 #include "foundation/cDocument.h"
+#include "support/TestMain.h"
 #include "ui/foundation/FoundationDialogs.h"
 #include "ui/foundation/LongTaskProgressDialog.h"
 #include "ui/foundation/PrintLayout.h"
@@ -466,27 +467,9 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    int status = 0;
-    {
-        SaveBeforeCloseTest t;
-        status |= QTest::qExec(&t, argc, argv);
-    }
-    {
-        LongTaskDialogTest t;
-        status |= QTest::qExec(&t, argc, argv);
-    }
-    {
-        PlacementAndPrintingTest t;
-        status |= QTest::qExec(&t, argc, argv);
-    }
-    {
-        WidgetWorksTest t;
-        status |= QTest::qExec(&t, argc, argv);
-    }
-    return status;
-}
+TONVALE_QTEST(SaveBeforeCloseTest);
+TONVALE_QTEST(LongTaskDialogTest);
+TONVALE_QTEST(PlacementAndPrintingTest);
+TONVALE_QTEST(WidgetWorksTest);
 
 #include "FoundationDialogs_test.moc"

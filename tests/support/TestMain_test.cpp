@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// Every test program starts in the same environment, whatever the user's
+// locale and home folder are (CTest starts this one with a German locale).
+#include <QLocale>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+TEST(TestMain, StartsWithTestPathsAndTheCLocale)
+{
+    EXPECT_TRUE(QStandardPaths::isTestModeEnabled());
+    EXPECT_EQ(QLocale().toString(1234.5, 'f', 1), QStringLiteral("1234.5"));
+    EXPECT_EQ(QLocale::system().decimalPoint(), QStringLiteral("."));
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f", 0.5);
+    EXPECT_STREQ(text, "0.5");
+    EXPECT_EQ(qgetenv("QT_QPA_PLATFORM"), QByteArray("offscreen"));
+}
