@@ -1,60 +1,518 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
 #include "app/Application.h"
 
+#include "app/FileTypes.h"
 #include "app/MainWindow.h"
+#include "app/cRecentItemsList.h"
+#include "color/CMS.h"
+#include "color/ColorGlobals.h"
+#include "foundation/Log.h"
+#include "foundation/REALEasyPrefs.h"
 #include "measurement/MeasurementReaders.h"
-#include "foundation/StringWorks.h"
 #include "pressmatch/PressMatch.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 #include "ui/foundation/FoundationDialogs.h"
 #include "ui/foundation/QtUserMessages.h"
+#include "ui/shell/ShellArt.h"
+#include "ui/shell/ShellPlatform.h"
+#include "ui/shell/wAboutbox.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QWidget>
+
+#include <algorithm>
+
+#ifndef TONVALE_WEB_MAKER_SITE
+#define TONVALE_WEB_MAKER_SITE ""
+#endif
+#ifndef TONVALE_WEB_COMAKER_SITE
+#define TONVALE_WEB_COMAKER_SITE ""
+#endif
+#ifndef TONVALE_WEB_STANDARDS_SITE
+#define TONVALE_WEB_STANDARDS_SITE ""
+#endif
+#ifndef TONVALE_WEB_GRACOL_SITE
+#define TONVALE_WEB_GRACOL_SITE ""
+#endif
+
+namespace {
+
+Application* g_instance = nullptr;
+
+// Folders nested deeper than this are not walked: a link that leads back up
+// the tree, or a hostile tree, must not exhaust the stack.
+constexpr int kMaxFolderDepth = 32;
+
+const QString kUnknownFiletype = QStringLiteral("This is an unknown filetype");
+const QString kPredecessorRefused =
+    QStringLiteral("Tonvale2 does not directly open Tonvale1 documents at this time");
+
+struct WebPage
+{
+    const char16_t* item;
+    const char16_t* siteKey; // preferences key of the site's base address
+    const char* siteDefault; // the build's default, usually empty
+    const char16_t* path;
+    const char16_t* query;
+};
+
+const WebPage kWebPages[] = {
+    {u"WebMakerSite", u"webMakerSite", TONVALE_WEB_MAKER_SITE, u"/", u"pid=1.tonvale2"},
+    {u"WebCoMakerSite", u"webCoMakerSite", TONVALE_WEB_COMAKER_SITE, u"/", u""},
+    {u"WebSupport", u"webMakerSite", TONVALE_WEB_MAKER_SITE, u"/tonvale2/support/", u"pid=1.tonvale2"},
+    {u"WebUpdatesforP2Ptargets", u"webCoMakerSite", TONVALE_WEB_COMAKER_SITE, u"/Images_and_targets.html", u""},
+    {u"WebStandardsOrgSite", u"webStandardsOrgSite", TONVALE_WEB_STANDARDS_SITE, u"/", u""},
+    {u"WebGRACoLSite", u"webGRACoLSite", TONVALE_WEB_GRACOL_SITE, u"/", u""},
+};
+
+const WebPage* findWebPage(const QString& item)
+{
+    for (const WebPage& page : kWebPages)
+        if (item == QStringView(page.item))
+            return &page;
+    return nullptr;
+}
+
+// A site's base address: https with a host, or nothing.
+QUrl siteBase(const WebPage& page)
+{
+    const QString text = REALEasyPrefs::GetPrefString(QStringView(page.siteKey), QString::fromUtf8(page.siteDefault));
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != u"https" || url.host().isEmpty())
+        return {};
+    return url;
+}
+
+bool hiddenFromWindowMenu(const QString& title)
+{
+    for (const char16_t* name : {u"ConfirmQuit", u"Graph Control", u"Plot Items"})
+        if (title.compare(QStringView(name), Qt::CaseInsensitive) == 0)
+            return true;
+    return title.isEmpty();
+}
+
+} // namespace
+
+struct Application::OpenWalk
+{
+    QSet<QString> visitedFolders; // canonical paths
+    QStringList problems;         // one line per file that could not be opened
+    bool unknownSeen = false;
+    bool folder = false;
+};
 
 Application::Application()
-    : m_messages(std::make_unique<QtUserMessages>()), m_dialogs(std::make_unique<FoundationDialogs>())
+    : m_messages(std::make_unique<QtUserMessages>()), m_dialogs(std::make_unique<FoundationDialogs>()),
+      m_views(std::make_unique<ShellSessionViews>())
 {
+    g_instance = this;
     QApplication::setApplicationName(QStringLiteral("Tonvale2"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tonvale2"));
     QApplication::setApplicationVersion(QStringLiteral(TONVALE_VERSION));
     QApplication::setOrganizationName(QStringLiteral("Quorvex"));
+    QApplication::setWindowIcon(ShellArt::appIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("tonvale2"));
     m_previousMessages = UserMessages::install(m_messages.get());
+    m_views->windowMade = [this](MainWindow* w) { windowMade(w); };
+    m_previousViews = SessionViews::install(m_views.get());
     PressMatch::registerCurveFactory();
     installMeasurementReaders();
+    m_setupWork = &Application::setupApp;
+    MenuBarCurve::setApplicationHandler(this);
+    qApp->installEventFilter(this);
 }
 
 Application::~Application()
 {
+    qApp->removeEventFilter(this);
+    MenuBarCurve::setApplicationHandler(nullptr);
+    for (MainWindow* w : sessionWindows())
+        delete w;
+    m_sessions.clear();
+    delete m_splash.data();
+    SessionViews::install(m_previousViews);
     UserMessages::install(m_previousMessages);
+    if (g_instance == this)
+        g_instance = nullptr;
 }
+
+Application* Application::instance()
+{
+    return g_instance;
+}
+
+// --- start-up -------------------------------------------------------------------
 
 void Application::start(const QStringList& files)
 {
-    m_mainWindow = std::make_unique<MainWindow>();
-    m_mainWindow->show();
+    if (m_started)
+        return;
+    m_started = true;
     for (const QString& file : files)
-        openFile(file);
+        openDocumentEvent(QFileInfo(file).absoluteFilePath());
+
+    curveMode = true;
+    appName = QStringLiteral("Tonvale2");
+
+    QString error;
+    if (!REALEasyPrefs::InitPrefFile(QStringLiteral("Tonvale 2 Prefs"), &error))
+        UserMessages::show(QStringLiteral("Error: The preferences could not be opened. ") + error +
+                               QStringLiteral(" Settings changed in this session will not be kept."),
+                           UserMessages::Kind::Caution);
+    REALEasyPrefs::SetPrefString(QStringLiteral("Tonvale 2"), QStringLiteral("2.0"));
+    REALEasyPrefs::WritePrefsFile();
+
+    recentItemsMenu = std::make_unique<cRecentItemsList>();
+
+    m_splash = new wAboutbox;
+    m_splash->setAttribute(Qt::WA_DeleteOnClose);
+    m_splash->setWindowModality(Qt::ApplicationModal);
+    connect(m_splash, &wAboutbox::closed, this, [this] {
+        if (quitting)
+            QCoreApplication::quit();
+        continueStartup();
+    });
+    m_splash->startupFlash(m_setupWork);
+    m_splash->show();
 }
 
-bool Application::openFile(const QString& path)
+void Application::setSetupWork(std::function<void(wAboutbox&)> work)
 {
-    std::shared_ptr<cSuperSessionDoc> session;
-    if (StringWorks::endsWith(path, u".sess2")) {
-        session = cSuperSessionDoc::openSessionFile(path);
-        if (!session)
-            return false; // the reader has told the user
+    m_setupWork = std::move(work);
+}
+
+void Application::setupApp(wAboutbox& splash)
+{
+    cCMS& registry = ColorGlobals::gCMS();
+    registry.setup();
+    ColorGlobals::gSetupReferenceLUTs();
+    (void)registry.colorStandards();
+    splash.markSetupComplete();
+}
+
+void Application::continueStartup()
+{
+    OKtoOpen = true;
+    versionCheckingDisabled = REALEasyPrefs::GetPrefBoolean(u"VersionCheckDisabled", false);
+    if (checkVersion)
+        checkVersion(false);
+    if (!filepeg.isEmpty() && !quitting) {
+        // Opening may hand over more files (a second start); they join the
+        // end of the queue and are opened in turn.
+        for (qsizetype i = 0; i < filepeg.size(); ++i)
+            openfile(filepeg.at(i));
+        filepeg.clear();
     } else {
-        session = cSuperSessionDoc::create();
-        session->display(); // makes the first run
-        const auto& run = session->mySessRunDocs.front();
-        if (!run->addMeasurementFile(path))
-            return false; // refused or cancelled; the run has told the user
-        run->selectOutputCurveSet(run->outputCurveSet);
-        run->calcAggregateCurve();
+        newDocument();
     }
-    m_sessions.push_back(session);
-    if (m_mainWindow)
-        m_mainWindow->addSession(session);
+    emit startupFinished();
+}
+
+// --- documents --------------------------------------------------------------------
+
+void Application::openDocumentEvent(const QString& path)
+{
+    if (OKtoOpen)
+        openfile(path);
+    else
+        filepeg.append(path);
+}
+
+void Application::openfile(const QString& path)
+{
+    App::debugLog(QStringLiteral("opening ") + path);
+    OpenWalk walk;
+    openItem(path, 0, walk);
+    if (walk.problems.isEmpty())
+        return;
+    if (walk.unknownSeen)
+        ShellPlatform::current().beep();
+    if (!walk.folder) {
+        UserMessages::show(walk.problems.front(), UserMessages::Kind::Caution);
+        return;
+    }
+    UserMessages::show(QStringLiteral("Some files could not be opened:\n") + walk.problems.join(u'\n'),
+                       UserMessages::Kind::Caution);
+}
+
+void Application::openItem(const QString& path, int depth, OpenWalk& walk)
+{
+    if (path.isEmpty())
+        return;
+    // Links are followed to their target; a broken link or a loop of links
+    // has no target and is passed over like a file deleted meanwhile.
+    const QString target = QFileInfo(path).canonicalFilePath();
+    if (target.isEmpty())
+        return;
+    const QFileInfo info(target);
+    if (info.isDir()) {
+        walk.folder = true;
+        if (walk.visitedFolders.contains(target))
+            return;
+        if (depth >= kMaxFolderDepth) {
+            walk.problems.append(QStringLiteral("Folders nested too deeply were not opened: ") +
+                                 QDir::toNativeSeparators(target));
+            return;
+        }
+        walk.visitedFolders.insert(target);
+        const QDir dir(target);
+        const QStringList names =
+            dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+        for (const QString& name : names)
+            openItem(dir.filePath(name), depth + 1, walk);
+        return;
+    }
+
+    const QString kind = FileTypes::whatisit(target);
+    if (kind == u"unknown") {
+        walk.unknownSeen = true;
+        walk.problems.append(depth == 0 ? kUnknownFiletype
+                                        : kUnknownFiletype + QStringLiteral(": ") + info.fileName());
+    } else if (kind == u"sessDoc") {
+        walk.problems.append(depth == 0 ? kPredecessorRefused
+                                        : kPredecessorRefused + QStringLiteral(": ") + info.fileName());
+    } else if (kind == u"sess2Doc") {
+        if (MainWindow* window = documentIsOpen(target)) {
+            ShellPlatform::current().bringToFront(window);
+            return;
+        }
+        if (auto session = cSuperSessionDoc::openSessionFile(target))
+            adopt(session);
+        if (recentItemsMenu)
+            recentItemsMenu->addItem(target);
+    } else if (kind == u"TEXT") {
+        openMeasurementFile(target);
+    }
+}
+
+void Application::openMeasurementFile(const QString& path)
+{
+    auto session = cSuperSessionDoc::create();
+    adopt(session);
+    session->display(); // the window and its first run
+    bool ok = false;
+    if (!session->mySessRunDocs.empty()) {
+        const auto& run = session->mySessRunDocs.front();
+        if (run->addMeasurementFile(path)) {
+            run->selectOutputCurveSet(run->outputCurveSet);
+            run->calcAggregateCurve();
+            ok = true;
+        }
+        if (auto pane = run->pane())
+            pane->refreshMeasLists();
+    }
+    emit measurementFileOpened(path, ok);
+}
+
+std::shared_ptr<cSuperSessionDoc> Application::newDocument()
+{
+    auto session = cSuperSessionDoc::create();
+    adopt(session);
+    session->display();
+    return session;
+}
+
+void Application::adopt(const std::shared_ptr<cSuperSessionDoc>& session)
+{
+    if (std::find(m_sessions.begin(), m_sessions.end(), session) == m_sessions.end())
+        m_sessions.push_back(session);
+}
+
+void Application::windowMade(MainWindow* window)
+{
+    connect(window, &MainWindow::sessionClosed, this, &Application::sessionClosed);
+    connect(window, &MainWindow::savedAs, this, [this](const QString& path) {
+        if (recentItemsMenu)
+            recentItemsMenu->addItem(path);
+    });
+}
+
+void Application::sessionClosed(cSuperSessionDoc* session)
+{
+    // Released on the next pass of the event loop: the window that reports
+    // this is still inside its close handling.
+    QMetaObject::invokeMethod(
+        this,
+        [this, session] {
+            std::erase_if(m_sessions, [session](const auto& s) { return s.get() == session; });
+            if (quitting && m_sessions.empty())
+                QCoreApplication::quit();
+        },
+        Qt::QueuedConnection);
+}
+
+MainWindow* Application::documentIsOpen(const QString& path) const
+{
+    if (path.isEmpty())
+        return nullptr;
+    // Linux file names are case-sensitive: only the same file matches.
+    const QString target = QFileInfo(path).canonicalFilePath();
+    if (target.isEmpty())
+        return nullptr;
+    for (MainWindow* window : sessionWindows()) {
+        const auto session = window->session();
+        if (session && !session->filespec.isEmpty() &&
+            QFileInfo(session->filespec).canonicalFilePath() == target)
+            return window;
+    }
+    return nullptr;
+}
+
+QList<MainWindow*> Application::sessionWindows() const
+{
+    QList<MainWindow*> windows;
+    for (const auto& s : m_sessions)
+        if (auto* w = qobject_cast<MainWindow*>(s->myWindow.data()))
+            windows.append(w);
+    return windows;
+}
+
+// --- services --------------------------------------------------------------------------
+
+void Application::bringToFront()
+{
+    const QList<QWidget*> windows = windowsFrontToBack();
+    if (!windows.isEmpty())
+        ShellPlatform::current().bringToFront(windows.front());
+}
+
+void Application::refreshDEprefs()
+{
+    for (MainWindow* window : sessionWindows())
+        window->updateDEprefs();
+}
+
+wAboutbox* Application::showAboutBox()
+{
+    auto* box = new wAboutbox;
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &wAboutbox::closed, this, [this] {
+        if (quitting)
+            QCoreApplication::quit();
+    });
+    box->show();
+    box->fullDisplay();
+    return box;
+}
+
+QList<QWidget*> Application::windowsFrontToBack() const
+{
+    QList<QWidget*> ordered;
+    for (const auto& w : m_windowOrder)
+        if (w)
+            ordered.append(w);
+    // Windows that never became active come after the others.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (!ordered.contains(w))
+            ordered.append(w);
+    QList<QWidget*> listed;
+    for (QWidget* w : ordered) {
+        const Qt::WindowType type = w->windowType();
+        if (type != Qt::Window && type != Qt::Dialog)
+            continue;
+        if (!w->isVisible() || hiddenFromWindowMenu(w->windowTitle()))
+            continue;
+        listed.append(w);
+    }
+    return listed;
+}
+
+bool Application::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((event->type() == QEvent::WindowActivate || event->type() == QEvent::Show) && watched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(watched);
+        if (w->isWindow()) {
+            m_windowOrder.removeIf([w](const QPointer<QWidget>& p) { return !p || p == w; });
+            m_windowOrder.prepend(w);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+QUrl Application::webPage(const QString& item) const
+{
+    const WebPage* page = findWebPage(item);
+    if (!page)
+        return {};
+    QUrl url = siteBase(*page);
+    if (url.isEmpty())
+        return {};
+    url.setPath(QString::fromUtf16(page->path));
+    url.setQuery(QString::fromUtf16(page->query));
+    return url;
+}
+
+// --- menus -------------------------------------------------------------------------------
+
+bool Application::menuAction(const QString& item, QAction* action)
+{
+    if (item == u"FileNewSession") {
+        newDocument();
+    } else if (item == u"FileOpen") {
+        QWidget* parent = action ? qobject_cast<QWidget*>(action->parent()) : nullptr;
+        const QString path = ShellPlatform::current().chooseFileToOpen(parent ? parent->window() : nullptr);
+        if (!path.isEmpty())
+            openfile(path);
+    } else if (item == u"FileQuit") {
+        quit();
+    } else if (item == u"EditPreferences") {
+        if (showPreferences)
+            showPreferences();
+    } else if (item.compare(u"aboutBox", Qt::CaseInsensitive) == 0) {
+        showAboutBox();
+    } else if (findWebPage(item)) {
+        const QUrl url = webPage(item);
+        if (!url.isEmpty())
+            ShellPlatform::current().openUrl(url);
+    } else if (item == u"WindowFeedbackSystem") {
+        if (showFeedback)
+            showFeedback();
+    } else if (item == u"windowsmenu") {
+        // An entry whose window closed since the menu was built does nothing.
+        const auto window = action ? action->data().value<QPointer<QWidget>>() : QPointer<QWidget>();
+        if (window)
+            ShellPlatform::current().bringToFront(window);
+    } else if (item == u"recentItem") {
+        if (action)
+            openfile(action->data().toString());
+    } else {
+        return false;
+    }
     return true;
+}
+
+void Application::enableMenuItems(MenuBarCurve& bar)
+{
+    buildWindowsMenu(bar);
+    if (recentItemsMenu)
+        bar.setRecentEntries(recentItemsMenu->menuItems());
+    bar.enable(QStringLiteral("FileOpen"));
+    for (const WebPage& page : kWebPages) {
+        const QString item = QString::fromUtf16(page.item);
+        const QUrl base = siteBase(page);
+        bar.enable(item, !base.isEmpty());
+        // The home-page items are captioned with their site's domain name.
+        if (!base.isEmpty() && QStringView(page.path) == u"/")
+            if (QAction* a = bar.action(item))
+                a->setText(base.host() + QStringLiteral("..."));
+    }
+}
+
+void Application::buildWindowsMenu(MenuBarCurve& bar) const
+{
+    bar.setWindowEntries(windowsFrontToBack());
+}
+
+void Application::quit()
+{
+    quitting = true;
+    for (MainWindow* window : sessionWindows())
+        if (!window->close())
+            return; // the user kept a session open: the quit stops here
+    QCoreApplication::quit();
 }

@@ -1,39 +1,127 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
 #pragma once
 
-#include <QObject>
-#include <QStringList>
+#include "ui/shell/MenuBarCurve.h"
+#include "ui/shell/wAboutbox.h"
 
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
 #include <memory>
 #include <vector>
 
 class FoundationDialogs;
-class cSuperSessionDoc;
 class MainWindow;
 class QtUserMessages;
+class ShellSessionViews;
+class SessionViews;
 class UserMessages;
+class cRecentItemsList;
+class cSuperSessionDoc;
+class wAboutbox;
 
-// The application object: installs the GUI halves of the model's interfaces
-// and opens the first window. The QApplication is created by the caller.
-class Application final : public QObject
+// The application object: starts the program (preferences file, the splash
+// while the standards registry is built, the documents handed to it
+// meanwhile, or a first empty session), opens files by kind, carries the
+// commands that belong to no window, and holds the little state the whole
+// program shares. There is one; Application::instance() finds it. The
+// QApplication is made by the caller.
+class Application final : public QObject, public iMenuHandler
 {
     Q_OBJECT
 public:
     Application();
     ~Application() override;
+    static Application* instance();
 
-    // Starts the program with the files named on the command line.
+    // --- shared state ------------------------------------------------------
+    QString appName;                  // "Tonvale2" from start-up on
+    bool curveMode = false;           // the calibration mode, from start-up on
+    QStringList filepeg;              // files handed over before start-up was done
+    bool quitting = false;            // File > Quit was chosen; never cleared
+    std::unique_ptr<cRecentItemsList> recentItemsMenu;
+    QString sliceInterpMethod = QStringLiteral("pinwheel");
+    bool versionCheckingDisabled = false;
+    bool OKtoOpen = false;            // start-up has passed the splash
+
+    // --- start-up ----------------------------------------------------------
+    // Runs start-up with the files of the command line (handed over first,
+    // so they wait for the splash like any early file). Returns at once; the
+    // rest follows the splash's close (startupFinished).
     void start(const QStringList& files);
-    // Opens a session file, or a measurement file into a new session whose
-    // first run computes its curves; false after a message when it cannot.
-    bool openFile(const QString& path);
+    // The set-up the splash runs on its thread; the standards registry by
+    // default. It must end with splash.markSetupComplete().
+    void setSetupWork(std::function<void(wAboutbox&)> work);
+    static void setupApp(wAboutbox& splash);
+    wAboutbox* splash() const { return m_splash; }
 
-    MainWindow* mainWindow() const { return m_mainWindow.get(); }
+    // --- documents -----------------------------------------------------------
+    // A file handed to the program from outside (command line, a second
+    // start): opened at once after start-up, queued before.
+    void openDocumentEvent(const QString& path);
+    // Opens a file by kind, or everything in a folder.
+    void openfile(const QString& path);
+    // A new empty session in its own window.
+    std::shared_ptr<cSuperSessionDoc> newDocument();
+    // The window of the open session whose file is `path`, or nullptr.
+    MainWindow* documentIsOpen(const QString& path) const;
+    // The open sessions, oldest first.
+    const std::vector<std::shared_ptr<cSuperSessionDoc>>& sessions() const { return m_sessions; }
+    QList<MainWindow*> sessionWindows() const;
+
+    // --- services ------------------------------------------------------------------
+    void bringToFront();
+    void refreshDEprefs();
+    wAboutbox* showAboutBox();
+    // Visible, titled windows from the front, as the Window menu lists them.
+    QList<QWidget*> windowsFrontToBack() const;
+
+    // The web page a Web menu item opens; empty when its site is not
+    // configured (the item is then disabled). Only https addresses count.
+    QUrl webPage(const QString& item) const;
+
+    // Hooks of windows built elsewhere (preferences, feedback, version check).
+    std::function<void()> showPreferences;
+    std::function<void()> showFeedback;
+    std::function<void(bool forced)> checkVersion;
+
+    // iMenuHandler
+    bool menuAction(const QString& item, QAction* action) override;
+    void enableMenuItems(MenuBarCurve& bar) override;
+
+signals:
+    // Start-up has opened its documents (or its first empty session).
+    void startupFinished();
+    // A measurement file has been opened into a session and its curves
+    // computed (or refused).
+    void measurementFileOpened(const QString& path, bool ok);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct OpenWalk;
+    void continueStartup();
+    void openItem(const QString& path, int depth, OpenWalk& walk);
+    void openMeasurementFile(const QString& path);
+    void adopt(const std::shared_ptr<cSuperSessionDoc>& session);
+    void windowMade(MainWindow* window);
+    void sessionClosed(cSuperSessionDoc* session);
+    void buildWindowsMenu(MenuBarCurve& bar) const;
+    void quit();
+
     std::unique_ptr<QtUserMessages> m_messages;
     UserMessages* m_previousMessages = nullptr; // put back when the application ends
     std::unique_ptr<FoundationDialogs> m_dialogs;
-    std::unique_ptr<MainWindow> m_mainWindow;
+    std::unique_ptr<ShellSessionViews> m_views;
+    SessionViews* m_previousViews = nullptr;
     std::vector<std::shared_ptr<cSuperSessionDoc>> m_sessions;
+    QPointer<wAboutbox> m_splash;
+    std::function<void(wAboutbox&)> m_setupWork;
+    QList<QPointer<QWidget>> m_windowOrder; // most recently active first
+    bool m_started = false;
 };

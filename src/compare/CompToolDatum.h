@@ -2,36 +2,97 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
+#include <cstdint>
 #include <memory>
+#include <variant>
 
 class cCurve;
+class cSessionDocCurve;
 class QVcolorList;
 
-// What a comparison datum needs of a run: its aggregate (averaged) list. The
-// run document implements it.
-class iAggregateListSource
+// A measurement file handed to a datum (as opposed to a text that merely
+// looks like a path).
+struct cCompFileRef
 {
-public:
-    virtual ~iAggregateListSource() = default;
-    virtual std::shared_ptr<QVcolorList> aggregateList() = 0;
+    QString path;
 };
 
 // One side of a comparison, or one standard of the registry: a colour list, a
-// curve, a measurement file or a run, with name and version. The comparison
-// tests build on this plain form.
+// curve, a measurement file or a run, with a name and a change counter. The
+// slots are independent; which one answers depends on the question:
+//
+// - asColorList: colorList, else the run's aggregate, else the file's list;
+// - hasAcolorList: colorList, else the file's list (a run does not count);
+// - sampleAvailable: any of the four.
+//
+// `version` starts at 1 and rises by exactly 1 on every addItem and
+// clearSample, so each comparison test that holds the datum notices the
+// change on its own. Filling a slot directly (as the registry does) leaves it
+// alone.
+//
+// A file is read once: the list (or the failure, with its reason) is kept
+// until the datum is given another file or emptied, so a refresh neither
+// reads the file again nor repeats the reader's complaint.
+//
+// Datums are shared by reference (registry, session, pop-up rows, tests);
+// main thread only after start-up.
 class cCompToolDatum
 {
 public:
+    // What addItem accepts. A QVariant stands for "any other value" and is
+    // refused with a message.
+    using Item = std::variant<std::monostate, std::shared_ptr<cCurve>, std::shared_ptr<QVcolorList>,
+                              cCompFileRef, std::shared_ptr<cSessionDocCurve>, QVariant>;
+
     std::shared_ptr<QVcolorList> colorList;
     std::shared_ptr<cCurve> curve;
-    QString fileSpec; // path of a measurement file, read on demand
+    QString fileSpec; // path of a measurement file
     QString name;
-    std::weak_ptr<iAggregateListSource> sessDoc;
+    std::shared_ptr<cSessionDocCurve> sessDoc;
     std::int32_t version = 1;
 
-    // colorList when set; else the run's aggregate list; else a new list read
-    // from fileSpec (read again at every call, nothing kept; nullptr when it
-    // cannot be read, with the reason in *error); else nullptr.
+    cCompToolDatum() = default;
+    // The empty datum, then addItem(value): version 2 afterwards.
+    explicit cCompToolDatum(const Item& value);
+
+    // A curve goes to `curve`, a list to `colorList`, a file to `fileSpec`
+    // (its name becomes `name` when it exists; `colorList` is dropped), a run
+    // to `sessDoc` (`colorList` is dropped); nothing names the datum
+    // " < none >"; anything else shows "Comparison Tool data type not
+    // recognized" and stores nothing. version + 1 in every case.
+    void addItem(const Item& value);
+    // Empties the four slots (the name stays); version + 1.
+    void clearSample();
+
+    // Reads a held file when no list is held yet and keeps its list in
+    // `colorList` (version unchanged).
+    bool hasAcolorList();
+    bool hasAcurve() const { return static_cast<bool>(curve); }
+    bool hasAfileSpec() const { return !fileSpec.isEmpty(); }
+    bool hasAsessDoc() const { return static_cast<bool>(sessDoc); }
+    bool sampleAvailable() const;
+
+    // colorList; else the run's aggregate list while the run has one; else
+    // the held file's list (read on the first call); else nullptr. A file
+    // that cannot be read gives nullptr, with the reason in *error.
     std::shared_ptr<QVcolorList> asColorList(QString* error = nullptr) const;
+
+    // Why the held file could not be read ("" when it could, or was not read).
+    QString readError() const { return m_readError; }
+
+    static QString notRecognizedMessage();
+    static QString noneName();
+
+private:
+    std::shared_ptr<QVcolorList> fileList(QString* error) const;
+    void forgetFile();
+
+    // The file read for fileSpec: the path it was read from, whether it was
+    // read, and the list or the reason it failed.
+    mutable QString m_readPath;
+    mutable bool m_read = false;
+    mutable std::shared_ptr<QVcolorList> m_fileList;
+    mutable QString m_readError;
 };

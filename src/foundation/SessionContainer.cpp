@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
 #include "foundation/SessionContainer.h"
 
+#include "foundation/FileChecks.h"
 #include "foundation/Log.h"
 #include "foundation/SessionContainerItem.h"
 #include "foundation/SessionContainerTree.h"
@@ -369,6 +370,13 @@ std::unique_ptr<SessionContainer> SessionContainer::create(const QString& path, 
 std::unique_ptr<SessionContainer> SessionContainer::open(const QString& path, QString* error, QString* detail,
                                                          const Limits& limits)
 {
+    // Before opening: open() on a pipe waits for a writer that may never come.
+    if (const QString why = FileChecks::notARegularFile(path); !why.isEmpty()) {
+        setText(error, openFailureMessage());
+        setText(detail, QStringLiteral("The file %1.").arg(why));
+        App::debugLog(QStringLiteral("refused the session file \"%1\": it %2").arg(path, why));
+        return nullptr;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         setText(error, openFailureMessage());

@@ -6,6 +6,7 @@
 #include "color/Curve.h"
 #include "color/QVcolor.h"
 #include "color/UPCcodes.h"
+#include "foundation/Log.h"
 #include "measurement/SinglaneExtraction.h"
 
 #include <algorithm>
@@ -21,7 +22,9 @@ QVcolorList::QVcolorList() : myCDR(std::make_shared<cColorDefRecord>(this)) {}
 
 QVcolorList::QVcolorList(const QString& path) : QVcolorList()
 {
-    readFile(path);
+    QString error;
+    if (!readFile(path, &error))
+        App::debugLog(error);
 }
 
 QVcolorList::~QVcolorList()

@@ -70,8 +70,8 @@ public:
     bool targetRowsHorizontal = false; // true: the list holds the target column after column
 
     QVcolorList();
-    // A list read from a measurement file; a file that cannot be read is
-    // reported to the user and gives an empty list.
+    // A list read from a measurement file; a file that cannot be read gives
+    // an empty list, with the reason in the debug log only.
     explicit QVcolorList(const QString& path);
     virtual ~QVcolorList();
     QVcolorList(const QVcolorList&) = delete;
@@ -100,9 +100,10 @@ public:
     // Reads a measurement text file (CGATS / IT8 and the "Monaco Patches",
     // "PATCH_HEADER" / "PATCH_DATA" and "MSTX" dialects) in place of the
     // list's patches. Sends "Parsing color file" to the progress broadcaster.
-    // On failure the list is unchanged and the reason goes to *error, or to the
-    // user as a message when error is nullptr.
-    bool readFile(const QString& path, QString* error = nullptr);
+    // On failure the list is unchanged and the reason goes to *error; telling
+    // the user is the caller's part. Anything but a regular file (a pipe, a
+    // device, a folder) is refused before it is opened.
+    bool readFile(const QString& path, QString* error);
     // The same for text held in memory; `fileName` becomes the list's name.
     bool readText(QByteArrayView text, const QString& fileName, QString* error = nullptr);
     // One line as the reader splits it: fields joined by single tabs.
@@ -117,10 +118,9 @@ public:
     // and measured values are written; a side the list has no values for is
     // left out. Spectral data is written when asked for and every patch has
     // it. On success the list's name becomes the file's name. A failure goes
-    // to *error, or to the user when error is nullptr. Choosing the file is
-    // the caller's part.
+    // to *error. Choosing the file and telling the user are the caller's part.
     bool saveToDisk(const QString& path, bool includeSource, const QString& sourceSpace, bool includeDest,
-                    const QString& destSpace, bool includeSpectral, QString* error = nullptr);
+                    const QString& destSpace, bool includeSpectral, QString* error);
     // The text saveToDisk writes; nothing (with the reason in *error) for an
     // empty list or a space that cannot be written.
     std::optional<QByteArray> measurementText(bool includeSource, const QString& sourceSpace,

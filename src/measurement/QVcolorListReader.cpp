@@ -7,9 +7,9 @@
 #include "color/Curve.h"
 #include "color/QVcolor.h"
 #include "color/nColor.h"
+#include "foundation/FileChecks.h"
 #include "foundation/Numerics.h"
 #include "foundation/ProgressManager.h"
-#include "foundation/UserMessages.h"
 #include "measurement/MeasurementText.h"
 
 #include <QFile>
@@ -24,8 +24,6 @@ bool fail(const QString& why, QString* error)
 {
     if (error)
         *error = why;
-    else
-        UserMessages::show(why, UserMessages::Kind::Stop);
     return false;
 }
 
@@ -35,6 +33,9 @@ bool QVcolorList::readFile(const QString& path, QString* error)
 {
     ProgressManager::gProgressManager().sendUpdateString(QStringLiteral("Parsing color file"));
     const QString fileName = QFileInfo(path).fileName();
+    // Before opening: open() on a pipe waits for a writer that may never come.
+    if (const QString why = FileChecks::notARegularFile(path); !why.isEmpty())
+        return fail(QStringLiteral("Error in Color Data File. The file \"%1\" %2.").arg(fileName, why), error);
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return fail(
@@ -45,13 +46,10 @@ bool QVcolorList::readFile(const QString& path, QString* error)
                         .arg(fileName)
                         .arg(MeasurementText::kMaxTextBytes / (1024 * 1024)),
                     error);
-    // In chunks: a pipe or device reports no size, and one read of the
-    // largest allowed size would reserve all of it at once.
-    // Each chunk is read straight into the end of the text, so a large file
-    // is held once and not again in passing chunks.
-    // Each chunk is read straight into the end of the text, within the room
-    // reserved for the file's size while there is some, so a large file is
-    // held once and never copied; a pipe or device grows the text as it goes.
+    // In chunks, each read straight into the end of the text within the room
+    // reserved for the file's size, so a large file is held once and never
+    // copied; a file that grew since its size was taken grows the text as it
+    // goes, up to the largest size allowed.
     QByteArray bytes;
     bytes.reserve(file.size());
     while (bytes.size() <= MeasurementText::kMaxTextBytes) {

@@ -10,7 +10,6 @@
 #include "color/nColor.h"
 #include "foundation/NumberText.h"
 #include "foundation/StringWorks.h"
-#include "foundation/UserMessages.h"
 #include "measurement/MeasurementText.h"
 
 #include <QFileInfo>
@@ -254,8 +253,6 @@ bool QVcolorList::saveToDisk(const QString& path, bool includeSource, const QStr
     const auto fail = [error](const QString& why) {
         if (error)
             *error = why;
-        else
-            UserMessages::show(why, UserMessages::Kind::Stop);
         return false;
     };
     QString why;

@@ -13,9 +13,12 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementFile(const QString& 
     if (path.isEmpty())
         return nullptr;
     auto candidate = std::make_shared<QVcolorList>();
-    // A file that cannot be read is reported by the reader; nothing changes.
-    if (!candidate->readFile(path))
+    // A file that cannot be read is reported; nothing changes.
+    QString error;
+    if (!candidate->readFile(path, &error)) {
+        UserMessages::show(error, UserMessages::Kind::Stop);
         return nullptr;
+    }
     return addMeasurementSet(std::move(candidate));
 }
 

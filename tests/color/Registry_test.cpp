@@ -6,10 +6,10 @@
 #include "color/CMS.h"
 #include "color/ColorDefRecord.h"
 #include "color/ColorListReader.h"
-#include "compare/CompToolDatum.h"
 #include "color/Curve.h"
 #include "color/Illuminant.h"
 #include "color/QVcolor.h"
+#include "compare/CompToolDatum.h"
 #include "measurement/QVcolorList.h"
 #include "support/TestPaths.h"
 
@@ -159,11 +159,11 @@ TEST(Registry, colourStandardsFromBuiltInDataAndTheFolder)
     EXPECT_TRUE(hasProblem(QStringLiteral("SWOP5plus_JSON.txt")));
     EXPECT_TRUE(hasProblem(QStringLiteral("FOGRA51_JSON.txt")));
 
-    // The folder's entries are read when asked for, every time.
+    // The folder's entries are read when first asked for, then kept.
     const std::shared_ptr<QVcolorList> coated = standards[1]->asColorList();
     ASSERT_TRUE(coated);
     EXPECT_EQ(coated->colorN(0)->name, QStringLiteral("CGATS.17"));
-    EXPECT_NE(standards[1]->asColorList(), coated);
+    EXPECT_EQ(standards[1]->asColorList(), coated);
     EXPECT_EQ(standards[0]->asColorList(), standards[0]->colorList);
 
     // Built once: the same list object, and later folder changes are not seen.

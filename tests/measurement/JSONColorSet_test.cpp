@@ -3,10 +3,10 @@
 // standards registry uses them.
 #include "color/CMS.h"
 #include "color/ColorDefRecord.h"
-#include "compare/CompToolDatum.h"
 #include "color/Illuminant.h"
 #include "color/QVcolor.h"
 #include "color/ResourceTexts.h"
+#include "compare/CompToolDatum.h"
 #include "measurement/MeasurementReaders.h"
 #include "measurement/QVcolorList.h"
 #include "support/TestPaths.h"

@@ -13,12 +13,12 @@
 #include "support/TestPaths.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <thread>
 
 #include <sys/stat.h>
 
@@ -343,7 +343,8 @@ TEST(MeasurementReader, failuresLeaveTheListAsItWasAndSayWhy)
     RecordingUserMessages messages;
     ScopedUserMessages scope(messages);
     QVcolorList list;
-    ASSERT_TRUE(list.readFile(fixture("own_cmyk_lab.txt")));
+    QString error;
+    ASSERT_TRUE(list.readFile(fixture("own_cmyk_lab.txt"), &error));
     const QString noData = QStringLiteral(
         "Error in Color Data File. Unrecognizable data format or insufficient header information");
 
@@ -367,33 +368,43 @@ TEST(MeasurementReader, failuresLeaveTheListAsItWasAndSayWhy)
         {tooManyColumns, QStringLiteral("Error in Color Data File. More than 1000 columns.")},
     };
     for (const Case& c : cases) {
-        QString error;
         EXPECT_FALSE(list.readText(c.text, QStringLiteral("bad.txt"), &error));
         EXPECT_EQ(error, c.message);
         EXPECT_EQ(list.colorCount0(), 2);
         EXPECT_EQ(list.name, QStringLiteral("own_cmyk_lab.txt"));
     }
-    EXPECT_TRUE(messages.messages().isEmpty());
 
-    // Without an error text the user sees the message.
-    EXPECT_FALSE(list.readFile(fixture("patch_header_no_data.txt")));
-    EXPECT_FALSE(list.readFile(fixture("no such file.txt")));
-    EXPECT_EQ(
-        messages.messageTexts(),
-        (QStringList{noData, QStringLiteral("Error in Color Data File. The file \"no such file.txt\" could "
-                                            "not be opened.")}));
+    // Files: a folder and a named pipe are refused before they are opened
+    // (opening a pipe would wait for a writer that never comes).
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("pipe.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const std::pair<QString, QString> files[] = {
+        {fixture("patch_header_no_data.txt"), noData},
+        {fixture("no such file.txt"),
+         QStringLiteral("Error in Color Data File. The file \"no such file.txt\" could not be opened.")},
+        {dir.path(), QStringLiteral("Error in Color Data File. The file \"%1\" is a folder.")
+                         .arg(QFileInfo(dir.path()).fileName())},
+        {pipe, QStringLiteral("Error in Color Data File. The file \"pipe.txt\" is not a regular file (a "
+                              "pipe, socket or device).")},
+    };
+    for (const auto& [path, message] : files) {
+        EXPECT_FALSE(list.readFile(path, &error));
+        EXPECT_EQ(error, message);
+    }
     EXPECT_EQ(list.colorCount0(), 2);
+    // The reader itself never speaks to the user.
+    EXPECT_TRUE(messages.messages().isEmpty());
 
     // The constructor that takes a file gives a list in every case.
     QVcolorList unreadable(fixture("patch_header_no_data.txt"));
     EXPECT_EQ(unreadable.colorCount0(), -1);
 }
 
-// A file larger than one read chunk, from disk and through a pipe (which
-// reports no size): every row arrives once and in order, names and
-// identifiers stay with their rows, and a file of exactly the largest
-// number of patches is accepted.
-TEST(MeasurementReader, largeFilesFromDiskAndPipe)
+// A file larger than one read chunk: every row arrives once and in order,
+// names and identifiers stay with their rows, and a text of exactly the
+// largest number of patches is accepted.
+TEST(MeasurementReader, largeFiles)
 {
     const int rows = 30000;
     QByteArray text = "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tSAMPLE_NAME\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\t"
@@ -412,22 +423,13 @@ TEST(MeasurementReader, largeFilesFromDiskAndPipe)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_EQ(file.write(text), text.size());
     }
-    const QString pipe = dir.filePath(QStringLiteral("pipe"));
-    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    std::thread writer([&] {
-        QFile file(pipe);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(text);
-    });
-    QVcolorList fromPipe;
     QString error;
-    const bool pipeRead = fromPipe.readFile(pipe, &error);
-    writer.join();
-    ASSERT_TRUE(pipeRead) << error.toStdString();
     QVcolorList fromDisk;
     ASSERT_TRUE(fromDisk.readFile(path, &error)) << error.toStdString();
+    QVcolorList fromText;
+    ASSERT_TRUE(fromText.readText(text, QStringLiteral("large.txt"), &error)) << error.toStdString();
 
-    for (const QVcolorList* list : {&fromDisk, &fromPipe}) {
+    for (const QVcolorList* list : {&fromDisk, &fromText}) {
         ASSERT_EQ(list->colorCount0(), rows - 1);
         for (int i : {0, 1, 9999, rows - 1}) {
             const QVcolor& p = *list->colorN(i);

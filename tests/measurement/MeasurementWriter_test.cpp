@@ -243,16 +243,16 @@ TEST(MeasurementWriter, nothingToWriteAndFailedWrites)
     addPatch(*list, QStringLiteral("paper"), {0, 0, 0, 0}, {95, 0, 0});
     EXPECT_FALSE(list->measurementText(true, QStringLiteral("Yxy "), true, QStringLiteral("Lab "), false));
 
-    // A folder that is a file: nothing can be written there; the user is told.
+    // A folder that is a file: nothing can be written there; the reason
+    // comes back to the caller, and the writer itself says nothing.
     QFile blocker(dir.filePath(QStringLiteral("file")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     EXPECT_FALSE(list->saveToDisk(dir.filePath(QStringLiteral("file/m.txt")), true, QStringLiteral("CMYK"),
-                                  true, QStringLiteral("Lab "), false));
-    ASSERT_EQ(messages.messageTexts().size(), 1);
-    EXPECT_TRUE(
-        messages.messageTexts()[0].startsWith(QStringLiteral("Error: the measurement file \"m.txt\" could "
-                                                             "not be written")));
+                                  true, QStringLiteral("Lab "), false, &error));
+    EXPECT_TRUE(messages.messageTexts().isEmpty());
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Error: the measurement file \"m.txt\" could "
+                                                "not be written")));
     EXPECT_EQ(list->name, QStringLiteral("<untitled list>"));
 
     // An existing file in a folder that cannot be written keeps its bytes.

@@ -16,6 +16,12 @@ RES = os.path.join(ROOT, "resources")
 NOT_GENERATED = {"CMakeLists.txt", ".gitattributes"}
 
 
+def generated_files():
+    # Folders (resources/ui, resources/desktop) hold the windows' own files,
+    # drawn or written for the program rather than converted from data/.
+    return {n for n in os.listdir(RES) if os.path.isfile(os.path.join(RES, n))} - NOT_GENERATED
+
+
 def generators():
     return sorted(p for p in glob.glob(os.path.join(ROOT, "tools", "make_*.py"))
                   if os.path.basename(p) != "make_all.py")
@@ -38,14 +44,14 @@ class Regenerate(unittest.TestCase):
                         self.assertTrue(a.read() == b.read(),
                                         "%s differs from what %s writes; run tools/make_all.py"
                                         % (name, produced[name]))
-        checked_in = set(os.listdir(RES)) - NOT_GENERATED
+        checked_in = generated_files()
         self.assertEqual(checked_in, set(produced), "resources/ holds exactly the generated files")
 
     def test_every_generated_resource_is_compiled_in(self):
         with open(os.path.join(RES, "CMakeLists.txt")) as f:
             text = f.read()
         listed = re.search(r"set\(TONVALE_RESOURCE_FILES(.*?)\)", text, re.S).group(1).split()
-        self.assertEqual(sorted(listed), sorted(set(os.listdir(RES)) - NOT_GENERATED))
+        self.assertEqual(sorted(listed), sorted(generated_files()))
 
 
 if __name__ == "__main__":

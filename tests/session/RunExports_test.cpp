@@ -34,8 +34,10 @@ protected:
         press.condition.tvi = {8, 6, 10, 4};
         press.condition.castB = 3;
         const QString path = m_dir.filePath(QStringLiteral("print.txt"));
+        QString error;
         ASSERT_TRUE(CalibratedPrint::printP2P25(press)->saveToDisk(path, true, QStringLiteral("CMYK"), true,
-                                                                    QStringLiteral("Lab "), false));
+                                                                    QStringLiteral("Lab "), false, &error))
+            << error.toStdString();
         m_session = cSuperSessionDoc::create();
         m_run = m_session->newSession();
         m_session->addMeasurementFile(path);
@@ -196,7 +198,8 @@ TEST_F(RunExports, TheSelectedSetReadsBackWhole)
     const QString path = m_dir.filePath(QStringLiteral("set.txt"));
     ASSERT_TRUE(m_run->exportSelectedMeasFile(path).ok);
     QVcolorList back;
-    ASSERT_TRUE(back.readFile(path));
+    QString error;
+    ASSERT_TRUE(back.readFile(path, &error)) << error.toStdString();
     EXPECT_EQ(back.colorCount0(), m_run->measLists.front()->colorCount0());
     EXPECT_NEAR(back.colorN(150)->L(), m_run->measLists.front()->colorN(150)->L(), 0.005);
 }

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QProcess>
 
+#include <sys/stat.h>
+
 namespace {
 
 using Target = TargetPrinter::PrintedTarget;
@@ -198,7 +200,12 @@ TEST_F(SessionFile, whatIsNoSessionFileLeavesNoDocument)
                ZipBuilder::archive({{"prefsFile", entryText({{"runNum0", "0"}}), false, std::nullopt},
                                     {"run0/", {}, false, std::nullopt},
                                     {"../../escaped/prefsFile", "x\ny\n", false, std::nullopt}}));
-    for (const char* name : {"empty.sess2", "text.sess2", "hostile.sess2", "missing.sess2"}) {
+    // A named pipe is refused before it is opened: opening it would wait for
+    // a writer that never comes.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("pipe.sess2"))).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(scratch.path()).mkdir(QStringLiteral("folder.sess2")));
+    for (const char* name :
+         {"empty.sess2", "text.sess2", "hostile.sess2", "missing.sess2", "pipe.sess2", "folder.sess2"}) {
         messages.clear();
         EXPECT_FALSE(cSuperSessionDoc::openSessionFile(path(QString::fromUtf8(name)))) << name;
         EXPECT_EQ(messages.messageTexts(), qsl({"Error opening session file. File may be busy or damaged"}))

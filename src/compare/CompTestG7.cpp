@@ -1,0 +1,241 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#include "compare/CompTestG7.h"
+
+#include "color/Curve.h"
+#include "color/QVcolor.h"
+#include "compare/CompToolDatum.h"
+#include "foundation/NumberText.h"
+#include "foundation/Numerics.h"
+#include "measurement/QVcolorList.h"
+#include "session/cGrayAimCurve.h"
+#include "session/cSessionDocCurve.h"
+
+#include <algorithm>
+#include <cmath>
+
+QString cCompTest_G7::noReferenceText()
+{
+    return QStringLiteral("No G7 Reference Selected");
+}
+
+QString cCompTest_G7::referenceRowText()
+{
+    return QStringLiteral("< calculated G7 curves >");
+}
+
+QString cCompTest_G7::thisRunText()
+{
+    return QStringLiteral("< this run >");
+}
+
+double cCompTest_G7::weight(double v)
+{
+    return 1.0 - std::max(0.0, 0.75 * (v - 127.5) / 127.5);
+}
+
+double cCompTest_G7::aimLightness(double Y0, cCurve& ideal, double v)
+{
+    return Numerics::YasLstar(Y0 * ideal.lookup(v));
+}
+
+bool cCompTest_G7::withinTolerance() const
+{
+    for (const cAverager* a : {&CMYavgL, &KavgL, &CMYavgF})
+        if (a->binCount == 0 || a->getAverage() > kAverageTolerance || a->maxVal > kMaximumTolerance)
+            return false;
+    return true;
+}
+
+void cCompTest_G7::clearFigures()
+{
+    CMYavgF.clear();
+    CMYavgL.clear();
+    KavgL.clear();
+}
+
+void cCompTest_G7::Event_recalc()
+{
+    m_calculated = false;
+    if (!myRef || !myRef->hasAsessDoc() || !mySample || !mySample->sampleAvailable()) {
+        clearFigures();
+        return;
+    }
+    bool failed = false;
+    devValuesCMY.clear();
+    dLvaluesCMY.clear();
+    dFvaluesCMY.clear();
+    devValuesK.clear();
+    dLvaluesK.clear();
+
+    const cSessionDocRoot& reference = *myRef->sessDoc;
+    // The sample's ramps: a run's aggregate ramps, else the list's ramps. A
+    // sample that yields neither has none (never the ramps of an earlier
+    // sample).
+    std::shared_ptr<QVcolorList> list;
+    if (!mySample->hasAsessDoc())
+        list = mySample->asColorList();
+    const auto sampleRamp = [&](int index,
+                                const std::shared_ptr<cCurve>& runRamp) -> std::shared_ptr<cCurve> {
+        if (mySample->hasAsessDoc())
+            return runRamp;
+        return list ? list->grayBalcurves(index) : nullptr;
+    };
+
+    CMYidealCurve = reference.referenceCurveCMY;
+    CMYsampleCurve = sampleRamp(6, mySample->sessDoc ? mySample->sessDoc->agCurveCMY : nullptr);
+    clearFigures();
+    if (CMYsampleCurve && CMYidealCurve) {
+        if (!CMYdeltaLcurve) {
+            CMYdeltaLcurve = std::make_shared<cCurve>();
+            CMYdeltaLcurve->name = QStringLiteral("CMY \u2206L*");
+        }
+        if (!CMYdeltaFcurve) {
+            CMYdeltaFcurve = std::make_shared<cCurve>();
+            CMYdeltaFcurve->name = QStringLiteral("CMY \u2206F*");
+        }
+        CMYdeltaLcurve->clearCurve();
+        CMYdeltaFcurve->clearCurve();
+        runPass(*CMYsampleCurve, {CMYidealCurve.get(), 1, &devValuesCMY, &dLvaluesCMY, CMYdeltaLcurve.get(),
+                                  &CMYavgL, reference.grayAimCurve.get()});
+    } else {
+        failed = true;
+    }
+
+    KidealCurve = reference.referenceCurveK;
+    KsampleCurve = sampleRamp(7, mySample->sessDoc ? mySample->sessDoc->agCurveK : nullptr);
+    if (!KdeltaLcurve) {
+        KdeltaLcurve = std::make_shared<cCurve>();
+        KdeltaLcurve->name = QStringLiteral("K \u2206L*");
+    }
+    KdeltaLcurve->clearCurve();
+    if (KidealCurve && KsampleCurve)
+        runPass(*KsampleCurve,
+                {KidealCurve.get(), 4, &devValuesK, &dLvaluesK, KdeltaLcurve.get(), &KavgL, nullptr});
+    else
+        failed = true;
+
+    if (failed) {
+        // Nothing half-done is left to show, and the next report tries again.
+        clearFigures();
+        for (const std::shared_ptr<cCurve>& c : {CMYdeltaLcurve, CMYdeltaFcurve, KdeltaLcurve})
+            if (c)
+                c->clearCurve();
+        devValuesCMY.clear();
+        dLvaluesCMY.clear();
+        dFvaluesCMY.clear();
+        devValuesK.clear();
+        dLvaluesK.clear();
+        return;
+    }
+    m_calculated = true;
+    setDirty(false);
+}
+
+void cCompTest_G7::runPass(cCurve& sample, const Pass& pass)
+{
+    const int last = sample.controlCurve2DpointNum0();
+    if (last < 0)
+        return;
+    const std::shared_ptr<QVcolor> first = sample.controlCurveColorN0(0);
+    if (!first)
+        return;
+    const double Y0 = first->Y();
+    for (int i = 0; i <= last; ++i) {
+        const std::shared_ptr<QVcolor> P = sample.controlCurveColorN0(i);
+        if (!P)
+            continue;
+        const double p = P->c(0, pass.channel);
+        const double v = p * 2.55;
+        const double w = weight(v);
+        const double wdL = w * (P->L() - aimLightness(Y0, *pass.ideal, v));
+        pass.devValues->push_back(v / 2.55);
+        pass.dLvalues->push_back(std::abs(wdL));
+        pass.deltaL->appendControlPoint(v, wdL, P);
+        const double r = std::round(v);
+        const bool counts = r != 0.0 && r < 255.0;
+        if (counts)
+            pass.avgL->add(std::abs(wdL));
+        if (!pass.grayAim || r == 255.0)
+            continue;
+        const double aAim = pass.grayAim->aValueForC255(v);
+        const double bAim = pass.grayAim->bValueForC255(v);
+        // The run could not make its gray aim (no paper measured): no
+        // balance figure rather than one against a made-up colour.
+        if (aAim == cGrayAimCurve::kMissing || bAim == cGrayAimCurve::kMissing)
+            continue;
+        const double wdF =
+            w * std::sqrt((aAim - P->a()) * (aAim - P->a()) + (bAim - P->b()) * (bAim - P->b()));
+        CMYdeltaFcurve->appendControlPoint(v, wdF, P);
+        dFvaluesCMY.push_back(wdF);
+        if (counts)
+            CMYavgF.add(wdF);
+    }
+}
+
+void cCompTest_G7::Event_reportResults(cCompResults& list)
+{
+    if (dirty())
+        recalc();
+    prepareList(list, 1);
+    if (!myRef || !myRef->hasAsessDoc() || !mySample) {
+        list.addRow({QStringLiteral(" ")});
+        list.addRow({noReferenceText()});
+        return;
+    }
+    const QString indent = QStringLiteral("   ");
+    const auto figureRow = [&](const QString& label, const cAverager& a) {
+        cCompResultRow& row = list.addRow({}, CompColors::neutral);
+        row.cells << indent + label;
+        if (a.binCount == 0) {
+            row.cells << QStringLiteral("n/a") << QStringLiteral("n/a");
+            return;
+        }
+        const double average = a.getAverage();
+        row.cells << NumberText::format(average, u"#.0#") << NumberText::format(a.maxVal, u"#.0#");
+        row.cellColors[1] =
+            average > kAverageTolerance ? CompColors::outOfTolerance : CompColors::withinTolerance;
+        row.cellColors[2] =
+            a.maxVal > kMaximumTolerance ? CompColors::outOfTolerance : CompColors::withinTolerance;
+    };
+    const auto header = [&](const QStringList& cells) {
+        cCompResults::setHeaderBorders(list.addRow(cells, CompColors::header));
+    };
+    header({QStringLiteral("Curve Shape"), QStringLiteral("Avg w\u2206L*"), QStringLiteral("Max w\u2206L*")});
+    figureRow(QStringLiteral("CMY"), CMYavgL);
+    figureRow(QStringLiteral("K"), KavgL);
+    addSeparatorRow(list);
+    header(
+        {QStringLiteral("Gray Balance"), QStringLiteral("Avg w\u2206F*"), QStringLiteral("Max w\u2206F*")});
+    figureRow(QStringLiteral("CMY"), CMYavgF);
+    for (int i = 0; i < 3; ++i)
+        list.addRow({indent + u' '}, CompColors::neutral);
+    list.addRow(
+        {indent + QStringLiteral("G7 Tolerances:"), QStringLiteral("Avg: 1.5"), QStringLiteral("Max: 3.0")},
+        CompColors::neutral);
+    list.addRow({indent + u' '}, CompColors::neutral);
+    addSeparatorRow(list);
+}
+
+void cCompTest_G7::Event_setupReferenceMenu(cCompMenu& menu)
+{
+    menu.removeAllRows();
+    if (!myRef || !myRef->hasAsessDoc())
+        return;
+    menu.addRow(referenceRowText());
+    menu.selected = 0;
+    menu.enabled = !referenceFixed;
+}
+
+void cCompTest_G7::Event_setupSampleMenu(cCompMenu& menu)
+{
+    if (!mySample)
+        return;
+    if (mySample->hasAsessDoc()) {
+        menu.addRow(thisRunText());
+        menu.selected = 0;
+        menu.enabled = !sampleFixed;
+    } else if (mySample->hasAcolorList()) {
+        menu.addRow(mySample->colorList->name);
+        menu.selected = 0;
+    }
+}

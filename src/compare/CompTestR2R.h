@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#pragma once
+
+#include "compare/CompInkRows.h"
+#include "compare/ComparisonTest.h"
+
+// How far a calibration run has drifted from the run it is based on: dE76 of
+// the solids, overprints and paper, and, when both runs carry solid
+// densities, the density change of each ink (current run minus source).
+// The reference is the source run, the sample the run itself.
+//
+// A value that cannot be had (a run without aggregate, a patch missing from
+// either list, an ink without density readings) is kMissing, shows "n/a"
+// and is left out of the mean and the maximum.
+class cCompTest_R2R final : public cComparisonTest
+{
+public:
+    using cComparisonTest::cComparisonTest;
+    QString kind() const override { return QStringLiteral("R2R"); }
+
+    static constexpr double kMissing = CompInkRows::kMissing;
+
+    double avgDE = kMissing;
+    double dDensBlack = kMissing;
+    double dDensCyan = kMissing;
+    double dDensMagenta = kMissing;
+    double dDensYellow = kMissing;
+    double dEblack = kMissing;
+    double dEblue = kMissing;
+    double dECMY = kMissing;
+    double dEcyan = kMissing;
+    double dEgreen = kMissing;
+    double dEmagenta = kMissing;
+    double dEpaper = kMissing;
+    double dEred = kMissing;
+    double dEyellow = kMissing;
+    double maxDE = kMissing;
+
+protected:
+    void Event_recalc() override;
+    void Event_reportResults(cCompResults& list) override;
+    void Event_setupReferenceMenu(cCompMenu& menu) override;
+
+private:
+    void store(const CompInkRows::Differences& d);
+    CompInkRows::Differences differences() const;
+};

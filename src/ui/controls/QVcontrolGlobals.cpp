@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#include "ui/controls/QVcontrolGlobals.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace QVcontrolGlobals {
+namespace {
+int count = 0;
+}
+
+int disableQVcontrolCount()
+{
+    return count;
+}
+
+void disableQVcontrols()
+{
+    ++count;
+}
+
+void enableQVcontrols()
+{
+    count = count > 0 ? count - 1 : 0;
+}
+
+void deleteAllRows(QMenu& menu)
+{
+    const QList<QAction*> items = menu.actions();
+    for (QAction* item : items) {
+        menu.removeAction(item);
+        if (item->parent() == &menu)
+            delete item;
+    }
+}
+
+} // namespace QVcontrolGlobals

@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#include "ui/controls/QVpushbutton.h"
+
+#include "ui/controls/QVcontrolGlobals.h"
+
+void QVpushbutton::printQV(QPainter&, const QVrect&) {}
+
+void QVpushbutton::updateQV()
+{
+    QVcontrolGlobals::disableQVcontrols();
+    struct Reopen
+    {
+        ~Reopen() { QVcontrolGlobals::enableQVcontrols(); }
+    } reopen;
+    setEnabled(updateMe ? updateMe() : false);
+}

@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#include "ui/controls/wDocOpenProgress.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QScreen>
+
+wDocOpenProgress::wDocOpenProgress(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setWindowTitle(QStringLiteral("Opening File..."));
+    setModal(true);
+    setFixedSize(301, 113);
+
+    textHeading_ = new QLabel(QStringLiteral("Opening document..."), this);
+    textHeading_->setObjectName(QStringLiteral("textHeading"));
+    textHeading_->setGeometry(14, 14, 155, 20);
+
+    progressBar_ = new QProgressBar(this);
+    progressBar_->setObjectName(QStringLiteral("ProgressBar1"));
+    progressBar_->setGeometry(29, 54, 243, 20);
+    progressBar_->setRange(0, 0);
+    progressBar_->setValue(0);
+    progressBar_->setTextVisible(false);
+
+    // The progress line starts empty; callers fill it.
+    textProgress_ = new QLabel(QString(), this);
+    textProgress_->setObjectName(QStringLiteral("textProgress"));
+    textProgress_->setGeometry(29, 77, 243, 20);
+    QFont small = textProgress_->font();
+    small.setPointSizeF(small.pointSizeF() > 0 ? small.pointSizeF() * 0.85 : 9);
+    textProgress_->setFont(small);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+wDocOpenProgress* wDocOpenProgress::shared()
+{
+    static QPointer<wDocOpenProgress> instance;
+    if (!instance || instance->closed_) {
+        instance = new wDocOpenProgress;
+        instance->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    return instance;
+}
+
+void wDocOpenProgress::setMax(int n)
+{
+    progressBar_->setMaximum(std::max(0, n));
+}
+
+void wDocOpenProgress::setValue(int v)
+{
+    progressBar_->setValue(v);
+    // Drawn now, without running other events: the caller goes on with its
+    // work on this thread straight away.
+    if (isVisible())
+        repaint();
+}
+
+void wDocOpenProgress::closeEvent(QCloseEvent* event)
+{
+    closed_ = true;
+    QDialog::closeEvent(event);
+}
+
+void wDocOpenProgress::keyPressEvent(QKeyEvent* event)
+{
+    // Escape would close it; only its caller does that.
+    event->accept();
+}

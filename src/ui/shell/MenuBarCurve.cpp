@@ -1,0 +1,257 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#include "ui/shell/MenuBarCurve.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+
+namespace {
+
+iMenuHandler* g_applicationHandler = nullptr;
+
+QList<QPointer<MenuBarCurve>>& allBars()
+{
+    static QList<QPointer<MenuBarCurve>> bars;
+    return bars;
+}
+
+// Edit commands the widgets Qt provides carry out themselves.
+const char* standardSlot(const QString& name)
+{
+    if (name == u"EditUndo")
+        return "undo";
+    if (name == u"EditCut")
+        return "cut";
+    if (name == u"EditCopy")
+        return "copy";
+    if (name == u"EditPaste")
+        return "paste";
+    if (name == u"EditSelectAll")
+        return "selectAll";
+    return nullptr;
+}
+
+} // namespace
+
+iMenuHandler::~iMenuHandler() = default;
+
+const QList<MenuBarCurve::Item>& MenuBarCurve::items()
+{
+    static const QList<Item> list{
+        {"File", "FileNewSession", "New Session...", "Ctrl+N", true},
+        {"File", "FileOpen", "Open...", "Ctrl+O", false},
+        {"File", "FileOpenRecent", "Open Recent", "", true},
+        {"File", "FileClose", "Close", "Ctrl+W", true},
+        {"File", "UntitledItem", "-", "", true},
+        {"File", "FileSave", "Save...", "Ctrl+S", false},
+        {"File", "FileSaveAs", "Save As...", "Ctrl+Shift+S", false},
+        {"File", "FileExportMeasurementFile", "Export Measurement File...", "Ctrl+E", false},
+        {"File", "UntitledItem", "-", "", true},
+        {"File", "FilePageSetup", "Page Setup...", "Ctrl+Shift+P", false},
+        {"File", "FilePrint", "Print Calibration Run Report...", "Ctrl+P", false},
+        {"File", "FilePrintPress", "Print Printing Guide...", "Ctrl+Alt+P", false},
+        {"File", "UntitledItem", "-", "", true},
+        {"File", "FileQuit", "&Quit", "Ctrl+Q", true},
+        {"Edit", "EditUndo", "&Undo", "Ctrl+Z", true},
+        {"Edit", "UntitledMenu1", "-", "", true},
+        {"Edit", "EditCut", "Cu&t", "Ctrl+X", true},
+        {"Edit", "EditCopy", "&Copy", "Ctrl+C", true},
+        {"Edit", "EditPaste", "&Paste", "Ctrl+V", true},
+        {"Edit", "EditClear", "&Delete", "", true},
+        {"Edit", "UntitledMenu0", "-", "", true},
+        {"Edit", "EditSelectAll", "Select &All", "Ctrl+A", true},
+        {"Edit", "UntitledItem", "-", "", true},
+        {"Edit", "EditPreferences", "Preferences...", "", true},
+        {"Web", "WebMakerSite", "Tonvale2 Web Site...", "", true},
+        {"Web", "WebCoMakerSite", "Partner Web Site...", "", true},
+        {"Web", "Web", "-", "", true},
+        {"Web", "WebSupport", "Support...", "", true},
+        {"Web", "WebUpdatesforP2Ptargets", "Updates for P2P targets...", "", true},
+        {"Web", "Web1", "-", "", true},
+        {"Web", "WebStandardsOrgSite", "Standards Organisation Web Site...", "", true},
+        {"Web", "WebGRACoLSite", "GRACoL Web Site...", "", true},
+        {"Window", "windowsmenu", "no name", "", false},
+        {"Window", "aboutBox", "About Tonvale2...", "", true},
+        {"Window", "WindowFeedbackSystem", "Feedback System...", "", true},
+    };
+    return list;
+}
+
+MenuBarCurve::MenuBarCurve(QWidget* window, QMenuBar* bar) : QObject(bar), m_window(window), m_bar(bar)
+{
+    setObjectName(QStringLiteral("MenuBarCurve"));
+    const std::pair<const char*, const char*> menus[] = {
+        {"File", "&File"}, {"Edit", "&Edit"}, {"Web", "Web"}, {"Window", "Window"}};
+    for (const auto& [menuName, caption] : menus) {
+        QMenu* menu = bar->addMenu(QString::fromLatin1(caption));
+        menu->setObjectName(QString::fromLatin1(menuName) + QStringLiteral("Menu"));
+        connect(menu, &QMenu::aboutToShow, this, &MenuBarCurve::refresh);
+        for (const Item& item : items()) {
+            if (qstrcmp(item.menu, menuName) != 0)
+                continue;
+            const QString name = QString::fromLatin1(item.name);
+            if (qstrcmp(item.caption, "-") == 0) {
+                menu->addSeparator()->setObjectName(name);
+                continue;
+            }
+            QAction* action = menu->addAction(QString::fromLatin1(item.caption));
+            action->setObjectName(name);
+            if (*item.shortcut)
+                action->setShortcut(QKeySequence(QString::fromLatin1(item.shortcut), QKeySequence::PortableText));
+            action->setProperty("autoEnable", item.autoEnable);
+            if (name == u"FileOpenRecent") {
+                m_recent = new QMenu(menu);
+                m_recent->setObjectName(QStringLiteral("FileOpenRecentMenu"));
+                action->setMenu(m_recent);
+                connect(m_recent, &QMenu::aboutToShow, this, &MenuBarCurve::refresh);
+            } else if (name == u"windowsmenu") {
+                action->setVisible(false); // the template of the window entries
+                m_windowMenu = menu;
+            } else {
+                connect(action, &QAction::triggered, this, [this, name, action] { dispatch(name, action); });
+            }
+            // The platform's application menu would move these; Linux keeps
+            // them where they are.
+            action->setMenuRole(QAction::NoRole);
+            m_actions.append(action);
+        }
+    }
+}
+
+MenuBarCurve* MenuBarCurve::install(QWidget* window)
+{
+    auto* main = qobject_cast<QMainWindow*>(window);
+    QMenuBar* qbar = main ? main->menuBar() : new QMenuBar(window);
+    auto* bar = new MenuBarCurve(window, qbar);
+    allBars().append(bar);
+    bar->refresh();
+    // Enabling follows the focus: the items of the pane or window in front.
+    connect(qApp, &QApplication::focusChanged, bar, [bar] {
+        if (bar->m_window && bar->m_window->isActiveWindow())
+            bar->refresh();
+    });
+    return bar;
+}
+
+MenuBarCurve* MenuBarCurve::of(const QWidget* window)
+{
+    for (const auto& bar : allBars())
+        if (bar && bar->m_window == window)
+            return bar;
+    return nullptr;
+}
+
+void MenuBarCurve::setApplicationHandler(iMenuHandler* handler)
+{
+    g_applicationHandler = handler;
+}
+
+void MenuBarCurve::refreshAll()
+{
+    auto& bars = allBars();
+    bars.removeAll(nullptr);
+    const auto copy = bars;
+    for (const auto& bar : copy)
+        if (bar)
+            bar->refresh();
+}
+
+QAction* MenuBarCurve::action(const QString& name) const
+{
+    for (QAction* a : m_actions)
+        if (a->objectName() == name)
+            return a;
+    return nullptr;
+}
+
+QMenu* MenuBarCurve::menu(const QString& menuName) const
+{
+    return m_bar->findChild<QMenu*>(menuName + QStringLiteral("Menu"), Qt::FindDirectChildrenOnly);
+}
+
+QList<QAction*> MenuBarCurve::windowEntries() const
+{
+    return m_windowEntries;
+}
+
+QList<iMenuHandler*> MenuBarCurve::handlerChain() const
+{
+    QList<iMenuHandler*> chain;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && m_window && focus->window() == m_window) {
+        for (QWidget* w = focus; w && w != m_window; w = w->parentWidget())
+            if (auto* h = dynamic_cast<iMenuHandler*>(w))
+                chain.append(h);
+    }
+    if (auto* h = dynamic_cast<iMenuHandler*>(m_window.data()))
+        chain.append(h);
+    if (g_applicationHandler)
+        chain.append(g_applicationHandler);
+    return chain;
+}
+
+void MenuBarCurve::refresh()
+{
+    for (QAction* a : std::as_const(m_actions))
+        a->setEnabled(a->property("autoEnable").toBool());
+    for (iMenuHandler* h : handlerChain())
+        h->enableMenuItems(*this);
+}
+
+bool MenuBarCurve::dispatch(const QString& name, QAction* action)
+{
+    // Handlers may close this window; the bar goes with it.
+    const QPointer<MenuBarCurve> self(this);
+    for (iMenuHandler* h : handlerChain()) {
+        if (h->menuAction(name, action)) {
+            QTimer::singleShot(0, qApp, [] { refreshAll(); });
+            return true;
+        }
+        if (!self)
+            return true;
+    }
+    if (const char* slot = standardSlot(name)) {
+        if (QWidget* focus = QApplication::focusWidget())
+            return QMetaObject::invokeMethod(focus, slot);
+    }
+    return false;
+}
+
+void MenuBarCurve::setWindowEntries(const QList<QWidget*>& windows)
+{
+    for (QAction* a : std::as_const(m_windowEntries)) {
+        m_windowMenu->removeAction(a);
+        a->deleteLater();
+    }
+    m_windowEntries.clear();
+    QAction* before = m_windowMenu->actions().value(1); // after the hidden template
+    for (QWidget* w : windows) {
+        auto* entry = new QAction(w->windowTitle(), m_windowMenu);
+        entry->setObjectName(QStringLiteral("windowsmenu"));
+        entry->setData(QVariant::fromValue(QPointer<QWidget>(w)));
+        connect(entry, &QAction::triggered, this, [this, entry] { dispatch(QStringLiteral("windowsmenu"), entry); });
+        m_windowMenu->insertAction(before, entry);
+        m_windowEntries.append(entry);
+    }
+}
+
+void MenuBarCurve::setRecentEntries(const QStringList& paths)
+{
+    m_recent->clear();
+    for (const QString& path : paths) {
+        QAction* entry = m_recent->addAction(QFileInfo(path).fileName());
+        entry->setObjectName(QStringLiteral("recentItem"));
+        entry->setData(path);
+        connect(entry, &QAction::triggered, this, [this, entry] { dispatch(QStringLiteral("recentItem"), entry); });
+    }
+}
+
+void MenuBarCurve::enable(const QString& name, bool enabled)
+{
+    if (QAction* a = action(name))
+        a->setEnabled(enabled);
+}

@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#pragma once
+
+#include <QKeySequence>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QWidget;
+class MenuBarCurve;
+
+// Something that handles menu commands by item name: a pane or control with
+// the focus, a window, or the application. Commands and enabling go to the
+// focused widget (and its parents inside the window) first, then the window,
+// then the application.
+class iMenuHandler
+{
+public:
+    virtual ~iMenuHandler();
+    // True when this handler carried out the command `item` (the action's
+    // object name). `action` is the chosen action (for the Window menu and
+    // the recent files, its data tells which entry).
+    virtual bool menuAction(const QString& item, QAction* action) = 0;
+    // The handler's enabling step, run at every menu refresh.
+    virtual void enableMenuItems(MenuBarCurve& bar) { Q_UNUSED(bar); }
+};
+
+// The menu bar every window of the program carries: File, Edit, Web and
+// Window. One factory makes a bar per window; the actions' object names are
+// the item names by which commands are bound. Ctrl stands for Command and
+// Alt for Option.
+class MenuBarCurve final : public QObject
+{
+    Q_OBJECT
+public:
+    struct Item
+    {
+        const char* menu; // "File", "Edit", "Web", "Window"
+        const char* name; // the item name, also the action's object name
+        const char* caption;
+        const char* shortcut; // portable text ("Ctrl+Shift+S"), or ""
+        bool autoEnable;
+    };
+    // The items in menu order, separators included (caption "-").
+    static const QList<Item>& items();
+
+    // Makes the bar of `window` (a QMainWindow gets it as its menu bar, any
+    // other widget as a child) and keeps it in step with the program.
+    static MenuBarCurve* install(QWidget* window);
+    // The bar of a window, or nullptr.
+    static MenuBarCurve* of(const QWidget* window);
+    // The handler that comes after every window: the application.
+    static void setApplicationHandler(iMenuHandler* handler);
+    // Recomputes the enabling of every window's bar, e.g. after a document
+    // changed state.
+    static void refreshAll();
+
+    QMenuBar* menuBar() const { return m_bar; }
+    QWidget* window() const { return m_window; }
+    // The action of an item, or nullptr; for the Window menu's template, the
+    // hidden template entry.
+    QAction* action(const QString& name) const;
+    QMenu* menu(const QString& menuName) const;
+    QMenu* recentMenu() const { return m_recent; }
+    // The Window menu's entries for windows, front to back.
+    QList<QAction*> windowEntries() const;
+
+    // The refresh of every menu opening: auto-enable, then the enabling steps
+    // of the focused widgets, the window and the application.
+    void refresh();
+    // Runs the command `name` as if the user had chosen it. True when a
+    // handler took it.
+    bool dispatch(const QString& name, QAction* action);
+
+    // Removes the Window menu's window entries and adds one per window given,
+    // with its title, in that order.
+    void setWindowEntries(const QList<QWidget*>& windows);
+    // Replaces Open Recent's entries by one per path (display name, the path
+    // as data).
+    void setRecentEntries(const QStringList& paths);
+    // Enables or disables an item by name (nothing when there is none).
+    void enable(const QString& name, bool enabled = true);
+
+private:
+    MenuBarCurve(QWidget* window, QMenuBar* bar);
+    QList<iMenuHandler*> handlerChain() const;
+
+    QPointer<QWidget> m_window;
+    QMenuBar* m_bar;
+    QMenu* m_recent = nullptr;
+    QMenu* m_windowMenu = nullptr;
+    QList<QAction*> m_actions;
+    QList<QAction*> m_windowEntries;
+};

@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#include "ui/shell/ShellPlatform.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <atomic>
+
+namespace {
+
+class QtShellPlatform final : public ShellPlatform
+{
+public:
+    QtShellPlatform() { m_clock.start(); }
+
+    qint64 elapsed() const override { return m_clock.elapsed(); }
+
+    void singleShot(int ms, QObject* context, std::function<void()> action) override
+    {
+        QTimer::singleShot(ms, context, std::move(action));
+    }
+
+    QString chooseFileToOpen(QWidget* parent) override
+    {
+        return QFileDialog::getOpenFileName(parent, QStringLiteral("Open"), QString(),
+                                            QStringLiteral("All files (*)"));
+    }
+
+    QString chooseSessionSaveFile(QWidget* parent, const QString& suggestedName) override
+    {
+        QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Save Session"), suggestedName,
+                                                    QStringLiteral("Tonvale2 session (*.sess2)"));
+        if (!path.isEmpty() && !path.endsWith(QStringLiteral(".sess2"), Qt::CaseInsensitive))
+            path += QStringLiteral(".sess2");
+        return path;
+    }
+
+    bool openUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
+
+    void beep() override { QApplication::beep(); }
+
+    void bringToFront(QWidget* window) override
+    {
+        if (!window)
+            return;
+        if (window->isMinimized())
+            window->showNormal();
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+
+private:
+    QElapsedTimer m_clock;
+};
+
+std::atomic<ShellPlatform*> g_installed{nullptr};
+
+} // namespace
+
+ShellPlatform::~ShellPlatform() = default;
+
+ShellPlatform& ShellPlatform::current()
+{
+    if (ShellPlatform* p = g_installed.load())
+        return *p;
+    static QtShellPlatform qt;
+    return qt;
+}
+
+ShellPlatform* ShellPlatform::install(ShellPlatform* platform)
+{
+    return g_installed.exchange(platform);
+}

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QSslConfiguration>
+#include <QUrl>
+
+#include <atomic>
+
+class LongTask;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// Receives the service's answer to each uploaded file.
+class iFeedbackWindow
+{
+public:
+    virtual ~iFeedbackWindow() = default;
+    virtual void updateStatus(const QString& s) = 0;
+};
+
+// The socket of the file uploads: one asynchronous multipart POST at a time
+// over verified https, with a transfer time-out. Its progress goes into the
+// running long task (text and value), Cancel in the task's dialog stops the
+// transfer, and the answer reaches the window. `allFinished` is raised when
+// the request has ended, in any way; `failed` tells whether it ended without
+// a 2xx reply. Lives on the GUI thread; the task's thread reads the flags.
+class PostSocket final : public QObject
+{
+    Q_OBJECT
+public:
+    PostSocket(QNetworkAccessManager* network, QObject* parent = nullptr);
+    ~PostSocket() override;
+
+    std::atomic<bool> allFinished{false};
+    std::atomic<bool> failed{false};
+    LongTask* myTask = nullptr;
+    iFeedbackWindow* myWindow = nullptr;
+
+    void setSslConfiguration(const QSslConfiguration& c) { m_ssl = c; }
+    void setTransferTimeout(int ms) { m_timeoutMs = ms; }
+
+    // Starts the post; the body's own length is `fileLength` plus framing.
+    void post(const QUrl& url, const QByteArray& body, const QByteArray& contentType, qint64 fileLength);
+    // Stops the transfer under way, if any.
+    void disconnectSocket();
+
+    // Why the last post failed, for the status line.
+    QString failure() const { return m_failure; }
+
+private:
+    QNetworkAccessManager* m_network;
+    QPointer<QNetworkReply> m_reply;
+    QSslConfiguration m_ssl;
+    int m_timeoutMs = 60000;
+    QString m_failure;
+};

@@ -1,0 +1,223 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#include "web/FeedbackProtocol.h"
+
+#include "web/ServiceConfig.h"
+
+#include <QRandomGenerator>
+#include <QUrlQuery>
+
+#include <cstring>
+
+namespace FeedbackProtocol {
+
+namespace {
+
+// The characters form data escapes, besides the blank.
+constexpr char kEscaped[] = "%&=,/\\][{}`~-_()*^$#!+;<>\r\n";
+
+QByteArray encodeFormText(const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    QByteArray out;
+    out.reserve(utf8.size() + utf8.size() / 4);
+    static const char hex[] = "0123456789ABCDEF";
+    for (const char c : utf8) {
+        if (c != 0 && std::strchr(kEscaped, c)) {
+            out.append('%');
+            out.append(hex[(static_cast<unsigned char>(c) >> 4) & 0xF]);
+            out.append(hex[static_cast<unsigned char>(c) & 0xF]);
+        } else if (c == ' ') {
+            out.append('+');
+        } else {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QString replyField(const QString& reply, int n)
+{
+    if (n < 1)
+        return {};
+    const QStringList fields = reply.split(u'%');
+    return n <= fields.size() ? fields[n - 1] : QString();
+}
+
+QString sessionString(const QString& sessionID)
+{
+    return u"-session=DMC:"_qs + sessionID;
+}
+
+QByteArray formEncode(const Form& form)
+{
+    QByteArray body;
+    for (qsizetype i = 0; i < form.size(); ++i) {
+        if (i > 0)
+            body.append('&');
+        body.append(encodeFormText(form[i].first));
+        body.append('=');
+        body.append(encodeFormText(form[i].second));
+    }
+    return body;
+}
+
+void setField(Form& form, const QString& key, const QString& value)
+{
+    for (auto& entry : form) {
+        if (entry.first == key) {
+            entry.second = value;
+            return;
+        }
+    }
+    form.append({key, value});
+}
+
+QString fieldValue(const Form& form, const QString& key)
+{
+    for (const auto& entry : form)
+        if (entry.first == key)
+            return entry.second;
+    return {};
+}
+
+bool isSafeServiceValue(const QString& value)
+{
+    if (value.isEmpty() || value.size() > 256)
+        return false;
+    for (QChar c : value)
+        if (c.category() == QChar::Other_Control || c == QChar(0x7F) || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator)
+            return false;
+    return true;
+}
+
+std::optional<QUrl> uploadURL(const QString& base, const QString& ownerPID, const QString& fbiID)
+{
+    const QString accepted = ServiceConfig::acceptedBaseURL(base);
+    if (accepted.isEmpty() || !isSafeServiceValue(ownerPID) || !isSafeServiceValue(fbiID))
+        return std::nullopt;
+    QUrl url(accepted + QString::fromLatin1(kUploadPage));
+    QUrlQuery query;
+    // Fully encoded values: a "&", "=" or "#" from the service stays part of
+    // its value instead of starting another key.
+    query.addQueryItem(u"ownerPID"_qs, QString::fromUtf8(QUrl::toPercentEncoding(ownerPID)));
+    query.addQueryItem(u"FBI_ID"_qs, QString::fromUtf8(QUrl::toPercentEncoding(fbiID)));
+    url.setQuery(query);
+    return url;
+}
+
+QString FormatLen(qint64 length)
+{
+    return QString::number(length);
+}
+
+QByteArray newBoundary(const QByteArray& data, const QString& encodedName)
+{
+    static const char alphabet[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    const QByteArray name = encodedName.toUtf8();
+    for (;;) {
+        QByteArray b("--------");
+        for (int i = 0; i < 15; ++i)
+            b.append(alphabet[QRandomGenerator::system()->bounded(int(sizeof(alphabet) - 1))]);
+        if (!data.contains(b) && !name.contains(b))
+            return b;
+    }
+}
+
+QByteArray uploadBody(const QString& encodedName, const QByteArray& data, const QByteArray& boundary)
+{
+    const QByteArray crlf("\r\n");
+    const QByteArray delimiter = "--" + boundary;
+    const QByteArray name = encodedName.toUtf8();
+    QByteArray body;
+    body.reserve(data.size() + 400 + 2 * name.size());
+    body += delimiter + crlf;
+    body += "Content-Disposition: form-data; name=\"userfile\"" + crlf;
+    body += crlf;
+    body += name + crlf;
+    body += delimiter + crlf;
+    body += "Content-Disposition: form-data; name=\"userfile\"; filename=\"" + name + "\"" + crlf;
+    body += "Content-Type: image/jpeg" + crlf;
+    body += "Content-Length: " + FormatLen(data.size()).toLatin1() + crlf;
+    body += "Content-Transfer-Encoding: binary" + crlf;
+    body += crlf;
+    body += data + crlf;
+    body += delimiter + crlf;
+    body += crlf;
+    return body;
+}
+
+QByteArray uploadContentType(const QByteArray& boundary)
+{
+    return "multipart/form-data, boundary=" + boundary;
+}
+
+QString encodeFileName(const QString& name)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(name));
+}
+
+QString progressText(qint64 total, qint64 left)
+{
+    const qint64 sent = total - left;
+    // Integer division cuts toward zero, as the text has always shown it.
+    return QString::number(sent / 1024) + u"k of "_qs + QString::number(total / 1024) + u"k..."_qs;
+}
+
+QString typeCode(int row)
+{
+    switch (row) {
+    case 1: return u"10"_qs;
+    case 2: return u"20"_qs;
+    case 3: return u"30"_qs;
+    default: return {};
+    }
+}
+
+QString behaviorCode(int row)
+{
+    switch (row) {
+    case 1: return u"100"_qs;
+    case 2: return u"200"_qs;
+    case 3: return u"300"_qs;
+    case 4: return u"400"_qs;
+    case 5: return u"500"_qs;
+    case 6: return u"1"_qs;
+    default: return {};
+    }
+}
+
+QString sectionCode(int row)
+{
+    if (row == 1)
+        return u"0"_qs;
+    if (row >= 2 && row <= 8)
+        return QString::number((row - 1) * 100);
+    return {};
+}
+
+bool submitEnabled(int typeRow, const QString& subject, const QString& description, const QString& email,
+                   const QString& name)
+{
+    return typeRow > 0 && !subject.isEmpty() && !description.isEmpty() && !email.isEmpty() && !name.isEmpty();
+}
+
+void setupParameterList(Form& form, const QString& osVersion, const QString& programVersion, const QString& name,
+                        const QString& email, const QString& subject, const QString& description,
+                        const QString& steps)
+{
+    // The platform the report comes from: this program runs on Linux.
+    setField(form, u"OSplatform"_qs, u"Linux"_qs);
+    setField(form, u"OSversion"_qs, osVersion);
+    setField(form, u"QVprodCode"_qs, u"410"_qs);
+    setField(form, u"QVprodVers"_qs, programVersion);
+    setField(form, u"submitterName"_qs, name);
+    setField(form, u"email"_qs, email);
+    setField(form, u"FBIsubject"_qs, subject);
+    setField(form, u"FBIdescription"_qs, description);
+    setField(form, u"FBIsteps2repro"_qs, steps);
+}
+
+} // namespace FeedbackProtocol

@@ -1,0 +1,184 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#pragma once
+// An https server on 127.0.0.1 for the tests of the service requests, with a
+// certificate authority made at test time by the openssl command line and
+// trusted by handing it to the client (never by ignoring TLS errors). Only
+// the loopback address is used.
+
+#include <QByteArray>
+#include <QFile>
+#include <QHostAddress>
+#include <QList>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+namespace LoopbackHttps {
+
+// A certificate and its key, in PEM files of a temporary folder.
+struct Identity
+{
+    QSslCertificate certificate;
+    QSslKey key;
+};
+
+// Certificate authorities and server identities made with openssl.
+class Authority
+{
+public:
+    // Makes a self-signed authority named `name`; ok() tells whether openssl ran.
+    explicit Authority(const QString& name)
+    {
+        m_ok = m_dir.isValid()
+            && run({QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                    QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                    QStringLiteral("-keyout"), path(QStringLiteral("ca.key")), QStringLiteral("-out"),
+                    path(QStringLiteral("ca.pem")), QStringLiteral("-days"), QStringLiteral("2"),
+                    QStringLiteral("-subj"), QStringLiteral("/CN=") + name});
+        if (m_ok)
+            m_certificate = readCertificate(path(QStringLiteral("ca.pem")));
+        m_ok = m_ok && !m_certificate.isNull();
+    }
+
+    bool ok() const { return m_ok; }
+    const QSslCertificate& certificate() const { return m_certificate; }
+
+    // A server identity signed by this authority for `subjectAltName`
+    // ("IP:127.0.0.1", "DNS:other.test", …).
+    Identity issue(const QString& subjectAltName)
+    {
+        const QString tag = QString::number(++m_serial);
+        const QString key = path(tag + QStringLiteral(".key"));
+        const QString csr = path(tag + QStringLiteral(".csr"));
+        const QString pem = path(tag + QStringLiteral(".pem"));
+        const QString ext = path(tag + QStringLiteral(".ext"));
+        QFile extFile(ext);
+        if (!extFile.open(QIODevice::WriteOnly))
+            return Identity();
+        extFile.write("subjectAltName=" + subjectAltName.toUtf8() + "\n");
+        extFile.close();
+        Identity id;
+        if (!run({QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                  QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
+                  key, QStringLiteral("-out"), csr, QStringLiteral("-subj"), QStringLiteral("/CN=test server")})
+            || !run({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), csr, QStringLiteral("-CA"),
+                     path(QStringLiteral("ca.pem")), QStringLiteral("-CAkey"), path(QStringLiteral("ca.key")),
+                     QStringLiteral("-set_serial"), tag, QStringLiteral("-out"), pem, QStringLiteral("-days"),
+                     QStringLiteral("2"), QStringLiteral("-extfile"), ext}))
+            return Identity();
+        id.certificate = readCertificate(pem);
+        QFile k(key);
+        if (k.open(QIODevice::ReadOnly))
+            id.key = QSslKey(k.readAll(), QSsl::Ec, QSsl::Pem);
+        return id;
+    }
+
+private:
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    static bool run(const QStringList& args)
+    {
+        QProcess p;
+        p.start(QStringLiteral("openssl"), args);
+        return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+
+    static QSslCertificate readCertificate(const QString& file)
+    {
+        const QList<QSslCertificate> list = QSslCertificate::fromPath(file, QSsl::Pem);
+        return list.isEmpty() ? QSslCertificate() : list.first();
+    }
+
+    QTemporaryDir m_dir;
+    QSslCertificate m_certificate;
+    bool m_ok = false;
+    int m_serial = 0;
+};
+
+// One request as the server saw it.
+struct Request
+{
+    QByteArray head; // request line and headers
+    QByteArray body;
+};
+
+// A loopback https server answering each request through `respond`, which
+// gets the request and the socket and may write, close, or do nothing (a
+// stalled server).
+class Server
+{
+public:
+    using Responder = std::function<void(const Request&, QSslSocket*)>;
+
+    Server(const Identity& identity, Responder respond) : m_respond(std::move(respond))
+    {
+        QSslConfiguration c = QSslConfiguration::defaultConfiguration();
+        c.setLocalCertificate(identity.certificate);
+        c.setPrivateKey(identity.key);
+        c.setPeerVerifyMode(QSslSocket::VerifyNone); // the server does not ask for a client certificate
+        m_server.setSslConfiguration(c);
+        QObject::connect(&m_server, &QSslServer::pendingConnectionAvailable, &m_server, [this] {
+            while (QTcpSocket* s = m_server.nextPendingConnection())
+                serve(static_cast<QSslSocket*>(s));
+        });
+        m_server.listen(QHostAddress::LocalHost, 0);
+    }
+
+    quint16 port() const { return m_server.serverPort(); }
+    QString base() const { return QStringLiteral("https://127.0.0.1:%1").arg(port()); }
+    const QList<Request>& requests() const { return m_requests; }
+    // How many connections reached the server (also those whose handshake failed).
+    int connections() const { return m_connections; }
+
+    // A complete reply.
+    static void reply(QSslSocket* s, int status, const QByteArray& body, const QByteArray& extraHeaders = {})
+    {
+        QByteArray r = "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Length: "
+            + QByteArray::number(body.size()) + "\r\nConnection: close\r\n" + extraHeaders + "\r\n" + body;
+        s->write(r);
+        s->flush();
+        s->disconnectFromHost();
+    }
+
+private:
+    void serve(QSslSocket* socket)
+    {
+        ++m_connections;
+        socket->setParent(&m_server);
+        auto buffer = std::make_shared<QByteArray>();
+        QObject::connect(socket, &QSslSocket::readyRead, socket, [this, socket, buffer] {
+            buffer->append(socket->readAll());
+            const qsizetype end = buffer->indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            Request r;
+            r.head = buffer->left(end);
+            qsizetype length = 0;
+            for (const QByteArray& line : r.head.split('\n')) {
+                if (line.toLower().startsWith("content-length:"))
+                    length = line.mid(15).trimmed().toLongLong();
+            }
+            if (buffer->size() < end + 4 + length)
+                return;
+            r.body = buffer->mid(end + 4, length);
+            buffer->remove(0, end + 4 + length);
+            m_requests.append(r);
+            m_respond(r, socket);
+        });
+    }
+
+    QSslServer m_server;
+    Responder m_respond;
+    QList<Request> m_requests;
+    int m_connections = 0;
+};
+
+} // namespace LoopbackHttps

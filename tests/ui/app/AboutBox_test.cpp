@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// The about box: its picture, version and credits; the 4 s pause during which
+// clicks are ignored; the one-pixel scroll of the credits; each About command
+// its own box. Renders the box to about-box.png in the build folder.
+#include "ShellTestSupport.h"
+
+#include "app/Application.h"
+#include "ui/shell/CreditCanvas.h"
+#include "ui/shell/ShellArt.h"
+#include "ui/shell/wAboutbox.h"
+
+#include <QLabel>
+
+class AboutBoxTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { useOwnHome(); }
+
+    void showsPictureVersionAndCredits()
+    {
+        QCoreApplication::setApplicationVersion(QStringLiteral("2.0.0"));
+        wAboutbox box;
+        QCOMPARE(box.size(), QSize(765, 369));
+        QVERIFY(box.windowFlags().testFlag(Qt::FramelessWindowHint));
+        QCOMPARE(box.versionLabel()->text(), QStringLiteral("2.0.0"));
+        QCOMPARE(box.versionLabel()->geometry(), QRect(6, 287, 184, 14));
+        QCOMPARE(box.credits()->geometry(), QRect(189, 308, 387, 57));
+        const QStringList lines = CreditCanvas::staticLines();
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines[0], QStringLiteral("Version:2.0.0"));
+        QVERIFY(lines[1].startsWith(QStringLiteral("Designed by")));
+        QVERIFY(lines[2].startsWith(QStringLiteral("Written by")));
+        QVERIFY(lines[3].startsWith(QStringLiteral("20")));
+
+        const QString credits = CreditCanvas::theCredits();
+        for (const char* library : {"Qt", "Little CMS", "libzip", "QCustomPlot", "License"})
+            QVERIFY2(credits.contains(QString::fromLatin1(library)), library);
+
+        const QImage shot = box.grab().toImage();
+        QVERIFY(shot.save(QStringLiteral(TONVALE_BUILD_DIR "/about-box.png")));
+        // The picture is there: a solid cyan patch starts the colour bar.
+        const QColor cyan = shot.pixelColor(10, 265);
+        QVERIFY2(cyan.blue() > 180 && cyan.red() < 60, qPrintable(cyan.name()));
+        QCOMPARE(ShellArt::iconImage(64).size(), QSize(64, 64));
+        QVERIFY(ShellArt::iconImage(64).pixelColor(32, 32).alpha() == 255);
+        QVERIFY(ShellArt::iconImage(64).pixelColor(0, 0).alpha() == 0);
+    }
+
+    void clicksWaitForThePauseAndTheCreditsScrollOnce()
+    {
+        FakeShellPlatform platform;
+        ScopedShellPlatform scope(platform);
+        Application app;
+        QPointer<wAboutbox> first = app.showAboutBox();
+        QPointer<wAboutbox> second = app.showAboutBox();
+        QVERIFY(first != second);
+        QVERIFY(first->isVisible() && second->isVisible());
+        CreditCanvas* canvas = first->credits();
+        QVERIFY(canvas->threadRunning());
+        QCOMPARE(canvas->gworld().size(), QSize(387, CreditCanvas::kPictureHeight));
+
+        platform.advanceTo(3999);
+        QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(10, 10));
+        QVERIFY(first && first->isVisible());
+        QCOMPARE(canvas->stepsDrawn(), 0);
+
+        platform.advanceTo(4000);
+        QVERIFY(first->fullyOpen());
+        QCOMPARE(canvas->offset(), -1);
+        platform.advanceBy(10 * CreditCanvas::kStepMs);
+        QCOMPARE(canvas->offset(), -11);
+
+        // The whole picture passes once, 351 steps, then the lines return.
+        platform.advanceBy(400 * CreditCanvas::kStepMs);
+        QVERIFY(canvas->ScrollerFinished());
+        QCOMPARE(canvas->stepsDrawn(), CreditCanvas::kPictureHeight + 1);
+
+        // A click closes the first; the second goes on by itself.
+        QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(10, 10));
+        QTRY_VERIFY(!first);
+        QVERIFY(second && second->isVisible() && second->credits()->ScrollerFinished());
+        second->close();
+    }
+
+    void closingDuringTheScrollStopsIt()
+    {
+        FakeShellPlatform platform;
+        ScopedShellPlatform scope(platform);
+        Application app;
+        QPointer<wAboutbox> box = app.showAboutBox();
+        platform.advanceTo(4000 + 5 * CreditCanvas::kStepMs);
+        QVERIFY(box->fullyOpen());
+        box->close();
+        QTRY_VERIFY(!box);
+        platform.advanceBy(20000); // no step runs on a closed box
+    }
+};
+
+TONVALE_QTEST(AboutBoxTest);
+#include "AboutBox_test.moc"

@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// An exception nothing caught: the user is told its kind and the first call
+// stack entries, the program quits, and the preferences file is untouched.
+#include "ShellTestSupport.h"
+
+#include "app/LastChance.h"
+#include "foundation/REALEasyPrefs.h"
+#include "support/RecordingUserMessages.h"
+
+#include <QTimer>
+
+#include <any>
+#include <stdexcept>
+
+class Emitter final : public QObject
+{
+    Q_OBJECT
+signals:
+    void fired();
+};
+
+class LastChanceTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { useOwnHome(); }
+
+    void namesTheKindOfError_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("object gone") << 0 << "Error n01";
+        QTest::newRow("index out of range") << 1 << "Out of Bounds";
+        QTest::newRow("bad cast") << 2 << "Type Mismatch";
+        QTest::newRow("other") << 3 << "";
+        QTest::newRow("not an exception class") << 4 << "";
+    }
+    void namesTheKindOfError()
+    {
+        QFETCH(int, which);
+        QFETCH(QString, kind);
+        std::exception_ptr error;
+        try {
+            switch (which) {
+            case 0: {
+                std::weak_ptr<int> gone;
+                (void)std::shared_ptr<int>(gone);
+                break;
+            }
+            case 1: (void)std::vector<int>().at(3); break;
+            case 2: (void)std::any_cast<int>(std::any(QString())); break;
+            case 3: throw std::runtime_error("disk on fire");
+            default: throw 42;
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        QCOMPARE(LastChance::errorKind(error), kind);
+        QCOMPARE(LastChance::message(error), QStringLiteral("An unexpected error occured: ") + kind);
+    }
+
+    void anExceptionInASlotIsReportedAndPrefsStayIntact()
+    {
+        QTemporaryDir dir;
+        QVERIFY(REALEasyPrefs::InitPrefFileIn(dir.path(), QStringLiteral("Prefs")));
+        REALEasyPrefs::SetPrefString(QStringLiteral("Tonvale 2"), QStringLiteral("2.0"));
+        QVERIFY(REALEasyPrefs::WritePrefsFile());
+        QFile prefs(dir.filePath(QStringLiteral("Prefs")));
+        QVERIFY(prefs.open(QIODevice::ReadOnly));
+        const QByteArray before = prefs.readAll();
+        prefs.close();
+
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        Emitter emitter;
+        connect(&emitter, &Emitter::fired, this, [] { (void)std::vector<int>(2).at(7); });
+        // As every event of the program is delivered.
+        QVERIFY(LastChance::guard([&] {
+            emit emitter.fired();
+            return false;
+        }));
+
+        QCOMPARE(messages.messages().size(), 2);
+        const QStringList texts = messages.messageTexts();
+        QVERIFY(texts[0].startsWith(QStringLiteral("An unexpected error occured: Out of Bounds\n\nPlease report this error, including how to reproduce it, to ")));
+        const QStringList stack = texts[1].split(u'\n');
+        QVERIFY(stack.size() >= 3);
+        QVERIFY(stack.size() <= LastChance::kMaxStackEntries);
+        // Names are demangled.
+        QVERIFY2(texts[1].contains(QStringLiteral("LastChanceTest::anExceptionInASlotIsReportedAndPrefsStayIntact()")),
+                 qPrintable(texts[1]));
+        QVERIFY(LastChance::reportedError());
+
+        // A further error on the way out is not shown again.
+        QVERIFY(LastChance::guard([]() -> bool { throw std::runtime_error("again"); }));
+        QCOMPARE(messages.messages().size(), 2);
+
+        QVERIFY(prefs.open(QIODevice::ReadOnly));
+        QCOMPARE(prefs.readAll(), before);
+    }
+
+    void theStackIsCutAt26Entries()
+    {
+        // A deep stack: 40 nested calls.
+        std::function<QStringList(int)> deep = [&deep](int n) {
+            return n == 0 ? LastChance::callStack() : deep(n - 1);
+        };
+        QCOMPARE(deep(40).size(), LastChance::kMaxStackEntries);
+        QCOMPARE(LastChance::callStack(3).size(), 3);
+        QVERIFY(LastChance::callStack(0).isEmpty());
+    }
+};
+
+TONVALE_QTEST(LastChanceTest);
+#include "LastChance_test.moc"

@@ -1,0 +1,258 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// The menu bar of every window: its items by name and shortcut, commands
+// reaching the first handler (focused pane, window, application), the
+// enabling rules, the Window menu in activation order, the web pages.
+#include "ShellTestSupport.h"
+
+#include "app/Application.h"
+#include "app/MainWindow.h"
+#include "foundation/REALEasyPrefs.h"
+#include "session/cSuperSessionDoc.h"
+#include "support/RecordingUserMessages.h"
+#include "ui/shell/MenuBarCurve.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+// A pane that takes some commands and lets the others pass.
+class Pane final : public QLineEdit, public iMenuHandler
+{
+public:
+    explicit Pane(QWidget* parent) : QLineEdit(parent) {}
+    QStringList handled;
+    bool menuAction(const QString& item, QAction*) override
+    {
+        if (item != u"EditClear")
+            return false;
+        handled.append(item);
+        return true;
+    }
+    void enableMenuItems(MenuBarCurve& bar) override { bar.enable(QStringLiteral("FilePrint")); }
+};
+
+class Window final : public QMainWindow, public iMenuHandler
+{
+public:
+    Window()
+    {
+        pane = new Pane(this);
+        setCentralWidget(pane);
+        bar = MenuBarCurve::install(this);
+    }
+    Pane* pane;
+    MenuBarCurve* bar;
+    QStringList handled;
+    bool menuAction(const QString& item, QAction*) override
+    {
+        if (item != u"EditClear" && item != u"FileClose")
+            return false;
+        handled.append(item);
+        return true;
+    }
+};
+
+bool activate(QWidget* w)
+{
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return QTest::qWaitForWindowActive(w);
+}
+
+QStringList entryTitles(MenuBarCurve* bar)
+{
+    QStringList titles;
+    for (QAction* a : bar->windowEntries())
+        titles.append(a->text());
+    return titles;
+}
+
+} // namespace
+
+class MenusTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { useOwnHome(); }
+
+    void everyWindowCarriesEveryItemOnce()
+    {
+        Application app;
+        const auto a = app.newDocument();
+        const auto b = app.newDocument();
+        for (MainWindow* w : app.sessionWindows()) {
+            MenuBarCurve* bar = MenuBarCurve::of(w);
+            QVERIFY(bar);
+            QCOMPARE(w->menuBar(), bar->menuBar());
+            for (const MenuBarCurve::Item& item : MenuBarCurve::items()) {
+                const QString name = QString::fromLatin1(item.name);
+                if (qstrcmp(item.caption, "-") == 0 || name == u"windowsmenu")
+                    continue;
+                const auto found = w->menuBar()->findChildren<QAction*>(name);
+                QCOMPARE(found.size(), 1);
+                QCOMPARE(found.front()->shortcut(),
+                         QKeySequence(QString::fromLatin1(item.shortcut), QKeySequence::PortableText));
+            }
+            QAction* print = bar->action(QStringLiteral("FilePrintPress"));
+            QCOMPARE(print->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P));
+            QVERIFY(!bar->action(QStringLiteral("windowsmenu"))->isVisible());
+            QCOMPARE(bar->menuBar()->actions().size(), 4);
+        }
+    }
+
+    void commandsReachTheFirstHandlerByName()
+    {
+        Application app;
+        FakeShellPlatform platform;
+        ScopedShellPlatform scope(platform);
+        Window window;
+        QVERIFY(activate(&window));
+        window.pane->setFocus();
+        QTRY_VERIFY(window.pane->hasFocus());
+
+        window.bar->action(QStringLiteral("EditClear"))->trigger();
+        QCOMPARE(window.pane->handled, QStringList{QStringLiteral("EditClear")});
+        QVERIFY(window.handled.isEmpty());
+
+        window.bar->action(QStringLiteral("FileClose"))->trigger();
+        QCOMPARE(window.handled, QStringList{QStringLiteral("FileClose")});
+
+        window.bar->action(QStringLiteral("FileNewSession"))->trigger();
+        QCOMPARE(app.sessions().size(), std::size_t(1));
+
+        // With the pane not in focus, the window is first.
+        window.pane->clearFocus();
+        window.setFocus();
+        window.bar->dispatch(QStringLiteral("EditClear"), nullptr);
+        QCOMPARE(window.handled.size(), 2);
+
+        // The open dialog's file goes to openfile; cancelling does nothing.
+        platform.fileToOpen.clear();
+        window.bar->action(QStringLiteral("FileOpen"))->trigger();
+        QCOMPARE(app.sessions().size(), std::size_t(1));
+        platform.fileToOpen = QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray.txt");
+        window.bar->action(QStringLiteral("FileOpen"))->trigger();
+        QCOMPARE(app.sessions().size(), std::size_t(2));
+    }
+
+    void enablingFollowsTheRules()
+    {
+        Application app;
+        Window window;
+        QVERIFY(activate(&window));
+        window.pane->setFocus();
+        QTRY_VERIFY(window.pane->hasFocus());
+        window.bar->refresh();
+        QVERIFY(window.bar->action(QStringLiteral("FileOpen"))->isEnabled());     // the application
+        QVERIFY(window.bar->action(QStringLiteral("FileNewSession"))->isEnabled()); // auto-enabled
+        QVERIFY(window.bar->action(QStringLiteral("FilePrint"))->isEnabled());    // the pane
+        QVERIFY(!window.bar->action(QStringLiteral("FileSave"))->isEnabled());
+        QVERIFY(!window.bar->action(QStringLiteral("FilePrintPress"))->isEnabled());
+
+        const auto session = app.newDocument();
+        auto* sessionWindow = qobject_cast<MainWindow*>(session->myWindow.data());
+        MenuBarCurve* bar = MenuBarCurve::of(sessionWindow);
+        bar->refresh();
+        QVERIFY(!bar->action(QStringLiteral("FileSave"))->isEnabled());
+        QVERIFY(bar->action(QStringLiteral("FileSaveAs"))->isEnabled());
+        QVERIFY(bar->action(QStringLiteral("FileClose"))->isEnabled());
+        session->setDirty(true);
+        bar->refresh();
+        QVERIFY(bar->action(QStringLiteral("FileSave"))->isEnabled());
+    }
+
+    void webPagesOpenOnlyConfiguredHttpsSites()
+    {
+        Application app;
+        FakeShellPlatform platform;
+        ScopedShellPlatform scope(platform);
+        Window window;
+        const QStringList items = {QStringLiteral("WebMakerSite"), QStringLiteral("WebCoMakerSite"),
+                                   QStringLiteral("WebSupport"), QStringLiteral("WebUpdatesforP2Ptargets"),
+                                   QStringLiteral("WebStandardsOrgSite"), QStringLiteral("WebGRACoLSite")};
+        window.bar->refresh();
+        for (const QString& item : items)
+            QVERIFY2(!window.bar->action(item)->isEnabled(), qPrintable(item));
+
+        REALEasyPrefs::SetPrefString(QStringLiteral("webMakerSite"), QStringLiteral("https://www.example.com"));
+        REALEasyPrefs::SetPrefString(QStringLiteral("webCoMakerSite"), QStringLiteral("http://partner.example.org"));
+        REALEasyPrefs::SetPrefString(QStringLiteral("webGRACoLSite"), QStringLiteral("javascript:alert(1)"));
+        window.bar->refresh();
+        QVERIFY(window.bar->action(QStringLiteral("WebMakerSite"))->isEnabled());
+        QCOMPARE(window.bar->action(QStringLiteral("WebMakerSite"))->text(), QStringLiteral("www.example.com..."));
+        QVERIFY(window.bar->action(QStringLiteral("WebSupport"))->isEnabled());
+        QVERIFY(!window.bar->action(QStringLiteral("WebCoMakerSite"))->isEnabled());
+        QVERIFY(!window.bar->action(QStringLiteral("WebGRACoLSite"))->isEnabled());
+
+        window.bar->action(QStringLiteral("WebSupport"))->trigger();
+        window.bar->action(QStringLiteral("WebMakerSite"))->trigger();
+        window.bar->dispatch(QStringLiteral("WebCoMakerSite"), nullptr); // not configured: nothing
+        QCOMPARE(platform.openedUrls,
+                 QList<QUrl>({QUrl(QStringLiteral("https://www.example.com/tonvale2/support/?pid=1.tonvale2")),
+                              QUrl(QStringLiteral("https://www.example.com/?pid=1.tonvale2"))}));
+        for (const QString& key : {QStringLiteral("webMakerSite"), QStringLiteral("webCoMakerSite"),
+                                   QStringLiteral("webGRACoLSite")})
+            REALEasyPrefs::DeletePref(key);
+    }
+
+    void windowMenuListsWindowsInActivationOrder()
+    {
+        Application app;
+        FakeShellPlatform platform;
+        ScopedShellPlatform scope(platform);
+        Window a, b, c, hidden, graphControl;
+        a.setWindowTitle(QStringLiteral("Alpha"));
+        b.setWindowTitle(QStringLiteral("Beta"));
+        c.setWindowTitle(QStringLiteral("Gamma"));
+        hidden.setWindowTitle(QStringLiteral("Hidden"));
+        graphControl.setWindowTitle(QStringLiteral("graph CONTROL"));
+        QVERIFY(activate(&graphControl));
+        QVERIFY(activate(&a));
+        QVERIFY(activate(&b));
+        QVERIFY(activate(&c));
+
+        c.bar->refresh();
+        QCOMPARE(entryTitles(c.bar), QStringList({QStringLiteral("Gamma"), QStringLiteral("Beta"), QStringLiteral("Alpha")}));
+        c.bar->refresh();
+        QCOMPARE(c.bar->windowEntries().size(), 3);
+
+        // The third entry brings the rearmost window forward; at the next
+        // refresh it is listed first.
+        c.bar->windowEntries().at(2)->trigger();
+        QTRY_VERIFY(a.isActiveWindow());
+        a.bar->refresh();
+        QCOMPARE(entryTitles(a.bar), QStringList({QStringLiteral("Alpha"), QStringLiteral("Gamma"), QStringLiteral("Beta")}));
+
+        // An entry whose window has gone does nothing.
+        auto* gone = new Window;
+        gone->setWindowTitle(QStringLiteral("Delta"));
+        QVERIFY(activate(gone));
+        a.bar->refresh();
+        QAction* stale = a.bar->windowEntries().front();
+        QCOMPARE(stale->text(), QStringLiteral("Delta"));
+        delete gone;
+        const auto before = platform.broughtToFront.size();
+        stale->trigger();
+        QCOMPARE(platform.broughtToFront.size(), before);
+    }
+
+    void quitClosesCleanSessionsAndIsRemembered()
+    {
+        Application app;
+        app.newDocument();
+        app.newDocument();
+        MenuBarCurve* bar = MenuBarCurve::of(app.sessionWindows().front());
+        bar->action(QStringLiteral("FileQuit"))->trigger();
+        QVERIFY(app.quitting);
+        for (MainWindow* w : app.sessionWindows())
+            QVERIFY(!w->isVisible());
+    }
+};
+
+TONVALE_QTEST(MenusTest);
+#include "Menus_test.moc"

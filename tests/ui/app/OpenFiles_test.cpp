@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// Telling files apart and opening them: kinds by name and content, folders
+// walked once each however their links are tangled, one message for what
+// could not be opened, and paths that differ in letter case kept apart.
+#include "ShellTestSupport.h"
+
+#include "app/Application.h"
+#include "app/FileTypes.h"
+#include "app/MainWindow.h"
+#include "app/cRecentItemsList.h"
+#include "session/cSuperSessionDoc.h"
+#include "support/RecordingUserMessages.h"
+
+#include <QFile>
+
+namespace {
+
+const QString kSample = QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray.txt");
+
+QByteArray iccHeader()
+{
+    QByteArray bytes(128, '\0');
+    bytes.replace(36, 4, "acsp");
+    return bytes;
+}
+
+} // namespace
+
+class OpenFilesTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { useOwnHome(); }
+
+    void tellsKindsByNameAndContent_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("kind");
+        const QByteArray measurement = "CGATS.17\nBEGIN_DATA_FORMAT\nSampleID\nEND_DATA_FORMAT\nBEGIN_DATA\n1\nEND_DATA\n";
+        QTest::newRow("measurement .txt") << "m.txt" << measurement << "TEXT";
+        QTest::newRow("measurement without ending") << "measured" << measurement << "TEXT";
+        QTest::newRow("profile named .txt") << "p.txt" << iccHeader() << "profile";
+        QTest::newRow("profile without ending") << "p" << iccHeader() << "profile";
+        QTest::newRow("profile .icm") << "p.ICM" << QByteArray("x") << "profile";
+        QTest::newRow("session") << "s.sess2" << QByteArray("PK") << "sess2Doc";
+        QTest::newRow("older session") << "s.sess" << QByteArray("x") << "sessDoc";
+        QTest::newRow("image") << "picture.png" << QByteArray("\x89PNG") << "image";
+        QTest::newRow("image .jpeg") << "picture.JPEG" << QByteArray("x") << "image";
+        QTest::newRow("10 bytes") << "short" << QByteArray("0123456789") << "unknown";
+        QTest::newRow("10 bytes .txt") << "short.txt" << QByteArray("0123456789") << "TEXT";
+        QTest::newRow("empty") << "empty" << QByteArray() << "unknown";
+        QTest::newRow("binary") << "data.bin" << QByteArray(200, '\x01') << "unknown";
+    }
+    void tellsKindsByNameAndContent()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        writeFile(path, bytes);
+        QCOMPARE(FileTypes::whatisit(path), kind);
+    }
+
+    void foldersLinkLoopsAndNothingAreUnknown()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("b")), dir.filePath(QStringLiteral("a"))));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("a")), dir.filePath(QStringLiteral("b"))));
+        QCOMPARE(FileTypes::whatisit(dir.path()), QStringLiteral("unknown"));
+        QCOMPARE(FileTypes::whatisit(dir.filePath(QStringLiteral("a"))), QStringLiteral("unknown"));
+        QCOMPARE(FileTypes::whatisit(dir.filePath(QStringLiteral("missing.txt"))), QStringLiteral("unknown"));
+        QCOMPARE(FileTypes::whatisit(QString()), QStringLiteral("unknown"));
+    }
+
+    void folderOpensEachFileOnceWithOneMessage()
+    {
+        Application app;
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        FakeShellPlatform platform;
+        ScopedShellPlatform platformScope(platform);
+
+        QTemporaryDir dir;
+        const QString inner = dir.filePath(QStringLiteral("inner"));
+        QVERIFY(QDir().mkpath(inner));
+        QVERIFY(QFile::copy(kSample, dir.filePath(QStringLiteral("1 first.txt"))));
+        QVERIFY(QFile::copy(kSample, inner + QStringLiteral("/2 second.txt")));
+        writeFile(dir.filePath(QStringLiteral("3 notes.dat")), "nothing we know");
+        // Links back up the tree and a loop of links between two names.
+        QVERIFY(QFile::link(dir.path(), inner + QStringLiteral("/up")));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("y")), dir.filePath(QStringLiteral("x"))));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("x")), dir.filePath(QStringLiteral("y"))));
+
+        app.openfile(dir.path());
+
+        QCOMPARE(app.sessions().size(), std::size_t(2));
+        QCOMPARE(messages.messages().size(), 1);
+        QVERIFY(messages.messageTexts().front().contains(QStringLiteral("This is an unknown filetype: 3 notes.dat")));
+        QCOMPARE(platform.beeps, 1);
+        for (MainWindow* w : app.sessionWindows())
+            QVERIFY(w->windowTitle().startsWith(QStringLiteral("Tonvale2 Session: untitled session ")));
+    }
+
+    void singleUnknownFileGetsThePlainMessage()
+    {
+        Application app;
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        FakeShellPlatform platform;
+        ScopedShellPlatform platformScope(platform);
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("old.sess")), "x");
+        writeFile(dir.filePath(QStringLiteral("odd")), "x");
+
+        app.openfile(dir.filePath(QStringLiteral("old.sess")));
+        app.openfile(dir.filePath(QStringLiteral("odd")));
+        app.openfile(dir.filePath(QStringLiteral("gone.txt"))); // silently nothing
+
+        QCOMPARE(messages.messageTexts(),
+                 QStringList({QStringLiteral("Tonvale2 does not directly open Tonvale1 documents at this time"),
+                              QStringLiteral("This is an unknown filetype")}));
+        QCOMPARE(platform.beeps, 1);
+        QVERIFY(app.sessions().empty());
+    }
+
+    void pathsDifferingInCaseAreDifferentFiles()
+    {
+        Application app;
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        FakeShellPlatform platform;
+        ScopedShellPlatform platformScope(platform);
+        QTemporaryDir dir;
+        const QString upper = dir.filePath(QStringLiteral("Job.sess2"));
+        const QString lower = dir.filePath(QStringLiteral("job.sess2"));
+        writeFile(upper, "PK");
+        writeFile(lower, "PK");
+
+        const auto session = app.newDocument();
+        session->filespec = upper;
+        auto* window = qobject_cast<MainWindow*>(session->myWindow.data());
+        QVERIFY(window);
+        QCOMPARE(app.documentIsOpen(upper), window);
+        QCOMPARE(app.documentIsOpen(lower), nullptr);
+        // Through a link to it, it is the same file.
+        const QString link = dir.filePath(QStringLiteral("link.sess2"));
+        QVERIFY(QFile::link(upper, link));
+        QCOMPARE(app.documentIsOpen(link), window);
+
+        // Opening it again brings its window forward and reads nothing.
+        platform.broughtToFront.clear();
+        app.openfile(link);
+        QCOMPARE(app.sessions().size(), std::size_t(1));
+        QVERIFY(messages.messages().isEmpty());
+        QCOMPARE(platform.broughtToFront.size(), 1);
+        QCOMPARE(platform.broughtToFront.front().data(), window);
+    }
+};
+
+TONVALE_QTEST(OpenFilesTest);
+#include "OpenFiles_test.moc"

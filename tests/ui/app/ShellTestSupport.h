@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#pragma once
+
+#include "support/TestMain.h"
+#include "ui/shell/ShellPlatform.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QPointer>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+// A desktop that answers at once and a clock the test moves by hand.
+class FakeShellPlatform final : public ShellPlatform
+{
+public:
+    qint64 now = 0;
+    QString fileToOpen;
+    QList<QUrl> openedUrls;
+    int beeps = 0;
+    QList<QPointer<QWidget>> broughtToFront;
+
+    qint64 elapsed() const override { return now; }
+    void singleShot(int ms, QObject* context, std::function<void()> action) override
+    {
+        m_timers.push_back({now + ms, m_sequence++, context, std::move(action)});
+    }
+    QString chooseFileToOpen(QWidget*) override { return fileToOpen; }
+    QString chooseSessionSaveFile(QWidget*, const QString&) override { return {}; }
+    bool openUrl(const QUrl& url) override
+    {
+        openedUrls.append(url);
+        return true;
+    }
+    void beep() override { ++beeps; }
+    void bringToFront(QWidget* window) override
+    {
+        broughtToFront.append(window);
+        if (window) {
+            window->show();
+            window->raise();
+            window->activateWindow();
+        }
+    }
+
+    // Moves the clock to `t`, firing every timer due on the way in order.
+    void advanceTo(qint64 t)
+    {
+        for (;;) {
+            auto next = std::min_element(m_timers.begin(), m_timers.end(), [](const Timer& a, const Timer& b) {
+                return a.due != b.due ? a.due < b.due : a.seq < b.seq;
+            });
+            if (next == m_timers.end() || next->due > t)
+                break;
+            Timer timer = std::move(*next);
+            m_timers.erase(next);
+            now = timer.due;
+            if (timer.context)
+                timer.action();
+        }
+        now = t;
+    }
+    void advanceBy(qint64 ms) { advanceTo(now + ms); }
+
+private:
+    struct Timer
+    {
+        qint64 due;
+        quint64 seq;
+        QPointer<QObject> context;
+        std::function<void()> action;
+    };
+    std::vector<Timer> m_timers;
+    quint64 m_sequence = 0;
+};
+
+// Writes `bytes` to `path`; the test fails when it cannot.
+inline void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// Gives the test program a home of its own, once, before anything reads a
+// setting: its preferences file and the socket of the running program are
+// then shared with no other test program running beside it. Call it from
+// initTestCase.
+inline void useOwnHome()
+{
+    static QTemporaryDir home;
+    static const bool done = [] {
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+        qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+        qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toUtf8());
+        return true;
+    }();
+    Q_UNUSED(done);
+}

@@ -1,0 +1,203 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// Start-up on a clock the test moves: the preferences file, the splash that
+// stays at least 3 s and until the set-up is done, clicks that cannot cut
+// the set-up short, and the files handed over meanwhile.
+#include "ShellTestSupport.h"
+
+#include "app/Application.h"
+#include "app/MainWindow.h"
+#include "foundation/REALEasyPrefs.h"
+#include "session/cSessionDocCurve.h"
+#include "session/cSuperSessionDoc.h"
+#include "support/RecordingUserMessages.h"
+#include "ui/shell/wAboutbox.h"
+
+#include <QSignalSpy>
+#include <QTimer>
+#include <QStandardPaths>
+
+namespace {
+
+const QString kSample = QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray.txt");
+
+QString prefsPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Quorvex/Tonvale 2 Prefs");
+}
+
+} // namespace
+
+class StartupTest : public QObject
+{
+    Q_OBJECT
+private:
+    // Starts with a set-up that the test finishes by hand at `setupDoneAt`,
+    // and returns the time at which the splash closed.
+    qint64 splashCloseTime(qint64 setupDoneAt)
+    {
+        FakeShellPlatform platform;
+        ScopedShellPlatform scope(platform);
+        Application app;
+        app.setSetupWork([](wAboutbox&) {});
+        app.start({});
+        QPointer<wAboutbox> splash = app.splash();
+        if (!splash)
+            return -1;
+        QSignalSpy finished(&app, &Application::startupFinished);
+        qint64 closedAt = -1;
+        for (qint64 t = 0; t <= 10000 && closedAt < 0; t += 50) {
+            if (t == setupDoneAt)
+                splash->markSetupComplete();
+            platform.advanceTo(t);
+            if (!splash || !splash->isVisible())
+                closedAt = t;
+        }
+        return finished.count() == 1 ? closedAt : -2;
+    }
+
+private slots:
+    void initTestCase() { useOwnHome(); }
+
+    // First: the document counter of this process starts here.
+    void withNoFileAnUntitledSessionOpensAndPrefsAreWritten()
+    {
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        FakeShellPlatform platform;
+        ScopedShellPlatform platformScope(platform);
+        Application app;
+        app.setSetupWork([](wAboutbox& splash) { splash.markSetupComplete(); });
+        QVERIFY(!QFile::exists(prefsPath()));
+        app.start({});
+        QVERIFY(app.curveMode);
+        QCOMPARE(app.appName, QStringLiteral("Tonvale2"));
+
+        QFile prefs(prefsPath());
+        QVERIFY(prefs.open(QIODevice::ReadOnly));
+        QCOMPARE(prefs.readAll(), QByteArray("Tonvale 2\n2.0\n"));
+
+        QVERIFY(app.splash()->isVisible());
+        QVERIFY(app.sessions().empty());
+        platform.advanceTo(100);
+        QTRY_VERIFY_WITH_TIMEOUT(app.splash()->appSetupComplete(), 5000);
+        platform.advanceTo(3000);
+        QVERIFY(app.OKtoOpen);
+        QCOMPARE(app.sessions().size(), std::size_t(1));
+        QCOMPARE(app.sessions().front()->name, QStringLiteral("untitled session 1"));
+        auto* window = app.sessionWindows().value(0);
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Tonvale2 Session: untitled session 1"));
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(messages.messages().isEmpty());
+    }
+
+    void splashClosesAtTheFirstCheckAfterSetup_data()
+    {
+        QTest::addColumn<qint64>("setupDone");
+        QTest::addColumn<qint64>("closes");
+        QTest::newRow("set-up done at 1 s") << qint64(1000) << qint64(3000);
+        QTest::newRow("set-up done at 3.2 s") << qint64(3200) << qint64(3500);
+        QTest::newRow("set-up done at 3 s") << qint64(3000) << qint64(3000);
+        QTest::newRow("set-up done at 7.05 s") << qint64(7050) << qint64(7500);
+    }
+    void splashClosesAtTheFirstCheckAfterSetup()
+    {
+        QFETCH(qint64, setupDone);
+        QFETCH(qint64, closes);
+        QCOMPARE(splashCloseTime(setupDone), closes);
+    }
+
+    void clicksCannotCloseTheSplashBeforeSetupIsDone()
+    {
+        FakeShellPlatform platform;
+        ScopedShellPlatform scope(platform);
+        Application app;
+        app.setSetupWork([](wAboutbox&) {});
+        app.start({});
+        wAboutbox* splash = app.splash();
+        QTest::mouseClick(splash, Qt::LeftButton, {}, QPoint(20, 20)); // before the set-up starts
+        platform.advanceTo(100);
+        QVERIFY(splash->setupStarted());
+        QTest::mouseClick(splash, Qt::LeftButton, {}, QPoint(20, 20));
+        splash->close();
+        platform.advanceTo(5000);
+        QVERIFY(splash->isVisible());
+        QVERIFY(!app.OKtoOpen);
+        // Once the set-up is done a click may close it early.
+        splash->markSetupComplete();
+        QTest::mouseClick(splash, Qt::LeftButton, {}, QPoint(20, 20));
+        QVERIFY(app.OKtoOpen);
+        QCOMPARE(app.sessions().size(), std::size_t(1));
+    }
+
+    void filesHandedOverDuringTheSplashOpenInOrder()
+    {
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        FakeShellPlatform platform;
+        ScopedShellPlatform platformScope(platform);
+        QTemporaryDir dir;
+        QStringList files;
+        for (const char* name : {"first.txt", "second.txt", "third.txt"}) {
+            files.append(dir.filePath(QString::fromLatin1(name)));
+            QVERIFY(QFile::copy(kSample, files.back()));
+        }
+        Application app;
+        QStringList opened;
+        connect(&app, &Application::measurementFileOpened, this,
+                [&opened](const QString& path, bool ok) { opened.append(ok ? path : QStringLiteral("failed")); });
+        app.setSetupWork([](wAboutbox& splash) { splash.markSetupComplete(); });
+        app.start(files.mid(0, 2));
+        app.openDocumentEvent(files[2]); // a later start, during the splash
+        platform.advanceTo(100);
+        QTRY_VERIFY_WITH_TIMEOUT(app.splash()->appSetupComplete(), 5000);
+        platform.advanceTo(2999);
+        QVERIFY(opened.isEmpty());
+        QCOMPARE(app.filepeg.size(), 3);
+        platform.advanceTo(3000);
+
+        QCOMPARE(opened, files);
+        QVERIFY(app.filepeg.isEmpty());
+        QCOMPARE(app.sessions().size(), std::size_t(3)); // and no empty session
+        const auto& run = app.sessions().front()->mySessRunDocs.front();
+        QVERIFY(run->CgrayCurvePts && run->KgrayCurvePts);
+        QVERIFY(messages.messages().isEmpty());
+
+        // After start-up a handed-over file opens at once.
+        app.openDocumentEvent(files[0]);
+        QCOMPARE(app.sessions().size(), std::size_t(4));
+    }
+
+    void theProgramEndsWhenItsLastWindowCloses()
+    {
+        FakeShellPlatform platform;
+        ScopedShellPlatform scope(platform);
+        Application app;
+        app.setSetupWork([](wAboutbox& splash) { splash.markSetupComplete(); });
+        app.start({});
+        platform.advanceTo(100);
+        QTRY_VERIFY_WITH_TIMEOUT(app.splash()->appSetupComplete(), 5000);
+        platform.advanceTo(3000);
+        QPointer<MainWindow> window = app.sessionWindows().value(0);
+        QVERIFY(window);
+        QTimer::singleShot(0, this, [] { QApplication::closeAllWindows(); });
+        QCOMPARE(QApplication::exec(), 0);
+        QTRY_VERIFY(!window);
+        QTRY_VERIFY(app.sessions().empty());
+    }
+
+    void givesBackTheMessagesItReplaced()
+    {
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        {
+            Application app;
+            QVERIFY(&UserMessages::current() != &messages);
+        }
+        QCOMPARE(&UserMessages::current(), static_cast<UserMessages*>(&messages));
+    }
+};
+
+TONVALE_QTEST(StartupTest);
+#include "Startup_test.moc"

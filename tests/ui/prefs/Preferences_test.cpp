@@ -1,0 +1,204 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// The preferences window: what it shows for an empty store, that each
+// accepted keystroke reaches the store and the file follows, that values out
+// of range are refused with a reason, and that Close re-colours the session
+// windows only after a delta-E edit.
+#include "foundation/REALEasyPrefs.h"
+#include "support/TestMain.h"
+#include "ui/prefs/wPreferences.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+class FakeHost final : public PreferencesHost
+{
+public:
+    bool disabled = false;
+    int refreshes = 0;
+    int checks = 0;
+    bool versionCheckingDisabled() const override { return disabled; }
+    void setVersionCheckingDisabled(bool d) override { disabled = d; }
+    void checkVersion() override { ++checks; }
+    void refreshDEprefs() override { ++refreshes; }
+    QDateTime now() const override { return QDateTime(QDate(2026, 12, 13), QTime(10, 20, 30)); }
+};
+
+double stored(const char* key)
+{
+    return REALEasyPrefs::GetPrefDouble(QString::fromLatin1(key), -1);
+}
+
+} // namespace
+
+class PreferencesWindowTest : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    QString fileText()
+    {
+        QFile f(m_dir.filePath(QStringLiteral("Tonvale 2 Prefs")));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    // Types `text` at the end of the field one character at a time and gives
+    // what the store held after each character.
+    QList<double> typeInto(QLineEdit* field, const QString& text, const char* key)
+    {
+        QList<double> values;
+        for (QChar c : text) {
+            QTest::keyClicks(field, QString(c));
+            values.append(stored(key));
+        }
+        return values;
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        QFile::remove(m_dir.filePath(QStringLiteral("Tonvale 2 Prefs")));
+        QVERIFY(REALEasyPrefs::InitPrefFileIn(m_dir.path(), QStringLiteral("Tonvale 2 Prefs")));
+    }
+
+    void cleanup()
+    {
+        if (wPreferences* w = wPreferences::openInstance())
+            w->fileClose();
+        QTRY_VERIFY(!wPreferences::openInstance());
+    }
+
+    void emptyStoreShowsTheDefaultsAndOpeningChangesNothing()
+    {
+        FakeHost host;
+        wPreferences* w = wPreferences::instance(host);
+        w->display();
+        QCOMPARE(w->size(), QSize(585, 300));
+        QCOMPARE(w->fieldWarning()->text(), QStringLiteral("2.5"));
+        QCOMPARE(w->fieldCritical()->text(), QStringLiteral("5"));
+        QCOMPARE(w->fieldGrayThreshold()->text(), QStringLiteral("50"));
+        QCOMPARE(w->fieldPrecision()->text(), QStringLiteral("2"));
+        QCOMPARE(w->fieldReportPreparer()->text(), QString());
+        QCOMPARE(w->textVerLastChecked()->text(), QStringLiteral("Never"));
+        QCOMPARE(w->textVersionStatus()->text(), QString());
+        QVERIFY(w->checkDaily()->isChecked());
+        QCOMPARE(w->tabs()->currentIndex(), 0);
+        QVERIFY(w->fieldWarning()->isVisible());
+        QVERIFY(w->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/preferences_prefs.png")));
+        w->tabs()->setCurrentIndex(1);
+        QVERIFY(w->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/preferences_updates.png")));
+        w->tabs()->setCurrentIndex(0);
+        QVERIFY(!w->checkNowButton()->isVisible());
+        // Nothing was stored by opening, and the same window comes back.
+        QCOMPARE(stored("MeasurementWarning"), -1.0);
+        QCOMPARE(wPreferences::instance(host), w);
+        QVERIFY(w->closeWindow());
+        QCOMPARE(host.refreshes, 0);
+    }
+
+    void typedNumbersReachTheStoreAndTheFile()
+    {
+        FakeHost host;
+        wPreferences* w = wPreferences::instance(host);
+        w->display();
+        w->fieldGrayThreshold()->clear();
+        QCOMPARE(typeInto(w->fieldGrayThreshold(), QStringLiteral("12.5"), "defaultGrayCusp"),
+                 (QList<double>{1, 12, 12, 12.5}));
+        // Written shortly after typing stops, not at every keystroke.
+        QTRY_VERIFY_WITH_TIMEOUT(fileText().contains(QStringLiteral("12.5")), 3000);
+
+        w->fieldReportPreparer()->clear();
+        QTest::keyClicks(w->fieldReportPreparer(), QStringLiteral(" Ann <Print> "));
+        QCOMPARE(REALEasyPrefs::GetPrefString(u"reportPreparer", QString()), QStringLiteral(" Ann <Print> "));
+        QVERIFY(w->closeWindow());
+        QVERIFY(fileText().contains(QStringLiteral("Ann <Print>")));
+        QCOMPARE(host.refreshes, 0); // no delta-E field was edited
+    }
+
+    void valuesOutOfRangeAreRefusedWithTheReason_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<double>("kept");
+        QTest::newRow("precision -1") << "EditField4" << "-1" << "savingPrecision" << 2.0;
+        QTest::newRow("precision 10^6") << "EditField4" << "1000000" << "savingPrecision" << 2.0;
+        QTest::newRow("precision 3.7") << "EditField4" << "3.7" << "savingPrecision" << 2.0;
+        QTest::newRow("letters") << "EditField2" << "abc" << "MeasurementCritical" << 5.0;
+        QTest::newRow("gray 150") << "fieldGrayThreshold" << "150" << "defaultGrayCusp" << 50.0;
+        QTest::newRow("negative warning") << "EditField1" << "-3" << "MeasurementWarning" << 2.5;
+    }
+
+    void valuesOutOfRangeAreRefusedWithTheReason()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, key);
+        QFETCH(double, kept);
+        FakeHost host;
+        wPreferences* w = wPreferences::instance(host);
+        w->display();
+        auto* edit = w->findChild<QLineEdit*>(field);
+        QVERIFY(edit);
+        REALEasyPrefs::SetPrefDouble(key, kept);
+        // Pasted whole: the shorter texts on the way there may be acceptable.
+        edit->selectAll();
+        edit->insert(text);
+        QCOMPARE(edit->text(), text);
+        QCOMPARE(REALEasyPrefs::GetPrefDouble(key, -1), kept);
+        QVERIFY(!w->problem()->text().isEmpty());
+    }
+
+    void closeRecoloursOnlyAfterADeltaEEditAndRefusesCriticalBelowWarning()
+    {
+        FakeHost host;
+        wPreferences* w = wPreferences::instance(host);
+        w->display();
+        w->fieldCritical()->selectAll();
+        QTest::keyClicks(w->fieldCritical(), QStringLiteral("2"));
+        QCOMPARE(stored("MeasurementCritical"), 2.0);
+        // Critical below warning: the window stays and says why.
+        QVERIFY(!w->closeWindow());
+        QVERIFY(w->isVisible());
+        QVERIFY(w->problem()->text().contains(QStringLiteral("critical")));
+        QCOMPARE(host.refreshes, 0);
+        w->fieldCritical()->selectAll();
+        QTest::keyClicks(w->fieldCritical(), QStringLiteral("6"));
+        QTest::keyClick(w->fieldCritical(), Qt::Key_Escape); // Escape presses Close
+        QCOMPARE(host.refreshes, 1);
+        QTRY_VERIFY(!wPreferences::openInstance());
+        QVERIFY(fileText().contains(QStringLiteral("6")));
+    }
+
+    void dailyCheckBoxAndCheckNow()
+    {
+        FakeHost host;
+        wPreferences* w = wPreferences::instance(host);
+        w->display();
+        w->tabs()->setCurrentIndex(1);
+        QVERIFY(w->checkNowButton()->isVisible());
+        w->checkDaily()->click();
+        QVERIFY(host.disabled);
+        QVERIFY(REALEasyPrefs::GetPrefBoolean(u"VersionCheckDisabled", false));
+        w->checkDaily()->click();
+        QVERIFY(!host.disabled);
+        QVERIFY(!REALEasyPrefs::GetPrefBoolean(u"VersionCheckDisabled", true));
+
+        REALEasyPrefs::SetPrefString(QStringLiteral("VersionCheckStatus"), QStringLiteral("Version Current"));
+        w->checkNowButton()->click();
+        QCOMPARE(host.checks, 1);
+        QCOMPARE(w->textVersionStatus()->text(), QStringLiteral("Version Current"));
+        QVERIFY(w->textVerLastChecked()->text().contains(QStringLiteral("10:20:30")));
+    }
+};
+
+TONVALE_QTEST(PreferencesWindowTest);
+#include "Preferences_test.moc"

@@ -1,0 +1,321 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// The feedback system against a loopback https service: the whole exchange
+// (session, form, one upload per file in order), the renewal of a refused
+// session, every way the service can fail, and the window's form rules,
+// remembered contact data, file list and closing mid-upload.
+#include "foundation/LongTask.h"
+#include "foundation/REALEasyPrefs.h"
+#include "support/LoopbackHttps.h"
+#include "support/RecordingUserMessages.h"
+#include "support/TestMain.h"
+#include "ui/web/VersionChecker.h"
+#include "ui/web/WebConnection.h"
+#include "ui/web/wFeedbackSystem.h"
+#include "web/FeedbackProtocol.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using LoopbackHttps::Request;
+using LoopbackHttps::Server;
+using namespace FeedbackProtocol;
+
+namespace {
+
+QByteArray pathOf(const Request& r)
+{
+    const QList<QByteArray> words = r.head.split('\n').first().split(' ');
+    return words.size() > 1 ? words[1] : QByteArray();
+}
+
+// A service that hands out sessions S1, S2, … and knows which it still accepts.
+struct Service
+{
+    int connects = 0;
+    QByteArray accepted;       // the session the form page accepts
+    bool refuseFirstSession = false;
+    int mode = 0;              // 0 normal; see failures
+    bool stallUploads = false;
+
+    void respond(const Request& r, QSslSocket* s)
+    {
+        const QByteArray path = pathOf(r);
+        if (path.startsWith(kConnectPage)) {
+            ++connects;
+            const QByteArray id = "S" + QByteArray::number(connects);
+            accepted = (refuseFirstSession && connects == 1) ? QByteArray("none") : id;
+            Server::reply(s, 200, "ok%" + id + "%");
+        } else if (path.startsWith(kCreateItemPage)) {
+            switch (mode) {
+            case 1: Server::reply(s, 500, "ok%123%456"); return;
+            case 2: Server::reply(s, 200, "no separator"); return;
+            case 3: Server::reply(s, 200, "ok%%456"); return;
+            case 4: return; // stalls
+            case 5: Server::reply(s, 200, "ok%12\r\n3%456"); return; // a line break injected
+            default: break;
+            }
+            const bool ok = path.endsWith("-session=DMC:" + accepted);
+            Server::reply(s, 200, ok ? QByteArray("ok%123%456") : QByteArray("ok%%"));
+        } else if (path.startsWith(kUploadPage)) {
+            if (!stallUploads)
+                Server::reply(s, 200, "Received " + QByteArray::number(r.body.size()) + " bytes");
+        } else {
+            Server::reply(s, 404, "");
+        }
+    }
+};
+
+} // namespace
+
+class FeedbackSystemTest : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    std::unique_ptr<LoopbackHttps::Authority> m_ca;
+    std::unique_ptr<LoopbackHttps::Authority> m_stranger;
+    LoopbackHttps::Identity m_good, m_wrongHost, m_untrusted;
+    RecordingUserMessages m_messages;
+    std::unique_ptr<ScopedUserMessages> m_scope;
+
+    std::unique_ptr<cQVWebConnection> connection(const QString& base, int timeoutMs = 3000)
+    {
+        auto c = std::make_unique<cQVWebConnection>();
+        c->setBaseURL(base);
+        c->setSslConfiguration(serviceSslConfiguration({m_ca->certificate()}));
+        c->setTimeouts(timeoutMs, timeoutMs);
+        return c;
+    }
+
+    // Fills the form so that Submit is enabled.
+    void fill(wFeedbackSystem* w)
+    {
+        w->popupFBItype()->setCurrentIndex(2);
+        QTest::keyClicks(w->fieldSubject(), QStringLiteral("Curves & more"));
+        w->fieldDescription()->setPlainText(QStringLiteral("Line one\r\nline two"));
+        QTest::keyClicks(w->fieldEmail(), QStringLiteral("ann@example.test"));
+        QTest::keyClicks(w->fieldName(), QStringLiteral("Ann"));
+    }
+
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        QFile f(m_dir.filePath(name));
+        if (!f.open(QIODevice::WriteOnly))
+            return {};
+        f.write(bytes);
+        return f.fileName();
+    }
+
+    void closeWindow()
+    {
+        if (wFeedbackSystem* w = wFeedbackSystem::openInstance())
+            w->close();
+        QTRY_VERIFY(!wFeedbackSystem::openInstance());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(REALEasyPrefs::InitPrefFileIn(m_dir.path(), QStringLiteral("Tonvale 2 Prefs")));
+        m_ca = std::make_unique<LoopbackHttps::Authority>(QStringLiteral("Feedback test authority"));
+        m_stranger = std::make_unique<LoopbackHttps::Authority>(QStringLiteral("Stranger"));
+        QVERIFY(m_ca->ok() && m_stranger->ok());
+        m_good = m_ca->issue(QStringLiteral("IP:127.0.0.1"));
+        m_wrongHost = m_ca->issue(QStringLiteral("DNS:elsewhere.test"));
+        m_untrusted = m_stranger->issue(QStringLiteral("IP:127.0.0.1"));
+        m_scope = std::make_unique<ScopedUserMessages>(m_messages);
+    }
+
+    void cleanupTestCase() { m_scope.reset(); }
+
+    void init() { m_messages.clear(); }
+    void cleanup() { closeWindow(); }
+
+    void wholeExchangeSendsTheFormAndEachFileInOrder()
+    {
+        Service service;
+        Server server(m_good, [&service](const Request& r, QSslSocket* s) { service.respond(r, s); });
+        auto c = connection(server.base());
+        wFeedbackSystem* w = wFeedbackSystem::showWindow(*c);
+        QVERIFY(w);
+        fill(w);
+        QVERIFY(w->buttonSubmit()->isEnabled());
+        w->addFile(QFileInfo(writeFile(QStringLiteral("first file.txt"), QByteArray("hello"))));
+        w->addFile(QFileInfo(writeFile(QStringLiteral("empty.bin"), QByteArray())));
+        QCOMPARE(w->textFileNum()->text(), QStringLiteral("2"));
+
+        QSignalSpy ended(w, &wFeedbackSystem::uploadEnded);
+        w->buttonSubmit()->click();
+        QCOMPARE(w->pagePanel()->currentIndex(), 1);
+        QVERIFY(ended.wait(10000));
+        QCOMPARE(ended.first().first().toBool(), true);
+        QVERIFY(w->textComplete()->isVisible());
+        QVERIFY(w->pushButtonClose()->isVisible());
+        QVERIFY(m_messages.messages().isEmpty());
+        QCOMPARE(w->FBI_ID(), QStringLiteral("123"));
+        QCOMPARE(w->ownerPID(), QStringLiteral("456"));
+
+        const QList<Request>& rq = server.requests();
+        QCOMPARE(rq.size(), 4);
+        QVERIFY(rq[0].head.startsWith("GET /durmoss/dms/connect.qvsa HTTP/1.1"));
+        QVERIFY(rq[0].head.contains("User-Agent: DMS/1.0"));
+        QVERIFY(pathOf(rq[1]) == "/feedback/FBS/createFBI.qvsa?-session=DMC:S1");
+        QVERIFY(rq[1].body.contains("FBItype=20"));
+        QVERIFY(rq[1].body.contains("FBIsubject=Curves+%26+more"));
+        QVERIFY(rq[1].body.contains("FBIdescription=Line+one%0Aline+two"));
+        QVERIFY(rq[1].body.contains("ccReport=yes"));
+        QVERIFY(!rq[1].body.contains("behavior="));
+        for (int i = 2; i < 4; ++i)
+            QCOMPARE(pathOf(rq[i]), QByteArray("/fileManager/processupload.qvsa?ownerPID=456&FBI_ID=123"));
+        QVERIFY(rq[2].body.contains("filename=\"first%20file.txt\"\r\nContent-Type: image/jpeg\r\nContent-Length: 5"));
+        QVERIFY(rq[2].body.contains("\r\n\r\nhello\r\n"));
+        QVERIFY(rq[2].head.contains("multipart/form-data, boundary=--------"));
+        QVERIFY(rq[3].body.contains("Content-Length: 0\r\nContent-Transfer-Encoding: binary\r\n\r\n\r\n"));
+        QVERIFY(w->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/feedback_complete.png")));
+    }
+
+    void refusedSessionIsRenewedOnce()
+    {
+        Service service;
+        service.refuseFirstSession = true;
+        Server server(m_good, [&service](const Request& r, QSslSocket* s) { service.respond(r, s); });
+        auto c = connection(server.base());
+        QString reply = QStringLiteral("pending");
+        c->submitForm({{QStringLiteral("a"), QStringLiteral("b")}}, QString::fromLatin1(kCreateItemPage), this,
+                      [&reply](const QString& r) { reply = r; });
+        QTRY_VERIFY_WITH_TIMEOUT(reply != QStringLiteral("pending"), 10000);
+        QCOMPARE(reply, QStringLiteral("ok%123%456"));
+        QCOMPARE(service.connects, 2);
+        QCOMPARE(c->sessionID(), QStringLiteral("S2"));
+        QVERIFY(m_messages.messages().isEmpty());
+    }
+
+    void serviceFailuresEndWithAMessageAndNoSuccessPage_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("firstMessage");
+        const QString cannot = QString::fromLatin1(kCannotConnect);
+        const QString failed = QString::fromLatin1(kSubmissionFailed);
+        QTest::newRow("untrusted certificate") << 10 << cannot;
+        QTest::newRow("wrong host name") << 11 << cannot;
+        QTest::newRow("HTTP 500") << 1 << failed;
+        QTest::newRow("reply without %") << 2 << failed;
+        QTest::newRow("empty field 2") << 3 << failed;
+        QTest::newRow("stall past the time-out") << 4 << failed;
+        QTest::newRow("control character in an id") << 5 << failed;
+    }
+
+    void serviceFailuresEndWithAMessageAndNoSuccessPage()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, firstMessage);
+        Service service;
+        service.mode = kind;
+        const LoopbackHttps::Identity& id = kind == 10 ? m_untrusted : kind == 11 ? m_wrongHost : m_good;
+        Server server(id, [&service](const Request& r, QSslSocket* s) { service.respond(r, s); });
+        auto c = connection(server.base(), 800);
+        wFeedbackSystem* w = wFeedbackSystem::showWindow(*c);
+        fill(w);
+        w->buttonSubmit()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_messages.messages().isEmpty(), 10000);
+        QCOMPARE(m_messages.messageTexts().first(), firstMessage);
+        QTRY_COMPARE_WITH_TIMEOUT(m_messages.messageTexts().last(), QString::fromLatin1(kSubmissionFailed), 5000);
+        QVERIFY(!w->textComplete()->isVisible());
+        QVERIFY(!w->uploadTask()->isRunning());
+        if (kind >= 10)
+            QVERIFY(server.requests().isEmpty());
+        for (const Request& r : server.requests())
+            QVERIFY(!pathOf(r).startsWith(kUploadPage));
+    }
+
+    void formRulesCodesAndRememberedContact()
+    {
+        REALEasyPrefs::SetPrefString(QStringLiteral("feedbackUserName"), QStringLiteral("Bob"));
+        REALEasyPrefs::SetPrefString(QStringLiteral("feedbackUserEmail"), QString());
+        auto c = connection(QStringLiteral("https://127.0.0.1:9"));
+        wFeedbackSystem* w = wFeedbackSystem::showWindow(*c);
+        QCOMPARE(w->size(), QSize(573, 649));
+        QCOMPARE(w->fieldName()->text(), QStringLiteral("Bob"));
+        QVERIFY(!w->buttonSubmit()->isEnabled());
+        QCOMPARE(fieldValue(w->parameterSet(), QStringLiteral("ccReport")), QStringLiteral("yes"));
+
+        w->popupFBItype()->setCurrentIndex(1);
+        QTest::keyClicks(w->fieldSubject(), QStringLiteral("S"));
+        w->fieldDescription()->setPlainText(QStringLiteral("D"));
+        QVERIFY(!w->buttonSubmit()->isEnabled()); // no e-mail yet
+        QTest::keyClicks(w->fieldEmail(), QStringLiteral("b@x"));
+        QVERIFY(w->buttonSubmit()->isEnabled());
+        QCOMPARE(REALEasyPrefs::GetPrefString(u"feedbackUserEmail", QString()), QStringLiteral("b@x"));
+        w->popupFBItype()->setCurrentIndex(0);
+        QVERIFY(!w->buttonSubmit()->isEnabled());
+
+        w->popupBehavior()->setCurrentIndex(6);
+        w->popupFBItype()->setCurrentIndex(3);
+        QCOMPARE(fieldValue(w->parameterSet(), QStringLiteral("FBItype")), QStringLiteral("30"));
+        QCOMPARE(fieldValue(w->parameterSet(), QStringLiteral("behavior")), QStringLiteral("1"));
+        QVERIFY(!w->popupBehavior()->isEnabled());
+        w->checkboxCCreport()->setChecked(false);
+        QCOMPARE(fieldValue(w->parameterSet(), QStringLiteral("ccReport")), QStringLiteral("no"));
+
+        // Files: Backspace removes the selected one and the count follows.
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            w->addFile(QFileInfo(writeFile(QString::fromLatin1(name), "x")));
+        QCOMPARE(w->textFileNum()->text(), QStringLiteral("3"));
+        w->listFiles()->setCurrentRow(1);
+        QTest::keyClick(w->listFiles(), Qt::Key_Backspace);
+        QCOMPARE(w->files().size(), 2);
+        QCOMPARE(w->files()[1].fileName(), QStringLiteral("c.txt"));
+        QCOMPARE(w->textFileNum()->text(), QStringLiteral("2"));
+        QTest::keyClick(w->listFiles(), Qt::Key_Backspace); // nothing selected now
+        QCOMPARE(w->files().size(), 2);
+        QTest::keyClick(w->listFiles(), Qt::Key_Delete);
+        QCOMPARE(w->files().size(), 2);
+        w->listFiles()->setCurrentRow(0);
+        QTest::keyClick(w->listFiles(), Qt::Key_Backspace);
+        w->listFiles()->setCurrentRow(0);
+        QTest::keyClick(w->listFiles(), Qt::Key_Backspace);
+        QCOMPARE(w->textFileNum()->text(), QString()); // never "0"
+        QVERIFY(w->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/feedback_form.png")));
+        // The same window comes back while it is open.
+        QCOMPARE(wFeedbackSystem::showWindow(*c), w);
+    }
+
+    void closingDuringAnUploadStopsIt()
+    {
+        Service service;
+        service.stallUploads = true;
+        Server server(m_good, [&service](const Request& r, QSslSocket* s) { service.respond(r, s); });
+        auto c = connection(server.base(), 20000);
+        wFeedbackSystem* w = wFeedbackSystem::showWindow(*c);
+        fill(w);
+        w->addFile(QFileInfo(writeFile(QStringLiteral("big.bin"), QByteArray(200000, 'z'))));
+        w->buttonSubmit()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(server.requests().size() == 3, 10000);
+        QVERIFY(w->uploadTask()->isRunning());
+        w->close();
+        QTRY_VERIFY(!wFeedbackSystem::openInstance());
+        QVERIFY(m_messages.messages().isEmpty());
+    }
+
+    void withoutAServiceNothingIsSent()
+    {
+        cQVWebConnection c;
+        c.setBaseURL(QString());
+        QVERIFY(!wFeedbackSystem::showWindow(c));
+        QCOMPARE(m_messages.messageTexts(), QStringList{QString::fromLatin1(kNotConfigured)});
+        c.setBaseURL(QStringLiteral("http://127.0.0.1:80"));
+        QVERIFY(!wFeedbackSystem::showWindow(c));
+    }
+};
+
+TONVALE_QTEST(FeedbackSystemTest);
+#include "Feedback_window_test.moc"

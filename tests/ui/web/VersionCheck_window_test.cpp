@@ -1,0 +1,246 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// The version check over real https on the loopback address: what each kind
+// of reply, refusal and silence leaves in the preferences, that a failure
+// never resets the daily rule, that the peer's identity is checked, and the
+// update window that a newer version opens.
+#include "foundation/REALEasyPrefs.h"
+#include "support/TestMain.h"
+#include "support/LoopbackHttps.h"
+#include "ui/web/VersionCheckService.h"
+#include "ui/web/VersionChecker.h"
+#include "ui/web/wUpdateWindow.h"
+#include "web/ServiceConfig.h"
+#include "web/VersionCheck.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace VersionCheck;
+using LoopbackHttps::Server;
+
+namespace {
+
+const QByteArray kDescription = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><XML_DIZ_INFO><Program_Info>"
+                                "<Program_Version>2.1B2</Program_Version>"
+                                "<Program_Release_Status>Beta</Program_Release_Status>"
+                                "</Program_Info><Program_Descriptions>"
+                                "<Program_Change_Info>&lt;b&gt;Bold?&lt;/b&gt; Faster &amp; safer</Program_Change_Info>"
+                                "</Program_Descriptions><Web_Info><Application_URLs>"
+                                "<Application_Info_URL>%INFO%</Application_Info_URL>"
+                                "</Application_URLs><Download_URLs>"
+                                "<Primary_Download_URL>%DOWNLOAD%</Primary_Download_URL>"
+                                "</Download_URLs></Web_Info></XML_DIZ_INFO>";
+
+const QDateTime kNow = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+const QDateTime kEarlier = kNow.addSecs(-100'000);
+
+wUpdateWindow* openUpdateWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* u = qobject_cast<wUpdateWindow*>(w); u && u->isVisible())
+            return u;
+    return nullptr;
+}
+
+} // namespace
+
+class VersionCheckNetworkTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_prefsDir;
+    std::unique_ptr<LoopbackHttps::Authority> m_ca;
+    std::unique_ptr<LoopbackHttps::Authority> m_stranger;
+    LoopbackHttps::Identity m_good;
+    LoopbackHttps::Identity m_wrongHost;
+    LoopbackHttps::Identity m_untrusted;
+    QList<QUrl> m_opened;
+
+    // Runs one forced or unforced check against `base` and waits for its end.
+    int runCheck(VersionCheckService& service, bool force, bool* started = nullptr)
+    {
+        QSignalSpy done(&service, &VersionCheckService::checkFinished);
+        cVersionChecker* c = service.checkVersion(force);
+        if (started)
+            *started = c != nullptr;
+        if (done.isEmpty() && !done.wait(10000))
+            return -1;
+        return done.first().first().toInt();
+    }
+
+    void configure(VersionCheckService& service, const QString& base)
+    {
+        REALEasyPrefs::SetPrefString(QString::fromLatin1(ServiceConfig::kKeyServiceURL), base);
+        service.setClock([] { return kNow; });
+        service.setCurrentVersion(QStringLiteral("2.0"));
+        service.setSslConfiguration(serviceSslConfiguration({m_ca->certificate()}));
+        service.setTransferTimeout(1500);
+        service.setUrlOpener([this](const QUrl& u) {
+            m_opened.append(u);
+            return true;
+        });
+    }
+
+    QString status() { return REALEasyPrefs::GetPrefString(QString::fromLatin1(kKeyStatus), QString()); }
+    QDateTime last() { return REALEasyPrefs::GetPrefDate(QString::fromLatin1(kKeyLast), QDateTime()); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_prefsDir.isValid());
+        QVERIFY(REALEasyPrefs::InitPrefFileIn(m_prefsDir.path(), QStringLiteral("Tonvale 2 Prefs")));
+        m_ca = std::make_unique<LoopbackHttps::Authority>(QStringLiteral("Tonvale test authority"));
+        m_stranger = std::make_unique<LoopbackHttps::Authority>(QStringLiteral("Unknown authority"));
+        QVERIFY2(m_ca->ok() && m_stranger->ok(), "openssl could not make the test certificates");
+        m_good = m_ca->issue(QStringLiteral("IP:127.0.0.1"));
+        m_wrongHost = m_ca->issue(QStringLiteral("DNS:elsewhere.test"));
+        m_untrusted = m_stranger->issue(QStringLiteral("IP:127.0.0.1"));
+        QVERIFY(!m_good.certificate.isNull() && !m_good.key.isNull());
+    }
+
+    void init()
+    {
+        m_opened.clear();
+        REALEasyPrefs::DeletePref(QString::fromLatin1(kKeyStatus));
+        REALEasyPrefs::SetPrefDate(QString::fromLatin1(kKeyLast), kEarlier);
+    }
+
+    void newerVersionIsRecordedAndShown()
+    {
+        Server server(m_good, [](const LoopbackHttps::Request&, QSslSocket* s) {
+            QByteArray body = kDescription;
+            const QByteArray port = QByteArray::number(s->localPort());
+            body.replace("%INFO%", "https://127.0.0.1:" + port + "/info")
+                .replace("%DOWNLOAD%", "http://127.0.0.1:" + port + "/get");
+            Server::reply(s, 200, body);
+        });
+        VersionCheckService service;
+        configure(service, server.base());
+        QCOMPARE(runCheck(service, true), int(Outcome::NewVersion));
+        QCOMPARE(status(), QStringLiteral("Version 2.1b2 available"));
+        QCOMPARE(last(), kNow);
+        QCOMPARE(server.requests().size(), 1);
+        QVERIFY(server.requests().first().head.startsWith("GET /Tonvale2/PADfiles/Tonvale2mac.xml HTTP/1.1"));
+
+        wUpdateWindow* window = openUpdateWindow();
+        QVERIFY(window);
+        QCOMPARE(window->size(), QSize(503, 297));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Software Update Available"));
+        // Release notes from the network are text, never markup.
+        QCOMPARE(window->textReleaseNotes()->textFormat(), Qt::PlainText);
+        QCOMPARE(window->textReleaseNotes()->text(), QStringLiteral("<b>Bold?</b> Faster & safer"));
+        // The information page is https on the server's host: opened. The
+        // download page is plain http: refused, with the address shown.
+        QVERIFY(window->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/update_window.png")));
+        window->buttonMoreInfo()->click();
+        QCOMPARE(m_opened, QList<QUrl>{QUrl(server.base() + QStringLiteral("/info"))});
+        window->buttonDownload()->click();
+        QCOMPARE(m_opened.size(), 1);
+        QVERIFY(window->isVisible());
+        window->closeButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!openUpdateWindow(), 2000);
+    }
+
+    void failuresKeepTheirStatusAndLeaveTheTimerAlone_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("404") << 0 << int(Outcome::Refused);
+        QTest::newRow("500 with a description") << 1 << int(Outcome::Refused);
+        QTest::newRow("no description") << 2 << int(Outcome::BadDescription);
+        QTest::newRow("no version") << 3 << int(Outcome::NoVersion);
+        QTest::newRow("stalls past the time-out") << 4 << int(Outcome::NoReply);
+        QTest::newRow("closes early") << 5 << int(Outcome::NoReply);
+    }
+
+    void failuresKeepTheirStatusAndLeaveTheTimerAlone()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, outcome);
+        Server server(m_good, [mode](const LoopbackHttps::Request&, QSslSocket* s) {
+            QByteArray pad = kDescription;
+            pad.replace("%INFO%", "").replace("%DOWNLOAD%", "");
+            switch (mode) {
+            case 0: Server::reply(s, 404, pad); break;
+            case 1: Server::reply(s, 500, pad); break;
+            case 2: Server::reply(s, 200, "<html>captive portal</html>"); break;
+            case 3: Server::reply(s, 200, "<?xml version=\"1.0\"?><Program_Version></Program_Version>"); break;
+            case 4: break; // never answers
+            case 5: s->abort(); break;
+            }
+        });
+        VersionCheckService service;
+        configure(service, server.base());
+        QCOMPARE(runCheck(service, true), outcome);
+        QCOMPARE(status(), statusText(CheckResult{Outcome(outcome), {}, {}}));
+        QCOMPARE(last(), kEarlier); // a failed check does not count as one
+        QVERIFY(!openUpdateWindow());
+    }
+
+    void refusedConnectionAndUnverifiedServersAreRefused()
+    {
+        // A port nobody listens on any more.
+        quint16 closedPort = 0;
+        {
+            Server gone(m_good, [](const LoopbackHttps::Request&, QSslSocket*) {});
+            closedPort = gone.port();
+        }
+        VersionCheckService service;
+        configure(service, QStringLiteral("https://127.0.0.1:%1").arg(closedPort));
+        QCOMPARE(runCheck(service, true), int(Outcome::Refused));
+        QCOMPARE(last(), kEarlier);
+
+        for (const LoopbackHttps::Identity* id : {&m_untrusted, &m_wrongHost}) {
+            Server server(*id, [](const LoopbackHttps::Request&, QSslSocket* s) { Server::reply(s, 200, kDescription); });
+            VersionCheckService checker;
+            configure(checker, server.base());
+            QCOMPARE(runCheck(checker, true), int(Outcome::Refused));
+            QVERIFY(server.requests().isEmpty()); // nothing was sent, nothing parsed
+            QCOMPARE(last(), kEarlier);
+        }
+    }
+
+    void dailyRuleSwitchAndConfiguration()
+    {
+        int requests = 0;
+        Server server(m_good, [&requests](const LoopbackHttps::Request&, QSslSocket* s) {
+            ++requests;
+            Server::reply(s, 200, "<?xml version=\"1.0\"?><Program_Version>2.0</Program_Version>");
+        });
+        VersionCheckService service;
+        configure(service, server.base());
+
+        REALEasyPrefs::SetPrefDate(QString::fromLatin1(kKeyLast), kNow.addSecs(-86400));
+        QVERIFY(!service.checkVersion(false));
+        REALEasyPrefs::SetPrefDate(QString::fromLatin1(kKeyLast), kNow.addSecs(-86401));
+        bool started = false;
+        QCOMPARE(runCheck(service, false, &started), int(Outcome::Current));
+        QVERIFY(started);
+        QCOMPARE(status(), QStringLiteral("Version Current"));
+        QCOMPARE(last(), kNow);
+
+        REALEasyPrefs::DeletePref(QString::fromLatin1(kKeyLast));
+        service.setVersionCheckingDisabled(true);
+        QVERIFY(!service.checkVersion(false));
+        QCOMPARE(runCheck(service, true), int(Outcome::Current)); // a forced check ignores the switch
+        QCOMPARE(requests, 2);
+
+        // No server configured: nothing is sent and the status says so.
+        REALEasyPrefs::SetPrefString(QString::fromLatin1(ServiceConfig::kKeyServiceURL), QString());
+        QCOMPARE(runCheck(service, true, &started), int(Outcome::NotConfigured));
+        QVERIFY(!started);
+        QCOMPARE(status(), QStringLiteral("Checking for updates is not configured."));
+        // Plain http is not a configuration we accept.
+        REALEasyPrefs::SetPrefString(QString::fromLatin1(ServiceConfig::kKeyServiceURL),
+                                     QStringLiteral("http://127.0.0.1:%1").arg(server.port()));
+        QCOMPARE(runCheck(service, true), int(Outcome::NotConfigured));
+        QCOMPARE(requests, 2);
+    }
+};
+
+TONVALE_QTEST(VersionCheckNetworkTest);
+#include "VersionCheck_window_test.moc"
