@@ -187,6 +187,22 @@ private slots:
         QTRY_VERIFY(app.sessions().empty());
     }
 
+    void anExistingPreferencesFileKeepsItsSettings()
+    {
+        writeFile(prefsPath(), "MeasurementWarning\n3\nTonvale 2\n1.0\n");
+        FakeShellPlatform platform;
+        ScopedShellPlatform scope(platform);
+        Application app;
+        app.setSetupWork([](wAboutbox& splash) { splash.markSetupComplete(); });
+        app.start({});
+        QFile prefs(prefsPath());
+        QVERIFY(prefs.open(QIODevice::ReadOnly));
+        QCOMPARE(prefs.readAll(), QByteArray("MeasurementWarning\n3\nTonvale 2\n2.0\n"));
+        platform.advanceTo(100);
+        QTRY_VERIFY_WITH_TIMEOUT(app.splash()->appSetupComplete(), 5000);
+        platform.advanceTo(3000);
+    }
+
     void givesBackTheMessagesItReplaced()
     {
         RecordingUserMessages messages;
