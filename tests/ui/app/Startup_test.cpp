@@ -163,6 +163,9 @@ private slots:
         const auto& run = app.sessions().front()->mySessRunDocs.front();
         QVERIFY(run->CgrayCurvePts && run->KgrayCurvePts);
         QVERIFY(messages.messages().isEmpty());
+        MainWindow* window = app.sessionWindows().front();
+        QCOMPARE(window->windowTitle(), QStringLiteral("Tonvale2 Session: ") + app.sessions().front()->name);
+        QVERIFY(window->grab().save(QStringLiteral(TONVALE_BUILD_DIR "/session-window.png")));
 
         // After start-up a handed-over file opens at once.
         app.openDocumentEvent(files[0]);
