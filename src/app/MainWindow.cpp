@@ -6,6 +6,8 @@
 #include "foundation/NumberText.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
+#include "ui/graphs/ChartSeams.h"
+#include "ui/graphs/wCurveView.h"
 #include "ui/shell/ShellArt.h"
 
 #include <QAction>
@@ -234,6 +236,14 @@ std::shared_ptr<iSessionWindow> ShellSessionViews::createSessionWindow(cSuperSes
         if (guard)
             guard->deleteLater();
     });
+}
+
+iCurveView* ShellSessionViews::curveView() { return wCurveView::instance(); }
+
+bool ShellSessionViews::curveViewRequested()
+{
+    // Alt held as a G7 calculation starts opens the diagnostic curve view.
+    return iModifierKeys::current().optionKey();
 }
 
 void ShellSessionViews::processEvents(int milliseconds)
