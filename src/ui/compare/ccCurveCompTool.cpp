@@ -12,7 +12,7 @@
 #include "ui/controls/QVlistBox.h"
 #include "ui/controls/QVpopupMenu.h"
 #include "ui/graphs/Backdrops.h"
-#include "ui/graphs/PlotItems.h"
+#include "plot/PlotItems.h"
 #include "ui/graphs/cQVGraphCanvas2.h"
 
 #include <QEvent>

@@ -15,7 +15,7 @@
 #include "ui/controls/CustomTabPanelTabs.h"
 #include "ui/controls/QVlistBox.h"
 #include "ui/controls/QVpopupMenu.h"
-#include "ui/graphs/PlotItems.h"
+#include "plot/PlotItems.h"
 #include "ui/graphs/cQVGraphCanvas2.h"
 
 #include <QDir>
