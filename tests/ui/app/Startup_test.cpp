@@ -5,7 +5,7 @@
 #include "ShellTestSupport.h"
 
 #include "app/Application.h"
-#include "app/MainWindow.h"
+#include "ui/session/wTonvale2.h"
 #include "foundation/REALEasyPrefs.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
@@ -179,7 +179,7 @@ private slots:
         platform.advanceTo(100);
         QTRY_VERIFY_WITH_TIMEOUT(app.splash()->appSetupComplete(), 5000);
         platform.advanceTo(3000);
-        QPointer<MainWindow> window = app.sessionWindows().value(0);
+        QPointer<wTonvale2> window = app.sessionWindows().value(0);
         QVERIFY(window);
         QTimer::singleShot(0, this, [] { QApplication::closeAllWindows(); });
         QCOMPARE(QApplication::exec(), 0);
