@@ -74,19 +74,32 @@ void cSessionDocRoot::calculateFinalCurves()
         (*gray[x])->clearCurve();
     }
 
-    // The source's final output curves come first, this run's correction after.
+    // This run's sheets were printed through the source's final output curves,
+    // so its correction D was solved for the press as seen through them: the
+    // RIP needs the correction first and the source's curve after it,
+    // G(i) = S(D(i)). Composed the other way, D(S(i)) prints the aim only
+    // when S and D happen to commute.
     const cSessionDocCurve* source = mySourceCurveDoc.get();
     const bool usableSource = source && source->finalDeviceCurves.size() == 4 && source->CgrayCurvePts &&
                               source->MgrayCurvePts && source->YgrayCurvePts && source->KgrayCurvePts;
-    const std::array<cCurve*, 4> sourcePoints =
+    std::array<cCurve*, 4> sourcePoints =
         usableSource ? std::array<cCurve*, 4>{source->CgrayCurvePts.get(), source->MgrayCurvePts.get(),
                                               source->YgrayCurvePts.get(), source->KgrayCurvePts.get()}
                      : std::array<cCurve*, 4>{};
+    if (usableSource) {
+        // A source without output control points has empty final output
+        // curves, whose lookups answer no device value; its full gray curve
+        // is the curve it stands for.
+        const std::array<cCurve*, 4> sourceGray{source->CgrayCurve.get(), source->MgrayCurve.get(),
+                                                source->YgrayCurve.get(), source->KgrayCurve.get()};
+        for (std::size_t x = 0; x < 4; ++x)
+            if (sourcePoints[x]->empty() && sourceGray[x] && !sourceGray[x]->empty())
+                sourcePoints[x] = sourceGray[x];
+    }
     for (int i = 0; i <= 254; ++i) {
         for (std::size_t x = 0; x < 4; ++x) {
-            cCurve& device = *finalDeviceCurves[x];
-            const double in = usableSource ? sourcePoints[x]->lookup(i) : double(i);
-            (*gray[x])->appendControlPoint(i, device.lookup(in));
+            const double corrected = finalDeviceCurves[x]->lookup(i);
+            (*gray[x])->appendControlPoint(i, usableSource ? sourcePoints[x]->lookup(corrected) : corrected);
         }
     }
     for (std::size_t x = 0; x < 4; ++x)

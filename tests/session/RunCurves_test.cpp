@@ -125,7 +125,7 @@ TEST(FinalCurves, theEndPointIsFixedAndNothingHappensWithoutDeviceCurves)
               (std::vector<std::pair<double, double>>{{0, 0}, {25.5, 12.75}, {51, 25.5}}));
 }
 
-TEST(FinalCurves, theSourceRunsOutputCurveIsAppliedFirst)
+TEST(FinalCurves, theSourceRunsOutputCurveIsAppliedAfterTheCorrection)
 {
     // Source: half the input, sampled at 0, 127.5 and 255 (the end fixed at
     // 255): 0 -> 0, 127.5 -> 63.75, 255 -> 255.
@@ -135,19 +135,40 @@ TEST(FinalCurves, theSourceRunsOutputCurveIsAppliedFirst)
     source->outputCurvePoints = {0, 127.5, 255};
     source->calculateFinalCurves();
 
+    // The run's own correction: three quarters of the input. Its sheets were
+    // printed through the source's curve, so the source's curve comes last:
+    // 100 -> 75 -> 37.5; 200 -> 150 -> 63.75 + 22.5 x 191.25 / 127.5 = 97.5.
+    // (The other order would give 100 -> 50 -> 37.5 and 200 -> 172.5 -> 129.375.)
     const auto run = std::make_shared<cSessionDocCurve>();
-    setDeviceCurves(*run, identity(), identity(), identity(), identity());
-    run->outputCurvePoints = {100, 200};
+    const auto threeQuarters = curveOf({{0, 0}, {255, 191.25}});
+    setDeviceCurves(*run, threeQuarters, threeQuarters, threeQuarters, threeQuarters);
+    run->outputCurvePoints = {100, 200, 255};
     run->setSourceCurves(source);
-    // 100 -> 50; 200 -> 63.75 + (200 - 127.5) x (255 - 63.75) / 127.5 = 172.5.
+    for (cCurve* points : {run->CgrayCurvePts.get(), run->KgrayCurvePts.get()})
+        EXPECT_EQ(pointsOf(*points),
+                  (std::vector<std::pair<double, double>>{{100, 37.5}, {200, 97.5}, {255, 255}}));
+
+    // A source without output control points stands for its full gray
+    // curve (0 -> 0 ... 254 -> 127, 255 -> 255): 100 -> 75 -> 37.5, 200 -> 150 -> 75.
+    source->outputCurvePoints.clear();
+    source->calculateFinalCurves();
+    ASSERT_TRUE(source->CgrayCurvePts->empty());
+    run->calculateFinalCurves();
+    EXPECT_EQ(pointsOf(*run->YgrayCurvePts),
+              (std::vector<std::pair<double, double>>{{100, 37.5}, {200, 75}, {255, 255}}));
+
+    source->outputCurvePoints = {0, 127.5, 255};
+    source->calculateFinalCurves();
+    setDeviceCurves(*run, identity(), identity(), identity(), identity());
+    run->calculateFinalCurves();
     EXPECT_EQ(pointsOf(*run->CgrayCurvePts),
-              (std::vector<std::pair<double, double>>{{100, 50}, {200, 172.5}}));
+              (std::vector<std::pair<double, double>>{{100, 50}, {200, 172.5}, {255, 255}}));
 
     // A source without a complete calculation is ignored.
     source->finalDeviceCurves.clear();
     run->calculateFinalCurves();
     EXPECT_EQ(pointsOf(*run->CgrayCurvePts),
-              (std::vector<std::pair<double, double>>{{100, 100}, {200, 200}}));
+              (std::vector<std::pair<double, double>>{{100, 100}, {200, 200}, {255, 255}}));
 
     // A run cannot become a source of its own source.
     source->setSourceCurves(run);
@@ -244,17 +265,19 @@ TEST_F(RunRelay, aChangeReachesEveryDependentRunOnce)
     EXPECT_EQ(runs[0]->solves, 0);
     EXPECT_EQ(runs[1]->solves, 1);
     EXPECT_EQ(runs[2]->solves, 1);
-    // Each run applies its own correction after its source's output curve,
-    // so the new C45 of R1's source reaches R3 through both links.
+    // Each run's source curve applies after the run's own correction, so the
+    // new C45 of R1's source reaches R3 through both links.
     cCurve& c45 = *dictionary().value(QStringLiteral("C45"));
     for (int x : {0, 25, 128, 200, 254}) {
-        EXPECT_NEAR(runs[0]->CgrayCurve->lookup(x), runs[0]->finalDeviceCurves[0]->lookup(c45.lookup(x)), 1e-9)
+        EXPECT_NEAR(source->CgrayCurvePts->lookup(x), c45.lookup(x), 1e-9) << x;
+        EXPECT_NEAR(runs[0]->CgrayCurve->lookup(x),
+                    source->CgrayCurvePts->lookup(runs[0]->finalDeviceCurves[0]->lookup(x)), 1e-9)
             << x;
         EXPECT_NEAR(runs[2]->CgrayCurve->lookup(x),
-                    runs[2]->finalDeviceCurves[0]->lookup(runs[1]->CgrayCurvePts->lookup(x)), 1e-9)
+                    runs[1]->CgrayCurvePts->lookup(runs[2]->finalDeviceCurves[0]->lookup(x)), 1e-9)
             << x;
         EXPECT_NEAR(runs[1]->CgrayCurvePts->lookup(x),
-                    runs[1]->finalDeviceCurves[0]->lookup(runs[0]->CgrayCurvePts->lookup(x)), 1e-9)
+                    runs[0]->CgrayCurvePts->lookup(runs[1]->finalDeviceCurves[0]->lookup(x)), 1e-9)
             << x;
     }
 

@@ -11,6 +11,8 @@
 #include "support/TargetPrinter.h"
 
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 
 namespace {
@@ -27,16 +29,12 @@ const QVcolorList& p2p25Definition()
 using Lab = SimulatedPress::Triple;
 using CMYK = SimulatedPress::CMYK;
 
-Lab printed(const CMYK& cmyk)
-{
-    return TargetPrinter::press().printLab(cmyk);
-}
+} // namespace
 
-// C, M, Y (percent) that print `aim` on the press, from `start`.
-std::array<double, 3> solveGray(const Lab& aim, std::array<double, 3> x)
+std::array<double, 3> CalibratedPrint::solveGray(const PressModel& press, const Lab& aim, std::array<double, 3> x)
 {
-    const auto residual = [&aim](const std::array<double, 3>& v) {
-        const Lab lab = printed({v[0], v[1], v[2], 0.0});
+    const auto residual = [&](const std::array<double, 3>& v) {
+        const Lab lab = press.printLab({v[0], v[1], v[2], 0.0});
         return Lab{lab[0] - aim[0], lab[1] - aim[1], lab[2] - aim[2]};
     };
     for (int iteration = 0; iteration < 50; ++iteration) {
@@ -70,24 +68,28 @@ std::array<double, 3> solveGray(const Lab& aim, std::array<double, 3> x)
     throw std::runtime_error("the G7 nominal press: a gray step did not converge");
 }
 
+namespace {
+
+using CalibratedPrint::solveGray;
+
 // The black that prints L* on the press.
-double solveBlack(double L)
+double solveBlack(const PressModel& press, double L)
 {
     double lo = 0.0, hi = 100.0;
-    for (int i = 0; i < 80; ++i) {
+    for (int i = 0; i < 60; ++i) {
         const double mid = 0.5 * (lo + hi);
-        (printed({0, 0, 0, mid})[0] > L ? lo : hi) = mid;
+        (press.printLab({0, 0, 0, mid})[0] > L ? lo : hi) = mid;
     }
     return 0.5 * (lo + hi);
 }
 
-CalibratedPrint::Press makeG7NominalPress()
+CalibratedPrint::Press makeG7NominalPress(const PressModel& press)
 {
     const QVcolorList& target = p2p25Definition();
     cCurve aimCMY, aimK;
     if (!aimCMY.loadGRACoLControlCurve(u"CMY") || !aimK.loadGRACoLControlCurve(u"K"))
         throw std::runtime_error("no G7 reference curves");
-    const Lab paper = printed({0, 0, 0, 0});
+    const Lab paper = press.printLab({0, 0, 0, 0});
     const double Ypaper = Numerics::LstarAsY(paper[0]);
 
     CalibratedPrint::InkCurves plate;
@@ -102,7 +104,7 @@ CalibratedPrint::Press makeG7NominalPress()
             const double v = c * 2.55;
             const double t = 1.0 - v / 255.0;
             const Lab aim{Numerics::YasLstar(Ypaper * aimCMY.lookup(v)), paper[1] * t, paper[2] * t};
-            solved = solveGray(aim, solved);
+            solved = solveGray(press, aim, solved);
         }
         plate[0]->appendControlPoint(c * 2.55, solved[0] * 2.55);
         plate[1]->appendControlPoint(m * 2.55, solved[1] * 2.55);
@@ -110,10 +112,10 @@ CalibratedPrint::Press makeG7NominalPress()
 
         const double k = target.colorN(75 + i)->c(0, 4);
         const double kSolved =
-            k > 0 && k < 100 ? solveBlack(Numerics::YasLstar(Ypaper * aimK.lookup(k * 2.55))) : k;
+            k > 0 && k < 100 ? solveBlack(press, Numerics::YasLstar(Ypaper * aimK.lookup(k * 2.55))) : k;
         plate[3]->appendControlPoint(k * 2.55, kSolved * 2.55);
     }
-    return {PressCondition{}, plate};
+    return {PressCondition{}, plate, &press};
 }
 
 } // namespace
@@ -127,10 +129,25 @@ std::shared_ptr<cCurve> CalibratedPrint::finalCurveOf(cCurve& deviceCurve)
     return curve;
 }
 
+const PressModel& CalibratedPrint::Press::printer() const
+{
+    return model ? *model : TargetPrinter::press();
+}
+
 const CalibratedPrint::Press& CalibratedPrint::g7NominalPress()
 {
-    static const Press press = makeG7NominalPress();
-    return press;
+    return g7NominalPress(TargetPrinter::press());
+}
+
+const CalibratedPrint::Press& CalibratedPrint::g7NominalPress(const PressModel& model)
+{
+    static std::mutex lock;
+    static std::map<const PressModel*, std::unique_ptr<Press>> presses;
+    const std::lock_guard<std::mutex> guard(lock);
+    std::unique_ptr<Press>& press = presses[&model];
+    if (!press)
+        press = std::make_unique<Press>(makeG7NominalPress(model));
+    return *press;
 }
 
 std::shared_ptr<QVcolorList> CalibratedPrint::printP2P25(const Press& press, const InkCurves* correction)
@@ -161,7 +178,7 @@ std::shared_ptr<QVcolorList> CalibratedPrint::printP2P25(const Press& press, con
             device[ch] = v / 2.55;
         }
         const Lab lab =
-            TargetPrinter::press().printLab(device, press.condition, static_cast<std::uint64_t>(i));
+            press.printer().printLab(device, press.condition, static_cast<std::uint64_t>(i));
         patch->dest->loadLab(lab[0], lab[1], lab[2]);
         patch->setupLabRef();
     }

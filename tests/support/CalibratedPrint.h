@@ -27,6 +27,10 @@ struct Press
 {
     PressCondition condition;
     std::optional<InkCurves> plateCurves;
+    // The press model that prints; the cellular GRACoL 2006 model when null.
+    const PressModel* model = nullptr;
+
+    const PressModel& printer() const;
 };
 
 std::shared_ptr<QVcolorList> printP2P25(const Press& press, const InkCurves* correction = nullptr);
@@ -42,5 +46,12 @@ std::shared_ptr<cCurve> finalCurveOf(cCurve& deviceCurve);
 // press by Newton's method (black by bisection); 0 % and 100 % stay as they
 // are. Built once.
 const Press& g7NominalPress();
+// C, M, Y (percent) that print `aim` (L*a*b*, no black) on the model,
+// by Newton's method from `start`.
+std::array<double, 3> solveGray(const PressModel& model, const SimulatedPress::Triple& aim,
+                                std::array<double, 3> start);
+
+// The same for another press model (built once per model).
+const Press& g7NominalPress(const PressModel& model);
 
 } // namespace CalibratedPrint

@@ -142,9 +142,9 @@ SimulatedPress::SimulatedPress(std::vector<Patch> characterization) : m_patches(
     }
 }
 
-const SimulatedPress& SimulatedPress::gracol2006()
+const std::vector<PressModel::Patch>& PressModel::gracol2006Data()
 {
-    static const SimulatedPress press = [] {
+    static const std::vector<Patch> data = [] {
         QFile file(TestPaths::referenceData(QStringLiteral("GRACoL2006_Coated1.txt")));
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
             throw std::runtime_error("cannot read GRACoL2006_Coated1.txt");
@@ -174,8 +174,14 @@ const SimulatedPress& SimulatedPress::gracol2006()
                                    {at("XYZ_X") / 100.0, at("XYZ_Y") / 100.0, at("XYZ_Z") / 100.0}});
             }
         }
-        return SimulatedPress(std::move(patches));
+        return patches;
     }();
+    return data;
+}
+
+const SimulatedPress& SimulatedPress::gracol2006()
+{
+    static const SimulatedPress press(gracol2006Data());
     return press;
 }
 
@@ -245,13 +251,13 @@ SimulatedPress::Triple SimulatedPress::printXYZ(const CMYK& cmykIn) const
     return xyz;
 }
 
-double SimulatedPress::distort(double value, double extraTvi)
+double PressModel::distort(double value, double extraTvi)
 {
     const double t = std::clamp(value, 0.0, 100.0) / 100.0;
     return std::clamp(value + extraTvi * 4.0 * t * (1.0 - t), 0.0, 100.0);
 }
 
-SimulatedPress::Triple SimulatedPress::labFromXYZ(const Triple& XYZ)
+PressModel::Triple PressModel::labFromXYZ(const Triple& XYZ)
 {
     auto f = [](double t) {
         return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0;
@@ -262,8 +268,8 @@ SimulatedPress::Triple SimulatedPress::labFromXYZ(const Triple& XYZ)
     return {116.0 * fy - 16.0, 500.0 * (fx - fy), 200.0 * (fy - fz)};
 }
 
-SimulatedPress::Triple SimulatedPress::printLab(const CMYK& cmyk, const Condition& condition,
-                                                std::uint64_t patchIndex) const
+PressModel::Triple PressModel::printLab(const CMYK& cmyk, const Condition& condition,
+                                       std::uint64_t patchIndex) const
 {
     CMYK printed;
     for (int i = 0; i < 4; ++i)

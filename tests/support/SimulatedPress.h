@@ -33,11 +33,15 @@ struct PressCondition
     std::uint64_t seed = 1;
 };
 
-class SimulatedPress
+// What every press model of the tests shares: the press condition applied on
+// the way in (tone value increase) and on the way out (cast, noise) around
+// the model's own CMYK -> XYZ.
+class PressModel
 {
 public:
     using CMYK = std::array<double, 4>; // percent 0..100
     using Triple = std::array<double, 3>;
+    using Condition = PressCondition;
 
     struct Patch
     {
@@ -45,22 +49,33 @@ public:
         Triple XYZ; // 0..1 scale, D50
     };
 
-    using Condition = PressCondition;
+    virtual ~PressModel() = default;
 
-    explicit SimulatedPress(std::vector<Patch> characterization);
-
-    // The press of the GRACoL 2006 Coated #1 characterization data in data/,
-    // loaded once.
-    static const SimulatedPress& gracol2006();
+    // The patches of the GRACoL 2006 Coated #1 characterization data in
+    // data/, read once.
+    static const std::vector<Patch>& gracol2006Data();
 
     // XYZ (0..1, D50) of a CMYK under nominal conditions.
-    Triple printXYZ(const CMYK& cmyk) const;
+    virtual Triple printXYZ(const CMYK& cmyk) const = 0;
     // L*a*b* (D50) of a CMYK under a condition. `patchIndex` selects the noise
     // draw, so a given patch of a given print is reproducible.
     Triple printLab(const CMYK& cmyk, const Condition& condition = {}, std::uint64_t patchIndex = 0) const;
 
     // The device value a channel actually prints with under a condition.
     static double distort(double value, double extraTvi);
+    static Triple labFromXYZ(const Triple& XYZ);
+};
+
+class SimulatedPress : public PressModel
+{
+public:
+    explicit SimulatedPress(std::vector<Patch> characterization);
+
+    // The press of the GRACoL 2006 Coated #1 characterization data in data/,
+    // loaded once.
+    static const SimulatedPress& gracol2006();
+
+    Triple printXYZ(const CMYK& cmyk) const override;
 
     // A smooth reflectance spectrum (380..780 nm, 10 nm, 41 samples) whose
     // tristimulus values under the given weighting tables (normalised so the
@@ -68,8 +83,6 @@ public:
     // data. The spectrum is a blend of three broad bands; values are kept
     // non-negative, so very saturated colours match only approximately.
     static std::array<double, 41> reflectanceFor(const Triple& XYZ, const std::array<Triple, 41>& weights);
-
-    static Triple labFromXYZ(const Triple& XYZ);
 
     const std::vector<Patch>& characterization() const { return m_patches; }
 

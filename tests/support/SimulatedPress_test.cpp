@@ -2,6 +2,7 @@
 // The simulated press must reproduce the published characterization data it
 // is built from, or the calculation tests built on it prove nothing.
 #include "support/SimulatedPress.h"
+#include "support/SmoothPress.h"
 #include "support/TestPaths.h"
 
 #include <QFile>
@@ -61,6 +62,39 @@ TEST(SimulatedPress, reproducesTheCharacterizationData)
     // Paper and the solids are grid patches: exact up to the file's rounding.
     for (const auto& cmyk : {std::array<double, 4>{0, 0, 0, 0}, {100, 0, 0, 0}, {0, 0, 0, 100}, {100, 100, 100, 0}})
         EXPECT_LT(dE76(press.printLab(cmyk), published.at(cmyk)), 0.03);
+}
+
+// The second model interpolates differently (smooth input curves, cubic
+// splines of L*a*b*) but must reprint the same data as closely.
+TEST(SmoothPress, reproducesTheCharacterizationData)
+{
+    const SmoothPress& press = SmoothPress::gracol2006();
+    const SimulatedPress& cellular = SimulatedPress::gracol2006();
+    const auto published = publishedLab();
+    std::vector<double> errors;
+    for (const auto& [cmyk, lab] : published)
+        errors.push_back(dE76(press.printLab(cmyk), lab));
+    std::sort(errors.begin(), errors.end());
+    EXPECT_LT(errors[errors.size() / 2], 0.05);
+    EXPECT_LT(errors.back(), 0.6);
+    for (const auto& cmyk : {std::array<double, 4>{0, 0, 0, 0}, {100, 0, 0, 0}, {0, 0, 0, 100}, {100, 100, 100, 0},
+                             {40, 40, 40, 0}, {70, 20, 100, 40}})
+        EXPECT_LT(dE76(press.printLab(cmyk), published.at(cmyk)), 0.03);
+
+    // Between the patches the two models are different interpolations: they
+    // agree as closely as two good profiles of one press, not exactly.
+    double largest = 0, sum = 0;
+    int count = 0;
+    for (double c = 2.5; c < 100; c += 7.5)
+        for (double y = 5; y < 100; y += 15) {
+            const std::array<double, 4> cmyk{c, 0.8 * c, y, 30};
+            const double d = dE76(press.printLab(cmyk), cellular.printLab(cmyk));
+            largest = std::max(largest, d);
+            sum += d;
+            ++count;
+        }
+    EXPECT_GT(sum / count, 0.02);
+    EXPECT_LT(largest, 3.0);
 }
 
 TEST(SimulatedPress, toneValueIncreaseDarkensMidtonesOnly)

@@ -280,6 +280,21 @@ GrayBalanceCurves regressionCurves(const cRunCalcInput& in, const cGrayAimCurve&
             MY2Y->operator_add(*J.yellow)};
 }
 
+} // namespace
+
+void RunCalc::endAtSolid(cCurve& deviceCurve)
+{
+    // The solid prints with full ink whatever the lookups met on the way: a
+    // sheet whose darkest gray is not its solid (noise, a press that fills
+    // in) leaves the chained lookups short of 255 there, while the run's
+    // final curves end at 255 in any case.
+    const int last = deviceCurve.controlCurve2DpointNum0();
+    if (last >= 0 && deviceCurve.controlCurveArray2D(0, last) >= 255.0)
+        deviceCurve.setControlCurveArray2D(1, last, 255.0);
+}
+
+namespace {
+
 bool allFinite(cCurve& curve)
 {
     for (int i = 0; i <= curve.controlCurve2DpointNum0(); ++i) {
@@ -372,6 +387,8 @@ void solve(const cRunCalcInput& in, cG7Result& r)
             throw Stop{
                 QStringLiteral("the curve \"%1\" would hold values that are not numbers").arg(c->name)};
     }
+    for (const CurvePtr& c : {cyan, magenta, yellow, black})
+        RunCalc::endAtSolid(*c);
     r.finalDeviceCurves = {cyan, magenta, yellow, black};
     r.ok = true;
 }

@@ -75,6 +75,11 @@ struct cG7Result
 // cannot be built, a slice lookup or the regression fails, the gray balance
 // needs an aim whose patch is missing, or a curve would hold a value that
 // is not a number. Shows no message of its own except the slice set's.
+// Every device curve ends at (255, 255), where the run's final curves end.
 cG7Result calculateG7Curves(const cRunCalcInput& in);
+
+// Sets the value of a device curve at input 255 (its last control point when
+// that lies at 255) to 255.
+void endAtSolid(cCurve& deviceCurve);
 
 } // namespace RunCalc

@@ -4,6 +4,7 @@
 #include "color/Curve.h"
 #include "foundation/Log.h"
 #include "measurement/QVcolorList.h"
+#include "session/calc/G7Curves.h"
 #include "session/calc/RunCalcInput.h"
 
 #include <array>
@@ -45,6 +46,7 @@ std::vector<std::shared_ptr<cCurve>> RunCalc::calculateTVICurves(const cRunCalcI
             return {};
         }
         device.push_back(tviDeviceCurve(*aims[static_cast<std::size_t>(ink)], *measured));
+        endAtSolid(*device.back());
     }
     return device;
 }

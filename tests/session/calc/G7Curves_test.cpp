@@ -4,10 +4,12 @@
 #include "color/CurveGlobals.h"
 #include "color/QVcolor.h"
 #include "color/nColor.h"
+#include "foundation/Numerics.h"
 #include "numerics/cSurface.h"
 #include "session/calc/RunCalcHooks.h"
 #include "support/CalibratedPrint.h"
 #include "support/G7Tolerance.h"
+#include "support/SmoothPress.h"
 
 #include "PrintedRun.h"
 
@@ -150,83 +152,164 @@ TEST(G7Curves, withoutAPaperPatchThePrintAimsAreMissing)
     }
 }
 
+struct PressModelCase
+{
+    const char* name;
+    const PressModel* model;
+    double regressionBias; // largest departure of the regression from the identity at the aims
+};
+
+// The two press models the closed loops run on: the cellular model and the
+// spline-interpolated one. Each reprints the GRACoL 2006 data within 0.6.
+std::vector<PressModelCase> pressModels()
+{
+    return {{"cellular", &SimulatedPress::gracol2006(), 1.6}, {"smooth", &SmoothPress::gracol2006(), 2.3}};
+}
+
 // The closed loop, part one. A press whose gray and black ramps print
 // exactly at the G7 aims needs no correction: every curve is the identity.
 // The measured ramp has 25 steps, and the curves are chains of 256-point
 // working curves, so between the steps they follow straight lines through
 // the measured points rather than the smooth aim: that alone leaves about
 // 0.5 of 255. The slice lookups add the error of their interpolation on a
-// 5 x 5 slice; the regression that of its regularised local fit.
+// 5 x 5 slice ("extremes" interpolates between the slice's corners only).
+// The regression adds the bias of its local fit, drawn towards the global
+// linear trend of the sheet with the weight 1: in the curved shadows that
+// moves magenta and yellow by up to 1.5 (cellular) and 2.2 (smooth) near
+// 80 and 95 %.
 TEST(G7Curves, aPressAtTheAimsGetsStraightCurves)
 {
-    PrintedRun run(CalibratedPrint::printP2P25(CalibratedPrint::g7NominalPress()));
-    solved(run.in); // sets up the gray aim
-    // The press prints its ramps at the aims to a thousandth of a unit.
-    const G7ToleranceFigures atAims =
-        g7Tolerance(*run.print, *run.in.referenceCurveCMY, *run.in.referenceCurveK, *run.in.grayAimCurve);
-    ASSERT_LT(atAims.cmyL.maxVal + atAims.kL.maxVal + atAims.cmyF.maxVal, 1e-3);
+    for (const PressModelCase& model : pressModels()) {
+        SCOPED_TRACE(model.name);
+        PrintedRun run(CalibratedPrint::printP2P25(CalibratedPrint::g7NominalPress(*model.model)));
+        solved(run.in); // sets up the gray aim
+        // The press prints its ramps at the aims to a thousandth of a unit.
+        const G7ToleranceFigures atAims = g7Tolerance(*run.print, *run.in.referenceCurveCMY,
+                                                      *run.in.referenceCurveK, *run.in.grayAimCurve);
+        ASSERT_LT(atAims.cmyL.maxVal + atAims.kL.maxVal + atAims.cmyF.maxVal, 1e-3);
 
-    struct Case
-    {
-        Mode mode;
-        const char* method;
-        double tolerance;
-    };
-    std::vector<Case> cases{{Mode::ToneOnly, "pinwheel", 0.5}, {Mode::Regression, "pinwheel", 1.6}};
-    const std::map<std::string, double> sliceTolerance{
-        {"pinwheel", 0.6}, {"pinwheelAvg", 0.6},  {"centerPatch", 0.6}, {"closest", 0.6},
-        {"quads", 0.6},    {"halfAverage", 0.75}, {"extremes", 1.2}};
-    for (const char* method : kMethods)
-        cases.push_back({Mode::Slices, method, sliceTolerance.at(method)});
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(c.mode) << ' ' << c.method);
-        setMode(run.in, c.mode, c.method);
-        const RunCalc::cG7Result r = solved(run.in);
-        for (int ink = 0; ink < 3; ++ink)
-            EXPECT_LE(distanceFromStraight(*r.finalDeviceCurves[ink]), c.tolerance) << "ink " << ink;
-        EXPECT_LE(distanceFromStraight(*r.finalDeviceCurves[3]), 0.5);
-        EXPECT_EQ(r.sliceInterpMethod, QString::fromLatin1(c.method));
+        struct Case
+        {
+            Mode mode;
+            const char* method;
+            double tolerance;
+        };
+        std::vector<Case> cases{{Mode::ToneOnly, "pinwheel", 0.5}, {Mode::Regression, "pinwheel", model.regressionBias}};
+        const std::map<std::string, double> sliceTolerance{
+            {"pinwheel", 0.6}, {"pinwheelAvg", 0.6},  {"centerPatch", 0.6}, {"closest", 0.6},
+            {"quads", 0.6},    {"halfAverage", 0.75}, {"extremes", 1.2}};
+        for (const char* method : kMethods)
+            cases.push_back({Mode::Slices, method, sliceTolerance.at(method)});
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(c.mode) << ' ' << c.method);
+            setMode(run.in, c.mode, c.method);
+            const RunCalc::cG7Result r = solved(run.in);
+            for (int ink = 0; ink < 3; ++ink)
+                EXPECT_LE(distanceFromStraight(*r.finalDeviceCurves[ink]), c.tolerance) << "ink " << ink;
+            EXPECT_LE(distanceFromStraight(*r.finalDeviceCurves[3]), 0.5);
+            EXPECT_EQ(r.sliceInterpMethod, QString::fromLatin1(c.method));
+        }
+    }
+}
+
+// A press that conforms without printing exactly at the aims: the GRACoL
+// 2006 press itself. Its shadows print up to 0.6 L* away from the aims
+// adapted to its solid (within the tolerances, whose weight falls towards
+// the solid), and the slope there is small, so the press needs 2 to 4 units
+// of correction on magenta and yellow around 85 to 90 %: the curves must
+// give that correction, not the identity. The tone-only curves are checked
+// against the correction solved directly on the press model (the gray
+// design's step that prints the aimed lightness, by bisection), and every
+// mode keeps the press within the tolerances.
+TEST(G7Curves, aConformingPressGetsTheCorrectionItNeeds)
+{
+    cCurve& c2my = *curveGlobals::gC2MYcurve();
+    for (const PressModelCase& model : pressModels()) {
+        SCOPED_TRACE(model.name);
+        CalibratedPrint::Press press;
+        press.model = model.model;
+        PrintedRun run(CalibratedPrint::printP2P25(press));
+        setMode(run.in, Mode::ToneOnly);
+        const RunCalc::cG7Result toneOnly = solved(run.in);
+        const G7ToleranceFigures before =
+            g7Tolerance(*run.print, *run.in.referenceCurveCMY, *run.in.referenceCurveK, *run.in.grayAimCurve);
+        ASSERT_TRUE(before.withinTolerance());
+
+        const double Ypaper = Numerics::LstarAsY(model.model->printLab({0, 0, 0, 0})[0]);
+        double largestCorrection = 0;
+        for (int v = 10; v <= 250; v += 10) {
+            SCOPED_TRACE(v);
+            const double aimL = Numerics::YasLstar(Ypaper * run.in.referenceCurveCMY->lookup(v));
+            double lo = 0, hi = 255;
+            for (int i = 0; i < 30; ++i) {
+                const double mid = 0.5 * (lo + hi);
+                const double my = c2my.lookup(mid) / 2.55;
+                (model.model->printLab({mid / 2.55, my, my, 0})[0] > aimL ? lo : hi) = mid;
+            }
+            const double cyan = 0.5 * (lo + hi);
+            const double mIn = c2my.lookup(v);
+            EXPECT_NEAR(toneOnly.finalDeviceCurves[0]->lookup(v), cyan, 0.75);
+            EXPECT_NEAR(toneOnly.finalDeviceCurves[1]->lookup(mIn), c2my.lookup(cyan), 0.75);
+            largestCorrection = std::max(largestCorrection, std::abs(c2my.lookup(cyan) - mIn));
+        }
+        EXPECT_GT(largestCorrection, 2.5);
+
+        for (Mode mode : {Mode::ToneOnly, Mode::Slices, Mode::Regression}) {
+            SCOPED_TRACE(static_cast<int>(mode));
+            setMode(run.in, mode);
+            const CalibratedPrint::InkCurves curves = inkCurves(solved(run.in));
+            const G7ToleranceFigures after = g7Tolerance(*CalibratedPrint::printP2P25(press, &curves),
+                                                         *run.in.referenceCurveCMY, *run.in.referenceCurveK,
+                                                         *run.in.grayAimCurve);
+            EXPECT_TRUE(after.withinTolerance());
+            EXPECT_LT(after.cmyL.maxVal, before.cmyL.maxVal);
+            EXPECT_LT(after.kL.maxVal, 0.1);
+        }
     }
 }
 
 // The closed loop, part two: curves solved on a drifted press and applied to
 // it bring its gray ramps within the G7 tolerances (weighted ∆L* and ∆F*:
-// average at most 1.5, maximum at most 3.0).
+// average at most 1.5, maximum at most 3.0), on both press models.
 TEST(G7Curves, curvesBringADriftedPressToTheAims)
 {
-    const CalibratedPrint::Press press = driftedPress();
-    PrintedRun run(CalibratedPrint::printP2P25(press));
-    setMode(run.in, Mode::ToneOnly);
-    solved(run.in); // sets up the gray aim
-    const G7ToleranceFigures before =
-        g7Tolerance(*run.print, *run.in.referenceCurveCMY, *run.in.referenceCurveK, *run.in.grayAimCurve);
-    EXPECT_GT(before.cmyL.getAverage(), 2.5);
-    EXPECT_GT(before.kL.maxVal, 5.0);
-    EXPECT_GT(before.cmyF.maxVal, 3.0);
+    for (const PressModelCase& model : pressModels()) {
+        SCOPED_TRACE(model.name);
+        CalibratedPrint::Press press = driftedPress();
+        press.model = model.model;
+        PrintedRun run(CalibratedPrint::printP2P25(press));
+        setMode(run.in, Mode::ToneOnly);
+        solved(run.in); // sets up the gray aim
+        const G7ToleranceFigures before =
+            g7Tolerance(*run.print, *run.in.referenceCurveCMY, *run.in.referenceCurveK, *run.in.grayAimCurve);
+        EXPECT_GT(before.cmyL.getAverage(), 2.5);
+        EXPECT_GT(before.kL.maxVal, 5.0);
+        EXPECT_GT(before.cmyF.maxVal, 3.0);
 
-    struct Case
-    {
-        Mode mode;
-        const char* method;
-        bool balancesGray; // tone only and the centre patch leave the cast
-    };
-    std::vector<Case> cases{{Mode::ToneOnly, "pinwheel", false}, {Mode::Regression, "pinwheel", true}};
-    for (const char* method : kMethods)
-        cases.push_back({Mode::Slices, method, std::string(method) != "centerPatch"});
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(c.mode) << ' ' << c.method);
-        setMode(run.in, c.mode, c.method);
-        const CalibratedPrint::InkCurves curves = inkCurves(solved(run.in));
-        const auto reprint = CalibratedPrint::printP2P25(press, &curves);
-        const G7ToleranceFigures after =
-            g7Tolerance(*reprint, *run.in.referenceCurveCMY, *run.in.referenceCurveK, *run.in.grayAimCurve);
-        for (const cAverager* lightness : {&after.cmyL, &after.kL}) {
-            EXPECT_LT(lightness->getAverage(), 0.5);
-            EXPECT_LT(lightness->maxVal, 1.0);
-        }
-        if (c.balancesGray) {
-            EXPECT_LT(after.cmyF.getAverage(), 1.5);
-            EXPECT_LT(after.cmyF.maxVal, 3.0);
+        struct Case
+        {
+            Mode mode;
+            const char* method;
+            bool balancesGray; // tone only and the centre patch leave the cast
+        };
+        std::vector<Case> cases{{Mode::ToneOnly, "pinwheel", false}, {Mode::Regression, "pinwheel", true}};
+        for (const char* method : kMethods)
+            cases.push_back({Mode::Slices, method, std::string(method) != "centerPatch"});
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(c.mode) << ' ' << c.method);
+            setMode(run.in, c.mode, c.method);
+            const CalibratedPrint::InkCurves curves = inkCurves(solved(run.in));
+            const auto reprint = CalibratedPrint::printP2P25(press, &curves);
+            const G7ToleranceFigures after = g7Tolerance(*reprint, *run.in.referenceCurveCMY,
+                                                         *run.in.referenceCurveK, *run.in.grayAimCurve);
+            for (const cAverager* lightness : {&after.cmyL, &after.kL}) {
+                EXPECT_LT(lightness->getAverage(), 0.5);
+                EXPECT_LT(lightness->maxVal, 1.0);
+            }
+            if (c.balancesGray) {
+                EXPECT_LT(after.cmyF.getAverage(), 1.5);
+                EXPECT_LT(after.cmyF.maxVal, 3.0);
+            }
         }
     }
 }
@@ -391,4 +474,28 @@ TEST(G7Curves, optionsThatShapeTheCurves)
     EXPECT_FALSE(missing.ok);
     EXPECT_FALSE(missing.aimsSet);
     EXPECT_FALSE(missing.error.isEmpty());
+}
+
+// The solid prints with full ink: every device curve ends at 255, also when
+// the sheet's 95 % gray and black steps measure darker than its solids (a
+// press that fills in, or noise), which leaves the chained lookups short.
+TEST(G7Curves, everyDeviceCurveEndsAtTheSolid)
+{
+    const auto print = CalibratedPrint::printP2P25(driftedPress());
+    const auto darken = [&](int step, int solid) {
+        const auto s = print->colorN(solid);
+        print->colorN(step)->dest->loadLab(s->L() - 0.8, s->a(), s->b());
+        print->colorN(step)->setupLabRef();
+    };
+    darken(123, 124); // CMY gray ramp, row 4
+    darken(98, 99);   // black ramp, row 3
+    ASSERT_TRUE(print->setupP2P());
+    PrintedRun run(print);
+    for (Mode mode : {Mode::ToneOnly, Mode::Slices, Mode::Regression}) {
+        setMode(run.in, mode);
+        const RunCalc::cG7Result r = solved(run.in);
+        for (int ink = 0; ink < 4; ++ink)
+            EXPECT_EQ(r.finalDeviceCurves[static_cast<std::size_t>(ink)]->lookup(255), 255.0)
+                << "mode " << static_cast<int>(mode) << " ink " << ink;
+    }
 }

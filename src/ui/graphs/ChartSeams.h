@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+// The modifier keys as the charts read them: at the moment of the check,
+// not from an event. Option is the key Qt reports as Alt. Tests install
+// their own answer.
+class iModifierKeys
+{
+public:
+    virtual ~iModifierKeys() = default;
+    virtual bool optionKey() const = 0;
+    virtual bool shiftKey() const = 0;
+
+    static const iModifierKeys& current();
+    // nullptr puts back the keyboard; returns the one replaced.
+    static const iModifierKeys* install(const iModifierKeys* keys);
+};
+
+// The platform colour picker; nullopt when the user cancels.
+class iColorPicker
+{
+public:
+    virtual ~iColorPicker() = default;
+    virtual std::optional<QColor> pickColor(const QColor& initial, const QString& prompt) = 0;
+
+    static iColorPicker& current();
+    static iColorPicker* install(iColorPicker* picker);
+};
+
+// A tab strip bound to the top edge of a chart. The chart places and locks
+// it; its tabs, selection and events stay with its owner.
+class iChartTabStrip
+{
+public:
+    virtual ~iChartTabStrip() = default;
+    // The strip's control, a sibling of the chart in the same parent.
+    virtual QWidget* stripWidget() = 0;
+    // The separator band the strip draws under tabs that face north; the
+    // chart repeats it across its top edge.
+    virtual QImage tabSeparator() const = 0;
+    virtual void setEdgeLocks(bool left, bool top, bool right, bool bottom) = 0;
+};
