@@ -88,7 +88,9 @@ void PaneGraph::paintEvent(QPaintEvent*)
     g.setRenderHint(QPainter::Antialiasing);
     g.fillRect(rect(), palette().base());
     const QFontMetrics fm(font());
-    QRectF plot = QRectF(rect()).adjusted(fm.horizontalAdvance(QStringLiteral("-888")) + 10, 8, -10,
+    const double titleRoom = m_yTitle.isEmpty() ? 0 : fm.height() + 4;
+    QRectF plot = QRectF(rect()).adjusted(fm.horizontalAdvance(QStringLiteral("-888")) + 10 + titleRoom, 8,
+                                          -(fm.horizontalAdvance(QStringLiteral("00")) / 2 + 8),
                                           -(fm.height() * 2 + 6));
     const QRectF range = dataRange();
     if (m_square) {
@@ -132,7 +134,15 @@ void PaneGraph::paintEvent(QPaintEvent*)
         g.restore();
     }
     g.setClipRect(plot.adjusted(-4, -4, 4, 4));
-    for (const Series& s : m_series) {
+    QVector<const Series*> order;
+    for (const Series& s : m_series)
+        if (s.background)
+            order.append(&s);
+    for (const Series& s : m_series)
+        if (!s.background)
+            order.append(&s);
+    for (const Series* item : order) {
+        const Series& s = *item;
         if (s.kind == Kind::Line) {
             QPen pen(s.color, 1.5);
             const std::vector<double> dashes = TVIlineStyles::dashPattern(s.lineStyle);

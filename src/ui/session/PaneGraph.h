@@ -25,6 +25,8 @@ public:
         Kind kind = Kind::Line;
         std::uint32_t lineStyle = 0x10000000;
         QVector<QPointF> points;
+        // Drawn behind every other series (context such as standard curves).
+        bool background = false;
     };
 
     explicit PaneGraph(QWidget* parent = nullptr);

@@ -105,6 +105,8 @@ ccPreQual::ccPreQual(QWidget* parent)
     m_results->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_results->setSelectionMode(QAbstractItemView::NoSelection);
     m_results->verticalHeader()->hide();
+    m_results->verticalHeader()->setDefaultSectionSize(20);
+    m_results->setShowGrid(false);
     toolLayout->add(m_results, QRect(0, 36, 330, 475), L::LockLeft | L::LockTop | L::LockBottom);
     m_graph = new PaneGraph(tool);
     m_graph->setObjectName(QStringLiteral("CanvasISO"));

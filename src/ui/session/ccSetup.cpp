@@ -418,6 +418,7 @@ void ccSetup::setupTVIgraph()
         PaneGraph::Series series;
         series.name = standard->curve->name;
         series.color = kStandardGrey;
+        series.background = true;
         series.points = tviPoints(*standard->curve);
         m_graph->addPlotItem(series);
     }
