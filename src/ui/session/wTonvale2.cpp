@@ -744,8 +744,22 @@ void wTonvale2::dropFiles(const QStringList& paths)
 
 void wTonvale2::setTitle(const QString& title)
 {
-    // The modified mark follows the session (cDocument::setDirty).
-    setWindowTitle(title + QStringLiteral("[*]"));
+    m_baseTitle = title;
+    showTitle();
+}
+
+void wTonvale2::showTitle()
+{
+    // The session sets the window's modified state (cDocument::setDirty); the
+    // title carries the mark so that it shows on every desktop.
+    setWindowTitle(isWindowModified() ? m_baseTitle + QStringLiteral(" *") : m_baseTitle);
+}
+
+void wTonvale2::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ModifiedChange && !m_baseTitle.isEmpty())
+        showTitle();
 }
 
 void wTonvale2::show()
@@ -788,8 +802,8 @@ bool wTonvale2::menuAction(const QString& item, QAction* action)
             s->saveDocument();
         else
             s->saveDocumentAS();
-        setTitle(QStringLiteral("Tonvale2 Session: ") + s->displayName());
         setWindowModified(s->dirty());
+        setTitle(QStringLiteral("Tonvale2 Session: ") + s->displayName());
         if (!s->filespec.isEmpty() && !s->dirty())
             emit savedAs(s->filespec);
         return true;

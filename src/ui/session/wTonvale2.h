@@ -104,6 +104,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -115,6 +116,7 @@ private:
     void runSelectionChanged();
     void finishRename(int row);
     void setBusy(bool busy);
+    void showTitle();
     void placePane(QWidget* pane);
     static int keyCode(const QKeyEvent* event);
 
@@ -127,6 +129,7 @@ private:
     bool m_busy = false;
     int m_deltaEUpdates = 0;
     int m_editingRow = -1;
+    QString m_baseTitle;
 
     struct RunEntry
     {

@@ -306,10 +306,11 @@ private slots:
             w.setupPane()->fieldCompany()->setText(QStringLiteral("Northside Print"));
             QCOMPARE(w.textCompany()->text(), QStringLiteral("Northside Print"));
             QVERIFY(m_session->dirty());
+            QVERIFY(w.windowTitle().endsWith(QStringLiteral(" *")));
             m_views.saveAs = path;
             w.menuAction(QStringLiteral("FileSaveAs"), nullptr);
             QVERIFY(!m_session->dirty());
-            QVERIFY(w.windowTitle().contains(QStringLiteral("job")));
+            QCOMPARE(w.windowTitle(), QStringLiteral("Tonvale2 Session: job"));
             delete m_views.last.data();
             m_session.reset();
         }
