@@ -18,6 +18,10 @@
 #include "ui/shell/ShellArt.h"
 #include "ui/shell/ShellPlatform.h"
 #include "ui/shell/wAboutbox.h"
+#include "ui/prefs/wPreferences.h"
+#include "ui/web/VersionCheckService.h"
+#include "ui/web/WebConnection.h"
+#include "ui/web/wFeedbackSystem.h"
 
 #include <QAction>
 #include <QApplication>
@@ -97,6 +101,28 @@ bool hiddenFromWindowMenu(const QString& title)
     return title.isEmpty();
 }
 
+// What the preferences window asks of the application.
+class ApplicationPreferencesHost final : public PreferencesHost
+{
+public:
+    explicit ApplicationPreferencesHost(Application& app) : m_app(app) {}
+    bool versionCheckingDisabled() const override { return m_app.versionCheckingDisabled; }
+    void setVersionCheckingDisabled(bool disabled) override
+    {
+        m_app.versionCheckingDisabled = disabled;
+        m_app.versionCheck().setVersionCheckingDisabled(disabled);
+    }
+    void checkVersion() override
+    {
+        if (m_app.checkVersion)
+            m_app.checkVersion(true);
+    }
+    void refreshDEprefs() override { m_app.refreshDEprefs(); }
+
+private:
+    Application& m_app;
+};
+
 } // namespace
 
 struct Application::OpenWalk
@@ -124,6 +150,13 @@ Application::Application()
     PressMatch::registerCurveFactory();
     installMeasurementReaders();
     m_setupWork = &Application::setupApp;
+    m_preferencesHost = std::make_unique<ApplicationPreferencesHost>(*this);
+    showPreferences = [this] { wPreferences::instance(*m_preferencesHost)->display(); };
+    showFeedback = [] { wFeedbackSystem::showWindow(cQVWebConnection::QVwebsite()); };
+    checkVersion = [this](bool forced) {
+        versionCheck().setVersionCheckingDisabled(versionCheckingDisabled);
+        versionCheck().checkVersion(forced);
+    };
     MenuBarCurve::setApplicationHandler(this);
     qApp->installEventFilter(this);
 }
@@ -140,6 +173,15 @@ Application::~Application()
     UserMessages::install(m_previousMessages);
     if (g_instance == this)
         g_instance = nullptr;
+}
+
+VersionCheckService& Application::versionCheck()
+{
+    if (!m_versionCheck) {
+        m_versionCheck = new VersionCheckService(this);
+        m_versionCheck->setCurrentVersion(QCoreApplication::applicationVersion());
+    }
+    return *m_versionCheck;
 }
 
 Application* Application::instance()
@@ -159,6 +201,7 @@ void Application::start(const QStringList& files)
 
     curveMode = true;
     appName = QStringLiteral("Tonvale2");
+    (void)cQVWebConnection::QVwebsite(); // makes the object; connects to nothing
 
     QString error;
     if (!REALEasyPrefs::InitPrefFile(QStringLiteral("Tonvale 2 Prefs"), &error))

@@ -15,6 +15,8 @@
 #include <vector>
 
 class FoundationDialogs;
+class PreferencesHost;
+class VersionCheckService;
 class wTonvale2;
 class QtUserMessages;
 class ShellSessionViews;
@@ -84,10 +86,12 @@ public:
     // configured (the item is then disabled). Only https addresses count.
     QUrl webPage(const QString& item) const;
 
-    // Hooks of windows built elsewhere (preferences, feedback, version check).
+    // The preferences window, the feedback window and the version check;
+    // tests may put their own in place.
     std::function<void()> showPreferences;
     std::function<void()> showFeedback;
     std::function<void(bool forced)> checkVersion;
+    VersionCheckService& versionCheck();
 
     // iMenuHandler
     bool menuAction(const QString& item, QAction* action) override;
@@ -117,6 +121,8 @@ private:
     std::unique_ptr<QtUserMessages> m_messages;
     UserMessages* m_previousMessages = nullptr; // put back when the application ends
     std::unique_ptr<FoundationDialogs> m_dialogs;
+    std::unique_ptr<PreferencesHost> m_preferencesHost;
+    VersionCheckService* m_versionCheck = nullptr;
     std::unique_ptr<ShellSessionViews> m_views;
     SessionViews* m_previousViews = nullptr;
     std::vector<std::shared_ptr<cSuperSessionDoc>> m_sessions;

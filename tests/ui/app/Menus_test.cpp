@@ -9,6 +9,7 @@
 #include "foundation/REALEasyPrefs.h"
 #include "session/cSuperSessionDoc.h"
 #include "support/RecordingUserMessages.h"
+#include "ui/prefs/wPreferences.h"
 #include "ui/shell/MenuBarCurve.h"
 
 #include <QAction>
@@ -124,6 +125,10 @@ private slots:
 
         window.bar->action(QStringLiteral("FileNewSession"))->trigger();
         QCOMPARE(app.sessions().size(), std::size_t(1));
+        QVERIFY(activate(&window));
+        window.pane->setFocus();
+        QTest::keyClick(window.pane, Qt::Key_N, Qt::ControlModifier); // without opening a menu
+        QCOMPARE(app.sessions().size(), std::size_t(2));
 
         // With the pane not in focus, the window is first.
         window.pane->clearFocus();
@@ -134,10 +139,10 @@ private slots:
         // The open dialog's file goes to openfile; cancelling does nothing.
         platform.fileToOpen.clear();
         window.bar->action(QStringLiteral("FileOpen"))->trigger();
-        QCOMPARE(app.sessions().size(), std::size_t(1));
+        QCOMPARE(app.sessions().size(), std::size_t(2));
         platform.fileToOpen = QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray.txt");
         window.bar->action(QStringLiteral("FileOpen"))->trigger();
-        QCOMPARE(app.sessions().size(), std::size_t(2));
+        QCOMPARE(app.sessions().size(), std::size_t(3));
     }
 
     void enablingFollowsTheRules()
@@ -239,6 +244,21 @@ private slots:
         const auto before = platform.broughtToFront.size();
         stale->trigger();
         QCOMPARE(platform.broughtToFront.size(), before);
+    }
+
+    void preferencesOpenAndThresholdsReachEverySessionWindow()
+    {
+        Application app;
+        app.newDocument();
+        app.newDocument();
+        MenuBarCurve* bar = MenuBarCurve::of(app.sessionWindows().front());
+        bar->action(QStringLiteral("EditPreferences"))->trigger();
+        QPointer<wPreferences> prefs = wPreferences::openInstance();
+        QVERIFY(prefs && prefs->isVisible());
+        app.refreshDEprefs();
+        for (wTonvale2* w : app.sessionWindows())
+            QCOMPARE(w->deltaEUpdates(), 1);
+        prefs->close();
     }
 
     void quitClosesCleanSessionsAndIsRemembered()

@@ -103,6 +103,24 @@ private slots:
             QVERIFY(w->windowTitle().startsWith(QStringLiteral("Tonvale2 Session: untitled session ")));
     }
 
+    void aTreeTooDeepIsCutWithOneMessage()
+    {
+        Application app;
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        QTemporaryDir dir;
+        QString path = dir.path();
+        for (int i = 0; i < 40; ++i)
+            path += QStringLiteral("/d");
+        QVERIFY(QDir().mkpath(path));
+        QVERIFY(QFile::copy(kSample, dir.filePath(QStringLiteral("d/shallow.txt"))));
+        QVERIFY(QFile::copy(kSample, path + QStringLiteral("/deep.txt")));
+        app.openfile(dir.path());
+        QCOMPARE(app.sessions().size(), std::size_t(1));
+        QCOMPARE(messages.messages().size(), 1);
+        QVERIFY(messages.messageTexts().front().contains(QStringLiteral("nested too deeply")));
+    }
+
     void singleUnknownFileGetsThePlainMessage()
     {
         Application app;

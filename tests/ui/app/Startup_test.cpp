@@ -163,6 +163,9 @@ private slots:
         const auto& run = app.sessions().front()->mySessRunDocs.front();
         QVERIFY(run->CgrayCurvePts && run->KgrayCurvePts);
         QVERIFY(messages.messages().isEmpty());
+        wTonvale2* window = app.sessionWindows().front();
+        QCOMPARE(window->windowTitle(), QStringLiteral("Tonvale2 Session: ") + app.sessions().front()->name);
+        QVERIFY(window->grab().save(QStringLiteral(TONVALE_BUILD_DIR "/session-window.png")));
 
         // After start-up a handed-over file opens at once.
         app.openDocumentEvent(files[0]);
@@ -185,6 +188,22 @@ private slots:
         QCOMPARE(QApplication::exec(), 0);
         QTRY_VERIFY(!window);
         QTRY_VERIFY(app.sessions().empty());
+    }
+
+    void anExistingPreferencesFileKeepsItsSettings()
+    {
+        writeFile(prefsPath(), "MeasurementWarning\n3\nTonvale 2\n1.0\n");
+        FakeShellPlatform platform;
+        ScopedShellPlatform scope(platform);
+        Application app;
+        app.setSetupWork([](wAboutbox& splash) { splash.markSetupComplete(); });
+        app.start({});
+        QFile prefs(prefsPath());
+        QVERIFY(prefs.open(QIODevice::ReadOnly));
+        QCOMPARE(prefs.readAll(), QByteArray("MeasurementWarning\n3\nTonvale 2\n2.0\n"));
+        platform.advanceTo(100);
+        QTRY_VERIFY_WITH_TIMEOUT(app.splash()->appSetupComplete(), 5000);
+        platform.advanceTo(3000);
     }
 
     void givesBackTheMessagesItReplaced()
