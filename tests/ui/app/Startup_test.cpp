@@ -164,7 +164,10 @@ private slots:
         QVERIFY(run->CgrayCurvePts && run->KgrayCurvePts);
         QVERIFY(messages.messages().isEmpty());
         wTonvale2* window = app.sessionWindows().front();
-        QCOMPARE(window->windowTitle(), QStringLiteral("Tonvale2 Session: ") + app.sessions().front()->name);
+        // The session holds the file's measurements unsaved: the title says so.
+        QVERIFY(app.sessions().front()->dirty());
+        QCOMPARE(window->windowTitle(),
+                 QStringLiteral("Tonvale2 Session: ") + app.sessions().front()->name + QStringLiteral(" *"));
         QVERIFY(window->grab().save(QStringLiteral(TONVALE_BUILD_DIR "/session-window.png")));
 
         // After start-up a handed-over file opens at once.
