@@ -5,11 +5,10 @@
 #include "app/ShellSessionViews.h"
 #include "ui/session/wTonvale2.h"
 #include "app/cRecentItemsList.h"
-#include "color/CMS.h"
 #include "color/ColorGlobals.h"
+#include "compare/ColorStandardsRegistry.h"
 #include "foundation/Log.h"
 #include "foundation/REALEasyPrefs.h"
-#include "measurement/MeasurementReaders.h"
 #include "pressmatch/PressMatch.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
@@ -148,7 +147,6 @@ Application::Application()
     m_views->windowMade = [this](wTonvale2* w) { windowMade(w); };
     m_previousViews = SessionViews::install(m_views.get());
     PressMatch::registerCurveFactory();
-    installMeasurementReaders();
     m_setupWork = &Application::setupApp;
     m_preferencesHost = std::make_unique<ApplicationPreferencesHost>(*this);
     showPreferences = [this] { wPreferences::instance(*m_preferencesHost)->display(); };
@@ -232,7 +230,7 @@ void Application::setSetupWork(std::function<void(wAboutbox&)> work)
 
 void Application::setupApp(wAboutbox& splash)
 {
-    cCMS& registry = ColorGlobals::gCMS();
+    ColorStandardsRegistry& registry = ColorStandardsRegistry::shared();
     registry.setup();
     ColorGlobals::gSetupReferenceLUTs();
     (void)registry.colorStandards();

@@ -6,8 +6,6 @@
 #include "color/QVcolor.h"
 #include "color/SpectralTables.h"
 #include "foundation/Log.h"
-#include "foundation/UserMessages.h"
-#include "measurement/QVcolorList.h"
 
 #include <cmath>
 #include <mutex>
@@ -54,8 +52,14 @@ cCMS& ColorGlobals::gCMS()
     return registry;
 }
 
-std::int32_t ColorGlobals::channelNum(QStringView name)
+std::int32_t ColorGlobals::channelNum(QStringView name, QString* error)
 {
+    const auto refuse = [error](const QString& why) {
+        App::debugLog(why);
+        if (error)
+            *error = why;
+        return 0;
+    };
     if (name.isEmpty())
         return 0;
     for (QStringView one : {u"dE", u"dE76", u"dE94", u"dE2000", u"CMC 1:1", u"CMC 1:2", u"dDensity",
@@ -65,9 +69,7 @@ std::int32_t ColorGlobals::channelNum(QStringView name)
     if (is(name, u"dLab") || is(name, u"dLCH"))
         return 3;
     if (is(name, u"TAC")) {
-        UserMessages::show(QStringLiteral("Error, TAC no longer defined as color space"),
-                           UserMessages::Kind::Stop);
-        return 0;
+        return refuse(QStringLiteral("Error, TAC no longer defined as color space"));
     }
     for (QStringView three :
          {u"XYZ ", u"Lab ", u"LCH ", u"Luv ", u"Yxy ", u"YCbr", u"RGB ", u"HSV ", u"HLS ", u"CMY "})
@@ -77,25 +79,13 @@ std::int32_t ColorGlobals::channelNum(QStringView name)
         return 4;
     if (const int n = nColorChannels(name))
         return n;
-    UserMessages::show(QStringLiteral("Error: column number not defined for space: ") + name.toString(),
-                       UserMessages::Kind::Stop);
-    return 0;
+    return refuse(QStringLiteral("Error: column number not defined for space: ") + name.toString());
 }
 
 bool ColorGlobals::isDeviceSpace(QStringView name)
 {
     return is(name, u"RGB ") || is(name, u"GRAY") || is(name, u"CMYK") || is(name, u"CMY ") ||
            nColorChannels(name) != 0;
-}
-
-double ColorGlobals::compColorByUPC(const QVcolorList& first, const QVcolorList& second, QStringView code,
-                                    QStringView metric)
-{
-    const std::shared_ptr<QVcolor> a = first.selectByUPChex(0, code);
-    const std::shared_ptr<QVcolor> b = second.selectByUPChex(0, code);
-    if (!a || !b)
-        return kMissingValue;
-    return a->deltaE(*b, metric);
 }
 
 double ColorGlobals::colorTemp(double X, double Y, double Z)

@@ -10,7 +10,6 @@
 
 class cCMS;
 class cCurve;
-class QVcolorList;
 
 // The colour subsystem's globals and free functions. Names of colour spaces
 // and difference kinds are compared without regard to letter case; a space
@@ -26,16 +25,10 @@ inline constexpr double kMissingValue = -1000.0;
 cCMS& gCMS();
 
 // Number of values (columns) of a colour space or difference kind. "" gives 0
-// without a message; "TAC" and unknown names show a message and give 0.
-std::int32_t channelNum(QStringView name);
+// and no reason; "TAC" and unknown names give 0 with the reason in *error.
+std::int32_t channelNum(QStringView name, QString* error = nullptr);
 // True for "RGB ", "GRAY", "CMYK", "CMY ", "2CLR" ... "9CLR", "ACLR" ... "FCLR".
 bool isDeviceSpace(QStringView name);
-
-// deltaE (metric `metric`) of the patch with the source device-value code
-// `code` in the first list against the one in the second; kMissingValue when
-// either list has no such patch. A short code names the first channels.
-double compColorByUPC(const QVcolorList& first, const QVcolorList& second, QStringView code,
-                      QStringView metric);
 
 // Correlated colour temperature in kelvin by Robertson's method on the CIE
 // 1960 (u, v) of X, Y, Z (any common scale); -1 for black, for a chromaticity

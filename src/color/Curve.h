@@ -126,9 +126,9 @@ public:
     // nothing changed, when that largest value is not positive.
     bool scaleControlToPaper(int axis);
     // Makes the control y fall strictly from 1 at the first point to the last
-    // point by replacing reversals with straight lines. False (after a message)
-    // when the reversals cannot be fixed.
-    bool checkForReversals();
+    // point by replacing reversals with straight lines. False (with the reason
+    // in *error) when the reversals cannot be fixed.
+    bool checkForReversals(QString* error = nullptr);
 
     // --- text forms and resource curves -------------------------------------
     // Each value as "#0.0#####" followed by a TAB.

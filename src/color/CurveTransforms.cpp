@@ -3,7 +3,6 @@
 
 #include "foundation/Log.h"
 #include "foundation/Numerics.h"
-#include "foundation/UserMessages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,7 +68,7 @@ bool cCurve::scaleControlToPaper(int axis)
     return true;
 }
 
-bool cCurve::checkForReversals()
+bool cCurve::checkForReversals(QString* error)
 {
     const int n = controlCurve2DpointNum0();
     if (n < 0)
@@ -127,8 +126,8 @@ bool cCurve::checkForReversals()
         if (!found)
             return true;
         if (pass > passLimit) {
-            UserMessages::show(QStringLiteral("Error in input curve. Unable to fix curve reversals"),
-                               UserMessages::Kind::Caution);
+            if (error)
+                *error = QStringLiteral("Error in input curve. Unable to fix curve reversals");
             return false;
         }
     }

@@ -4,8 +4,7 @@
 #include "color/ColorDefRecord.h"
 #include "color/Curve.h"
 #include "color/DeviceColors.h"
-#include "foundation/UserMessages.h"
-#include "measurement/QVcolorList.h"
+#include "foundation/Log.h"
 
 namespace {
 
@@ -49,18 +48,13 @@ std::shared_ptr<nColor> deepCopy(const std::shared_ptr<nColor>& value)
 
 QVcolor::QVcolor() : myCDR(std::make_shared<cColorDefRecord>())
 {
-    UserMessages::show(QStringLiteral("Unspecified color CDR"), UserMessages::Kind::Caution);
+    App::debugLog(QStringLiteral("Unspecified color CDR"));
 }
 
 QVcolor::QVcolor(std::shared_ptr<cColorDefRecord> record) : myCDR(std::move(record))
 {
     if (!myCDR)
         myCDR = std::make_shared<cColorDefRecord>();
-}
-
-QVcolor::QVcolor(QVcolorList& list)
-{
-    setCDR(list.myCDR);
 }
 
 QVcolor::QVcolor(double L, double a, double b) : myCDR(std::make_shared<cColorDefRecord>())
@@ -237,11 +231,11 @@ void QVcolor::defineAsXYZ(double X, double Y, double Z)
         d->loadXYZ(X, Y, Z);
 }
 
-bool QVcolor::defineCIEfromSpec()
+bool QVcolor::defineCIEfromSpec(QString* error)
 {
     if (!spec) {
-        UserMessages::show(QStringLiteral("Error, spectral information not available"),
-                           UserMessages::Kind::Caution);
+        if (error)
+            *error = QStringLiteral("Error, spectral information not available");
         return false;
     }
     switch (myCDR->colorType) {

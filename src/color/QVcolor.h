@@ -97,10 +97,10 @@ public:
     // Divides by 100 when any value exceeds 1.5 (numbers from code; text goes
     // through the list-wide scale of defineAsXYZ(text, scale)).
     void defineAsXYZ(double X, double Y, double Z);
-    // XYZ and L*a*b* of `spec`; false (with the message "Error, spectral
-    // information not available" when there is no spectrum) when nothing could
-    // be computed.
-    bool defineCIEfromSpec();
+    // XYZ and L*a*b* of `spec`; false when nothing could be computed (with
+    // "Error, spectral information not available" in *error when there is no
+    // spectrum).
+    bool defineCIEfromSpec(QString* error = nullptr);
     // Divides the destination's XYZ by 100; false without one.
     bool normalizeXYZ();
     // Rescales XYZ from a measured white to D50 (96.42, 100, 82.49).
@@ -186,8 +186,11 @@ public:
     // --- colour-management encodings ------------------------------------------------------
     bool pack4CM(int side, MemoryBlock& block, int offset);
     bool unpack4CM(int side, const MemoryBlock& block, int offset);
-    bool encodeIntoLUT(int side, MemoryBlock& block, int offset, int stride);
-    bool encodeIntoLUTnorm(MemoryBlock& block, int offset, int stride, QStringView space) const;
+    // False when the value does not fit the block or the space cannot be
+    // encoded (the reason in *error).
+    bool encodeIntoLUT(int side, MemoryBlock& block, int offset, int stride, QString* error = nullptr);
+    bool encodeIntoLUTnorm(MemoryBlock& block, int offset, int stride, QStringView space,
+                           QString* error = nullptr) const;
     // Three s15Fixed16Number values (signed) from the stream, into dest by loadXYZ.
     bool readXYZ(QDataStream& stream);
     // Three s15Fixed16Number values at offsets 0, 4 and 8, into dest as they are.

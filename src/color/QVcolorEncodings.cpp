@@ -7,7 +7,6 @@
 #include "color/nColor.h"
 #include "foundation/MemoryBlock.h"
 #include "foundation/Numerics.h"
-#include "foundation/UserMessages.h"
 
 #include <QDataStream>
 
@@ -157,7 +156,7 @@ bool QVcolor::unpack4CM(int side, const MemoryBlock& block, int offset)
     return true;
 }
 
-bool QVcolor::encodeIntoLUT(int side, MemoryBlock& block, int offset, int stride)
+bool QVcolor::encodeIntoLUT(int side, MemoryBlock& block, int offset, int stride, QString* error)
 {
     std::shared_ptr<nColor> value;
     QString space;
@@ -187,17 +186,16 @@ bool QVcolor::encodeIntoLUT(int side, MemoryBlock& block, int offset, int stride
                       (pcsAB(value->a()) + 128.0) / 255.0 * 65280.0 / 65535.0,
                       (pcsAB(value->b()) + 128.0) / 255.0 * 65280.0 / 65535.0};
     } else if (is(space, u"XYZ ")) {
-        UserMessages::show(QStringLiteral("QVcolor not coded to encode XYZ into LUT"),
-                           UserMessages::Kind::Stop);
+        if (error)
+            *error = QStringLiteral("QVcolor not coded to encode XYZ into LUT");
         return false;
     } else if (is(space, u"RGB ")) {
         normalised = {value->c(1) / 255.0, value->c(2) / 255.0, value->c(3) / 255.0};
     } else if (is(space, u"CMYK")) {
         normalised = {value->c(1) / 100.0, value->c(2) / 100.0, value->c(3) / 100.0, value->c(4) / 100.0};
     } else {
-        UserMessages::show(QStringLiteral("QVcolor not coded to encode space ") + definedAs +
-                               QStringLiteral(" into LUT"),
-                           UserMessages::Kind::Stop);
+        if (error)
+            *error = QStringLiteral("QVcolor not coded to encode space ") + definedAs + QStringLiteral(" into LUT");
         return false;
     }
     const long long last =
@@ -210,7 +208,8 @@ bool QVcolor::encodeIntoLUT(int side, MemoryBlock& block, int offset, int stride
     return true;
 }
 
-bool QVcolor::encodeIntoLUTnorm(MemoryBlock& block, int offset, int stride, QStringView space) const
+bool QVcolor::encodeIntoLUTnorm(MemoryBlock& block, int offset, int stride, QStringView space,
+                                QString* error) const
 {
     int count = 0;
     if (is(space, u"Lab ") || is(space, u"XYZ ") || is(space, u"RGB "))
@@ -218,9 +217,8 @@ bool QVcolor::encodeIntoLUTnorm(MemoryBlock& block, int offset, int stride, QStr
     else if (is(space, u"CMYK"))
         count = 4;
     if (count == 0) {
-        UserMessages::show(QStringLiteral("QVcolor not coded to encode space ") + definedAs +
-                               QStringLiteral(" into LUT"),
-                           UserMessages::Kind::Stop);
+        if (error)
+            *error = QStringLiteral("QVcolor not coded to encode space ") + definedAs + QStringLiteral(" into LUT");
         return false;
     }
     const long long last = static_cast<long long>(offset) + static_cast<long long>(stride) * (count - 1);

@@ -7,8 +7,8 @@
 #include "color/Curve.h"
 #include "color/TextFields.h"
 #include "color/nColor.h"
+#include "foundation/Log.h"
 #include "foundation/NumberText.h"
-#include "foundation/UserMessages.h"
 
 #include <QStringList>
 
@@ -75,7 +75,7 @@ QString QVcolor::format(int side, QStringView space, QStringView numberFormat, Q
 {
     const std::optional<ShownSide> shown = shownSide(*this, side);
     if (!shown) {
-        UserMessages::show(QStringLiteral("error, case 3 format not supported"), UserMessages::Kind::Stop);
+        App::debugLog(QStringLiteral("error, case 3 format not supported"));
         return QString();
     }
     const std::shared_ptr<nColor>& value = shown->value;

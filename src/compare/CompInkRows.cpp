@@ -16,7 +16,7 @@ Differences differences(const QVcolorList& reference, const QVcolorList& sample)
 {
     Differences d{};
     for (int i = 0; i < PatchCount; ++i) {
-        const double e = ColorGlobals::compColorByUPC(
+        const double e = QVcolorList::compColorByUPC(
             reference, sample, QStringView(kCodes[static_cast<std::size_t>(i)]), u"dE76");
         d[static_cast<std::size_t>(i)] = e <= kMissing ? kMissing : e;
     }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
 #include "compare/CompToolDatum.h"
 
-#include "color/ColorListReader.h"
+#include "measurement/ColorListReader.h"
 #include "foundation/UserMessages.h"
 #include "measurement/AggregateList.h"
 #include "session/cSessionDocCurve.h"

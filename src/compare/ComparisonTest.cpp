@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
 #include "compare/ComparisonTest.h"
 
-#include "color/CMS.h"
-#include "color/ColorGlobals.h"
+#include "compare/ColorStandardsRegistry.h"
 #include "compare/CompToolDatum.h"
 
 iCompareHost::~iCompareHost() = default;
 
 const std::vector<std::shared_ptr<cCompToolDatum>>& iCompareHost::colorStandards() const
 {
-    return ColorGlobals::gCMS().colorStandards();
+    return ColorStandardsRegistry::shared().colorStandards();
 }
 
 cComparisonTest::cComparisonTest(iCompareHost* owner) : myCompareTool(owner) {}

@@ -48,8 +48,3 @@ std::shared_ptr<QVcolorList> cMeasurementListReader::readJSON(const QByteArray& 
                     QStringLiteral("The colour set"), error);
 }
 
-void installMeasurementReaders()
-{
-    static cMeasurementListReader reader;
-    iColorListReader::install(&reader);
-}

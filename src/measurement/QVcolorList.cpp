@@ -5,6 +5,7 @@
 #include "color/ColorDefRecord.h"
 #include "color/Curve.h"
 #include "color/QVcolor.h"
+#include "color/ColorGlobals.h"
 #include "color/UPCcodes.h"
 #include "foundation/Log.h"
 #include "measurement/SinglaneExtraction.h"
@@ -17,6 +18,23 @@ constexpr int kGrowth = 100;
 constexpr std::uint64_t kP2Pmarker = 0xFFFFFF000000ULL;
 
 } // namespace
+
+// Defined here rather than with the rest of QVcolor: a patch knows its list
+// only through the list's colour definition record.
+QVcolor::QVcolor(QVcolorList& list)
+{
+    setCDR(list.myCDR);
+}
+
+double QVcolorList::compColorByUPC(const QVcolorList& first, const QVcolorList& second, QStringView code,
+                                   QStringView metric)
+{
+    const std::shared_ptr<QVcolor> a = first.selectByUPChex(0, code);
+    const std::shared_ptr<QVcolor> b = second.selectByUPChex(0, code);
+    if (!a || !b)
+        return ColorGlobals::kMissingValue;
+    return a->deltaE(*b, metric);
+}
 
 QVcolorList::QVcolorList() : myCDR(std::make_shared<cColorDefRecord>(this)) {}
 
@@ -79,6 +97,7 @@ void QVcolorList::emptyList()
 void QVcolorList::forgetCaches()
 {
     m_curveSets.clear();
+    m_rampProblem.clear();
     m_UPCdict = {};
 }
 

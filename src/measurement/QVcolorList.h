@@ -149,6 +149,9 @@ public:
     // One of the sixteen ramp curves (0 "kCyan" ... 15 "kGrayKBalB"), built
     // with the whole set on first request; nullptr outside 0..15.
     std::shared_ptr<cCurve> grayBalcurves(int index);
+    // Why the ramp curves could not be made to fall steadily from paper to
+    // solid (building them first); "" when they could.
+    QString rampProblem();
     // The 25 patches of gray-balance slice "G1" ... "G7" (any letter case;
     // any other name is target row 0). Nothing when the layout is unset or
     // the row is not on the target (e.g. "G7" on 275 patches).
@@ -187,6 +190,11 @@ public:
     std::shared_ptr<QVcolorList> extractUsingUPC(const QVcolorList* templateList);
     // The three solids and three two-colour overprints that the list has.
     std::shared_ptr<QVcolorList> primariesSecondaries() const;
+    // deltaE (metric `metric`) of the patch with the source device-value code
+    // `code` in the first list against the one in the second; kMissingValue
+    // when either list has no such patch. A short code names the first channels.
+    static double compColorByUPC(const QVcolorList& first, const QVcolorList& second, QStringView code,
+                                 QStringView metric);
 
 private:
     using CodeIndex = std::unordered_map<std::uint64_t, std::vector<std::shared_ptr<QVcolor>>>;
@@ -199,5 +207,6 @@ private:
     int m_count0 = -1;
     int m_nextAppendPoint = -1;
     std::vector<std::shared_ptr<cCurve>> m_curveSets;
+    QString m_rampProblem;
     std::array<std::unique_ptr<CodeIndex>, 2> m_UPCdict; // per side, built on first use
 };

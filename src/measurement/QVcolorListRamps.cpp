@@ -59,6 +59,12 @@ std::shared_ptr<cCurve> QVcolorList::grayBalcurves(int index)
     return m_curveSets[static_cast<std::size_t>(index)];
 }
 
+QString QVcolorList::rampProblem()
+{
+    grayBalcurves(0);
+    return m_rampProblem;
+}
+
 void QVcolorList::selectGraybalCurves()
 {
     // The ramps lie in target rows 0 to 4 of rows of 25; without that layout
@@ -117,8 +123,11 @@ void QVcolorList::selectGraybalCurves()
     }
     curve(kCMY).scaleControlToPaper(1);
     curve(kBlack).scaleControlToPaper(1);
-    curve(kCMY).checkForReversals();
-    curve(kBlack).checkForReversals();
+    for (int i : {kCMY, kBlack}) {
+        QString why;
+        if (!curve(i).checkForReversals(&why) && m_rampProblem.isEmpty())
+            m_rampProblem = why;
+    }
 }
 
 void QVcolorList::selectGraybalCurvesAdHock()

@@ -45,6 +45,11 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementSet(std::shared_ptr<
             UserMessages::show(noDeviceValuesMessage(), UserMessages::Kind::Stop);
         return nullptr;
     }
+    // A set whose gray ramps keep reversals is still added, as before; the
+    // user is warned once, here, rather than by every calculation using it.
+    if (isP2P)
+        if (const QString problem = candidate->rampProblem(); !problem.isEmpty())
+            UserMessages::show(problem, UserMessages::Kind::Caution);
     measLists.push_back(candidate);
     updateP2Pversion();
     refreshMeasLists();

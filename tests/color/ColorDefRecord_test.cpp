@@ -33,13 +33,17 @@ TEST(ColorGlobals, channelCountsAndDeviceSpaces)
     }
     EXPECT_TRUE(messages.messageTexts().isEmpty());
 
-    EXPECT_EQ(ColorGlobals::channelNum(u"Lab"), 0);
-    EXPECT_EQ(ColorGlobals::channelNum(u"TAC"), 0);
-    EXPECT_EQ(ColorGlobals::channelNum(u"GCLR"), 0);
-    EXPECT_EQ(messages.messageTexts(),
-              QStringList({QStringLiteral("Error: column number not defined for space: Lab"),
-                           QStringLiteral("Error, TAC no longer defined as color space"),
-                           QStringLiteral("Error: column number not defined for space: GCLR")}));
+    const std::pair<const char16_t*, QString> refused[] = {
+        {u"Lab", QStringLiteral("Error: column number not defined for space: Lab")},
+        {u"TAC", QStringLiteral("Error, TAC no longer defined as color space")},
+        {u"GCLR", QStringLiteral("Error: column number not defined for space: GCLR")},
+    };
+    for (const auto& [name, why] : refused) {
+        QString error;
+        EXPECT_EQ(ColorGlobals::channelNum(name, &error), 0);
+        EXPECT_EQ(error, why);
+    }
+    EXPECT_TRUE(messages.messageTexts().isEmpty()); // the caller decides what the user hears
 }
 
 TEST(ColorDefRecord, spacesAndCachedCounts)
@@ -81,12 +85,12 @@ TEST(ColorDefRecord, spacesAndCachedCounts)
     EXPECT_EQ(both.sourceDisplaySpace(), QStringLiteral("CMYK"));
     EXPECT_EQ(both.destDisplaySpace(), QStringLiteral("CMYK"));
 
-    // An unknown space is reported once per change, not once per call.
+    // An unknown space has no channels; the user hears nothing of it here.
     cColorDefRecord odd;
     odd.sourceSpace = QStringLiteral("WXYZ");
     EXPECT_EQ(odd.sourceChannelNum(), 0);
     EXPECT_EQ(odd.sourceChannelNum(), 0);
-    EXPECT_EQ(messages.messageTexts().size(), 1);
+    EXPECT_TRUE(messages.messageTexts().isEmpty());
 }
 
 TEST(ColorDefRecord, observerWhiteAndClones)

@@ -131,9 +131,10 @@ TEST(CurveTransforms, reversalsBecomeStraightLines)
     cCurve rising;
     for (double y : {1.0, 1.1, 1.2, 1.3})
         rising.appendControlPoint(0, y);
-    EXPECT_FALSE(rising.checkForReversals());
-    EXPECT_EQ(messages.messageTexts(),
-              QStringList{QStringLiteral("Error in input curve. Unable to fix curve reversals")});
+    QString error;
+    EXPECT_FALSE(rising.checkForReversals(&error));
+    EXPECT_EQ(error, QStringLiteral("Error in input curve. Unable to fix curve reversals"));
+    EXPECT_TRUE(messages.messageTexts().isEmpty());
 }
 
 TEST(CurveTransforms, referenceAdaptedToTheMeasuredSolid)

@@ -91,8 +91,10 @@ TEST(Encodings, lookupTableSpaces)
     QVcolorList xyz;
     xyz.myCDR->sourceSpace = QStringLiteral("XYZ ");
     xyz.myCDR->CIEdisplaySpace = QStringLiteral("XYZ ");
-    EXPECT_FALSE(xyz.newColor()->encodeIntoLUT(0, block, 0, 2));
-    EXPECT_EQ(messages.messageTexts().value(0), QStringLiteral("QVcolor not coded to encode XYZ into LUT"));
+    QString error;
+    EXPECT_FALSE(xyz.newColor()->encodeIntoLUT(0, block, 0, 2, &error));
+    EXPECT_EQ(error, QStringLiteral("QVcolor not coded to encode XYZ into LUT"));
+    EXPECT_TRUE(messages.messageTexts().isEmpty());
 
     // Values outside 0..1 are clamped by the encoder; the program carries on.
     QVcolor raw(QStringLiteral("CMYK"), QString());

@@ -283,9 +283,9 @@ TEST(PatchArithmetic, compareByCodeWithMissingPatches)
     b.patch(100, 0, 0, 0, 0.2, 0.25, 0.5);
     a.patch(0, 0, 0, 0, 0.8, 0.85, 0.7);
     b.patch(0, 0, 0, 0, 0.8, 0.8, 0.7);
-    EXPECT_EQ(ColorGlobals::compColorByUPC(*a.list, *b.list, u"FF000000", u"dE76"), 0.0);
-    EXPECT_GT(ColorGlobals::compColorByUPC(*a.list, *b.list, u"00000000", u"dE76"), 0.0);
-    EXPECT_EQ(ColorGlobals::compColorByUPC(*a.list, *b.list, u"0000FF00", u"dE76"),
+    EXPECT_EQ(QVcolorList::compColorByUPC(*a.list, *b.list, u"FF000000", u"dE76"), 0.0);
+    EXPECT_GT(QVcolorList::compColorByUPC(*a.list, *b.list, u"00000000", u"dE76"), 0.0);
+    EXPECT_EQ(QVcolorList::compColorByUPC(*a.list, *b.list, u"0000FF00", u"dE76"),
               ColorGlobals::kMissingValue);
 }
 

@@ -62,8 +62,9 @@ TEST(QVcolorModel, constructorsAndLazyValues)
 {
     RecordingUserMessages messages;
     ScopedUserMessages guard(messages);
-    QVcolor unspecified;
-    EXPECT_EQ(messages.messageTexts(), QStringList{QStringLiteral("Unspecified color CDR")});
+    QVcolor unspecified; // a record of its own; only the debug log hears of it
+    EXPECT_TRUE(messages.messageTexts().isEmpty());
+    ASSERT_TRUE(unspecified.myCDR);
     EXPECT_EQ(unspecified.L(), 0.0);
     EXPECT_EQ(unspecified.getLabRef(), nullptr);
 
@@ -145,9 +146,10 @@ TEST(QVcolorModel, spectraToCIE)
     RecordingUserMessages messages;
     ScopedUserMessages guard(messages);
     const std::shared_ptr<QVcolor> none = list->newColor();
-    EXPECT_FALSE(none->defineCIEfromSpec());
-    EXPECT_EQ(messages.messageTexts(),
-              QStringList{QStringLiteral("Error, spectral information not available")});
+    QString error;
+    EXPECT_FALSE(none->defineCIEfromSpec(&error));
+    EXPECT_EQ(error, QStringLiteral("Error, spectral information not available"));
+    EXPECT_TRUE(messages.messageTexts().isEmpty());
     none->spec = std::make_shared<cCurve>(); // no values: nothing written, no NaN
     EXPECT_FALSE(none->defineCIEfromSpec());
     EXPECT_EQ(none->Y(), 0.0);

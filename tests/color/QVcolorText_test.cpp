@@ -61,7 +61,7 @@ TEST(PatchText, formatBySpace)
     RecordingUserMessages messages;
     ScopedUserMessages guard(messages);
     EXPECT_EQ(p->format(3, u"", u"", u""), QString());
-    EXPECT_EQ(messages.messageTexts(), QStringList{QStringLiteral("error, case 3 format not supported")});
+    EXPECT_TRUE(messages.messageTexts().isEmpty()); // a caller's mistake, for the debug log only
 }
 
 TEST(PatchText, listBoxCells)

@@ -1,221 +1,13 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
-// The standards registry: shared curves made once, named illuminants, the
-// colour standards of the built-in data and the "Color Standards" folder, and
-// the ISO TVI standards.
-#include "ResourceFolder.h"
+// The colorimetric tables: shared curves made once, completely, for every thread.
 #include "color/CMS.h"
-#include "color/ColorDefRecord.h"
-#include "color/ColorListReader.h"
 #include "color/Curve.h"
-#include "color/Illuminant.h"
-#include "color/QVcolor.h"
-#include "compare/CompToolDatum.h"
-#include "measurement/QVcolorList.h"
-#include "support/TestPaths.h"
-
-#include <QFile>
-#include <QTemporaryDir>
-#include <QTextStream>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <thread>
-
-namespace {
-
-// Stands in for the measurement reader: JSON texts become a one-patch list
-// (texts beginning "bad" fail); measurement texts hold one row per line,
-// "name TAB value TAB value ...", spectral values from 380 nm.
-class FakeReader final : public iColorListReader
-{
-public:
-    std::shared_ptr<QVcolorList> readMeasurementText(const QByteArray& text, const QString&,
-                                                     QString* error) override
-    {
-        auto list = std::make_shared<QVcolorList>();
-        list->myCDR->destSpace = QStringLiteral("XYZ ");
-        for (const QByteArray& row : text.split('\n')) {
-            if (row.isEmpty())
-                continue;
-            const QString line = QString::fromUtf8(row);
-            const auto patch = list->newColor();
-            patch->name = line.section(u'\t', 0, 0);
-            const int count = static_cast<int>(line.count(u'\t'));
-            if (count > 0)
-                patch->defineAsSpecString(line, 2, count, 380, 1);
-        }
-        if (list->colorCount0() < 0) {
-            if (error)
-                *error = QStringLiteral("no rows");
-            return nullptr;
-        }
-        return list;
-    }
-    std::shared_ptr<QVcolorList> readMeasurementFile(const QString& path, QString* error) override
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            return nullptr;
-        return readMeasurementText(f.readAll(), path, error);
-    }
-    std::shared_ptr<QVcolorList> readJSON(const QByteArray& text, QString* error) override
-    {
-        if (text.startsWith("bad")) {
-            if (error)
-                *error = QStringLiteral("not a colour set");
-            return nullptr;
-        }
-        auto list = std::make_shared<QVcolorList>();
-        list->newColor()->name = QString::fromUtf8(text);
-        return list;
-    }
-};
-
-class InstalledReader
-{
-public:
-    InstalledReader() : m_previous(iColorListReader::install(&m_reader)) {}
-    ~InstalledReader() { iColorListReader::install(m_previous); }
-
-private:
-    FakeReader m_reader;
-    iColorListReader* m_previous;
-};
-
-bool hasProblem(const QString& name)
-{
-    for (const QString& p : ResourceTexts::problems())
-        if (p.contains(name))
-            return true;
-    return false;
-}
-
-void touch(const QString& path)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("CGATS.17\n");
-}
-
-QByteArray spectrumRow(const QString& name, const std::vector<double>& values)
-{
-    QByteArray row = name.toUtf8();
-    for (double v : values)
-        row += '\t' + QByteArray::number(v, 'g', 10);
-    return row + '\n';
-}
-
-std::vector<double> illuminantColumn(const char* name)
-{
-    QFile f(TestPaths::referenceData(QStringLiteral("cie_illuminants_spd_10nm.txt")));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text));
-    QTextStream in(&f);
-    QStringList header;
-    std::vector<double> values;
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
-        if (line.startsWith(QStringLiteral("# Format:")))
-            header = line.section(QStringLiteral("columns:"), 1).split(u' ', Qt::SkipEmptyParts);
-        if (line.startsWith(u'#') || line.trimmed().isEmpty())
-            continue;
-        values.push_back(line.split(u'\t').value(header.indexOf(QString::fromLatin1(name))).toDouble());
-    }
-    return values;
-}
-
-} // namespace
-
-TEST(Registry, colourStandardsFromBuiltInDataAndTheFolder)
-{
-    InstalledReader reader;
-    ResourceFolder resources;
-    resources.write(QStringLiteral("GRACoL1plus_JSON.txt"), "gracol");
-    resources.write(QStringLiteral("FOGRA51_JSON.txt"), "bad json");
-    QTemporaryDir folder;
-    for (const char* name : {"Coated A.txt", "Uncoated B.cgats.txt", "Plain", ".DS_Store"})
-        touch(folder.filePath(QString::fromLatin1(name)));
-    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Sub")));
-
-    cCMS cms;
-    cms.setColorStandardsFolders({folder.path(), folder.filePath(QStringLiteral("missing"))});
-    const cCMS::StandardList& standards = cms.colorStandards();
-    QStringList names;
-    for (const auto& s : standards)
-        names << s->name;
-    // The built-ins that could be read, then the folder's four entries (the hidden item left out).
-    EXPECT_EQ(names, QStringList({QStringLiteral("Commercial (GRACoL2006 coated1)"),
-                                  QStringLiteral("Coated A"), QStringLiteral("Plain"), QStringLiteral("Sub"),
-                                  QStringLiteral("Uncoated B.cgats")}));
-    ASSERT_EQ(standards.size(), 5u);
-    EXPECT_TRUE(standards[0]->colorList);
-    EXPECT_EQ(standards[0]->colorList->colorN(0)->name, QStringLiteral("gracol"));
-    EXPECT_FALSE(standards[0]->curve);
-    EXPECT_TRUE(standards[0]->fileSpec.isEmpty());
-    EXPECT_FALSE(standards[1]->colorList);
-    EXPECT_EQ(standards[1]->fileSpec, folder.filePath(QStringLiteral("Coated A.txt")));
-    EXPECT_EQ(standards[1]->version, 1);
-    // Missing and unreadable built-in data is reported, not listed empty.
-    EXPECT_TRUE(hasProblem(QStringLiteral("SWOP3plus_JSON.txt")));
-    EXPECT_TRUE(hasProblem(QStringLiteral("SWOP5plus_JSON.txt")));
-    EXPECT_TRUE(hasProblem(QStringLiteral("FOGRA51_JSON.txt")));
-
-    // The folder's entries are read when first asked for, then kept.
-    const std::shared_ptr<QVcolorList> coated = standards[1]->asColorList();
-    ASSERT_TRUE(coated);
-    EXPECT_EQ(coated->colorN(0)->name, QStringLiteral("CGATS.17"));
-    EXPECT_EQ(standards[1]->asColorList(), coated);
-    EXPECT_EQ(standards[0]->asColorList(), standards[0]->colorList);
-
-    // Built once: the same list object, and later folder changes are not seen.
-    touch(folder.filePath(QStringLiteral("Late.txt")));
-    EXPECT_EQ(&cms.colorStandards(), &standards);
-    EXPECT_EQ(cms.colorStandards().size(), 5u);
-}
-
-TEST(Registry, colourStandardsWithoutDataOrReader)
-{
-    ResourceFolder resources;
-    resources.write(QStringLiteral("GRACoL1plus_JSON.txt"), "gracol");
-    QTemporaryDir folder;
-    touch(folder.filePath(QStringLiteral("Mine.txt")));
-    cCMS cms;
-    cms.setColorStandardsFolders({folder.path()});
-    ASSERT_EQ(cms.colorStandards().size(), 1u); // the folder's entry; nothing read without a reader
-    EXPECT_EQ(cms.colorStandards()[0]->name, QStringLiteral("Mine"));
-    EXPECT_TRUE(hasProblem(QStringLiteral("reader")));
-    QString error;
-    EXPECT_EQ(cms.colorStandards()[0]->asColorList(&error), nullptr);
-    EXPECT_FALSE(error.isEmpty());
-}
-
-TEST(Registry, sixTVIStandards)
-{
-    ResourceFolder resources;
-    const QString letters = QStringLiteral("ABCDEF");
-    for (int k = 0; k < 6; ++k)
-        resources.writeTable(QStringLiteral("ISO_%1.txt").arg(letters[k]),
-                             [k](int i) { return (10.0 + 3 * k) * std::sin(i / 255.0 * 3.141592653589793); });
-    cCMS cms;
-    const cCMS::StandardList& tvi = cms.TVIStandards();
-    ASSERT_EQ(tvi.size(), 6u);
-    for (int k = 0; k < 6; ++k) {
-        const auto& entry = tvi[static_cast<std::size_t>(k)];
-        EXPECT_EQ(entry->name, QStringLiteral("ISO_") + letters[k]);
-        ASSERT_TRUE(entry->curve);
-        EXPECT_EQ(entry->curve->name, entry->name);
-        EXPECT_EQ(entry->curve->controlCurve2DpointNum0(), 255);
-        EXPECT_FALSE(entry->colorList);
-    }
-    EXPECT_NEAR(tvi[5]->curve->lookup(255 / 2.0), 2.55 * 25 * std::sin(3.141592653589793 / 2), 0.01);
-    EXPECT_EQ(&cms.TVIStandards(), &tvi);
-
-    // Without the data the six standards are listed with empty curves, and reported.
-    ResourceTexts::setRoot(resources.path() + QStringLiteral("/nothing"));
-    cCMS bare;
-    ASSERT_EQ(bare.TVIStandards().size(), 6u);
-    EXPECT_TRUE(bare.TVIStandards()[0]->curve->empty());
-    EXPECT_TRUE(hasProblem(QStringLiteral("ISO_A.txt")));
-}
+#include <vector>
 
 TEST(Registry, sharedCurvesAreMadeOnceAndCompletely)
 {
@@ -230,16 +22,14 @@ TEST(Registry, sharedCurvesAreMadeOnceAndCompletely)
     EXPECT_EQ(cms.D50curve(), cms.D50curve());
     EXPECT_EQ(cms.weighting10Z()->curveArray1D, cCurve(u"weighted10z").curveArray1D);
     EXPECT_EQ(cms.statusT_GreenFilter()->curveArray1D.size(), 39u);
-    EXPECT_NE(cms.D50illuminant(), cms.D50illuminant());
 
     // First requests from many threads at once all get the same, complete curves.
     cCMS fresh;
     std::vector<std::thread> threads;
-    std::vector<std::array<cCurve*, 4>> seen(8);
+    std::vector<std::array<cCurve*, 3>> seen(8);
     for (std::size_t t = 0; t < seen.size(); ++t)
         threads.emplace_back([&fresh, &seen, t] {
-            seen[t] = {fresh.stdObs10y().get(), fresh.weighting10X().get(), fresh.statusT_BlueFilter().get(),
-                       fresh.TVIStandards()[0].get() ? fresh.TVIStandards()[0]->curve.get() : nullptr};
+            seen[t] = {fresh.stdObs10y().get(), fresh.weighting10X().get(), fresh.statusT_BlueFilter().get()};
             EXPECT_EQ(fresh.stdObs10y()->curveArray1D.size(), 41u);
         });
     for (std::thread& t : threads)
@@ -248,58 +38,3 @@ TEST(Registry, sharedCurvesAreMadeOnceAndCompletely)
         EXPECT_EQ(s, seen[0]);
 }
 
-TEST(Registry, namedIlluminants)
-{
-    InstalledReader reader;
-    ResourceFolder resources;
-    const std::vector<double> a = illuminantColumn("A");
-    const std::vector<double> d65 = illuminantColumn("D65");
-    ASSERT_EQ(a.size(), 41u);
-    resources.write(QStringLiteral("kTXTIlluminantCurves.txt"), spectrumRow(QStringLiteral("A"), a) +
-                                                                    "no spectrum\n" +
-                                                                    spectrumRow(QStringLiteral("D65"), d65));
-    cCMS cms;
-    cms.setup();
-    const auto list = cms.illuminants();
-    ASSERT_EQ(list.size(), 3u);
-    EXPECT_EQ(list[0]->name, QStringLiteral("D50"));
-    EXPECT_EQ(list[0]->XYZ.X(), 0.9642944);
-    EXPECT_EQ(list[1]->name, QStringLiteral("A"));
-    EXPECT_NEAR(list[1]->colorTemp(), 2856, 2); // CIE illuminant A
-    EXPECT_EQ(list[1]->colorTempStr(), QStringLiteral("2,856K"));
-    EXPECT_EQ(list[2]->name, QStringLiteral("D65"));
-    EXPECT_NEAR(list[2]->XYZ.X(), 0.95047, 5e-4);
-    cms.setup();
-    EXPECT_EQ(cms.illuminants().size(), 3u);
-
-    // An illuminant from a file: the first row only; a row without a name takes the file's name.
-    QTemporaryDir dir;
-    const QString lamp = dir.filePath(QStringLiteral("lamp.txt"));
-    QFile f(lamp);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(spectrumRow(QString(), a));
-    f.close();
-    const std::shared_ptr<cIlluminant> fromFile = cms.openIlluminantFile(lamp);
-    ASSERT_TRUE(fromFile);
-    EXPECT_EQ(fromFile->name, QStringLiteral("lamp.txt"));
-    EXPECT_NEAR(fromFile->XYZ.X(), list[1]->XYZ.X(), 1e-15);
-    const QString noSpectrum = dir.filePath(QStringLiteral("none.txt"));
-    QFile g(noSpectrum);
-    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
-    g.write("first\n" + spectrumRow(QStringLiteral("second"), a));
-    g.close();
-    EXPECT_EQ(cms.openIlluminantFile(noSpectrum), nullptr);
-    EXPECT_EQ(cms.openIlluminantFile(QString()), nullptr);
-}
-
-TEST(Registry, namedIlluminantsWithoutTheirData)
-{
-    InstalledReader reader;
-    ResourceFolder resources; // no kTXTIlluminantCurves.txt
-    cCMS cms;
-    cms.setup();
-    ASSERT_EQ(cms.illuminants().size(), 1u);
-    EXPECT_EQ(cms.illuminants()[0]->name, QStringLiteral("D50"));
-    EXPECT_TRUE(hasProblem(QStringLiteral("kTXTIlluminantCurves.txt")));
-    EXPECT_EQ(ResourceTexts::problems().size(), 1);
-}

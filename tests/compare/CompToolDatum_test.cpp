@@ -2,7 +2,7 @@
 // The comparison datum: its slots, its change counter, and a held file read
 // once.
 #include "CompareFixtures.h"
-#include "color/ColorListReader.h"
+#include "measurement/ColorListReader.h"
 #include "color/Curve.h"
 #include "compare/CompToolDatum.h"
 #include "measurement/AggregateList.h"

@@ -4,6 +4,7 @@
 #include "support/RecordingUserMessages.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QSignalSpy>
@@ -40,6 +41,14 @@ struct ViewLog
     {
         QMutexLocker lock(&mutex);
         return calls;
+    }
+    // Work that waits for the dialog, but never for ever: a dialog that never
+    // comes fails the test through its count, not through a hung run.
+    void waitUntilShown() const
+    {
+        const QDeadlineTimer deadline(10000);
+        while (shown == 0 && !deadline.hasExpired())
+            QThread::msleep(1);
     }
 };
 
@@ -83,6 +92,14 @@ protected:
     {
         log.sinceRun.start();
         ASSERT_TRUE(task.Run());
+    }
+    // Runs the GUI thread's events until the dialog shows, for 10 s at most.
+    bool showsTheDialog()
+    {
+        const QDeadlineTimer deadline(10000);
+        while (log.shown == 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return log.shown > 0;
     }
     void finish(LongTask& task)
     {
@@ -167,8 +184,7 @@ TEST_F(LongTaskTest, longWorkShowsTheDialogAfterTheDelayWithinItsWindow)
         t.setTaskProgress(-5);
         EXPECT_EQ(t.TaskProgress(), 0);
         t.setTaskInfo(QStringLiteral("3 of 10 bytes"));
-        while (log.shown == 0)
-            QThread::msleep(1);
+        log.waitUntilShown();
     });
     start(task);
     finish(task);
@@ -187,8 +203,7 @@ TEST_F(LongTaskTest, zeroDelayShowsTheDialogAtTheFirstPass)
 {
     LongTask task;
     task.setWork([&](LongTask&) {
-        while (log.shown == 0)
-            QThread::msleep(1);
+        log.waitUntilShown();
     });
     start(task);
     finish(task);
@@ -205,8 +220,7 @@ TEST_F(LongTaskTest, cancelEndsTheWorkWithExactlyOneAbort)
     task.setUserAbortHandler([&](LongTask&) { ++aborts; });
     QSignalSpy failed(&task, &LongTask::failed);
     start(task);
-    while (log.shown == 0)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(showsTheDialog());
     task.setUserCancelled(true); // the dialog's Cancel button
     EXPECT_TRUE(task.UserCancelled());
     finish(task);
@@ -233,8 +247,7 @@ TEST_F(LongTaskTest, destroyingARunningTaskStopsItWithoutAbortHandler)
         });
         task.setUserAbortHandler([&](LongTask&) { ++aborts; });
         start(task);
-        while (log.shown == 0)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ASSERT_TRUE(showsTheDialog());
     }
     EXPECT_FALSE(workEnded) << "CheckCancel ended the work";
     EXPECT_EQ(aborts, 0);

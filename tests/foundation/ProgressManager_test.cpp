@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QStringList>
 
 #include <atomic>
@@ -12,6 +14,9 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -30,8 +35,11 @@ public:
         }
         if (onReceive)
             onReceive();
+        if (onLeave)
+            onLeave();
     }
     std::function<void()> onReceive;
+    std::function<void()> onLeave;
 
     static std::mutex& logMutex()
     {
@@ -43,6 +51,26 @@ private:
     QString m_name;
     QStringList& m_log;
 };
+
+// True once the thread `id` (waited for up to 10 s) sleeps in the kernel, as
+// a thread waiting for a lock does; false when `done` turns true first.
+bool threadIsBlocked(const std::atomic<pid_t>& id, const std::atomic<bool>& done)
+{
+    const QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired() && !done) {
+        if (const pid_t tid = id.load()) {
+            QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+            if (stat.open(QIODevice::ReadOnly)) {
+                const QByteArray text = stat.readAll();
+                const qsizetype end = text.lastIndexOf(')'); // the state follows the name
+                if (end >= 0 && end + 2 < text.size() && (text[end + 2] == 'S' || text[end + 2] == 'D'))
+                    return true;
+            }
+        }
+        std::this_thread::yield();
+    }
+    return false;
+}
 
 } // namespace
 
@@ -122,17 +150,26 @@ TEST(ProgressManager, stopUpdatesWaitsForATextBeingDeliveredOnAnotherThread)
     std::thread sender([&] { manager.sendUpdateString(u"x"_s); });
     entered.get_future().wait();
 
-    // The listener's owner leaves while the sender is still inside it.
+    // The listener's owner leaves while the sender is still inside it. The
+    // owner must be seen blocked (asleep in the kernel) inside stopUpdates,
+    // and must not come back before the listener has finished receiving.
     std::atomic<bool> stopped{false};
+    std::atomic<bool> receiving{true};
+    std::atomic<pid_t> ownerId{0};
+    std::atomic<bool> returnedWhileReceiving{false};
+    slow.onLeave = [&] { receiving = false; };
     std::thread owner([&] {
+        ownerId = static_cast<pid_t>(::syscall(SYS_gettid));
         manager.stopUpdates(&slow);
+        returnedWhileReceiving = receiving.load();
         stopped = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(threadIsBlocked(ownerId, stopped)) << "stopUpdates returned or never blocked";
     EXPECT_FALSE(stopped) << "the listener could be destroyed while it still receives";
     release.set_value();
     sender.join();
     owner.join();
     EXPECT_TRUE(stopped);
+    EXPECT_FALSE(returnedWhileReceiving);
     EXPECT_EQ(log, (QStringList{u"slow:x"_s, u"slow:"_s}));
 }

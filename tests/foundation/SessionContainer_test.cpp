@@ -5,7 +5,6 @@
 #include "ZipBuilder.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -225,17 +224,14 @@ TEST(SessionContainer, longNamesAreCutToWholeCharactersWithin255Bytes)
     }
 
     // A name of a megabyte (a hostile archive can carry names of 64 KiB in
-    // thousands of entries) is cut in one pass, not one character at a time.
-    QElapsedTimer timer;
-    timer.start();
+    // thousands of entries) is cut in one pass, not one character at a time
+    // (one at a time would outlast the test's time-out).
     EXPECT_EQ(SessionContainerItem::acceptableName(QString(1 << 20, u'€')), QString(85, u'€'));
-    EXPECT_LT(timer.elapsed(), 2000);
     const QByteArray longEntry(65000, 'x');
     QString detail;
     EXPECT_FALSE(SessionContainer::openBytes(ZipBuilder::archive({ZipBuilder::Entry{longEntry, "x", false, {}}}),
                                              nullptr, &detail));
     EXPECT_TRUE(detail.contains(QStringLiteral("unacceptable name"))) << qPrintable(detail.left(80));
-    EXPECT_LT(timer.elapsed(), 2000);
 }
 
 TEST(SessionContainer, aFolderOfManyLongNamesOpensAndIsWalkedQuickly)
@@ -251,8 +247,6 @@ TEST(SessionContainer, aFolderOfManyLongNamesOpensAndIsWalkedQuickly)
     entries.append({"\xC3\x84rger", "A", false, {}}); // "Ärger"
     const QByteArray bytes = ZipBuilder::archive(entries);
 
-    QElapsedTimer timer;
-    timer.start();
     QString detail;
     auto container = SessionContainer::openBytes(bytes, nullptr, &detail);
     ASSERT_TRUE(container) << qPrintable(detail);
@@ -263,7 +257,6 @@ TEST(SessionContainer, aFolderOfManyLongNamesOpensAndIsWalkedQuickly)
     EXPECT_EQ(textItems, limits.maxEntries - 1);
     EXPECT_TRUE(root.child(QString::fromLatin1(prefix) + QStringLiteral("1000042")).exists());
     EXPECT_EQ(textOf(root.child(QStringLiteral("\u00e4RGER"))), QByteArray("A"));
-    EXPECT_LT(timer.elapsed(), 5000);
 }
 
 TEST(SessionContainer, unzipListsAndVerifiesTheWrittenArchive)

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
 // JSON colour sets, the built-in reference sets, and the readers as the
 // standards registry uses them.
-#include "color/CMS.h"
 #include "color/ColorDefRecord.h"
+#include "compare/ColorStandardsRegistry.h"
+#include "compare/CompToolDatum.h"
 #include "color/Illuminant.h"
 #include "color/QVcolor.h"
 #include "color/ResourceTexts.h"
@@ -155,10 +156,9 @@ TEST(JSONColorSet, builtInReferenceSets)
     EXPECT_DOUBLE_EQ(a1.Y(), 0.17);
 }
 
-TEST(JSONColorSet, standardsRegistryReadsThroughTheInstalledReaders)
+TEST(JSONColorSet, standardsRegistryReadsThroughTheMeasurementReaders)
 {
-    installMeasurementReaders();
-    cCMS cms;
+    ColorStandardsRegistry cms;
     cms.setColorStandardsFolders({});
     QStringList names;
     for (const auto& standard : cms.colorStandards()) {

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
-#include "color/ColorListReader.h"
+#include "measurement/ColorListReader.h"
+
+#include "measurement/MeasurementReaders.h"
 
 #include <atomic>
 
@@ -9,7 +11,9 @@ std::atomic<iColorListReader*> g_reader{nullptr};
 
 iColorListReader* iColorListReader::current()
 {
-    return g_reader.load();
+    static cMeasurementListReader measurementReaders;
+    iColorListReader* installed = g_reader.load();
+    return installed ? installed : &measurementReaders;
 }
 
 iColorListReader* iColorListReader::install(iColorListReader* reader)

@@ -8,12 +8,9 @@
 
 class QVcolorList;
 
-// How the colour classes get measurement lists read from text: the
-// measurement-file reader and the JSON colour-set reader belong to the
-// measurement data, which installs an implementation at start-up (tests
-// install fakes). Without one, the standards registry lists no built-in
-// colour standards and no named illuminants besides D50, and says so once in
-// the log.
+// How the standards registry and the comparison data get measurement lists
+// read from text: the measurement readers (cMeasurementListReader) unless a
+// registry is given another reader or a test installs a fake.
 //
 // Each function returns a list with at least one patch, or nullptr with a
 // readable message in *error.
@@ -29,9 +26,12 @@ public:
     // A JSON colour set.
     virtual std::shared_ptr<QVcolorList> readJSON(const QByteArray& text, QString* error) = 0;
 
-    // The installed reader, or nullptr. Safe from any thread.
+    // The installed reader, else the measurement readers: never nullptr, so
+    // a program linking the model library alone reads its built-in data.
+    // Safe from any thread.
     static iColorListReader* current();
-    // Installs a reader (nullptr removes it) and returns the one it replaces;
-    // the caller keeps ownership.
+    // Installs a reader (nullptr restores the measurement readers) and
+    // returns the one it replaces (nullptr for those); the caller keeps
+    // ownership.
     static iColorListReader* install(iColorListReader* reader);
 };
