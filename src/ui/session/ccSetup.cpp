@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
 #include "ui/session/ccSetup.h"
 
-#include "color/CMS.h"
-#include "color/ColorGlobals.h"
+#include "compare/ColorStandardsRegistry.h"
 #include "color/Curve.h"
 #include "compare/CompToolDatum.h"
 #include "foundation/UserMessages.h"
@@ -201,7 +200,7 @@ void ccSetup::buildControls()
 
     // The choices come from the standards registry; rows carry the entry's
     // position in the registry's list, which never changes.
-    const cCMS::StandardList& tvi = ColorGlobals::gCMS().TVIStandards();
+    const ColorStandardsRegistry::StandardList& tvi = ColorStandardsRegistry::shared().TVIStandards();
     for (QVpopupMenu* popup : m_tviPopups) {
         for (std::size_t i = 0; i < tvi.size(); ++i)
             popup->addItem(tvi[i]->name, static_cast<int>(i));
@@ -263,7 +262,7 @@ void ccSetup::open(const std::shared_ptr<cSuperSessionDoc>& session)
     {
         const QSignalBlocker block(m_target);
         m_target->clear();
-        const cCMS::StandardList& standards = ColorGlobals::gCMS().colorStandards();
+        const ColorStandardsRegistry::StandardList& standards = ColorStandardsRegistry::shared().colorStandards();
         for (std::size_t i = 0; i < standards.size(); ++i)
             m_target->addItem(standards[i]->name, static_cast<int>(i));
     }
@@ -333,7 +332,7 @@ void ccSetup::setupForTVI(bool unused)
     const auto s = session();
     if (!s)
         return;
-    const cCMS::StandardList& tvi = ColorGlobals::gCMS().TVIStandards();
+    const ColorStandardsRegistry::StandardList& tvi = ColorStandardsRegistry::shared().TVIStandards();
     if (!s->TVIreferenceCurve(0) && !tvi.empty() && tvi.front()->curve) {
         // Each channel gets its own copy; the registry's curve stays shared.
         for (int ink = 0; ink < 4; ++ink)
@@ -354,7 +353,7 @@ void ccSetup::chooseTVIcurve(int ink)
         return;
     m_graph->clearPlotItems();
     const QVpopupMenu* popup = m_tviPopups[static_cast<std::size_t>(ink)];
-    const cCMS::StandardList& tvi = ColorGlobals::gCMS().TVIStandards();
+    const ColorStandardsRegistry::StandardList& tvi = ColorStandardsRegistry::shared().TVIStandards();
     const QVariant tag = popup->currentData();
     if (popup->currentIndex() >= 0 && tag.isValid() && tag.toInt() >= 0 &&
         static_cast<std::size_t>(tag.toInt()) < tvi.size() && tvi[static_cast<std::size_t>(tag.toInt())]->curve) {
@@ -372,7 +371,7 @@ void ccSetup::chooseTarget()
     const auto s = session();
     if (!s)
         return;
-    const cCMS::StandardList& standards = ColorGlobals::gCMS().colorStandards();
+    const ColorStandardsRegistry::StandardList& standards = ColorStandardsRegistry::shared().colorStandards();
     const QVariant tag = m_target->currentData();
     if (m_target->currentIndex() >= 0 && tag.isValid() && tag.toInt() >= 0 &&
         static_cast<std::size_t>(tag.toInt()) < standards.size())
@@ -412,7 +411,7 @@ void ccSetup::setupTVIgraph()
         m_graph->addPlotItem(series);
     // The standards are drawn light grey through their series; the
     // registry's curves are shared with every caller and keep their colour.
-    for (const auto& standard : ColorGlobals::gCMS().TVIStandards()) {
+    for (const auto& standard : ColorStandardsRegistry::shared().TVIStandards()) {
         if (!standard->curve)
             continue;
         PaneGraph::Series series;

@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
-#include "color/CMS.h"
-#include "color/ColorGlobals.h"
+#include "compare/ColorStandardsRegistry.h"
 #include "color/Curve.h"
 #include "compare/CompToolDatum.h"
-#include "measurement/MeasurementReaders.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 #include "support/RecordingUserMessages.h"
@@ -93,7 +91,6 @@ private:
     }
 
 private slots:
-    void initTestCase() { installMeasurementReaders(); }
     void init()
     {
         m_scopedViews = std::make_unique<ScopedSessionViews>(m_views);
@@ -222,7 +219,7 @@ private slots:
     {
         wTonvale2& w = openNew();
         ccSetup* setup = w.setupPane();
-        cCMS& cms = ColorGlobals::gCMS();
+        ColorStandardsRegistry& cms = ColorStandardsRegistry::shared();
         for (int ink = 0; ink < 4; ++ink)
             QCOMPARE(setup->popupTVIcurve(ink)->currentText(), QStringLiteral("ISO_A"));
         QCOMPARE(setup->popupG7target()->currentIndex(), 0);
