@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#pragma once
+
+#include "ui/reports/iReportGraphs.h"
+
+#include <functional>
+#include <memory>
+
+class cCompTest_G7;
+class cSessionDocCurve;
+
+// The report graphs drawn straight from a run and its G7 comparison, for
+// reports printed without a run pane's canvases: neutral print density of
+// the CMY gray and of black (aim and measured), the output curves, and the
+// G7 test's weighted delta-L* and delta-F* over the tone scale.
+class RunReportGraphs final : public iReportGraphs
+{
+public:
+    RunReportGraphs(std::shared_ptr<cSessionDocCurve> run, std::function<std::shared_ptr<cCompTest_G7>()> g7Test);
+
+    QImage imageForPrint(ReportGraph graph, int width, int height, bool legend, double factor) override;
+    int outputCurveMode() const override { return m_mode; }
+    void setOutputCurveMode(int mode) override { m_mode = mode; }
+    QImage outputCurveImageForPrint(int width, int height, bool legend, double factor) override;
+
+private:
+    std::shared_ptr<cSessionDocCurve> m_run;
+    std::function<std::shared_ptr<cCompTest_G7>()> m_g7Test;
+    int m_mode = 0;
+};
