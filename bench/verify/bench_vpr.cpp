@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// A virtual press run by the Lab method on the 1617-patch IT8.7/4 target
+// printed by the tests' simulated press (GRACoL 2006), which is also its
+// training target: the three readings, the curving through a run's output
+// curves, the regression (weights 0.1 and 10) on its worker thread and the
+// written file, start to finish as the user waits for it. Median wall time of
+// five repetitions. No peer implementation does this job, so no ratio.
+#include "color/Curve.h"
+#include "session/cSessionDocCurve.h"
+#include "support/TargetPrinter.h"
+#include "verify/VirtualPressRun.h"
+
+#include "TimeRecorder.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+
+class NoProgress final : public iVprProgress
+{
+public:
+    void setMaximum(int) override {}
+    void updateValue(int) override {}
+    void close() override {}
+};
+
+void BM_VirtualPressRunLab(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("it874.txt"));
+    if (!TargetPrinter::write(*TargetPrinter::print(TargetPrinter::PrintedTarget::IT874), target)) {
+        state.SkipWithError("the IT8.7/4 print could not be written");
+        return;
+    }
+    // A mild correction: 50 % prints as 46 %.
+    auto run = std::make_shared<cSessionDocCurve>();
+    for (std::shared_ptr<cCurve>* curve :
+         {&run->CgrayCurvePts, &run->MgrayCurvePts, &run->YgrayCurvePts, &run->KgrayCurvePts}) {
+        *curve = std::make_shared<cCurve>();
+        (*curve)->appendControlPoint(0, 0);
+        (*curve)->appendControlPoint(127.5, 117.3);
+        (*curve)->appendControlPoint(255, 255);
+    }
+    cVprSettings settings;
+    settings.run = run;
+    settings.targetToCurve = target;
+    settings.outputFile = dir.filePath(QStringLiteral("out.txt"));
+    settings.lambdaIn = cVprSettings::lambdaInForSmoothness(1);
+    NoProgress progress;
+    for (auto _ : state) {
+        cVirtualPressRun job;
+        QEventLoop loop;
+        bool written = false;
+        QObject::connect(&job, &cVirtualPressRun::finished, &loop, [&](bool w) {
+            written = w;
+            loop.quit();
+        });
+        if (job.start(settings, &progress))
+            loop.exec();
+        if (!written) {
+            state.SkipWithError("the run wrote nothing");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_VirtualPressRunLab)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("tonvale2.debug=false"));
+    benchmark::Initialize(&argc, argv);
+    TimeRecorder reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double median = reporter.milliseconds("BM_VirtualPressRunLab/iterations:1/repeats:5_median");
+    if (median > 0)
+        std::printf("Virtual press run, Lab method, IT8.7/4 (1617 patches): median %.1f ms\n", median);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#include "verify/VerificationSamples.h"
+
+#include "color/ColorDefRecord.h"
+#include "foundation/UserMessages.h"
+#include "measurement/QVcolorList.h"
+#include "session/cSessionDocCurve.h"
+#include "session/cSuperSessionDoc.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+// The patches the aggregate of a sample needs before it can give aims.
+bool hasReferencePatches(const QVcolorList& set)
+{
+    for (QStringView code : {u"00000000", u"000000FF", u"FFFFFF00"})
+        if (!set.selectByUPChex(0, code))
+            return false;
+    return true;
+}
+
+} // namespace
+
+cVerificationSamples::cVerificationSamples(std::shared_ptr<cSuperSessionDoc> session)
+    : mySuperDoc(session), m_tests(*this)
+{
+    m_tests.setup(QStringLiteral("postQual"));
+}
+
+cVerificationSamples::~cVerificationSamples() = default;
+
+QString cVerificationSamples::noDeviceValuesMessage()
+{
+    return QStringLiteral("Error: Evaluation files must contain CMYK device values in addition to color measurements.");
+}
+
+QString cVerificationSamples::referenceMessage()
+{
+    return QStringLiteral("Error determining reference. Measurement list must contain paper white, 100% K and "
+                          "300% CMY patches minimum");
+}
+
+std::shared_ptr<cSessionDocCurve> cVerificationSamples::addSampleFile(const QString& path)
+{
+    auto run = std::make_shared<cSessionDocCurve>();
+    run->allowNonP2Ptarget = true;
+    const std::shared_ptr<QVcolorList> set = run->addMeasurementFile(path);
+    if (!set)
+        return nullptr; // read error (reported) or a cancelled extraction
+    // Without device values no patch can be found by its tint: say so
+    // rather than blame missing patches.
+    if (!set->myCDR || set->myCDR->sourceSpace.trimmed().isEmpty()) {
+        UserMessages::show(noDeviceValuesMessage(), UserMessages::Kind::Stop);
+        return nullptr;
+    }
+    run->name = set->name;
+    run->setupOutputCurvePoints(1.0);
+    run->doGrayBalance = false;
+    try {
+        run->calcAggregateCurve();
+    } catch (const std::exception& e) {
+        // Only missing patches earn the patch message; any other failure
+        // is passed on as it is.
+        UserMessages::show(hasReferencePatches(*set)
+                               ? QStringLiteral("Error determining reference: ") + QString::fromUtf8(e.what())
+                               : referenceMessage(),
+                           UserMessages::Kind::Stop);
+        return nullptr;
+    }
+    if (!hasReferencePatches(*set)) {
+        UserMessages::show(referenceMessage(), UserMessages::Kind::Stop);
+        return nullptr;
+    }
+    if (set->isP2P())
+        set->setupP2P();
+    samples.push_back(run);
+    select(static_cast<int>(samples.size()) - 1);
+    return run;
+}
+
+void cVerificationSamples::select(int row)
+{
+    if (row < 0 || row >= static_cast<int>(samples.size()))
+        row = -1;
+    m_selected = row;
+    m_tests.dirtyTests();
+    if (row < 0) {
+        selectedList.reset();
+        m_tests.clearSample();
+        mySourceSess.reset();
+        return;
+    }
+    mySourceSess = samples[static_cast<std::size_t>(row)];
+    selectedList = mySourceSess->measLists.empty() ? nullptr : mySourceSess->measLists.front();
+    m_tests.setG7Reference();
+    if (selectedList)
+        m_tests.addSampleFile(selectedList);
+}
+
+void cVerificationSamples::removeSampleFile()
+{
+    if (m_selected < 0)
+        return;
+    const std::shared_ptr<cSessionDocCurve> run = samples[static_cast<std::size_t>(m_selected)];
+    select(-1);
+    const auto it = std::find(samples.begin(), samples.end(), run);
+    if (it != samples.end())
+        samples.erase(it);
+}
+
+QStringList cVerificationSamples::rowNames() const
+{
+    QStringList names;
+    for (const auto& run : samples)
+        names << (run->measLists.empty() ? run->name : run->measLists.front()->name);
+    return names;
+}

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#pragma once
+
+#include "compare/ComparisonTest.h"
+#include "compare/CompareTestSet.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class cSessionDocCurve;
+class cSuperSessionDoc;
+class QVcolorList;
+
+// The verification prints of a session window: one run of its own per
+// measurement file (outside the session, never saved), the one selected,
+// and the comparison tests ("postQual": Ink & Paper and G7) that judge the
+// selected print against the ink and paper of a colour standard and against
+// the G7 aims its own measurements give.
+//
+// The object is the tests' host: the selected sample's run is the run they
+// compare, so selecting a sample makes it the G7 test's reference.
+// Messages go through UserMessages. Main thread only.
+class cVerificationSamples final : public iCompareHost
+{
+public:
+    explicit cVerificationSamples(std::shared_ptr<cSuperSessionDoc> session = nullptr);
+    ~cVerificationSamples() override;
+    cVerificationSamples(const cVerificationSamples&) = delete;
+    cVerificationSamples& operator=(const cVerificationSamples&) = delete;
+
+    // --- the comparison host -----------------------------------------------------
+    std::shared_ptr<cSessionDocCurve> mySessDoc() const override { return mySourceSess; }
+    std::shared_ptr<cSuperSessionDoc> paneSession() const override { return mySuperDoc.lock(); }
+
+    std::weak_ptr<cSuperSessionDoc> mySuperDoc;
+    // The samples in the order they were added.
+    std::vector<std::shared_ptr<cSessionDocCurve>> samples;
+    // The selected sample's run and its measurement set; null without a selection.
+    std::shared_ptr<cSessionDocCurve> mySourceSess;
+    std::shared_ptr<QVcolorList> selectedList;
+
+    cCompareTestSet& tests() { return m_tests; }
+
+    // Reads the file into a new sample run, appends it and selects it. Null
+    // when nothing was added (a message has been shown, or the user
+    // cancelled an extraction).
+    std::shared_ptr<cSessionDocCurve> addSampleFile(const QString& path);
+    // Selects a row (-1: none) and hands the sample to the tests.
+    void select(int row);
+    int selectedRow() const { return m_selected; }
+    // Removes the selected sample; afterwards nothing is selected.
+    void removeSampleFile();
+    // What the list shows: the file name of each sample's set.
+    QStringList rowNames() const;
+
+    static QString noDeviceValuesMessage();
+    static QString referenceMessage();
+
+private:
+    cCompareTestSet m_tests;
+    int m_selected = -1;
+};

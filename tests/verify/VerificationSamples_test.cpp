@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// Verification prints: each file becomes a run of its own, listed and
+// selected; the selected one is the comparison's sample and the G7 test's
+// reference; refused files leave the list as it was.
+#include "color/ColorDefRecord.h"
+#include "color/QVcolor.h"
+#include "compare/CompResults.h"
+#include "compare/CompTestG7.h"
+#include "compare/CompToolDatum.h"
+#include "measurement/QVcolorList.h"
+#include "session/cSessionDocCurve.h"
+#include "support/RecordingUserMessages.h"
+#include "support/TargetPrinter.h"
+#include "verify/VerificationSamples.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using Target = TargetPrinter::PrintedTarget;
+
+namespace {
+
+class VerificationSamplesTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    RecordingUserMessages messages;
+    ScopedUserMessages scope{messages};
+    cVerificationSamples samples;
+
+    QString printed(const QString& name, Target target = Target::P2P25, PressCondition condition = {})
+    {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(TargetPrinter::write(*TargetPrinter::print(target, condition), path));
+        return path;
+    }
+};
+
+} // namespace
+
+TEST_F(VerificationSamplesTest, addedFilesAreListedInOrderAndTheLastIsSelectedAndCompared)
+{
+    PressCondition warm;
+    warm.castB = 2.0;
+    ASSERT_TRUE(samples.addSampleFile(printed(QStringLiteral("a.txt"))));
+    ASSERT_TRUE(samples.addSampleFile(printed(QStringLiteral("b.txt"), Target::P2P25, warm)));
+    // Not a P2P target, and accepted all the same.
+    ASSERT_TRUE(samples.addSampleFile(printed(QStringLiteral("c.txt"), Target::IT874)));
+    EXPECT_TRUE(messages.messageTexts().isEmpty()) << messages.messageTexts().join(u'\n').toStdString();
+    EXPECT_EQ(samples.rowNames(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")}));
+    EXPECT_EQ(samples.selectedRow(), 2);
+
+    // Selecting a sample makes its own run the G7 test's reference and its
+    // set the sample.
+    samples.select(1);
+    const auto& run = samples.samples[1];
+    EXPECT_EQ(samples.mySourceSess, run);
+    EXPECT_EQ(samples.selectedList, run->measLists.front());
+    const auto g7 = std::dynamic_pointer_cast<cCompTest_G7>(samples.tests().getTestByName(u"G7"));
+    ASSERT_TRUE(g7 && g7->myRef);
+    EXPECT_EQ(g7->myRef->sessDoc, run);
+    cCompResults results;
+    g7->reportResults(results);
+    EXPECT_FALSE(results.rows.empty());
+    EXPECT_EQ(samples.tests().sampleFile(), run->measLists.front());
+
+    // Removing the second of three keeps the first and third, selects nothing.
+    const auto first = samples.samples[0];
+    const auto third = samples.samples[2];
+    samples.removeSampleFile();
+    EXPECT_EQ(samples.samples, (std::vector{first, third}));
+    EXPECT_EQ(samples.rowNames(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("c.txt")}));
+    EXPECT_EQ(samples.selectedRow(), -1);
+    EXPECT_FALSE(samples.mySourceSess);
+    EXPECT_FALSE(samples.selectedList);
+}
+
+TEST_F(VerificationSamplesTest, refusedFilesLeaveTheListAsItWas)
+{
+    ASSERT_TRUE(samples.addSampleFile(printed(QStringLiteral("a.txt"))));
+
+    // Measured values only.
+    const QString labOnly = dir.filePath(QStringLiteral("lab.txt"));
+    {
+        auto print = TargetPrinter::print(Target::P2P25);
+        QString error;
+        ASSERT_TRUE(print->saveToDisk(labOnly, false, QString(), true, QStringLiteral("Lab "), false, &error))
+            << error.toStdString();
+    }
+    // Device values, but no paper white, 100 % K or 300 % CMY.
+    const QString partial = dir.filePath(QStringLiteral("partial.txt"));
+    {
+        QVcolorList list;
+        list.myCDR->sourceSpace = QStringLiteral("CMYK");
+        list.myCDR->destSpace = QStringLiteral("Lab ");
+        for (int i = 1; i <= 30; ++i) {
+            const auto c = list.newColor();
+            c->setC(0, 1, 3.0 * i);
+            c->setC(1, 1, 95.0 - i);
+        }
+        QString error;
+        ASSERT_TRUE(list.saveToDisk(partial, true, QStringLiteral("CMYK"), true, QStringLiteral("Lab "), false, &error));
+    }
+    struct Case
+    {
+        QString path;
+        QString message;
+    } cases[] = {
+        {labOnly, QStringLiteral("Error: Evaluation files must contain CMYK device values in addition to color "
+                                 "measurements.")},
+        {partial, cVerificationSamples::referenceMessage()},
+    };
+    for (const Case& c : cases) {
+        messages.clear();
+        EXPECT_FALSE(samples.addSampleFile(c.path));
+        EXPECT_EQ(messages.messageTexts(), QStringList{c.message});
+        EXPECT_EQ(samples.rowNames(), QStringList{QStringLiteral("a.txt")});
+        EXPECT_EQ(samples.selectedRow(), 0);
+    }
+    // A file that cannot be read is reported by the reader, once.
+    messages.clear();
+    EXPECT_FALSE(samples.addSampleFile(dir.filePath(QStringLiteral("missing.txt"))));
+    EXPECT_EQ(messages.messageTexts().size(), 1);
+    EXPECT_EQ(samples.samples.size(), 1u);
+}
