@@ -82,9 +82,18 @@ QImage plot(int width, int height, double factor, const Axes& axes, const std::v
     }
     for (double x = std::ceil(axes.xMin / xStep) * xStep; x <= axes.xMax + 1e-9; x += xStep) {
         p.drawLine(QPointF(toX(x), area.top()), QPointF(toX(x), area.bottom()));
+        // Pictures set side by side lose their last label rather than overlap.
+        if (leftMargin < 30 && toX(x) > area.right() - 10)
+            continue;
         p.save();
         p.setPen(ink);
-        p.drawText(QRectF(toX(x) - 15, area.bottom() + 2, 30, 9), Qt::AlignCenter, tick(x, xStep));
+        // The first label of such a picture sits inside its plot area, clear
+        // of the columns the side-by-side picture crops.
+        if (leftMargin < 30 && x == axes.xMin)
+            p.drawText(QRectF(toX(x) + 1.5, area.bottom() + 2, 30, 9), Qt::AlignLeft | Qt::AlignVCenter,
+                       tick(x, xStep));
+        else
+            p.drawText(QRectF(toX(x) - 15, area.bottom() + 2, 30, 9), Qt::AlignCenter, tick(x, xStep));
         p.restore();
     }
     p.setPen(QPen(frame, 0.75));
