@@ -1,0 +1,229 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#include "ui/verify/ccVPRmodule.h"
+
+#include "session/cSessionDocCurve.h"
+#include "session/cSuperSessionDoc.h"
+#include "ui/controls/EdgeLayout.h"
+#include "ui/verify/VprWindows.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSlider>
+
+#include <algorithm>
+
+iVprChoices::~iVprChoices() = default;
+
+QString iVprChoices::chooseMeasurementFile(QWidget* parent)
+{
+    return QFileDialog::getOpenFileName(parent, QString(), QString(), QStringLiteral("Measurement text (*.txt);;All files (*)"));
+}
+
+QString iVprChoices::chooseOutputFile(QWidget* parent, const QString& suggestedName)
+{
+    return QFileDialog::getSaveFileName(parent, QString(), suggestedName, QStringLiteral("Measurement text (*.txt)"));
+}
+
+bool iVprChoices::expertTools() const
+{
+    return false;
+}
+
+bool iVprChoices::altKeyDown() const
+{
+    return QApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
+}
+
+std::optional<std::pair<double, double>> iVprChoices::askWeights(QWidget* parent)
+{
+    wVPRoptions dialog(parent);
+    // Closing the dialog cancels the run: its fields may hold anything.
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return std::pair{dialog.lambdaIn, dialog.lambdaOut};
+}
+
+namespace {
+
+QLabel* label(QWidget* parent, const QString& text, bool bold = false, int points = 0)
+{
+    auto* l = new QLabel(text, parent);
+    QFont f = l->font();
+    f.setBold(bold);
+    if (points > 0)
+        f.setPointSize(points);
+    l->setFont(f);
+    return l;
+}
+
+const QString kHelp = QStringLiteral(
+    "Virtual Press Run (VPR) applies a Run's calibration curves to any target printed in the same Run.  VPR is "
+    "virtually the same as re-printing the target with the curves applied to the printer, but saves time and "
+    "materials and eliminates errors due to run variations.\n\nVPR can be applied to a CGATS-formatted data file "
+    "from any characterization target, such as the IT8.7/4.  It can also be applied to non-characterization data "
+    "(e.g. a P2P) in which case a Training Target (e.g. an IT8.7/4) is required.\nNote that the Training Target "
+    "must be printed identically to the target from which the curves were calculated. \n\nTo apply VPR to a "
+    "characterization target, select the Run and the Target data to be curved (which is also used as the Training "
+    "Target).  To apply VPR to any other target, select the Run, the Target data to be curved and a separate "
+    "Training Target (e.g. an IT8.7/4) from the same Run.");
+
+} // namespace
+
+ccVPRmodule::ccVPRmodule(QWidget* parent) : QWidget(parent), m_job(std::make_unique<cVirtualPressRun>())
+{
+    using L = EdgeLayout;
+    m_layout = new EdgeLayout(this, QSize(960, 547));
+    resize(960, 547);
+    auto* title = label(this, QStringLiteral("Virtual Press Run"), true, 16);
+    m_layout->add(title, {4, 1, 317, 24}, L::LockNone);
+    m_popup = new QComboBox(this);
+    m_popup->addItem(QStringLiteral("n/a"));
+    m_layout->add(m_popup, {51, 263, 180, 22}, L::LockNone);
+    m_layout->add(label(this, QStringLiteral("Run (curves to be applied):"), true), {34, 241, 220, 20}, L::LockLeft);
+    auto* help = label(this, kHelp);
+    help->setWordWrap(true);
+    help->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_layout->add(help, {34, 46, 754, 191}, L::LockNone);
+    m_layout->add(label(this, QStringLiteral("Target data to be curved:"), true), {34, 295, 240, 20}, L::LockLeft);
+    m_fileName = label(this, selectFileText());
+    m_layout->add(m_fileName, {138, 321, 180, 20}, L::LockNone);
+    m_open1 = new QPushButton(QStringLiteral("Open..."), this);
+    m_layout->add(m_open1, {51, 319, 80, 22}, L::LockNone);
+    m_layout->add(label(this, QStringLiteral("Curving method:"), true), {34, 354, 272, 20}, L::LockNone);
+    m_cmyk = new QRadioButton(QStringLiteral("Curve CMYK values (retains measurement values)"), this);
+    m_layout->add(m_cmyk, {51, 405, 380, 20}, L::LockNone);
+    m_lab = new QRadioButton(QStringLiteral("Curve Lab values (retains CMYK values and target type)"), this);
+    m_layout->add(m_lab, {51, 382, 407, 20}, L::LockNone);
+    auto* group = new QButtonGroup(this);
+    group->addButton(m_cmyk);
+    group->addButton(m_lab);
+    m_lab->setChecked(true);
+    m_doCurve = new QPushButton(QStringLiteral("Curve && Export..."), this);
+    m_layout->add(m_doCurve, {51, 451, 172, 24}, L::LockNone);
+    m_open2 = new QPushButton(QStringLiteral("Open..."), this);
+    m_layout->add(m_open2, {322, 319, 80, 22}, L::LockNone);
+    auto* trainLabel = label(this, QStringLiteral("Training Target (optional)"), true);
+    m_layout->add(trainLabel, {318, 295, 200, 20}, L::LockLeft);
+    m_fileName1 = label(this, selectFileText());
+    m_layout->add(m_fileName1, {410, 321, 260, 20}, L::LockNone);
+    m_null = new QCheckBox(QStringLiteral("Null Curves"), this);
+    m_layout->add(m_null, {51, 486, 134, 20}, L::LockNone);
+    m_invert = new QCheckBox(QStringLiteral("Invert G7 Curve Application"), this);
+    m_layout->add(m_invert, {51, 507, 202, 20}, L::LockNone);
+    m_null->setEnabled(false);
+    m_null->hide();
+    m_invert->hide();
+    m_slider = new QSlider(Qt::Horizontal, this);
+    m_slider->setRange(1, 3);
+    m_slider->setPageStep(1);
+    m_slider->setValue(1);
+    m_layout->add(m_slider, {328, 440, 168, 18}, L::LockNone);
+    m_layout->add(label(this, QStringLiteral("precise")), {322, 462, 60, 20}, L::LockNone);
+    m_layout->add(label(this, QStringLiteral("smooth")), {471, 462, 60, 20}, L::LockNone);
+
+    connect(m_popup, &QComboBox::activated, this, [this](int row) {
+        const auto run = m_popup->itemData(row).value<std::shared_ptr<cSessionDocCurve>>();
+        if (run)
+            mySourceSess = run;
+        updateState();
+    });
+    connect(m_open1, &QPushButton::clicked, this, [this] { choose(false); });
+    connect(m_open2, &QPushButton::clicked, this, [this] { choose(true); });
+    connect(m_cmyk, &QRadioButton::toggled, this, [this] { updateState(); });
+    connect(m_doCurve, &QPushButton::clicked, this, &ccVPRmodule::applyVPR);
+    connect(m_job.get(), &cVirtualPressRun::finished, this, [this] { updateState(); });
+    updateState();
+}
+
+ccVPRmodule::~ccVPRmodule() = default;
+
+iVprChoices& ccVPRmodule::choices()
+{
+    static iVprChoices qtChoices;
+    return m_choices ? *m_choices : qtChoices;
+}
+
+void ccVPRmodule::setSession(std::shared_ptr<cSuperSessionDoc> session)
+{
+    mySuperDoc = session;
+    const bool expert = choices().expertTools();
+    m_null->setVisible(expert);
+    m_invert->setVisible(expert);
+    populateBasedOnPopup();
+}
+
+void ccVPRmodule::populateBasedOnPopup()
+{
+    const QSignalBlocker block(m_popup);
+    m_popup->clear();
+    const std::shared_ptr<cSuperSessionDoc> session = mySuperDoc.lock();
+    int selected = -1;
+    if (session) {
+        for (const auto& run : session->getSessionDocs(nullptr)) {
+            m_popup->addItem(run->name, QVariant::fromValue(run));
+            if (run == mySourceSess)
+                selected = m_popup->count() - 1;
+        }
+    }
+    // A run taken out of the session is not offered, nor kept chosen.
+    if (selected < 0)
+        mySourceSess.reset();
+    m_popup->setCurrentIndex(selected);
+    m_popup->setEnabled(m_popup->count() > 0);
+    updateState();
+}
+
+void ccVPRmodule::choose(bool training)
+{
+    const QString path = choices().chooseMeasurementFile(this);
+    QString& target = training ? targetToTrain : targetToCurve;
+    QLabel* name = training ? m_fileName1 : m_fileName;
+    // The label always names what the run will use.
+    target = QFileInfo(path).isFile() ? path : QString();
+    name->setText(target.isEmpty() ? selectFileText() : QFileInfo(target).fileName());
+    updateState();
+}
+
+void ccVPRmodule::updateState()
+{
+    const bool lab = m_lab->isChecked();
+    m_invert->setEnabled(!lab);
+    m_slider->setEnabled(lab);
+    m_doCurve->setEnabled(!m_job->isRunning() && mySourceSess && cVirtualPressRun::hasOutputCurves(*mySourceSess) &&
+                          !targetToCurve.isEmpty());
+}
+
+void ccVPRmodule::applyVPR()
+{
+    if (m_job->isRunning())
+        return;
+    cVprSettings settings;
+    settings.lambdaIn = cVprSettings::lambdaInForSmoothness(m_slider->value());
+    if (choices().expertTools() && choices().altKeyDown()) {
+        const auto weights = choices().askWeights(this);
+        if (!weights)
+            return;
+        std::tie(settings.lambdaIn, settings.lambdaOut) = *weights;
+    }
+    settings.outputFile = choices().chooseOutputFile(this, QStringLiteral("untitled.txt"));
+    if (settings.outputFile.isEmpty())
+        return;
+    settings.run = mySourceSess;
+    settings.targetToCurve = targetToCurve;
+    settings.targetToTrain = targetToTrain;
+    settings.method = m_cmyk->isChecked() ? cVprSettings::Method::CMYK : cVprSettings::Method::Lab;
+    settings.invertG7Curves = m_invert->isChecked();
+    settings.nullCurves = m_null->isChecked();
+    if (!m_progress)
+        m_progress = new wVPRprogress(window());
+    m_job->start(settings, m_progress);
+    updateState();
+}

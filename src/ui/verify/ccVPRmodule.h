@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#pragma once
+
+#include "verify/VirtualPressRun.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+class cSessionDocCurve;
+class cSuperSessionDoc;
+class EdgeLayout;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class wVPRprogress;
+
+// What the pane asks of the user and the desktop; tests answer at once.
+class iVprChoices
+{
+public:
+    virtual ~iVprChoices();
+    // "" when cancelled.
+    virtual QString chooseMeasurementFile(QWidget* parent);
+    virtual QString chooseOutputFile(QWidget* parent, const QString& suggestedName);
+    // The "Expert tools" preference.
+    virtual bool expertTools() const;
+    virtual bool altKeyDown() const;
+    // The two weights, or nothing when the dialog was closed.
+    virtual std::optional<std::pair<double, double>> askWeights(QWidget* parent);
+};
+
+// The virtual press run pane: a run of the session, the target to curve,
+// an optional training target and the method; "Curve & Export..." starts
+// the run, which reads, curves and regresses off the GUI thread.
+class ccVPRmodule final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ccVPRmodule(QWidget* parent = nullptr);
+    ~ccVPRmodule() override;
+
+    // The session whose runs the pop-up offers; before the pane is shown.
+    void setSession(std::shared_ptr<cSuperSessionDoc> session);
+    // Not owned; null: the Qt dialogs.
+    void setChoices(iVprChoices* choices) { m_choices = choices; }
+
+    std::shared_ptr<cSessionDocCurve> mySourceSess;
+    QString targetToCurve;
+    QString targetToTrain;
+
+    QComboBox* popupBasedOn() const { return m_popup; }
+    QLabel* textFileName() const { return m_fileName; }
+    QLabel* textFileName1() const { return m_fileName1; }
+    QPushButton* PushButton1() const { return m_open1; }
+    QPushButton* PushButton2() const { return m_open2; }
+    QRadioButton* radioCurveCMYK() const { return m_cmyk; }
+    QRadioButton* radioCurveLab() const { return m_lab; }
+    QPushButton* buttonDoCurve() const { return m_doCurve; }
+    QCheckBox* CheckBoxInvertG7Curves() const { return m_invert; }
+    QCheckBox* CheckBoxNullCurves() const { return m_null; }
+    QSlider* sliderSmoothness() const { return m_slider; }
+    wVPRprogress* progressWindow() const { return m_progress; }
+    cVirtualPressRun& job() { return *m_job; }
+
+    // Refills the pop-up with the session's runs; a run no longer in the
+    // session is let go.
+    void populateBasedOnPopup();
+    void activate() { populateBasedOnPopup(); }
+    bool handlePaneChange(int) { return true; }
+    void applyVPR();
+
+    static QString selectFileText() { return QStringLiteral("<select file>"); }
+
+private:
+    void choose(bool training);
+    void updateState();
+    iVprChoices& choices();
+
+    std::weak_ptr<cSuperSessionDoc> mySuperDoc;
+    iVprChoices* m_choices = nullptr;
+    EdgeLayout* m_layout;
+    QComboBox* m_popup;
+    QLabel* m_fileName;
+    QLabel* m_fileName1;
+    QPushButton* m_open1;
+    QPushButton* m_open2;
+    QRadioButton* m_cmyk;
+    QRadioButton* m_lab;
+    QPushButton* m_doCurve;
+    QCheckBox* m_null;
+    QCheckBox* m_invert;
+    QSlider* m_slider;
+    QPointer<wVPRprogress> m_progress;
+    std::unique_ptr<cVirtualPressRun> m_job;
+};

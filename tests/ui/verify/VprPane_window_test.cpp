@@ -1,0 +1,186 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// The virtual press run pane: "Curve & Export" only with a run that has
+// curves and an existing target; labels that name what the run will use; a
+// run taken out of the session let go; a run that writes its file and closes
+// its progress window; the options dialog, whose close cancels.
+#include "../../verify/VerifyFixtures.h"
+
+#include "measurement/QVcolorList.h"
+#include "session/cSuperSessionDoc.h"
+#include "support/RecordingUserMessages.h"
+#include "support/TargetPrinter.h"
+#include "support/TestMain.h"
+#include "ui/verify/VprWindows.h"
+#include "ui/verify/ccVPRmodule.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <deque>
+
+namespace {
+
+class FakeChoices final : public iVprChoices
+{
+public:
+    std::deque<QString> files;
+    QString output;
+    bool expert = false;
+    bool alt = false;
+    std::optional<std::pair<double, double>> weights;
+    int weightQuestions = 0;
+
+    QString chooseMeasurementFile(QWidget*) override
+    {
+        if (files.empty())
+            return {};
+        QString f = files.front();
+        files.pop_front();
+        return f;
+    }
+    QString chooseOutputFile(QWidget*, const QString&) override { return output; }
+    bool expertTools() const override { return expert; }
+    bool altKeyDown() const override { return alt; }
+    std::optional<std::pair<double, double>> askWeights(QWidget*) override
+    {
+        ++weightQuestions;
+        return weights;
+    }
+};
+
+} // namespace
+
+class VprPaneTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void curveAndExportNeedsARunWithCurvesAndATarget()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("p2p.txt"));
+        QVERIFY(TargetPrinter::write(*TargetPrinter::print(TargetPrinter::PrintedTarget::P2P25), target));
+        auto session = cSuperSessionDoc::create();
+        const auto run = session->newSession();
+        const auto curved = VerifyFixtures::runWithCurves({{0, 0}, {255, 204}});
+        run->CgrayCurvePts = curved->CgrayCurvePts;
+        run->MgrayCurvePts = curved->MgrayCurvePts;
+        run->YgrayCurvePts = curved->YgrayCurvePts;
+        run->KgrayCurvePts = curved->KgrayCurvePts;
+
+        FakeChoices choices;
+        ccVPRmodule pane;
+        pane.setChoices(&choices);
+        pane.setSession(session);
+        QVERIFY(!pane.buttonDoCurve()->isEnabled());
+        QCOMPARE(pane.popupBasedOn()->count(), 1);
+        QCOMPARE(pane.popupBasedOn()->currentIndex(), -1);
+        QVERIFY(!pane.CheckBoxInvertG7Curves()->isVisibleTo(&pane));
+
+        pane.popupBasedOn()->setCurrentIndex(0);
+        emit pane.popupBasedOn()->activated(0);
+        QCOMPARE(pane.mySourceSess, run);
+        QVERIFY(!pane.buttonDoCurve()->isEnabled()); // no target yet
+
+        choices.files = {target};
+        pane.PushButton1()->click();
+        QCOMPARE(pane.textFileName()->text(), QStringLiteral("p2p.txt"));
+        QVERIFY(pane.buttonDoCurve()->isEnabled());
+
+        // A cancelled dialog empties the target and the label says so.
+        pane.PushButton1()->click();
+        QCOMPARE(pane.textFileName()->text(), ccVPRmodule::selectFileText());
+        QVERIFY(pane.targetToCurve.isEmpty());
+        QVERIFY(!pane.buttonDoCurve()->isEnabled());
+
+        // A run taken out of the session is let go.
+        choices.files = {target};
+        pane.PushButton1()->click();
+        QVERIFY(pane.buttonDoCurve()->isEnabled());
+        session->removeRun(run.get());
+        pane.populateBasedOnPopup();
+        QVERIFY(!pane.mySourceSess);
+        QVERIFY(!pane.buttonDoCurve()->isEnabled());
+        QVERIFY(!pane.popupBasedOn()->isEnabled());
+    }
+
+    void aRunWritesItsFileAndClosesItsProgressWindow()
+    {
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("p2p.txt"));
+        QVERIFY(TargetPrinter::write(*TargetPrinter::print(TargetPrinter::PrintedTarget::P2P25), target));
+        auto session = cSuperSessionDoc::create();
+        const auto run = session->newSession();
+        const auto curved = VerifyFixtures::runWithCurves({{0, 0}, {255, 204}});
+        run->CgrayCurvePts = curved->CgrayCurvePts;
+        run->MgrayCurvePts = curved->MgrayCurvePts;
+        run->YgrayCurvePts = curved->YgrayCurvePts;
+        run->KgrayCurvePts = curved->KgrayCurvePts;
+
+        FakeChoices choices;
+        choices.expert = true;
+        ccVPRmodule pane;
+        pane.setChoices(&choices);
+        pane.setSession(session);
+        pane.show();
+        QVERIFY(pane.CheckBoxInvertG7Curves()->isVisible());
+        QVERIFY(!pane.CheckBoxInvertG7Curves()->isEnabled()); // the Lab method is chosen
+        emit pane.popupBasedOn()->activated(0);
+        choices.files = {target};
+        pane.PushButton1()->click();
+        pane.radioCurveCMYK()->click();
+        QVERIFY(pane.CheckBoxInvertG7Curves()->isEnabled());
+        QVERIFY(!pane.sliderSmoothness()->isEnabled());
+
+        // The options dialog closed: nothing happens.
+        choices.alt = true;
+        choices.output = dir.filePath(QStringLiteral("out.txt"));
+        pane.buttonDoCurve()->click();
+        QCOMPARE(choices.weightQuestions, 1);
+        QVERIFY(!pane.job().isRunning());
+        QVERIFY(!QFile::exists(choices.output));
+
+        choices.alt = false;
+        pane.buttonDoCurve()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!pane.job().isRunning(), 20000);
+        QVERIFY2(messages.messageTexts().isEmpty(), qPrintable(messages.messageTexts().join(u'\n')));
+        QVERIFY(QFile::exists(choices.output));
+        QCOMPARE(QVcolorList(choices.output).colorCount0(), QVcolorList(target).colorCount0());
+        QVERIFY(pane.progressWindow());
+        QVERIFY(!pane.progressWindow()->isVisible());
+        QVERIFY(pane.buttonDoCurve()->isEnabled());
+        const QImage shot = pane.grab().toImage();
+        shot.save(QStringLiteral(TONVALE_TEST_OUTPUT_DIR "/vpr_pane.png"));
+    }
+
+    void optionsDialogReadsLeadingNumbers()
+    {
+        QCOMPARE(wVPRoptions::leadingNumber(QStringLiteral("0.5")), 0.5);
+        QCOMPARE(wVPRoptions::leadingNumber(QStringLiteral("2abc")), 2.0);
+        QCOMPARE(wVPRoptions::leadingNumber(QString()), 0.0);
+        QCOMPARE(wVPRoptions::leadingNumber(QStringLiteral("-3")), -3.0);
+        wVPRoptions dialog;
+        QCOMPARE(dialog.fieldLambdaIn()->text(), QStringLiteral("1"));
+        QCOMPARE(dialog.fieldLambdaOut()->text(), QStringLiteral("10"));
+        dialog.fieldLambdaIn()->setText(QStringLiteral("0.5"));
+        dialog.fieldLambdaOut()->setText(QStringLiteral("20"));
+        dialog.findChild<QPushButton*>(QStringLiteral("PushButton1"))->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.lambdaIn, 0.5);
+        QCOMPARE(dialog.lambdaOut, 20.0);
+    }
+};
+
+TONVALE_QTEST(VprPaneTest);
+
+#include "VprPane_window_test.moc"
