@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
 #include "app/ShellSessionViews.h"
 
+#include "ui/graphs/ChartSeams.h"
+#include "ui/graphs/wCurveView.h"
 #include "ui/session/wTonvale2.h"
 #include "ui/shell/ShellPlatform.h"
 
@@ -12,6 +14,17 @@ std::shared_ptr<iSessionWindow> ShellSessionViews::createSessionWindow(cSuperSes
     if (windowMade)
         windowMade(static_cast<wTonvale2*>(window.get()));
     return window;
+}
+
+iCurveView* ShellSessionViews::curveView()
+{
+    return wCurveView::instance();
+}
+
+bool ShellSessionViews::curveViewRequested()
+{
+    // Alt held as a G7 calculation starts opens the diagnostic curve view.
+    return iModifierKeys::current().optionKey();
 }
 
 void ShellSessionViews::processEvents(int milliseconds)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "session/SessionViews.h"
+#include "ui/graphs/wSinglaneExtract.h"
 
 #include <functional>
 
@@ -12,12 +13,16 @@ class ShellSessionViews final : public SessionViews
 {
 public:
     std::shared_ptr<iSessionWindow> createSessionWindow(cSuperSessionDoc& session) override;
-    iCurveView* curveView() override { return nullptr; }
-    iSinglaneExtractChooser* singlaneChooser() override { return nullptr; }
+    iCurveView* curveView() override;
+    iSinglaneExtractChooser* singlaneChooser() override { return &m_singlaneChooser; }
+    bool curveViewRequested() override;
     void processEvents(int milliseconds) override;
     std::unique_ptr<iOpenProgress> openProgress() override { return nullptr; }
     QString chooseSessionSaveFile(const QString& suggestedName, QObject* window) override;
 
     // Called with each window made (the application keeps its sessions).
     std::function<void(wTonvale2*)> windowMade;
+
+private:
+    SinglaneExtractChooser m_singlaneChooser;
 };

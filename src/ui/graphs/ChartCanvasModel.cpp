@@ -141,7 +141,10 @@ ChartCanvasModel::Built ChartCanvasModel::buildChart(XYChart& chart, int gw, int
             const int s = devicePointSymbolSize(gw);
             chart.addScatterLayer(item->dataX, item->dataY, QString(), kSymbolCircle, int(s / 2), 0xAAAAAA,
                                   0xAAAAAA);
-            chart.addScatterLayer(item->dataX, item->dataY, QString(), kSymbolCircle, s, c, c);
+            // A darker rim keeps light inks (yellow, cyan) readable on white.
+            const QColor rim = QColor(item->plotColor.red, item->plotColor.green, item->plotColor.blue).darker(150);
+            chart.addScatterLayer(item->dataX, item->dataY, QString(), kSymbolCircle, s, c,
+                                  opaque(rim.red(), rim.green(), rim.blue()));
         } else {
             Layer* line = chart.addLineLayer(item->dataY, chart.dashLineColor(c, item->plotLineStyle), item->name, 0);
             line->setXData(item->dataX);

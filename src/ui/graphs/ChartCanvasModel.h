@@ -2,7 +2,7 @@
 #pragma once
 
 #include "ui/graphs/ChartKit.h"
-#include "ui/graphs/PlotItems.h"
+#include "plot/PlotItems.h"
 #include "ui/graphs/ViewPortManager.h"
 
 #include <QImage>

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
 #include "ui/graphs/ChartKit.h"
 
+#include "plot/PlotItems.h"
+
 #include <qcustomplot.h>
 
 #include <QFontMetrics>
@@ -54,18 +56,15 @@ double niceStep(double rough)
     return nice * base;
 }
 
-QPen dashedPen(const QColor& colour, double width, std::int64_t pattern)
+QPen dashedPen(const QColor& colour, double width, std::int64_t code)
 {
     QPen pen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    QList<qreal> dashes;
-    for (int i = 0; i < 4; ++i) {
-        const int length = int((pattern >> (8 * i)) & 0xFF);
-        if (length > 0)
-            dashes.append(qreal(length) / std::max(1.0, width));
-    }
-    if (dashes.size() >= 2 && dashes.size() % 2 == 0) {
+    const PlotDashPattern dash = plotDashPattern(code, std::max(1.0, width));
+    if (!dash.solid()) {
+        // Flat caps: round ones would lengthen every dash by the pen's width.
         pen.setCapStyle(Qt::FlatCap);
-        pen.setDashPattern(dashes);
+        pen.setDashPattern(dash.pattern);
+        pen.setDashOffset(dash.offset);
     }
     return pen;
 }
@@ -369,10 +368,17 @@ private:
                 QRectF box(0, 0, metrics.horizontalAdvance(mark->text()) + 6, metrics.height() + 2);
                 // Top right of the line: above a horizontal line at the plot's
                 // right end, right of a vertical line at the plot's top.
-                if (axis == 0)
+                // A caption that would leave the plot area goes to the other
+                // side of its line, so a mark at the range's end still reads.
+                if (axis == 0) {
                     box.moveTopLeft(QPointF(to.x() + 2, to.y() + 2));
-                else
+                    if (box.right() > area.right())
+                        box.moveTopRight(QPointF(to.x() - 2, to.y() + 2));
+                } else {
                     box.moveBottomRight(QPointF(to.x() - 2, to.y() - 1));
+                    if (box.top() < area.top())
+                        box.moveTopRight(QPointF(to.x() - 2, to.y() + 2));
+                }
                 const QColor boxColour = toQColor(mark->boxColour(), Qt::transparent);
                 if (boxColour.alpha() > 0) {
                     painter->setPen(QPen(QColor(0xAA, 0xAA, 0xAA), 1));

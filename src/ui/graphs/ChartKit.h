@@ -38,8 +38,9 @@ inline constexpr int kSymmetricX = 1;
 inline constexpr int kSymmetricY = 4;
 inline constexpr int kSymmetricBoth = 16;
 inline constexpr int kDirectionBoth = 2;
-// The plot series' dash pattern: a solid line. Other patterns give the
-// lengths of their dashes and gaps in pixels, one per byte from the low end.
+// The plot series' dash pattern: a solid line. Other codes give the lengths
+// of their dashes and gaps in pixels, one per byte from the high end
+// (plotDashPattern).
 inline constexpr std::int64_t kSolidLine = 0x10000000;
 
 // A kit colour as a Qt colour; kDefault gives `fallback`. Palette colours

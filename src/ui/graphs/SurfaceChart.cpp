@@ -99,10 +99,48 @@ SurfaceChart::SurfaceChart(int width, int height, KitColor background)
 
 void SurfaceChart::setData(const std::vector<double>& x, const std::vector<double>& y, const std::vector<double>& z)
 {
-    m_x = x;
-    m_y = y;
-    m_z = z;
     m_valid = x.size() >= 2 && y.size() >= 2 && z.size() == x.size() * y.size();
+    m_x.clear();
+    m_y.clear();
+    m_z.clear();
+    m_columns = m_rows = 0;
+    if (!m_valid)
+        return;
+    m_columns = x.size();
+    m_rows = y.size();
+    for (std::size_t j = 0; j < m_rows; ++j) {
+        for (std::size_t i = 0; i < m_columns; ++i) {
+            m_x.push_back(x[i]);
+            m_y.push_back(y[j]);
+        }
+    }
+    m_z = z;
+}
+
+void SurfaceChart::setMesh(int columns, int rows, const std::vector<double>& x, const std::vector<double>& y,
+                           const std::vector<double>& z)
+{
+    const std::size_t n = std::size_t(std::max(0, columns)) * std::size_t(std::max(0, rows));
+    m_valid = columns >= 2 && rows >= 2 && x.size() == n && y.size() == n && z.size() == n;
+    m_x.clear();
+    m_y.clear();
+    m_z.clear();
+    m_columns = m_rows = 0;
+    if (!m_valid)
+        return;
+    m_columns = std::size_t(columns);
+    m_rows = std::size_t(rows);
+    m_x.resize(n);
+    m_y.resize(n);
+    m_z.resize(n);
+    for (std::size_t c = 0; c < m_columns; ++c) {
+        for (std::size_t r = 0; r < m_rows; ++r) {
+            const std::size_t from = c * m_rows + r, to = r * m_columns + c;
+            m_x[to] = x[from];
+            m_y[to] = y[from];
+            m_z[to] = z[from];
+        }
+    }
 }
 
 void SurfaceChart::setViewAngle(double elevation, double rotation)
@@ -198,17 +236,21 @@ QImage SurfaceChart::makeChartPicture() const
             QColor colour;
         };
         std::vector<Cell> cells;
-        const std::size_t nx = m_x.size(), ny = m_y.size();
+        const std::size_t nx = m_columns, ny = m_rows;
         cells.reserve((nx - 1) * (ny - 1));
         const Vec3 light{-0.4, 0.5, 0.77};
         for (std::size_t j = 0; j + 1 < ny; ++j) {
             for (std::size_t i = 0; i + 1 < nx; ++i) {
-                const double zs[4] = {m_z[j * nx + i], m_z[j * nx + i + 1], m_z[(j + 1) * nx + i + 1],
-                                      m_z[(j + 1) * nx + i]};
-                if (!std::all_of(std::begin(zs), std::end(zs), [](double v) { return std::isfinite(v); }))
+                const std::size_t k[4] = {j * nx + i, j * nx + i + 1, (j + 1) * nx + i + 1, (j + 1) * nx + i};
+                const double zs[4] = {m_z[k[0]], m_z[k[1]], m_z[k[2]], m_z[k[3]]};
+                bool finite = true;
+                for (std::size_t corner : k)
+                    finite = finite && std::isfinite(m_x[corner]) && std::isfinite(m_y[corner]) &&
+                             std::isfinite(m_z[corner]);
+                if (!finite)
                     continue;
-                const Vec3 corners[4] = {f.unit(m_x[i], m_y[j], zs[0]), f.unit(m_x[i + 1], m_y[j], zs[1]),
-                                         f.unit(m_x[i + 1], m_y[j + 1], zs[2]), f.unit(m_x[i], m_y[j + 1], zs[3])};
+                const Vec3 corners[4] = {f.unit(m_x[k[0]], m_y[k[0]], zs[0]), f.unit(m_x[k[1]], m_y[k[1]], zs[1]),
+                                         f.unit(m_x[k[2]], m_y[k[2]], zs[2]), f.unit(m_x[k[3]], m_y[k[3]], zs[3])};
                 const Vec3 a{corners[2].x - corners[0].x, corners[2].y - corners[0].y, corners[2].z - corners[0].z};
                 const Vec3 b{corners[3].x - corners[1].x, corners[3].y - corners[1].y, corners[3].z - corners[1].z};
                 Vec3 n{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};

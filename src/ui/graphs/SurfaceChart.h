@@ -25,6 +25,11 @@ public:
     // (x, y), row by row: z[row * x.size() + column]. Sizes that do not
     // fit leave the chart without a surface.
     void setData(const std::vector<double>& x, const std::vector<double>& y, const std::vector<double>& z);
+    // A grid whose points each have their own x and y (a measured grid):
+    // point c * rows + r is column c, row r. Sizes that do not fit leave
+    // the chart without a surface.
+    void setMesh(int columns, int rows, const std::vector<double>& x, const std::vector<double>& y,
+                 const std::vector<double>& z);
     // Elevation above the x-y plane and rotation about the vertical axis,
     // in degrees.
     void setViewAngle(double elevation, double rotation);
@@ -52,7 +57,10 @@ private:
     int m_width;
     int m_height;
     KitColor m_background;
+    // Every grid point's x, y and z, row by row: point j * m_columns + i is
+    // column i, row j.
     std::vector<double> m_x, m_y, m_z;
+    std::size_t m_columns = 0, m_rows = 0;
     bool m_valid = false;
     double m_elevation = 30;
     double m_rotation = 45;

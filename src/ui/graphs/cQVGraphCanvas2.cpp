@@ -16,11 +16,9 @@
 
 // --- timers -------------------------------------------------------------------
 
-cTimerKeypress::cTimerKeypress(cQVGraphCanvas2* canvas) : m_canvas(canvas)
+cTimerKeypress::cTimerKeypress(cQVGraphCanvas2* canvas)
+    : m_canvas(canvas), m_timer(iHoverClock::current().makeTimer(true, [this] { tick(); }))
 {
-    m_timer.setInterval(200);
-    m_timer.setSingleShot(false);
-    connect(&m_timer, &QTimer::timeout, this, &cTimerKeypress::tick);
 }
 
 void cTimerKeypress::tick()
@@ -29,17 +27,16 @@ void cTimerKeypress::tick()
         m_canvas->hoverToolCheck();
 }
 
-cTimerMouseMove::cTimerMouseMove(cQVGraphCanvas2* canvas) : m_canvas(canvas)
+cTimerMouseMove::cTimerMouseMove(cQVGraphCanvas2* canvas)
+    : m_canvas(canvas), m_timer(iHoverClock::current().makeTimer(false, [this] { tick(); }))
 {
-    m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &cTimerMouseMove::tick);
 }
 
 void cTimerMouseMove::waitToShow(int ms)
 {
     waitingToFade = false;
     waitingToShow = true;
-    m_timer.start(std::max(0, ms));
+    m_timer->start(std::max(0, ms));
 }
 
 void cTimerMouseMove::tick()
@@ -51,7 +48,7 @@ void cTimerMouseMove::tick()
         m_canvas->showControlBar = true;
         m_canvas->redrawChart();
         waitingToFade = true;
-        m_timer.start(kFadeAfterMs);
+        m_timer->start(kFadeAfterMs);
     } else if (waitingToFade) {
         waitingToFade = false;
         m_canvas->showControlBar = false;

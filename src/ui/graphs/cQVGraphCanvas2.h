@@ -3,11 +3,11 @@
 
 #include "foundation/QVrect.h"
 #include "ui/graphs/ChartCanvasModel.h"
+#include "ui/graphs/HoverClock.h"
 
 #include <QCursor>
 #include <QImage>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -16,27 +16,28 @@ class cQVGraphCanvas2;
 class iChartTabStrip;
 
 // The hover-tool timer of a chart: while it repeats, every 200 ms tick reads
-// the modifier keys into the chart's hover tools.
-class cTimerKeypress : public QObject
+// the modifier keys into the chart's hover tools. Timers come from the
+// installed hover clock.
+class cTimerKeypress
 {
-    Q_OBJECT
 public:
+    static constexpr int kPeriodMs = 200;
+
     explicit cTimerKeypress(cQVGraphCanvas2* canvas);
-    void start() { m_timer.start(); }
-    void stop() { m_timer.stop(); }
-    bool isActive() const { return m_timer.isActive(); }
+    void start() { m_timer->start(kPeriodMs); }
+    void stop() { m_timer->stop(); }
+    bool isActive() const { return m_timer->isActive(); }
     void tick();
 
 private:
     QPointer<cQVGraphCanvas2> m_canvas;
-    QTimer m_timer;
+    std::unique_ptr<iHoverTimer> m_timer;
 };
 
 // The control-bar timer: shows the bar some time after the pointer comes
 // over the chart and hides it 1500 ms after the pointer last moved.
-class cTimerMouseMove : public QObject
+class cTimerMouseMove
 {
-    Q_OBJECT
 public:
     static constexpr int kFadeAfterMs = 1500;
 
@@ -48,15 +49,15 @@ public:
     void waitToShow(int ms);
     // Arms a single tick again with the full period: while the bar is shown
     // this restarts its countdown.
-    void restart() { m_timer.start(); }
-    void stop() { m_timer.stop(); }
-    bool isActive() const { return m_timer.isActive(); }
-    int interval() const { return m_timer.interval(); }
+    void restart() { m_timer->start(m_timer->interval()); }
+    void stop() { m_timer->stop(); }
+    bool isActive() const { return m_timer->isActive(); }
+    int interval() const { return m_timer->interval(); }
     void tick();
 
 private:
     QPointer<cQVGraphCanvas2> m_canvas;
-    QTimer m_timer;
+    std::unique_ptr<iHoverTimer> m_timer;
 };
 
 // The interactive chart control: the chart model of ChartCanvasModel drawn
