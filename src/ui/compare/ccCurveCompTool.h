@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#pragma once
+
+#include "compare/CompResults.h"
+#include "compare/CompareTestSet.h"
+#include "compare/ComparisonTest.h"
+#include "ui/controls/iCurvePane.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QSize>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CustomTabPanelTabs;
+class EdgeLayout;
+class QStackedWidget;
+class QVlistBox;
+class QVpopupMenu;
+class cPlotItem;
+class cQVGraphCanvas2;
+class cSessionDocCurve;
+class cSuperSessionDoc;
+
+// The comparison container: compares a sample with a reference by the tests
+// of its host's mode, lists the chosen test's results beside its graphs and
+// lets the user pick the reference.
+//
+//   +- Tests: -----------------------------  Compare To: [ reference   v] -+
+//   | [Ink & Paper][G7][TVI]                                              |
+//   | Results              | page 0: ink hue / chroma                     |
+//   | Metric  Avg  Max     | page 1: curve shape over gray balance         |
+//   | ...                  | page 2: TVI                                  |
+//   +---------------------------------------------------------------------+
+//
+// The host tells the container where its runs are through the lookups
+// below (a lookup that throws counts as no run), calls setup() with its mode
+// when it opens, and answers the three graph events by handing series to
+// addPlotItem() while the graph refreshes. Each test's report chooses the
+// graph page itself; the tab strip never switches pages.
+class ccCurveCompTool : public QWidget, public iCurvePane, public iCompareHost
+{
+    Q_OBJECT
+
+public:
+    static constexpr QSize kDesignSize{738, 439};
+
+    explicit ccCurveCompTool(QWidget* parent = nullptr);
+    ~ccCurveCompTool() override;
+
+    // --- where the host's runs are ----------------------------------------
+    // The run compared (the run pane's run, the verification pane's run).
+    std::function<std::shared_ptr<cSessionDocCurve>()> sessDocLookup;
+    // The run that run is based on (run pane only).
+    std::function<std::shared_ptr<cSessionDocCurve>()> sessDocSourceLookup;
+    // The pane's session where the run may be missing (verification pane).
+    std::function<std::shared_ptr<cSuperSessionDoc>()> paneSessionLookup;
+    // The colour standards offered as references; the registry's when unset.
+    std::function<const std::vector<std::shared_ptr<cCompToolDatum>>&()> standardsLookup;
+
+    std::shared_ptr<cSessionDocCurve> mySessDoc() const override;
+    std::shared_ptr<cSessionDocCurve> mySessDocSource() const override;
+    std::shared_ptr<cSuperSessionDoc> paneSession() const override;
+    const std::vector<std::shared_ptr<cCompToolDatum>>& colorStandards() const override;
+
+    // --- controls ------------------------------------------------------------
+    QVlistBox* ListboxResults() const { return m_list; }
+    QLabel* textCanvasISOtitle1() const { return m_resultsTitle; }
+    QLabel* StaticText1() const { return m_compareLabel; }
+    QStackedWidget* PagePanel1() const { return m_pages; }
+    cQVGraphCanvas2* CanvasISO() const { return m_iso; }
+    QLabel* textCanvasISOtitle() const { return m_isoTitle; }
+    QLabel* textCanvasGrayBalanceTitle() const { return m_grayTitle; }
+    cQVGraphCanvas2* canvasGrayBalance() const { return m_gray; }
+    cQVGraphCanvas2* canvasTVI() const { return m_tvi; }
+    QLabel* textCanvasTVItitle() const { return m_tviTitle; }
+    cQVGraphCanvas2* canvasDeltaL() const { return m_deltaL; }
+    QLabel* textCanvasDL() const { return m_dlTitle; }
+    QVpopupMenu* popupRef() const { return m_popup; }
+    CustomTabPanelTabs* tabPanelTests() const { return m_tabs; }
+    QLabel* StaticText2() const { return m_testsLabel; }
+
+    // --- state -------------------------------------------------------------
+    std::shared_ptr<cComparisonTest> curTest() const { return m_curTest; }
+    QString mode() const { return m_set.mode(); }
+    const std::vector<std::shared_ptr<cComparisonTest>>& tests() const { return m_set.tests(); }
+    std::shared_ptr<QVcolorList> sampleFIle() const { return m_set.sampleFile(); }
+    // What the results list shows (the last report, or the design rows).
+    const cCompResults& results() const { return m_results; }
+    const cCompMenu& referenceMenu() const { return m_menu; }
+
+    // --- operations for the hosts -------------------------------------------
+    // Builds the tests for the mode; an empty mode rebuilds in the stored one.
+    void setup(const QString& mode);
+    void updateTestTabs();
+    // Adds a series to "CanvasISO", "canvasGrayBalance", "canvasDeltaL" or
+    // "canvasTVI" (any letter case); other names drop it.
+    void addPlotItem(const QString& graphName, std::shared_ptr<cPlotItem> item);
+    void addSampleFile(const std::shared_ptr<QVcolorList>& list);
+    void clearSample();
+    void dirtyTests();
+    std::shared_ptr<cComparisonTest> getTestByName(const QString& kind) const;
+    bool handlePaneChange(int key) override;
+    void refreshAllTests();
+    void refreshCurrentTest();
+    void refreshCurves();
+    void refreshDFgraph();
+    void refreshDLgraph();
+    void setG7Reference();
+    // Shares the middle page between the curve-shape and gray-balance graphs.
+    void centerGraphs();
+    void hidePanelSiblings(QWidget* control, bool hide);
+
+    // Paints one cell's background of a results list from the rows' colours:
+    // a row beyond the list's rows is the empty space below them.
+    static void paintResultCell(QPainter& g, const QRect& cell, const cCompResults& results, int row,
+                                int column);
+    static constexpr QRgb kBelowRows = 0xE1E1E1;
+
+signals:
+    void ISOgraphRefreshCurves();
+    void abGraphRefreshCurves();
+    void TVIgraphRefreshCurves();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildControls();
+    void showDesignRows();
+    void showResults();
+    void reportCurrent();
+    void fillReferenceMenu();
+    void showMenu();
+    void afterTestsBuilt();
+    void followCurveMethod();
+    std::shared_ptr<cComparisonTest> lastG7() const;
+    void onTabChanged(int index);
+    void onReferenceChosen();
+    void onExpanding(cQVGraphCanvas2* canvas, bool expanded);
+    void onGraphOpened(cQVGraphCanvas2* canvas);
+
+    cCompareTestSet m_set;
+    std::shared_ptr<cComparisonTest> m_curTest;
+    cCompResults m_results;
+    cCompMenu m_menu;
+
+    QVlistBox* m_list = nullptr;
+    QLabel* m_resultsTitle = nullptr;
+    QLabel* m_compareLabel = nullptr;
+    QStackedWidget* m_pages = nullptr;
+    cQVGraphCanvas2* m_iso = nullptr;
+    QLabel* m_isoTitle = nullptr;
+    QLabel* m_grayTitle = nullptr;
+    cQVGraphCanvas2* m_gray = nullptr;
+    cQVGraphCanvas2* m_tvi = nullptr;
+    QLabel* m_tviTitle = nullptr;
+    cQVGraphCanvas2* m_deltaL = nullptr;
+    QLabel* m_dlTitle = nullptr;
+    QVpopupMenu* m_popup = nullptr;
+    CustomTabPanelTabs* m_tabs = nullptr;
+    QLabel* m_testsLabel = nullptr;
+
+    EdgeLayout* m_layout = nullptr;
+    int m_middleWidth = 461; // the page width the middle page was laid out for
+    std::vector<EdgeLayout*> m_pageLayouts; // one per page
+};
