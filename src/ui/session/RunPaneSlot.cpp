@@ -22,6 +22,16 @@ RunPanePlaceholder::RunPanePlaceholder(const std::shared_ptr<cSessionDocCurve>& 
     auto* layout = new EdgeLayout(this, QSize(820, 479));
     layout->add(m_title, QRect(4, 0, 600, 22), EdgeLayout::LockLeft | EdgeLayout::LockTop);
     layout->add(m_info, QRect(4, 32, 812, 60), EdgeLayout::LockLeft | EdgeLayout::LockTop | EdgeLayout::LockRight);
+    // Redrawn from the run's change notices only.
+    if (run) {
+        connect(run.get(), &cSessionDocRoot::curvesChanged, this, [this] {
+            ++m_outputRefreshes;
+            redraw();
+        });
+        connect(run.get(), &cSessionDocRoot::setsChanged, this, &RunPanePlaceholder::redraw);
+        connect(run.get(), &cSessionDocRoot::optionsChanged, this, &RunPanePlaceholder::redraw);
+        connect(run.get(), &cSessionDocRoot::nameChanged, this, &RunPanePlaceholder::redraw);
+    }
     redraw();
 }
 

@@ -25,6 +25,9 @@ public:
     virtual void centerSeparators() {}
     // The run's new name, as the pane's title.
     virtual void setName(const QString& name) = 0;
+    // Re-colours the measurement lists and graphs with the delta-E
+    // thresholds now in the preferences.
+    virtual void refreshDEprefs() {}
     // Takes over the tab selection of the run pane shown before.
     virtual void syncPane(RunPaneView& previous) { Q_UNUSED(previous); }
     // Refills the pane's Based On choices; `expert` shows the advanced
@@ -48,17 +51,7 @@ public:
     void setName(const QString& name) override;
     bool handlePaneChange(int code) override;
 
-    void refreshMeasLists() override { redraw(); }
-    void refreshOutputList() override { ++m_outputRefreshes; redraw(); }
-    void refreshGraphs(bool) override { redraw(); }
-    void refreshPressAims() override { redraw(); }
-    void loadPrefsIntoControls() override {}
-    void showOutputCurveSet(int) override { redraw(); }
-    void setOutputColumnSort(int) override {}
-    void refreshMarovelText(const cSessionDocCurve*) override {}
-    void updateTestTabs() override {}
-
-    // How often the run reported new output curves (each recalculation does).
+    // How often the run announced new curves (each recalculation does).
     int outputRefreshes() const { return m_outputRefreshes; }
     int lastPaneKey() const { return m_lastKey; }
 

@@ -150,8 +150,12 @@ wTonvale2::wTonvale2(const std::shared_ptr<cSuperSessionDoc>& session, QWidget* 
                           : (screen() ? screen()->availableGeometry().width() : 0);
     if (available > 1100)
         resize(1100, height());
-    if (session)
+    if (session) {
         m_setup->open(session);
+        // The run list is redrawn from the session's notices only.
+        connect(session.get(), &cSuperSessionDoc::runListChanged, this, &wTonvale2::updateStageList);
+        connect(session.get(), &cSuperSessionDoc::runsRecalculated, this, &wTonvale2::updateStageList);
+    }
 }
 
 wTonvale2::~wTonvale2()
@@ -589,12 +593,12 @@ void wTonvale2::updateDEprefs()
     const auto s = session();
     if (!s)
         return;
-    for (std::size_t i = 0; i < s->mySessRunDocs.size(); ++i) {
-        const auto run = s->mySessRunDocs[i];
-        run->refreshMeasLists();
-        if (const auto pane = run->pane())
-            pane->refreshGraphs(false);
-    }
+    for (std::size_t i = 0; i < s->mySessRunDocs.size(); ++i)
+        s->mySessRunDocs[i]->refreshMeasLists();
+    // The thresholds are a view setting: each pane re-colours what it shows.
+    for (const RunEntry& entry : m_runPanes)
+        if (entry.pane)
+            entry.pane->refreshDEprefs();
 }
 
 void wTonvale2::toggleSecretSauce()

@@ -89,8 +89,7 @@ public:
     void ensureOnscreen() override;
     void selectSetupPane() override;
     std::shared_ptr<iRunPane> displayRun(const std::shared_ptr<cSessionDocCurve>& run) override;
-    void updateStageList() override;
-    void updateVerifyTestTabs() override {}
+    void updateStageList();
 
     // iMenuHandler
     bool menuAction(const QString& item, QAction* action) override;
