@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
 // Tonvale2 entry point: everything else lives in tonvale_ui and tonvale_model.
 #include "app/Application.h"
+#include "app/Automation.h"
 #include "app/LastChance.h"
 #include "app/SingleInstance.h"
 
@@ -20,5 +21,6 @@ int main(int argc, char** argv)
     instance.listen([&app](const QString& file) { app.openDocumentEvent(file); });
     QObject::connect(&instance, &SingleInstance::messageReceived, &app, [&app] { app.bringToFront(); });
     app.start(files);
+    Automation::startIfRequested(app);
     return QApplication::exec();
 }

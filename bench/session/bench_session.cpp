@@ -9,11 +9,17 @@
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 
+#include "TimeRecorder.h"
+
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -76,6 +82,41 @@ void BM_SaveAndReopenSession(benchmark::State& state)
 }
 BENCHMARK(BM_SaveAndReopenSession)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// A session of `runs` runs on the sample, each based on the one before, fully
+// recalculated: each run must be solved once, in dependency order.
+void BM_RecalculateChainedRuns(benchmark::State& state)
+{
+    auto session = cSuperSessionDoc::create();
+    session->display();
+    const auto runs = static_cast<int>(state.range(0));
+    for (int i = 1; i < runs; ++i)
+        session->newSession();
+    std::shared_ptr<cSessionDocCurve> previous;
+    for (const auto& run : session->mySessRunDocs) {
+        if (!run->addMeasurementFile(kSample)) {
+            state.SkipWithError("the sample file is not read");
+            return;
+        }
+        run->calcAggregateCurve();
+        if (previous)
+            run->setSourceCurves(previous);
+        previous = run;
+    }
+    for (auto _ : state) {
+        if (!session->recalcSessions(false)) {
+            state.SkipWithError("not recalculated");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_RecalculateChainedRuns)
+    ->Arg(1)
+    ->Arg(5)
+    ->Arg(20)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -84,8 +125,17 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QuietMessages quiet;
     ScopedUserMessages scope(quiet);
+    // The slice lookup's diagnostic lines are not part of the work measured.
+    QLoggingCategory::setFilterRules(QStringLiteral("tonvale2.debug=false"));
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    TimeRecorder reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const int runs : {1, 5, 20}) {
+        const double median =
+            reporter.milliseconds("BM_RecalculateChainedRuns/" + std::to_string(runs) + "/repeats:5_median");
+        if (median > 0)
+            std::printf("Full recalculation of %d chained run(s): median %.3f ms\n", runs, median);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -2,7 +2,8 @@
 #include "app/Application.h"
 
 #include "app/FileTypes.h"
-#include "app/MainWindow.h"
+#include "app/ShellSessionViews.h"
+#include "ui/session/wTonvale2.h"
 #include "app/cRecentItemsList.h"
 #include "color/ColorGlobals.h"
 #include "compare/ColorStandardsRegistry.h"
@@ -143,7 +144,7 @@ Application::Application()
     QApplication::setWindowIcon(ShellArt::appIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("tonvale2"));
     m_previousMessages = UserMessages::install(m_messages.get());
-    m_views->windowMade = [this](MainWindow* w) { windowMade(w); };
+    m_views->windowMade = [this](wTonvale2* w) { windowMade(w); };
     m_previousViews = SessionViews::install(m_views.get());
     PressMatch::registerCurveFactory();
     m_setupWork = &Application::setupApp;
@@ -162,7 +163,7 @@ Application::~Application()
 {
     qApp->removeEventFilter(this);
     MenuBarCurve::setApplicationHandler(nullptr);
-    for (MainWindow* w : sessionWindows())
+    for (wTonvale2* w : sessionWindows())
         delete w;
     m_sessions.clear();
     delete m_splash.data();
@@ -318,7 +319,7 @@ void Application::openItem(const QString& path, int depth, OpenWalk& walk)
         walk.problems.append(depth == 0 ? kPredecessorRefused
                                         : kPredecessorRefused + QStringLiteral(": ") + info.fileName());
     } else if (kind == u"sess2Doc") {
-        if (MainWindow* window = documentIsOpen(target)) {
+        if (wTonvale2* window = documentIsOpen(target)) {
             ShellPlatform::current().bringToFront(window);
             return;
         }
@@ -333,20 +334,8 @@ void Application::openItem(const QString& path, int depth, OpenWalk& walk)
 
 void Application::openMeasurementFile(const QString& path)
 {
-    auto session = cSuperSessionDoc::create();
-    adopt(session);
-    session->display(); // the window and its first run
     bool ok = false;
-    if (!session->mySessRunDocs.empty()) {
-        const auto& run = session->mySessRunDocs.front();
-        if (run->addMeasurementFile(path)) {
-            run->selectOutputCurveSet(run->outputCurveSet);
-            run->calcAggregateCurve();
-            ok = true;
-        }
-        if (auto pane = run->pane())
-            pane->refreshMeasLists();
-    }
+    adopt(cSuperSessionDoc::openMeasurementFile(path, &ok));
     emit measurementFileOpened(path, ok);
 }
 
@@ -364,13 +353,14 @@ void Application::adopt(const std::shared_ptr<cSuperSessionDoc>& session)
         m_sessions.push_back(session);
 }
 
-void Application::windowMade(MainWindow* window)
+void Application::windowMade(wTonvale2* window)
 {
-    connect(window, &MainWindow::sessionClosed, this, &Application::sessionClosed);
-    connect(window, &MainWindow::savedAs, this, [this](const QString& path) {
+    connect(window, &wTonvale2::sessionClosed, this, &Application::sessionClosed);
+    connect(window, &wTonvale2::savedAs, this, [this](const QString& path) {
         if (recentItemsMenu)
             recentItemsMenu->addItem(path);
     });
+    connect(window, &wTonvale2::aboutBoxRequested, this, [this] { showAboutBox(); });
 }
 
 void Application::sessionClosed(cSuperSessionDoc* session)
@@ -387,7 +377,7 @@ void Application::sessionClosed(cSuperSessionDoc* session)
         Qt::QueuedConnection);
 }
 
-MainWindow* Application::documentIsOpen(const QString& path) const
+wTonvale2* Application::documentIsOpen(const QString& path) const
 {
     if (path.isEmpty())
         return nullptr;
@@ -395,7 +385,7 @@ MainWindow* Application::documentIsOpen(const QString& path) const
     const QString target = QFileInfo(path).canonicalFilePath();
     if (target.isEmpty())
         return nullptr;
-    for (MainWindow* window : sessionWindows()) {
+    for (wTonvale2* window : sessionWindows()) {
         const auto session = window->session();
         if (session && !session->filespec.isEmpty() &&
             QFileInfo(session->filespec).canonicalFilePath() == target)
@@ -404,11 +394,11 @@ MainWindow* Application::documentIsOpen(const QString& path) const
     return nullptr;
 }
 
-QList<MainWindow*> Application::sessionWindows() const
+QList<wTonvale2*> Application::sessionWindows() const
 {
-    QList<MainWindow*> windows;
+    QList<wTonvale2*> windows;
     for (const auto& s : m_sessions)
-        if (auto* w = qobject_cast<MainWindow*>(s->myWindow.data()))
+        if (auto* w = qobject_cast<wTonvale2*>(s->myWindow.data()))
             windows.append(w);
     return windows;
 }
@@ -424,7 +414,7 @@ void Application::bringToFront()
 
 void Application::refreshDEprefs()
 {
-    for (MainWindow* window : sessionWindows())
+    for (wTonvale2* window : sessionWindows())
         window->updateDEprefs();
 }
 
@@ -552,7 +542,7 @@ void Application::buildWindowsMenu(MenuBarCurve& bar) const
 void Application::quit()
 {
     quitting = true;
-    for (MainWindow* window : sessionWindows())
+    for (wTonvale2* window : sessionWindows())
         if (!window->close())
             return; // the user kept a session open: the quit stops here
     QCoreApplication::quit();

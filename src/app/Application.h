@@ -17,7 +17,7 @@
 class FoundationDialogs;
 class PreferencesHost;
 class VersionCheckService;
-class MainWindow;
+class wTonvale2;
 class QtUserMessages;
 class ShellSessionViews;
 class SessionViews;
@@ -70,10 +70,10 @@ public:
     // A new empty session in its own window.
     std::shared_ptr<cSuperSessionDoc> newDocument();
     // The window of the open session whose file is `path`, or nullptr.
-    MainWindow* documentIsOpen(const QString& path) const;
+    wTonvale2* documentIsOpen(const QString& path) const;
     // The open sessions, oldest first.
     const std::vector<std::shared_ptr<cSuperSessionDoc>>& sessions() const { return m_sessions; }
-    QList<MainWindow*> sessionWindows() const;
+    QList<wTonvale2*> sessionWindows() const;
 
     // --- services ------------------------------------------------------------------
     void bringToFront();
@@ -113,7 +113,7 @@ private:
     void openItem(const QString& path, int depth, OpenWalk& walk);
     void openMeasurementFile(const QString& path);
     void adopt(const std::shared_ptr<cSuperSessionDoc>& session);
-    void windowMade(MainWindow* window);
+    void windowMade(wTonvale2* window);
     void sessionClosed(cSuperSessionDoc* session);
     void buildWindowsMenu(MenuBarCurve& bar) const;
     void quit();

@@ -8,10 +8,21 @@
 
 namespace {
 
+char16_t foldedAscii(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c;
+}
+
+// "Lab " or "XYZ " in any letter case. Asked on every colour read, so it
+// compares the four code units itself instead of a locale-aware comparison.
 bool isCIEspace(const QString& space)
 {
-    return space.compare(u"Lab ", Qt::CaseInsensitive) == 0 ||
-           space.compare(u"XYZ ", Qt::CaseInsensitive) == 0;
+    if (space.size() != 4 || space[3] != u' ')
+        return false;
+    const char16_t c0 = foldedAscii(space[0].unicode());
+    const char16_t c1 = foldedAscii(space[1].unicode());
+    const char16_t c2 = foldedAscii(space[2].unicode());
+    return (c0 == u'L' && c1 == u'A' && c2 == u'B') || (c0 == u'X' && c1 == u'Y' && c2 == u'Z');
 }
 
 // The value class for a side with `channels` channels; nullptr for none.

@@ -13,12 +13,52 @@
 
 #include <array>
 #include <cmath>
+#include <string_view>
 
 namespace {
 
-bool is(QStringView name, QStringView other)
+enum class Metric { Unknown, dE76, dE94, dE2000, CMC11, CMC12, dL, dC, dH, dF };
+
+// The metric of a name, letter case ignored. Called for every colour pair
+// of a list comparison, so the name is matched by its length and ASCII
+// letters, not by a general string comparison.
+Metric metricNamed(QStringView name)
 {
-    return name.compare(other, Qt::CaseInsensitive) == 0;
+    const auto folded = [&](qsizetype i) {
+        const char16_t c = name[i].unicode();
+        return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c;
+    };
+    const auto matches = [&](std::u16string_view upper) {
+        for (std::size_t i = 0; i < upper.size(); ++i)
+            if (folded(static_cast<qsizetype>(i)) != upper[i])
+                return false;
+        return true;
+    };
+    switch (name.size()) {
+    case 2:
+        if (folded(0) != u'D')
+            return Metric::Unknown;
+        switch (folded(1)) {
+        case u'L':
+            return Metric::dL;
+        case u'C':
+            return Metric::dC;
+        case u'H':
+            return Metric::dH;
+        case u'F':
+            return Metric::dF;
+        default:
+            return Metric::Unknown;
+        }
+    case 4:
+        return matches(u"DE76") ? Metric::dE76 : matches(u"DE94") ? Metric::dE94 : Metric::Unknown;
+    case 6:
+        return matches(u"DE2000") ? Metric::dE2000 : Metric::Unknown;
+    case 7:
+        return matches(u"CMC 1:1") ? Metric::CMC11 : matches(u"CMC 1:2") ? Metric::CMC12 : Metric::Unknown;
+    default:
+        return Metric::Unknown;
+    }
 }
 
 // The tristimulus quantity an ink channel's tone value is measured on.
@@ -272,6 +312,9 @@ QString QVcolor::asKelvin() const
 
 double QVcolor::deltaE(const QVcolor& other, QStringView metric) const
 {
+    const Metric kind = metricNamed(metric);
+    if (kind == Metric::Unknown)
+        return ColorGlobals::kMissingValue;
     nColor* const ref = labRefPtr();
     nColor* const sample = other.labRefPtr();
     if (!ref || !sample)
@@ -282,21 +325,22 @@ double QVcolor::deltaE(const QVcolor& other, QStringView metric) const
     const double l2 = sample->L();
     const ColorMath::Lab lab2{l2, sample->c2, sample->c3};
 
-    if (is(metric, u"dE76"))
+    switch (kind) {
+    case Metric::dE76:
         return ColorMath::deltaE76(lab1, lab2);
-    if (is(metric, u"dE94"))
+    case Metric::dE94:
         return ColorMath::deltaE94(lab1, lab2);
-    if (is(metric, u"dE2000"))
+    case Metric::dE2000:
         return ColorMath::deltaE2000(lab1, lab2);
-    if (is(metric, u"CMC 1:1"))
+    case Metric::CMC11:
         return ColorMath::deltaECMC(lab1, lab2, 1.0, 1.0);
-    if (is(metric, u"CMC 1:2"))
+    case Metric::CMC12:
         return ColorMath::deltaECMC(lab1, lab2, 2.0, 1.0);
-    if (is(metric, u"dL"))
+    case Metric::dL:
         return lab1.L - lab2.L;
-    if (is(metric, u"dC"))
+    case Metric::dC:
         return asLCH_C() - other.asLCH_C();
-    if (is(metric, u"dH")) {
+    case Metric::dH: {
         double d = asLCH_H() - other.asLCH_H();
         if (d < -180.0)
             d += 360.0;
@@ -304,7 +348,10 @@ double QVcolor::deltaE(const QVcolor& other, QStringView metric) const
             d -= 360.0;
         return d;
     }
-    if (is(metric, u"dF"))
+    case Metric::dF:
         return std::sqrt((lab1.a - lab2.a) * (lab1.a - lab2.a) + (lab1.b - lab2.b) * (lab1.b - lab2.b));
+    case Metric::Unknown:
+        break;
+    }
     return ColorGlobals::kMissingValue;
 }

@@ -45,6 +45,7 @@ cDocument::~cDocument()
 
 void cDocument::setDirty(bool value)
 {
+    const bool changed = m_dirtyInt != value;
     m_dirtyInt = value;
     if (myWindow) {
         // QWidget's own properties: the file path in the window's title and
@@ -53,6 +54,8 @@ void cDocument::setDirty(bool value)
             myWindow->setProperty("windowFilePath", filespec);
         myWindow->setProperty("windowModified", value);
     }
+    if (changed)
+        dirtyFlagChanged(value);
 }
 
 QString cDocument::displayName() const

@@ -88,6 +88,8 @@ public:
                               const QString& kind);
 
 protected:
+    // Called after the unsaved-changes flag changed to `value`.
+    virtual void dirtyFlagChanged(bool value) { Q_UNUSED(value); }
     virtual void closeDocument() {}
     virtual void openWindow() {}
     virtual void printWindow(QPainter* page) { Q_UNUSED(page); }

@@ -49,6 +49,7 @@ class Lines
 public:
     explicit Lines(std::string_view text) : m_text(text) {}
     bool atEnd() const { return m_pos >= m_text.size(); }
+    std::size_t position() const { return m_pos; }
     std::string_view next()
     {
         const std::size_t start = m_pos;
@@ -268,6 +269,34 @@ std::string_view asUtf8(QByteArrayView text, QByteArray& converted)
     if (s.size() >= 3 && s.substr(0, 3) == "\xEF\xBB\xBF")
         s.remove_prefix(3);
     return s;
+}
+
+// A bound on the rows left in the text: its line ends from `from` on.
+std::size_t lineEndsFrom(std::string_view text, std::size_t from)
+{
+    std::size_t count = 0;
+    for (std::size_t i = from; i < text.size(); ++i)
+        if (text[i] == '\n' || text[i] == '\r')
+            ++count;
+    return count;
+}
+
+} // namespace
+
+QString Table::text(Span span) const
+{
+    const char* start = strings.data() + span.offset;
+    const auto size = static_cast<qsizetype>(span.size);
+    return utf8 ? QString::fromUtf8(start, size) : QString::fromLatin1(start, size);
+}
+
+namespace {
+
+Span keep(std::string& strings, std::string_view field)
+{
+    const Span span{static_cast<std::uint32_t>(strings.size()), static_cast<std::uint32_t>(field.size())};
+    strings.append(field);
+    return span;
 }
 
 } // namespace
@@ -563,6 +592,16 @@ std::optional<Table> parse(QByteArrayView input, QString* error)
     }
 
     // --- the data rows
+    // Room for every row the rest of the text can hold, reserved at once: a
+    // large file then fills one block instead of copying a growing one.
+    table.utf8 = utf8;
+    {
+        const std::size_t bound =
+            std::min(lineEndsFrom(text, lines.position()) + 1, static_cast<std::size_t>(kMaxPatches));
+        table.rows.reserve(bound);
+        table.values.reserve(bound * static_cast<std::size_t>(table.valuesPerRow()));
+        table.spectra.reserve(bound * static_cast<std::size_t>(cols.spectralCount));
+    }
     // Fields beyond the last column read are never looked at; at least one is
     // split so that a row and a blank line stay apart.
     const int needed = std::max(cols.lastNeeded(), 1);
@@ -598,13 +637,13 @@ std::optional<Table> parse(QByteArrayView input, QString* error)
             return fail(QStringLiteral("Error in Color Data File. More than %1 patches.").arg(kMaxPatches));
         Row& row = table.rows.emplace_back();
         if (cols.name)
-            row.name = decode(tokens.field(cols.name));
+            row.name = keep(table.strings, tokens.field(cols.name));
         if (cols.id)
-            row.id = decode(tokens.field(cols.id));
+            row.id = keep(table.strings, tokens.field(cols.id));
         for (std::size_t k = 0; k < 3; ++k)
-            row.cie[k] = numberAt(cieColumns[k]);
+            table.values.push_back(numberAt(cieColumns[k]));
         for (int k = 0; k < table.deviceChannels; ++k)
-            row.device[static_cast<std::size_t>(k)] = numberAt(deviceColumns[static_cast<std::size_t>(k)]);
+            table.values.push_back(numberAt(deviceColumns[static_cast<std::size_t>(k)]));
         for (int s = 0; s < cols.spectralCount; ++s) {
             const double v = numberAt(cols.spectralColumn[static_cast<std::size_t>(cols.spectralFirst + s)]);
             largestSample = std::max(largestSample, v);

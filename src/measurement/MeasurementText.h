@@ -30,14 +30,19 @@ inline constexpr int kMaxColumns = 1000;
 // Spectral samples the program keeps: 380 to 780 nm in 10 nm steps.
 inline constexpr int kSpectralSamples = 41;
 
-// One data row: name and identifier as the file gives them, CIE values in the
-// columns' own terms (X, Y, Z; L, a, b; or L, C, h), device channels.
+// Bytes of a text kept in a table's string store.
+struct Span
+{
+    std::uint32_t offset = 0;
+    std::uint32_t size = 0;
+};
+
+// One data row: name and identifier as the file gives them, in the table's
+// string store. Its numbers are in the table's `values`.
 struct Row
 {
-    QString name;
-    QString id;
-    std::array<double, 3> cie{};
-    std::array<double, 10> device{};
+    Span name;
+    Span id;
 };
 
 struct Table
@@ -65,7 +70,20 @@ struct Table
     double spectralDivisor = 1.0;
 
     std::vector<Row> rows;
+    // Per row, one after another: the three CIE values in the columns' own
+    // terms (X, Y, Z; L, a, b; or L, C, h), then the device channels.
+    std::vector<double> values;
+    int valuesPerRow() const { return 3 + deviceChannels; }
+    const double* cieValues(std::size_t row) const { return values.data() + row * valuesPerRow(); }
+    const double* deviceValues(std::size_t row) const { return cieValues(row) + 3; }
     std::vector<double> spectra; // rows x spectralCount, as read
+
+    // The names and identifiers of the rows, one after another, as UTF-8
+    // (or Latin-1 when the text is not UTF-8). Kept in one buffer so that a
+    // large file does not cost two strings per row before its patches exist.
+    std::string strings;
+    bool utf8 = true;
+    QString text(Span span) const;
 };
 
 // The whole text as one table, or nothing with the reason in *error.

@@ -71,6 +71,12 @@ void QVcolorList::append(std::shared_ptr<QVcolor> patch)
     m_UPCdict = {};
 }
 
+void QVcolorList::reserveSlots(int more)
+{
+    if (more > 0)
+        m_slots.reserve(static_cast<std::size_t>(m_count0 + 1 + more + kGrowth));
+}
+
 std::shared_ptr<QVcolor> QVcolorList::newColor()
 {
     auto patch = std::make_shared<QVcolor>(*this);

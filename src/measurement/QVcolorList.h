@@ -18,6 +18,9 @@ class cColorDefRecord;
 class cCurve;
 class QVcolor;
 class iSinglaneExtractChooser;
+namespace MeasurementText {
+struct Table;
+}
 
 // The 25 points of one gray-balance slice as a measured list holds them, in
 // target order: a*, b*, C, M, Y (0..255) and CIE Y (0..1) each, and the
@@ -77,6 +80,9 @@ public:
     // --- storage ---------------------------------------------------------------
     // Adds the patch after the last one; a null patch changes nothing.
     void append(std::shared_ptr<QVcolor> patch);
+    // Room for `more` patches beyond the current ones, so that appending
+    // them does not move the slots again and again.
+    void reserveSlots(int more);
     // A new patch that shares the list's record (as it is now), appended.
     std::shared_ptr<QVcolor> newColor();
     // The patch at a 0-based index, or nullptr outside 0 to colorCount0().
@@ -202,6 +208,8 @@ private:
     void forgetCaches();
     void selectGraybalCurves();
     void selectGraybalCurvesAdHock();
+    // The patches of a parsed measurement text in place of the list's own.
+    void takeTable(const MeasurementText::Table& table, const QString& fileName);
 
     std::vector<std::shared_ptr<QVcolor>> m_slots;
     int m_count0 = -1;

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -45,98 +46,126 @@ bool QVcolorList::readFile(const QString& path, QString* error)
                         .arg(fileName)
                         .arg(MeasurementText::kMaxTextBytes / (1024 * 1024)),
                     error);
-    // In chunks: a pipe or device reports no size, and one read of the
-    // largest allowed size would reserve all of it at once.
+    // In chunks, each read straight into the end of the text within the room
+    // reserved for the file's size, so a large file is held once and never
+    // copied; a file that grew since its size was taken grows the text as it
+    // goes, up to the largest size allowed.
     QByteArray bytes;
     bytes.reserve(file.size());
     while (bytes.size() <= MeasurementText::kMaxTextBytes) {
-        const QByteArray chunk = file.read(1024 * 1024);
-        if (chunk.isEmpty())
+        const qsizetype held = bytes.size();
+        const qsizetype room = bytes.capacity() - held;
+        qint64 got = 0;
+        if (room > 0) {
+            bytes.resize(held + std::min<qsizetype>(room, 1024 * 1024));
+            got = file.read(bytes.data() + held, bytes.size() - held);
+            bytes.resize(held + std::max<qint64>(got, 0));
+        } else {
+            char probe[64 * 1024];
+            got = file.read(probe, sizeof probe);
+            if (got > 0)
+                bytes.append(probe, got);
+        }
+        if (got <= 0)
             break;
-        bytes += chunk;
     }
     if (file.error() != QFileDevice::NoError)
         return fail(QStringLiteral("Error in Color Data File. The file \"%1\" could not be read: %2")
                         .arg(fileName, file.errorString()),
                     error);
-    return readText(bytes, fileName, error);
+    QString why;
+    const std::optional<MeasurementText::Table> table = MeasurementText::parse(bytes, &why);
+    if (!table)
+        return fail(why, error);
+    // The table holds everything the patches need: the text can go before
+    // they are made, so a large file is not held twice.
+    bytes = QByteArray();
+    takeTable(*table, fileName);
+    return true;
 }
 
 bool QVcolorList::readText(QByteArrayView text, const QString& fileName, QString* error)
 {
     QString why;
-    std::optional<MeasurementText::Table> table = MeasurementText::parse(text, &why);
+    const std::optional<MeasurementText::Table> table = MeasurementText::parse(text, &why);
     if (!table)
         return fail(why, error);
+    takeTable(*table, fileName);
+    return true;
+}
 
+void QVcolorList::takeTable(const MeasurementText::Table& table, const QString& fileName)
+{
     emptyList();
     name = fileName;
-    rowLength = table->rowLength;
-    if (!table->LGOROWLENGTH.isEmpty())
-        LGOROWLENGTH = table->LGOROWLENGTH;
-    if (table->monacoSource)
+    rowLength = table.rowLength;
+    if (!table.LGOROWLENGTH.isEmpty())
+        LGOROWLENGTH = table.LGOROWLENGTH;
+    if (table.monacoSource)
         monacoSource = true;
     // Spaces first, so that every new patch is made for them.
-    if (!table->destSpace.isEmpty())
-        myCDR->destSpace = table->destSpace;
-    if (!table->sourceSpace.isEmpty())
-        myCDR->sourceSpace = table->sourceSpace;
+    if (!table.destSpace.isEmpty())
+        myCDR->destSpace = table.destSpace;
+    if (!table.sourceSpace.isEmpty())
+        myCDR->sourceSpace = table.sourceSpace;
 
     using Cie = MeasurementText::Table::Cie;
-    const int bands = table->spectralCount;
+    const int bands = table.spectralCount;
     const std::size_t curveSize =
-        static_cast<std::size_t>(std::max(36, table->spectralFirst + table->spectralCount));
-    for (std::size_t r = 0; r < table->rows.size(); ++r) {
-        MeasurementText::Row& row = table->rows[r];
+        static_cast<std::size_t>(std::max(36, table.spectralFirst + table.spectralCount));
+    reserveSlots(static_cast<int>(table.rows.size()));
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        const MeasurementText::Row& row = table.rows[r];
+        const double* cie = table.cieValues(r);
+        const double* device = table.deviceValues(r);
         const std::shared_ptr<QVcolor> patch = newColor();
-        if (table->hasNameColumn)
-            patch->name = std::move(row.name);
-        else if (table->hasIdColumn)
-            patch->name = row.id;
+        if (table.hasIdColumn)
+            patch->sampleID = table.text(row.id);
+        if (table.hasNameColumn)
+            patch->name = table.text(row.name);
+        else if (table.hasIdColumn)
+            patch->name = patch->sampleID;
         else
             patch->name = QStringLiteral("Sample_") + QString::number(r + 1);
-        if (table->hasIdColumn)
-            patch->sampleID = std::move(row.id);
 
-        switch (table->cie) {
+        switch (table.cie) {
         case Cie::Spectral: {
             auto curve = std::make_shared<cCurve>();
             curve->initialValue = 380.0;
             curve->spacing = 10.0;
             curve->curveArray1D.assign(curveSize, 0.0);
-            const double* samples = table->spectra.data() + r * static_cast<std::size_t>(bands);
+            const double* samples = table.spectra.data() + r * static_cast<std::size_t>(bands);
             for (int s = 0; s < bands; ++s)
-                curve->curveArray1D[static_cast<std::size_t>(table->spectralFirst + s)] =
-                    samples[s] / table->spectralDivisor;
+                curve->curveArray1D[static_cast<std::size_t>(table.spectralFirst + s)] =
+                    samples[s] / table.spectralDivisor;
             patch->spec = std::move(curve);
             patch->defineCIEfromSpec();
             break;
         }
         case Cie::XYZ:
-            patch->dest->setX(row.cie[0]);
-            patch->dest->setY(row.cie[1]);
-            patch->dest->setZ(row.cie[2]);
+            patch->dest->setX(cie[0]);
+            patch->dest->setY(cie[1]);
+            patch->dest->setZ(cie[2]);
             break;
         case Cie::Lab:
-            patch->dest->loadLab(row.cie[0], row.cie[1], row.cie[2]);
+            patch->dest->loadLab(cie[0], cie[1], cie[2]);
             break;
         case Cie::LCH: {
-            const double c = row.cie[1], h = Numerics::degreeAsRadian(row.cie[2]);
-            patch->dest->loadLab(row.cie[0], c * std::cos(h), c * std::sin(h));
+            const double c = cie[1], h = Numerics::degreeAsRadian(cie[2]);
+            patch->dest->loadLab(cie[0], c * std::cos(h), c * std::sin(h));
             break;
         }
         case Cie::None:
             break;
         }
-        if (table->cie != Cie::None)
+        if (table.cie != Cie::None)
             patch->setupLabRef();
-        for (int k = 0; k < table->deviceChannels; ++k)
-            patch->setC(0, k + 1, row.device[static_cast<std::size_t>(k)]);
+        for (int k = 0; k < table.deviceChannels; ++k)
+            patch->setC(0, k + 1, device[k]);
         patch->calcRoughDisplayRGB();
     }
-    if (table->namedXYZcolumns)
+    if (table.namedXYZcolumns)
         normalizeXYZifRequired();
-    return true;
 }
 
 QString QVcolorList::Clean(QStringView line)

@@ -90,7 +90,7 @@ ChartSeries output(cSessionDocRoot& run, int mode)
         series.items.append(std::make_shared<cPlotItem_curveDevice>(curve));
     };
     // Without gray balance only the cyan curve is computed for the colours.
-    const bool gray = run.doGrayBalance;
+    const bool gray = run.options().doGrayBalance;
     const std::shared_ptr<cCurve>& mPts = gray ? run.MgrayCurvePtsDisplay : run.CgrayCurvePtsDisplay;
     const std::shared_ptr<cCurve>& mFull = gray ? run.MgrayCurveDisplay : run.CgrayCurveDisplay;
     const std::shared_ptr<cCurve>& yPts = gray ? run.YgrayCurvePtsDisplay : run.CgrayCurvePtsDisplay;

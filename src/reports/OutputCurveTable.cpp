@@ -66,7 +66,7 @@ QString pointTable(const cSessionDocCurve& run)
 
     const std::vector<double>& points = run.outputCurvePoints;
     const qsizetype count = static_cast<qsizetype>(points.size());
-    const bool descending = run.outputColumnSort < 0;
+    const bool descending = run.options().outputColumnSort < 0;
     QString suffix;
     for (qsizetype n = 0; n < count; ++n) {
         const double x = points[static_cast<std::size_t>(descending ? count - 1 - n : n)];
@@ -74,12 +74,12 @@ QString pointTable(const cSessionDocCurve& run)
         for (std::size_t ch = 0; ch < 4; ++ch)
             v[ch] = curves[ch]->lookup(x);
         std::array<QString, 4> cells;
-        if (!run.outputCurvesAsDelta) {
+        if (!run.options().outputCurvesAsDelta) {
             for (std::size_t ch = 0; ch < 4; ++ch)
                 cells[ch] = value(v[ch] / 2.55);
-            if (!run.doGrayBalance)
+            if (!run.options().doGrayBalance)
                 cells[1] = cells[2] = cells[0];
-        } else if (run.doGrayBalance) {
+        } else if (run.options().doGrayBalance) {
             for (std::size_t ch = 0; ch < 4; ++ch)
                 cells[ch] = value((v[ch] - x) / 2.55);
         } else {

@@ -159,25 +159,25 @@ QString ReportFields::answer(const ReportCommand& c)
     if (c.is(u"grayBalStatus")) {
         if (!run)
             return QString();
-        if (!run->doGrayBalance)
+        if (!run->options().doGrayBalance)
             return QStringLiteral("Off");
-        return u"On, reduced above "_s + NumberText::toText(run->featherOffStart100) + u"%, off above "_s +
-               NumberText::toText(run->featherOffStop100) + u"%"_s;
+        return u"On, reduced above "_s + NumberText::toText(run->options().featherOffStart100) + u"%, off above "_s +
+               NumberText::toText(run->options().featherOffStop100) + u"%"_s;
     }
     if (c.is(u"mediaAim")) {
         if (!run)
             return QString();
-        if (!run->doGrayBalance)
+        if (!run->options().doGrayBalance)
             return QStringLiteral("n/a");
-        return run->grayAimCustom ? QStringLiteral("Supplied") : QStringLiteral("Measured");
+        return run->options().grayAimCustom ? QStringLiteral("Supplied") : QStringLiteral("Measured");
     }
     if (c.is(u"mediaAimPoints")) {
         if (!run)
             return QString();
-        if (!run->doGrayBalance)
+        if (!run->options().doGrayBalance)
             return QStringLiteral("n/a");
-        if (run->grayAimCustom)
-            return pair(run->paperWhiteA, run->paperWhiteB);
+        if (run->options().grayAimCustom)
+            return pair(run->options().paperWhiteA, run->options().paperWhiteB);
         const std::shared_ptr<QVcolor> paper = run->agList ? run->agList->selectByUPChex(0, u"0") : nullptr;
         return paper ? pair(paper->a(), paper->b()) : QString();
     }

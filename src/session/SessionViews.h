@@ -22,39 +22,20 @@ class iSinglaneExtractChooser;
 // panes and hands each run a shared pane that the run keeps only as a weak
 // reference, so closing the window releases every pane.
 
-// The calibration pane of one run. The pane never computes: the run has
-// recalculated before it calls these, and the pane only redraws.
+// The calibration pane of one run. The pane never computes and is never
+// told what to redraw: it connects to its run's change notices
+// (cSessionDocRoot::curvesChanged, setsChanged, optionsChanged, nameChanged,
+// sourceChanged) and redraws from what the run holds. The run keeps its pane
+// only to know that it is shown.
 class iRunPane
 {
 public:
     virtual ~iRunPane() = default;
-
-    // The run has recalculated from its measurement sets: rebuild the
-    // measurement list (rows coloured by each set's comp2Avg_avgDE), the
-    // graphs and the control-point table.
-    virtual void refreshMeasLists() = 0;
-    // Rebuild the control-point table from the run's outputCurvePoints and
-    // display control-point curves.
-    virtual void refreshOutputList() = 0;
-    // Redraw the graphs; with all false also the analysis tool and the
-    // output-curve graph.
-    virtual void refreshGraphs(bool all) = 0;
-    // Redraw the run's gray print aims.
-    virtual void refreshPressAims() = 0;
-    // Load the run's gray-balance options into the gray-balance controls.
-    virtual void loadPrefsIntoControls() = 0;
-    // Show `row` as the chosen output control-point set. The run has already
-    // applied the choice (cSessionDocCurve::selectOutputCurveSet).
-    virtual void showOutputCurveSet(int row) = 0;
-    // Sort direction of the first column of the control-point table.
-    virtual void setOutputColumnSort(int direction) = 0;
-    // Show the press-matching input codes of `source` (null hides them).
-    virtual void refreshMarovelText(const cSessionDocCurve* source) = 0;
-    // Rebuild the test tabs of the pane's comparison tool.
-    virtual void updateTestTabs() = 0;
 };
 
-// The session window.
+// The session window. What it is asked to do here are window commands (show,
+// title, place); what changed in the session reaches it as the session's
+// change notices.
 class iSessionWindow
 {
 public:
@@ -72,14 +53,11 @@ public:
     virtual void ensureOnscreen() = 0;
     // Shows the Setup pane with its button pressed.
     virtual void selectSetupPane() = 0;
-    // Creates and embeds the calibration pane of a run, refreshes the run
-    // list and selects the run. The window keeps the pane.
+    // Creates and embeds the calibration pane of a run and selects the run.
+    // The window keeps the pane. The run list and the Verify pane's
+    // comparison tool follow the session's change notices
+    // (cSuperSessionDoc::runListChanged, runsRecalculated ...).
     virtual std::shared_ptr<iRunPane> displayRun(const std::shared_ptr<cSessionDocCurve>& run) = 0;
-    // Refills the run list from the session's runs, each indented under its
-    // source.
-    virtual void updateStageList() = 0;
-    // Rebuilds the test tabs of the Verify pane's comparison tool.
-    virtual void updateVerifyTestTabs() = 0;
 };
 
 // The diagnostic curve view: a single window that lists curves.

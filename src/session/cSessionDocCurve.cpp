@@ -5,6 +5,9 @@
 #include "session/SessionViews.h"
 #include "session/cSuperSessionDoc.h"
 
+#include <algorithm>
+#include <cmath>
+
 cSessionDocCurve::cSessionDocCurve() = default;
 
 cSessionDocCurve::~cSessionDocCurve() = default;
@@ -38,7 +41,6 @@ void cSessionDocCurve::refreshMeasLists()
     if (!shownIn)
         return;
     calcAggregateCurve();
-    shownIn->refreshMeasLists();
 }
 
 void cSessionDocCurve::plot_addCurve(const std::shared_ptr<cCurve>& curve, const QString& name,
@@ -112,7 +114,15 @@ void cSessionDocCurve::selectOutputCurveSet(int row)
 {
     if (row < 0 || row > 12)
         return;
-    outputCurveSet = row;
+    m_options.outputCurveSet = row;
+    applyOutputCurveSet();
+    setDirty(true);
+    emit optionsChanged();
+}
+
+void cSessionDocCurve::applyOutputCurveSet()
+{
+    const int row = m_options.outputCurveSet;
     marovelOutputActive = row == 12;
     if (row == 12) {
         outputCurvePoints.clear();
@@ -122,5 +132,26 @@ void cSessionDocCurve::selectOutputCurveSet(int row)
         setupOutputCurvePoints(outputCurveSetStep(row));
         calculateFinalCurves();
     }
+}
+
+bool cSessionDocCurve::setOutputCurvePoints(std::vector<double> points)
+{
+    if (std::any_of(points.begin(), points.end(),
+                    [](double x) { return !std::isfinite(x) || x < 0.0 || x > 255.0; }))
+        return false;
+    m_options.outputCurveSet = 6;
+    marovelOutputActive = false;
+    outputCurvePoints = std::move(points);
+    calculateFinalCurves();
     setDirty(true);
+    emit optionsChanged();
+    return true;
+}
+
+void cSessionDocCurve::optionsMatchMethodChanged()
+{
+    if (!marovelOutputActive)
+        return;
+    calcMarovelOutMatch();
+    calculateFinalCurves();
 }

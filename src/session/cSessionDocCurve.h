@@ -31,6 +31,8 @@ struct cSessionLoadReport;
 // sampled from them at the inputs 0 ... 255.
 class cSessionDocCurve : public cSessionDocRoot
 {
+    Q_OBJECT
+
 public:
     cSessionDocCurve();
     ~cSessionDocCurve() override;
@@ -40,7 +42,6 @@ public:
     std::weak_ptr<iSessionWindow> mySessionWindow;
     QString saveName;         // "run" + index: the run's folder in the session file
     QString sourceCurvesName; // the source's saveName as read from a session file
-    std::int32_t outputColumnSort = 0;
 
     std::shared_ptr<iRunPane> pane() const { return myContainerControl.lock(); }
 
@@ -50,7 +51,6 @@ public:
     std::array<std::array<QString, 4>, 2> marovelCodes;
     // The dictionary curves of the codes, C, M, Y, K (read only).
     std::array<std::shared_ptr<cCurve>, 4> marovelCurvesOut;
-    std::int32_t marovelOutMatchMethod = 1; // 0 absolute differences, otherwise squared
     bool marovelOutputActive = false;
     bool MV_isMarovelSource = false;
 
@@ -79,8 +79,13 @@ public:
     // The model half of the pane's output-curve set pop-up: row 0 to 5 and 8
     // to 10 fill outputCurvePoints with their set, 6 keeps the user's own
     // points, 12 switches to the press-matching curves; the final curves
-    // follow. Rows outside 0 ... 12 change nothing.
+    // follow, and optionsChanged. Choosing the current row applies it again.
+    // Rows outside 0 ... 12 change nothing.
     void selectOutputCurveSet(int row);
+    // Sets the user's own control points (row 6), recomposes the final
+    // curves and raises optionsChanged. Points outside 0 ... 255 or not
+    // finite are refused (false).
+    bool setOutputCurvePoints(std::vector<double> points);
     // The step code setupOutputCurvePoints takes for a row (-1 for rows 6
     // and 12, which set no points).
     static double outputCurveSetStep(int row);
@@ -111,6 +116,8 @@ public:
     static QString setEntryName(const QString& setName);
 
 protected:
+    void applyOutputCurveSet() override;
+    void optionsMatchMethodChanged() override;
     void closeDocument() override;
     void setupFinalCurves() override;
     void myCurvesUpdated() override;

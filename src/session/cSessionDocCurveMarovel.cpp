@@ -191,7 +191,7 @@ void cSessionDocCurve::calcMarovelOutMatch()
             double sum = 0.0;
             for (double x : samples) {
                 const double d = gray[ch]->lookup(x) - candidate.lookup(x);
-                sum += marovelOutMatchMethod == 0 ? std::abs(d) : d * d;
+                sum += m_options.marovelOutMatchMethod == 0 ? std::abs(d) : d * d;
             }
             if (sum < best) {
                 best = sum;

@@ -8,6 +8,7 @@
 #include "foundation/REALEasyPrefs.h"
 #include "foundation/SessionContainerItem.h"
 #include "measurement/QVcolorList.h"
+#include "session/RunOptions.h"
 #include "session/SessionKeyReader.h"
 #include "session/SessionViews.h"
 #include "session/cSuperSessionDoc.h"
@@ -23,6 +24,10 @@ using namespace REALEasyPrefs;
 // Caps on what a run entry can ask for; far beyond any real run.
 constexpr std::int32_t kMaxSets = 1000;
 constexpr qsizetype kMaxCustomPoints = 1001;
+// Notes are what the user typed and are kept whole, however long: the
+// container's cap on an item's size is the only bound, the same for the
+// writer and the reader.
+constexpr qsizetype kMaxNoteLength = std::numeric_limits<qsizetype>::max();
 // Measurement values are written with at least this many decimals, so a set
 // read from a file comes back from the session file with the same values.
 constexpr std::int32_t kStoredPrecision = 4;
@@ -41,15 +46,6 @@ QString setKey(int index, const char16_t* suffix = u"")
 QString ownCodeKey(int n, const char16_t* part)
 {
     return QStringLiteral("marovelOutCurve%1_").arg(n) + QString::fromUtf16(part);
-}
-
-bool knownSliceMethod(const QString& method)
-{
-    static const char16_t* const names[] = {u"halfAverage", u"extremes", u"centerPatch", u"closest",
-                                            u"quads",       u"pinwheel", u"pinwheelAvg"};
-    return std::any_of(std::begin(names), std::end(names), [&method](const char16_t* n) {
-        return method.compare(QStringView(n), Qt::CaseInsensitive) == 0;
-    });
 }
 
 // A stored measurement set: the first item of its folder, which must read as
@@ -128,49 +124,30 @@ bool cSessionDocCurve::saveSessionDocument(SessionContainerItem& folder, QString
                                   .arg(name, mySourceCurveDoc->name));
             }
         }
-        SetPrefBoolean(QStringLiteral("doGrayBalance"), doGrayBalance);
-        SetPrefBoolean(QStringLiteral("outputCurvesAsDelta"), outputCurvesAsDelta);
-        SetPrefNumber(QStringLiteral("outputColumnSort"), outputColumnSort);
-        SetPrefDouble(QStringLiteral("CyanCusp"), featherOffStart100);
-        SetPrefDouble(QStringLiteral("featherOffStop100"), featherOffStop100);
-        SetPrefNumber(QStringLiteral("measureSetNum"), static_cast<std::int32_t>(measLists.size()) - 1);
-        SetPrefNumber(QStringLiteral("SIDreference"), SIDreference);
-        SetPrefBoolean(QStringLiteral("grayBalanceScaled"), grayBalanceScaled);
-        SetPrefBoolean(QStringLiteral("grayAimCustom"), grayAimCustom);
-        SetPrefBoolean(QStringLiteral("blendGraySamples"), avgPinwheel);
-        SetPrefNumber(QStringLiteral("grayPercentAt50"),
-                      std::isfinite(grayPercentAt50)
-                          ? static_cast<std::int32_t>(std::lround(std::clamp(grayPercentAt50, -1.0e9, 1.0e9)))
-                          : 50);
-        SetPrefDouble(QStringLiteral("paperWhiteA"), paperWhiteA);
-        SetPrefDouble(QStringLiteral("paperWhiteB"), paperWhiteB);
-        SetPrefBoolean(QStringLiteral("KusesCMY"), KcurveUsesCMY);
-        SetPrefBoolean(QStringLiteral("smoothGray"), smoothGray);
-        SetPrefString(QStringLiteral("noteAdditionals"), noteAdditionals);
-        SetPrefNumber(QStringLiteral("outputCurveSet"), outputCurveSet);
-        if (outputCurveSet == 6) {
-            QStringList points;
-            for (double x : outputCurvePoints)
-                points.append(NumberText::toText(x));
-            SetPrefString(QStringLiteral("outputCurvePoints"), points.join(u'%'));
-        }
-        for (std::size_t i = 0; i < measLists.size(); ++i)
-            SetPrefBoolean(setKey(static_cast<int>(i), u"selected"), measLists[i]->selected);
-        // The options a calculation reads beyond those above, so that a
-        // reopened session computes the same curves.
-        SetPrefString(QStringLiteral("sliceInterpMethod"), sliceInterpMethod);
-        SetPrefBoolean(QStringLiteral("blackAimCustom"), blackAimCustom);
-        SetPrefBoolean(QStringLiteral("syntheticSlices"), syntheticSlices);
-        SetPrefBoolean(QStringLiteral("sliceInterpPlus"), sliceInterpPlus);
-        SetPrefBoolean(QStringLiteral("outputCurvesAsAbsolute"), outputCurvesAsAbsolute);
-        SetPrefNumber(QStringLiteral("marovelOutMatchMethod"), marovelOutMatchMethod);
-        if (outputCurveSet == 12) {
-            for (int n = 1; n <= 4; ++n) {
-                const auto ch = static_cast<std::size_t>(n - 1);
-                SetPrefString(ownCodeKey(n, u"code"), marovelCodes[0][ch]);
-                SetPrefString(ownCodeKey(n, u"num"), marovelCodes[1][ch]);
+        // The options in table order, with the run's own keys where the
+        // file has them.
+        RunOptionsStore::write(m_options, [this](QStringView key) {
+            if (key == u"featherOffStop100") {
+                SetPrefNumber(QStringLiteral("measureSetNum"), static_cast<std::int32_t>(measLists.size()) - 1);
+            } else if (key == u"smoothGray") {
+                SetPrefString(QStringLiteral("noteAdditionals"), noteAdditionals);
+            } else if (key == u"outputCurveSet") {
+                if (m_options.outputCurveSet == 6) {
+                    QStringList points;
+                    for (double x : outputCurvePoints)
+                        points.append(NumberText::toText(x));
+                    SetPrefString(QStringLiteral("outputCurvePoints"), points.join(u'%'));
+                }
+                for (std::size_t i = 0; i < measLists.size(); ++i)
+                    SetPrefBoolean(setKey(static_cast<int>(i), u"selected"), measLists[i]->selected);
+            } else if (key == u"marovelOutMatchMethod" && m_options.outputCurveSet == 12) {
+                for (int n = 1; n <= 4; ++n) {
+                    const auto ch = static_cast<std::size_t>(n - 1);
+                    SetPrefString(ownCodeKey(n, u"code"), marovelCodes[0][ch]);
+                    SetPrefString(ownCodeKey(n, u"num"), marovelCodes[1][ch]);
+                }
             }
-        }
+        });
         QString why;
         if (!prefs.close(&why))
             return fail(why);
@@ -223,40 +200,10 @@ void cSessionDocCurve::loadSessionDocument(const SessionContainerItem& folder, c
             sourceCurvesName = keys.text(u"sourceCurvesName", QString(), 256);
         }
 
-        constexpr std::int32_t intMin = std::numeric_limits<std::int32_t>::min();
-        constexpr std::int32_t intMax = std::numeric_limits<std::int32_t>::max();
-        SIDreference = keys.integer(u"SIDreference", 0, intMin, intMax);
-        doGrayBalance = keys.boolean(u"doGrayBalance", doGrayBalance);
-        outputCurvesAsDelta = keys.boolean(u"outputCurvesAsDelta", outputCurvesAsDelta);
-        outputColumnSort = keys.integer(u"outputColumnSort", 1, -1, 1);
-        featherOffStart100 = keys.number(u"CyanCusp", featherOffStart100, 0.0, 100.0);
-        featherOffStop100 = keys.number(u"featherOffStop100", featherOffStop100, 0.0, 100.0);
-        grayBalanceScaled = keys.boolean(u"grayBalanceScaled", grayBalanceScaled);
-        grayAimCustom = keys.boolean(u"grayAimCustom", grayAimCustom);
-        avgPinwheel = keys.boolean(u"blendGraySamples", avgPinwheel);
-        const std::int32_t percentAt50 =
-            std::isfinite(grayPercentAt50)
-                ? static_cast<std::int32_t>(std::lround(std::clamp(grayPercentAt50, 0.0, 100.0)))
-                : 50;
-        grayPercentAt50 = keys.integer(u"grayPercentAt50", percentAt50, 0, 100);
-        // "paperWhiteA" of exactly -1000000 counts as absent; older files
-        // doubled the key's name.
-        constexpr double absent = -1000000.0;
-        const double a =
-            keys.raw(u"paperWhiteA") ? keys.number(u"paperWhiteA", absent, absent, 200.0) : absent;
-        if (a == absent || a < -200.0) {
-            if (a != absent)
-                keys.damaged(u"paperWhiteA");
-            paperWhiteA = keys.number(u"paperWhiteApaperWhiteA", paperWhiteA, -200.0, 200.0);
-        } else {
-            paperWhiteA = a;
-        }
-        paperWhiteB = keys.number(u"paperWhiteB", paperWhiteB, -200.0, 200.0);
-        KcurveUsesCMY = keys.boolean(u"KusesCMY", KcurveUsesCMY);
-        smoothGray = keys.boolean(u"smoothGray", smoothGray);
-        noteAdditionals = keys.text(u"noteAdditionals", noteAdditionals);
-        outputCurveSet = keys.integer(u"outputCurveSet", outputCurveSet, 0, 12);
-        if (outputCurveSet == 6) {
+        cRunOptions stored = m_options;
+        RunOptionsStore::read(stored, keys);
+        noteAdditionals = keys.text(u"noteAdditionals", noteAdditionals, kMaxNoteLength);
+        if (stored.outputCurveSet == 6) {
             const QString text = keys.text(u"outputCurvePoints", QString());
             const QStringList fields = text.isEmpty() ? QStringList() : text.split(u'%');
             bool ok = fields.size() <= kMaxCustomPoints;
@@ -270,7 +217,7 @@ void cSessionDocCurve::loadSessionDocument(const SessionContainerItem& folder, c
             if (!ok) {
                 keys.damaged(u"outputCurvePoints");
                 customPoints.clear();
-                outputCurveSet = 3; // the 10 % steps, as a new run has
+                stored.outputCurveSet = cRunOptions().outputCurveSet;
             }
         }
         // No more sets than the folder can hold.
@@ -278,19 +225,7 @@ void cSessionDocCurve::loadSessionDocument(const SessionContainerItem& folder, c
         setNum = std::min(setNum, static_cast<std::int32_t>(folder.count()) - 1);
         for (int i = 0; i <= setNum; ++i)
             selectedFlags.push_back(keys.boolean(setKey(i, u"selected"), true));
-
-        QString method = keys.text(u"sliceInterpMethod", sliceInterpMethod, 64);
-        if (!method.isEmpty() && !knownSliceMethod(method)) {
-            keys.damaged(u"sliceInterpMethod");
-            method = sliceInterpMethod;
-        }
-        sliceInterpMethod = method;
-        blackAimCustom = keys.boolean(u"blackAimCustom", blackAimCustom);
-        syntheticSlices = keys.boolean(u"syntheticSlices", syntheticSlices);
-        sliceInterpPlus = keys.boolean(u"sliceInterpPlus", sliceInterpPlus);
-        outputCurvesAsAbsolute = keys.boolean(u"outputCurvesAsAbsolute", outputCurvesAsAbsolute);
-        marovelOutMatchMethod = keys.integer(u"marovelOutMatchMethod", marovelOutMatchMethod, 0, 1);
-        if (outputCurveSet == 12) {
+        if (stored.outputCurveSet == 12) {
             for (int n = 1; n <= 4; ++n) {
                 const auto ch = static_cast<std::size_t>(n - 1);
                 const QString letter = keys.text(ownCodeKey(n, u"code"), QString(), 8);
@@ -304,6 +239,8 @@ void cSessionDocCurve::loadSessionDocument(const SessionContainerItem& folder, c
                 }
             }
         }
+        // Every row was checked as it was read.
+        m_options = stored;
         prefs.close();
     }
 
@@ -326,24 +263,12 @@ void cSessionDocCurve::loadSessionDocument(const SessionContainerItem& folder, c
         mMaroveldoc->MV_setupMarovelCurvesOut();
     }
     display();
-    const std::shared_ptr<iRunPane> shownIn = pane();
-    if (shownIn) {
-        if (marovelSource)
-            shownIn->refreshMarovelText(mMaroveldoc.get());
-        shownIn->loadPrefsIntoControls();
-    }
-    selectOutputCurveSet(outputCurveSet);
-    if (shownIn)
-        shownIn->showOutputCurveSet(outputCurveSet);
-    if (outputCurveSet == 6) {
+    if (marovelSource)
+        emit sourceChanged();
+    selectOutputCurveSet(m_options.outputCurveSet);
+    if (m_options.outputCurveSet == 6) {
         outputCurvePoints = customPoints;
-        if (shownIn)
-            shownIn->refreshOutputList();
+        emit optionsChanged();
     }
-    if (outputColumnSort != 0 && shownIn)
-        shownIn->setOutputColumnSort(outputColumnSort);
-    if (shownIn)
-        refreshMeasLists();
-    else
-        calcAggregateCurve();
+    calcAggregateCurve();
 }

@@ -20,8 +20,13 @@ cSessionDocRoot::cSessionDocRoot()
     proxyIconDisplay = true;
     proxyIconType = QStringLiteral("QVs2");
     grayAimCurve = std::make_shared<cGrayAimCurve>();
-    featherOffStart100 = REALEasyPrefs::GetPrefDouble(u"defaultGrayCusp", 50.0);
-    featherOffStop100 = REALEasyPrefs::GetPrefDouble(u"defaultFeatherOffStop100", 100.0);
+    // A preference outside the option's range (a damaged preferences file)
+    // leaves the table's default.
+    cRunOptions preferred = m_options;
+    preferred.featherOffStart100 = REALEasyPrefs::GetPrefDouble(u"defaultGrayCusp", 50.0);
+    preferred.featherOffStop100 = REALEasyPrefs::GetPrefDouble(u"defaultFeatherOffStop100", 100.0);
+    if (preferred.validate().isEmpty())
+        m_options = preferred;
     G7aims.resize(7);
 }
 
@@ -65,8 +70,67 @@ void cSessionDocRoot::setSourceCurves(const std::shared_ptr<cSessionDocCurve>& r
                           .arg(name, run->name));
         return;
     }
+    const bool changed = mySourceCurveDoc != run;
     mySourceCurveDoc = run;
+    if (changed)
+        emit sourceChanged();
     calculateFinalCurves();
+}
+
+bool cSessionDocRoot::setOptions(const cRunOptions& next, QString* error)
+{
+    const QString problem = next.validate();
+    if (!problem.isEmpty()) {
+        App::debugLog(QStringLiteral("\"%1\": options refused: %2").arg(name, problem));
+        if (error)
+            *error = problem;
+        return false;
+    }
+    if (next == m_options)
+        return true;
+    const cRunOptions previous = m_options;
+    m_options = next;
+    setDirty(true);
+    emit optionsChanged();
+
+    // Options that only the exports, the pane or the file read recalculate
+    // nothing; the output control points and the press-matching method only
+    // redo their own step.
+    cRunOptions calculated = previous;
+    calculated.outputCurvesAsDelta = next.outputCurvesAsDelta;
+    calculated.outputColumnSort = next.outputColumnSort;
+    calculated.SIDreference = next.SIDreference;
+    calculated.grayPercentAt50 = next.grayPercentAt50;
+    calculated.skipBadSlices = next.skipBadSlices;
+    calculated.outputCurveSet = next.outputCurveSet;
+    calculated.marovelOutMatchMethod = next.marovelOutMatchMethod;
+    if (previous.outputCurveSet != next.outputCurveSet)
+        applyOutputCurveSet();
+    if (!(calculated == next))
+        calcAggregateCurve();
+    else if (previous.marovelOutMatchMethod != next.marovelOutMatchMethod)
+        optionsMatchMethodChanged();
+    return true;
+}
+
+void cSessionDocRoot::rename(const QString& newName)
+{
+    if (newName == name)
+        return;
+    name = newName;
+    setDirty(true);
+    emit nameChanged();
+}
+
+void cSessionDocRoot::setMeasurementIncluded(const std::shared_ptr<QVcolorList>& set, bool included)
+{
+    if (!set || std::find(measLists.begin(), measLists.end(), set) == measLists.end() ||
+        set->selected == included)
+        return;
+    set->selected = included;
+    setDirty(true);
+    calcAggregateCurve();
+    emit setsChanged();
 }
 
 void cSessionDocRoot::sourceCurvesUpdated(const cSessionDocRoot* changed)
@@ -87,6 +151,7 @@ void cSessionDocRoot::removeMeasurementList(const std::shared_ptr<QVcolorList>& 
     updateP2Pversion();
     calcAggregateCurve();
     setDirty(true);
+    emit setsChanged();
 }
 
 void cSessionDocRoot::updateP2Pversion()
@@ -109,6 +174,7 @@ void cSessionDocRoot::clearCalculatedCurves()
           &KgrayCurvePts, &CgrayCurveDisplay, &MgrayCurveDisplay, &YgrayCurveDisplay, &KgrayCurveDisplay,
           &CgrayCurvePtsDisplay, &MgrayCurvePtsDisplay, &YgrayCurvePtsDisplay, &KgrayCurvePtsDisplay})
         curve->reset();
+    emit curvesChanged();
 }
 
 void cSessionDocRoot::dropStaleCurves()
@@ -128,6 +194,10 @@ void cSessionDocRoot::plot_addCurve(const std::shared_ptr<cCurve>&, const QStrin
 void cSessionDocRoot::plot_clearAllCurves() {}
 
 void cSessionDocRoot::refreshMeasLists() {}
+
+void cSessionDocRoot::applyOutputCurveSet() {}
+
+void cSessionDocRoot::optionsMatchMethodChanged() {}
 
 QString cSessionDocRoot::notP2PMessage()
 {

@@ -5,6 +5,9 @@
 #include "export/CurveExportInput.h"
 #include "foundation/Averager.h"
 #include "foundation/cDocument.h"
+#include "session/RunOptions.h"
+
+#include <QObject>
 
 #include <QString>
 #include <QStringList>
@@ -27,9 +30,11 @@ class QVcolorList;
 // One calibration run: its measurement sets, the options that steer its G7
 // or TVI calculation, everything that calculation produces, and its final
 // C, M, Y and K output curves. Panes, editors, exports, comparisons and
-// reports read and write the properties directly; the operations compute
-// them. Every run the program makes is a cSessionDocCurve, which adds the
-// pane, the session file and the press-matching curves.
+// reports read the properties; they change a run through its operations
+// (setOptions, rename, the measurement-set operations ...), which compute
+// what follows and raise the run's change notices (the signals below).
+// Every run the program makes is a cSessionDocCurve, which adds the pane,
+// the session file and the press-matching curves.
 //
 // Recalculation is a chain in which each step calls the next:
 //   calcAggregateCurve   average the included sets, then
@@ -46,8 +51,10 @@ class QVcolorList;
 // form a cycle) and the session's TVI aim curves (shared objects).
 //
 // Main thread only.
-class cSessionDocRoot : public cDocument, public std::enable_shared_from_this<cSessionDocRoot>
+class cSessionDocRoot : public QObject, public cDocument, public std::enable_shared_from_this<cSessionDocRoot>
 {
+    Q_OBJECT
+
 public:
     // The new-run state, including the two preferences "defaultGrayCusp" and
     // "defaultFeatherOffStop100" of the current store, a new gray aim and
@@ -61,38 +68,23 @@ public:
     // setSourceCurves (the session file reader links it directly).
     std::shared_ptr<cSessionDocCurve> mySourceCurveDoc;
 
-    // --- options: the defaults of a new run -------------------------------------
-    // This block is the one table of run defaults; the constructor adds the
-    // two preference-driven feather-off values.
+    // --- options ----------------------------------------------------------------------
     std::int32_t curveCalcMethod = 1; // 1 G7, 2 TVI; a copy of the session's
-    bool doGrayBalance = true;
-    bool grayBalanceScaled = true;
-    double grayPercentAt50 = 50.0; // kept with the run; nothing calculates with it
-    bool grayAimCustom = false;    // aim at paperWhiteA/B instead of the measured paper
-    double paperWhiteA = 0.0;
-    double paperWhiteB = -2.0;
-    bool blackAimCustom = false; // aim at the measured C+M+Y solid instead of a* = b* = 0
-    bool smoothGray = false;
-    double featherOffStart100 = 50.0; // percent; preference "defaultGrayCusp"
-    double featherOffStop100 = 100.0; // percent; preference "defaultFeatherOffStop100"
-    bool avgPinwheel = false;
-    bool syntheticSlices = true;
-    bool skipBadSlices = false; // kept with the run; nothing calculates with it
-    bool saveRawSlices = false;
-    bool sliceInterpPlus = false; // gray balance by regression instead of slice lookup
-    bool KcurveUsesCMY = false;
-    std::int32_t outputCurveSet = 3; // the 10 % steps
-    bool outputCurvesAsAbsolute = false;
-    bool outputCurvesAsDelta = false;
-    bool allowNonP2Ptarget = false; // nothing sets it: runs refuse non-P2P sets
+    // The calculation's options, described by runOptionFields(). A new run
+    // has the table's defaults, except the feather-off values, which follow
+    // the preferences "defaultGrayCusp" and "defaultFeatherOffStop100".
+    const cRunOptions& options() const { return m_options; }
+    // The one way to change them: refuses (false, the reason in *error) a
+    // value outside its row's range; otherwise stores the options, marks the
+    // session changed, raises optionsChanged and recalculates what they
+    // steer: the whole chain from the aggregate for a calculation option,
+    // the output control points for outputCurveSet, the press-matching match
+    // for its method, nothing for the others.
+    bool setOptions(const cRunOptions& next, QString* error = nullptr);
+    // The run's own note, stored with the run.
     QString noteAdditionals;
-    QString P2Pversion;            // "23" or "25" once a set is added
-    std::int32_t SIDreference = 0; // kept with the run; nothing calculates with it
-    // The gray-slice lookup method ("pinwheel", "quads" ...) this run's G7
-    // curves are computed with; empty until the first G7 calculation takes
-    // the application's choice. Stored with the run, so a reopened session
-    // computes the same curves.
-    QString sliceInterpMethod;
+    bool allowNonP2Ptarget = false; // nothing sets it: runs refuse non-P2P sets
+    QString P2Pversion;             // "23" or "25" once a set is added
 
     // --- measurement sets and aggregate -------------------------------------------
     std::vector<std::shared_ptr<QVcolorList>> measLists;
@@ -201,7 +193,25 @@ public:
     static QString notP2PMessage();
     static QString noDeviceValuesMessage();
 
+    // --- identity ------------------------------------------------------------------------------
+    // Renames the run, marks the session changed and raises nameChanged.
+    void rename(const QString& newName);
+    // Includes or excludes a set (by identity) in the aggregate, then
+    // recalculates and marks the session changed.
+    void setMeasurementIncluded(const std::shared_ptr<QVcolorList>& set, bool included);
+
+signals:
+    // The change notices views redraw from (see CONTRIBUTING.md). Raised
+    // after the run holds the new state.
+    void curvesChanged();  // gray, device and final output curves, aims and slices
+    void setsChanged();    // measurement sets, their inclusion, the aggregate
+    void optionsChanged(); // options(), the output control points
+    void nameChanged();
+    void sourceChanged(); // the run it is based on, or its press-matching codes
+
 protected:
+    cRunOptions m_options;
+
     // Raised by calculateFinalCurves, in this order, once the final curves
     // are built.
     virtual void setupFinalCurves() {}
@@ -214,6 +224,10 @@ protected:
     void clearCalculatedCurves();
     // clearCalculatedCurves, and tells the session when there was anything.
     void dropStaleCurves();
+    // What setOptions does after a change of outputCurveSet, or of the
+    // press-matching method alone (the concrete run knows both).
+    virtual void applyOutputCurveSet();
+    virtual void optionsMatchMethodChanged();
     // The inputs of the calculation steps, taken from this run's properties.
     cRunCalcInput calcInput(iRunCalcHooks* hooks) const;
 

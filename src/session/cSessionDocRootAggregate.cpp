@@ -73,6 +73,7 @@ void cSessionDocRoot::calcAggregateCurve()
     if (measLists.empty()) {
         // The last set was removed: its curves must not outlive it.
         dropStaleCurves();
+        emit setsChanged();
         return;
     }
 
@@ -152,6 +153,7 @@ void cSessionDocRoot::calcAggregateCurve()
         // Nothing included: curves of an earlier average would be stale, and
         // must neither be shown nor exported.
         dropStaleCurves();
+        emit setsChanged();
         return;
     }
 
@@ -162,7 +164,7 @@ void cSessionDocRoot::calcAggregateCurve()
             patch->divideDensityValue(included);
     }
     // The regression's training patches, taken before the XYZ normalisation.
-    if (sliceInterpPlus)
+    if (m_options.sliceInterpPlus)
         agListCMY = RunCalc::cmyPatchesOf(*agList);
 
     if (withDensities) {
@@ -196,4 +198,5 @@ void cSessionDocRoot::calcAggregateCurve()
         set.comp2Avg_avgDE = spread.binCount > 0 ? spread.getAverage() : ColorGlobals::kMissingValue;
         set.comp2Avg_maxDE = spread.binCount > 0 ? spread.maxVal : ColorGlobals::kMissingValue;
     }
+    emit setsChanged();
 }

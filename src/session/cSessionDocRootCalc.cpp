@@ -56,23 +56,8 @@ cRunCalcInput cSessionDocRoot::calcInput(iRunCalcHooks* hooks) const
     in.TVIreferenceCurve_Yellow = TVIreferenceCurve_Yellow;
     in.TVIreferenceCurve_Black = TVIreferenceCurve_Black;
     in.grayAimCurve = grayAimCurve;
+    static_cast<cRunOptions&>(in) = m_options;
     in.P2Pversion = P2Pversion;
-    in.doGrayBalance = doGrayBalance;
-    in.grayBalanceScaled = grayBalanceScaled;
-    in.grayAimCustom = grayAimCustom;
-    in.paperWhiteA = paperWhiteA;
-    in.paperWhiteB = paperWhiteB;
-    in.blackAimCustom = blackAimCustom;
-    in.smoothGray = smoothGray;
-    in.featherOffStart100 = featherOffStart100;
-    in.featherOffStop100 = featherOffStop100;
-    in.avgPinwheel = avgPinwheel;
-    in.syntheticSlices = syntheticSlices;
-    in.saveRawSlices = saveRawSlices;
-    in.sliceInterpPlus = sliceInterpPlus;
-    in.KcurveUsesCMY = KcurveUsesCMY;
-    in.outputCurvesAsAbsolute = outputCurvesAsAbsolute;
-    in.sliceInterpMethod = sliceInterpMethod;
     in.hooks = hooks;
     return in;
 }
@@ -101,7 +86,7 @@ void cSessionDocRoot::calculateG7Curves()
     if (result.sliceSet)
         sliceSet = std::move(*result.sliceSet);
     if (!result.sliceInterpMethod.isEmpty())
-        sliceInterpMethod = result.sliceInterpMethod;
+        m_options.sliceInterpMethod = result.sliceInterpMethod;
     if (result.ok) {
         finalDeviceCurves = std::move(result.finalDeviceCurves);
         lastCalculationError.clear();

@@ -27,16 +27,16 @@ cCurveExportInput cSessionDocRoot::curveExportInput() const
     in.yellowDisplay = YgrayCurvePtsDisplay;
     in.blackDisplay = KgrayCurvePtsDisplay;
     in.outputCurvePoints = outputCurvePoints;
-    in.doGrayBalance = doGrayBalance;
-    in.outputCurvesAsDelta = outputCurvesAsDelta;
+    in.doGrayBalance = m_options.doGrayBalance;
+    in.outputCurvesAsDelta = m_options.outputCurvesAsDelta;
     in.runName = name;
     if (mySourceCurveDoc)
         in.basedOnName = mySourceCurveDoc->name;
     const std::shared_ptr<cSuperSessionDoc> session = superDoc();
     in.displayAsMeasured = session && session->displayAsMeasured;
-    in.featherOffStart100 = featherOffStart100;
-    in.featherOffStop100 = featherOffStop100;
-    in.grayAimCustom = grayAimCustom;
+    in.featherOffStart100 = m_options.featherOffStart100;
+    in.featherOffStop100 = m_options.featherOffStop100;
+    in.grayAimCustom = m_options.grayAimCustom;
     if (grayAimCurve) {
         in.mediaAimA = grayAimCurve->aValueForC255(0);
         in.mediaAimB = grayAimCurve->bValueForC255(0);

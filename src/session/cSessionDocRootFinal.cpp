@@ -135,5 +135,6 @@ void cSessionDocRoot::calculateFinalCurves()
     }
 
     setupFinalCurves();
+    emit curvesChanged();
     myCurvesUpdated();
 }

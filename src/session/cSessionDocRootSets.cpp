@@ -54,5 +54,6 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementSet(std::shared_ptr<
     updateP2Pversion();
     refreshMeasLists();
     setDirty(true);
+    emit setsChanged();
     return candidate;
 }

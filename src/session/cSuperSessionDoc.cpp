@@ -38,9 +38,17 @@ cSuperSessionDoc::~cSuperSessionDoc()
 
 void cSuperSessionDoc::setCurveCalcMethod(std::int32_t method)
 {
+    const bool changed = method != mCurvecalcmethod;
     mCurvecalcmethod = method;
     for (const auto& run : mySessRunDocs)
         run->curveCalcMethod = method;
+    if (changed)
+        emit methodChanged();
+}
+
+void cSuperSessionDoc::dirtyFlagChanged(bool value)
+{
+    emit dirtyChanged(value);
 }
 
 const std::shared_ptr<cCurve>& cSuperSessionDoc::TVIreferenceCurve(int ink) const
@@ -59,6 +67,7 @@ void cSuperSessionDoc::setTVIreferenceCurve(int ink, std::shared_ptr<cCurve> cur
                                              &run->TVIreferenceCurve_Yellow, &run->TVIreferenceCurve_Black};
         *target[ink] = mTvireferencecurve[ink];
     }
+    emit methodChanged();
 }
 
 bool cSuperSessionDoc::containsRun(const cSessionDocRoot* run) const
@@ -80,6 +89,7 @@ std::shared_ptr<cSessionDocCurve> cSuperSessionDoc::newSession()
     run->name = n == 0 ? QStringLiteral("Run 1 - Calibration")
                        : QStringLiteral("Run %1 -Verification%2").arg(n + 1).arg(n);
     mySessRunDocs.push_back(run);
+    emit runListChanged();
     return run;
 }
 
@@ -87,14 +97,33 @@ void cSuperSessionDoc::removeRun(const cSessionDocCurve* run)
 {
     const auto found = std::find_if(mySessRunDocs.begin(), mySessRunDocs.end(),
                                     [run](const auto& r) { return r.get() == run; });
-    if (found != mySessRunDocs.end())
+    if (found != mySessRunDocs.end()) {
         mySessRunDocs.erase(found);
+        emit runListChanged();
+    }
 }
 
-void cSuperSessionDoc::addMeasurementFile(const QString& path)
+std::shared_ptr<QVcolorList> cSuperSessionDoc::addMeasurementFile(const QString& path)
 {
-    if (!mySessRunDocs.empty())
-        mySessRunDocs.front()->addMeasurementFile(path);
+    if (mySessRunDocs.empty())
+        newSession()->display();
+    const std::shared_ptr<cSessionDocCurve> run = mySessRunDocs.front();
+    std::shared_ptr<QVcolorList> set = run->addMeasurementFile(path);
+    if (!set)
+        return nullptr;
+    run->selectOutputCurveSet(run->options().outputCurveSet);
+    run->calcAggregateCurve();
+    return set;
+}
+
+std::shared_ptr<cSuperSessionDoc> cSuperSessionDoc::openMeasurementFile(const QString& path, bool* added)
+{
+    std::shared_ptr<cSuperSessionDoc> session = create();
+    session->display(); // makes and shows the first run
+    const bool ok = session->addMeasurementFile(path) != nullptr;
+    if (added)
+        *added = ok;
+    return session;
 }
 
 void cSuperSessionDoc::curvesUpdated(const cSessionDocRoot* changed)
@@ -137,10 +166,6 @@ void cSuperSessionDoc::relay(const cSessionDocRoot* changed)
         if (run.get() == changed)
             continue;
         run->sourceCurvesUpdated(changed);
-        if (const std::shared_ptr<iRunPane> pane = run->pane()) {
-            pane->refreshOutputList();
-            pane->refreshGraphs(false);
-        }
     }
 }
 
@@ -163,29 +188,50 @@ bool cSuperSessionDoc::recalcSessions(bool onlyIndependent)
         ~Done() { flag = false; }
     } done{m_recalculating};
 
-    for (std::size_t i = 0; i < mySessRunDocs.size(); ++i) {
-        const std::shared_ptr<cSessionDocCurve> run = mySessRunDocs[i];
-        // Roots of the relay: independent runs, and runs based on a run that
-        // was removed from the session (which no longer relays).
-        const bool root = isIndependent(*run) || !containsRun(run->mySourceCurveDoc.get());
-        if (!onlyIndependent || root) {
-            pause(100);
-            const bool finalDone = run->calculateGrayCurves();
-            pause(100);
-            if (!finalDone)
-                run->calculateFinalCurves();
-            pause(100);
-            if (const std::shared_ptr<iRunPane> pane = run->pane())
-                pane->refreshOutputList();
-            pause(100);
-            if (const std::shared_ptr<iRunPane> pane = run->pane())
-                pane->refreshGraphs(false);
+    // Roots of the relay: independent runs, and runs based on a run that was
+    // removed from the session (which no longer relays).
+    const auto isRoot = [this](const cSessionDocCurve& run) {
+        return isIndependent(run) || !containsRun(run.mySourceCurveDoc.get());
+    };
+    // Every run after the run it is based on. A full recalculation holds the
+    // relay, so each run is solved once, with its source already final;
+    // recalculating the roots only lets the relay carry the change down,
+    // once per dependent.
+    RunList order;
+    {
+        RunList pool = duplicateDocArray(mySessRunDocs, nullptr);
+        while (!pool.empty()) {
+            auto root = std::find_if(pool.begin(), pool.end(), [&isRoot](const auto& r) { return isRoot(*r); });
+            if (root == pool.end())
+                root = pool.begin(); // unreachable: sources never form a loop
+            const std::shared_ptr<cSessionDocCurve> r = *root;
+            pool.erase(root);
+            order.push_back(r);
+            getDependents(pool, r.get(), order);
         }
-        if (const std::shared_ptr<iRunPane> pane = run->pane())
-            pane->updateTestTabs();
     }
-    if (m_window)
-        m_window->updateVerifyTestTabs();
+    const bool holdRelays = !onlyIndependent;
+    const bool wasHolding = m_holdRelays;
+    m_holdRelays = m_holdRelays || holdRelays;
+    struct Release
+    {
+        bool& hold;
+        bool previous;
+        ~Release() { hold = previous; }
+    } release{m_holdRelays, wasHolding};
+
+    for (const std::shared_ptr<cSessionDocCurve>& run : order) {
+        if (onlyIndependent && !isRoot(*run))
+            continue;
+        pause(100);
+        const bool finalDone = run->calculateGrayCurves();
+        pause(100);
+        if (!finalDone)
+            run->calculateFinalCurves();
+        pause(100);
+        pause(100);
+    }
+    emit runsRecalculated();
     return true;
 }
 
@@ -319,6 +365,8 @@ void cSuperSessionDoc::sortDocsByDependency()
             break;
         getDependents(pool, r.get(), result);
     }
-    if (pool.empty())
+    if (pool.empty() && result != mySessRunDocs) {
         mySessRunDocs = std::move(result);
+        emit runListChanged();
+    }
 }

@@ -4,6 +4,7 @@
 #include "foundation/RGBColor.h"
 #include "foundation/cDocument.h"
 
+#include <QObject>
 #include <QString>
 
 #include <cstdint>
@@ -15,6 +16,7 @@ class cCurve;
 class cSessionDocCurve;
 class cSessionDocRoot;
 class iSessionWindow;
+class QVcolorList;
 class SessionContainer;
 struct cSessionLoadReport;
 
@@ -33,15 +35,24 @@ struct cSessionLoadReport;
 // them runs, the session refuses to close, to start another full
 // recalculation, to save or load again, and its runs refuse to start a
 // recalculation of their own.
-class cSuperSessionDoc : public cDocument, public std::enable_shared_from_this<cSuperSessionDoc>
+class cSuperSessionDoc : public QObject, public cDocument, public std::enable_shared_from_this<cSuperSessionDoc>
 {
+    Q_OBJECT
+
 public:
     // A new session named "untitled session <n>", without window or runs.
     static std::shared_ptr<cSuperSessionDoc> create();
     // Reads a session file into a new session and shows it. nullptr, after
-    // the message "Error opening session file. File may be busy or damaged",
-    // when the file is not a session file; no window is left open then.
+    // the message "Error opening session file. File may be busy or damaged"
+    // with the reason on a second line, when the file is not a session file;
+    // no window is left open then.
     static std::shared_ptr<cSuperSessionDoc> openSessionFile(const QString& path);
+    // A new session, shown, whose first run holds the measurement file with
+    // the run's output control-point set applied and its curves calculated
+    // (addMeasurementFile). When the run refused the file or the user
+    // cancelled (the run has told the user), the session stays open with an
+    // empty run and *added is false.
+    static std::shared_ptr<cSuperSessionDoc> openMeasurementFile(const QString& path, bool* added = nullptr);
     ~cSuperSessionDoc() override;
 
     // --- properties ---------------------------------------------------------------
@@ -98,15 +109,20 @@ public:
     std::shared_ptr<cSessionDocCurve> newSession();
     // Takes the run (by identity) out of the list; runs based on it keep it.
     void removeRun(const cSessionDocCurve* run);
-    // Hands the file to the first run.
-    void addMeasurementFile(const QString& path);
-    // Every other run checks whether it depends on `changed` (and
-    // recalculates once when it does); every other run's pane redraws. Not
-    // while the reader composes the runs it has read.
+    // Adds the file to the first run (made and shown first when the session
+    // has none), applies the run's output control-point set and
+    // recalculates the run, exactly as opening a measurement file into a
+    // new session does. The set, or null when the run refused the file.
+    std::shared_ptr<QVcolorList> addMeasurementFile(const QString& path);
+    // Every other run checks whether it depends on `changed` and
+    // recalculates once when it does (raising its own curvesChanged). Not
+    // while the reader composes the runs it has read, nor during a full
+    // recalculation, which takes every run in dependency order itself.
     void curvesUpdated(const cSessionDocRoot* changed);
-    // Recalculates the runs based on no other run (onlyIndependent) or every
-    // run, the others through the relay. False, doing nothing, while another
-    // recalculation, a load or a save of this session is running.
+    // Recalculates the runs based on no other run (onlyIndependent; the
+    // others follow through the relay) or every run, each exactly once, in
+    // dependency order. False, doing nothing, while another recalculation, a
+    // load or a save of this session is running.
     bool recalcSessions(bool onlyIndependent);
 
     // --- dependency order ---------------------------------------------------------------
@@ -140,6 +156,8 @@ public:
     bool loadFromContainer(const SessionContainer& container);
 
     static QString openFailureMessage();
+    // The message with the reason on its second line.
+    static QString openFailureMessage(const QString& reason);
     static QString saveFailureMessage();
 
     // --- document ------------------------------------------------------------------------------
@@ -147,8 +165,17 @@ public:
     bool cancelClose() override;
     void close() override;
 
+signals:
+    // The change notices views redraw from (see CONTRIBUTING.md).
+    void runListChanged(); // runs added, removed or reordered
+    void methodChanged();  // curve method or a TVI aim curve
+    void dirtyChanged(bool dirty);
+    void nameChanged();       // the name or file (a save under a new file)
+    void runsRecalculated(); // a full recalculation has ended
+
 protected:
     cSuperSessionDoc();
+    void dirtyFlagChanged(bool value) override;
     void openWindow() override;
     void closeDocument() override;
     void saveMyDocument() override;

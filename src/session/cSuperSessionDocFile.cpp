@@ -18,6 +18,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -26,6 +27,10 @@ using namespace REALEasyPrefs;
 // Caps on what a session entry can ask for; far beyond any real session.
 constexpr std::int32_t kMaxRuns = 1000;
 constexpr qsizetype kMaxTVIPoints = 1024;
+// Notes are what the user typed and are kept whole, however long: the
+// container's cap on an item's size is the only bound, the same for the
+// writer and the reader.
+constexpr qsizetype kMaxNoteLength = std::numeric_limits<qsizetype>::max();
 
 const char16_t* const kInkNames[4] = {u"Cyan", u"Magenta", u"Yellow", u"Black"};
 
@@ -121,6 +126,17 @@ QString cSuperSessionDoc::openFailureMessage()
     return SessionContainer::openFailureMessage();
 }
 
+QString cSuperSessionDoc::openFailureMessage(const QString& reason)
+{
+    if (reason.isEmpty())
+        return openFailureMessage();
+    QString line = reason;
+    line[0] = line[0].toUpper();
+    if (!line.endsWith(u'.'))
+        line += u'.';
+    return openFailureMessage() + u'\n' + line;
+}
+
 QString cSuperSessionDoc::saveFailureMessage()
 {
     return QStringLiteral(
@@ -172,8 +188,11 @@ bool cSuperSessionDoc::saveSessionDocument()
         return false;
     }
     setDirty(false);
+    const bool renamed = name != QFileInfo(result).fileName();
     name = QFileInfo(result).fileName();
     m_damaged = false;
+    if (renamed)
+        emit nameChanged();
     if (m_window)
         m_window->setTitle(QStringLiteral("Tonvale2 Session: ") + displayName());
     return true;
@@ -262,7 +281,7 @@ bool cSuperSessionDoc::loadSessionDocument(const QString& path)
     const std::unique_ptr<SessionContainer> container = SessionContainer::open(path, nullptr, &detail);
     if (!container) {
         App::debugLog(QStringLiteral("\"%1\" is no session file: %2").arg(path, detail));
-        UserMessages::show(openFailureMessage(), UserMessages::Kind::Stop);
+        UserMessages::show(openFailureMessage(detail), UserMessages::Kind::Stop);
         close();
         setDirty(false);
         return false;
@@ -302,13 +321,13 @@ bool cSuperSessionDoc::loadFromContainer(const SessionContainer& container)
         averagedCurveColor = keys.color(u"averagedCurveColor", averagedCurveColor);
         idealCurveColor = keys.color(u"idealCurveColor", idealCurveColor);
         selectedCurveColor = keys.color(u"selectedCurveColor", selectedCurveColor);
-        noteCompany = keys.text(u"noteCompany", noteCompany);
-        noteInkset = keys.text(u"noteInkset", noteInkset);
-        noteOperator = keys.text(u"noteOperator", noteOperator);
-        notePaper = keys.text(u"notePaper", notePaper);
-        notePress = keys.text(u"notePress", notePress);
-        noteRunDate = keys.text(u"noteRunDate", noteRunDate);
-        noteAdditionals = keys.text(u"noteAdditionals", noteAdditionals);
+        noteCompany = keys.text(u"noteCompany", noteCompany, kMaxNoteLength);
+        noteInkset = keys.text(u"noteInkset", noteInkset, kMaxNoteLength);
+        noteOperator = keys.text(u"noteOperator", noteOperator, kMaxNoteLength);
+        notePaper = keys.text(u"notePaper", notePaper, kMaxNoteLength);
+        notePress = keys.text(u"notePress", notePress, kMaxNoteLength);
+        noteRunDate = keys.text(u"noteRunDate", noteRunDate, kMaxNoteLength);
+        noteAdditionals = keys.text(u"noteAdditionals", noteAdditionals, kMaxNoteLength);
         notePrintSystemType = keys.integer(u"notePrintSystemType", notePrintSystemType, -1, 10000);
         runNum0 = keys.integer(u"runNum0", -1, -1, kMaxRuns - 1);
         for (int ink = 0; ink < 4; ++ink) {
@@ -365,16 +384,11 @@ bool cSuperSessionDoc::loadFromContainer(const SessionContainer& container)
             if (run->sourceCurvesName.isEmpty())
                 continue;
             run->calculateFinalCurves();
-            if (const std::shared_ptr<iRunPane> pane = run->pane()) {
-                pane->refreshGraphs(false);
-                pane->refreshOutputList();
-                pane->refreshPressAims();
-            }
         }
     }
 
+    emit runListChanged();
     if (m_window) {
-        m_window->updateStageList();
         WindowBounds b = m_window->bounds();
         b.top = 55;
         m_window->setBounds(b);
@@ -407,4 +421,7 @@ void cSuperSessionDoc::linkLoadedSources(cSessionLoadReport& report)
             ++report.brokenSources;
         }
     }
+    for (const auto& run : mySessRunDocs)
+        if (run->mySourceCurveDoc && !run->hasMarovelSource())
+            emit run->sourceChanged();
 }

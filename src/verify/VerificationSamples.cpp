@@ -57,9 +57,14 @@ std::shared_ptr<cSessionDocCurve> cVerificationSamples::addSampleFile(const QStr
     }
     run->name = set->name;
     run->setupOutputCurvePoints(1.0);
-    run->doGrayBalance = false;
     try {
-        run->calcAggregateCurve();
+        // Tone only; the change recalculates the run from its set.
+        cRunOptions toneOnly = run->options();
+        toneOnly.doGrayBalance = false;
+        if (toneOnly == run->options())
+            run->calcAggregateCurve();
+        else
+            run->setOptions(toneOnly);
     } catch (const std::exception& e) {
         // Only missing patches earn the patch message; any other failure
         // is passed on as it is.

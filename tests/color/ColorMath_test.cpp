@@ -14,8 +14,10 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <vector>
 
 namespace {
@@ -224,6 +226,37 @@ TEST(ColorDifferences, publishedCIEDE2000Pairs)
         EXPECT_NEAR(sample.deltaE(ref, u"dE2000"), p.dE00, 1e-4); // symmetric
         const cmsCIELab l1 = toLcms(p.ref), l2 = toLcms(p.sample);
         EXPECT_NEAR(ref.deltaE(sample, u"dE2000"), cmsCIE2000DeltaE(&l1, &l2, 1, 1, 1), 1e-9);
+    }
+}
+
+// Pairs in every hue relation the formula distinguishes: hues on either side
+// of 0/360 degrees, near 275 degrees (the rotation term), differences just
+// short of half a turn in both directions, one or both chromas zero and a
+// pair of equal hues. lcms2 evaluates the textbook formula with the angles.
+TEST(ColorDifferences, CIEDE2000AgreesWithLcmsAcrossHueRelations)
+{
+    std::mt19937_64 random(20260101);
+    std::uniform_real_distribution<double> L(0, 100), ab(-120, 120), unit(0, 1);
+    const auto polar = [](double l, double c, double degrees) {
+        return ColorMath::Lab{l, c * std::cos(degrees * kPi / 180), c * std::sin(degrees * kPi / 180)};
+    };
+    std::vector<std::pair<ColorMath::Lab, ColorMath::Lab>> pairs = {
+        {polar(50, 30, 355), polar(55, 32, 8)},   {polar(50, 30, 8), polar(55, 32, 355)},
+        {polar(40, 40, 270), polar(45, 35, 280)}, {polar(40, 40, 10), polar(45, 35, 185)},
+        {polar(40, 40, 185), polar(45, 35, 10)},  {polar(60, 20, 100), polar(60, 20, 100)},
+        {{50, 0, 0}, polar(52, 20, 300)},         {polar(52, 20, 300), {50, 0, 0}},
+        {{50, 0, 0}, {60, 0, 0}},                 {polar(30, 1e-3, 45), polar(31, 2e-3, 200)}};
+    for (int i = 0; i < 2000; ++i)
+        pairs.push_back({{L(random), ab(random), ab(random)}, {L(random), ab(random), ab(random)}});
+    for (int i = 0; i < 500; ++i) {
+        const ColorMath::Lab a{L(random), ab(random), ab(random)};
+        pairs.push_back({a, {a.L + unit(random), a.a + unit(random) - 0.5, a.b + unit(random) - 0.5}});
+    }
+    for (const auto& [ref, sample] : pairs) {
+        const cmsCIELab l1 = toLcms(ref), l2 = toLcms(sample);
+        const double expected = cmsCIE2000DeltaE(&l1, &l2, 1, 1, 1);
+        ASSERT_NEAR(ColorMath::deltaE2000(ref, sample), expected, 1e-12 * std::max(1.0, expected))
+            << ref.L << " " << ref.a << " " << ref.b << " / " << sample.L << " " << sample.a << " " << sample.b;
     }
 }
 

@@ -401,6 +401,55 @@ TEST(MeasurementReader, failuresLeaveTheListAsItWasAndSayWhy)
     EXPECT_EQ(unreadable.colorCount0(), -1);
 }
 
+// A file larger than one read chunk: every row arrives once and in order,
+// names and identifiers stay with their rows, and a text of exactly the
+// largest number of patches is accepted.
+TEST(MeasurementReader, largeFiles)
+{
+    const int rows = 30000;
+    QByteArray text = "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tSAMPLE_NAME\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\t"
+                      "LAB_L\tLAB_A\tLAB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n";
+    for (int i = 0; i < rows; ++i)
+        text += QByteArray::number(i + 1) + "\t\"Gr\xC3\xBCn " + QByteArray::number(i) + "\"\t" +
+                QByteArray::number(i % 101) + "\t1\t2\t3\t" + QByteArray::number(50 + (i % 7)) +
+                "\t-1.5\t2.25\r\n";
+    text += "END_DATA\n";
+    ASSERT_GT(text.size(), 1024 * 1024);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.txt"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(text), text.size());
+    }
+    QString error;
+    QVcolorList fromDisk;
+    ASSERT_TRUE(fromDisk.readFile(path, &error)) << error.toStdString();
+    QVcolorList fromText;
+    ASSERT_TRUE(fromText.readText(text, QStringLiteral("large.txt"), &error)) << error.toStdString();
+
+    for (const QVcolorList* list : {&fromDisk, &fromText}) {
+        ASSERT_EQ(list->colorCount0(), rows - 1);
+        for (int i : {0, 1, 9999, rows - 1}) {
+            const QVcolor& p = *list->colorN(i);
+            EXPECT_EQ(p.name, QStringLiteral("Gr\u00FCn %1").arg(i));
+            EXPECT_EQ(p.sampleID, QString::number(i + 1));
+            EXPECT_EQ(p.c(0, 1), i % 101);
+            EXPECT_EQ(p.c(0, 4), 3);
+            EXPECT_NEAR(p.L(), 50 + (i % 7), 1e-9);
+            EXPECT_NEAR(p.b(), 2.25, 1e-9);
+        }
+    }
+
+    QByteArray limit = "BEGIN_DATA_FORMAT\nSAMPLE_ID\tLAB_L\nBEGIN_DATA\n";
+    for (int i = 0; i < MeasurementText::kMaxPatches; ++i)
+        limit += "1\t50\n";
+    QVcolorList full;
+    ASSERT_TRUE(full.readText(limit, QStringLiteral("limit.txt"), &error)) << error.toStdString();
+    EXPECT_EQ(full.colorCount0(), MeasurementText::kMaxPatches - 1);
+}
+
 TEST(MeasurementReader, textEncodings)
 {
     // UTF-8 names, Latin-1 names (not valid UTF-8), a byte-order mark, UTF-16.

@@ -218,7 +218,9 @@ TEST(DashCode, patternsAndOffsetsAtPenWidthTwo)
 std::shared_ptr<cSessionDocCurve> computedRun(bool grayBalance)
 {
     auto run = std::make_shared<cSessionDocCurve>();
-    run->doGrayBalance = grayBalance;
+    cRunOptions options;
+    options.doGrayBalance = grayBalance;
+    run->setOptions(options); // before the curves: the run has no sets to recalculate them from
     run->agListAvailable = true;
     run->outputCurvePoints = {0, 64, 128, 191, 255};
     auto curve = [](const char* name, double mid) {

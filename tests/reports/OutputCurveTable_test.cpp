@@ -30,9 +30,12 @@ QString q(const char* text)
 
 // The worked example: control points at 10, 50 and 90 % and the display
 // curves' values there.
-std::shared_ptr<cSessionDocCurve> exampleRun()
+// The options are set first: a calculation option recalculates the run, and
+// this run has curves but no sets to calculate them from.
+std::shared_ptr<cSessionDocCurve> exampleRun(const cRunOptions& options = cRunOptions())
 {
     auto run = std::make_shared<cSessionDocCurve>();
+    run->setOptions(options);
     run->agListAvailable = true;
     run->outputCurvePoints = {25.5, 127.5, 229.5};
     const std::array<std::array<double, 3>, 4> values{{{21.675, 109.905, 220.32},
@@ -94,20 +97,24 @@ TEST(OutputCurveTable, workedExampleByteForByte)
     const auto run = exampleRun();
     EXPECT_EQ(reportOutputCurveSet(*run), q(kHeader) + q(kRow10) + q(kRow50) + q(kRow90));
 
-    run->outputColumnSort = -1;
+    {
+        cRunOptions options = run->options();
+        options.outputColumnSort = -1;
+        run->setOptions(options);
+    }
     const QString reversed = q(kHeader) + q(kRow90) + q(kRow50) + q(kRow10);
     EXPECT_EQ(reportOutputCurveSet(*run), reversed);
 }
 
 TEST(OutputCurveTable, deltaAndSharedGrayVariants)
 {
-    const auto run = exampleRun();
-    run->outputCurvesAsDelta = true;
-    EXPECT_EQ(firstRowValues(reportOutputCurveSet(*run)), q("10.0 -1.50 -1.80 -2.10 -1.00"));
-    run->doGrayBalance = false;
-    EXPECT_EQ(firstRowValues(reportOutputCurveSet(*run)), q("10.0 -1.65 -1.65 -1.65 -1.00"));
-    run->outputCurvesAsDelta = false;
-    EXPECT_EQ(firstRowValues(reportOutputCurveSet(*run)), q("10.0 8.50 8.50 8.50 9.00"));
+    cRunOptions options;
+    options.outputCurvesAsDelta = true;
+    EXPECT_EQ(firstRowValues(reportOutputCurveSet(*exampleRun(options))), q("10.0 -1.50 -1.80 -2.10 -1.00"));
+    options.doGrayBalance = false;
+    EXPECT_EQ(firstRowValues(reportOutputCurveSet(*exampleRun(options))), q("10.0 -1.65 -1.65 -1.65 -1.00"));
+    options.outputCurvesAsDelta = false;
+    EXPECT_EQ(firstRowValues(reportOutputCurveSet(*exampleRun(options))), q("10.0 8.50 8.50 8.50 9.00"));
 }
 
 TEST(OutputCurveTable, endsOfTheScaleAndEmptyStates)

@@ -107,12 +107,28 @@ TEST_F(ReportFieldsTest, runSettingsFollowTheRun)
     run->outputCurvePoints.assign(23, 1.0);
     EXPECT_EQ(ask("crv:controlPtStyle"), q("controlPtLong"));
     EXPECT_EQ(ask("crv:headerStyle"), q("headerNarrow"));
-    run->grayAimCustom = true;
-    run->paperWhiteA = 0;
-    run->paperWhiteB = -2.0;
+    {
+        cRunOptions options = run->options();
+        options.grayAimCustom = true;
+        run->setOptions(options);
+    }
+    {
+        cRunOptions options = run->options();
+        options.paperWhiteA = 0;
+        run->setOptions(options);
+    }
+    {
+        cRunOptions options = run->options();
+        options.paperWhiteB = -2.0;
+        run->setOptions(options);
+    }
     EXPECT_EQ(ask("crv:mediaAim"), q("Supplied"));
     EXPECT_EQ(ask("crv:mediaAimPoints"), q(".00 / -2.00"));
-    run->doGrayBalance = false;
+    {
+        cRunOptions options = run->options();
+        options.doGrayBalance = false;
+        run->setOptions(options);
+    }
     EXPECT_EQ(ask("crv:grayBalStatus"), q("Off"));
     EXPECT_EQ(ask("crv:mediaAim"), q("n/a"));
     EXPECT_EQ(ask("crv:mediaAimPoints"), q("n/a"));

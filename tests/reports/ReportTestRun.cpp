@@ -22,7 +22,7 @@ std::shared_ptr<cSessionDocCurve> sampleRun(const QString& sampleName, int curve
     run->calcAggregateCurve();
     // As a run pane shows it: the output control points of its set, and the
     // session's first colour standard.
-    run->selectOutputCurveSet(run->outputCurveSet);
+    run->selectOutputCurveSet(run->options().outputCurveSet);
     if (!ColorStandardsRegistry::shared().colorStandards().empty())
         session->selectedColorStd = ColorStandardsRegistry::shared().colorStandards().front();
     // The run refers to its session weakly; the fixture keeps it alive with

@@ -307,20 +307,20 @@ TEST_F(RunRelay, aRunKeepsTheSliceLookupMethodOfItsFirstCalculation)
     const auto run = std::make_shared<cSessionDocCurve>();
     ASSERT_TRUE(run->addMeasurementFile(file));
     run->calcAggregateCurve();
-    EXPECT_EQ(run->sliceInterpMethod, qs("quads"));
+    EXPECT_EQ(run->options().sliceInterpMethod, qs("quads"));
     const std::vector<double> byQuads = cmyDeviceValues(*run);
     ASSERT_EQ(byQuads.size(), 3u * 52u);
 
     application.setSliceInterpMethod(QStringLiteral("closest"));
     run->calcAggregateCurve();
-    EXPECT_EQ(run->sliceInterpMethod, qs("quads"));
+    EXPECT_EQ(run->options().sliceInterpMethod, qs("quads"));
     EXPECT_EQ(cmyDeviceValues(*run), byQuads); // computed as stored with the run
 
     // A new run takes the application's choice, which solves this print differently.
     const auto other = std::make_shared<cSessionDocCurve>();
     ASSERT_TRUE(other->addMeasurementFile(file));
     other->calcAggregateCurve();
-    EXPECT_EQ(other->sliceInterpMethod, qs("closest"));
+    EXPECT_EQ(other->options().sliceInterpMethod, qs("closest"));
     EXPECT_NE(cmyDeviceValues(*other), byQuads);
     EXPECT_EQ(SliceSettings::current().sliceInterpMethod(), qs("closest"));
 }
@@ -350,7 +350,9 @@ TEST(PressMatchCurves, grayCurvesOfDictionaryCodesMatchThoseCodesUnderBothMeasur
         setDeviceCurves(*run, sampledCode(QStringLiteral("C45")), sampledCode(QStringLiteral("B60")),
                         sampledCode(QStringLiteral("H20")), sampledCode(QStringLiteral("A70")));
         run->calculateFinalCurves();
-        run->marovelOutMatchMethod = method;
+        cRunOptions options = run->options();
+        options.marovelOutMatchMethod = method;
+        EXPECT_TRUE(run->setOptions(options));
         run->calcMarovelOutMatch();
         EXPECT_EQ(run->marovelCodesDescription(), qs("C45, B60, H20, A70")) << method;
     }

@@ -41,7 +41,7 @@ protected:
         m_session = cSuperSessionDoc::create();
         m_run = m_session->newSession();
         m_session->addMeasurementFile(path);
-        m_run->selectOutputCurveSet(m_run->outputCurveSet); // the pane does this when it opens
+        m_run->selectOutputCurveSet(m_run->options().outputCurveSet); // the pane does this when it opens
         m_run->calcAggregateCurve();
         ASSERT_EQ(m_run->finalDeviceCurves.size(), 4u);
         ASSERT_FALSE(m_run->outputCurvePoints.empty());

@@ -50,19 +50,19 @@ TEST(RunDefaults, aNewRunHoldsTheDefaultsOfTheRunTables)
         const char* name;
         bool actual, expected;
     } flags[] = {
-        {"doGrayBalance", run->doGrayBalance, true},
-        {"grayBalanceScaled", run->grayBalanceScaled, true},
-        {"grayAimCustom", run->grayAimCustom, false},
-        {"blackAimCustom", run->blackAimCustom, false},
-        {"smoothGray", run->smoothGray, false},
-        {"avgPinwheel", run->avgPinwheel, false},
-        {"syntheticSlices", run->syntheticSlices, true},
-        {"skipBadSlices", run->skipBadSlices, false},
-        {"saveRawSlices", run->saveRawSlices, false},
-        {"sliceInterpPlus", run->sliceInterpPlus, false},
-        {"KcurveUsesCMY", run->KcurveUsesCMY, false},
-        {"outputCurvesAsAbsolute", run->outputCurvesAsAbsolute, false},
-        {"outputCurvesAsDelta", run->outputCurvesAsDelta, false},
+        {"doGrayBalance", run->options().doGrayBalance, true},
+        {"grayBalanceScaled", run->options().grayBalanceScaled, true},
+        {"grayAimCustom", run->options().grayAimCustom, false},
+        {"blackAimCustom", run->options().blackAimCustom, false},
+        {"smoothGray", run->options().smoothGray, false},
+        {"avgPinwheel", run->options().avgPinwheel, false},
+        {"syntheticSlices", run->options().syntheticSlices, true},
+        {"skipBadSlices", run->options().skipBadSlices, false},
+        {"saveRawSlices", run->options().saveRawSlices, false},
+        {"sliceInterpPlus", run->options().sliceInterpPlus, false},
+        {"KcurveUsesCMY", run->options().KcurveUsesCMY, false},
+        {"outputCurvesAsAbsolute", run->options().outputCurvesAsAbsolute, false},
+        {"outputCurvesAsDelta", run->options().outputCurvesAsDelta, false},
         {"allowNonP2Ptarget", run->allowNonP2Ptarget, false},
         {"marovelOutputActive", run->marovelOutputActive, false},
         {"MV_isMarovelSource", run->MV_isMarovelSource, false},
@@ -79,15 +79,15 @@ TEST(RunDefaults, aNewRunHoldsTheDefaultsOfTheRunTables)
         double actual, expected;
     } numbers[] = {
         {"curveCalcMethod", double(run->curveCalcMethod), 1},
-        {"grayPercentAt50", run->grayPercentAt50, 50},
-        {"paperWhiteA", run->paperWhiteA, 0},
-        {"paperWhiteB", run->paperWhiteB, -2},
-        {"featherOffStart100", run->featherOffStart100, 50},
-        {"featherOffStop100", run->featherOffStop100, 100},
-        {"outputCurveSet", double(run->outputCurveSet), 3},
-        {"SIDreference", double(run->SIDreference), 0},
-        {"outputColumnSort", double(run->outputColumnSort), 0},
-        {"marovelOutMatchMethod", double(run->marovelOutMatchMethod), 1},
+        {"grayPercentAt50", run->options().grayPercentAt50, 50},
+        {"paperWhiteA", run->options().paperWhiteA, 0},
+        {"paperWhiteB", run->options().paperWhiteB, -2},
+        {"featherOffStart100", run->options().featherOffStart100, 50},
+        {"featherOffStop100", run->options().featherOffStop100, 100},
+        {"outputCurveSet", double(run->options().outputCurveSet), 3},
+        {"SIDreference", double(run->options().SIDreference), 0},
+        {"outputColumnSort", double(run->options().outputColumnSort), 0},
+        {"marovelOutMatchMethod", double(run->options().marovelOutMatchMethod), 1},
         {"graySlicesAvailable", double(run->graySlicesAvailable()), 6},
     };
     for (const auto& n : numbers)
@@ -129,7 +129,7 @@ TEST(RunDefaults, featherOffStartFollowsThePreferenceOfNewRunsOnly)
             REALEasyPrefs::SetPrefString(QStringLiteral("defaultGrayCusp"), QString::fromUtf8(c.stored));
         else
             REALEasyPrefs::DeletePref(u"defaultGrayCusp");
-        EXPECT_EQ(std::make_shared<cSessionDocCurve>()->featherOffStart100, c.expected)
+        EXPECT_EQ(std::make_shared<cSessionDocCurve>()->options().featherOffStart100, c.expected)
             << (c.stored ? c.stored : "");
     }
     REALEasyPrefs::DeletePref(u"defaultGrayCusp");
@@ -333,8 +333,9 @@ TEST_F(RunAggregate, theRegressionGetsIndependentCopiesOfTheAveragedPatchesWitho
     run->calcAggregateCurve();
     EXPECT_FALSE(run->agListCMY); // only for the regression
 
-    run->sliceInterpPlus = true;
-    run->calcAggregateCurve();
+    cRunOptions regression = run->options();
+    regression.sliceInterpPlus = true;
+    EXPECT_TRUE(run->setOptions(regression)); // recomputes the aggregate
     ASSERT_TRUE(run->agListCMY);
     std::vector<std::shared_ptr<QVcolor>> withoutBlack;
     for (int i = 0; i <= run->agList->colorCount0(); ++i)

@@ -122,7 +122,9 @@ TEST(SessionClosedLoop, aSecondPassBasedOnTheFirstReachesTheNoiseFreeResult)
             QTemporaryDir dir;
             const auto session = cSuperSessionDoc::create();
             const auto solve = [&](cSessionDocCurve& run) {
-                run.sliceInterpPlus = regression;
+                cRunOptions options = run.options();
+                options.sliceInterpPlus = regression;
+                run.setOptions(options);
                 run.calcAggregateCurve();
                 ASSERT_EQ(run.finalDeviceCurves.size(), 4u) << run.lastCalculationError.toStdString();
             };

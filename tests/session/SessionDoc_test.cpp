@@ -150,14 +150,17 @@ TEST_F(SessionRecalculation, recalculatesRootsAndReachesTheOthersThroughTheRelay
     b->setSourceCurves(a);
     c->setSourceCurves(b);
     const auto oldC = c->CgrayCurve;
+    for (const auto& run : {a, b, c})
+        std::static_pointer_cast<FakeRunPane>(run->pane())->curvesNotices = 0;
 
     views.pauses.clear();
     ASSERT_TRUE(session->recalcSessions(true));
     EXPECT_EQ(views.pauses, std::vector<int>(4, 100)); // only A is recalculated directly
     EXPECT_NE(c->CgrayCurve, oldC);                    // C through the relay
+    // Each pane hears once of its run's new curves.
     for (const auto& run : {a, b, c})
-        EXPECT_EQ(std::static_pointer_cast<FakeRunPane>(run->pane())->testTabUpdates, 1);
-    EXPECT_EQ(views.windows.front()->verifyTabUpdates, 1);
+        EXPECT_EQ(std::static_pointer_cast<FakeRunPane>(run->pane())->curvesNotices, 1);
+    EXPECT_EQ(views.windows.front()->recalculatedNotices, 1);
 }
 
 TEST_F(SessionRecalculation, nothingElseStartsWhileItRuns)
@@ -191,19 +194,28 @@ TEST_F(SessionRecalculation, nothingElseStartsWhileItRuns)
     EXPECT_FALSE(run->pane());
 }
 
-TEST_F(SessionRecalculation, aCurveChangeRefreshesEveryOtherPane)
+TEST_F(SessionRecalculation, aCurveChangeReachesThePanesOfDependentRunsOnly)
 {
+    const QString file = printedFile(QStringLiteral("p.txt"), TargetPrinter::PrintedTarget::P2P25);
     const auto session = cSuperSessionDoc::create();
     session->display();
     const auto a = session->mySessRunDocs[0];
     const auto b = session->newSession();
-    b->display();
+    const auto other = session->newSession();
+    for (const auto& run : {b, other})
+        run->display();
+    for (const auto& run : {a, b, other})
+        ASSERT_TRUE(run->addMeasurementFile(file));
+    b->setSourceCurves(a);
     const auto paneA = std::static_pointer_cast<FakeRunPane>(a->pane());
     const auto paneB = std::static_pointer_cast<FakeRunPane>(b->pane());
+    const auto paneOther = std::static_pointer_cast<FakeRunPane>(other->pane());
+    for (const auto& pane : {paneA, paneB, paneOther})
+        pane->curvesNotices = 0;
     session->curvesUpdated(a.get());
-    EXPECT_EQ(paneA->graphRefreshes, 0);
-    EXPECT_EQ(paneB->graphRefreshes, 1);
-    EXPECT_EQ(paneB->outputListRefreshes, 1);
+    EXPECT_EQ(paneA->curvesNotices, 0);
+    EXPECT_EQ(paneB->curvesNotices, 1);
+    EXPECT_EQ(paneOther->curvesNotices, 0);
 }
 
 using RunHooks = SessionFixture;
@@ -220,8 +232,9 @@ TEST_F(RunHooks, aShownRunHasItsPaneUntilItsSessionCloses)
     const auto run = session->mySessRunDocs.front();
     const auto pane = std::static_pointer_cast<FakeRunPane>(run->pane());
     ASSERT_TRUE(pane);
+    pane->setsNotices = 0;
     run->refreshMeasLists();
-    EXPECT_EQ(pane->measListRefreshes, 1);
+    EXPECT_EQ(pane->setsNotices, 1);
 
     // The view shows a labelled copy; the run's own curve keeps its name.
     const auto curve = std::make_shared<cCurve>();
@@ -243,7 +256,7 @@ TEST_F(RunHooks, aShownRunHasItsPaneUntilItsSessionCloses)
     session->close();
     EXPECT_FALSE(run->superDoc() || run->pane() || run->mySessionWindow.lock());
     run->refreshMeasLists(); // no pane: nothing happens
-    EXPECT_EQ(pane->measListRefreshes, 1);
+    EXPECT_EQ(pane->setsNotices, 1);
 }
 
 TEST_F(RunHooks, aG7CalculationShowsItsIntermediateCurvesOnlyWhenTheUserAsks)

@@ -4,8 +4,39 @@
 #include "foundation/SessionContainer.h"
 #include "foundation/SessionContainerItem.h"
 #include "measurement/QVcolorList.h"
+#include "session/cSessionDocCurve.h"
+#include "session/cSuperSessionDoc.h"
 
 #include <QFile>
+
+FakeRunPane::FakeRunPane(const std::shared_ptr<cSessionDocCurve>& shown) : run(shown)
+{
+    cSessionDocCurve* r = shown.get();
+    QObject::connect(r, &cSessionDocRoot::curvesChanged, &m_context, [this] { ++curvesNotices; });
+    QObject::connect(r, &cSessionDocRoot::setsChanged, &m_context, [this] { ++setsNotices; });
+    QObject::connect(r, &cSessionDocRoot::nameChanged, &m_context, [this] { ++nameNotices; });
+    QObject::connect(r, &cSessionDocRoot::optionsChanged, &m_context, [this, r] {
+        ++optionsNotices;
+        shownOutputCurveSet = r->options().outputCurveSet;
+        if (r->options().outputColumnSort != 0)
+            columnSort = r->options().outputColumnSort;
+    });
+    QObject::connect(r, &cSessionDocRoot::sourceChanged, &m_context, [this, r] {
+        ++sourceNotices;
+        marovelText = r->hasMarovelSource() ? r->mySourceCurveDoc.get() : nullptr;
+    });
+}
+
+FakeSessionWindow::FakeSessionWindow(cSuperSessionDoc& session)
+{
+    QObject::connect(&session, &cSuperSessionDoc::runListChanged, &m_context, [this] { ++runListNotices; });
+    QObject::connect(&session, &cSuperSessionDoc::runsRecalculated, &m_context,
+                     [this] { ++recalculatedNotices; });
+    QObject::connect(&session, &cSuperSessionDoc::methodChanged, &m_context, [this] { ++methodNotices; });
+    QObject::connect(&session, &cSuperSessionDoc::nameChanged, &m_context, [this] { ++nameNotices; });
+    QObject::connect(&session, &cSuperSessionDoc::dirtyChanged, &m_context,
+                     [this](bool dirty) { dirtyNotices.push_back(dirty); });
+}
 
 QString SessionFixture::printedFile(const QString& fileName, TargetPrinter::PrintedTarget target,
                                     const PressCondition& condition)

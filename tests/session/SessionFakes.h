@@ -9,6 +9,7 @@
 #include "support/RecordingUserMessages.h"
 #include "support/TargetPrinter.h"
 
+#include <QObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -21,42 +22,43 @@
 
 class cSessionDocCurve;
 
+// A run pane that redraws only from its run's change notices, as the
+// windows do: it counts each notice and keeps what it would show.
 class FakeRunPane final : public iRunPane
 {
 public:
-    explicit FakeRunPane(std::weak_ptr<cSessionDocCurve> run) : run(std::move(run)) {}
+    explicit FakeRunPane(const std::shared_ptr<cSessionDocCurve>& run);
 
     std::weak_ptr<cSessionDocCurve> run;
-    int measListRefreshes = 0;
-    int outputListRefreshes = 0;
-    int graphRefreshes = 0;
-    int pressAimRefreshes = 0;
-    int prefsLoads = 0;
-    int testTabUpdates = 0;
+    int curvesNotices = 0;
+    int setsNotices = 0;
+    int optionsNotices = 0;
+    int nameNotices = 0;
+    int sourceNotices = 0;
     int shownOutputCurveSet = -1;
-    int columnSort = 0;
+    int columnSort = 0; // a run's 0 leaves the table's sort alone
     const cSessionDocCurve* marovelText = nullptr;
 
-    void refreshMeasLists() override { ++measListRefreshes; }
-    void refreshOutputList() override { ++outputListRefreshes; }
-    void refreshGraphs(bool) override { ++graphRefreshes; }
-    void refreshPressAims() override { ++pressAimRefreshes; }
-    void loadPrefsIntoControls() override { ++prefsLoads; }
-    void showOutputCurveSet(int row) override { shownOutputCurveSet = row; }
-    void setOutputColumnSort(int direction) override { columnSort = direction; }
-    void refreshMarovelText(const cSessionDocCurve* source) override { marovelText = source; }
-    void updateTestTabs() override { ++testTabUpdates; }
+private:
+    QObject m_context; // ends the connections with the pane
 };
 
+// A session window; the run list and the Verify pane follow the session's
+// notices.
 class FakeSessionWindow final : public iSessionWindow
 {
 public:
+    explicit FakeSessionWindow(cSuperSessionDoc& session);
+
     QString title;
     REALEasyPrefs::WindowBounds windowBounds{10, 20, 800, 600};
     bool shown = false;
     int setupSelections = 0;
-    int stageListUpdates = 0;
-    int verifyTabUpdates = 0;
+    int runListNotices = 0;
+    int recalculatedNotices = 0;
+    int methodNotices = 0;
+    int nameNotices = 0;
+    std::vector<bool> dirtyNotices;
     std::vector<std::shared_ptr<FakeRunPane>> panes;
 
     QObject* windowObject() override { return nullptr; }
@@ -78,8 +80,9 @@ public:
         panes.push_back(pane);
         return pane;
     }
-    void updateStageList() override { ++stageListUpdates; }
-    void updateVerifyTestTabs() override { ++verifyTabUpdates; }
+
+private:
+    QObject m_context;
 };
 
 class FakeCurveView final : public iCurveView
@@ -133,11 +136,11 @@ public:
     QString suggestedName; // what the save dialog offered
     bool curveViewWanted = false;
 
-    std::shared_ptr<iSessionWindow> createSessionWindow(cSuperSessionDoc&) override
+    std::shared_ptr<iSessionWindow> createSessionWindow(cSuperSessionDoc& session) override
     {
         if (!withWindows)
             return nullptr;
-        windows.push_back(std::make_shared<FakeSessionWindow>());
+        windows.push_back(std::make_shared<FakeSessionWindow>(session));
         return windows.back();
     }
     iCurveView* curveView() override { return &view; }

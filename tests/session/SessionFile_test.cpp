@@ -124,7 +124,7 @@ TEST_F(SessionFile, threeRunsComeBackWithTheirCurvesAndOrder)
     EXPECT_TRUE(messages.messages().isEmpty());
     EXPECT_EQ(views.windows.back()->title, qs("Tonvale2 Session: three"));
     EXPECT_EQ(views.windows.back()->windowBounds.top, 55);
-    EXPECT_GT(views.windows.back()->stageListUpdates, 0);
+    EXPECT_GT(views.windows.back()->runListNotices, 0);
     EXPECT_FALSE(views.progressValues.empty());
 }
 
@@ -204,12 +204,24 @@ TEST_F(SessionFile, whatIsNoSessionFileLeavesNoDocument)
     // a writer that never comes.
     ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("pipe.sess2"))).constData(), 0600), 0);
     ASSERT_TRUE(QDir(scratch.path()).mkdir(QStringLiteral("folder.sess2")));
-    for (const char* name :
-         {"empty.sess2", "text.sess2", "hostile.sess2", "missing.sess2", "pipe.sess2", "folder.sess2"}) {
+    // The message stays; its second line says what was wrong, and where.
+    const std::pair<const char*, const char*> cases[] = {
+        {"empty.sess2", "The file is empty."},
+        {"text.sess2", "Not a ZIP archive (Not a zip archive)."},
+        {"hostile.sess2", "Entry \"../../escaped/prefsFile\" leaves its folder."},
+        {"missing.sess2", "No such file or directory."},
+        {"pipe.sess2", "The file is not a regular file (a pipe, socket or device)."},
+        {"folder.sess2", "The file is a folder."},
+    };
+    for (const auto& [name, reason] : cases) {
         messages.clear();
         EXPECT_FALSE(cSuperSessionDoc::openSessionFile(path(QString::fromUtf8(name)))) << name;
-        EXPECT_EQ(messages.messageTexts(), qsl({"Error opening session file. File may be busy or damaged"}))
-            << name;
+        const QStringList texts = messages.messageTexts();
+        ASSERT_EQ(texts.size(), 1) << name;
+        const QStringList lines = texts.front().split(u'\n');
+        ASSERT_EQ(lines.size(), 2) << name;
+        EXPECT_EQ(lines[0], qs("Error opening session file. File may be busy or damaged")) << name;
+        EXPECT_EQ(lines[1].toStdString(), std::string(reason)) << name;
     }
     EXPECT_TRUE(views.windows.empty());
     EXPECT_FALSE(QDir(scratch.path()).exists(QStringLiteral("../escaped")));

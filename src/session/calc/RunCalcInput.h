@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
 #pragma once
 
+#include "session/RunOptions.h"
+
 #include <QString>
 
 #include <memory>
@@ -10,14 +12,16 @@ class cGrayAimCurve;
 class iRunCalcHooks;
 class QVcolorList;
 
-// What the curve calculations of a run read: the run's properties and
-// options under the run's own names. The run fills one before each step of
-// its recalculation chain (cSessionDocRoot::calcInput) and stores what the
-// step gives back; the calculations keep nothing after the call. Lists are
+// What the curve calculations of a run read: the run's options (the one
+// value the run holds, so an option reaches the calculation without being
+// named here) and its measurements and aims. The run fills one before each
+// step of its recalculation chain (cSessionDocRoot::calcInput) and stores
+// what the step gives back; the calculations keep nothing after the call.
+// An empty sliceInterpMethod stands for the application's current choice. Lists are
 // borrowed for the call, curves and the gray aim are shared with the run:
 // the calculations read them and build new curves, except where a field
 // says it is written.
-struct cRunCalcInput
+struct cRunCalcInput : cRunOptions
 {
     // --- measurements ------------------------------------------------------
     QVcolorList* agList = nullptr; // the average of the included sets
@@ -38,26 +42,7 @@ struct cRunCalcInput
     // Written: the G7 calculation sets its paper, solid and custom fields.
     std::shared_ptr<cGrayAimCurve> grayAimCurve;
 
-    // --- options -----------------------------------------------------------------
     QString P2Pversion; // "23" or "25"
-    bool doGrayBalance = true;
-    bool grayBalanceScaled = true;
-    bool grayAimCustom = false;
-    double paperWhiteA = 0.0;
-    double paperWhiteB = -2.0;
-    bool blackAimCustom = false;
-    bool smoothGray = false;
-    double featherOffStart100 = 50.0; // percent
-    double featherOffStop100 = 100.0; // percent
-    bool avgPinwheel = false;
-    bool syntheticSlices = true;
-    bool saveRawSlices = false;
-    bool sliceInterpPlus = false; // gray balance by regression instead of slice lookup
-    bool KcurveUsesCMY = false;
-    bool outputCurvesAsAbsolute = false;
-    // The slice lookup method ("pinwheel", "quads", ...); empty: the
-    // application's current choice (SliceSettings::current()).
-    QString sliceInterpMethod;
 
     iRunCalcHooks* hooks = nullptr;
 };

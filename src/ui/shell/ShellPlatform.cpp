@@ -33,6 +33,11 @@ public:
 
     QString chooseSessionSaveFile(QWidget* parent, const QString& suggestedName) override
     {
+        // A whole-program test answers the dialog through the environment
+        // (no dialog can be clicked on a virtual display).
+        const QString scripted = qEnvironmentVariable("TONVALE2_AUTOMATION_SAVE_AS");
+        if (!scripted.isEmpty())
+            return scripted;
         QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Save Session"), suggestedName,
                                                     QStringLiteral("Tonvale2 session (*.sess2)"));
         if (!path.isEmpty() && !path.endsWith(QStringLiteral(".sess2"), Qt::CaseInsensitive))

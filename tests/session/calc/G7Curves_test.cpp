@@ -476,6 +476,30 @@ TEST(G7Curves, optionsThatShapeTheCurves)
     EXPECT_FALSE(missing.error.isEmpty());
 }
 
+TEST(G7Curves, aCurveThatWouldHoldNotANumberIsRefusedByName)
+{
+    // A black aim with a point that is not a number (a damaged reference)
+    // must give no curves rather than curves the exports would write as "nan".
+    PrintedRun run(CalibratedPrint::printP2P25(driftedPress()));
+    for (const Mode mode : {Mode::ToneOnly, Mode::Slices}) {
+        setMode(run.in, mode);
+        auto damaged = std::make_shared<cCurve>();
+        const cCurve& aim = *run.in.referenceCurveK;
+        for (int i = 0; i <= aim.controlCurve2DpointNum0(); ++i)
+            damaged->appendControlPoint(i == aim.controlCurve2DpointNum0() / 2 ? std::nan("")
+                                                                               : aim.controlCurveArray2D(0, i),
+                                        aim.controlCurveArray2D(1, i));
+        const std::shared_ptr<cCurve> intact = run.in.referenceCurveK;
+        run.in.referenceCurveK = damaged;
+        const RunCalc::cG7Result r = RunCalc::calculateG7Curves(run.in);
+        run.in.referenceCurveK = intact;
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.finalDeviceCurves.empty());
+        EXPECT_TRUE(r.error.contains(QStringLiteral("K2K")) && r.error.contains(QStringLiteral("not numbers")))
+            << qPrintable(r.error);
+    }
+}
+
 // The solid prints with full ink: every device curve ends at 255, also when
 // the sheet's 95 % gray and black steps measure darker than its solids (a
 // press that fills in, or noise), which leaves the chained lookups short.

@@ -234,3 +234,29 @@ TEST(GraySliceSet, rawSliceDumpGoesToTheChosenFile)
     EXPECT_TRUE(lines[4].startsWith(QStringLiteral("AAA0\t0\t0\t0\t0\t")));
     EXPECT_TRUE(lines[4 + 8 * 25 + 24].startsWith(QStringLiteral("III24\t100\t100\t100\t0\t")));
 }
+
+TEST(GraySliceSet, aRawSliceDumpThatCannotBeWrittenIsReportedAndTheSlicesStay)
+{
+    struct FileChooser : iRunCalcHooks
+    {
+        QString path;
+        QString rawSlicesFile() override { return path; }
+    } chooser;
+    QTemporaryDir dir;
+    chooser.path = dir.filePath(QStringLiteral("no such folder/slices.txt"));
+    RecordingUserMessages messages;
+    ScopedUserMessages scope(messages);
+    PrintedRun run(nominalPrint());
+    run.in.syntheticSlices = false;
+    run.in.saveRawSlices = true;
+    run.in.hooks = &chooser;
+    const RunCalc::cSliceSetResult result = RunCalc::createSliceSet(run.in, 1, 7);
+    EXPECT_TRUE(result.ok); // the calculation goes on without the dump
+    const QStringList texts = messages.messageTexts();
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts.front().startsWith(QStringLiteral("Error: the raw slices could not be written to ") +
+                                         chooser.path))
+        << qPrintable(texts.front());
+    EXPECT_GT(texts.front().split(u'\n').value(1).size(), 0); // the reason
+    EXPECT_FALSE(QFile::exists(chooser.path));
+}

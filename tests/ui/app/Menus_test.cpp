@@ -5,7 +5,7 @@
 #include "ShellTestSupport.h"
 
 #include "app/Application.h"
-#include "app/MainWindow.h"
+#include "ui/session/wTonvale2.h"
 #include "foundation/REALEasyPrefs.h"
 #include "session/cSuperSessionDoc.h"
 #include "support/RecordingUserMessages.h"
@@ -86,7 +86,7 @@ private slots:
         Application app;
         const auto a = app.newDocument();
         const auto b = app.newDocument();
-        for (MainWindow* w : app.sessionWindows()) {
+        for (wTonvale2* w : app.sessionWindows()) {
             MenuBarCurve* bar = MenuBarCurve::of(w);
             QVERIFY(bar);
             QCOMPARE(w->menuBar(), bar->menuBar());
@@ -160,7 +160,7 @@ private slots:
         QVERIFY(!window.bar->action(QStringLiteral("FilePrintPress"))->isEnabled());
 
         const auto session = app.newDocument();
-        auto* sessionWindow = qobject_cast<MainWindow*>(session->myWindow.data());
+        auto* sessionWindow = qobject_cast<wTonvale2*>(session->myWindow.data());
         MenuBarCurve* bar = MenuBarCurve::of(sessionWindow);
         bar->refresh();
         QVERIFY(!bar->action(QStringLiteral("FileSave"))->isEnabled());
@@ -256,7 +256,7 @@ private slots:
         QPointer<wPreferences> prefs = wPreferences::openInstance();
         QVERIFY(prefs && prefs->isVisible());
         app.refreshDEprefs();
-        for (MainWindow* w : app.sessionWindows())
+        for (wTonvale2* w : app.sessionWindows())
             QCOMPARE(w->deltaEUpdates(), 1);
         prefs->close();
     }
@@ -269,7 +269,7 @@ private slots:
         MenuBarCurve* bar = MenuBarCurve::of(app.sessionWindows().front());
         bar->action(QStringLiteral("FileQuit"))->trigger();
         QVERIFY(app.quitting);
-        for (MainWindow* w : app.sessionWindows())
+        for (wTonvale2* w : app.sessionWindows())
             QVERIFY(!w->isVisible());
     }
 };

@@ -6,7 +6,7 @@
 
 #include "app/Application.h"
 #include "app/FileTypes.h"
-#include "app/MainWindow.h"
+#include "ui/session/wTonvale2.h"
 #include "app/cRecentItemsList.h"
 #include "session/cSuperSessionDoc.h"
 #include "support/RecordingUserMessages.h"
@@ -99,7 +99,7 @@ private slots:
         QCOMPARE(messages.messages().size(), 1);
         QVERIFY(messages.messageTexts().front().contains(QStringLiteral("This is an unknown filetype: 3 notes.dat")));
         QCOMPARE(platform.beeps, 1);
-        for (MainWindow* w : app.sessionWindows())
+        for (wTonvale2* w : app.sessionWindows())
             QVERIFY(w->windowTitle().startsWith(QStringLiteral("Tonvale2 Session: untitled session ")));
     }
 
@@ -158,7 +158,7 @@ private slots:
 
         const auto session = app.newDocument();
         session->filespec = upper;
-        auto* window = qobject_cast<MainWindow*>(session->myWindow.data());
+        auto* window = qobject_cast<wTonvale2*>(session->myWindow.data());
         QVERIFY(window);
         QCOMPARE(app.documentIsOpen(upper), window);
         QCOMPARE(app.documentIsOpen(lower), nullptr);

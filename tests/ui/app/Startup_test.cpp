@@ -5,7 +5,7 @@
 #include "ShellTestSupport.h"
 
 #include "app/Application.h"
-#include "app/MainWindow.h"
+#include "ui/session/wTonvale2.h"
 #include "foundation/REALEasyPrefs.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
@@ -163,8 +163,11 @@ private slots:
         const auto& run = app.sessions().front()->mySessRunDocs.front();
         QVERIFY(run->CgrayCurvePts && run->KgrayCurvePts);
         QVERIFY(messages.messages().isEmpty());
-        MainWindow* window = app.sessionWindows().front();
-        QCOMPARE(window->windowTitle(), QStringLiteral("Tonvale2 Session: ") + app.sessions().front()->name);
+        wTonvale2* window = app.sessionWindows().front();
+        // The session holds the file's measurements unsaved: the title says so.
+        QVERIFY(app.sessions().front()->dirty());
+        QCOMPARE(window->windowTitle(),
+                 QStringLiteral("Tonvale2 Session: ") + app.sessions().front()->name + QStringLiteral(" *"));
         QVERIFY(window->grab().save(QStringLiteral(TONVALE_BUILD_DIR "/session-window.png")));
 
         // After start-up a handed-over file opens at once.
@@ -182,7 +185,7 @@ private slots:
         platform.advanceTo(100);
         QTRY_VERIFY_WITH_TIMEOUT(app.splash()->appSetupComplete(), 5000);
         platform.advanceTo(3000);
-        QPointer<MainWindow> window = app.sessionWindows().value(0);
+        QPointer<wTonvale2> window = app.sessionWindows().value(0);
         QVERIFY(window);
         QTimer::singleShot(0, this, [] { QApplication::closeAllWindows(); });
         QCOMPARE(QApplication::exec(), 0);

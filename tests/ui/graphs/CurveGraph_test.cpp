@@ -46,19 +46,19 @@ struct PickerScope
     ~PickerScope() { iColorPicker::install(previous); }
 };
 
+// A shown run's pane, counting the run's notices that its measurement list
+// (and the curves drawn in the session's colours) must be redrawn.
 class CountingPane final : public iRunPane
 {
 public:
+    explicit CountingPane(cSessionDocCurve& run)
+    {
+        QObject::connect(&run, &cSessionDocRoot::setsChanged, &m_context, [this] { ++refreshes; });
+    }
     int refreshes = 0;
-    void refreshMeasLists() override { ++refreshes; }
-    void refreshOutputList() override {}
-    void refreshGraphs(bool) override {}
-    void refreshPressAims() override {}
-    void loadPrefsIntoControls() override {}
-    void showOutputCurveSet(int) override {}
-    void setOutputColumnSort(int) override {}
-    void refreshMarovelText(const cSessionDocCurve*) override {}
-    void updateTestTabs() override {}
+
+private:
+    QObject m_context;
 };
 
 QImage paintedImage(cBackingCanvas& canvas)
@@ -182,7 +182,7 @@ private slots:
         PickerScope picker;
         const auto session = cSuperSessionDoc::create();
         const auto run = session->newSession();
-        auto pane = std::make_shared<CountingPane>();
+        auto pane = std::make_shared<CountingPane>(*run);
         run->myContainerControl = pane;
         session->idealCurveColor = RGBColor{10, 20, 30};
 
@@ -220,7 +220,7 @@ private slots:
         picker.picker.answer = QColor(1, 2, 3);
         const auto session = cSuperSessionDoc::create();
         const auto run = session->newSession();
-        auto pane = std::make_shared<CountingPane>();
+        auto pane = std::make_shared<CountingPane>(*run);
         run->myContainerControl = pane;
         const RGBColor before = session->averagedCurveColor;
 

@@ -157,7 +157,9 @@ private slots:
             QVERIFY(picture.save(graphsSampleFolder() + QStringLiteral("/output-mode%1.png").arg(mode)));
         }
         chart.mode = 0;
-        computed.run->doGrayBalance = false;
+        cRunOptions toneOnly = computed.run->options();
+        toneOnly.doGrayBalance = false;
+        QVERIFY(computed.run->setOptions(toneOnly)); // recalculates the tone-only curves
         chart.refreshCurves();
         QCOMPARE(chart.plotItems.size(), 4);
 

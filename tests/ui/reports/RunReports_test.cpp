@@ -147,7 +147,7 @@ std::shared_ptr<cSessionDocCurve> sampleRun(int curveMethod = 1)
     run->calcAggregateCurve();
     // As a run pane shows it: the output control points of its set, and the
     // session's first colour standard.
-    run->selectOutputCurveSet(run->outputCurveSet);
+    run->selectOutputCurveSet(run->options().outputCurveSet);
     if (!ColorStandardsRegistry::shared().colorStandards().empty())
         session->selectedColorStd = ColorStandardsRegistry::shared().colorStandards().front();
     run->noteAdditionals = QStringLiteral("Curves for plate set 12");

@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#include "app/Automation.h"
+
+#include "app/Application.h"
+#include "color/Curve.h"
+#include "foundation/Log.h"
+#include "session/cSessionDocCurve.h"
+#include "session/cSuperSessionDoc.h"
+#include "ui/session/wTonvale2.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QSaveFile>
+#include <QTextStream>
+#include <QTimer>
+
+#include <memory>
+
+namespace Automation {
+
+namespace {
+
+bool writeDump(const cSuperSessionDoc& session, const QString& path)
+{
+    QString text;
+    QTextStream out(&text);
+    out << "method " << session.curveCalcMethod() << '\n';
+    for (const auto& run : session.mySessRunDocs) {
+        out << "run " << run->name << " sets " << run->measLists.size() << " source "
+            << (run->mySourceCurveDoc ? run->mySourceCurveDoc->name : QStringLiteral("-")) << '\n';
+        const std::shared_ptr<cCurve> curves[4] = {run->CgrayCurvePts, run->MgrayCurvePts, run->YgrayCurvePts,
+                                                   run->KgrayCurvePts};
+        for (int ink = 0; ink < 4; ++ink) {
+            out << "  " << "CMYK"[ink] << ':';
+            if (!curves[ink]) {
+                out << " none\n";
+                continue;
+            }
+            for (int x = 0; x <= 255; x += 15)
+                out << ' ' << QString::number(curves[ink]->lookup(x), 'f', 3);
+            out << '\n';
+        }
+    }
+    out.flush();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(text.toUtf8());
+    return file.commit();
+}
+
+struct Runner
+{
+    QStringList commands;
+    int waited = 0;
+};
+
+void step(Application& app, const std::shared_ptr<Runner>& runner)
+{
+    const QList<wTonvale2*> windows = app.sessionWindows();
+    wTonvale2* window = windows.isEmpty() ? nullptr : windows.front();
+    const auto session = window ? window->session() : nullptr;
+    const bool idle = window && window->isVisible() && session && !session->isRecalculating() &&
+                      !QApplication::activeModalWidget();
+    if (!idle) {
+        // A minute at most: a program that never settles fails its test.
+        if (++runner->waited < 600)
+            QTimer::singleShot(100, &app, [&app, runner] { step(app, runner); });
+        else
+            App::debugLog(QStringLiteral("automation: no idle session window"));
+        return;
+    }
+    if (runner->commands.isEmpty())
+        return;
+    const QString command = runner->commands.takeFirst();
+    const QString argument = command.section(u':', 1);
+    if (command.startsWith(u"menu:")) {
+        if (auto* action = window->menuBar()->findChild<QAction*>(argument))
+            action->trigger();
+        else
+            App::debugLog(QStringLiteral("automation: no menu item ") + argument);
+    } else if (command.startsWith(u"screenshot:")) {
+        window->grab().save(argument);
+    } else if (command.startsWith(u"dump:")) {
+        writeDump(*session, argument);
+    }
+    QTimer::singleShot(100, &app, [&app, runner] { step(app, runner); });
+}
+
+} // namespace
+
+void startIfRequested(Application& app)
+{
+    const QString script = qEnvironmentVariable("TONVALE2_AUTOMATION");
+    if (script.isEmpty())
+        return;
+    auto runner = std::make_shared<Runner>();
+    runner->commands = script.split(u';', Qt::SkipEmptyParts);
+    QTimer::singleShot(100, &app, [&app, runner] { step(app, runner); });
+}
+
+} // namespace Automation

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#include "app/ShellSessionViews.h"
+
+#include "ui/graphs/ChartSeams.h"
+#include "ui/graphs/wCurveView.h"
+#include "ui/session/wTonvale2.h"
+#include "ui/shell/ShellPlatform.h"
+
+#include <QCoreApplication>
+
+std::shared_ptr<iSessionWindow> ShellSessionViews::createSessionWindow(cSuperSessionDoc& session)
+{
+    std::shared_ptr<iSessionWindow> window = wTonvale2::create(session);
+    if (windowMade)
+        windowMade(static_cast<wTonvale2*>(window.get()));
+    return window;
+}
+
+iCurveView* ShellSessionViews::curveView()
+{
+    return wCurveView::instance();
+}
+
+bool ShellSessionViews::curveViewRequested()
+{
+    // Alt held as a G7 calculation starts opens the diagnostic curve view.
+    return iModifierKeys::current().optionKey();
+}
+
+void ShellSessionViews::processEvents(int milliseconds)
+{
+    Q_UNUSED(milliseconds);
+    // Lets windows redraw during long work; the user's input waits.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+QString ShellSessionViews::chooseSessionSaveFile(const QString& suggestedName, QObject* window)
+{
+    return ShellPlatform::current().chooseSessionSaveFile(qobject_cast<QWidget*>(window), suggestedName);
+}

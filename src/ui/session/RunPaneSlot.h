@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#pragma once
+
+#include "session/SessionViews.h"
+#include "ui/controls/iCurvePane.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class cSessionDocCurve;
+class QLabel;
+
+// What the session window needs of a run's pane. The window creates one per
+// run through the installed maker, places it in the pane area and shows the
+// current run's pane; the run talks to it as its iRunPane.
+class RunPaneView : public iRunPane, public iCurvePane
+{
+public:
+    ~RunPaneView() override = default;
+
+    virtual QWidget* widget() = 0;
+    // Lays out the pane's graphs for its present size.
+    virtual void centerSeparators() {}
+    // The run's new name, as the pane's title.
+    virtual void setName(const QString& name) = 0;
+    // Re-colours the measurement lists and graphs with the delta-E
+    // thresholds now in the preferences.
+    virtual void refreshDEprefs() {}
+    // Takes over the tab selection of the run pane shown before.
+    virtual void syncPane(RunPaneView& previous) { Q_UNUSED(previous); }
+    // Refills the pane's Based On choices; `expert` shows the advanced
+    // slice options.
+    virtual void populateBasedOnPopup(bool expert) { Q_UNUSED(expert); }
+};
+
+using RunPaneMaker = std::function<std::shared_ptr<RunPaneView>(const std::shared_ptr<cSessionDocCurve>& run,
+                                                                 QWidget* parent)>;
+
+// Stands in the pane area for a run until the calibration run pane is
+// plugged in: the run's name and its measurement count, redrawn from the
+// run's notices.
+class RunPanePlaceholder final : public QWidget, public RunPaneView
+{
+    Q_OBJECT
+public:
+    RunPanePlaceholder(const std::shared_ptr<cSessionDocCurve>& run, QWidget* parent);
+
+    QWidget* widget() override { return this; }
+    void setName(const QString& name) override;
+    bool handlePaneChange(int code) override;
+
+    // How often the run announced new curves (each recalculation does).
+    int outputRefreshes() const { return m_outputRefreshes; }
+    int lastPaneKey() const { return m_lastKey; }
+
+private:
+    void redraw();
+    std::weak_ptr<cSessionDocCurve> m_run;
+    QLabel* m_title;
+    QLabel* m_info;
+    int m_outputRefreshes = 0;
+    int m_lastKey = 0;
+};

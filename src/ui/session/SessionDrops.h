@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#pragma once
+
+#include <QStringList>
+
+// What a drop of files and folders on a session window gives a run: the
+// files as dropped, then the measurement files found in each folder (its
+// subfolders too, a few levels deep), in name order. Hidden items and links
+// that lead out of a folder already walked are skipped.
+namespace SessionDrops {
+
+QStringList measurementFiles(const QStringList& dropped);
+
+} // namespace SessionDrops

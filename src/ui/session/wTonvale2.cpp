@@ -1,0 +1,850 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#include "ui/session/wTonvale2.h"
+
+#include "foundation/REALEasyPrefs.h"
+#include "foundation/UserMessages.h"
+#include "session/cSessionDocCurve.h"
+#include "session/cSuperSessionDoc.h"
+#include "ui/controls/EdgeLayout.h"
+#include "ui/controls/QVlistBox.h"
+#include "ui/controls/QVpopupMenu.h"
+#include "ui/controls/UtilityButton.h"
+#include "ui/session/SessionDrops.h"
+#include "ui/session/ccPreQual.h"
+#include "ui/session/ccSetup.h"
+#include "ui/shell/ShellArt.h"
+#include "ui/shell/ShellPlatform.h"
+
+#include <QAbstractItemDelegate>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+using L = EdgeLayout;
+
+RunPaneMaker& runPaneMaker()
+{
+    static RunPaneMaker maker;
+    return maker;
+}
+
+std::function<int(const QWidget*)>& screenWidth()
+{
+    static std::function<int(const QWidget*)> provider;
+    return provider;
+}
+
+// The verification and virtual press run panes plug in here later.
+class PanePlaceholder final : public QWidget, public iCurvePane
+{
+public:
+    PanePlaceholder(const QString& title, const QString& name, QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(name);
+        auto* heading = new QLabel(title, this);
+        QFont bold = heading->font();
+        bold.setBold(true);
+        bold.setPointSize(14);
+        heading->setFont(bold);
+        auto* layout = new EdgeLayout(this, QSize(820, 479));
+        layout->add(heading, QRect(4, 0, 400, 22), L::LockLeft | L::LockTop);
+    }
+    bool handlePaneChange(int) override { return true; }
+};
+
+// The header picture: the program's mark and name, drawn at 171 x 55.
+class HeaderCanvas final : public QWidget
+{
+public:
+    explicit HeaderCanvas(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("Canvas1")); }
+    std::function<void(bool alt)> pressed;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter g(this);
+        g.setRenderHint(QPainter::Antialiasing);
+        const QImage icon = ShellArt::iconImage(40);
+        g.drawImage(QRect(4, 7, 40, 40), icon);
+        QFont f = font();
+        f.setBold(true);
+        f.setPointSize(17);
+        g.setFont(f);
+        g.setPen(QColor(0x22, 0x22, 0x22));
+        g.drawText(QRect(52, 6, 118, 28), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Tonvale2"));
+        QFont s = font();
+        s.setPointSizeF(s.pointSizeF() * 0.8);
+        g.setFont(s);
+        g.setPen(QColor(0x55, 0x55, 0x55));
+        g.drawText(QRect(53, 33, 118, 16), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("press calibration"));
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (pressed)
+            pressed(event->modifiers().testFlag(Qt::AltModifier));
+    }
+};
+
+// The window's backdrop: a light band behind the header, the separator line.
+class Backdrop final : public QWidget
+{
+public:
+    explicit Backdrop(QWidget* parent) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter g(this);
+        g.fillRect(rect(), palette().window());
+        QLinearGradient band(0, 0, 0, 73);
+        band.setColorAt(0, QColor(0xF4, 0xF4, 0xF4));
+        band.setColorAt(1, QColor(0xE3, 0xE3, 0xE3));
+        g.fillRect(QRect(0, 0, width(), 73), band);
+        g.setPen(QColor(0xB8, 0xB8, 0xB8));
+        g.drawLine(0, 73, width(), 73);
+        g.setPen(QColor(0x80, 0x80, 0x80));
+        g.drawLine(140, 73, 140, std::min(height(), 1500));
+    }
+};
+
+QPushButton* paneButtonMake(const QString& caption, const QString& name, QWidget* parent)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setCheckable(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+} // namespace
+
+// --- construction -------------------------------------------------------------------------------
+
+wTonvale2::wTonvale2(const std::shared_ptr<cSuperSessionDoc>& session, QWidget* parent)
+    : QMainWindow(parent), m_session(session)
+{
+    setObjectName(QStringLiteral("sessionWindow"));
+    setWindowTitle(QStringLiteral("Tonvale2"));
+    setWindowIcon(ShellArt::appIcon());
+    MenuBarCurve::install(this);
+    m_showSecretSauce = REALEasyPrefs::GetPrefBoolean(u"ExpertTools", false);
+    buildControls();
+    setAcceptDrops(true);
+
+    // Opening: the panes take the pane area, the run list fills.
+    updateStageList();
+    const int available = screenWidth() ? screenWidth()(this)
+                          : (screen() ? screen()->availableGeometry().width() : 0);
+    if (available > 1100)
+        resize(1100, height());
+    if (session) {
+        m_setup->open(session);
+        // The run list is redrawn from the session's notices only.
+        connect(session.get(), &cSuperSessionDoc::runListChanged, this, &wTonvale2::updateStageList);
+        connect(session.get(), &cSuperSessionDoc::runsRecalculated, this, &wTonvale2::updateStageList);
+    }
+}
+
+wTonvale2::~wTonvale2()
+{
+    // The runs' panes go with the window; the runs keep only weak links.
+    m_runPanes.clear();
+}
+
+std::shared_ptr<iSessionWindow> wTonvale2::create(cSuperSessionDoc& session)
+{
+    auto* window = new wTonvale2(session.shared_from_this());
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<wTonvale2> guard(window);
+    return std::shared_ptr<iSessionWindow>(window, [guard](iSessionWindow*) {
+        if (guard)
+            guard->deleteLater();
+    });
+}
+
+void wTonvale2::setRunPaneMaker(RunPaneMaker maker)
+{
+    runPaneMaker() = std::move(maker);
+}
+
+void wTonvale2::setScreenWidthProvider(std::function<int(const QWidget*)> provider)
+{
+    screenWidth() = std::move(provider);
+}
+
+void wTonvale2::buildControls()
+{
+    m_content = new Backdrop(this);
+    m_content->setObjectName(QStringLiteral("sessionContent"));
+    m_content->setMinimumSize(1000, 480);
+    m_content->setMaximumSize(32000, 32000);
+    setCentralWidget(m_content);
+    auto* layout = new EdgeLayout(m_content, kDesignSize);
+
+    m_list = new QVlistBox(m_content);
+    m_list->setObjectName(QStringLiteral("ListBoxRuns"));
+    m_list->setColumnCount(1);
+    m_list->horizontalHeader()->hide();
+    m_list->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_list->verticalHeader()->setDefaultSectionSize(18);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setShowGrid(false);
+    QFont small = m_list->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    m_list->setFont(small);
+    layout->add(m_list, QRect(8, 184, 126, 203), L::LockLeft | L::LockTop | L::LockBottom);
+    m_list->installEventFilter(this);
+    m_list->viewport()->installEventFilter(this);
+
+    m_plus = new UtilityButton(UtilityButton::Add, m_content);
+    m_plus->setObjectName(QStringLiteral("buttonStagePlus"));
+    layout->add(m_plus, QRect(8, 386, 24, 22), L::LockLeft | L::LockBottom);
+    m_minus = new UtilityButton(UtilityButton::Remove, m_content);
+    m_minus->setObjectName(QStringLiteral("buttonStageMinus"));
+    m_minus->setEnabled(false);
+    layout->add(m_minus, QRect(31, 386, 24, 22), L::LockLeft | L::LockBottom);
+
+    m_setup = new ccSetup(m_content);
+    m_preQual = new ccPreQual(m_content);
+    m_postQual = new PanePlaceholder(QStringLiteral("Verification"), QStringLiteral("ccPostQual1"), m_content);
+    m_vpr = new PanePlaceholder(QStringLiteral("Virtual Press Run"), QStringLiteral("ccVPRmodule1"), m_content);
+    for (QWidget* pane : {static_cast<QWidget*>(m_setup), static_cast<QWidget*>(m_preQual), m_postQual, m_vpr}) {
+        layout->add(pane, kPaneArea, L::LockAll);
+        pane->hide();
+    }
+
+    auto* header = new HeaderCanvas(m_content);
+    header->pressed = [this](bool alt) {
+        if (alt)
+            toggleSecretSauce();
+        else
+            emit aboutBoxRequested();
+    };
+    m_header = header;
+    layout->add(header, QRect(8, 8, 171, 55), L::LockNone);
+
+    m_buttons[0] = paneButtonMake(QStringLiteral("Setup"), QStringLiteral("buttonSetup"), m_content);
+    m_buttons[1] = paneButtonMake(QStringLiteral("Ink Test"), QStringLiteral("buttonPreQual"), m_content);
+    m_buttons[2] = paneButtonMake(QStringLiteral("Calibration Runs"), QStringLiteral("buttonRuns"), m_content);
+    m_buttons[3] = paneButtonMake(QStringLiteral("G7 Verify"), QStringLiteral("buttonPostQual"), m_content);
+    m_buttons[4] = paneButtonMake(QStringLiteral("Virtual Press Run"), QStringLiteral("buttonVPR"), m_content);
+    layout->add(m_buttons[0], QRect(8, 93, 126, 22), L::LockLeft | L::LockTop);
+    layout->add(m_buttons[1], QRect(8, 127, 126, 22), L::LockLeft | L::LockTop);
+    layout->add(m_buttons[2], QRect(8, 161, 126, 22), L::LockLeft | L::LockTop);
+    layout->add(m_buttons[3], QRect(8, 433, 126, 22), L::LockLeft | L::LockBottom);
+    layout->add(m_buttons[4], QRect(8, 475, 126, 22), L::LockLeft | L::LockBottom);
+    for (int i = 0; i < 5; ++i) {
+        connect(m_buttons[i], &QPushButton::clicked, this, [this, i] {
+            selectPane(i + 1);
+            if (i == 2)
+                m_list->setFocus();
+        });
+    }
+
+    m_company = new QLabel(m_content);
+    m_company->setObjectName(QStringLiteral("textCompany"));
+    m_press = new QLabel(m_content);
+    m_press->setObjectName(QStringLiteral("textPress"));
+    QFont headerFont = m_company->font();
+    headerFont.setPointSizeF(headerFont.pointSizeF() * 1.1);
+    headerFont.setBold(true);
+    m_company->setFont(headerFont);
+    layout->add(m_company, QRect(221, 9, 372, 20), L::LockNone);
+    layout->add(m_press, QRect(221, 32, 372, 20), L::LockNone);
+
+    connect(m_setup, &ccSetup::companyNameUpdate, m_company, &QLabel::setText);
+    connect(m_setup, &ccSetup::pressNameUpdate, m_press, &QLabel::setText);
+    connect(m_setup, &ccSetup::curveMethodChanged, this, &wTonvale2::updatePostQualButton);
+    connect(m_setup, &ccSetup::recalculating, this, &wTonvale2::setBusy);
+
+    connect(m_plus, &UtilityButton::action, this, [this] {
+        if (m_busy)
+            return;
+        m_list->setFocus();
+        newRun();
+        if (const auto s = session())
+            s->setDirty(true);
+    });
+    connect(m_minus, &UtilityButton::action, this, [this] {
+        if (m_busy)
+            return;
+        m_list->setFocus();
+        removeRun();
+    });
+    connect(m_list, &QTableWidget::itemSelectionChanged, this, [this] { runSelectionChanged(); });
+    connect(m_list, &QTableWidget::itemDoubleClicked, this, [this] { beginRename(); });
+    connect(m_list->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+        const int row = m_editingRow;
+        m_editingRow = -1;
+        if (row >= 0)
+            finishRename(row);
+    });
+
+    // The window's own size: the content at its design size under the menu bar.
+    resize(kDesignSize.width(), kDesignSize.height() + (menuBar() ? menuBar()->sizeHint().height() : 0));
+}
+
+// --- panes -----------------------------------------------------------------------------------
+
+QPushButton* wTonvale2::paneButton(int n) const
+{
+    return n >= 1 && n <= 5 ? m_buttons[n - 1] : nullptr;
+}
+
+QWidget* wTonvale2::paneWidget(int n) const
+{
+    switch (n) {
+    case 1:
+        return m_setup;
+    case 2:
+        return m_preQual;
+    case 3: {
+        const auto run = currentSessDoc();
+        const auto pane = run ? runPane(run.get()) : nullptr;
+        return pane ? pane->widget() : nullptr;
+    }
+    case 4:
+        return m_postQual;
+    case 5:
+        return m_vpr;
+    default:
+        return nullptr;
+    }
+}
+
+std::shared_ptr<RunPaneView> wTonvale2::runPane(const cSessionDocCurve* run) const
+{
+    for (const RunEntry& e : m_runPanes)
+        if (e.run.lock().get() == run)
+            return e.pane;
+    return nullptr;
+}
+
+void wTonvale2::placePane(QWidget* pane)
+{
+    if (auto* layout = m_content->findChild<EdgeLayout*>(QString(), Qt::FindDirectChildrenOnly))
+        layout->add(pane, kPaneArea, L::LockAll);
+}
+
+void wTonvale2::selectPane(int n)
+{
+    m_setup->setVisible(n == 1);
+    m_buttons[0]->setChecked(n == 1);
+    m_preQual->setVisible(n == 2);
+    m_buttons[1]->setChecked(n == 2);
+    m_buttons[2]->setChecked(n == 3);
+    if (const auto run = currentSessDoc()) {
+        if (const auto pane = runPane(run.get())) {
+            pane->widget()->setVisible(n == 3);
+            auto* previous = dynamic_cast<RunPaneView*>(m_currentPane);
+            if (m_paneSync && previous && previous != pane.get())
+                pane->syncPane(*previous);
+            m_currentPane = pane.get();
+            pane->populateBasedOnPopup(m_showSecretSauce);
+        }
+    }
+    if (n != 3)
+        setFocus();
+    m_postQual->setVisible(n == 4);
+    m_buttons[3]->setChecked(n == 4);
+    m_vpr->setVisible(n == 5);
+    m_buttons[4]->setChecked(n == 5);
+    if (n == 1)
+        m_currentPane = m_setup;
+    else if (n == 2)
+        m_currentPane = m_preQual;
+    else if (n == 4)
+        m_currentPane = dynamic_cast<iCurvePane*>(m_postQual);
+    else if (n == 5)
+        m_currentPane = dynamic_cast<iCurvePane*>(m_vpr);
+    else if (n == 3 && !currentSessDoc())
+        m_currentPane = nullptr; // no run: nothing takes the arrow keys
+    m_currentPaneID = n;
+}
+
+void wTonvale2::selectSetupPane()
+{
+    selectPane(1);
+}
+
+void wTonvale2::updatePostQualButton(int method)
+{
+    if (method == 1)
+        m_buttons[3]->setText(QStringLiteral("G7 Verify"));
+    else if (method == 2)
+        m_buttons[3]->setText(QStringLiteral("TVI Verify"));
+}
+
+void wTonvale2::setBusy(bool busy)
+{
+    // While the session recalculates nothing here may start other work on it.
+    m_busy = busy;
+    m_list->setEnabled(!busy);
+    m_plus->setEnabled(!busy);
+    m_minus->setEnabled(!busy && m_list->selectionModel()->hasSelection());
+    for (QPushButton* b : m_buttons)
+        b->setEnabled(!busy);
+    for (int ink = 0; ink < 4; ++ink)
+        m_setup->popupTVIcurve(ink)->setEnabled(!busy);
+}
+
+// --- runs ----------------------------------------------------------------------------------
+
+int wTonvale2::runCount() const
+{
+    return m_list->rowCount();
+}
+
+std::shared_ptr<iRunPane> wTonvale2::displayRun(const std::shared_ptr<cSessionDocCurve>& run)
+{
+    std::shared_ptr<RunPaneView> pane;
+    if (runPaneMaker())
+        pane = runPaneMaker()(run, m_content);
+    if (!pane)
+        pane = std::make_shared<RunPanePlaceholder>(run, m_content);
+    // The widget belongs to the pane's shared holder, not to the content.
+    QWidget* w = pane->widget();
+    w->hide();
+    placePane(w);
+    pane->centerSeparators();
+    m_runPanes.push_back({run, pane});
+    updateStageList();
+    selectStageItem(run);
+    return pane;
+}
+
+void wTonvale2::newRun()
+{
+    const auto s = session();
+    if (!s)
+        return;
+    s->newSession()->display();
+}
+
+void wTonvale2::removeRun()
+{
+    const auto s = session();
+    const auto run = currentSessDoc();
+    const int row = m_list->currentRow();
+    if (s && run && row >= 0 && m_list->selectionModel()->hasSelection()) {
+        UserMessages::Question q;
+        q.text = QStringLiteral("Delete \"%1\"?").arg(run->name);
+        q.detail = QStringLiteral("The run and its measurements are removed from the session.");
+        q.yesText = QStringLiteral("Delete");
+        q.noText = QStringLiteral("Cancel");
+        q.withCancel = false;
+        if (UserMessages::current().ask(q) != UserMessages::Answer::Yes)
+            return;
+        // The run's pane goes first: nothing may draw or take keys from it.
+        if (const auto pane = runPane(run.get())) {
+            pane->widget()->hide();
+            if (m_currentPane == pane.get())
+                m_currentPane = nullptr;
+        }
+        std::erase_if(m_runPanes, [&run](const RunEntry& e) { return e.run.lock() == run; });
+        s->removeRun(run.get());
+        // Runs based on the removed run stand on their own from now on, as
+        // they do when a session is read without their source.
+        for (const auto& other : s->mySessRunDocs)
+            if (other->mySourceCurveDoc == run)
+                other->setSourceCurves(nullptr);
+        run->close();
+        m_currentRun.reset();
+        {
+            const QSignalBlocker block(m_list);
+            m_list->removeRow(row);
+            m_list->clearSelection();
+            m_list->setCurrentItem(nullptr);
+        }
+        m_minus->setEnabled(false);
+        updateStageList();
+        s->setDirty(true);
+    }
+    selectPane(3);
+}
+
+void wTonvale2::selectStageItem(const std::shared_ptr<cSessionDocCurve>& run)
+{
+    const auto s = session();
+    if (!s)
+        return;
+    for (int i = 0; i < m_list->rowCount(); ++i)
+        if (static_cast<std::size_t>(i) < s->mySessRunDocs.size() && s->mySessRunDocs[static_cast<std::size_t>(i)] == run) {
+            m_list->selectRow(i);
+            runSelectionChanged();
+            return;
+        }
+}
+
+QString wTonvale2::indentSpaces(int n)
+{
+    return n > 0 ? QString(2 * n, u' ') : QString();
+}
+
+void wTonvale2::updateStageList()
+{
+    const auto s = session();
+    const int selected = m_list->selectionModel()->hasSelection() ? m_list->currentRow() : -1;
+    {
+        const QSignalBlocker block(m_list);
+        m_list->setRowCount(0);
+        if (s) {
+            std::vector<const cSessionDocCurve*> stack;
+            int n = 0;
+            for (const auto& run : s->mySessRunDocs) {
+                while (!stack.empty()) {
+                    if (stack.back() == run->mySourceCurveDoc.get()) {
+                        ++n;
+                        break;
+                    }
+                    stack.pop_back();
+                    --n;
+                }
+                n = std::max(n, 0);
+                const int row = m_list->addRow(indentSpaces(n) + run->name);
+                m_list->item(row, 0)->setData(Qt::UserRole, QVariant::fromValue(quintptr(run.get())));
+                stack.push_back(run.get());
+            }
+        }
+    }
+    if (selected >= 0 && selected < m_list->rowCount()) {
+        const QSignalBlocker block(m_list);
+        m_list->selectRow(selected);
+    }
+    if (selected >= 0)
+        runSelectionChanged();
+}
+
+void wTonvale2::runSelectionChanged()
+{
+    if (const auto run = currentSessDoc())
+        if (const auto pane = runPane(run.get()))
+            pane->widget()->hide();
+    const bool hasRow = m_list->selectionModel()->hasSelection();
+    m_minus->setEnabled(hasRow && !m_busy);
+    const auto s = session();
+    const int row = hasRow ? m_list->currentRow() : -1;
+    if (s && row >= 0 && static_cast<std::size_t>(row) < s->mySessRunDocs.size()) {
+        const auto run = s->mySessRunDocs[static_cast<std::size_t>(row)];
+        m_currentRun = run;
+        if (const auto pane = runPane(run.get()))
+            pane->widget()->show();
+    }
+    selectPane(3);
+}
+
+void wTonvale2::beginRename()
+{
+    const int row = m_list->currentRow();
+    QTableWidgetItem* item = row >= 0 ? m_list->item(row, 0) : nullptr;
+    if (!item || m_busy)
+        return;
+    {
+        const QSignalBlocker block(m_list);
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
+        item->setText(item->text().trimmed());
+    }
+    m_editingRow = row;
+    m_list->editItem(item);
+    if (auto* editor = m_list->findChild<QLineEdit*>())
+        editor->selectAll();
+}
+
+void wTonvale2::finishRename(int row)
+{
+    const auto s = session();
+    QTableWidgetItem* item = m_list->item(row, 0);
+    if (!s || !item || static_cast<std::size_t>(row) >= s->mySessRunDocs.size())
+        return;
+    const auto run = s->mySessRunDocs[static_cast<std::size_t>(row)];
+    // A name made of blanks alone keeps the old name.
+    const QString name = item->text().trimmed();
+    if (!name.isEmpty())
+        run->name = name;
+    if (const auto pane = runPane(run.get()))
+        pane->setName(run->name);
+    s->setDirty(true);
+    {
+        const QSignalBlocker block(m_list);
+        item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    }
+    updateStageList();
+}
+
+void wTonvale2::updateDEprefs()
+{
+    ++m_deltaEUpdates;
+    const auto s = session();
+    if (!s)
+        return;
+    for (std::size_t i = 0; i < s->mySessRunDocs.size(); ++i)
+        s->mySessRunDocs[i]->refreshMeasLists();
+    // The thresholds are a view setting: each pane re-colours what it shows.
+    for (const RunEntry& entry : m_runPanes)
+        if (entry.pane)
+            entry.pane->refreshDEprefs();
+}
+
+void wTonvale2::toggleSecretSauce()
+{
+    // Only for users who switched the expert tools on in the preferences.
+    if (!REALEasyPrefs::GetPrefBoolean(u"ExpertTools", false) && !m_showSecretSauce)
+        return;
+    m_showSecretSauce = !m_showSecretSauce;
+    updateStageList();
+}
+
+// --- keys ----------------------------------------------------------------------------------
+
+int wTonvale2::keyCode(const QKeyEvent* event)
+{
+    int code = 0;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        code = 28;
+        break;
+    case Qt::Key_Right:
+        code = 29;
+        break;
+    case Qt::Key_Up:
+        code = 30;
+        break;
+    case Qt::Key_Down:
+        code = 31;
+        break;
+    default:
+        return 0;
+    }
+    return event->modifiers().testFlag(Qt::ShiftModifier) ? -code : code;
+}
+
+void wTonvale2::handlePanelChange(int code)
+{
+    if (m_currentPaneID == 3) {
+        const int row = m_list->selectionModel()->hasSelection() ? m_list->currentRow() : -1;
+        if (code == 31 && row < m_list->rowCount() - 1) {
+            m_paneSync = true;
+            m_list->selectRow(row + 1);
+            m_paneSync = false;
+            return;
+        }
+        if (code == 30 && row > 0) {
+            m_paneSync = true;
+            m_list->selectRow(row - 1);
+            m_paneSync = false;
+            return;
+        }
+    }
+    if (code == 28 || code == 29 || code == -28 || code == -29) {
+        if (m_currentPane)
+            m_currentPane->handlePaneChange(code);
+        return;
+    }
+    int n = m_currentPaneID;
+    if (code == 31)
+        n = std::min(n + 1, 5);
+    else if (code == 30)
+        n = std::max(n - 1, 1);
+    selectPane(n);
+}
+
+void wTonvale2::keyPressEvent(QKeyEvent* event)
+{
+    if (const int code = keyCode(event); code != 0 && !m_busy)
+        handlePanelChange(code);
+    QMainWindow::keyPressEvent(event);
+}
+
+bool wTonvale2::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        if (const int code = keyCode(static_cast<QKeyEvent*>(event)); code != 0) {
+            if (!m_busy)
+                handlePanelChange(code);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// --- drops ---------------------------------------------------------------------------------
+
+void wTonvale2::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!m_busy && event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void wTonvale2::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (m_busy || !event->mimeData()->hasUrls())
+        return;
+    // Passing over a pane button or the run list brings that pane forward,
+    // so the files can be dropped where they belong.
+    QWidget* under = m_content->childAt(m_content->mapFrom(this, event->position().toPoint()));
+    while (under && under->parentWidget() != m_content)
+        under = under->parentWidget();
+    if (under == m_buttons[1] && m_currentPaneID != 2)
+        selectPane(2);
+    else if ((under == m_buttons[2] || under == m_list) && m_currentPaneID != 3)
+        selectPane(3);
+    else if (under == m_buttons[3] && m_currentPaneID != 4)
+        selectPane(4);
+    if (under == m_list) {
+        const int row = m_list->rowAt(m_list->viewport()->mapFrom(this, event->position().toPoint()).y());
+        if (row >= 0 && row != m_list->currentRow())
+            m_list->selectRow(row);
+    }
+    event->acceptProposedAction();
+}
+
+void wTonvale2::dropEvent(QDropEvent* event)
+{
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    ShellPlatform::current().bringToFront(this);
+    dropFiles(paths);
+}
+
+void wTonvale2::dropFiles(const QStringList& paths)
+{
+    if (m_busy)
+        return;
+    if (m_currentPaneID == 2) {
+        m_preQual->addSampleFiles(paths);
+        return;
+    }
+    const auto run = currentSessDoc();
+    if (!run)
+        return;
+    if (m_currentPaneID != 3)
+        selectPane(3);
+    for (const QString& file : SessionDrops::measurementFiles(paths))
+        run->addMeasurementFile(file);
+}
+
+// --- window --------------------------------------------------------------------------------
+
+void wTonvale2::setTitle(const QString& title)
+{
+    m_baseTitle = title;
+    showTitle();
+}
+
+void wTonvale2::showTitle()
+{
+    // The session sets the window's modified state (cDocument::setDirty); the
+    // title carries the mark so that it shows on every desktop.
+    setWindowTitle(isWindowModified() ? m_baseTitle + QStringLiteral(" *") : m_baseTitle);
+}
+
+void wTonvale2::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ModifiedChange && !m_baseTitle.isEmpty())
+        showTitle();
+}
+
+void wTonvale2::show()
+{
+    QMainWindow::show();
+    ShellPlatform::current().bringToFront(this);
+}
+
+REALEasyPrefs::WindowBounds wTonvale2::bounds() const
+{
+    const QRect g = geometry();
+    return {g.left(), g.top(), g.width(), g.height()};
+}
+
+void wTonvale2::setBounds(const REALEasyPrefs::WindowBounds& b)
+{
+    setGeometry(b.left, b.top, b.width, b.height);
+}
+
+void wTonvale2::ensureOnscreen()
+{
+    if (QGuiApplication::screenAt(geometry().center()))
+        return;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().topLeft() + QPoint(40, 40));
+}
+
+bool wTonvale2::menuAction(const QString& item, QAction* action)
+{
+    Q_UNUSED(action);
+    if (item == u"FileClose") {
+        close();
+        return true;
+    }
+    const auto s = session();
+    if (!s || m_busy)
+        return false;
+    if (item == u"FileSave" || item == u"FileSaveAs") {
+        if (item == u"FileSave")
+            s->saveDocument();
+        else
+            s->saveDocumentAS();
+        setWindowModified(s->dirty());
+        setTitle(QStringLiteral("Tonvale2 Session: ") + s->displayName());
+        if (!s->filespec.isEmpty() && !s->dirty())
+            emit savedAs(s->filespec);
+        return true;
+    }
+    if (item == u"FilePageSetup") {
+        if (s->pageSetup())
+            s->setDirty(true);
+        return true;
+    }
+    return false;
+}
+
+void wTonvale2::enableMenuItems(MenuBarCurve& bar)
+{
+    const auto s = session();
+    bar.enable(QStringLiteral("FileClose"));
+    bar.enable(QStringLiteral("FileSave"), s && s->dirty() && !m_busy);
+    bar.enable(QStringLiteral("FileSaveAs"), s != nullptr && !m_busy);
+    bar.enable(QStringLiteral("FilePageSetup"), s != nullptr);
+    const auto run = currentSessDoc();
+    const bool print = run && m_currentPaneID == 3 && run->agListAvailable;
+    bar.enable(QStringLiteral("FilePrint"), print);
+    bar.enable(QStringLiteral("FilePrintPress"), print);
+    bar.enable(QStringLiteral("FileExportMeasurementFile"), run && run->selectedMeas != nullptr);
+}
+
+void wTonvale2::closeEvent(QCloseEvent* event)
+{
+    const auto s = session();
+    if (m_busy || (s && s->cancelClose())) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    m_currentPane = nullptr;
+    if (s) {
+        s->close();
+        emit sessionClosed(s.get());
+    }
+}

@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#pragma once
+
+#include "session/SessionViews.h"
+#include "ui/session/RunPaneSlot.h"
+#include "ui/shell/MenuBarCurve.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class ccPreQual;
+class ccSetup;
+class cSessionDocCurve;
+class cSuperSessionDoc;
+class QLabel;
+class QPushButton;
+class QVlistBox;
+class UtilityButton;
+
+// The window of one session: the run list indented by source, five pane
+// buttons and the pane area, where the Setup, Ink Test, current run,
+// verification and virtual press run panes take turns. It computes nothing:
+// it lists the session's runs and passes window-level commands to the
+// session.
+class wTonvale2 final : public QMainWindow, public iSessionWindow, public iMenuHandler
+{
+    Q_OBJECT
+public:
+    static constexpr QSize kDesignSize{1000, 589};
+    static constexpr QRect kPaneArea{160, 90, 820, 479};
+
+    explicit wTonvale2(const std::shared_ptr<cSuperSessionDoc>& session, QWidget* parent = nullptr);
+    ~wTonvale2() override;
+
+    // A window for the session held the way the session expects: the widget
+    // goes when it closes or when the session lets go of it.
+    static std::shared_ptr<iSessionWindow> create(cSuperSessionDoc& session);
+    // What makes a run's pane; the placeholder until one is installed.
+    static void setRunPaneMaker(RunPaneMaker maker);
+    // The available width of the screen that holds a window (a seam for tests).
+    static void setScreenWidthProvider(std::function<int(const QWidget*)> provider);
+
+    std::shared_ptr<cSuperSessionDoc> session() const { return m_session.lock(); }
+
+    // Pane numbers: 1 Setup, 2 Ink Test, 3 Calibration Runs, 4 Verify, 5 VPR.
+    void selectPane(int n);
+    int currentPaneID() const { return m_currentPaneID; }
+    iCurvePane* currentPane() const { return m_currentPane; }
+    std::shared_ptr<cSessionDocCurve> currentSessDoc() const { return m_currentRun.lock(); }
+    void newRun();
+    // Removes the selected run after the user agreed.
+    void removeRun();
+    void selectStageItem(const std::shared_ptr<cSessionDocCurve>& run);
+    static QString indentSpaces(int n);
+    void updateDEprefs();
+    void updatePostQualButton(int method);
+    void handlePanelChange(int code);
+    bool showSecretSauce() const { return m_showSecretSauce; }
+    void toggleSecretSauce();
+    // Adds dropped measurement files (folders searched) where the shown pane
+    // takes them.
+    void dropFiles(const QStringList& paths);
+    // Starts renaming the selected run in the list.
+    void beginRename();
+    int deltaEUpdates() const { return m_deltaEUpdates; }
+    int runCount() const;
+
+    ccSetup* setupPane() const { return m_setup; }
+    ccPreQual* preQualPane() const { return m_preQual; }
+    QWidget* content() const { return m_content; }
+    QVlistBox* listBoxRuns() const { return m_list; }
+    UtilityButton* buttonStagePlus() const { return m_plus; }
+    UtilityButton* buttonStageMinus() const { return m_minus; }
+    QPushButton* paneButton(int n) const;
+    QLabel* textCompany() const { return m_company; }
+    QLabel* textPress() const { return m_press; }
+    QWidget* paneWidget(int n) const;
+    std::shared_ptr<RunPaneView> runPane(const cSessionDocCurve* run) const;
+
+    // iSessionWindow
+    QObject* windowObject() override { return this; }
+    void setTitle(const QString& title) override;
+    void show() override;
+    REALEasyPrefs::WindowBounds bounds() const override;
+    void setBounds(const REALEasyPrefs::WindowBounds& bounds) override;
+    void ensureOnscreen() override;
+    void selectSetupPane() override;
+    std::shared_ptr<iRunPane> displayRun(const std::shared_ptr<cSessionDocCurve>& run) override;
+    void updateStageList();
+
+    // iMenuHandler
+    bool menuAction(const QString& item, QAction* action) override;
+    void enableMenuItems(MenuBarCurve& bar) override;
+
+signals:
+    void sessionClosed(cSuperSessionDoc* session);
+    void savedAs(const QString& path);
+    // A click on the header picture.
+    void aboutBoxRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void runSelectionChanged();
+    void finishRename(int row);
+    void setBusy(bool busy);
+    void showTitle();
+    void placePane(QWidget* pane);
+    static int keyCode(const QKeyEvent* event);
+
+    std::weak_ptr<cSuperSessionDoc> m_session;
+    std::weak_ptr<cSessionDocCurve> m_currentRun;
+    iCurvePane* m_currentPane = nullptr;
+    int m_currentPaneID = 0;
+    bool m_paneSync = false;
+    bool m_showSecretSauce = false;
+    bool m_busy = false;
+    int m_deltaEUpdates = 0;
+    int m_editingRow = -1;
+    QString m_baseTitle;
+
+    struct RunEntry
+    {
+        std::weak_ptr<cSessionDocCurve> run;
+        std::shared_ptr<RunPaneView> pane;
+    };
+    std::vector<RunEntry> m_runPanes;
+
+    QWidget* m_content = nullptr;
+    QWidget* m_header = nullptr;
+    QVlistBox* m_list = nullptr;
+    UtilityButton* m_plus = nullptr;
+    UtilityButton* m_minus = nullptr;
+    QPushButton* m_buttons[5] = {};
+    QLabel* m_company = nullptr;
+    QLabel* m_press = nullptr;
+    ccSetup* m_setup = nullptr;
+    ccPreQual* m_preQual = nullptr;
+    QWidget* m_postQual = nullptr;
+    QWidget* m_vpr = nullptr;
+};

@@ -1,0 +1,191 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// Operations of the session that own a whole sequence: opening a measurement
+// file, recalculating chains of runs, and keeping long notes.
+#include "SessionFakes.h"
+
+#include "color/Curve.h"
+#include "measurement/QVcolorList.h"
+#include "session/cSessionDocCurve.h"
+#include "session/cSuperSessionDoc.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using Target = TargetPrinter::PrintedTarget;
+
+std::shared_ptr<FakeRunPane> paneOf(const cSessionDocCurve& run)
+{
+    return std::static_pointer_cast<FakeRunPane>(run.pane());
+}
+
+std::vector<double> outputValues(const cSessionDocCurve& run)
+{
+    std::vector<double> values;
+    for (const auto& curve : {run.CgrayCurvePts, run.MgrayCurvePts, run.YgrayCurvePts, run.KgrayCurvePts}) {
+        EXPECT_TRUE(curve);
+        if (!curve)
+            continue;
+        for (int i = 0; i <= curve->controlCurve2DpointNum0(); ++i)
+            values.push_back(curve->controlCurveArray2D(1, i));
+    }
+    return values;
+}
+
+} // namespace
+
+using SessionOperations = SessionFixture;
+
+TEST_F(SessionOperations, aMeasurementFileOpensIntoANewSessionAsItIsAddedToAnother)
+{
+    const QString file = printedFile(QStringLiteral("warm.txt"), Target::P2P25, {{8, 6, 10, 12}, 2, -3});
+    bool added = false;
+    const auto opened = cSuperSessionDoc::openMeasurementFile(file, &added);
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(added);
+    ASSERT_EQ(opened->mySessRunDocs.size(), 1u);
+    const auto& run = *opened->mySessRunDocs.front();
+    EXPECT_TRUE(run.pane()); // shown
+    ASSERT_EQ(run.measLists.size(), 1u);
+    EXPECT_EQ(run.outputCurvePoints.size(), 11u); // the new run's 10 % set
+    ASSERT_EQ(run.finalDeviceCurves.size(), 4u);
+    EXPECT_TRUE(run.lastCalculationError.isEmpty());
+    EXPECT_EQ(paneOf(run)->shownOutputCurveSet, 3);
+    EXPECT_GT(paneOf(run)->curvesNotices, 0);
+
+    // The same file added to a session without runs takes the same path.
+    const auto other = cSuperSessionDoc::create();
+    ASSERT_TRUE(other->addMeasurementFile(file));
+    ASSERT_EQ(other->mySessRunDocs.size(), 1u);
+    EXPECT_EQ(outputValues(*other->mySessRunDocs.front()), outputValues(run));
+
+    // A refused file leaves the session shown with an empty run.
+    const QString notMeasurements = path(QStringLiteral("notes.txt"));
+    {
+        QFile f(notMeasurements);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("no measurements here\n");
+    }
+    messages.clear();
+    const auto empty = cSuperSessionDoc::openMeasurementFile(notMeasurements, &added);
+    EXPECT_FALSE(added);
+    ASSERT_TRUE(empty && empty->sessionWindow());
+    ASSERT_EQ(empty->mySessRunDocs.size(), 1u);
+    EXPECT_TRUE(empty->mySessRunDocs.front()->measLists.empty());
+    EXPECT_FALSE(messages.messages().isEmpty());
+}
+
+TEST_F(SessionOperations, eachRunOfAChainIsRecalculatedOnceInDependencyOrder)
+{
+    // Twenty runs, each based on the one before, listed last to first.
+    const QString file = printedFile(QStringLiteral("p.txt"), Target::P2P25, {{8, 6, 10, 12}, 2, -3});
+    const auto session = cSuperSessionDoc::create();
+    session->display();
+    for (int i = 1; i < 20; ++i)
+        session->newSession()->display();
+    std::shared_ptr<cSessionDocCurve> previous;
+    for (const auto& run : session->mySessRunDocs) {
+        ASSERT_TRUE(run->addMeasurementFile(file));
+        run->setSourceCurves(previous);
+        previous = run;
+    }
+    const cSuperSessionDoc::RunList chain = session->mySessRunDocs;
+    std::reverse(session->mySessRunDocs.begin(), session->mySessRunDocs.end());
+
+    views.curveViewWanted = true; // every G7 solve clears the curve view once
+    for (const bool onlyIndependent : {false, true}) {
+        std::vector<const cSessionDocCurve*> notified;
+        std::vector<QMetaObject::Connection> connections;
+        for (const auto& run : chain) {
+            paneOf(*run)->curvesNotices = 0;
+            connections.push_back(QObject::connect(run.get(), &cSessionDocRoot::curvesChanged,
+                                                   [&notified, r = run.get()] { notified.push_back(r); }));
+        }
+        views.view.clears = 0;
+        ASSERT_TRUE(session->recalcSessions(onlyIndependent));
+        for (const auto& c : connections)
+            QObject::disconnect(c);
+        EXPECT_EQ(views.view.clears, 20) << onlyIndependent;
+        std::vector<const cSessionDocCurve*> expected;
+        for (const auto& run : chain)
+            expected.push_back(run.get());
+        EXPECT_EQ(notified, expected) << onlyIndependent; // each once, every source before its dependents
+        EXPECT_EQ(views.windows.front()->recalculatedNotices, onlyIndependent ? 2 : 1);
+    }
+    // The last run composes on the nineteen before it: far from the identity.
+    EXPECT_GT(std::abs(chain.back()->CgrayCurvePts->lookup(127.5) - 127.5), 5.0);
+}
+
+TEST_F(SessionOperations, runsBasedOnARemovedRunAreRecalculatedOnTheirOwn)
+{
+    const QString file = printedFile(QStringLiteral("p.txt"), Target::P2P25, {{8, 6, 10, 12}, 2, -3});
+    const auto session = cSuperSessionDoc::create();
+    session->display();
+    const auto a = session->mySessRunDocs.front();
+    const auto b = session->newSession();
+    const auto c = session->newSession();
+    for (const auto& run : {b, c})
+        run->display();
+    for (const auto& run : {a, b, c})
+        ASSERT_TRUE(run->addMeasurementFile(file));
+    b->setSourceCurves(a);
+    c->setSourceCurves(b);
+    session->removeRun(a.get());
+    EXPECT_EQ(views.windows.front()->runListNotices, 4); // three runs added, one removed
+    const std::vector<double> before = outputValues(*c);
+
+    views.curveViewWanted = true;
+    for (const bool onlyIndependent : {true, false}) {
+        views.view.clears = 0;
+        ASSERT_TRUE(session->recalcSessions(onlyIndependent));
+        // B is a root now, C follows it; the removed run is not solved.
+        EXPECT_EQ(views.view.clears, 2) << onlyIndependent;
+        EXPECT_EQ(b->mySourceCurveDoc, a); // still composes on it
+        EXPECT_EQ(outputValues(*c), before) << onlyIndependent;
+    }
+}
+
+TEST_F(SessionOperations, aCalculationThatCannotRunSaysWhyAndTheNextOneClearsIt)
+{
+    const auto session = cSuperSessionDoc::create();
+    session->display();
+    const auto run = session->mySessRunDocs.front();
+    session->setCurveCalcMethod(2); // TVI, without the session's TVI aims
+    EXPECT_EQ(views.windows.front()->methodNotices, 1);
+    ASSERT_TRUE(run->addMeasurementFile(printedFile(QStringLiteral("p.txt"), Target::P2P25)));
+    EXPECT_EQ(run->lastCalculationError, qs("The TVI references or the measured ramps are missing."));
+    EXPECT_TRUE(run->finalDeviceCurves.empty());
+
+    session->setCurveCalcMethod(1);
+    ASSERT_TRUE(session->recalcSessions(false));
+    EXPECT_TRUE(run->lastCalculationError.isEmpty());
+    EXPECT_EQ(run->finalDeviceCurves.size(), 4u);
+}
+
+TEST_F(SessionOperations, notesOfAMillionCharactersComeBackWhole)
+{
+    QString note;
+    note.reserve(1000000);
+    const QString pattern = QStringLiteral("Press 4, paper B: \u00e9t\u00e9 \u2013 line\nsecond\\line\r");
+    while (note.size() < 1000000)
+        note += pattern;
+    note.truncate(1000000);
+    const auto session = cSuperSessionDoc::create();
+    session->display();
+    session->noteAdditionals = note;
+    session->notePress = note.left(70000);
+    session->mySessRunDocs.front()->noteAdditionals = note.right(100000);
+    views.saveFile = path(QStringLiteral("notes.sess2"));
+    ASSERT_TRUE(session->saveSessionDocument());
+
+    const auto reopened = cSuperSessionDoc::openSessionFile(views.saveFile);
+    ASSERT_TRUE(reopened);
+    EXPECT_TRUE(messages.messages().isEmpty()); // nothing replaced by a default
+    EXPECT_EQ(reopened->noteAdditionals.size(), 1000000);
+    EXPECT_TRUE(reopened->noteAdditionals == note);
+    EXPECT_TRUE(reopened->notePress == note.left(70000));
+    EXPECT_TRUE(reopened->mySessRunDocs.front()->noteAdditionals == note.right(100000));
+}

@@ -1,0 +1,371 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#include "compare/ColorStandardsRegistry.h"
+#include "color/Curve.h"
+#include "compare/CompToolDatum.h"
+#include "session/cSessionDocCurve.h"
+#include "session/cSuperSessionDoc.h"
+#include "support/RecordingUserMessages.h"
+#include "support/TestMain.h"
+#include "support/TestPaths.h"
+#include "ui/controls/QVlistBox.h"
+#include "ui/controls/QVpopupMenu.h"
+#include "ui/controls/UtilityButton.h"
+#include "ui/session/PaneGraph.h"
+#include "ui/session/TVIlineStyles.h"
+#include "ui/session/ccPreQual.h"
+#include "ui/session/ccSetup.h"
+#include "ui/session/wTonvale2.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Windows for the sessions a test displays; records what the setup pane's
+// method controls looked like whenever the model let events run.
+class TestViews final : public SessionViews
+{
+public:
+    std::shared_ptr<iSessionWindow> createSessionWindow(cSuperSessionDoc& session) override
+    {
+        auto window = wTonvale2::create(session);
+        last = static_cast<wTonvale2*>(window.get());
+        return window;
+    }
+    iCurveView* curveView() override { return nullptr; }
+    iSinglaneExtractChooser* singlaneChooser() override { return nullptr; }
+    void processEvents(int) override
+    {
+        if (last)
+            methodEnabledWhileBusy.append(last->setupPane()->radioG7()->isEnabled() ||
+                                          last->setupPane()->radioTVI()->isEnabled());
+    }
+    std::unique_ptr<iOpenProgress> openProgress() override { return nullptr; }
+    QString chooseSessionSaveFile(const QString&, QObject*) override { return saveAs; }
+
+    QPointer<wTonvale2> last;
+    QList<bool> methodEnabledWhileBusy;
+    QString saveAs;
+};
+
+void setContentSize(wTonvale2& w, QSize size)
+{
+    const QSize frame = w.size() - w.content()->size();
+    w.resize(size + frame);
+    QTRY_COMPARE_WITH_TIMEOUT(w.content()->size(), size, 2000);
+}
+
+QStringList rowTexts(const wTonvale2& w)
+{
+    QStringList texts;
+    for (int i = 0; i < w.listBoxRuns()->rowCount(); ++i)
+        texts.append(w.listBoxRuns()->item(i, 0)->text());
+    return texts;
+}
+
+} // namespace
+
+class SessionWindowTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestViews m_views;
+    std::unique_ptr<ScopedSessionViews> m_scopedViews;
+    RecordingUserMessages m_messages;
+    std::unique_ptr<ScopedUserMessages> m_scopedMessages;
+    std::shared_ptr<cSuperSessionDoc> m_session;
+
+    wTonvale2& openNew(int screenWidth = 1000)
+    {
+        wTonvale2::setScreenWidthProvider([screenWidth](const QWidget*) { return screenWidth; });
+        m_session = cSuperSessionDoc::create();
+        m_session->display();
+        return *m_views.last;
+    }
+
+private slots:
+    void init()
+    {
+        m_scopedViews = std::make_unique<ScopedSessionViews>(m_views);
+        m_scopedMessages = std::make_unique<ScopedUserMessages>(m_messages);
+        m_messages.clear();
+        m_views.methodEnabledWhileBusy.clear();
+    }
+    void cleanup()
+    {
+        if (m_views.last)
+            delete m_views.last.data();
+        m_session.reset();
+        m_scopedMessages.reset();
+        m_scopedViews.reset();
+    }
+
+    void newSessionOpensOnSetupWithOneRun()
+    {
+        wTonvale2& w = openNew();
+        QCOMPARE(rowTexts(w), QStringList{QStringLiteral("Run 1 - Calibration")});
+        QVERIFY(w.listBoxRuns()->item(0, 0)->isSelected());
+        QCOMPARE(w.currentPaneID(), 1);
+        QVERIFY(w.paneButton(1)->isChecked());
+        for (int n = 2; n <= 5; ++n) {
+            QVERIFY(!w.paneButton(n)->isChecked());
+            QVERIFY(!w.paneWidget(n)->isVisible());
+        }
+        QVERIFY(w.setupPane()->isVisible());
+        QVERIFY(w.buttonStageMinus()->isEnabled());
+        QVERIFY(!m_session->dirty());
+        QCOMPARE(w.textCompany()->text(), QString());
+        QCOMPARE(w.paneButton(4)->text(), QStringLiteral("G7 Verify"));
+        QCOMPARE(w.content()->width(), 1000);
+
+        // The layout at the smallest size: navigation and pane area follow their locks.
+        setContentSize(w, QSize(1000, 480));
+        QCOMPARE(w.setupPane()->geometry(), QRect(160, 90, 820, 370));
+        QCOMPARE(w.listBoxRuns()->geometry(), QRect(8, 184, 126, 94));
+        QCOMPARE(w.buttonStagePlus()->y(), 277);
+        QCOMPARE(w.buttonStageMinus()->y(), 277);
+        QCOMPARE(w.paneButton(4)->y(), 324);
+        QCOMPARE(w.paneButton(5)->y(), 366);
+        QCOMPARE(w.paneButton(1)->y(), 93);
+        QCOMPARE(w.preQualPane()->geometry(), QRect(160, 90, 820, 370));
+        QCOMPARE(w.content()->minimumSize(), QSize(1000, 480));
+
+        setContentSize(w, QSize(1000, 589));
+        w.grab().save(QStringLiteral(TONVALE_BUILD_DIR "/session_window_setup.png"));
+        w.selectPane(2);
+        w.grab().save(QStringLiteral(TONVALE_BUILD_DIR "/session_window_inktest_empty.png"));
+    }
+
+    void wideScreenOpensWider()
+    {
+        wTonvale2& w = openNew(1440);
+        QCOMPARE(w.content()->width(), 1100);
+    }
+
+    void runListIndentsBySourceAndArrowsWalk()
+    {
+        wTonvale2& w = openNew();
+        // Down from the Setup pane with one run: Ink Test, the run, Verify, VPR, VPR.
+        QList<int> panes;
+        for (int i = 0; i < 5; ++i) {
+            QTest::keyClick(&w, Qt::Key_Down);
+            panes.append(w.currentPaneID());
+        }
+        QCOMPARE(panes, (QList<int>{2, 3, 4, 5, 5}));
+
+        // A, B(A), C(A), D(B), E: B and C one level under A; D's source was
+        // popped from the stack when C was listed, E has none.
+        auto& runs = m_session->mySessRunDocs;
+        runs[0]->name = QStringLiteral("A");
+        for (const char* name : {"B", "C", "D", "E"})
+            m_session->newSession()->name = QString::fromLatin1(name);
+        runs[1]->mySourceCurveDoc = runs[0];
+        runs[2]->mySourceCurveDoc = runs[0];
+        runs[3]->mySourceCurveDoc = runs[1];
+        w.updateStageList();
+        QCOMPARE(rowTexts(w), (QStringList{QStringLiteral("A"), QStringLiteral("  B"), QStringLiteral("  C"),
+                                           QStringLiteral("D"), QStringLiteral("E")}));
+
+        // Renaming the indented row edits the bare name; the result is trimmed.
+        m_session->setDirty(false);
+        w.listBoxRuns()->selectRow(1);
+        w.beginRename();
+        auto* editor = w.listBoxRuns()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("B"));
+        editor->setText(QStringLiteral("  Press B  "));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(runs[1]->name, QStringLiteral("Press B"), 2000);
+        QCOMPARE(rowTexts(w).value(1), QStringLiteral("  Press B"));
+        QVERIFY(m_session->dirty());
+    }
+
+    void removingARunAsksAndRebasesDependants()
+    {
+        wTonvale2& w = openNew();
+        auto& runs = m_session->mySessRunDocs;
+        w.newRun();
+        runs[1]->setSourceCurves(runs[0]);
+        w.listBoxRuns()->selectRow(0);
+        QCOMPARE(w.currentSessDoc(), runs[0]);
+
+        m_messages.queueAnswer(UserMessages::Answer::No);
+        w.removeRun();
+        QCOMPARE(runs.size(), std::size_t(2));
+        QCOMPARE(m_messages.questions().size(), 1);
+
+        m_messages.queueAnswer(UserMessages::Answer::Yes);
+        const auto dependant = runs[1];
+        w.removeRun();
+        QCOMPARE(runs.size(), std::size_t(1));
+        QVERIFY(!dependant->mySourceCurveDoc);
+        QVERIFY(!w.currentSessDoc());
+        QVERIFY(!w.currentPane());
+        QVERIFY(!w.buttonStageMinus()->isEnabled());
+        QCOMPARE(w.currentPaneID(), 3);
+        QCOMPARE(rowTexts(w), QStringList{dependant->name});
+        // The arrow keys reach no pane of a removed run.
+        QTest::keyClick(&w, Qt::Key_Right);
+    }
+
+    void setupOpensQuietlyAndTVIRecalculatesOnce()
+    {
+        wTonvale2& w = openNew();
+        ccSetup* setup = w.setupPane();
+        ColorStandardsRegistry& cms = ColorStandardsRegistry::shared();
+        for (int ink = 0; ink < 4; ++ink)
+            QCOMPARE(setup->popupTVIcurve(ink)->currentText(), QStringLiteral("ISO_A"));
+        QCOMPARE(setup->popupG7target()->currentIndex(), 0);
+        QVERIFY(setup->popupG7target()->isEnabled());
+        QCOMPARE(m_session->selectedColorStd, cms.colorStandards().front());
+        QVERIFY(!m_session->dirty());
+        QCOMPARE(setup->fullRecalcCount(), 0);
+        QVERIFY(!m_session->TVIreferenceCurve(0));
+
+        std::vector<RGBColor> registryColours;
+        for (const auto& s : cms.TVIStandards())
+            registryColours.push_back(s->curve->curvePlotColor);
+
+        w.selectPane(1);
+        QTest::mouseClick(setup->radioTVI(), Qt::LeftButton);
+        QCOMPARE(setup->fullRecalcCount(), 1);
+        QVERIFY(!m_views.methodEnabledWhileBusy.isEmpty());
+        QVERIFY(!m_views.methodEnabledWhileBusy.contains(true));
+        QVERIFY(setup->radioG7()->isEnabled());
+        QVERIFY(!setup->progressFullRecalc()->isVisible());
+        QCOMPARE(m_session->curveCalcMethod(), 2);
+        QCOMPARE(m_session->mySessRunDocs[0]->curveCalcMethod, 2);
+        QCOMPARE(w.paneButton(4)->text(), QStringLiteral("TVI Verify"));
+        QCOMPARE(setup->pagePanel2()->currentIndex(), 1);
+        QVERIFY(m_session->dirty());
+
+        // ISO_C on magenta: cyan, yellow and black share ISO_A (three dash codes
+        // in that order), magenta is alone (solid).
+        setup->popupTVIcurve(1)->setCurrentIndex(2);
+        QCOMPARE(setup->fullRecalcCount(), 2);
+        const auto& series = setup->tviCurveGraph()->plotItems();
+        QCOMPARE(series.size(), 10);
+        QCOMPARE(series[0].lineStyle, 0x10100010u);
+        QCOMPARE(series[1].lineStyle, 0x10000000u);
+        QCOMPARE(series[1].color, QColor(0xFF, 0x00, 0xFF));
+        QCOMPARE(series[2].lineStyle, 0x00101010u);
+        QCOMPARE(series[3].lineStyle, 0x00201000u);
+        for (int i = 4; i < 10; ++i)
+            QCOMPARE(series[i].color, QColor(0xD2, 0xD2, 0xD2));
+        // The shared standards keep their own colours.
+        for (std::size_t i = 0; i < registryColours.size(); ++i)
+            QCOMPARE(cms.TVIStandards()[i]->curve->curvePlotColor, registryColours[i]);
+        // TVI of ISO_A at 50 % tone in percent: the graph plots the standard's values / 2.55.
+        const std::shared_ptr<cCurve> isoA = cms.TVIStandards()[0]->curve;
+        QCOMPARE(series[4].points[50].y(), isoA->lookup(127.5) / 2.55);
+        w.grab().save(QStringLiteral(TONVALE_BUILD_DIR "/session_window_setup_tvi.png"));
+    }
+
+    void lineStylesCountPerCurveName()
+    {
+        using TVIlineStyles::forCurveNames;
+        struct Case
+        {
+            const char* names;
+            std::vector<std::uint32_t> codes;
+        };
+        const Case cases[] = {
+            {"ABCD", {0x10000000, 0x10000000, 0x10000000, 0x10000000}},
+            {"AAAA", {0x10300000, 0x00101020, 0x00201010, 0x00301000}},
+            // Two shared pairs: each pair interleaves on its own.
+            {"AABB", {0x10100000, 0x00101000, 0x10100000, 0x00101000}},
+            {"ABAA", {0x10100010, 0x10000000, 0x00101010, 0x00201000}},
+        };
+        for (const Case& c : cases) {
+            QStringList names;
+            for (const char* n = c.names; *n; ++n)
+                names.append(QString(QLatin1Char(*n)));
+            const auto got = forCurveNames(names);
+            QCOMPARE(got.size(), c.codes.size());
+            for (std::size_t i = 0; i < got.size(); ++i)
+                QCOMPARE(got[i].value_or(0), c.codes[i]);
+        }
+    }
+
+    void loadingLeavesTheSessionUnchanged()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("job.sess2"));
+        {
+            wTonvale2& w = openNew();
+            w.setupPane()->fieldCompany()->setText(QStringLiteral("Northside Print"));
+            QCOMPARE(w.textCompany()->text(), QStringLiteral("Northside Print"));
+            QVERIFY(m_session->dirty());
+            QVERIFY(w.windowTitle().endsWith(QStringLiteral(" *")));
+            m_views.saveAs = path;
+            w.menuAction(QStringLiteral("FileSaveAs"), nullptr);
+            QVERIFY(!m_session->dirty());
+            QCOMPARE(w.windowTitle(), QStringLiteral("Tonvale2 Session: job"));
+            delete m_views.last.data();
+            m_session.reset();
+        }
+        m_session = cSuperSessionDoc::openSessionFile(path);
+        QVERIFY(m_session);
+        wTonvale2& w = *m_views.last;
+        QVERIFY(!m_session->dirty());
+        QVERIFY(!w.isWindowModified());
+        QCOMPARE(w.textCompany()->text(), QStringLiteral("Northside Print"));
+        QCOMPARE(w.setupPane()->fieldCompany()->text(), QStringLiteral("Northside Print"));
+        QCOMPARE(rowTexts(w), QStringList{QStringLiteral("Run 1 - Calibration")});
+        QCOMPARE(w.setupPane()->fullRecalcCount(), 0);
+    }
+
+    void inkTestTakesSamplesWithDeviceValues()
+    {
+        wTonvale2& w = openNew();
+        w.selectPane(2);
+        ccPreQual* ink = w.preQualPane();
+        const QString rgb = TestPaths::testData(QStringLiteral("measurement/rgb_lch.txt"));
+        ink->addSampleFiles({rgb});
+        QCOMPARE(ink->samples().size(), std::size_t(1));
+        QVERIFY(m_messages.messageTexts().isEmpty());
+
+        ink->addSampleFiles({TestPaths::testData(QStringLiteral("measurement/xyz_one_1_3.txt"))});
+        QCOMPARE(ink->samples().size(), std::size_t(1));
+        QCOMPARE(m_messages.messageTexts(), QStringList{ccPreQual::noDeviceValuesMessage()});
+
+        ink->addSampleFiles({rgb});
+        QCOMPARE(ink->listSamples()->rowCount(), 2);
+        QCOMPARE(ink->listSamples()->item(0, 0)->text(), ink->listSamples()->item(1, 0)->text());
+        QVERIFY(ink->samples()[0] != ink->samples()[1]);
+        QCOMPARE(ink->selectedList(), ink->samples()[1]);
+
+        // A P2P sample: six ramps, then its solids, then the standard's solids.
+        ink->addSampleFiles({QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray.txt")});
+        const auto& series = ink->isoGraph()->plotItems();
+        QCOMPARE(series.size(), 8);
+        const QColor rampColours[6] = {QColor(0, 225, 225), QColor(255, 0, 255), QColor(255, 255, 0),
+                                       QColor(255, 0, 0),   QColor(0, 255, 0),   QColor(0, 0, 255)};
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(series[i].kind, PaneGraph::Kind::Line);
+            QCOMPARE(series[i].color, rampColours[i]);
+        }
+        QCOMPARE(series[6].kind, PaneGraph::Kind::Points);
+        QCOMPARE(series[6].points.size(), 6);
+        QCOMPARE(series[7].kind, PaneGraph::Kind::Aims);
+        QVERIFY(ink->resultsList()->rowCount() > 0);
+        w.grab().save(QStringLiteral(TONVALE_BUILD_DIR "/session_window_inktest.png"));
+
+        // Removing the selected sample leaves nothing selected and the graph empty.
+        ink->removeSampleFile();
+        QCOMPARE(ink->samples().size(), std::size_t(2));
+        QVERIFY(!ink->selectedList());
+        QVERIFY(ink->isoGraph()->plotItems().isEmpty());
+        QVERIFY(!ink->buttonMeasMinus()->isEnabled());
+    }
+};
+
+TONVALE_QTEST(SessionWindowTest);
+#include "SessionWindow_test.moc"
