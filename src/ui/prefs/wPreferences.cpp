@@ -184,6 +184,13 @@ wPreferences::wPreferences(PreferencesHost& host) : QWidget(nullptr, Qt::Window)
     label(m_prefsPage, QStringLiteral("(appears on all reports)"), {357, 222, 131, 20}, Qt::AlignLeft, small);
     for (QLineEdit* e : {m_warn, m_critical, m_gray, m_precision})
         e->setAlignment(Qt::AlignRight);
+    // Controls for experienced users (advanced slice options, the virtual
+    // press run's options) show only with this switched on.
+    m_expert = new QCheckBox(QStringLiteral("Show expert tools"), this);
+    m_expert->setObjectName(QStringLiteral("checkExpertTools"));
+    m_expert->setFont(small);
+    m_expert->setGeometry(24, 222, 240, 20);
+    m_prefsPage.append(m_expert);
 
     m_problem = new QLabel(this);
     m_problem->setObjectName(QStringLiteral("problem"));
@@ -217,6 +224,7 @@ wPreferences::wPreferences(PreferencesHost& host) : QWidget(nullptr, Qt::Window)
     m_precision->setText(QString::number(REALEasyPrefs::GetPrefNumber(u"savingPrecision", 2)));
     m_preparer->setText(REALEasyPrefs::GetPrefString(u"reportPreparer", QString()));
     m_checkDaily->setChecked(!m_host.versionCheckingDisabled());
+    m_expert->setChecked(REALEasyPrefs::GetPrefBoolean(u"ExpertTools", false));
     m_loading = false;
 
     for (QLineEdit* e : {m_warn, m_critical, m_gray, m_precision})
@@ -228,6 +236,10 @@ wPreferences::wPreferences(PreferencesHost& host) : QWidget(nullptr, Qt::Window)
     connect(m_checkDaily, &QCheckBox::clicked, this, [this](bool checked) {
         m_host.setVersionCheckingDisabled(!checked);
         REALEasyPrefs::SetPrefBoolean(QString::fromLatin1(VersionCheck::kKeyDisabled), !checked);
+    });
+    connect(m_expert, &QCheckBox::clicked, this, [this](bool checked) {
+        REALEasyPrefs::SetPrefBoolean(QStringLiteral("ExpertTools"), checked);
+        scheduleWrite();
     });
     connect(m_checkNow, &QPushButton::clicked, this, &wPreferences::checkVersion);
     connect(m_close, &QPushButton::clicked, this, &wPreferences::closeWindow);

@@ -53,6 +53,7 @@ public:
     QLineEdit* fieldPrecision() const { return m_precision; }
     QLineEdit* fieldReportPreparer() const { return m_preparer; }
     QCheckBox* checkDaily() const { return m_checkDaily; }
+    QCheckBox* checkExpertTools() const { return m_expert; }
     QPushButton* closeButton() const { return m_close; }
     QPushButton* checkNowButton() const { return m_checkNow; }
     QTabBar* tabs() const { return m_tabs; }
@@ -90,6 +91,7 @@ private:
     QLineEdit* m_precision = nullptr;
     QLineEdit* m_preparer = nullptr;
     QCheckBox* m_checkDaily = nullptr;
+    QCheckBox* m_expert = nullptr;
     QPushButton* m_checkNow = nullptr;
     QPushButton* m_close = nullptr;
     QLabel* m_thisVersion = nullptr;

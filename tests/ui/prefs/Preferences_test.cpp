@@ -90,6 +90,7 @@ private slots:
         QCOMPARE(w->textVerLastChecked()->text(), QStringLiteral("Never"));
         QCOMPARE(w->textVersionStatus()->text(), QString());
         QVERIFY(w->checkDaily()->isChecked());
+        QVERIFY(!w->checkExpertTools()->isChecked());
         QCOMPARE(w->tabs()->currentIndex(), 0);
         QVERIFY(w->fieldWarning()->isVisible());
         QVERIFY(w->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/preferences_prefs.png")));
@@ -118,8 +119,11 @@ private slots:
         w->fieldReportPreparer()->clear();
         QTest::keyClicks(w->fieldReportPreparer(), QStringLiteral(" Ann <Print> "));
         QCOMPARE(REALEasyPrefs::GetPrefString(u"reportPreparer", QString()), QStringLiteral(" Ann <Print> "));
+        w->checkExpertTools()->click();
+        QVERIFY(REALEasyPrefs::GetPrefBoolean(u"ExpertTools", false));
         QVERIFY(w->closeWindow());
         QVERIFY(fileText().contains(QStringLiteral("Ann <Print>")));
+        QVERIFY(fileText().contains(QStringLiteral("ExpertTools")));
         QCOMPARE(host.refreshes, 0); // no delta-E field was edited
     }
 
