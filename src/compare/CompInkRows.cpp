@@ -76,4 +76,25 @@ void addRows(cCompResults& list, const QString& densityHeading, const std::array
     separator();
 }
 
+void NamedDifferences::store(const Differences& d, bool countCMY)
+{
+    dEcyan = d[Cyan];
+    dEmagenta = d[Magenta];
+    dEyellow = d[Yellow];
+    dEblack = d[Black];
+    dEred = d[Red];
+    dEgreen = d[Green];
+    dEblue = d[Blue];
+    dECMY = d[CMY];
+    dEpaper = d[Paper];
+    const Summary s = summarise(d, countCMY);
+    avgDE = s.average;
+    maxDE = s.maximum;
+}
+
+Differences NamedDifferences::differences() const
+{
+    return {dEcyan, dEmagenta, dEyellow, dEblack, dEred, dEgreen, dEblue, dECMY, dEpaper};
+}
+
 } // namespace CompInkRows

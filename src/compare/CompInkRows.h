@@ -45,4 +45,25 @@ QString text(double value, const char16_t* mask);
 void addRows(cCompResults& list, const QString& densityHeading, const std::array<QString, 4>& densityTexts,
              const Differences& d, const Summary& summary);
 
+// The patch differences of an ink test under their names, with their mean
+// and maximum; both ink tests keep their results in one of these.
+struct NamedDifferences
+{
+    double avgDE = kMissing;
+    double dEblack = kMissing;
+    double dEblue = kMissing;
+    double dECMY = kMissing;
+    double dEcyan = kMissing;
+    double dEgreen = kMissing;
+    double dEmagenta = kMissing;
+    double dEpaper = kMissing;
+    double dEred = kMissing;
+    double dEyellow = kMissing;
+    double maxDE = kMissing;
+
+    // Keeps `d` and its summary (`countCMY` as in summarise).
+    void store(const Differences& d, bool countCMY);
+    Differences differences() const;
+};
+
 } // namespace CompInkRows

@@ -35,11 +35,11 @@ void cCompTest_R2R::Event_recalc()
     if (!reference || !sample) {
         CompInkRows::Differences none;
         none.fill(kMissing);
-        store(none);
+        store(none, true);
         dDensCyan = dDensMagenta = dDensYellow = dDensBlack = kMissing;
         return; // stays dirty: the values appear once both runs have data
     }
-    store(CompInkRows::differences(*reference, *sample));
+    store(CompInkRows::differences(*reference, *sample), true);
 
     const cSessionDocRoot* sampleRun = mySample->sessDoc.get();
     const cSessionDocRoot* referenceRun = myRef->sessDoc.get();
@@ -52,28 +52,6 @@ void cCompTest_R2R::Event_recalc()
         dDensCyan = dDensMagenta = dDensYellow = dDensBlack = kMissing;
     }
     setDirty(false);
-}
-
-void cCompTest_R2R::store(const CompInkRows::Differences& d)
-{
-    using namespace CompInkRows;
-    dEcyan = d[Cyan];
-    dEmagenta = d[Magenta];
-    dEyellow = d[Yellow];
-    dEblack = d[Black];
-    dEred = d[Red];
-    dEgreen = d[Green];
-    dEblue = d[Blue];
-    dECMY = d[CMY];
-    dEpaper = d[Paper];
-    const Summary s = summarise(d, true);
-    avgDE = s.average;
-    maxDE = s.maximum;
-}
-
-CompInkRows::Differences cCompTest_R2R::differences() const
-{
-    return {dEcyan, dEmagenta, dEyellow, dEblack, dEred, dEgreen, dEblue, dECMY, dEpaper};
 }
 
 void cCompTest_R2R::Event_reportResults(cCompResults& list)

@@ -12,7 +12,7 @@
 // A value that cannot be had (a run without aggregate, a patch missing from
 // either list, an ink without density readings) is kMissing, shows "n/a"
 // and is left out of the mean and the maximum.
-class cCompTest_R2R final : public cComparisonTest
+class cCompTest_R2R final : public cComparisonTest, public CompInkRows::NamedDifferences
 {
 public:
     using cComparisonTest::cComparisonTest;
@@ -20,21 +20,10 @@ public:
 
     static constexpr double kMissing = CompInkRows::kMissing;
 
-    double avgDE = kMissing;
     double dDensBlack = kMissing;
     double dDensCyan = kMissing;
     double dDensMagenta = kMissing;
     double dDensYellow = kMissing;
-    double dEblack = kMissing;
-    double dEblue = kMissing;
-    double dECMY = kMissing;
-    double dEcyan = kMissing;
-    double dEgreen = kMissing;
-    double dEmagenta = kMissing;
-    double dEpaper = kMissing;
-    double dEred = kMissing;
-    double dEyellow = kMissing;
-    double maxDE = kMissing;
 
 protected:
     void Event_recalc() override;
@@ -42,6 +31,4 @@ protected:
     void Event_setupReferenceMenu(cCompMenu& menu) override;
 
 private:
-    void store(const CompInkRows::Differences& d);
-    CompInkRows::Differences differences() const;
 };

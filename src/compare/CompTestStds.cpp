@@ -25,10 +25,10 @@ void cCompTest_Stds::Event_recalc()
     if (!sample || !reference) {
         CompInkRows::Differences none;
         none.fill(kMissing);
-        store(none);
+        store(none, false);
         return; // stays dirty
     }
-    store(CompInkRows::differences(*reference, *sample));
+    store(CompInkRows::differences(*reference, *sample), false);
     setDirty(false);
 }
 
@@ -65,23 +65,6 @@ void cCompTest_Stds::readDensities(const QVcolorList* sampleList)
     densBlack = fromSpectrum(u"000000FF", 0);
 }
 
-void cCompTest_Stds::store(const CompInkRows::Differences& d)
-{
-    using namespace CompInkRows;
-    dEcyan = d[Cyan];
-    dEmagenta = d[Magenta];
-    dEyellow = d[Yellow];
-    dEblack = d[Black];
-    dEred = d[Red];
-    dEgreen = d[Green];
-    dEblue = d[Blue];
-    dECMY = d[CMY];
-    dEpaper = d[Paper];
-    const Summary s = summarise(d, false);
-    avgDE = s.average;
-    maxDE = s.maximum;
-}
-
 void cCompTest_Stds::Event_reportResults(cCompResults& list)
 {
     if (dirty())
@@ -91,7 +74,7 @@ void cCompTest_Stds::Event_reportResults(cCompResults& list)
     const auto density = [](double v) { return CompInkRows::text(v == 0.0 ? kMissing : v, u"#0.00"); };
     CompInkRows::addRows(list, QStringLiteral("density"),
                          {density(densCyan), density(densMagenta), density(densYellow), density(densBlack)},
-                         {dEcyan, dEmagenta, dEyellow, dEblack, dEred, dEgreen, dEblue, dECMY, dEpaper},
+                         differences(),
                          {avgDE, maxDE});
 }
 

@@ -17,7 +17,7 @@
 //
 // A missing side or patch shows "n/a" and is left out of the mean and the
 // maximum; so is a density that cannot be read (or reads exactly 0).
-class cCompTest_Stds final : public cComparisonTest
+class cCompTest_Stds final : public cComparisonTest, public CompInkRows::NamedDifferences
 {
 public:
     using cComparisonTest::cComparisonTest;
@@ -25,21 +25,10 @@ public:
 
     static constexpr double kMissing = CompInkRows::kMissing;
 
-    double avgDE = kMissing;
-    double dEblack = kMissing;
-    double dEblue = kMissing;
-    double dECMY = kMissing;
-    double dEcyan = kMissing;
-    double dEgreen = kMissing;
-    double dEmagenta = kMissing;
     double densBlack = kMissing;
     double densCyan = kMissing;
     double densMagenta = kMissing;
     double densYellow = kMissing;
-    double dEpaper = kMissing;
-    double dEred = kMissing;
-    double dEyellow = kMissing;
-    double maxDE = kMissing;
 
     static QString selectedInSetupLabel();
     static QString additionalLabel();
@@ -50,7 +39,6 @@ protected:
     void Event_setupReferenceMenu(cCompMenu& menu) override;
 
 private:
-    void store(const CompInkRows::Differences& d);
     void readDensities(const QVcolorList* sampleList);
     // The reference the last menu offered as its default.
     std::weak_ptr<cCompToolDatum> m_defaultReference;
