@@ -19,8 +19,8 @@ const std::array<FormatInfo, 7>& table()
          QStringLiteral("untitled curves.txt"), false},
         {Format::TED, 2, QStringLiteral("TED"), QStringLiteral("TED"), QStringLiteral(".TED"),
          QStringLiteral("untitled curves.TED"), false},
-        {Format::SingleChannel, 3, QStringLiteral("Single channel file set"), QStringLiteral("folder"), QString(),
-         QStringLiteral("untitled curve set"), true},
+        {Format::SingleChannel, 3, QStringLiteral("Single channel file set"), QStringLiteral("folder"),
+         QString(), QStringLiteral("untitled curve set"), true},
         {Format::Apogee, 5, QStringLiteral("AGFA apogee RIP"), QStringLiteral("XML"), QStringLiteral(".xml"),
          QStringLiteral("untitled curves.xml"), false},
         {Format::KonicaMinolta, 6, QStringLiteral("Konica Minolta XML"), QStringLiteral("XML"),
@@ -58,17 +58,15 @@ const FormatInfo* RunCurveExport::formatForPopupIndex(int index)
 
 const QStringList& RunCurveExport::popupItems()
 {
-    static const QStringList items{QStringLiteral("<select format>"),
-                                   QStringLiteral("CGATS"),
-                                   QStringLiteral("TED"),
-                                   QStringLiteral("Single channel file set"),
-                                   QStringLiteral("-"),
-                                   QStringLiteral("AGFA apogee RIP"),
-                                   QStringLiteral("Konica Minolta XML")};
+    static const QStringList items{
+        QStringLiteral("<select format>"),         QStringLiteral("CGATS"), QStringLiteral("TED"),
+        QStringLiteral("Single channel file set"), QStringLiteral("-"),     QStringLiteral("AGFA apogee RIP"),
+        QStringLiteral("Konica Minolta XML")};
     return items;
 }
 
-ExportResult RunCurveExport::write(const cSessionDocRoot& run, Format format, const QString& path, bool optionKey)
+ExportResult RunCurveExport::write(const cSessionDocRoot& run, Format format, const QString& path,
+                                   bool optionKey)
 {
     switch (format) {
     case Format::CGATS:

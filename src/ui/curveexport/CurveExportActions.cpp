@@ -32,7 +32,8 @@ CurveExportActions::Outcome CurveExportActions::exportCurves(QWidget* parent, co
         SaveDialogs::current().chooseSaveFile(parent, {info.kindName, info.extension}, info.defaultName);
     if (path.isEmpty())
         return Outcome::Cancelled;
-    return report(RunCurveExport::write(run, format, path, optionKey), RunCurveExport::successMessage(format, path));
+    return report(RunCurveExport::write(run, format, path, optionKey),
+                  RunCurveExport::successMessage(format, path));
 }
 
 CurveExportActions::Outcome CurveExportActions::exportSelectedMeasurementSet(QWidget* parent,

@@ -20,11 +20,11 @@ public:
             return QDir(scripted).filePath(suggestedName);
 
         const bool folder = kind.extension.isEmpty();
-        const QString filter = folder ? QString()
-                                      : QStringLiteral("%1 files (*%2);;All files (*)").arg(kind.name, kind.extension);
-        QString path = QFileDialog::getSaveFileName(parent, folder ? QStringLiteral("Save Folder")
-                                                                   : QStringLiteral("Save"),
-                                                    suggestedName, filter);
+        const QString filter =
+            folder ? QString()
+                   : QStringLiteral("%1 files (*%2);;All files (*)").arg(kind.name, kind.extension);
+        QString path = QFileDialog::getSaveFileName(
+            parent, folder ? QStringLiteral("Save Folder") : QStringLiteral("Save"), suggestedName, filter);
         if (!path.isEmpty() && !folder && !path.endsWith(kind.extension, Qt::CaseInsensitive))
             path += kind.extension;
         return path;

@@ -140,8 +140,8 @@ private slots:
     void thePopUpListsItsFormsByRow()
     {
         QCOMPARE(RunCurveExport::popupItems(),
-                 (QStringList{qs("<select format>"), qs("CGATS"), qs("TED"), qs("Single channel file set"), qs("-"),
-                              qs("AGFA apogee RIP"), qs("Konica Minolta XML")}));
+                 (QStringList{qs("<select format>"), qs("CGATS"), qs("TED"), qs("Single channel file set"),
+                              qs("-"), qs("AGFA apogee RIP"), qs("Konica Minolta XML")}));
         QVERIFY(!RunCurveExport::formatForPopupIndex(0));
         QVERIFY(!RunCurveExport::formatForPopupIndex(RunCurveExport::kSeparatorRow));
         QVERIFY(!RunCurveExport::formatForPopupIndex(7));
@@ -157,7 +157,8 @@ private slots:
         QTest::newRow("CGATS") << int(Format::CGATS) << qs("TEXT") << qs("untitled curves.txt");
         QTest::newRow("TED") << int(Format::TED) << qs("TED") << qs("untitled curves.TED");
         QTest::newRow("Apogee") << int(Format::Apogee) << qs("XML") << qs("untitled curves.xml");
-        QTest::newRow("Konica Minolta") << int(Format::KonicaMinolta) << qs("XML") << qs("untitled curves.xml");
+        QTest::newRow("Konica Minolta")
+            << int(Format::KonicaMinolta) << qs("XML") << qs("untitled curves.xml");
         QTest::newRow("Photoshop") << int(Format::Photoshop) << qs("acv") << qs("untitled curves.acv");
         QTest::newRow("device link") << int(Format::DeviceLink) << qs("profile") << qs("untitled link.icc");
     }
@@ -246,7 +247,8 @@ private slots:
             QCOMPARE(messages.messageTexts(), QStringList{direct.message});
             QCOMPARE(messages.messages().front().kind, UserMessages::Kind::Stop);
         }
-        QVERIFY(QFile::setPermissions(scratch.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(
+            QFile::setPermissions(scratch.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         const QStringList left =
             QDir(scratch.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         QCOMPARE(left, readOnly ? QStringList() : QStringList{qs("not a folder")});

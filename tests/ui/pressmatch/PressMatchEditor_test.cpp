@@ -102,8 +102,8 @@ private slots:
         editor.setMySessDoc(run);
         QCOMPARE(editor.alphaPopup(0)->currentIndex(), 1);
         QCOMPARE(editor.numericPopup(0)->currentIndex(), 25);
-        QCOMPARE(editor.alphaPopup(1)->currentIndex(), 2); // "c" reads as C
-        QCOMPARE(editor.alphaPopup(2)->currentIndex(), 0); // "I" reads as A
+        QCOMPARE(editor.alphaPopup(1)->currentIndex(), 2);    // "c" reads as C
+        QCOMPARE(editor.alphaPopup(2)->currentIndex(), 0);    // "I" reads as A
         QCOMPARE(editor.numericPopup(3)->currentIndex(), 20); // no number: 50, as the curves will use
         QCOMPARE(updates.count(), 0);
         QCOMPARE(run->marovelCodesDescription(), qs("B45, c64, I20, A")); // nothing written back
