@@ -4,16 +4,22 @@
 #include "app/Application.h"
 #include "color/Curve.h"
 #include "foundation/Log.h"
+#include "measurement/QVcolorList.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
+#include "ui/graphs/cQVGraphCanvas2.h"
 #include "ui/session/wTonvale2.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QSaveFile>
 #include <QTextStream>
 #include <QTimer>
+#include <QUrl>
 
 #include <memory>
 
@@ -27,12 +33,16 @@ bool writeDump(const cSuperSessionDoc& session, const QString& path)
     QTextStream out(&text);
     out << "method " << session.curveCalcMethod() << '\n';
     for (const auto& run : session.mySessRunDocs) {
-        out << "run " << run->name << " sets " << run->measLists.size() << " source "
-            << (run->mySourceCurveDoc ? run->mySourceCurveDoc->name : QStringLiteral("-")) << '\n';
+        const auto included = std::count_if(run->measLists.begin(), run->measLists.end(),
+                                            [](const auto& set) { return set->selected; });
+        out << "run " << run->name << " sets " << run->measLists.size() << " included " << included
+            << " source " << (run->mySourceCurveDoc ? run->mySourceCurveDoc->name : QStringLiteral("-"))
+            << '\n';
         const std::shared_ptr<cCurve> curves[4] = {run->CgrayCurvePts, run->MgrayCurvePts, run->YgrayCurvePts,
                                                    run->KgrayCurvePts};
         for (int ink = 0; ink < 4; ++ink) {
-            out << "  " << "CMYK"[ink] << ':';
+            out << "  "
+                << "CMYK"[ink] << ':';
             if (!curves[ink]) {
                 out << " none\n";
                 continue;
@@ -50,6 +60,74 @@ bool writeDump(const cSuperSessionDoc& session, const QString& path)
     return file.commit();
 }
 
+// Files dropped on the shown measurement list, as the platform delivers a drop.
+void dropOnList(QWidget* window, const QStringList& paths)
+{
+    QAbstractItemView* target = nullptr;
+    for (auto* list : window->findChildren<QAbstractItemView*>(QStringLiteral("listMeasurements")))
+        if (list->isVisible())
+            target = list;
+    if (!target) {
+        App::debugLog(QStringLiteral("automation: no measurement list shown"));
+        return;
+    }
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    mime.setUrls(urls);
+    const QPoint at = target->viewport()->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target->viewport(), &enter);
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target->viewport(), &drop);
+}
+
+// "Right", "Shift+Left" ...: the key pressed on the window.
+void pressKey(QWidget* window, const QString& name)
+{
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    QString key = name;
+    if (key.startsWith(u"Shift+")) {
+        modifiers |= Qt::ShiftModifier;
+        key = key.mid(6);
+    }
+    static const QHash<QString, int> keys{{QStringLiteral("Left"), Qt::Key_Left},
+                                          {QStringLiteral("Right"), Qt::Key_Right},
+                                          {QStringLiteral("Up"), Qt::Key_Up},
+                                          {QStringLiteral("Down"), Qt::Key_Down}};
+    QKeyEvent press(QEvent::KeyPress, keys.value(key, 0), modifiers);
+    QApplication::sendEvent(window, &press);
+}
+
+// The graphs shown in the window: name and place in the window's pixels.
+bool writeGeometry(QWidget* window, const QString& path)
+{
+    QString text;
+    QTextStream out(&text);
+    for (const auto* graph : window->findChildren<cQVGraphCanvas2*>()) {
+        if (!graph->isVisible())
+            continue;
+        const QPoint at = graph->mapTo(window, QPoint(0, 0));
+        out << (graph->objectName().isEmpty() ? QStringLiteral("graph") : graph->objectName()) << ' '
+            << at.x() << ' ' << at.y() << ' ' << graph->width() << ' ' << graph->height() << '\n';
+    }
+    out.flush();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(text.toUtf8());
+    return file.commit();
+}
+
+// A pane that shows its busy indicator is still at work.
+bool paneBusy(const QWidget* window)
+{
+    const QList<QWidget*> children = window->findChildren<QWidget*>();
+    return std::any_of(children.begin(), children.end(),
+                       [](const QWidget* w) { return w->property("busy").toBool(); });
+}
+
 struct Runner
 {
     QStringList commands;
@@ -62,7 +140,7 @@ void step(Application& app, const std::shared_ptr<Runner>& runner)
     wTonvale2* window = windows.isEmpty() ? nullptr : windows.front();
     const auto session = window ? window->session() : nullptr;
     const bool idle = window && window->isVisible() && session && !session->isRecalculating() &&
-                      !QApplication::activeModalWidget();
+                      !QApplication::activeModalWidget() && !paneBusy(window);
     if (!idle) {
         // A minute at most: a program that never settles fails its test.
         if (++runner->waited < 600)
@@ -84,6 +162,14 @@ void step(Application& app, const std::shared_ptr<Runner>& runner)
         window->grab().save(argument);
     } else if (command.startsWith(u"dump:")) {
         writeDump(*session, argument);
+    } else if (command.startsWith(u"pane:")) {
+        window->selectPane(argument.toInt());
+    } else if (command.startsWith(u"drop:")) {
+        dropOnList(window, argument.split(u'|', Qt::SkipEmptyParts));
+    } else if (command.startsWith(u"key:")) {
+        pressKey(window, argument);
+    } else if (command.startsWith(u"geometry:")) {
+        writeGeometry(window, argument);
     }
     QTimer::singleShot(100, &app, [&app, runner] { step(app, runner); });
 }
