@@ -5,6 +5,7 @@
 // its progress window; the options dialog, whose close cancels.
 #include "../../verify/VerifyFixtures.h"
 
+#include "foundation/REALEasyPrefs.h"
 #include "measurement/QVcolorList.h"
 #include "session/cSuperSessionDoc.h"
 #include "support/RecordingUserMessages.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -95,6 +97,26 @@ private slots:
         QCOMPARE(pane.textFileName()->text(), QStringLiteral("p2p.txt"));
         QVERIFY(pane.buttonDoCurve()->isEnabled());
 
+        // A training target dropped on its Open... button; other kinds are refused.
+        {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(target)});
+            QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(pane.PushButton2(), &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(pane.PushButton2(), &drop);
+            QCOMPARE(pane.textFileName1()->text(), QStringLiteral("p2p.txt"));
+            QCOMPARE(pane.targetToTrain, QFileInfo(target).absoluteFilePath());
+            const QString csv = dir.filePath(QStringLiteral("notes.csv"));
+            QFile::copy(target, csv);
+            QMimeData other;
+            other.setUrls({QUrl::fromLocalFile(csv)});
+            QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &other, Qt::LeftButton, {});
+            QApplication::sendEvent(pane.PushButton2(), &refused);
+            QVERIFY(!refused.isAccepted());
+        }
+
         // A cancelled dialog empties the target and the label says so.
         pane.PushButton1()->click();
         QCOMPARE(pane.textFileName()->text(), ccVPRmodule::selectFileText());
@@ -161,6 +183,22 @@ private slots:
         QVERIFY(pane.buttonDoCurve()->isEnabled());
         const QImage shot = pane.grab().toImage();
         shot.save(QStringLiteral(TONVALE_TEST_OUTPUT_DIR "/vpr_pane.png"));
+    }
+
+    void theExpertBoxesFollowTheExpertToolsPreference()
+    {
+        // The pane's own questions: no fake, so the preference decides.
+        ccVPRmodule pane;
+        pane.setSession(cSuperSessionDoc::create());
+        pane.show();
+        for (const bool expert : {true, false}) {
+            REALEasyPrefs::SetPrefBoolean(QStringLiteral("ExpertTools"), expert);
+            pane.activate(); // the session window does this each time it shows the pane
+            QCOMPARE(pane.CheckBoxNullCurves()->isVisible(), expert);
+            QCOMPARE(pane.CheckBoxInvertG7Curves()->isVisible(), expert);
+        }
+        REALEasyPrefs::DeletePref(u"ExpertTools");
+        pane.grab().save(QStringLiteral(TONVALE_TEST_OUTPUT_DIR "/vpr_pane_start.png"));
     }
 
     void optionsDialogReadsLeadingNumbers()
