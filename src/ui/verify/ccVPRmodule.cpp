@@ -217,7 +217,10 @@ void ccVPRmodule::setTarget(bool training, const QString& path)
     QLabel* name = training ? m_fileName1 : m_fileName;
     // The label always names what the run will use.
     target = QFileInfo(path).isFile() ? QFileInfo(path).absoluteFilePath() : QString();
-    name->setText(target.isEmpty() ? selectFileText() : QFileInfo(target).fileName());
+    // A long name keeps its start and end; the whole path is in the tip.
+    name->setText(target.isEmpty() ? selectFileText()
+                                   : name->fontMetrics().elidedText(QFileInfo(target).fileName(), Qt::ElideMiddle,
+                                                                    name->width() - 4));
     name->setToolTip(target);
     updateState();
 }
