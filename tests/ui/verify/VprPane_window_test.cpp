@@ -5,6 +5,8 @@
 // its progress window; the options dialog, whose close cancels.
 #include "../../verify/VerifyFixtures.h"
 
+#include "color/ColorDefRecord.h"
+#include "color/QVcolor.h"
 #include "foundation/REALEasyPrefs.h"
 #include "measurement/QVcolorList.h"
 #include "session/cSuperSessionDoc.h"
@@ -183,6 +185,56 @@ private slots:
         QVERIFY(pane.buttonDoCurve()->isEnabled());
         const QImage shot = pane.grab().toImage();
         shot.save(QStringLiteral(TONVALE_TEST_OUTPUT_DIR "/vpr_pane.png"));
+    }
+
+    void aFailedRegressionClosesTheProgressWindowAndSaysWhy()
+    {
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("p2p.txt"));
+        QVERIFY(TargetPrinter::write(*TargetPrinter::print(TargetPrinter::PrintedTarget::P2P25), target));
+        // Three training patches cannot carry a trend of four device channels.
+        const QString tiny = dir.filePath(QStringLiteral("tiny.txt"));
+        {
+            QVcolorList list;
+            list.myCDR->sourceSpace = QStringLiteral("CMYK");
+            list.myCDR->destSpace = QStringLiteral("Lab ");
+            for (int i = 0; i < 3; ++i) {
+                const auto c = list.newColor();
+                c->setC(0, i + 1, 100.0);
+                c->setC(1, 1, 50.0);
+            }
+            QString error;
+            QVERIFY(list.saveToDisk(tiny, true, QStringLiteral("CMYK"), true, QStringLiteral("Lab "), false, &error));
+        }
+        auto session = cSuperSessionDoc::create();
+        const auto run = session->newSession();
+        const auto curved = VerifyFixtures::runWithCurves({{0, 0}, {255, 255}});
+        run->CgrayCurvePts = curved->CgrayCurvePts;
+        run->MgrayCurvePts = curved->MgrayCurvePts;
+        run->YgrayCurvePts = curved->YgrayCurvePts;
+        run->KgrayCurvePts = curved->KgrayCurvePts;
+
+        FakeChoices choices;
+        ccVPRmodule pane;
+        pane.setChoices(&choices);
+        pane.setSession(session);
+        pane.show();
+        emit pane.popupBasedOn()->activated(0);
+        choices.files = {target, tiny};
+        pane.PushButton1()->click();
+        pane.PushButton2()->click();
+        choices.output = dir.filePath(QStringLiteral("out.txt"));
+        pane.buttonDoCurve()->click();
+        QVERIFY(pane.progressWindow() && pane.progressWindow()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!pane.job().isRunning(), 20000);
+        QVERIFY(!pane.progressWindow()->isVisible());
+        QCOMPARE(messages.messageTexts().size(), 1);
+        QVERIFY2(messages.messageTexts().front().startsWith(QStringLiteral("Error: the virtual press run failed.")),
+                 qPrintable(messages.messageTexts().front()));
+        QVERIFY(!QFile::exists(choices.output));
+        QVERIFY(pane.buttonDoCurve()->isEnabled()); // the user may try again
     }
 
     void theExpertBoxesFollowTheExpertToolsPreference()
