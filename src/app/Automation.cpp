@@ -26,9 +26,7 @@
 
 namespace Automation {
 
-namespace {
-
-bool writeDump(const cSuperSessionDoc& session, const QString& path)
+QString describeSession(const cSuperSessionDoc& session)
 {
     QString text;
     QTextStream out(&text);
@@ -50,10 +48,17 @@ bool writeDump(const cSuperSessionDoc& session, const QString& path)
         }
     }
     out.flush();
+    return text;
+}
+
+namespace {
+
+bool writeDump(const cSuperSessionDoc& session, const QString& path)
+{
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(text.toUtf8());
+    file.write(describeSession(session).toUtf8());
     return file.commit();
 }
 

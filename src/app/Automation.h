@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
 #pragma once
 
+#include <QString>
+
 class Application;
+class cSuperSessionDoc;
 
 // Whole-program tests on a virtual display drive the real program through the
 // environment: TONVALE2_AUTOMATION holds commands separated by ";", run in
@@ -24,5 +27,10 @@ class Application;
 namespace Automation {
 
 void startIfRequested(Application& app);
+
+// What "dump:" writes: the curve method, then each run's name, set count and
+// source, and its four final curves at every 15th input value. Two sessions
+// that calculate alike describe themselves alike.
+QString describeSession(const cSuperSessionDoc& session);
 
 } // namespace Automation

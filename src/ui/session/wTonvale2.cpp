@@ -805,8 +805,9 @@ bool wTonvale2::menuAction(const QString& item, QAction* action)
             s->saveDocument();
         else
             s->saveDocumentAS();
+        // A successful save has retitled the window; a failed one leaves the
+        // title as it was (the session has forgotten its file by then).
         setWindowModified(s->dirty());
-        setTitle(QStringLiteral("Tonvale2 Session: ") + s->displayName());
         if (!s->filespec.isEmpty() && !s->dirty())
             emit savedAs(s->filespec);
         return true;
