@@ -88,21 +88,9 @@ RGBColor cellBackground(int row, int column)
     }
 }
 
-bool startsWithNumber(QStringView text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
-        ++i;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
-        ++i;
-    if (i < text.size() && text[i].isDigit() && text[i].unicode() < 128)
-        return true;
-    return i + 1 < text.size() && text[i] == u'.' && text[i + 1].isDigit() && text[i + 1].unicode() < 128;
-}
-
 std::optional<double> readEntry(QStringView text)
 {
-    if (!startsWithNumber(text))
+    if (!NumberText::startsWithNumber(text))
         return std::nullopt;
     const double value = NumberText::val(text);
     if (!std::isfinite(value))

@@ -40,9 +40,6 @@ RGBColor captionColor(bool displayAsMeasured);
 // Entry): a light tint of the column's ink, alternating by row.
 RGBColor cellBackground(int row, int column);
 
-// True when the text starts with a number (after blanks), as "37.5", "-2",
-// ".5" or "5%" do; false for "", "abc", "-" or ".".
-bool startsWithNumber(QStringView text);
 // An entry typed by the user, in percent, held to 0 ... 100; nothing when
 // the text does not start with a number.
 std::optional<double> readEntry(QStringView text);
