@@ -16,8 +16,8 @@ class cSessionDocRoot;
 // four channel values at it, as the table shows them.
 struct ControlPointRow
 {
-    int pointIndex = 0;  // the point's index in the run's outputCurvePoints
-    double point = 0.0;  // its input on 0..255
+    int pointIndex = 0; // the point's index in the run's outputCurvePoints
+    double point = 0.0; // its input on 0..255
     // Entry (percent), then C, M, Y, K (percent, or the change against the
     // entry in the delta view).
     std::array<QString, 5> texts;

@@ -46,15 +46,21 @@ TEST(ControlPointTable, rowsShowPercentsWithoutLeadingZeros)
     std::vector<ControlPointRow> rows = ControlPointTable::rows(run);
     ASSERT_EQ(rows.size(), 2U);
     EXPECT_EQ(rows[0].pointIndex, 0);
-    EXPECT_EQ(rows[0].texts, (std::array<QString, 5>{QStringLiteral(".0"), QStringLiteral(".50"), QStringLiteral("-3.46"), QStringLiteral(".00"), QStringLiteral(".00")}));
+    EXPECT_EQ(rows[0].texts,
+              (std::array<QString, 5>{QStringLiteral(".0"), QStringLiteral(".50"), QStringLiteral("-3.46"),
+                                      QStringLiteral(".00"), QStringLiteral(".00")}));
     // At 50 %: K is 25 % below the entry.
-    EXPECT_EQ(rows[1].texts, (std::array<QString, 5>{QStringLiteral("50.0"), QStringLiteral(".50"), QStringLiteral("-3.46"), QStringLiteral(".00"), QStringLiteral("-25.00")}));
+    EXPECT_EQ(rows[1].texts,
+              (std::array<QString, 5>{QStringLiteral("50.0"), QStringLiteral(".50"), QStringLiteral("-3.46"),
+                                      QStringLiteral(".00"), QStringLiteral("-25.00")}));
 
     // The absolute view: C at 50 % is 50.5 %, K 25 %.
     options.outputCurvesAsDelta = false;
     ASSERT_TRUE(run.setOptions(options));
     rows = ControlPointTable::rows(run);
-    EXPECT_EQ(rows[1].texts, (std::array<QString, 5>{QStringLiteral("50.0"), QStringLiteral("50.50"), QStringLiteral("46.54"), QStringLiteral("50.00"), QStringLiteral("25.00")}));
+    EXPECT_EQ(rows[1].texts, (std::array<QString, 5>{QStringLiteral("50.0"), QStringLiteral("50.50"),
+                                                     QStringLiteral("46.54"), QStringLiteral("50.00"),
+                                                     QStringLiteral("25.00")}));
 }
 
 TEST(ControlPointTable, withoutGrayBalanceBothViewsShowCyanInTheColourColumns)
@@ -65,10 +71,14 @@ TEST(ControlPointTable, withoutGrayBalanceBothViewsShowCyanInTheColourColumns)
     options.doGrayBalance = false;
     ASSERT_TRUE(run.setOptions(options));
     giveCurves(run, {0.0}); // the recalculation without sets dropped them
-    EXPECT_EQ(ControlPointTable::rows(run)[0].texts, (std::array<QString, 5>{QStringLiteral(".0"), QStringLiteral(".50"), QStringLiteral(".50"), QStringLiteral(".50"), QStringLiteral(".00")}));
+    EXPECT_EQ(ControlPointTable::rows(run)[0].texts,
+              (std::array<QString, 5>{QStringLiteral(".0"), QStringLiteral(".50"), QStringLiteral(".50"),
+                                      QStringLiteral(".50"), QStringLiteral(".00")}));
     options.outputCurvesAsDelta = true;
     ASSERT_TRUE(run.setOptions(options));
-    EXPECT_EQ(ControlPointTable::rows(run)[0].texts, (std::array<QString, 5>{QStringLiteral(".0"), QStringLiteral(".50"), QStringLiteral(".50"), QStringLiteral(".50"), QStringLiteral(".00")}));
+    EXPECT_EQ(ControlPointTable::rows(run)[0].texts,
+              (std::array<QString, 5>{QStringLiteral(".0"), QStringLiteral(".50"), QStringLiteral(".50"),
+                                      QStringLiteral(".50"), QStringLiteral(".00")}));
 }
 
 TEST(ControlPointTable, entriesTypedByTheUser)
@@ -79,8 +89,8 @@ TEST(ControlPointTable, entriesTypedByTheUser)
         std::optional<double> percent;
     };
     const Case cases[] = {
-        {u"37.5", 37.5}, {u" 12", 12.0},    {u"150", 100.0}, {u"-5", 0.0},     {u"5%", 5.0}, {u".5", 0.5},
-        {u"abc", {}},    {u"", {}},         {u" ", {}},      {u"-", {}},       {u".", {}},   {u"x12", {}},
+        {u"37.5", 37.5}, {u" 12", 12.0}, {u"150", 100.0}, {u"-5", 0.0}, {u"5%", 5.0}, {u".5", 0.5},
+        {u"abc", {}},    {u"", {}},      {u" ", {}},      {u"-", {}},   {u".", {}},   {u"x12", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
@@ -94,7 +104,8 @@ TEST(ControlPointTable, editsKeepThePointsSortedAndRefuseDuplicates)
 {
     const std::vector<double> points{0.0, 127.49999999999999, 255.0};
     // Point 2 (100 %) moved to 37.5 %: sorted in at once.
-    EXPECT_EQ(ControlPointTable::editedPoints(points, 2, 37.5), (std::vector<double>{0.0, 95.625, 127.49999999999999}));
+    EXPECT_EQ(ControlPointTable::editedPoints(points, 2, 37.5),
+              (std::vector<double>{0.0, 95.625, 127.49999999999999}));
     // Onto another point: refused; onto its own place: kept.
     EXPECT_FALSE(ControlPointTable::editedPoints(points, 2, 0.0));
     EXPECT_FALSE(ControlPointTable::editedPoints(points, 0, 50.0));

@@ -67,7 +67,8 @@ TEST(GrayPrintAims, rowsAreLookedUpAtTheDoubleProductsOfTheirPercentages)
     EXPECT_EQ(aims.excludedText(1, 0, GrayAimsDisplay::Density), QStringLiteral(".26"));
     // Without a paper patch both lists hold the same densities and there is
     // no paper white to show.
-    EXPECT_EQ(aims.includedText(1, 1, GrayAimsDisplay::Density), aims.excludedText(1, 1, GrayAimsDisplay::Density));
+    EXPECT_EQ(aims.includedText(1, 1, GrayAimsDisplay::Density),
+              aims.excludedText(1, 1, GrayAimsDisplay::Density));
     EXPECT_FALSE(aims.hasPaper);
     EXPECT_EQ(aims.paperWhiteText(), QString());
 }

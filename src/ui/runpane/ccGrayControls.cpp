@@ -441,7 +441,8 @@ namespace {
 
 // Applies one change to the run's options; false when the run refused it
 // (or there is no run).
-bool changeOptions(const std::shared_ptr<cSessionDocCurve>& run, const std::function<void(cRunOptions&)>& change)
+bool changeOptions(const std::shared_ptr<cSessionDocCurve>& run,
+                   const std::function<void(cRunOptions&)>& change)
 {
     if (!run)
         return false;
