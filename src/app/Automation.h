@@ -13,6 +13,14 @@ class cSuperSessionDoc;
 //   menu:<item>         chooses the menu item (e.g. menu:FileSaveAs)
 //   screenshot:<file>   saves a picture of the front session window
 //   dump:<file>         writes the session's runs and their final curves
+//   pane:<n>            shows pane n (1 Setup ... 4 Verify, 5 Virtual Press Run)
+//   key:<code>          the window's arrow-key handling (28, 29, -28, -29, 30, 31)
+//   drop:<file>|<file>  drops files on the window, where the shown pane takes them
+//   verifydump:<file>   writes the verification pane's samples and the G7
+//                       results of each
+//   vpr:<target>|<training>|<output>|<Lab or CMYK>
+//                       a virtual press run of the session's first run (an
+//                       empty training target: the target itself)
 //
 // TONVALE2_AUTOMATION_SAVE_AS answers the save dialog. Without the
 // variables nothing happens.
