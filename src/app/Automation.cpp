@@ -3,19 +3,26 @@
 
 #include "app/Application.h"
 #include "color/Curve.h"
+#include "compare/CompResults.h"
+#include "compare/ComparisonTest.h"
 #include "foundation/Log.h"
 #include "measurement/QVcolorList.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
+#include "ui/compare/ccCurveCompTool.h"
 #include "ui/graphs/cQVGraphCanvas2.h"
 #include "ui/session/wTonvale2.h"
+#include "ui/verify/ccPostQual.h"
+#include "ui/verify/ccVPRmodule.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
-#include <QKeyEvent>
+#include <QComboBox>
+#include <QDropEvent>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QRadioButton>
 #include <QSaveFile>
 #include <QTextStream>
 #include <QTimer>
@@ -25,9 +32,7 @@
 
 namespace Automation {
 
-namespace {
-
-bool writeDump(const cSuperSessionDoc& session, const QString& path)
+QString describeSession(const cSuperSessionDoc& session)
 {
     QString text;
     QTextStream out(&text);
@@ -53,6 +58,43 @@ bool writeDump(const cSuperSessionDoc& session, const QString& path)
         }
     }
     out.flush();
+    return text;
+}
+
+namespace {
+
+bool writeDump(const cSuperSessionDoc& session, const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(describeSession(session).toUtf8());
+    return file.commit();
+}
+
+// The verification pane's samples, each with the G7 test's report on it.
+bool writeVerifyDump(ccPostQual& pane, const QString& path)
+{
+    QString text;
+    QTextStream out(&text);
+    cVerificationSamples& samples = pane.samples();
+    const int selected = samples.selectedRow();
+    for (int i = 0; i < static_cast<int>(samples.samples.size()); ++i) {
+        samples.select(i);
+        out << "sample " << samples.rowNames().value(i) << '\n';
+        const auto g7 = samples.tests().getTestByName(u"G7");
+        if (!g7) {
+            out << "  no G7 test\n";
+            continue;
+        }
+        cCompResults results;
+        g7->reportResults(results);
+        for (const cCompResultRow& row : results.rows)
+            if (!row.cells.join(QString()).trimmed().isEmpty())
+                out << "  " << row.cells.join(QStringLiteral(" | ")) << '\n';
+    }
+    samples.select(selected);
+    out.flush();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -60,7 +102,43 @@ bool writeDump(const cSuperSessionDoc& session, const QString& path)
     return file.commit();
 }
 
-// Files dropped on the shown measurement list, as the platform delivers a drop.
+// Answers the virtual press run pane's save dialog.
+class AutomationChoices final : public iVprChoices
+{
+public:
+    QString output;
+    QString chooseOutputFile(QWidget*, const QString&) override { return output; }
+};
+
+struct Runner
+{
+    QStringList commands;
+    int waited = 0;
+    AutomationChoices choices;
+};
+
+void startVirtualPressRun(wTonvale2& window, Runner& runner, const QString& argument)
+{
+    const QStringList parts = argument.split(u'|');
+    const auto session = window.session();
+    if (parts.size() != 4 || !session || session->mySessRunDocs.empty()) {
+        App::debugLog(QStringLiteral("automation: cannot start a virtual press run: ") + argument);
+        return;
+    }
+    window.selectPane(5);
+    ccVPRmodule& pane = *window.vprPane();
+    pane.setChoices(&runner.choices);
+    runner.choices.output = parts[2];
+    pane.popupBasedOn()->setCurrentIndex(0);
+    emit pane.popupBasedOn()->activated(0);
+    pane.setTarget(false, parts[0]);
+    pane.setTarget(true, parts[1]);
+    (parts[3].compare(u"CMYK", Qt::CaseInsensitive) == 0 ? pane.radioCurveCMYK() : pane.radioCurveLab())
+        ->click();
+    pane.applyVPR();
+}
+
+// Files dropped on the measurement list shown, as the platform delivers a drop.
 void dropOnList(QWidget* window, const QStringList& paths)
 {
     QAbstractItemView* target = nullptr;
@@ -81,23 +159,6 @@ void dropOnList(QWidget* window, const QStringList& paths)
     QApplication::sendEvent(target->viewport(), &enter);
     QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target->viewport(), &drop);
-}
-
-// "Right", "Shift+Left" ...: the key pressed on the window.
-void pressKey(QWidget* window, const QString& name)
-{
-    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
-    QString key = name;
-    if (key.startsWith(u"Shift+")) {
-        modifiers |= Qt::ShiftModifier;
-        key = key.mid(6);
-    }
-    static const QHash<QString, int> keys{{QStringLiteral("Left"), Qt::Key_Left},
-                                          {QStringLiteral("Right"), Qt::Key_Right},
-                                          {QStringLiteral("Up"), Qt::Key_Up},
-                                          {QStringLiteral("Down"), Qt::Key_Down}};
-    QKeyEvent press(QEvent::KeyPress, keys.value(key, 0), modifiers);
-    QApplication::sendEvent(window, &press);
 }
 
 // The graphs shown in the window: name and place in the window's pixels.
@@ -128,19 +189,14 @@ bool paneBusy(const QWidget* window)
                        [](const QWidget* w) { return w->property("busy").toBool(); });
 }
 
-struct Runner
-{
-    QStringList commands;
-    int waited = 0;
-};
-
 void step(Application& app, const std::shared_ptr<Runner>& runner)
 {
     const QList<wTonvale2*> windows = app.sessionWindows();
     wTonvale2* window = windows.isEmpty() ? nullptr : windows.front();
     const auto session = window ? window->session() : nullptr;
     const bool idle = window && window->isVisible() && session && !session->isRecalculating() &&
-                      !QApplication::activeModalWidget() && !paneBusy(window);
+                      !QApplication::activeModalWidget() && !window->vprPane()->job().isRunning() &&
+                      !paneBusy(window);
     if (!idle) {
         // A minute at most: a program that never settles fails its test.
         if (++runner->waited < 600)
@@ -164,12 +220,18 @@ void step(Application& app, const std::shared_ptr<Runner>& runner)
         writeDump(*session, argument);
     } else if (command.startsWith(u"pane:")) {
         window->selectPane(argument.toInt());
-    } else if (command.startsWith(u"drop:")) {
-        dropOnList(window, argument.split(u'|', Qt::SkipEmptyParts));
     } else if (command.startsWith(u"key:")) {
-        pressKey(window, argument);
+        window->handlePanelChange(argument.toInt());
+    } else if (command.startsWith(u"drop:")) {
+        window->dropFiles(argument.split(u'|', Qt::SkipEmptyParts));
+    } else if (command.startsWith(u"listdrop:")) {
+        dropOnList(window, argument.split(u'|', Qt::SkipEmptyParts));
     } else if (command.startsWith(u"geometry:")) {
         writeGeometry(window, argument);
+    } else if (command.startsWith(u"verifydump:")) {
+        writeVerifyDump(*window->postQualPane(), argument);
+    } else if (command.startsWith(u"vpr:")) {
+        startVirtualPressRun(*window, *runner, argument);
     }
     QTimer::singleShot(100, &app, [&app, runner] { step(app, runner); });
 }

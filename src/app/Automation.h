@@ -1,27 +1,40 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
 #pragma once
 
+#include <QString>
+
 class Application;
+class cSuperSessionDoc;
 
 // Whole-program tests on a virtual display drive the real program through the
 // environment: TONVALE2_AUTOMATION holds commands separated by ";", run in
-// order once the first session window is up and idle:
+// order once the first session window is up and idle (no recalculation, no
+// modal window, no virtual press run, no pane showing its busy indicator):
 //
 //   menu:<item>         chooses the menu item (e.g. menu:FileSaveAs)
 //   screenshot:<file>   saves a picture of the front session window
 //   dump:<file>         writes the session's runs and their final curves
-//   pane:<n>            shows pane n of the window (3: the calibration runs)
-//   drop:<file>|<file>  drops files on the measurement list shown
-//   key:<key>           presses Left, Right, Up or Down (Shift+Right ...)
+//   pane:<n>            shows pane n (1 Setup ... 4 Verify, 5 Virtual Press Run)
+//   key:<code>          the window's arrow-key handling (28, 29, -28, -29, 30, 31)
+//   drop:<file>|<file>  drops files on the window, where the shown pane takes them
+//   listdrop:<file>|... drops files on the measurement list shown, as the
+//                       platform delivers a drop
 //   geometry:<file>     writes the name and place of every graph shown
-//
-// A command waits until the window is idle: no recalculation, no modal
-// window, no pane showing its busy indicator.
+//   verifydump:<file>   writes the verification pane's samples and the G7
+//                       results of each
+//   vpr:<target>|<training>|<output>|<Lab or CMYK>
+//                       a virtual press run of the session's first run (an
+//                       empty training target: the target itself)
 //
 // TONVALE2_AUTOMATION_SAVE_AS answers the save dialog. Without the
 // variables nothing happens.
 namespace Automation {
 
 void startIfRequested(Application& app);
+
+// What "dump:" writes: the curve method, then each run's name, set count and
+// source, and its four final curves at every 15th input value. Two sessions
+// that calculate alike describe themselves alike.
+QString describeSession(const cSuperSessionDoc& session);
 
 } // namespace Automation

@@ -15,6 +15,7 @@
 #include "ui/graphs/GraphCanvases.h"
 #include "ui/graphs/cCurveColorPatch.h"
 #include "ui/runpane/ccG7runs.h"
+#include "ui/runpane/ccGrayControls.h"
 #include "ui/session/wTonvale2.h"
 
 #include <QGroupBox>

@@ -12,7 +12,9 @@
 #include "ui/controls/QVlistBox.h"
 #include "ui/controls/UtilityButton.h"
 #include "ui/controls/ccOverLay.h"
+#include "ui/graphs/ChartSeams.h"
 #include "ui/graphs/GraphCanvases.h"
+#include "ui/graphs/cCurveColorPatch.h"
 #include "ui/runpane/ccG7runs.h"
 #include "ui/session/wTonvale2.h"
 
@@ -326,6 +328,79 @@ private slots:
         QTest::keyClick(pane.TabPanel1(), Qt::Key_Right, Qt::ShiftModifier);
         QTest::keyClick(pane.TabPanel1(), Qt::Key_A, Qt::ShiftModifier);
         QCOMPARE(m_messages.messageTexts(), QStringList());
+    }
+
+    void aPressOnTheEmptyListAsksForAFile()
+    {
+        ccG7runs& pane = openWith({});
+        int asked = 0;
+        QString chosen = sample(1);
+        ccG7runs::setFileChooser([&](QWidget*) {
+            ++asked;
+            return chosen;
+        });
+        QSignalSpy loaded(&pane, &ccG7runs::filesLoaded);
+        QTest::mouseClick(pane.listMeasurements()->viewport(), Qt::LeftButton, {}, QPoint(40, 40));
+        QCOMPARE(asked, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 20000);
+        QCOMPARE(pane.listMeasurements()->rowCount(), 1);
+        // With a row there, a press only selects.
+        QTest::mouseClick(pane.listMeasurements()->viewport(), Qt::LeftButton, {}, QPoint(40, 60));
+        QCOMPARE(asked, 1);
+        // A cancelled dialog adds nothing.
+        chosen.clear();
+        pane.buttonMeasPlus_Action();
+        QCOMPARE(asked, 2);
+        QCOMPARE(loaded.size(), 1);
+        ccG7runs::setFileChooser({});
+    }
+
+    void newThresholdsRecolourEveryPaneOfTheWindow()
+    {
+        ccG7runs& pane = openWith({1, 2});
+        pane.mySessionDoc->measLists[0]->selected = true;
+        const double first = pane.mySessionDoc->measLists[0]->comp2Avg_avgDE;
+        QVERIFY(first >= 0);
+        QCOMPARE(rowColour(*pane.listMeasurements(), 0), QColor(255, 255, 255));
+        // Thresholds below the set's difference: pale red after the window's refresh.
+        REALEasyPrefs::SetPrefDouble(QStringLiteral("MeasurementWarning"), first / 4);
+        REALEasyPrefs::SetPrefDouble(QStringLiteral("MeasurementCritical"), first / 2);
+        m_views.last->updateDEprefs();
+        QCOMPARE(rowColour(*pane.listMeasurements(), 0), QColor(255, 200, 200));
+    }
+
+    void aNewCurveColourRedrawsTheDensityGraphs()
+    {
+        struct Picker final : iColorPicker
+        {
+            std::optional<QColor> pickColor(const QColor&, const QString&) override
+            {
+                return QColor(10, 120, 30);
+            }
+        } picker;
+        iColorPicker* previous = iColorPicker::install(&picker);
+        ccG7runs& pane = openWith({1});
+        QTest::mouseClick(pane.averagedCurveColor(), Qt::LeftButton);
+        pane.flushPendingRedraw();
+        iColorPicker::install(previous);
+        QCOMPARE(pane.averagedCurveColor()->myColor, QColor(10, 120, 30));
+        QCOMPARE(pane.canvasCurveK()->plotItems.front()->plotColor, (RGBColor{10, 120, 30}));
+        QCOMPARE(pane.canvasCurveCMY()->plotItems.front()->plotColor, (RGBColor{10, 120, 30}));
+    }
+
+    void removingARunClosesItsPane()
+    {
+        ccG7runs& first = openWith({1});
+        wTonvale2* window = m_views.last;
+        QPointer<ccG7runs> firstPane(&first);
+        window->newRun();
+        window->listBoxRuns()->selectRow(0);
+        m_messages.queueAnswer(UserMessages::Answer::Yes);
+        window->removeRun();
+        QTRY_VERIFY(!firstPane);
+        QCOMPARE(m_session->mySessRunDocs.size(), std::size_t(1));
+        // The arrow keys reach no closed pane.
+        QTest::keyClick(window, Qt::Key_Right);
     }
 
     void openingASessionLeavesItUnchanged()

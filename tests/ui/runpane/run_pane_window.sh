@@ -21,9 +21,9 @@ export QT_QPA_PLATFORM=xcb
 
 sheet="$samples/P2P25_highTVI_warmgray_sheet"
 tabs=(measurements analyze create_curves run_notes)
-script="pane:3;drop:${sheet}2.txt|${sheet}3.txt;dump:$work/dump.txt"
+script="pane:3;listdrop:${sheet}2.txt|${sheet}3.txt;dump:$work/dump.txt"
 for i in 0 1 2 3; do
-    [ "$i" -gt 0 ] && script="$script;key:Right"
+    [ "$i" -gt 0 ] && script="$script;key:29"
     script="$script;geometry:$work/${tabs[$i]}.txt;screenshot:$out/runpane_${tabs[$i]}.png"
 done
 script="$script;menu:FileSaveAs;menu:FileQuit"
