@@ -441,6 +441,53 @@ private slots:
         delete window.data();
     }
 
+    // A saved session opens unchanged: every option control shows the run's
+    // value (gray balance off, K uses CMY, a b* of -2.004, a start of 37.5)
+    // and nothing is written back or marked changed.
+    void aSavedSessionOpensUnchanged()
+    {
+        QTemporaryDir scratch;
+        PaneViews views;
+        const ScopedSessionViews scoped(views);
+        wTonvale2::setRunPaneMaker(&ccG7runs::make);
+        views.saveAs = scratch.filePath(QStringLiteral("options.sess2"));
+        {
+            const auto session = cSuperSessionDoc::create();
+            session->addMeasurementFile(kSample);
+            const auto run = session->mySessRunDocs.front();
+            cRunOptions o = run->options();
+            o.doGrayBalance = false;
+            o.KcurveUsesCMY = true;
+            o.paperWhiteB = -2.004;
+            o.featherOffStart100 = 37.5;
+            o.grayAimCustom = true;
+            QVERIFY(run->setOptions(o));
+            QVERIFY(session->saveSessionDocument());
+            delete views.last.data();
+        }
+        const auto session = cSuperSessionDoc::openSessionFile(views.saveAs);
+        QVERIFY(session);
+        const auto run = session->mySessRunDocs.front();
+        QSignalSpy options(run.get(), &cSessionDocRoot::optionsChanged);
+        auto* pane = dynamic_cast<ccG7runs*>(views.last->runPane(run.get()).get());
+        QVERIFY(pane);
+        pane->flushPendingRedraw();
+        QCOMPARE(run->options().paperWhiteB, -2.004);
+        QCOMPARE(run->options().featherOffStart100, 37.5);
+        QVERIFY(!run->options().doGrayBalance);
+        QVERIFY(pane->CheckBoxKusesCMY()->isChecked());
+        QVERIFY(!pane->CheckBox1()->isChecked());
+        ccGrayControls* gray = pane->ccGrayControls1();
+        QVERIFY(!gray->CheckBoxGrayBalance()->isChecked());
+        QCOMPARE(gray->editGrayAim_b()->text(), QStringLiteral("-2.0"));
+        QCOMPARE(gray->editCyanStart()->text(), QStringLiteral("37.5"));
+        QVERIFY(!gray->tabPanelOutput1()->tabEnabled(2));
+        QCOMPARE(options.count(), 0);
+        QVERIFY(!session->dirty());
+        wTonvale2::setRunPaneMaker({});
+        delete views.last.data();
+    }
+
     // The Create Curves tab of a measured run, for a look: the control
     // points beside the output graph, the gray-balance controls below it.
     void rendersTheCreateCurvesTab()
