@@ -311,6 +311,28 @@ private slots:
         QVERIFY(!session->dirty());
     }
 
+    // The gray-balance controls' "recalc" has the pane recalculate the run.
+    void grayRecalcGoesThroughThePane()
+    {
+        MeasuredPane p;
+        ccGrayControls* gray = p.pane->ccGrayControls1();
+        gray->tabPanelOutput1()->setValue(2);
+        QTest::mouseClick(gray->CheckBoxGrayErrorSupression(), Qt::LeftButton, {}, QPoint(5, 10));
+        QVERIFY(p.run->options().avgPinwheel);
+        QVERIFY(gray->PushButtonRecalcControl()->isEnabled());
+        p.pane->flushPendingRedraw();
+        p.session->setDirty(false);
+        QSignalSpy curves(p.run.get(), &cSessionDocRoot::curvesChanged);
+        const int redraws = p.pane->redrawCount();
+        QTest::mouseClick(gray->PushButtonRecalcControl(), Qt::LeftButton);
+        QVERIFY(curves.count() >= 1);
+        QVERIFY(p.pane->redrawCount() > redraws);
+        QVERIFY(p.session->dirty());
+        QVERIFY(!gray->PushButtonRecalcAims()->isEnabled());
+        QVERIFY(!gray->PushButtonRecalcControl()->isEnabled());
+        QVERIFY(!gray->ListBox50aimsPI()->item(0, 0)->text().isEmpty());
+    }
+
     // Every option box shows what the run holds, "K uses CMY" among them.
     void optionBoxesFollowTheRun()
     {
