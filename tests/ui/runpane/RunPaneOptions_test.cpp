@@ -232,6 +232,29 @@ private slots:
         QCOMPARE(p.pane->ListBoxOutput()->rowCount(), 2);
     }
 
+    // Tab ends an edit at once; a Delete right after it removes the point
+    // of the row the user sees, the rows having been rebuilt in between.
+    void aQuickDeleteAfterATabEditHitsTheRightPoint()
+    {
+        MeasuredPane p;
+        chooseSet(*p.pane, 3); // 0 ... 100 % in steps of 10
+        QVlistBox* list = p.pane->ListBoxOutput();
+        list->setCurrentCell(10, 0);
+        list->editItem(list->item(10, 0)); // 100 %
+        QLineEdit* editor = editorOf(*list);
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("15"));
+        QTest::keyClick(editor, Qt::Key_Tab);
+        // No turn of the event loop: the table already shows 15 % in row 2.
+        QCOMPARE(list->item(2, 0)->text(), QStringLiteral("15.0"));
+        list->setFocus();
+        list->selectRow(3); // 20 %
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(p.run->outputCurvePoints, (std::vector<double>{0, 25.5, 38.25, 76.5, 102, 127.49999999999999,
+                                                                153, 178.5, 204, 229.49999999999997}));
+    }
+
     void sortingAndCellColours()
     {
         MeasuredPane p;
