@@ -313,3 +313,14 @@ std::int32_t NumberText::valInt(QStringView text)
         return std::numeric_limits<std::int32_t>::max();
     return static_cast<std::int32_t>(v);
 }
+
+bool NumberText::startsWithNumber(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
+        ++i;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        ++i;
+    const auto digit = [&](qsizetype at) { return at < text.size() && text[at] >= u'0' && text[at] <= u'9'; };
+    return digit(i) || (i < text.size() && text[i] == u'.' && digit(i + 1));
+}
