@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSaveFile>
+#include <QTabWidget>
 #include <QTextStream>
 #include <QTimer>
 
@@ -111,6 +112,13 @@ void step(Application& app, const std::shared_ptr<Runner>& runner)
         for (auto* strip : window->findChildren<CustomTabPanelTabs*>())
             if (strip->isVisible())
                 strip->selectByname(argument);
+        for (auto* tabs : window->findChildren<QTabWidget*>()) {
+            if (!tabs->isVisible())
+                continue;
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->tabText(i).remove(u'&').compare(argument, Qt::CaseInsensitive) == 0)
+                    tabs->setCurrentIndex(i);
+        }
     } else if (command.startsWith(u"choose:")) {
         const QString name = argument.section(u'=', 0, 0);
         const QString item = argument.section(u'=', 1);
