@@ -3,16 +3,22 @@
 
 #include "app/Application.h"
 #include "color/Curve.h"
+#include "compare/CompResults.h"
+#include "compare/ComparisonTest.h"
 #include "foundation/Log.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 #include "ui/controls/CustomTabPanelTabs.h"
+#include "ui/compare/ccCurveCompTool.h"
 #include "ui/session/wTonvale2.h"
+#include "ui/verify/ccPostQual.h"
+#include "ui/verify/ccVPRmodule.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QRadioButton>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSaveFile>
@@ -24,9 +30,7 @@
 
 namespace Automation {
 
-namespace {
-
-bool writeDump(const cSuperSessionDoc& session, const QString& path)
+QString describeSession(const cSuperSessionDoc& session)
 {
     QString text;
     QTextStream out(&text);
@@ -53,6 +57,43 @@ bool writeDump(const cSuperSessionDoc& session, const QString& path)
         }
     }
     out.flush();
+    return text;
+}
+
+namespace {
+
+bool writeDump(const cSuperSessionDoc& session, const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(describeSession(session).toUtf8());
+    return file.commit();
+}
+
+// The verification pane's samples, each with the G7 test's report on it.
+bool writeVerifyDump(ccPostQual& pane, const QString& path)
+{
+    QString text;
+    QTextStream out(&text);
+    cVerificationSamples& samples = pane.samples();
+    const int selected = samples.selectedRow();
+    for (int i = 0; i < static_cast<int>(samples.samples.size()); ++i) {
+        samples.select(i);
+        out << "sample " << samples.rowNames().value(i) << '\n';
+        const auto g7 = samples.tests().getTestByName(u"G7");
+        if (!g7) {
+            out << "  no G7 test\n";
+            continue;
+        }
+        cCompResults results;
+        g7->reportResults(results);
+        for (const cCompResultRow& row : results.rows)
+            if (!row.cells.join(QString()).trimmed().isEmpty())
+                out << "  " << row.cells.join(QStringLiteral(" | ")) << '\n';
+    }
+    samples.select(selected);
+    out.flush();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -60,11 +101,40 @@ bool writeDump(const cSuperSessionDoc& session, const QString& path)
     return file.commit();
 }
 
+// Answers the virtual press run pane's save dialog.
+class AutomationChoices final : public iVprChoices
+{
+public:
+    QString output;
+    QString chooseOutputFile(QWidget*, const QString&) override { return output; }
+};
+
 struct Runner
 {
     QStringList commands;
     int waited = 0;
+    AutomationChoices choices;
 };
+
+void startVirtualPressRun(wTonvale2& window, Runner& runner, const QString& argument)
+{
+    const QStringList parts = argument.split(u'|');
+    const auto session = window.session();
+    if (parts.size() != 4 || !session || session->mySessRunDocs.empty()) {
+        App::debugLog(QStringLiteral("automation: cannot start a virtual press run: ") + argument);
+        return;
+    }
+    window.selectPane(5);
+    ccVPRmodule& pane = *window.vprPane();
+    pane.setChoices(&runner.choices);
+    runner.choices.output = parts[2];
+    pane.popupBasedOn()->setCurrentIndex(0);
+    emit pane.popupBasedOn()->activated(0);
+    pane.setTarget(false, parts[0]);
+    pane.setTarget(true, parts[1]);
+    (parts[3].compare(u"CMYK", Qt::CaseInsensitive) == 0 ? pane.radioCurveCMYK() : pane.radioCurveLab())->click();
+    pane.applyVPR();
+}
 
 void step(Application& app, const std::shared_ptr<Runner>& runner)
 {
@@ -86,7 +156,7 @@ void step(Application& app, const std::shared_ptr<Runner>& runner)
     wTonvale2* window = windows.isEmpty() ? nullptr : windows.front();
     const auto session = window ? window->session() : nullptr;
     const bool idle = window && window->isVisible() && session && !session->isRecalculating() &&
-                      !QApplication::activeModalWidget();
+                      !QApplication::activeModalWidget() && !window->vprPane()->job().isRunning();
     if (!idle) {
         // A minute at most: a program that never settles fails its test.
         if (++runner->waited < 600)
@@ -143,6 +213,16 @@ void step(Application& app, const std::shared_ptr<Runner>& runner)
         } else {
             App::debugLog(QStringLiteral("automation: no enabled button ") + argument);
         }
+    } else if (command.startsWith(u"pane:")) {
+        window->selectPane(argument.toInt());
+    } else if (command.startsWith(u"key:")) {
+        window->handlePanelChange(argument.toInt());
+    } else if (command.startsWith(u"drop:")) {
+        window->dropFiles(argument.split(u'|', Qt::SkipEmptyParts));
+    } else if (command.startsWith(u"verifydump:")) {
+        writeVerifyDump(*window->postQualPane(), argument);
+    } else if (command.startsWith(u"vpr:")) {
+        startVirtualPressRun(*window, *runner, argument);
     }
     QTimer::singleShot(100, &app, [&app, runner] { step(app, runner); });
 }

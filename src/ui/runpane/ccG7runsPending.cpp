@@ -1,0 +1,194 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// Handlers and methods of the run pane whose behaviour is still to come:
+// each group leaves for a file of its own when its behaviour is built.
+#include "ui/runpane/ccG7runs.h"
+
+#include "measurement/QVcolorList.h"
+#include "session/cSessionDocCurve.h"
+#include "ui/controls/EdgeLayout.h"
+#include "ui/controls/QVlistBox.h"
+#include "ui/controls/QVpopupMenu.h"
+#include "ui/controls/UtilityButton.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+// --- Calculation options, Based On and gray-balance settings (stubs) -------------------------
+
+void ccG7runs::popupBasedOn_Open() {}
+void ccG7runs::popupBasedOn_Change() {}
+bool ccG7runs::popupBasedOn_MouseDown(int, int)
+{
+    return false;
+}
+void ccG7runs::checkboxOutputAbsolute_Action() {}
+void ccG7runs::CheckBoxSkipBadSlices_Action() {}
+void ccG7runs::buttonSliceView_Action() {}
+void ccG7runs::CheckBoxSyntheticSlices_Action() {}
+void ccG7runs::CheckBoxSaveRawSlices_Action() {}
+void ccG7runs::PopupMenu1_Change() {}
+void ccG7runs::PopupMenu1_Open() {}
+void ccG7runs::CheckBoxKusesCMY_Action() {}
+void ccG7runs::CheckBoxSliceinterp_Action() {}
+void ccG7runs::PushButtonGrayOptions_Action() {}
+void ccG7runs::radioAimsAsDensity_Action() {}
+void ccG7runs::radioAimsAsL_Action() {}
+void ccG7runs::ListBox50aimsPX_Open() {}
+void ccG7runs::ListBox50aimsPI_Open() {}
+void ccG7runs::CheckBox1_Action() {}
+void ccG7runs::CheckBox1_Open() {}
+void ccG7runs::ccGrayControls1_Open() {}
+void ccG7runs::loadPrefsIntoControls() {}
+void ccG7runs::populateBasedOnPopup()
+{
+    groupBoxSecretSauce()->setVisible(m_showSecretSauce);
+}
+void ccG7runs::populateBasedOnPopup(bool expert)
+{
+    m_showSecretSauce = expert;
+    populateBasedOnPopup();
+}
+void ccG7runs::refreshPressAims() {}
+
+// --- Control-point table (stubs; the set pop-up gets its items) -------------------------------
+
+bool ccG7runs::ListBoxOutput_CompareRows(int, int, int, int&)
+{
+    return false;
+}
+void ccG7runs::ListBoxOutput_CellLostFocus(int, int) {}
+bool ccG7runs::ListBoxOutput_KeyDown(int)
+{
+    return false;
+}
+void ccG7runs::ListBoxOutput_CellGotFocus(int, int) {}
+bool ccG7runs::ListBoxOutput_CellBackgroundPaint(QPainter&, const QRect&, int, int)
+{
+    return false;
+}
+void ccG7runs::ListBoxOutput_Change()
+{
+    buttonOutputPointMinus()->setEnabled(ListBoxOutput()->selectionModel()->hasSelection());
+}
+bool ccG7runs::ListBoxOutput_HeaderPressed(int)
+{
+    return false;
+}
+void ccG7runs::PopupOutputCurves_Change() {}
+void ccG7runs::PopupOutputCurves_Open()
+{
+    QComboBox* sets = PopupOutputCurves();
+    const QSignalBlocker block(sets);
+    sets->insertSeparator(sets->count());
+    sets->addItems({QStringLiteral("Rampage RIP"), QStringLiteral("Harlequin-based RIP"),
+                    QStringLiteral("Xitron  Xenith/Fuji Celebrant RIP")});
+    sets->insertSeparator(sets->count());
+    sets->addItem(QStringLiteral("Marovel Curves"));
+    if (mySessionDoc)
+        sets->setCurrentIndex(mySessionDoc->options().outputCurveSet);
+    // The press-matching controls wait above the pane until their set is chosen.
+    layoutHelper()->add(ccMarovel1(), QRect(719, -1000, 233, 146),
+                        EdgeLayout::LockTop | EdgeLayout::LockRight);
+    layoutHelper()->add(marovelControls(), QRect(719, -1000, 233, 68),
+                        EdgeLayout::LockTop | EdgeLayout::LockRight);
+}
+void ccG7runs::buttonOutputPointPlus_Action() {}
+void ccG7runs::buttonOutputPointMinus_Action() {}
+void ccG7runs::CheckBoxListAsDelta_Action() {}
+void ccG7runs::CheckBoxListAsDelta_Open() {}
+void ccG7runs::outputListRefresher_Action() {}
+void ccG7runs::refreshOutputList() {}
+void ccG7runs::reapplyModeRules()
+{
+    buttonOutputPointMinus()->setEnabled(ListBoxOutput()->selectionModel()->hasSelection());
+}
+
+// --- Curve export (stubs) ------------------------------------------------------------------
+
+void ccG7runs::RadioExportFile_Action() {}
+void ccG7runs::RadioExportLink_Action() {}
+void ccG7runs::PopupExportFormat_Change() {}
+void ccG7runs::PopupExportFormat_Open()
+{
+    const QSignalBlocker block(PopupExportFormat());
+    PopupExportFormat()->setCurrentIndex(1);
+}
+void ccG7runs::RadioExportPScurve_Action() {}
+void ccG7runs::buttonExport_Action() {}
+bool ccG7runs::_FileExportMeasurementFile_Action()
+{
+    return false;
+}
+void ccG7runs::exportOutputCurves(bool) {}
+void ccG7runs::updateExportButton()
+{
+    const bool averaged = mySessionDoc && mySessionDoc->agListAvailable;
+    buttonPrintRunReport()->setEnabled(averaged);
+    buttonPressReport()->setEnabled(averaged);
+}
+
+// --- Press matching (stubs) ----------------------------------------------------------------
+
+void ccG7runs::ccMarovel1_codesUpdated() {}
+void ccG7runs::ccMarovel1_Open() {}
+void ccG7runs::PopupMarovelMethod_Change() {}
+void ccG7runs::PopupMarovelMethod_Open() {}
+void ccG7runs::PushButtonCalcMVmatch_Action() {}
+void ccG7runs::buttonEditMVinput_Action() {}
+void ccG7runs::calcMarovelMatch() {}
+void ccG7runs::refreshMarovelText(const std::shared_ptr<cSessionDocCurve>&) {}
+
+// --- Run name, notes, printing, menu commands and reports (stubs) ------------------------------
+
+void ccG7runs::EditField1_Open()
+{
+    const QSignalBlocker block(EditField1());
+    EditField1()->setPlainText(mySessionDoc ? mySessionDoc->noteAdditionals : QString());
+}
+void ccG7runs::EditField1_TextChange() {}
+void ccG7runs::buttonPressReport_Action() {}
+void ccG7runs::buttonPrintRunReport_Action() {}
+void ccG7runs::AddMenuHandlers() {}
+bool ccG7runs::_FilePageSetup_Action()
+{
+    return false;
+}
+bool ccG7runs::_FilePrint_Action()
+{
+    return false;
+}
+bool ccG7runs::_FilePrintPress_Action()
+{
+    return false;
+}
+void ccG7runs::setName(const QString& name)
+{
+    textRunName()->setText(name);
+}
+double ccG7runs::lookupNPDCcompare(const QString&, const QString&, const QString&)
+{
+    return -1000;
+}
+QString ccG7runs::lookupReportVal(const QString&, const QString&, const std::shared_ptr<QVcolorList>&,
+                                  const std::shared_ptr<QVcolorList>&)
+{
+    return QStringLiteral("n/a");
+}
+QString ccG7runs::lookupReportVal_Aim(const QString&, const QString&)
+{
+    return QStringLiteral("n/a");
+}
+void ccG7runs::printPressReport() {}
+void ccG7runs::printRunReport() {}
+QString ccG7runs::processReportFields(const QString&)
+{
+    return QStringLiteral("unknown command");
+}
+QString ccG7runs::reportOutputCurveSet()
+{
+    return QString();
+}
