@@ -2,6 +2,7 @@
 // The run pane's construction, control registry, lifecycle and the link to
 // its run's change notices.
 #include "ui/runpane/ccG7runs.h"
+#include "ui/runpane/ccGrayControls.h"
 
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
@@ -263,7 +264,7 @@ TONVALE_ACCESSOR(ccMarovel, ccMarovel1)
 TONVALE_ACCESSOR(QWidget, marovelControls)
 TONVALE_ACCESSOR(QVpopupMenu, PopupMarovelMethod)
 TONVALE_ACCESSOR(QPushButton, PushButtonCalcMVmatch)
-TONVALE_ACCESSOR(QWidget, ccGrayControls1)
+TONVALE_ACCESSOR(ccGrayControls, ccGrayControls1)
 TONVALE_ACCESSOR(QLabel, textCalcCurves)
 TONVALE_ACCESSOR(ProgressWheel, ProgressWheel1)
 TONVALE_ACCESSOR(QTimer, outputListRefresher)

@@ -36,6 +36,8 @@ class UtilityButton;
 class ccCurveCompTool;
 class ccMarovel;
 struct RunReportSource;
+class ccGrayControls;
+struct cRunOptions;
 class ccOverLay;
 class cCurveCanvas;
 class cCurveColorPatch;
@@ -164,8 +166,7 @@ public:
     QWidget* marovelControls() const;
     QVpopupMenu* PopupMarovelMethod() const;
     QPushButton* PushButtonCalcMVmatch() const;
-    // The gray-balance controls' place (its class comes with the gray-balance settings).
-    QWidget* ccGrayControls1() const;
+    ccGrayControls* ccGrayControls1() const;
     QLabel* textCalcCurves() const;
     ProgressWheel* ProgressWheel1() const;
     QTimer* outputListRefresher() const;
@@ -209,7 +210,7 @@ public:
     // Tabs (ccG7runsTabs.cpp)
     void TabPanel1_Change();
     bool TabPanel1_KeyDown(int key);
-    // Control-point table (ccG7runsPending.cpp until the table is built)
+    // Control-point table (ccG7runsPoints.cpp)
     bool ListBoxOutput_CompareRows(int row1, int row2, int column, int& result);
     void ListBoxOutput_CellLostFocus(int row, int column);
     bool ListBoxOutput_KeyDown(int key);
@@ -341,8 +342,11 @@ public:
     // Tabs
     bool handlePaneChange(int code) override;
     void hidePanelSiblings(QWidget* control, bool hide, QWidget* keep);
-    // Options
+    // Options (ccG7runsOptions.cpp)
     void loadPrefsIntoControls();
+    // Shows the run's options in the pane's own option controls, nothing
+    // reaching the run.
+    void loadOptionControls();
     // Reports
     double lookupNPDCcompare(const QString& a, const QString& b, const QString& c);
     QString lookupReportVal(const QString& a, const QString& b, const std::shared_ptr<QVcolorList>& list1,
@@ -456,6 +460,15 @@ private:
 
     // Control-point table: the rules a grown graph's return must not undo.
     void reapplyModeRules();
+    // Control-point table (ccG7runsPoints.cpp): removes the point of the
+    // current row; the end of an edit, however the editor closed.
+    void removeSelectedOutputPoint();
+    void outputPointEditEnded(QWidget* editor);
+    bool m_pointEditEnding = false;
+
+    // Options (ccG7runsOptions.cpp): one change of the run's options; false
+    // when the run refused it (the controls show the run again).
+    bool changeRunOptions(const std::function<void(cRunOptions&)>& change);
 
 public:
     // Shows or hides a control of a page: on a page not shown, the control

@@ -3,6 +3,7 @@
 // places, edge locks, texts, fonts and initial states, and their events
 // connected to the pane's handlers.
 #include "ui/runpane/ccG7runs.h"
+#include "ui/runpane/ccGrayControls.h"
 
 #include "ui/compare/ccCurveCompTool.h"
 #include "ui/controls/CustomTabPanelTabs.h"
@@ -379,7 +380,7 @@ void ccG7runs::_CreateControls1()
     place(recalcMatch, QRect(784, 277, 135, 20), Top);
 
     // 40
-    auto* grayControls = new QWidget(this);
+    auto* grayControls = new ccGrayControls(this);
     registerControl(grayControls, QStringLiteral("ccGrayControls1"), PageCreateCurves);
     place(grayControls, QRect(204, 359, 509, 126), Left | Right | Bottom);
 

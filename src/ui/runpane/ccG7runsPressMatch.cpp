@@ -17,6 +17,14 @@
 void ccG7runs::ccMarovel1_Open()
 {
     ccMarovel1()->setMySessDoc(mySessionDoc);
+    if (!mySessionDoc)
+        return;
+    // Choosing the press-matching set (here or when the run is read from a
+    // file) matches the codes anew: the editor shows them, marked.
+    connect(mySessionDoc.get(), &cSessionDocRoot::optionsChanged, ccMarovel1(), [this] {
+        if (mySessionDoc && mySessionDoc->marovelOutputActive)
+            ccMarovel1()->setupPopups();
+    });
 }
 
 void ccG7runs::ccMarovel1_codesUpdated()

@@ -254,7 +254,7 @@ private slots:
         QCOMPARE(pane.PopupExportFormat()->currentText(), QStringLiteral("CGATS"));
         QCOMPARE(pane.tabPanelOutput()->tabCount(), 5);
         QCOMPARE(pane.tabPanelOutput()->currentCaption(), QStringLiteral("All"));
-        QCOMPARE(pane.popupBasedOn()->itemText(0), QStringLiteral("n/a"));
+        QCOMPARE(pane.popupBasedOn()->itemText(0), QStringLiteral("Linear (none)"));
         // Pages show their own controls only.
         QVERIFY(pane.canvasCurveCMY()->isVisibleTo(&pane));
         QVERIFY(!pane.canvasOutputCurves()->isVisibleTo(&pane));

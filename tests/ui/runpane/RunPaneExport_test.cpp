@@ -184,8 +184,7 @@ private slots:
         QVERIFY(pane.buttonExport()->isEnabled());
 
         // Press-matching output: no export, the reports stay.
-        pane.mySessionDoc->selectOutputCurveSet(12);
-        pane.updateExportButton();
+        pane.PopupOutputCurves()->setCurrentIndex(12);
         QVERIFY(!pane.buttonExport()->isEnabled());
         QVERIFY(pane.buttonPressReport()->isEnabled() && pane.buttonPrintRunReport()->isEnabled());
     }
@@ -301,8 +300,11 @@ private slots:
         // The method pop-up opened on the run's method without a change.
         QCOMPARE(pane.PopupMarovelMethod()->currentIndex(), 1);
 
-        run->selectOutputCurveSet(12);
-        pane.calcMarovelMatch();
+        pane.PopupOutputCurves()->setCurrentIndex(12); // "Marovel Curves"
+        QVERIFY(run->marovelOutputActive);
+        QVERIFY(pane.isShown(pane.ccMarovel1()));
+        QCOMPARE(pane.ccMarovel1()->y(), 90);
+        QVERIFY(!pane.GroupBox_Export()->isEnabled());
         const QString matched = run->marovelCodesDescription();
         ccMarovel* editor = pane.ccMarovel1();
         QCOMPARE(editor->mySessDoc(), run);
@@ -407,8 +409,7 @@ private slots:
     void pictureOfTheCreateCurvesTabInPressMatching()
     {
         ccG7runs& pane = openWith({1});
-        pane.mySessionDoc->selectOutputCurveSet(12);
-        pane.calcMarovelMatch();
+        pane.PopupOutputCurves()->setCurrentIndex(12);
         pane.TabPanel1()->setCurrentIndex(ccG7runs::PageCreateCurves);
         pane.flushPendingRedraw();
         wTonvale2* window = m_views.last;
