@@ -447,7 +447,8 @@ private slots:
     }
 
     // Both printed documents of the calibration run, through the print
-    // dialog's PDF printer.
+    // dialog's PDF printer: first with the pane's buttons, then with the
+    // File menu while the run list has the keyboard focus.
     void reportsToPdf()
     {
         wTonvale2* w = window();
@@ -458,21 +459,35 @@ private slots:
         QCOMPARE(w->currentPaneID(), 3);
         const struct
         {
+            const char* button;
             const char* item;
             const char* file;
-        } reports[] = {{"FilePrint", "walk_10_run_report"}, {"FilePrintPress", "walk_11_printing_guide"}};
+        } reports[] = {{"buttonPrintRunReport", "FilePrint", "walk_10_run_report"},
+                       {"buttonPressReport", "FilePrintPress", "walk_11_printing_guide"}};
         for (const auto& report : reports) {
-            const QString pdf = Places::get().workFile(QString::fromLatin1(report.file) + QStringLiteral(".pdf"));
-            Seams::current().answerPrint(pdf);
-            WALK_OK(Walk::chooseMenu(w, QString::fromLatin1(report.item)));
-            QTRY_VERIFY_WITH_TIMEOUT(Walk::settled(), kSettle);
-            const QStringList events = Seams::current().takeEvents();
-            if (events.isEmpty())
-                QSKIP("the print commands do not print yet");
-            QCOMPARE(events, QStringList{QStringLiteral("print dialog")});
-            QCOMPARE(Seams::current().takeMessages(), QStringList());
-            // The PDF has pages, and its first page shows the report.
-            WALK_OK(Walk::checkPdf(pdf, QString::fromLatin1(report.file)));
+            for (const bool menu : {false, true}) {
+                const QString name = QString::fromLatin1(report.file) + (menu ? QStringLiteral("_menu") : QString());
+                const QString pdf = Places::get().workFile(name + QStringLiteral(".pdf"));
+                Seams::current().answerPrint(pdf);
+                if (menu) {
+                    runs->setFocus();
+                    WALK_OK(Walk::chooseMenu(w, QString::fromLatin1(report.item)));
+                } else {
+                    auto* button = paneControl<QPushButton>(w, report.button);
+                    QVERIFY(button && button->isEnabled());
+                    Walk::click(button);
+                }
+                QTRY_VERIFY_WITH_TIMEOUT(Walk::settled(), kSettle);
+                const QStringList events = Seams::current().takeEvents();
+                if (events.isEmpty() && !menu)
+                    QSKIP("the report buttons do not print yet");
+                QVERIFY2(!events.isEmpty(), qPrintable(QStringLiteral("%1 does nothing while the button prints")
+                                                          .arg(QString::fromLatin1(report.item))));
+                QCOMPARE(events, QStringList{QStringLiteral("print dialog")});
+                QCOMPARE(Seams::current().takeMessages(), QStringList());
+                // The PDF has pages, and its first page shows the report.
+                WALK_OK(Walk::checkPdf(pdf, name));
+            }
         }
     }
 
