@@ -465,6 +465,9 @@ private:
     void removeSelectedOutputPoint();
     void outputPointEditEnded(QWidget* editor);
     bool m_pointEditEnding = false;
+    // The row whose entry the list has just committed (-1: none), taken
+    // before Tab moves the list on to the next cell.
+    int m_committedRow = -1;
 
     // Options (ccG7runsOptions.cpp): one change of the run's options; false
     // when the run refused it (the controls show the run again).

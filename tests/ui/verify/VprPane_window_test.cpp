@@ -268,6 +268,17 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(dialog.lambdaIn, 0.5);
         QCOMPARE(dialog.lambdaOut, 20.0);
+
+        // Closed with its close box: no weights, so the run does not start.
+        QTimer::singleShot(0, [] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                if (auto* in = modal->findChild<QLineEdit*>())
+                    in->setText(QStringLiteral("0.5"));
+                modal->close();
+            }
+        });
+        iVprChoices desktop;
+        QVERIFY(!desktop.askWeights(nullptr));
     }
 };
 

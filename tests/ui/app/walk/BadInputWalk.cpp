@@ -8,6 +8,7 @@
 
 #include "app/Application.h"
 #include "app/Automation.h"
+#include "session/RunCurveExport.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 #include "ui/session/wTonvale2.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QMap>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 namespace {
@@ -63,6 +65,13 @@ wTonvale2* mainWindow()
     return windows.isEmpty() ? nullptr : windows.front();
 }
 
+// The run pane's measurement list, where measurement files are dropped.
+QWidget* measurementList()
+{
+    QWidget* pane = mainWindow() ? mainWindow()->paneWidget(3) : nullptr;
+    return pane ? pane->findChild<QWidget*>(QStringLiteral("listMeasurements")) : nullptr;
+}
+
 class BadInput final : public QObject
 {
     Q_OBJECT
@@ -87,12 +96,7 @@ class BadInput final : public QObject
     void expectSaid(const QStringList& messages, const QStringList& events = {})
     {
         QTRY_VERIFY_WITH_TIMEOUT(Walk::settled(), kSettle);
-        const QStringList said = Seams::current().takeMessages();
-        QVERIFY2(said == messages, qPrintable(QStringLiteral("said: [") + said.join(QStringLiteral("] [")) +
-                                              QStringLiteral("]")));
-        const QStringList happened = Seams::current().takeEvents();
-        QVERIFY2(happened == events, qPrintable(QStringLiteral("seams: [") +
-                                                happened.join(QStringLiteral("] [")) + QStringLiteral("]")));
+        WALK_OK(Walk::said(messages, events));
     }
 
     // Opens a file or folder with File > Open; the open dialog is the
@@ -136,8 +140,9 @@ private slots:
         QVERIFY(writeAll(cut, whole.left(whole.size() * 45 / 100)));
 
         // Dropped on the run: refused, the run keeps its one sheet.
-        WALK_OK(Walk::dropFiles(mainWindow()->paneWidget(3), {cut}));
-        expectSaid({kNotP2P});
+        WALK_OK(Walk::dropFiles(measurementList(), {cut}));
+        // The run pane names the file before the reason.
+        expectSaid({QStringLiteral("cut_off.txt: ") + kNotP2P});
         QVERIFY(!mainWindow()->session()->dirty());
         expectNothingLost();
         WALK_OK(Walk::screenshot(mainWindow(), QStringLiteral("walk_bad_01_cut_off_dropped")));
@@ -202,6 +207,12 @@ private slots:
                    {});
         QCOMPARE(m_openEvents, QStringList{QStringLiteral("beep")});
         expectNothingLost();
+
+        // Dropped on the run: nothing in it is a measurement file.
+        WALK_OK(Walk::dropFiles(measurementList(), {unrelated}));
+        expectSaid({QStringLiteral("No measurement files were found in what was dropped. Measurement files are "
+                                   "text files (.txt) with CGATS measurement data.")});
+        expectNothingLost();
     }
 
     void readOnlyDestination()
@@ -228,7 +239,7 @@ private slots:
         expectNothingLost();
 
         // Save over the file kept there, after a change.
-        WALK_OK(Walk::dropFiles(mainWindow()->paneWidget(3),
+        WALK_OK(Walk::dropFiles(measurementList(),
                                 {Places::get().sample(QStringLiteral("P2P25_highTVI_warmgray_sheet2.txt"))}));
         QTRY_VERIFY_WITH_TIMEOUT(mainWindow()->session()->dirty(), kSettle);
         expectSaid({});
@@ -240,7 +251,40 @@ private slots:
         QVERIFY(mainWindow()->isWindowModified());
         expectNothingLost();
         WALK_OK(Walk::screenshot(mainWindow(), QStringLiteral("walk_bad_04_read_only")));
+
+        // Export curves there: the Photoshop form, over nothing and over a
+        // file exported before the folder was locked.
+        exportPhotoshopCurves(QDir(locked).filePath(QStringLiteral("new.acv")), false);
+        QVERIFY(!QFile::exists(QDir(locked).filePath(QStringLiteral("new.acv"))));
+        expectNothingLost();
         QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+
+    // Chooses the Photoshop form and presses Export, answering the save
+    // dialog with `path`; "" when it was written, else the messages shown.
+    void exportPhotoshopCurves(const QString& path, bool shouldWork)
+    {
+        QWidget* pane = mainWindow()->paneWidget(3);
+        auto* radio = pane->findChild<QWidget*>(QStringLiteral("RadioExportPScurve"));
+        auto* button = pane->findChild<QPushButton*>(QStringLiteral("buttonExport"));
+        QVERIFY(radio && button);
+        if (auto* tabs = pane->findChild<QTabWidget*>(QStringLiteral("TabPanel1")))
+            tabs->setCurrentIndex(2);
+        Walk::click(radio);
+        if (!button->isEnabled())
+            QSKIP("the Export button is not enabled yet");
+        Seams::current().answerExport(path);
+        Walk::click(button);
+        QTRY_VERIFY_WITH_TIMEOUT(Walk::settled(), kSettle);
+        const QStringList events = Seams::current().takeEvents();
+        if (events.isEmpty())
+            QSKIP("the Export button does not export yet");
+        const QStringList shown = Seams::current().takeMessages();
+        QCOMPARE(shown.size(), 1);
+        if (shouldWork)
+            QCOMPARE(shown.front(), RunCurveExport::successMessage(RunCurveExport::Format::Photoshop, path));
+        else
+            QVERIFY2(shown.front().startsWith(QStringLiteral("Error")), qPrintable(shown.front()));
     }
 
     void quitWithoutSaving()

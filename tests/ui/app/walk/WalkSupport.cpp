@@ -3,6 +3,8 @@
 
 #include "app/Application.h"
 #include "session/cSuperSessionDoc.h"
+#include "ui/controls/wDocOpenProgress.h"
+#include "ui/runpane/ccG7runs.h"
 #include "ui/session/wTonvale2.h"
 #include "ui/shell/wAboutbox.h"
 
@@ -20,7 +22,10 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPainter>
+#include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 #include <QUrl>
@@ -134,10 +139,24 @@ public:
         m_s.record(m_s.m_events, QStringLiteral("page setup"));
         return false;
     }
-    bool runPrint(const QString*, QObject*, const std::function<void(QPainter*)>&) override
+    bool runPrint(const QString*, QObject*, const std::function<void(QPainter*)>& printPage) override
     {
         m_s.record(m_s.m_events, QStringLiteral("print dialog"));
-        return false;
+        if (m_s.m_printAnswers.empty())
+            return false;
+        const QString path = m_s.m_printAnswers.front();
+        m_s.m_printAnswers.pop_front();
+        if (path.isEmpty())
+            return false;
+        // What Qt's print dialog does with its "Print to File (PDF)" printer.
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        QPainter painter;
+        if (!painter.begin(&printer))
+            return false;
+        printPage(&painter);
+        return painter.end();
     }
 
 private:
@@ -159,9 +178,29 @@ private:
     Seams& m_s;
 };
 
+class Seams::Exports final : public SaveDialogs
+{
+public:
+    explicit Exports(Seams& s) : m_s(s) {}
+    QString chooseSaveFile(QWidget*, const Kind& kind, const QString& suggestedName) override
+    {
+        m_s.record(m_s.m_events, QStringLiteral("export dialog (%1) offering %2").arg(kind.name, suggestedName));
+        if (m_s.m_exportAnswers.empty())
+            return {};
+        QString path = m_s.m_exportAnswers.front();
+        m_s.m_exportAnswers.pop_front();
+        if (!path.isEmpty() && !kind.extension.isEmpty() && !path.endsWith(kind.extension))
+            path += kind.extension;
+        return path;
+    }
+
+private:
+    Seams& m_s;
+};
+
 Seams::Seams(Application&)
     : m_userMessages(std::make_unique<Messages>(*this)), m_dialogs(std::make_unique<Dialogs>(*this)),
-      m_viewer(std::make_unique<Viewer>(*this))
+      m_viewer(std::make_unique<Viewer>(*this)), m_exports(std::make_unique<Exports>(*this))
 {
     g_seams = this;
     // Installed after the application's own: the application puts back what
@@ -172,6 +211,7 @@ Seams::Seams(Application&)
     m_platform = std::make_unique<Platform>(*this, *m_qtPlatform);
     ShellPlatform::install(m_platform.get());
     m_previousViewer = ReportViewer::install(m_viewer.get());
+    m_previousExports = SaveDialogs::install(m_exports.get());
     m_watchdog.setInterval(50);
     QObject::connect(&m_watchdog, &QTimer::timeout, [this] { watchModals(); });
     m_watchdog.start();
@@ -181,6 +221,7 @@ Seams::~Seams()
 {
     ShellPlatform::install(nullptr);
     ReportViewer::install(m_previousViewer);
+    SaveDialogs::install(m_previousExports);
     if (&UserMessages::current() == m_userMessages.get())
         UserMessages::install(nullptr);
     if (&DocumentDialogs::current() == m_dialogs.get())
@@ -215,7 +256,8 @@ QStringList Seams::takeEvents()
 void Seams::watchModals()
 {
     QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || qobject_cast<wAboutbox*>(modal))
+    // The splash and the progress windows come and go by themselves.
+    if (!modal || qobject_cast<wAboutbox*>(modal) || qobject_cast<wDocOpenProgress*>(modal))
         return;
     if (expectedModal && expectedModal(modal))
         return;
@@ -227,6 +269,20 @@ void Seams::watchModals()
         dialog->reject();
     else
         modal->close();
+}
+
+QString said(const QStringList& messages, const QStringList& events)
+{
+    const QStringList shown = Seams::current().takeMessages();
+    const QStringList happened = Seams::current().takeEvents();
+    QString problem;
+    if (shown != messages)
+        problem += QStringLiteral("messages [%1], expected [%2]. ")
+                       .arg(shown.join(QStringLiteral("] [")), messages.join(QStringLiteral("] [")));
+    if (happened != events)
+        problem += QStringLiteral("seams [%1], expected [%2].")
+                       .arg(happened.join(QStringLiteral("] [")), events.join(QStringLiteral("] [")));
+    return problem;
 }
 
 // --- the user's hands -------------------------------------------------------------------
@@ -249,6 +305,10 @@ bool settled()
         const auto session = window->session();
         if (!window->isVisible() || !session || session->isRecalculating())
             return false;
+        // A run pane reads dropped files on a worker thread; it is busy until they are in.
+        for (const ccG7runs* pane : window->findChildren<ccG7runs*>())
+            if (pane->busyCount > 0)
+                return false;
     }
     return true;
 }

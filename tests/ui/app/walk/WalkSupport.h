@@ -7,6 +7,7 @@
 
 #include "foundation/DocumentDialogs.h"
 #include "foundation/UserMessages.h"
+#include "ui/foundation/SaveDialogs.h"
 #include "ui/reports/ReportRenderer.h"
 #include "ui/shell/ShellPlatform.h"
 
@@ -52,6 +53,11 @@ public:
     // Answers for the next file dialogs ("" cancels).
     void answerOpen(const QString& path) { m_openAnswers.push_back(path); }
     void answerSave(const QString& path) { m_saveAnswers.push_back(path); }
+    // Answers for the next export save dialogs (curve and measurement files).
+    void answerExport(const QString& path) { m_exportAnswers.push_back(path); }
+    // Answers for the next print dialogs: the user picks "Print to File
+    // (PDF)" and names the file ("" cancels).
+    void answerPrint(const QString& pdfPath) { m_printAnswers.push_back(pdfPath); }
     // Answers for the next save-before-close questions ("save", "don't save", "cancel").
     void answerSaveBeforeClose(const QString& choice) { m_closeAnswers.push_back(choice); }
     void answerQuestion(UserMessages::Answer a) { m_questionAnswers.push_back(a); }
@@ -74,10 +80,12 @@ private:
     class Platform;
     class Dialogs;
     class Viewer;
+    class Exports;
     friend class Messages;
     friend class Platform;
     friend class Dialogs;
     friend class Viewer;
+    friend class Exports;
 
     void record(QStringList& list, const QString& text);
     void watchModals();
@@ -89,15 +97,23 @@ private:
     std::deque<QString> m_openAnswers;
     std::deque<QString> m_saveAnswers;
     std::deque<QString> m_closeAnswers;
+    std::deque<QString> m_exportAnswers;
+    std::deque<QString> m_printAnswers;
     std::deque<UserMessages::Answer> m_questionAnswers;
     std::unique_ptr<Messages> m_userMessages;
     std::unique_ptr<Platform> m_platform;
     std::unique_ptr<Dialogs> m_dialogs;
     std::unique_ptr<Viewer> m_viewer;
+    std::unique_ptr<Exports> m_exports;
     ShellPlatform* m_qtPlatform = nullptr;
     ReportViewer* m_previousViewer = nullptr;
+    SaveDialogs* m_previousExports = nullptr;
     QTimer m_watchdog;
 };
+
+// "" when the user was shown exactly these messages and the seams saw exactly
+// these events since the last look (both lists are emptied), else what differs.
+QString said(const QStringList& messages, const QStringList& events = {});
 
 // --- the user's hands ----------------------------------------------------------------
 
