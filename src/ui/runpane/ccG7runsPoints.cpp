@@ -11,6 +11,7 @@
 #include "ui/controls/EdgeLayout.h"
 #include "ui/controls/QVlistBox.h"
 #include "ui/controls/UtilityButton.h"
+#include "ui/pressmatch/ccMarovel.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
@@ -109,8 +110,11 @@ void ccG7runs::PopupOutputCurves_Open()
     QVlistBox* list = ListBoxOutput();
     list->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                           QAbstractItemView::SelectedClicked);
-    connect(list->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, &ccG7runs::outputPointEditEnded,
-            Qt::UniqueConnection);
+    connect(list->itemDelegate(), &QAbstractItemDelegate::commitData, this, [this](QWidget* editor) {
+        const QModelIndex cell = ListBoxOutput()->indexAt(editor->geometry().center());
+        m_committedRow = cell.isValid() ? cell.row() : -1;
+    });
+    connect(list->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, &ccG7runs::outputPointEditEnded);
 }
 
 void ccG7runs::PopupOutputCurves_Change()
@@ -272,14 +276,19 @@ void ccG7runs::ListBoxOutput_CellGotFocus(int row, int column)
 
 void ccG7runs::outputPointEditEnded(QWidget* editor)
 {
-    // The edited cell is the one under its editor: Tab has already made the
-    // next cell current.
+    // The edited row: the one committed, or (an edit given up with Escape)
+    // the one under the editor, where nothing has moved.
     QVlistBox* list = ListBoxOutput();
-    const QModelIndex cell = editor ? list->indexAt(editor->geometry().center()) : QModelIndex();
-    if (!cell.isValid())
+    int row = m_committedRow;
+    m_committedRow = -1;
+    if (row < 0 && editor) {
+        const QModelIndex cell = list->indexAt(editor->geometry().center());
+        row = cell.isValid() ? cell.row() : -1;
+    }
+    if (row < 0)
         return;
     m_pointEditEnding = true;
-    ListBoxOutput_CellLostFocus(cell.row(), cell.column());
+    ListBoxOutput_CellLostFocus(row, 0);
     m_pointEditEnding = false;
 }
 

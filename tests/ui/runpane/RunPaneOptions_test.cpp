@@ -232,6 +232,29 @@ private slots:
         QCOMPARE(p.pane->ListBoxOutput()->rowCount(), 2);
     }
 
+    // Tab ends an edit at once; a Delete right after it removes the point
+    // of the row the user sees, the rows having been rebuilt in between.
+    void aQuickDeleteAfterATabEditHitsTheRightPoint()
+    {
+        MeasuredPane p;
+        chooseSet(*p.pane, 3); // 0 ... 100 % in steps of 10
+        QVlistBox* list = p.pane->ListBoxOutput();
+        list->setCurrentCell(10, 0);
+        list->editItem(list->item(10, 0)); // 100 %
+        QLineEdit* editor = editorOf(*list);
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("15"));
+        QTest::keyClick(editor, Qt::Key_Tab);
+        // No turn of the event loop: the table already shows 15 % in row 2.
+        QCOMPARE(list->item(2, 0)->text(), QStringLiteral("15.0"));
+        list->setFocus();
+        list->selectRow(3); // 20 %
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(p.run->outputCurvePoints, (std::vector<double>{0, 25.5, 38.25, 76.5, 102, 127.49999999999999,
+                                                                153, 178.5, 204, 229.49999999999997}));
+    }
+
     void sortingAndCellColours()
     {
         MeasuredPane p;
@@ -311,6 +334,28 @@ private slots:
         QVERIFY(!session->dirty());
     }
 
+    // The gray-balance controls' "recalc" has the pane recalculate the run.
+    void grayRecalcGoesThroughThePane()
+    {
+        MeasuredPane p;
+        ccGrayControls* gray = p.pane->ccGrayControls1();
+        gray->tabPanelOutput1()->setValue(2);
+        QTest::mouseClick(gray->CheckBoxGrayErrorSupression(), Qt::LeftButton, {}, QPoint(5, 10));
+        QVERIFY(p.run->options().avgPinwheel);
+        QVERIFY(gray->PushButtonRecalcControl()->isEnabled());
+        p.pane->flushPendingRedraw();
+        p.session->setDirty(false);
+        QSignalSpy curves(p.run.get(), &cSessionDocRoot::curvesChanged);
+        const int redraws = p.pane->redrawCount();
+        QTest::mouseClick(gray->PushButtonRecalcControl(), Qt::LeftButton);
+        QVERIFY(curves.count() >= 1);
+        QVERIFY(p.pane->redrawCount() > redraws);
+        QVERIFY(p.session->dirty());
+        QVERIFY(!gray->PushButtonRecalcAims()->isEnabled());
+        QVERIFY(!gray->PushButtonRecalcControl()->isEnabled());
+        QVERIFY(!gray->ListBox50aimsPI()->item(0, 0)->text().isEmpty());
+    }
+
     // Every option box shows what the run holds, "K uses CMY" among them.
     void optionBoxesFollowTheRun()
     {
@@ -333,6 +378,14 @@ private slots:
         QTest::mouseClick(pane.CheckBoxKusesCMY(), Qt::LeftButton, {}, QPoint(5, 10));
         QVERIFY(!run->options().KcurveUsesCMY);
         QVERIFY(session->dirty());
+
+        // "Secret Sauce" and "Precision Gray Balance" are one option.
+        QTest::mouseClick(pane.CheckBoxSyntheticSlices(), Qt::LeftButton, {}, QPoint(5, 10));
+        QVERIFY(run->options().syntheticSlices);
+        QVERIFY(pane.ccGrayControls1()->CheckBoxPrecisionGray()->isChecked());
+        pane.ccGrayControls1()->CheckBoxPrecisionGray()->setChecked(false);
+        QVERIFY(!run->options().syntheticSlices);
+        QVERIFY(!pane.CheckBoxSyntheticSlices()->isChecked());
 
         // The engine: "New World" keeps the lookup method, "Classic" sets it.
         pane.PopupMenu1()->setCurrentIndex(2);
@@ -439,6 +492,53 @@ private slots:
         QVERIFY(!session->dirty());
         wTonvale2::setRunPaneMaker({});
         delete window.data();
+    }
+
+    // A saved session opens unchanged: every option control shows the run's
+    // value (gray balance off, K uses CMY, a b* of -2.004, a start of 37.5)
+    // and nothing is written back or marked changed.
+    void aSavedSessionOpensUnchanged()
+    {
+        QTemporaryDir scratch;
+        PaneViews views;
+        const ScopedSessionViews scoped(views);
+        wTonvale2::setRunPaneMaker(&ccG7runs::make);
+        views.saveAs = scratch.filePath(QStringLiteral("options.sess2"));
+        {
+            const auto session = cSuperSessionDoc::create();
+            session->addMeasurementFile(kSample);
+            const auto run = session->mySessRunDocs.front();
+            cRunOptions o = run->options();
+            o.doGrayBalance = false;
+            o.KcurveUsesCMY = true;
+            o.paperWhiteB = -2.004;
+            o.featherOffStart100 = 37.5;
+            o.grayAimCustom = true;
+            QVERIFY(run->setOptions(o));
+            QVERIFY(session->saveSessionDocument());
+            delete views.last.data();
+        }
+        const auto session = cSuperSessionDoc::openSessionFile(views.saveAs);
+        QVERIFY(session);
+        const auto run = session->mySessRunDocs.front();
+        QSignalSpy options(run.get(), &cSessionDocRoot::optionsChanged);
+        auto* pane = dynamic_cast<ccG7runs*>(views.last->runPane(run.get()).get());
+        QVERIFY(pane);
+        pane->flushPendingRedraw();
+        QCOMPARE(run->options().paperWhiteB, -2.004);
+        QCOMPARE(run->options().featherOffStart100, 37.5);
+        QVERIFY(!run->options().doGrayBalance);
+        QVERIFY(pane->CheckBoxKusesCMY()->isChecked());
+        QVERIFY(!pane->CheckBox1()->isChecked());
+        ccGrayControls* gray = pane->ccGrayControls1();
+        QVERIFY(!gray->CheckBoxGrayBalance()->isChecked());
+        QCOMPARE(gray->editGrayAim_b()->text(), QStringLiteral("-2.0"));
+        QCOMPARE(gray->editCyanStart()->text(), QStringLiteral("37.5"));
+        QVERIFY(!gray->tabPanelOutput1()->tabEnabled(2));
+        QCOMPARE(options.count(), 0);
+        QVERIFY(!session->dirty());
+        wTonvale2::setRunPaneMaker({});
+        delete views.last.data();
     }
 
     // The Create Curves tab of a measured run, for a look: the control

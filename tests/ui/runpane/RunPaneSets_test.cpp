@@ -403,6 +403,50 @@ private slots:
         QTest::keyClick(window, Qt::Key_Right);
     }
 
+    void theListsArrowKeysLeadToTheWindowAtItsEnds()
+    {
+        ccG7runs& pane = openWith({1, 2});
+        wTonvale2* window = m_views.last;
+        QVlistBox* list = pane.listMeasurements();
+        list->setFocus();
+        list->selectRow(0);
+        // Down inside the list moves the selection; at the last row the
+        // window takes it: with no next run, its next pane.
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentRow(), 1);
+        QCOMPARE(window->currentPaneID(), 3);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(window->currentPaneID(), 4);
+        window->selectPane(3);
+        // The Delete key asks before removing.
+        list->selectRow(0);
+        m_messages.queueAnswer(UserMessages::Answer::No);
+        QTest::keyClick(list, Qt::Key_Backspace);
+        QCOMPARE(m_messages.questions().size(), 1);
+        QCOMPARE(list->rowCount(), 2);
+    }
+
+    void theBusyIndicatorNests()
+    {
+        ccG7runs& pane = openWith({});
+        pane.busy(true);
+        pane.busy(true);
+        QVERIFY(!pane.ProgressWheel1()->isHidden());
+        QVERIFY(!pane.textCalcCurves()->isHidden());
+        QVERIFY(!pane.listMeasurements()->isEnabled());
+        pane.busy(false);
+        QVERIFY(!pane.ProgressWheel1()->isHidden());
+        QVERIFY(!pane.listMeasurements()->isEnabled());
+        pane.busy(false);
+        QVERIFY(pane.ProgressWheel1()->isHidden());
+        QVERIFY(pane.textCalcCurves()->isHidden());
+        QVERIFY(pane.listMeasurements()->isEnabled());
+        QCOMPARE(pane.busyCount, 0);
+        // An unmatched end changes nothing.
+        pane.busy(false);
+        QCOMPARE(pane.busyCount, 0);
+    }
+
     void openingASessionLeavesItUnchanged()
     {
         QTemporaryDir dir;

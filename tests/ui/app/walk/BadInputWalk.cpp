@@ -207,6 +207,12 @@ private slots:
                    {});
         QCOMPARE(m_openEvents, QStringList{QStringLiteral("beep")});
         expectNothingLost();
+
+        // Dropped on the run: nothing in it is a measurement file.
+        WALK_OK(Walk::dropFiles(measurementList(), {unrelated}));
+        expectSaid({QStringLiteral("No measurement files were found in what was dropped. Measurement files are "
+                                   "text files (.txt) with CGATS measurement data.")});
+        expectNothingLost();
     }
 
     void readOnlyDestination()

@@ -10,6 +10,7 @@
 #include "session/RunCurveExport.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
+#include "color/Curve.h"
 #include "support/CalibratedPrint.h"
 #include "support/G7Tolerance.h"
 #include "measurement/QVcolorList.h"
@@ -17,6 +18,8 @@
 #include "ui/controls/UtilityButton.h"
 #include "ui/prefs/wPreferences.h"
 #include "ui/session/wTonvale2.h"
+#include "ui/compare/ccCurveCompTool.h"
+#include "ui/verify/ccPostQual.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -267,7 +270,6 @@ private slots:
             if (form.popupIndex >= 0) {
                 Walk::click(paneControl(w, "RadioExportFile"));
                 popup->setCurrentIndex(form.popupIndex);
-                emit popup->activated(form.popupIndex);
             } else if (form.format == RunCurveExport::Format::Photoshop) {
                 Walk::click(paneControl(w, "RadioExportPScurve"));
             } else {
@@ -339,6 +341,8 @@ private slots:
 class SecondStart final : public QObject
 {
     Q_OBJECT
+    QStringList m_prints; // the verification prints, once measured
+
 private slots:
     void initTestCase() { waitForStartup(); }
 
@@ -379,19 +383,72 @@ private slots:
                      qPrintable(error));
             prints.append(path);
         }
+        m_prints = prints;
         Walk::click(w->buttonStagePlus());
         QTRY_COMPARE(runListTexts(w).size(), 2);
         QCOMPARE(runListTexts(w).at(1), QStringLiteral("Run 2 -Verification1"));
         const auto verification = w->currentSessDoc();
         QVERIFY(verification && verification != calibration);
+        // Based on the calibration: the prints went through its curves.
+        auto* basedOn = paneControl<QComboBox>(w, "popupBasedOn");
+        QVERIFY(basedOn && basedOn->isVisible());
+        int row = -1;
+        for (int i = 0; i < basedOn->count(); ++i)
+            if (basedOn->itemText(i).trimmed() == calibration->name)
+                row = i;
+        QVERIFY2(row >= 0, "the calibration run is not offered under Based On");
+        basedOn->setCurrentIndex(row);
+        QTRY_VERIFY_WITH_TIMEOUT(Walk::settled(), kSettle);
+        QVERIFY(verification->mySourceCurveDoc == calibration);
         WALK_OK(Walk::dropFiles(paneControl(w, "listMeasurements"), prints));
         QTRY_COMPARE_WITH_TIMEOUT(verification->measLists.size(), std::size_t(3), kSettle);
         expectSaid({});
+        // Printed through the calibration's curves, the press is near its
+        // aims: the verification run changes the curves much less than the
+        // calibration did.
+        double largest = 0;
+        const std::shared_ptr<cCurve> verified[4] = {verification->CgrayCurve, verification->MgrayCurve,
+                                                     verification->YgrayCurve, verification->KgrayCurve};
+        const std::shared_ptr<cCurve> calibrated[4] = {calibration->CgrayCurve, calibration->MgrayCurve,
+                                                       calibration->YgrayCurve, calibration->KgrayCurve};
+        for (int ink = 0; ink < 4; ++ink) {
+            QVERIFY(verified[ink] && calibrated[ink]);
+            for (int x = 0; x <= 255; ++x)
+                largest = std::max(largest, std::abs(verified[ink]->lookup(x) - calibrated[ink]->lookup(x)));
+        }
+        double correction = 0;
+        for (int ink = 0; ink < 4; ++ink)
+            for (int x = 0; x <= 255; ++x)
+                correction = std::max(correction, std::abs(calibrated[ink]->lookup(x) - x));
+        // (A run that took the prints for a press without curves would
+        // correct as much again; the sheets' noise leaves a few units.)
+        QVERIFY2(largest < 0.5 * correction,
+                 qPrintable(QStringLiteral("the verification run moves the curves by %1, the calibration by %2")
+                                .arg(largest)
+                                .arg(correction)));
         WALK_OK(Walk::screenshot(w, QStringLiteral("walk_08_verification_run")));
     }
 
+    // The same prints compared with the calibration in the G7 Verify pane.
+    void verifyPrints()
+    {
+        QCOMPARE(m_prints.size(), 3);
+        wTonvale2* w = window();
+        Walk::click(w->paneButton(4));
+        QCOMPARE(w->currentPaneID(), 4);
+        auto* pane = qobject_cast<ccPostQual*>(w->paneWidget(4));
+        QVERIFY(pane && pane->isVisible());
+        WALK_OK(Walk::dropFiles(pane->listSamples(), m_prints));
+        QTRY_COMPARE_WITH_TIMEOUT(pane->listSamples()->rowCount(), 3, kSettle);
+        expectSaid({});
+        // The comparison shows the selected print's results and graph.
+        QTRY_VERIFY(colouredPixels(pane->ccCurveCompTool1()) > 300);
+        WALK_OK(Walk::screenshot(w, QStringLiteral("walk_09_g7_verify")));
+    }
+
     // Both printed documents of the calibration run, through the print
-    // dialog's PDF printer.
+    // dialog's PDF printer: first with the pane's buttons, then with the
+    // File menu while the run list has the keyboard focus.
     void reportsToPdf()
     {
         wTonvale2* w = window();
@@ -402,21 +459,35 @@ private slots:
         QCOMPARE(w->currentPaneID(), 3);
         const struct
         {
+            const char* button;
             const char* item;
             const char* file;
-        } reports[] = {{"FilePrint", "walk_10_run_report"}, {"FilePrintPress", "walk_11_printing_guide"}};
+        } reports[] = {{"buttonPrintRunReport", "FilePrint", "walk_10_run_report"},
+                       {"buttonPressReport", "FilePrintPress", "walk_11_printing_guide"}};
         for (const auto& report : reports) {
-            const QString pdf = Places::get().workFile(QString::fromLatin1(report.file) + QStringLiteral(".pdf"));
-            Seams::current().answerPrint(pdf);
-            WALK_OK(Walk::chooseMenu(w, QString::fromLatin1(report.item)));
-            QTRY_VERIFY_WITH_TIMEOUT(Walk::settled(), kSettle);
-            const QStringList events = Seams::current().takeEvents();
-            if (events.isEmpty())
-                QSKIP("the print commands do not print yet");
-            QCOMPARE(events, QStringList{QStringLiteral("print dialog")});
-            QCOMPARE(Seams::current().takeMessages(), QStringList());
-            // The PDF has pages, and its first page shows the report.
-            WALK_OK(Walk::checkPdf(pdf, QString::fromLatin1(report.file)));
+            for (const bool menu : {false, true}) {
+                const QString name = QString::fromLatin1(report.file) + (menu ? QStringLiteral("_menu") : QString());
+                const QString pdf = Places::get().workFile(name + QStringLiteral(".pdf"));
+                Seams::current().answerPrint(pdf);
+                if (menu) {
+                    runs->setFocus();
+                    WALK_OK(Walk::chooseMenu(w, QString::fromLatin1(report.item)));
+                } else {
+                    auto* button = paneControl<QPushButton>(w, report.button);
+                    QVERIFY(button && button->isEnabled());
+                    Walk::click(button);
+                }
+                QTRY_VERIFY_WITH_TIMEOUT(Walk::settled(), kSettle);
+                const QStringList events = Seams::current().takeEvents();
+                if (events.isEmpty() && !menu)
+                    QSKIP("the report buttons do not print yet");
+                QVERIFY2(!events.isEmpty(), qPrintable(QStringLiteral("%1 does nothing while the button prints")
+                                                          .arg(QString::fromLatin1(report.item))));
+                QCOMPARE(events, QStringList{QStringLiteral("print dialog")});
+                QCOMPARE(Seams::current().takeMessages(), QStringList());
+                // The PDF has pages, and its first page shows the report.
+                WALK_OK(Walk::checkPdf(pdf, name));
+            }
         }
     }
 
