@@ -374,6 +374,20 @@ private slots:
         QVERIFY(pane.buttonEditMVinput()->isVisibleTo(&pane));
         QVERIFY(std::abs(run->KgrayCurvePts->lookup(128) - before) > 1);
         QVERIFY(session->dirty());
+
+        // Read back: the run is based on the codes, and its pane says so.
+        m_views.saveAs = m_scratch.filePath(qs("source.sess2"));
+        QVERIFY(session->saveSessionDocument());
+        m_views.last->close();
+        const auto reopened = cSuperSessionDoc::openSessionFile(m_views.saveAs);
+        QVERIFY(reopened);
+        m_sessions.push_back(reopened);
+        ccG7runs& again = paneOf(reopened);
+        QVERIFY(again.mySessionDoc->hasMarovelSource());
+        QCOMPARE(again.textMarovelInput()->text(), qs("A50, A50, A50, A62"));
+        QVERIFY(again.textMarovelInput()->isVisibleTo(&again) && again.buttonEditMVinput()->isVisibleTo(&again));
+        QCOMPARE(again.popupBasedOn()->currentText(), qs("Marovel Curves..."));
+        QVERIFY(!reopened->dirty());
     }
 
     void notesAreTheRunsAndComeBackAfterSaving()
