@@ -8,17 +8,21 @@
 #include "foundation/Log.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
+#include "ui/controls/CustomTabPanelTabs.h"
 #include "ui/compare/ccCurveCompTool.h"
 #include "ui/session/wTonvale2.h"
 #include "ui/verify/ccPostQual.h"
 #include "ui/verify/ccVPRmodule.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QRadioButton>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSaveFile>
+#include <QTabWidget>
 #include <QTextStream>
 #include <QTimer>
 
@@ -34,10 +38,15 @@ QString describeSession(const cSuperSessionDoc& session)
     for (const auto& run : session.mySessRunDocs) {
         out << "run " << run->name << " sets " << run->measLists.size() << " source "
             << (run->mySourceCurveDoc ? run->mySourceCurveDoc->name : QStringLiteral("-")) << '\n';
+        out << "  points " << run->options().outputCurveSet << ':';
+        for (double x : run->outputCurvePoints)
+            out << ' ' << QString::number(x, 'f', 3);
+        out << '\n';
         const std::shared_ptr<cCurve> curves[4] = {run->CgrayCurvePts, run->MgrayCurvePts, run->YgrayCurvePts,
                                                    run->KgrayCurvePts};
         for (int ink = 0; ink < 4; ++ink) {
-            out << "  " << "CMYK"[ink] << ':';
+            out << "  "
+                << "CMYK"[ink] << ':';
             if (!curves[ink]) {
                 out << " none\n";
                 continue;
@@ -129,6 +138,20 @@ void startVirtualPressRun(wTonvale2& window, Runner& runner, const QString& argu
 
 void step(Application& app, const std::shared_ptr<Runner>& runner)
 {
+    // A message box in front holds the program in its own event loop; only
+    // "dismiss" goes on from there.
+    if (!runner->commands.isEmpty() && runner->commands.front() == u"dismiss") {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            runner->commands.removeFirst();
+            runner->waited = 0;
+            box->accept();
+        } else if (++runner->waited >= 600) {
+            App::debugLog(QStringLiteral("automation: no message box to dismiss"));
+            return;
+        }
+        QTimer::singleShot(100, &app, [&app, runner] { step(app, runner); });
+        return;
+    }
     const QList<wTonvale2*> windows = app.sessionWindows();
     wTonvale2* window = windows.isEmpty() ? nullptr : windows.front();
     const auto session = window ? window->session() : nullptr;
@@ -155,6 +178,41 @@ void step(Application& app, const std::shared_ptr<Runner>& runner)
         window->grab().save(argument);
     } else if (command.startsWith(u"dump:")) {
         writeDump(*session, argument);
+    } else if (command.startsWith(u"tab:")) {
+        for (auto* strip : window->findChildren<CustomTabPanelTabs*>())
+            if (strip->isVisible())
+                strip->selectByname(argument);
+        for (auto* tabs : window->findChildren<QTabWidget*>()) {
+            if (!tabs->isVisible())
+                continue;
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->tabText(i).remove(u'&').compare(argument, Qt::CaseInsensitive) == 0)
+                    tabs->setCurrentIndex(i);
+        }
+    } else if (command.startsWith(u"choose:")) {
+        const QString name = argument.section(u'=', 0, 0);
+        const QString item = argument.section(u'=', 1);
+        QComboBox* popup = nullptr;
+        for (auto* candidate : window->findChildren<QComboBox*>(name))
+            if (candidate->isVisible() || !popup)
+                popup = candidate;
+        // "#<n>" names the row by its index.
+        const int row = !popup ? -1 : item.startsWith(u'#') ? item.mid(1).toInt() : popup->findText(item);
+        if (row >= 0 && row < popup->count())
+            popup->setCurrentIndex(row);
+        else
+            App::debugLog(QStringLiteral("automation: no item %1 in %2").arg(item, name));
+    } else if (command.startsWith(u"click:")) {
+        QAbstractButton* button = nullptr;
+        for (auto* candidate : window->findChildren<QAbstractButton*>(argument))
+            if (candidate->isVisible())
+                button = candidate;
+        if (button && button->isEnabled()) {
+            // Queued: a message box the click shows must not hold this step.
+            QTimer::singleShot(0, button, [button] { button->click(); });
+        } else {
+            App::debugLog(QStringLiteral("automation: no enabled button ") + argument);
+        }
     } else if (command.startsWith(u"pane:")) {
         window->selectPane(argument.toInt());
     } else if (command.startsWith(u"key:")) {

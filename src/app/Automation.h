@@ -13,6 +13,13 @@ class cSuperSessionDoc;
 //   menu:<item>         chooses the menu item (e.g. menu:FileSaveAs)
 //   screenshot:<file>   saves a picture of the front session window
 //   dump:<file>         writes the session's runs and their final curves
+//   tab:<caption>       selects the tab of that caption in every tab strip
+//                       of the window that has one
+//   choose:<name>=<item> picks the item of that text (or "#<row>") in the
+//                       pop-up menu named <name>, as the user would
+//   click:<name>        clicks the visible button named <name>
+//   dismiss             closes the message box in front (the command waits
+//                       until one is shown)
 //   pane:<n>            shows pane n (1 Setup ... 4 Verify, 5 Virtual Press Run)
 //   key:<code>          the window's arrow-key handling (28, 29, -28, -29, 30, 31)
 //   drop:<file>|<file>  drops files on the window, where the shown pane takes them
@@ -22,8 +29,9 @@ class cSuperSessionDoc;
 //                       a virtual press run of the session's first run (an
 //                       empty training target: the target itself)
 //
-// TONVALE2_AUTOMATION_SAVE_AS answers the save dialog. Without the
-// variables nothing happens.
+// TONVALE2_AUTOMATION_SAVE_AS answers the session's save dialog and
+// TONVALE2_AUTOMATION_EXPORT_DIR the export dialogs (the proposed name in
+// that folder). Without the variables nothing happens.
 namespace Automation {
 
 void startIfRequested(Application& app);

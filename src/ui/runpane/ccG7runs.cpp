@@ -16,6 +16,7 @@
 #include "ui/graphs/ChartTabBinding.h"
 #include "ui/graphs/GraphCanvases.h"
 #include "ui/graphs/cCurveColorPatch.h"
+#include "ui/pressmatch/ccMarovel.h"
 #include "ui/session/wTonvale2.h"
 
 #include <QCheckBox>
@@ -259,7 +260,7 @@ TONVALE_ACCESSOR(QPushButton, buttonExport)
 TONVALE_ACCESSOR(QLabel, textWantedMeasured)
 TONVALE_ACCESSOR(CustomTabPanelTabs, tabPanelOutput)
 TONVALE_ACCESSOR(QPushButton, buttonPressReport)
-TONVALE_ACCESSOR(QWidget, ccMarovel1)
+TONVALE_ACCESSOR(ccMarovel, ccMarovel1)
 TONVALE_ACCESSOR(QWidget, marovelControls)
 TONVALE_ACCESSOR(QVpopupMenu, PopupMarovelMethod)
 TONVALE_ACCESSOR(QPushButton, PushButtonCalcMVmatch)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ui/session/RunPaneSlot.h"
+#include "ui/shell/MenuBarCurve.h"
 
 #include <QHash>
 #include <QPointer>
@@ -33,6 +34,8 @@ class QVlistBox;
 class QVpopupMenu;
 class UtilityButton;
 class ccCurveCompTool;
+class ccMarovel;
+struct RunReportSource;
 class ccGrayControls;
 struct cRunOptions;
 class ccOverLay;
@@ -85,7 +88,7 @@ private:
 // Key-down handlers take the key's character code (8 backspace, 28 left,
 // 29 right, 30 up, 31 down, otherwise the character), negated with Shift
 // where the window does so.
-class ccG7runs final : public QWidget, public RunPaneView
+class ccG7runs final : public QWidget, public RunPaneView, public iMenuHandler
 {
     Q_OBJECT
 
@@ -159,8 +162,7 @@ public:
     QLabel* textWantedMeasured() const;
     CustomTabPanelTabs* tabPanelOutput() const;
     QPushButton* buttonPressReport() const;
-    // The press-matching code editor's place (its class comes with press matching).
-    QWidget* ccMarovel1() const;
+    ccMarovel* ccMarovel1() const;
     QWidget* marovelControls() const;
     QVpopupMenu* PopupMarovelMethod() const;
     QPushButton* PushButtonCalcMVmatch() const;
@@ -323,6 +325,10 @@ public:
     bool _FilePageSetup_Action();
     bool _FilePrint_Action();
     bool _FilePrintPress_Action();
+    // The menu bar's way to the five handlers above (the pane takes part in
+    // a command and never consumes it: false, so the window's handler of the
+    // same item runs as well).
+    bool menuAction(const QString& item, QAction* action) override;
 
     // --- methods -------------------------------------------------------------------------------
     // Measurement sets and recalculation (ccG7runsSets.cpp)
@@ -369,6 +375,9 @@ public:
     void removeMeasFile();
     // Reports
     QString reportOutputCurveSet();
+    // What the report operations are given: the run, the analyze tool's tests
+    // and the window.
+    RunReportSource reportSource();
     // Run name
     void setName(const QString& name) override;
     // Tabs

@@ -15,6 +15,7 @@
 #include "ui/graphs/Backdrops.h"
 #include "ui/graphs/GraphCanvases.h"
 #include "ui/graphs/cCurveColorPatch.h"
+#include "ui/pressmatch/ccMarovel.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -359,7 +360,7 @@ void ccG7runs::_CreateControls1()
     place(pressReport, QRect(727, 370, 111, 18), Right | Bottom);
 
     // 36 to 39: press matching, in the place of the control-point table
-    auto* marovel = new QWidget(this);
+    auto* marovel = new ccMarovel(this);
     registerControl(marovel, QStringLiteral("ccMarovel1"), PageCreateCurves);
     marovel->setVisible(false);
     place(marovel, QRect(719, 90, 233, 146), Top | Right);
@@ -684,6 +685,7 @@ void ccG7runs::connectControls()
     connect(buttonExport(), &QPushButton::clicked, this, [this] { buttonExport_Action(); });
     connect(tabPanelOutput(), &CustomTabPanelTabs::tabChanged, this, &ccG7runs::tabPanelOutput_TabChanged);
     connect(buttonPressReport(), &QPushButton::clicked, this, [this] { buttonPressReport_Action(); });
+    connect(ccMarovel1(), &ccMarovel::codesUpdated, this, &ccG7runs::ccMarovel1_codesUpdated);
     connect(PopupMarovelMethod(), &QVpopupMenu::change, this, &ccG7runs::PopupMarovelMethod_Change);
     connect(PushButtonCalcMVmatch(), &QPushButton::clicked, this, [this] { PushButtonCalcMVmatch_Action(); });
     connect(outputListRefresher(), &QTimer::timeout, this, &ccG7runs::outputListRefresher_Action);

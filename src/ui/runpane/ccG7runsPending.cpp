@@ -4,81 +4,9 @@
 #include "ui/runpane/ccG7runs.h"
 
 #include "measurement/QVcolorList.h"
-#include "session/cSessionDocCurve.h"
-#include "ui/controls/EdgeLayout.h"
-#include "ui/controls/QVlistBox.h"
-#include "ui/controls/QVpopupMenu.h"
-#include "ui/controls/UtilityButton.h"
 
-#include <QComboBox>
-#include <QGroupBox>
-#include <QLabel>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QSignalBlocker>
+// --- Reports (stubs) ---------------------------------------------------------------------
 
-// --- Curve export (stubs) ------------------------------------------------------------------
-
-void ccG7runs::RadioExportFile_Action() {}
-void ccG7runs::RadioExportLink_Action() {}
-void ccG7runs::PopupExportFormat_Change() {}
-void ccG7runs::PopupExportFormat_Open()
-{
-    const QSignalBlocker block(PopupExportFormat());
-    PopupExportFormat()->setCurrentIndex(1);
-}
-void ccG7runs::RadioExportPScurve_Action() {}
-void ccG7runs::buttonExport_Action() {}
-bool ccG7runs::_FileExportMeasurementFile_Action()
-{
-    return false;
-}
-void ccG7runs::exportOutputCurves(bool) {}
-void ccG7runs::updateExportButton()
-{
-    const bool averaged = mySessionDoc && mySessionDoc->agListAvailable;
-    buttonPrintRunReport()->setEnabled(averaged);
-    buttonPressReport()->setEnabled(averaged);
-}
-
-// --- Press matching (stubs) ----------------------------------------------------------------
-
-void ccG7runs::ccMarovel1_codesUpdated() {}
-void ccG7runs::ccMarovel1_Open() {}
-void ccG7runs::PopupMarovelMethod_Change() {}
-void ccG7runs::PopupMarovelMethod_Open() {}
-void ccG7runs::PushButtonCalcMVmatch_Action() {}
-void ccG7runs::buttonEditMVinput_Action() {}
-void ccG7runs::calcMarovelMatch() {}
-void ccG7runs::refreshMarovelText(const std::shared_ptr<cSessionDocCurve>&) {}
-
-// --- Run name, notes, printing, menu commands and reports (stubs) ------------------------------
-
-void ccG7runs::EditField1_Open()
-{
-    const QSignalBlocker block(EditField1());
-    EditField1()->setPlainText(mySessionDoc ? mySessionDoc->noteAdditionals : QString());
-}
-void ccG7runs::EditField1_TextChange() {}
-void ccG7runs::buttonPressReport_Action() {}
-void ccG7runs::buttonPrintRunReport_Action() {}
-void ccG7runs::AddMenuHandlers() {}
-bool ccG7runs::_FilePageSetup_Action()
-{
-    return false;
-}
-bool ccG7runs::_FilePrint_Action()
-{
-    return false;
-}
-bool ccG7runs::_FilePrintPress_Action()
-{
-    return false;
-}
-void ccG7runs::setName(const QString& name)
-{
-    textRunName()->setText(name);
-}
 double ccG7runs::lookupNPDCcompare(const QString&, const QString&, const QString&)
 {
     return -1000;
@@ -92,8 +20,6 @@ QString ccG7runs::lookupReportVal_Aim(const QString&, const QString&)
 {
     return QStringLiteral("n/a");
 }
-void ccG7runs::printPressReport() {}
-void ccG7runs::printRunReport() {}
 QString ccG7runs::processReportFields(const QString&)
 {
     return QStringLiteral("unknown command");

@@ -11,6 +11,7 @@
 #include "ui/controls/EdgeLayout.h"
 #include "ui/controls/QVlistBox.h"
 #include "ui/controls/UtilityButton.h"
+#include "ui/pressmatch/ccMarovel.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>

@@ -792,7 +792,6 @@ void wTonvale2::ensureOnscreen()
 
 bool wTonvale2::menuAction(const QString& item, QAction* action)
 {
-    Q_UNUSED(action);
     if (item == u"FileClose") {
         close();
         return true;
@@ -800,6 +799,15 @@ bool wTonvale2::menuAction(const QString& item, QAction* action)
     const auto s = session();
     if (!s || m_busy)
         return false;
+    // The run pane shown takes part in its commands also while the focus is
+    // elsewhere in the window (the run list); with the focus inside it the
+    // menu bar has asked it already.
+    if (auto* pane = dynamic_cast<iMenuHandler*>(m_currentPane)) {
+        const auto* paneWidget = dynamic_cast<QWidget*>(m_currentPane);
+        const QWidget* focus = QApplication::focusWidget();
+        if (!(paneWidget && focus && paneWidget->isAncestorOf(focus)) && pane->menuAction(item, action))
+            return true;
+    }
     if (item == u"FileSave" || item == u"FileSaveAs") {
         if (item == u"FileSave")
             s->saveDocument();

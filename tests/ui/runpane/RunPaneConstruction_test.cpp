@@ -12,6 +12,7 @@
 #include "ui/controls/ccOverLay.h"
 #include "ui/graphs/GraphCanvases.h"
 #include "ui/graphs/cCurveColorPatch.h"
+#include "ui/pressmatch/ccMarovel.h"
 #include "ui/runpane/ccG7runs.h"
 #include "ui/session/wTonvale2.h"
 
@@ -91,7 +92,7 @@ const ControlRow kControls[] = {
     {"textWantedMeasured", "QLabel", "page2", {826, 50, 135, 20}},
     {"tabPanelOutput", "CustomTabPanelTabs", "page2", {}},
     {"buttonPressReport", "QPushButton", "page2", {727, 370, 111, 18}},
-    {"ccMarovel1", "QWidget", "page2", {}},
+    {"ccMarovel1", "ccMarovel", "page2", {}},
     {"marovelControls", "QWidget", "page2", {}},
     {"PopupMarovelMethod", "QVpopupMenu", "marovelControls", {787, 248, 141, 18}},
     {"PushButtonCalcMVmatch", "QPushButton", "marovelControls", {784, 277, 135, 20}},
