@@ -175,13 +175,16 @@ bool cSuperSessionDoc::saveSessionDocument()
     }
 
     BusyScope busy(*this);
-    const QString written = safeSaveSetup(target);
+    // The container commits through QSaveFile: a complete new file replaces
+    // the target in one rename, and a save that fails or is killed half-way
+    // leaves the target as it was and no copy anywhere (no detour through
+    // the temporary folder, where a killed save would leave one).
     QString error;
-    if (!written.isEmpty() && !writeSessionFile(written, &error))
+    QString result = target;
+    if (!writeSessionFile(target, &error)) {
         App::debugLog(QStringLiteral("saving \"%1\" failed: %2").arg(target, error));
-    // Finishes a complete file into the target, or drops what is left of a
-    // failed one; the target keeps its old contents unless a new one is whole.
-    const QString result = written.isEmpty() ? QString() : safeSaveCleanup(target, written);
+        result.clear();
+    }
     filespec = result;
     if (result.isEmpty()) {
         UserMessages::show(saveFailureMessage(), UserMessages::Kind::Stop);
