@@ -12,6 +12,9 @@
 #include "app/LastChance.h"
 #include "ui/shell/ShellPlatform.h"
 
+#include "Summary.h"
+#include "TimeRecorder.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -32,7 +35,8 @@ QString g_self;
 
 qint64 nowNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -80,7 +84,8 @@ int runChild(int argc, char** argv, qint64 startNs)
     QObject::connect(&app, &Application::measurementFileOpened, &app, [&](const QString&, bool ok) {
         const qint64 curvesNs = nowNs();
         std::printf("%s %.3f %.3f\n", ok ? "ok" : "failed",
-                    watch.firstShownNs ? (*watch.firstShownNs - startNs) / 1e6 : -1.0, (curvesNs - startNs) / 1e6);
+                    watch.firstShownNs ? (*watch.firstShownNs - startNs) / 1e6 : -1.0,
+                    (curvesNs - startNs) / 1e6);
         std::fflush(stdout);
         QCoreApplication::exit(ok ? 0 : 1);
     });
@@ -132,9 +137,17 @@ void BM_StartToSampleCurves(benchmark::State& state)
 {
     run(state, true);
 }
-BENCHMARK(BM_StartToFirstWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9)
+BENCHMARK(BM_StartToFirstWindow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(9)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_StartToSampleCurves)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9)
+BENCHMARK(BM_StartToSampleCurves)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
 } // namespace
@@ -150,7 +163,12 @@ int main(int argc, char** argv)
     QCoreApplication core(argc, argv);
     g_self = QCoreApplication::applicationFilePath();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    TimeRecorder reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (const double ms = reporter.median("BM_StartToFirstWindow"); ms > 0)
+        benchSummary("start to first window", ms, "ms");
+    if (const double ms = reporter.median("BM_StartToSampleCurves"); ms > 0)
+        benchSummary("start to the sample's curves", ms, "ms");
     benchmark::Shutdown();
     return 0;
 }

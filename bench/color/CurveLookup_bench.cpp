@@ -7,6 +7,7 @@
 // makes 256 lookups and builds a new curve.
 #include "color/Curve.h"
 
+#include "Summary.h"
 #include "TimeRecorder.h"
 
 #include <benchmark/benchmark.h>
@@ -136,7 +137,16 @@ int main(int argc, char** argv)
             "256-point tone curve, %zu lookups: cCurve::lookup %.1f M/s, cmsEvalToneCurveFloat %.1f M/s, "
             "time ratio cCurve / lcms2 = %.2f\n",
             kLookups, kLookups / rising / 1e6, kLookups / lcms / 1e6, rising / lcms);
+        benchSummary("tone curve lookup, rising curve", rising / kLookups * 1e9, "ns", "lcms2",
+                     lcms / kLookups * 1e9);
     }
+    const double falling = reporter.milliseconds("BM_cCurveLookupFalling") / 1e3;
+    if (falling > 0)
+        benchSummary("tone curve lookup, falling curve", falling / kLookups * 1e9, "ns", "lcms2",
+                     lcms / kLookups * 1e9);
+    const double compose = reporter.milliseconds("BM_cCurveCompose");
+    if (compose > 0)
+        benchSummary("tone curve composition (256 points)", compose * 1e3, "us");
     benchmark::Shutdown();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "color/nColor.h"
 #include "measurement/QVcolorList.h"
 
+#include "Summary.h"
 #include "TimeRecorder.h"
 
 #include <QCoreApplication>
@@ -57,7 +58,6 @@ Pairs& pairs()
     return p;
 }
 
-
 void BM_QVcolorDeltaE2000(benchmark::State& state)
 {
     Pairs& p = pairs();
@@ -100,6 +100,7 @@ int main(int argc, char** argv)
         std::printf("dE2000 on %zu pairs: QVcolor::deltaE %.1f M pairs/s, cmsCIE2000DeltaE %.1f M pairs/s, "
                     "time ratio QVcolor / lcms2 = %.2f\n",
                     kPairs, kPairs / ours / 1e6, kPairs / lcms / 1e6, ours / lcms);
+        benchSummary("dE2000 per pair", ours / kPairs * 1e9, "ns", "lcms2", lcms / kPairs * 1e9);
     }
     benchmark::Shutdown();
     return 0;

@@ -6,6 +6,7 @@
 #include "foundation/JSONqv.h"
 #include "foundation/cJSONarray.h"
 
+#include "Summary.h"
 #include "TimeRecorder.h"
 
 #include <QByteArray>
@@ -98,7 +99,10 @@ int main(int argc, char** argv)
 
     const double ours = reporter.milliseconds("BM_JSONqv_parse");
     const double qt = reporter.milliseconds("BM_QJsonDocument_fromJson");
-    if (ours > 0 && qt > 0)
-        std::printf("JSONqv::parse %.2f ms, QJsonDocument::fromJson %.2f ms, ratio %.2f\n", ours, qt, ours / qt);
+    if (ours > 0 && qt > 0) {
+        std::printf("JSONqv::parse %.2f ms, QJsonDocument::fromJson %.2f ms, ratio %.2f\n", ours, qt,
+                    ours / qt);
+        benchSummary("JSON document parse", ours, "ms", "QJsonDocument", qt);
+    }
     return 0;
 }

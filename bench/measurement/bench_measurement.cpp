@@ -11,6 +11,7 @@
 #include "color/QVcolor.h"
 #include "measurement/QVcolorList.h"
 
+#include "Summary.h"
 #include "TimeRecorder.h"
 
 #include <QCoreApplication>
@@ -176,7 +177,9 @@ void readLargeFile(int patches, bool spectra)
     std::fflush(stdout);
     const pid_t child = fork();
     if (child == 0) {
-        { std::ofstream("/proc/self/clear_refs") << "5"; }
+        {
+            std::ofstream("/proc/self/clear_refs") << "5";
+        }
         const long before = statusKilobytes("VmRSS:");
         const double cpuBefore = cpuSeconds();
         const auto start = std::chrono::steady_clock::now();
@@ -194,6 +197,13 @@ void readLargeFile(int patches, bool spectra)
                         patches, bytes / 1e6, spectra ? ", 36 bands" : "",
                         std::chrono::duration<double, std::milli>(stop - start).count(), cpu * 1e3,
                         (peak - before) / 1024.0, before / 1024.0);
+        if (ok && list.colorCount0() == patches - 1) {
+            const std::string what =
+                "read " + std::to_string(patches / 1000) + "k-patch file" + (spectra ? " with 36 bands" : "");
+            benchSummary((what + ", time").c_str(),
+                         std::chrono::duration<double, std::milli>(stop - start).count(), "ms");
+            benchSummary((what + ", peak memory").c_str(), (peak - before) / 1024.0, "MB");
+        }
         std::fflush(stdout);
         _exit(ok ? 0 : 1);
     }
@@ -222,6 +232,8 @@ int main(int argc, char** argv)
         std::printf("IT8.7/4 with spectra: QVcolorList::readText %.2f ms, cmsIT8LoadFromMem %.2f ms "
                     "(ratio %.2f), cmsIT8LoadFromMem + every value %.2f ms (ratio %.2f)\n",
                     ours, parse, ours / parse, fetch, ours / fetch);
+    if (ours > 0 && fetch > 0)
+        benchSummary("read IT8.7/4 with spectra (1617 patches)", ours, "ms", "lcms2 IT8 + values", fetch);
     readLargeFile(100000, false);
     readLargeFile(100000, true);
     benchmark::Shutdown();

@@ -12,6 +12,8 @@
 #include "numerics/RegressionSolver.h"
 #include "support/SimulatedPress.h"
 
+#include "Summary.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QString>
@@ -134,6 +136,10 @@ void printSummary()
                 "median ΔE76 %.3f, max %.3f\n",
                 all.size(), best, percentile(full.errors, 0.5), percentile(full.errors, 1.0));
     printStats(full.stats);
+    benchSummary("regression fit-and-predict, 1617 patches", best, "ms");
+    benchSummary(
+        "regression hull solves not converged",
+        full.stats.hullSolves ? 100.0 * full.stats.hullSolvesNotConverged / full.stats.hullSolves : 0.0, "%");
 
     std::vector<std::size_t> order(all.size());
     std::iota(order.begin(), order.end(), 0);

@@ -7,6 +7,7 @@
 // same solves as Google Benchmark cases.
 #include "HullProblems.h"
 #include "ReferenceLBFGSB.h"
+#include "Summary.h"
 #include "numerics/QPSolver.h"
 
 #include <benchmark/benchmark.h>
@@ -149,6 +150,16 @@ void printSummary()
         std::printf(" %s %d;", qPrintable(text), count);
     std::printf("\n  of which not converged with the origin inside the hull (f < 1e-6): %d\n", failedInside);
     std::fflush(stdout);
+    benchSummary("hull solve (L-BFGS-B), median time", oursMedian, "us", "reference L-BFGS-B",
+                 referenceMedian);
+    benchSummary("hull solve, mean iterations", oursIterations / kProblems, "iter", "reference L-BFGS-B",
+                 referenceIterations / kProblems);
+    benchSummary("hull solve, mean evaluations", oursEvaluations / kProblems, "eval", "reference L-BFGS-B",
+                 referenceEvaluations / kProblems);
+    int notConverged = 0;
+    for (const Posed& p : problems())
+        notConverged += p.production.converged() ? 0 : 1;
+    benchSummary("hull solves not converged (of 1000)", notConverged, "count");
 }
 
 void BM_HullSolveOurs(benchmark::State& state)

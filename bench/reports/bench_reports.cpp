@@ -9,6 +9,9 @@
 #include "session/cSuperSessionDoc.h"
 #include "ui/reports/RunReports.h"
 
+#include "Summary.h"
+#include "TimeRecorder.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -57,7 +60,10 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    TimeRecorder reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (const double ms = reporter.median("BM_RunReportToPdf"); ms > 0)
+        benchSummary("run report to PDF", ms, "ms");
     benchmark::Shutdown();
     return 0;
 }

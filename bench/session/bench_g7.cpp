@@ -15,6 +15,7 @@
 #include "session/calc/TrainingSet.h"
 #include "support/CalibratedPrint.h"
 
+#include "Summary.h"
 #include "TimeRecorder.h"
 
 #include <QCoreApplication>
@@ -109,8 +110,10 @@ int main(int argc, char** argv)
     for (int mode = 0; mode < 3; ++mode) {
         const double median =
             reporter.milliseconds("BM_G7Curves/mode:" + std::to_string(mode) + "/repeats:10_median");
-        if (median > 0)
+        if (median > 0) {
             std::printf("G7 curves from a P2P25 aggregate, %s: median %.3f ms\n", names[mode], median);
+            benchSummary((std::string("G7 curves, P2P25, ") + names[mode]).c_str(), median, "ms");
+        }
     }
     benchmark::Shutdown();
     return 0;

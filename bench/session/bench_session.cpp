@@ -9,6 +9,7 @@
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 
+#include "Summary.h"
 #include "TimeRecorder.h"
 
 #include <QCoreApplication>
@@ -133,9 +134,15 @@ int main(int argc, char** argv)
     for (const int runs : {1, 5, 20}) {
         const double median =
             reporter.milliseconds("BM_RecalculateChainedRuns/" + std::to_string(runs) + "/repeats:5_median");
-        if (median > 0)
+        if (median > 0) {
             std::printf("Full recalculation of %d chained run(s): median %.3f ms\n", runs, median);
+            benchSummary(("recalculate " + std::to_string(runs) + " chained run(s)").c_str(), median, "ms");
+        }
     }
+    if (const double ms = reporter.median("BM_MeasurementFileToCurves"); ms > 0)
+        benchSummary("measurement file to G7 curves", ms, "ms");
+    if (const double ms = reporter.median("BM_SaveAndReopenSession"); ms > 0)
+        benchSummary("save and reopen a session", ms, "ms");
     benchmark::Shutdown();
     return 0;
 }

@@ -29,6 +29,18 @@ public:
         return it == m_milliseconds.end() ? 0.0 : it->second;
     }
 
+    // The median of a repeated run whose name begins with `prefix`
+    // ("BM_ChartFrame" finds "BM_ChartFrame/repeats:10_median"); else the
+    // time of the run named `prefix` itself; 0 when neither ran.
+    double median(const std::string& prefix) const
+    {
+        for (const auto& [name, ms] : m_milliseconds)
+            if (name.rfind(prefix, 0) == 0 && name.size() >= 7 &&
+                name.compare(name.size() - 7, 7, "_median") == 0)
+                return ms;
+        return milliseconds(prefix);
+    }
+
 private:
     std::map<std::string, double> m_milliseconds;
 };

@@ -2,6 +2,7 @@
 // One frame of an interactive chart: 8 curves of 256 points with their drop
 // shadows, a backdrop and a legend, built from the model and drawn, as each
 // paint, pan step and zoom does. The goal is a median under 5 ms a frame.
+#include "Summary.h"
 #include "TimeRecorder.h"
 
 #include "ui/graphs/Backdrops.h"
@@ -22,9 +23,9 @@ void fill(cQVGraphCanvas2& canvas)
             x[std::size_t(i)] = i / 2.55;
             y[std::size_t(i)] = x[std::size_t(i)] - (6 + 2 * s) * std::sin(i / 255.0 * 3.14159);
         }
-        canvas.addPlotItem(std::make_shared<cPlotItem_curveDevice>(QStringLiteral("Curve %1").arg(s + 1),
-                                                                   RGBColor{std::uint8_t(30 * s), 90, std::uint8_t(200 - 20 * s)},
-                                                                   x, y));
+        canvas.addPlotItem(std::make_shared<cPlotItem_curveDevice>(
+            QStringLiteral("Curve %1").arg(s + 1),
+            RGBColor{std::uint8_t(30 * s), 90, std::uint8_t(200 - 20 * s)}, x, y));
     }
 }
 
@@ -57,8 +58,12 @@ int main(int argc, char** argv)
     TimeRecorder reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double median = reporter.milliseconds("BM_ChartFrame/repeats:10_median");
-    if (median > 0)
-        std::printf("chart frame, 8 x 256 points with backdrop and legend: median %.2f ms (goal under 5 ms)\n", median);
+    if (median > 0) {
+        std::printf(
+            "chart frame, 8 x 256 points with backdrop and legend: median %.2f ms (goal under 5 ms)\n",
+            median);
+        benchSummary("chart frame, 8 x 256 points", median, "ms");
+    }
     benchmark::Shutdown();
     return 0;
 }

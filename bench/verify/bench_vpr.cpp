@@ -10,6 +10,7 @@
 #include "support/TargetPrinter.h"
 #include "verify/VirtualPressRun.h"
 
+#include "Summary.h"
 #include "TimeRecorder.h"
 
 #include <QCoreApplication>
@@ -70,7 +71,11 @@ void BM_VirtualPressRunLab(benchmark::State& state)
         }
     }
 }
-BENCHMARK(BM_VirtualPressRunLab)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->Iterations(1);
+BENCHMARK(BM_VirtualPressRunLab)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Iterations(1);
 
 } // namespace
 
@@ -82,8 +87,10 @@ int main(int argc, char** argv)
     TimeRecorder reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double median = reporter.milliseconds("BM_VirtualPressRunLab/iterations:1/repeats:5_median");
-    if (median > 0)
+    if (median > 0) {
         std::printf("Virtual press run, Lab method, IT8.7/4 (1617 patches): median %.1f ms\n", median);
+        benchSummary("virtual press run, Lab, 1617 patches", median, "ms");
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -3,6 +3,7 @@
 
 #include "app/FileTypes.h"
 #include "app/ShellSessionViews.h"
+#include "ui/runpane/ccG7runs.h"
 #include "ui/session/wTonvale2.h"
 #include "app/cRecentItemsList.h"
 #include "color/ColorGlobals.h"
@@ -146,6 +147,8 @@ Application::Application()
     QGuiApplication::setDesktopFileName(QStringLiteral("tonvale2"));
     m_previousMessages = UserMessages::install(m_messages.get());
     m_views->windowMade = [this](wTonvale2* w) { windowMade(w); };
+    // Every run of a session window gets its calibration pane.
+    wTonvale2::setRunPaneMaker(&ccG7runs::make);
     m_previousViews = SessionViews::install(m_views.get());
     PressMatch::registerCurveFactory();
     m_setupWork = &Application::setupApp;
@@ -163,6 +166,7 @@ Application::Application()
 Application::~Application()
 {
     qApp->removeEventFilter(this);
+    wTonvale2::setRunPaneMaker({});
     MenuBarCurve::setApplicationHandler(nullptr);
     for (wTonvale2* w : sessionWindows())
         delete w;

@@ -3,15 +3,26 @@
 
 #include "app/Application.h"
 #include "color/Curve.h"
+#include "compare/CompResults.h"
+#include "compare/ComparisonTest.h"
 #include "foundation/Log.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
+#include "ui/controls/CustomTabPanelTabs.h"
+#include "ui/compare/ccCurveCompTool.h"
 #include "ui/session/wTonvale2.h"
+#include "ui/verify/ccPostQual.h"
+#include "ui/verify/ccVPRmodule.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSaveFile>
+#include <QTabWidget>
 #include <QTextStream>
 #include <QTimer>
 
@@ -19,9 +30,7 @@
 
 namespace Automation {
 
-namespace {
-
-bool writeDump(const cSuperSessionDoc& session, const QString& path)
+QString describeSession(const cSuperSessionDoc& session)
 {
     QString text;
     QTextStream out(&text);
@@ -29,10 +38,15 @@ bool writeDump(const cSuperSessionDoc& session, const QString& path)
     for (const auto& run : session.mySessRunDocs) {
         out << "run " << run->name << " sets " << run->measLists.size() << " source "
             << (run->mySourceCurveDoc ? run->mySourceCurveDoc->name : QStringLiteral("-")) << '\n';
+        out << "  points " << run->options().outputCurveSet << ':';
+        for (double x : run->outputCurvePoints)
+            out << ' ' << QString::number(x, 'f', 3);
+        out << '\n';
         const std::shared_ptr<cCurve> curves[4] = {run->CgrayCurvePts, run->MgrayCurvePts, run->YgrayCurvePts,
                                                    run->KgrayCurvePts};
         for (int ink = 0; ink < 4; ++ink) {
-            out << "  " << "CMYK"[ink] << ':';
+            out << "  "
+                << "CMYK"[ink] << ':';
             if (!curves[ink]) {
                 out << " none\n";
                 continue;
@@ -43,6 +57,43 @@ bool writeDump(const cSuperSessionDoc& session, const QString& path)
         }
     }
     out.flush();
+    return text;
+}
+
+namespace {
+
+bool writeDump(const cSuperSessionDoc& session, const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(describeSession(session).toUtf8());
+    return file.commit();
+}
+
+// The verification pane's samples, each with the G7 test's report on it.
+bool writeVerifyDump(ccPostQual& pane, const QString& path)
+{
+    QString text;
+    QTextStream out(&text);
+    cVerificationSamples& samples = pane.samples();
+    const int selected = samples.selectedRow();
+    for (int i = 0; i < static_cast<int>(samples.samples.size()); ++i) {
+        samples.select(i);
+        out << "sample " << samples.rowNames().value(i) << '\n';
+        const auto g7 = samples.tests().getTestByName(u"G7");
+        if (!g7) {
+            out << "  no G7 test\n";
+            continue;
+        }
+        cCompResults results;
+        g7->reportResults(results);
+        for (const cCompResultRow& row : results.rows)
+            if (!row.cells.join(QString()).trimmed().isEmpty())
+                out << "  " << row.cells.join(QStringLiteral(" | ")) << '\n';
+    }
+    samples.select(selected);
+    out.flush();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -50,19 +101,62 @@ bool writeDump(const cSuperSessionDoc& session, const QString& path)
     return file.commit();
 }
 
+// Answers the virtual press run pane's save dialog.
+class AutomationChoices final : public iVprChoices
+{
+public:
+    QString output;
+    QString chooseOutputFile(QWidget*, const QString&) override { return output; }
+};
+
 struct Runner
 {
     QStringList commands;
     int waited = 0;
+    AutomationChoices choices;
 };
+
+void startVirtualPressRun(wTonvale2& window, Runner& runner, const QString& argument)
+{
+    const QStringList parts = argument.split(u'|');
+    const auto session = window.session();
+    if (parts.size() != 4 || !session || session->mySessRunDocs.empty()) {
+        App::debugLog(QStringLiteral("automation: cannot start a virtual press run: ") + argument);
+        return;
+    }
+    window.selectPane(5);
+    ccVPRmodule& pane = *window.vprPane();
+    pane.setChoices(&runner.choices);
+    runner.choices.output = parts[2];
+    pane.popupBasedOn()->setCurrentIndex(0);
+    emit pane.popupBasedOn()->activated(0);
+    pane.setTarget(false, parts[0]);
+    pane.setTarget(true, parts[1]);
+    (parts[3].compare(u"CMYK", Qt::CaseInsensitive) == 0 ? pane.radioCurveCMYK() : pane.radioCurveLab())->click();
+    pane.applyVPR();
+}
 
 void step(Application& app, const std::shared_ptr<Runner>& runner)
 {
+    // A message box in front holds the program in its own event loop; only
+    // "dismiss" goes on from there.
+    if (!runner->commands.isEmpty() && runner->commands.front() == u"dismiss") {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            runner->commands.removeFirst();
+            runner->waited = 0;
+            box->accept();
+        } else if (++runner->waited >= 600) {
+            App::debugLog(QStringLiteral("automation: no message box to dismiss"));
+            return;
+        }
+        QTimer::singleShot(100, &app, [&app, runner] { step(app, runner); });
+        return;
+    }
     const QList<wTonvale2*> windows = app.sessionWindows();
     wTonvale2* window = windows.isEmpty() ? nullptr : windows.front();
     const auto session = window ? window->session() : nullptr;
     const bool idle = window && window->isVisible() && session && !session->isRecalculating() &&
-                      !QApplication::activeModalWidget();
+                      !QApplication::activeModalWidget() && !window->vprPane()->job().isRunning();
     if (!idle) {
         // A minute at most: a program that never settles fails its test.
         if (++runner->waited < 600)
@@ -84,6 +178,51 @@ void step(Application& app, const std::shared_ptr<Runner>& runner)
         window->grab().save(argument);
     } else if (command.startsWith(u"dump:")) {
         writeDump(*session, argument);
+    } else if (command.startsWith(u"tab:")) {
+        for (auto* strip : window->findChildren<CustomTabPanelTabs*>())
+            if (strip->isVisible())
+                strip->selectByname(argument);
+        for (auto* tabs : window->findChildren<QTabWidget*>()) {
+            if (!tabs->isVisible())
+                continue;
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->tabText(i).remove(u'&').compare(argument, Qt::CaseInsensitive) == 0)
+                    tabs->setCurrentIndex(i);
+        }
+    } else if (command.startsWith(u"choose:")) {
+        const QString name = argument.section(u'=', 0, 0);
+        const QString item = argument.section(u'=', 1);
+        QComboBox* popup = nullptr;
+        for (auto* candidate : window->findChildren<QComboBox*>(name))
+            if (candidate->isVisible() || !popup)
+                popup = candidate;
+        // "#<n>" names the row by its index.
+        const int row = !popup ? -1 : item.startsWith(u'#') ? item.mid(1).toInt() : popup->findText(item);
+        if (row >= 0 && row < popup->count())
+            popup->setCurrentIndex(row);
+        else
+            App::debugLog(QStringLiteral("automation: no item %1 in %2").arg(item, name));
+    } else if (command.startsWith(u"click:")) {
+        QAbstractButton* button = nullptr;
+        for (auto* candidate : window->findChildren<QAbstractButton*>(argument))
+            if (candidate->isVisible())
+                button = candidate;
+        if (button && button->isEnabled()) {
+            // Queued: a message box the click shows must not hold this step.
+            QTimer::singleShot(0, button, [button] { button->click(); });
+        } else {
+            App::debugLog(QStringLiteral("automation: no enabled button ") + argument);
+        }
+    } else if (command.startsWith(u"pane:")) {
+        window->selectPane(argument.toInt());
+    } else if (command.startsWith(u"key:")) {
+        window->handlePanelChange(argument.toInt());
+    } else if (command.startsWith(u"drop:")) {
+        window->dropFiles(argument.split(u'|', Qt::SkipEmptyParts));
+    } else if (command.startsWith(u"verifydump:")) {
+        writeVerifyDump(*window->postQualPane(), argument);
+    } else if (command.startsWith(u"vpr:")) {
+        startVirtualPressRun(*window, *runner, argument);
     }
     QTimer::singleShot(100, &app, [&app, runner] { step(app, runner); });
 }

@@ -59,7 +59,28 @@ QString UPCcodes::cleanUPChex(QStringView text)
 
 std::uint64_t UPCcodes::hexToUPC(QStringView text)
 {
-    return hexToDecimal(cleanUPChex(text));
+    // hexToDecimal(cleanUPChex(text)) without the two texts between: every
+    // list searches by codes, the ramp curves alone sixteen times. Padding
+    // with "0" on the right to twelve digits is a shift by four bits a digit.
+    std::uint64_t value = 0;
+    int digits = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u' ')
+            continue;
+        std::uint64_t digit = 0;
+        if (u >= u'0' && u <= u'9')
+            digit = u - u'0';
+        else if (u >= u'a' && u <= u'f')
+            digit = 10 + (u - u'a');
+        else if (u >= u'A' && u <= u'F')
+            digit = 10 + (u - u'A');
+        value = (value << 4) | digit;
+        ++digits;
+    }
+    for (; digits < 12; ++digits)
+        value <<= 4;
+    return value;
 }
 
 std::uint64_t UPCcodes::hexToDecimal(QStringView text)

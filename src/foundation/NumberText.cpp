@@ -2,6 +2,7 @@
 #include "foundation/NumberText.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -11,10 +12,11 @@
 
 namespace {
 
+// Views into the mask: a mask is parsed on every call, so nothing is copied.
 struct MaskParts
 {
-    QString prefix;        // literal text before the number
-    QString suffix;        // literal text after the number
+    QStringView prefix;    // literal text before the number
+    QStringView suffix;    // literal text after the number
     QChar sign;            // '-', '+' or none
     int minIntDigits = 0;  // count of '0' before the decimal point
     bool grouping = false; // ',' in the integer part
@@ -34,8 +36,10 @@ MaskParts parseMask(QStringView mask)
     qsizetype i = 0;
     if (i < mask.size() && (mask[i] == u'-' || mask[i] == u'+'))
         m.sign = mask[i++];
+    const qsizetype prefixStart = i;
     while (i < mask.size() && !isMaskChar(mask[i]))
-        m.prefix += mask[i++];
+        ++i;
+    m.prefix = mask.mid(prefixStart, i - prefixStart);
     bool afterPoint = false;
     for (; i < mask.size() && isMaskChar(mask[i]); ++i) {
         const QChar c = mask[i];
@@ -57,29 +61,38 @@ MaskParts parseMask(QStringView mask)
             m.grouping = true;
         }
     }
-    m.suffix = mask.mid(i).toString();
+    m.suffix = mask.mid(i);
     return m;
 }
 
 // Decimal digits of |value| and the position of the decimal point:
-// value = 0.d1d2d3... x 10^pointPos.
+// value = 0.d1d2d3... x 10^pointPos. A double needs at most 17 digits.
 struct Decimal
 {
-    std::string digits;
+    std::array<char, 24> buffer{};
+    int count = 0;
     int pointPos = 0;
+    std::string_view digits() const { return {buffer.data(), static_cast<std::size_t>(count)}; }
 };
 
 Decimal shortestDecimal(double magnitude)
 {
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
-    const std::string text(buf, res.ptr);
+    const std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
     const auto e = text.find('e');
     Decimal d;
     for (std::size_t k = 0; k < e; ++k)
         if (text[k] != '.')
-            d.digits.push_back(text[k]);
-    d.pointPos = std::stoi(text.substr(e + 1)) + 1;
+            d.buffer[static_cast<std::size_t>(d.count++)] = text[k];
+    std::size_t k = e + 1;
+    const bool negative = text[k] == '-';
+    if (text[k] == '-' || text[k] == '+')
+        ++k;
+    int exponent = 0;
+    for (; k < text.size(); ++k)
+        exponent = exponent * 10 + (text[k] - '0');
+    d.pointPos = (negative ? -exponent : exponent) + 1;
     return d;
 }
 
@@ -94,9 +107,11 @@ std::pair<std::string, std::string> roundDecimal(const Decimal& d, int places)
     if (keep < 0) {
         kept.clear();
     } else {
+        const std::string_view digits = d.digits();
+        kept.reserve(static_cast<std::size_t>(keep) + 1);
         for (int k = 0; k < keep; ++k)
-            kept.push_back(k < static_cast<int>(d.digits.size()) ? d.digits[k] : '0');
-        roundUp = keep < static_cast<int>(d.digits.size()) && d.digits[keep] >= '5';
+            kept.push_back(k < static_cast<int>(digits.size()) ? digits[static_cast<std::size_t>(k)] : '0');
+        roundUp = keep < static_cast<int>(digits.size()) && digits[static_cast<std::size_t>(keep)] >= '5';
     }
     int pointPos = d.pointPos;
     if (keep < 0) {
@@ -192,31 +207,33 @@ QString NumberText::format(double value, QStringView mask)
     while (static_cast<int>(fracPart.size()) > m.minFracDigits && !fracPart.empty() && fracPart.back() == '0')
         fracPart.pop_back();
 
+    // One string, its room reserved: a file writer formats many numbers.
     QString out;
+    out.reserve(2 + m.prefix.size() + static_cast<qsizetype>(intPart.size() * 4 / 3 + fracPart.size()) +
+                m.suffix.size());
     if (m.sign == u'-' && negative && !isZero)
         out += u'-';
     else if (m.sign == u'+')
         out += (negative && !isZero) ? u'-' : u'+';
     out += m.prefix;
 
-    QString number;
+    const qsizetype numberStart = out.size();
     if (m.grouping && intPart.size() > 3) {
         const std::size_t lead = intPart.size() % 3;
         for (std::size_t k = 0; k < intPart.size(); ++k) {
             if (k != 0 && (k + 3 - lead) % 3 == 0)
-                number += u',';
-            number += QLatin1Char(intPart[k]);
+                out += u',';
+            out += QLatin1Char(intPart[k]);
         }
     } else {
-        number = QString::fromLatin1(intPart.data(), static_cast<qsizetype>(intPart.size()));
+        out += QLatin1StringView(intPart.data(), static_cast<qsizetype>(intPart.size()));
     }
     if (m.hasPoint && !fracPart.empty()) {
-        number += u'.';
-        number += QString::fromLatin1(fracPart.data(), static_cast<qsizetype>(fracPart.size()));
+        out += u'.';
+        out += QLatin1StringView(fracPart.data(), static_cast<qsizetype>(fracPart.size()));
     }
-    if (number.isEmpty())
-        number = QStringLiteral("0");
-    out += number;
+    if (out.size() == numberStart)
+        out += u'0';
     out += m.suffix;
     return out;
 }
@@ -295,4 +312,15 @@ std::int32_t NumberText::valInt(QStringView text)
     if (v > static_cast<double>(std::numeric_limits<std::int32_t>::max()))
         return std::numeric_limits<std::int32_t>::max();
     return static_cast<std::int32_t>(v);
+}
+
+bool NumberText::startsWithNumber(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
+        ++i;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        ++i;
+    const auto digit = [&](qsizetype at) { return at < text.size() && text[at] >= u'0' && text[at] <= u'9'; };
+    return digit(i) || (i < text.size() && text[i] == u'.' && digit(i + 1));
 }

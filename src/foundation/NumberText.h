@@ -37,6 +37,11 @@ inline QString toText(int value) { return toText(static_cast<std::int64_t>(value
 // reads as 0.
 double val(QStringView text);
 
+// True when the text starts with a number as val reads it (after blanks
+// and tabs, a sign, then a digit or a decimal point and a digit): "37.5",
+// "-2", ".5" and "5%" do; "", "abc", "-" and "." do not.
+bool startsWithNumber(QStringView text);
+
 // The integer of val(text), truncated toward zero and clamped to 32 bits.
 std::int32_t valInt(QStringView text);
 

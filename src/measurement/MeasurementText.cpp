@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace MeasurementText {
 
@@ -53,9 +54,14 @@ public:
     std::string_view next()
     {
         const std::size_t start = m_pos;
-        std::size_t i = start;
-        while (i < m_text.size() && m_text[i] != '\n' && m_text[i] != '\r')
-            ++i;
+        const std::size_t rest = m_text.size() - start;
+        // The line feed by memchr, then a carriage return before it (an old
+        // Mac text has no line feeds, and its first line runs to the end).
+        const char* from = m_text.data() + start;
+        const auto* lf = static_cast<const char*>(std::memchr(from, '\n', rest));
+        const std::size_t lfAt = lf ? static_cast<std::size_t>(lf - from) : rest;
+        const auto* cr = static_cast<const char*>(std::memchr(from, '\r', lfAt));
+        std::size_t i = start + (cr ? static_cast<std::size_t>(cr - from) : lfAt);
         const std::string_view line = m_text.substr(start, i - start);
         if (i < m_text.size()) {
             if (m_text[i] == '\r' && i + 1 < m_text.size() && m_text[i + 1] == '\n')
@@ -76,6 +82,16 @@ bool validUtf8(std::string_view s)
     std::size_t i = 0;
     const std::size_t n = s.size();
     while (i < n) {
+        // Eight ASCII bytes at a time: most measurement text is ASCII.
+        while (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, s.data() + i, 8);
+            if (word & 0x8080808080808080ULL)
+                break;
+            i += 8;
+        }
+        if (i >= n)
+            break;
         const auto c = static_cast<unsigned char>(s[i]);
         if (c < 0x80) {
             ++i;
@@ -274,11 +290,9 @@ std::string_view asUtf8(QByteArrayView text, QByteArray& converted)
 // A bound on the rows left in the text: its line ends from `from` on.
 std::size_t lineEndsFrom(std::string_view text, std::size_t from)
 {
-    std::size_t count = 0;
-    for (std::size_t i = from; i < text.size(); ++i)
-        if (text[i] == '\n' || text[i] == '\r')
-            ++count;
-    return count;
+    const std::string_view rest = text.substr(std::min(from, text.size()));
+    return static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n') +
+                                    std::count(rest.begin(), rest.end(), '\r'));
 }
 
 } // namespace
@@ -303,37 +317,84 @@ Span keep(std::string& strings, std::string_view field)
 
 // --- tokens ------------------------------------------------------------------------
 
-std::string_view Tokens::field(int n) const
-{
-    if (n < 1 || n > count())
-        return {};
-    const std::size_t i = static_cast<std::size_t>(n - 1);
-    const std::size_t start = i == 0 ? 0 : m_ends[i - 1];
-    return std::string_view(m_buf).substr(start, m_ends[i] - start);
-}
-
 void Tokens::separate()
 {
     m_ends.push_back(m_buf.size());
 }
 
+void Tokens::viewsOfBuffer()
+{
+    std::size_t start = 0;
+    for (const std::size_t end : m_ends) {
+        m_fields.emplace_back(m_buf.data() + start, end - start);
+        start = end;
+    }
+}
+
 void Tokens::splitRaw(std::string_view line)
 {
-    m_buf.clear();
-    m_ends.clear();
+    m_fields.clear();
     m_copied = !line.empty();
     if (line.empty())
         return;
-    for (char c : line) {
-        if (c == '\t')
-            separate();
-        else
-            m_buf.push_back(c);
-    }
-    separate();
+    std::size_t start = 0;
+    for (std::size_t tab; (tab = line.find('\t', start)) != std::string_view::npos; start = tab + 1)
+        m_fields.push_back(line.substr(start, tab - start));
+    m_fields.push_back(line.substr(start));
 }
 
 void Tokens::split(std::string_view line, int maxFields)
+{
+    m_fields.clear();
+    if (std::memchr(line.data(), '"', line.size()) || std::memchr(line.data(), '\'', line.size()))
+        splitQuoted(line, maxFields);
+    else
+        splitPlain(line, maxFields);
+}
+
+// Without quotes a field is a run of characters other than blanks and tabs:
+// each tab ends a field (empty ones too), blanks end one only where another
+// follows them before any tab.
+void Tokens::splitPlain(std::string_view line, int maxFields)
+{
+    const std::size_t n = line.size();
+    const std::size_t limit = maxFields > 0 ? static_cast<std::size_t>(maxFields) : ~std::size_t{0};
+    std::size_t i = 0;
+    while (i < n && (line[i] == ' ' || line[i] == '\t'))
+        ++i;
+    m_copied = i < n;
+    bool anything = false; // a field or a tab seen
+    bool inField = false;  // a field not yet ended by a separator
+    std::string_view current;
+    while (i < n && m_fields.size() < limit) {
+        const char c = line[i];
+        if (c == '\t') {
+            m_fields.push_back(inField ? current : std::string_view());
+            inField = false;
+            anything = true;
+            ++i;
+        } else if (c == ' ') {
+            while (i < n && line[i] == ' ')
+                ++i;
+            if (inField && i < n && line[i] != '\t') {
+                m_fields.push_back(current);
+                inField = false;
+            }
+        } else {
+            const std::size_t start = i;
+            while (i < n && line[i] != ' ' && line[i] != '\t')
+                ++i;
+            current = line.substr(start, i - start);
+            inField = true;
+            anything = true;
+        }
+    }
+    if (anything && m_fields.size() < limit)
+        m_fields.push_back(inField ? current : std::string_view());
+}
+
+void Tokens::splitQuoted(std::string_view line, int maxFields)
+
 {
     m_buf.clear();
     m_ends.clear();
@@ -434,6 +495,7 @@ void Tokens::split(std::string_view line, int maxFields)
     if (last != Last::Nothing && !full())
         separate();
     m_copied = m_copied || !m_buf.empty();
+    viewsOfBuffer();
 }
 
 double fieldNumber(std::string_view f)
@@ -449,6 +511,26 @@ double fieldNumber(std::string_view f)
     const auto digit = [&](std::size_t k) { return k < f.size() && f[k] >= '0' && f[k] <= '9'; };
     if (!digit(i) && !(i < f.size() && f[i] == '.' && digit(i + 1)))
         return 0.0;
+    // Most fields are short decimals: their digits as one integer divided by
+    // a power of ten is the correctly rounded value (both are exact doubles),
+    // the same number from_chars gives, at a fraction of its cost.
+    {
+        static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        std::uint64_t digits = 0;
+        int count = 0;
+        int decimals = 0;
+        std::size_t k = i;
+        for (; k < f.size() && f[k] >= '0' && f[k] <= '9'; ++k, ++count)
+            digits = digits * 10 + static_cast<std::uint64_t>(f[k] - '0');
+        if (k < f.size() && f[k] == '.')
+            for (++k; k < f.size() && f[k] >= '0' && f[k] <= '9'; ++k, ++count, ++decimals)
+                digits = digits * 10 + static_cast<std::uint64_t>(f[k] - '0');
+        if (count <= 15 && (k == f.size() || (f[k] != 'e' && f[k] != 'E'))) {
+            const double v = static_cast<double>(digits) / kPowersOfTen[decimals];
+            return negative ? -v : v;
+        }
+    }
     double v = 0.0;
     const auto r = std::from_chars(f.data() + i, f.data() + f.size(), v, std::chars_format::general);
     if (r.ec != std::errc() || !std::isfinite(v))
@@ -481,7 +563,9 @@ std::optional<Table> parse(QByteArrayView input, QString* error)
     Lines lines(text);
     Tokens tokens;
     bool dataFound = false;
-    std::optional<std::string_view> heldRow; // the first row of a "Monaco Patches" file
+    // The first row of a "Monaco Patches" file, read while looking for it.
+    std::string_view heldRow;
+    bool rowHeld = false;
 
     // --- header
     while (!dataFound && !lines.atEnd()) {
@@ -504,6 +588,7 @@ std::optional<Table> parse(QByteArrayView input, QString* error)
                 line = lines.next();
                 if (std::count(line.begin(), line.end(), '\t') == 2) {
                     heldRow = line;
+                    rowHeld = true;
                     break;
                 }
             }
@@ -609,10 +694,10 @@ std::optional<Table> parse(QByteArrayView input, QString* error)
     double largestSample = 0.0;
     while (true) {
         std::string_view line;
-        if (heldRow) {
-            line = *heldRow;
+        if (rowHeld) {
+            line = heldRow;
             tokens.splitRaw(line);
-            heldRow.reset();
+            rowHeld = false;
         } else {
             bool got = false;
             while (!lines.atEnd()) {

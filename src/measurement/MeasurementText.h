@@ -94,8 +94,13 @@ std::optional<Table> parse(QByteArrayView text, QString* error);
 // separator, double quotes delimit text that keeps its blanks. A quoted text
 // whose closing quote is on the line also keeps tabs, and "" inside it stands
 // for one quote; a field that begins with a single quote closed before a
-// blank, a tab or the line end is taken as it stands. Field buffers are
-// reused, so splitting many lines allocates nothing once warm.
+// blank, a tab or the line end is taken as it stands.
+//
+// A line without quotes (nearly every data row) is split in place: its
+// fields are views into the line, so splitting copies nothing. Lines with
+// quotes are copied into a buffer that is reused, so splitting many lines
+// allocates nothing once warm. Either way the fields stay valid until the
+// next split, and only as long as the line they came from.
 class Tokens
 {
 public:
@@ -103,17 +108,24 @@ public:
     void split(std::string_view line, int maxFields = 0);
     // Splits at tabs only, keeping everything else.
     void splitRaw(std::string_view line);
-    // Nothing was copied: an empty or blank line.
+    // Nothing was found: an empty or blank line.
     bool empty() const { return !m_copied; }
-    int count() const { return static_cast<int>(m_ends.size()); }
+    int count() const { return static_cast<int>(m_fields.size()); }
     // Field n, counted from 1; empty beyond the last field.
-    std::string_view field(int n) const;
+    std::string_view field(int n) const
+    {
+        return n >= 1 && n <= count() ? m_fields[static_cast<std::size_t>(n - 1)] : std::string_view();
+    }
 
 private:
+    void splitPlain(std::string_view line, int maxFields);
+    void splitQuoted(std::string_view line, int maxFields);
     void separate();
+    void viewsOfBuffer();
 
     std::string m_buf;
     std::vector<std::size_t> m_ends;
+    std::vector<std::string_view> m_fields;
     bool m_copied = false;
 };
 

@@ -176,9 +176,18 @@ std::shared_ptr<QVcolor> QVcolorList::selectByUPChex(int side, QStringView code)
     const QString wanted = UPCcodes::cleanUPChex(code);
     if (wanted.size() != 12)
         return nullptr;
+    // A patch's code text is twelve hex digits of its code: a text of twelve
+    // hex digits names exactly one code, any other text none. Comparing the
+    // numbers spares a text per patch on every search.
+    for (const QChar c : wanted) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F')))
+            return nullptr;
+    }
+    const std::uint64_t wantedCode = UPCcodes::hexToDecimal(wanted);
     for (int i = 0; i <= m_count0; ++i) {
         const std::shared_ptr<QVcolor>& patch = m_slots[static_cast<std::size_t>(i)];
-        if (patch->asUPChex(side).compare(wanted, Qt::CaseInsensitive) == 0)
+        if (patch->asUPC(side) == wantedCode)
             return patch;
     }
     return nullptr;

@@ -75,6 +75,21 @@ public:
     // dictionary does not hold (only a damaged file has one): that channel
     // gets A50.
     void MV_setupMarovelCurvesOut();
+    // A code edited by hand (the code editor): writes one cell, row 0 the
+    // letter "A" ... "H", row 1 the number "20" ... "70" (channel 0 ... 3 is
+    // C, M, Y, K). On a run, the session is marked changed, since the codes
+    // are saved with the press-matching set, and while the press-matching
+    // curves are the output the final curves follow at once. A source
+    // document has no session: the run based on it takes the new codes
+    // through applyMarovelSourceCodes. Raises sourceChanged. A cell outside
+    // the table or a text that is no letter or number of a code is refused
+    // (false); writing the text a cell already holds changes nothing.
+    bool setMarovelCode(int row, int channel, const QString& text);
+    // Bases the run on its press-matching source document with that
+    // document's current codes: the document's curves follow its codes, the
+    // run is based on it and recomposes its final curves, its own codes are
+    // matched again, and the session is marked changed.
+    void applyMarovelSourceCodes();
 
     // The model half of the pane's output-curve set pop-up: row 0 to 5 and 8
     // to 10 fill outputCurvePoints with their set, 6 keeps the user's own

@@ -152,6 +152,44 @@ void cSessionDocCurve::MV_setupMarovelCurvesOut()
     }
 }
 
+bool cSessionDocCurve::setMarovelCode(int row, int channel, const QString& text)
+{
+    if (row < 0 || row > 1 || channel < 0 || channel > 3)
+        return false;
+    QString value = text.trimmed();
+    if (row == 0) {
+        value = value.toUpper();
+        if (value.size() != 1 || value.at(0) < u'A' || value.at(0) > u'H')
+            return false;
+    } else {
+        const std::optional<std::int64_t> n = cSessionKeyReader::parseInteger(value);
+        if (!n || *n < 20 || *n > 70)
+            return false;
+        value = QString::number(*n);
+    }
+    QString& cell = marovelCodes[static_cast<std::size_t>(row)][static_cast<std::size_t>(channel)];
+    if (cell == value)
+        return true;
+    cell = value;
+    if (!MV_isMarovelSource)
+        setDirty(true);
+    emit sourceChanged();
+    if (marovelOutputActive)
+        calculateFinalCurves();
+    return true;
+}
+
+void cSessionDocCurve::applyMarovelSourceCodes()
+{
+    const std::shared_ptr<cSessionDocCurve> source = marovelDoc();
+    source->MV_setupMarovelCurvesOut();
+    setSourceCurves(source);
+    calcMarovelOutMatch();
+    if (marovelOutputActive)
+        calculateFinalCurves();
+    setDirty(true);
+}
+
 void cSessionDocCurve::setupFinalCurves()
 {
     if (!marovelOutputActive)

@@ -63,6 +63,12 @@ bool cSessionDocRoot::hasInSourceChain(const cSessionDocRoot* run) const
     return false;
 }
 
+void cSessionDocRoot::setNoteAdditionals(const QString& text)
+{
+    noteAdditionals = text;
+    setDirty(true);
+}
+
 void cSessionDocRoot::setSourceCurves(const std::shared_ptr<cSessionDocCurve>& run)
 {
     if (run && run->hasInSourceChain(this)) {

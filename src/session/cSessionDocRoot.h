@@ -83,6 +83,10 @@ public:
     bool setOptions(const cRunOptions& next, QString* error = nullptr);
     // The run's own note, stored with the run.
     QString noteAdditionals;
+    // The user's edit of the note: stores the whole text and marks the
+    // session changed, whatever the text was before (typing and deleting a
+    // letter is an edit).
+    void setNoteAdditionals(const QString& text);
     bool allowNonP2Ptarget = false; // nothing sets it: runs refuse non-P2P sets
     QString P2Pversion;             // "23" or "25" once a set is added
 

@@ -111,6 +111,18 @@ TEST(MeasurementList, selectionByCodeText)
     EXPECT_EQ(list->selectByUPC(0, 0x0000FF000000ULL), nullptr);
 }
 
+// Codes are compared as numbers: a text that is not hex digits must still
+// name no patch, not the paper whose code is 0.
+TEST(MeasurementList, codeTextsThatAreNotHexNameNoPatch)
+{
+    const auto list = cmykList();
+    addBytes(*list, {0, 0, 0, 0}, "paper");
+    addBytes(*list, {0xFF, 0, 0, 0}, "cyan");
+    for (QStringView code : {u"GG", u"0x00", u"FF-0", u"\u00BD"})
+        EXPECT_EQ(list->selectByUPChex(0, code), nullptr) << code.toString().toStdString();
+    EXPECT_EQ(list->selectByUPChex(0, u"ff 00 00 00 00 00")->name, QStringLiteral("cyan"));
+}
+
 TEST(MeasurementList, maskSelectionAndTheOverprintRule)
 {
     const auto list = cmykList();

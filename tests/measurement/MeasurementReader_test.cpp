@@ -328,6 +328,30 @@ TEST(MeasurementReader, fieldNumbers)
         EXPECT_EQ(MeasurementText::fieldNumber(text), value) << text;
 }
 
+// Short decimals take a quicker path than long or exponent forms; both must
+// give the double nearest to the digits, as the compiler reads the literal.
+TEST(MeasurementReader, numbersAreTheNearestDouble)
+{
+    const std::pair<const char*, double> cases[] = {
+        {"0.1", 0.1},
+        {"-0.3", -0.3},
+        {"52.07", 52.07},
+        {"1.", 1.0},
+        {"007.50", 7.5},
+        {"3.14x", 3.14},
+        {"123456789012345", 123456789012345.0},
+        {"1234567890123456", 1234567890123456.0},
+        {"9007199254740993", 9007199254740993.0},
+        {"0.000000000000001", 0.000000000000001},
+        {"12.345678901234567", 12.345678901234567},
+        {"0000000000000000012.5", 12.5},
+        {"2.5e1", 25.0},
+        {"1e", 1.0},
+    };
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(MeasurementText::fieldNumber(text), value) << text;
+}
+
 TEST(MeasurementReader, readingSendsOneProgressText)
 {
     ProgressRecorder recorder;

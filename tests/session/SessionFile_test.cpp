@@ -6,6 +6,8 @@
 #include "foundation/SessionContainer.h"
 #include "foundation/SessionContainerItem.h"
 #include "foundation/ZipBuilder.h"
+#include "color/ColorGlobals.h"
+#include "pressmatch/PressMatch.h"
 #include "measurement/QVcolorList.h"
 #include "session/SessionKeyReader.h"
 #include "session/cSessionDocCurve.h"
@@ -365,4 +367,81 @@ TEST_F(SessionFile, savingAsksForAFileAndReportsAFailure)
     EXPECT_EQ(messages.messageTexts().last(), cSuperSessionDoc::saveFailureMessage());
     EXPECT_TRUE(session->filespec.isEmpty());
     EXPECT_TRUE(session->dirty());
+}
+
+TEST_F(SessionFile, handEditedPressMatchingCodesAndMethodAreSavedAndMarkTheSessionChanged)
+{
+    const QString file = printedFile(QStringLiteral("p.txt"), Target::P2P25);
+    auto session = cSuperSessionDoc::create();
+    session->display();
+    const auto run = session->mySessRunDocs[0];
+    ASSERT_TRUE(run->addMeasurementFile(file));
+    run->calcAggregateCurve();
+    run->selectOutputCurveSet(12);
+    cRunOptions options = run->options();
+    options.marovelOutMatchMethod = 0;
+    ASSERT_TRUE(run->setOptions(options));
+    views.saveFile = path(QStringLiteral("codes.sess2"));
+    ASSERT_TRUE(session->saveSessionDocument());
+    ASSERT_FALSE(session->dirty());
+
+    // Codes the match would never pick on this press: the edit is the user's.
+    const int sourceBefore = views.windows.back()->panes.front()->sourceNotices;
+    const auto curvesBefore = run->CgrayCurvePts;
+    ASSERT_TRUE(run->setMarovelCode(0, 0, QStringLiteral("h")));
+    ASSERT_TRUE(run->setMarovelCode(1, 0, QStringLiteral("21")));
+    ASSERT_TRUE(run->setMarovelCode(1, 3, QStringLiteral("69")));
+    EXPECT_TRUE(session->dirty());
+    EXPECT_EQ(views.windows.back()->panes.front()->sourceNotices, sourceBefore + 3);
+    EXPECT_NE(run->CgrayCurvePts, curvesBefore); // the final curves followed at once
+    EXPECT_EQ(run->marovelCodes[0][0] + run->marovelCodes[1][0], qs("H21"));
+    const QString edited = run->marovelCodesDescription();
+    const std::vector<double> curves = curveValues(*run);
+    ASSERT_TRUE(session->saveSessionDocument());
+
+    const auto reopened = cSuperSessionDoc::openSessionFile(views.saveFile);
+    ASSERT_TRUE(reopened);
+    const auto back = reopened->mySessRunDocs[0];
+    EXPECT_TRUE(back->marovelOutputActive);
+    EXPECT_EQ(back->options().marovelOutMatchMethod, 0);
+    EXPECT_EQ(back->marovelCodesDescription(), edited);
+    const std::vector<double> curvesBack = curveValues(*back);
+    ASSERT_EQ(curvesBack.size(), curves.size());
+    for (std::size_t i = 0; i < curves.size(); ++i)
+        ASSERT_NEAR(curvesBack[i], curves[i], 1e-9) << i;
+    EXPECT_FALSE(reopened->dirty());
+}
+
+TEST_F(SessionFile, codesThatNameNoCurveAreRefusedAndAnUnchangedCodeChangesNothing)
+{
+    auto session = cSuperSessionDoc::create();
+    const auto run = session->newSession();
+    run->marovelCodes = {{{qs("A"), qs("A"), qs("A"), qs("A")}, {qs("50"), qs("50"), qs("50"), qs("50")}}};
+    struct Case
+    {
+        int row, channel;
+        const char* text;
+    };
+    for (const Case& c : {Case{0, 0, "I"}, Case{0, 1, ""}, Case{0, 1, "AB"}, Case{1, 2, "19"}, Case{1, 2, "71"},
+                          Case{1, 2, "x"}, Case{2, 0, "A"}, Case{0, 4, "B"}, Case{-1, 0, "B"}})
+        EXPECT_FALSE(run->setMarovelCode(c.row, c.channel, qs(c.text))) << c.row << c.channel << c.text;
+    EXPECT_EQ(run->marovelCodesDescription(), qs("A50, A50, A50, A50"));
+    EXPECT_FALSE(session->dirty());
+    EXPECT_TRUE(run->setMarovelCode(1, 1, qs("50")));
+    EXPECT_FALSE(session->dirty());
+
+    // The source document has no session: its edits mark nothing until the
+    // run takes them.
+    const auto source = run->marovelDoc();
+    ASSERT_TRUE(source->setMarovelCode(0, 2, qs("C")));
+    ASSERT_TRUE(source->setMarovelCode(1, 2, qs("60")));
+    EXPECT_FALSE(session->dirty());
+    run->applyMarovelSourceCodes();
+    EXPECT_TRUE(run->hasMarovelSource());
+    EXPECT_TRUE(session->dirty());
+    ASSERT_EQ(source->finalDeviceCurves.size(), 4u);
+    PressMatch::registerCurveFactory();
+    ColorGlobals::generateMarovelCurves();
+    EXPECT_DOUBLE_EQ(source->finalDeviceCurves[2]->lookup(128),
+                     ColorGlobals::marovelCurvesGlobal()->value(qs("C60"))->lookup(128));
 }

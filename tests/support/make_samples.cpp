@@ -58,6 +58,8 @@ int main(int argc, char** argv)
         const QByteArray name = "P2P25_highTVI_warmgray_sheet" + QByteArray::number(n) + ".txt";
         ok = save(TargetPrinter::print(Target::P2P25, sheet), folder, name.constData()) && ok;
     }
+    // The IT8.7/4 profiling target printed in the same run as the P2P25.
+    ok = save(TargetPrinter::print(Target::IT874, warm), folder, "IT8.7-4_highTVI_warmgray.txt") && ok;
     // A press close to the reference, measured column by column with spectra.
     PressCondition nominal;
     nominal.noiseSigma = 0.1;

@@ -140,7 +140,10 @@ void ccCurveCompTool::buildControls()
     m_list->setObjectName(QStringLiteral("ListboxResults"));
     m_list->setColumnCount(3);
     m_list->setHorizontalHeaderLabels({QStringLiteral("Metric"), QStringLiteral("Avg"), QStringLiteral("Max")});
-    m_list->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // The metric names take what the two number columns leave.
+    m_list->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_list->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    m_list->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     m_list->horizontalHeader()->setSectionsClickable(false);
     m_list->setSortingEnabled(false);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -14,6 +14,8 @@
 #include "ui/session/ccSetup.h"
 #include "ui/shell/ShellArt.h"
 #include "ui/shell/ShellPlatform.h"
+#include "ui/verify/ccPostQual.h"
+#include "ui/verify/ccVPRmodule.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
@@ -46,24 +48,6 @@ std::function<int(const QWidget*)>& screenWidth()
     static std::function<int(const QWidget*)> provider;
     return provider;
 }
-
-// The verification and virtual press run panes plug in here later.
-class PanePlaceholder final : public QWidget, public iCurvePane
-{
-public:
-    PanePlaceholder(const QString& title, const QString& name, QWidget* parent) : QWidget(parent)
-    {
-        setObjectName(name);
-        auto* heading = new QLabel(title, this);
-        QFont bold = heading->font();
-        bold.setBold(true);
-        bold.setPointSize(14);
-        heading->setFont(bold);
-        auto* layout = new EdgeLayout(this, QSize(820, 479));
-        layout->add(heading, QRect(4, 0, 400, 22), L::LockLeft | L::LockTop);
-    }
-    bool handlePaneChange(int) override { return true; }
-};
 
 // The header picture: the program's mark and name, drawn at 171 x 55.
 class HeaderCanvas final : public QWidget
@@ -222,9 +206,9 @@ void wTonvale2::buildControls()
 
     m_setup = new ccSetup(m_content);
     m_preQual = new ccPreQual(m_content);
-    m_postQual = new PanePlaceholder(QStringLiteral("Verification"), QStringLiteral("ccPostQual1"), m_content);
-    m_vpr = new PanePlaceholder(QStringLiteral("Virtual Press Run"), QStringLiteral("ccVPRmodule1"), m_content);
-    for (QWidget* pane : {static_cast<QWidget*>(m_setup), static_cast<QWidget*>(m_preQual), m_postQual, m_vpr}) {
+    buildVerifyPanes();
+    for (QWidget* pane : {static_cast<QWidget*>(m_setup), static_cast<QWidget*>(m_preQual),
+                          static_cast<QWidget*>(m_postQual), static_cast<QWidget*>(m_vpr)}) {
         layout->add(pane, kPaneArea, L::LockAll);
         pane->hide();
     }
@@ -302,6 +286,15 @@ void wTonvale2::buildControls()
 
 // --- panes -----------------------------------------------------------------------------------
 
+void wTonvale2::buildVerifyPanes()
+{
+    // Both panes learn their session before any of their controls open.
+    m_postQual = new ccPostQual(session(), m_content);
+    m_vpr = new ccVPRmodule(m_content);
+    m_vpr->setObjectName(QStringLiteral("ccVPRmodule1"));
+    m_vpr->setSession(session());
+}
+
 QPushButton* wTonvale2::paneButton(int n) const
 {
     return n >= 1 && n <= 5 ? m_buttons[n - 1] : nullptr;
@@ -370,9 +363,11 @@ void wTonvale2::selectPane(int n)
     else if (n == 2)
         m_currentPane = m_preQual;
     else if (n == 4)
-        m_currentPane = dynamic_cast<iCurvePane*>(m_postQual);
+        m_currentPane = m_postQual;
     else if (n == 5)
-        m_currentPane = dynamic_cast<iCurvePane*>(m_vpr);
+        m_currentPane = m_vpr;
+    if (n == 5)
+        m_vpr->populateBasedOnPopup(); // the runs may have changed since
     else if (n == 3 && !currentSessDoc())
         m_currentPane = nullptr; // no run: nothing takes the arrow keys
     m_currentPaneID = n;
@@ -735,6 +730,10 @@ void wTonvale2::dropFiles(const QStringList& paths)
         m_preQual->addSampleFiles(paths);
         return;
     }
+    if (m_currentPaneID == 4) {
+        m_postQual->addSampleFiles(paths);
+        return;
+    }
     const auto run = currentSessDoc();
     if (!run)
         return;
@@ -793,7 +792,6 @@ void wTonvale2::ensureOnscreen()
 
 bool wTonvale2::menuAction(const QString& item, QAction* action)
 {
-    Q_UNUSED(action);
     if (item == u"FileClose") {
         close();
         return true;
@@ -801,13 +799,23 @@ bool wTonvale2::menuAction(const QString& item, QAction* action)
     const auto s = session();
     if (!s || m_busy)
         return false;
+    // The run pane shown takes part in its commands also while the focus is
+    // elsewhere in the window (the run list); with the focus inside it the
+    // menu bar has asked it already.
+    if (auto* pane = dynamic_cast<iMenuHandler*>(m_currentPane)) {
+        const auto* paneWidget = dynamic_cast<QWidget*>(m_currentPane);
+        const QWidget* focus = QApplication::focusWidget();
+        if (!(paneWidget && focus && paneWidget->isAncestorOf(focus)) && pane->menuAction(item, action))
+            return true;
+    }
     if (item == u"FileSave" || item == u"FileSaveAs") {
         if (item == u"FileSave")
             s->saveDocument();
         else
             s->saveDocumentAS();
+        // A successful save has retitled the window; a failed one leaves the
+        // title as it was (the session has forgotten its file by then).
         setWindowModified(s->dirty());
-        setTitle(QStringLiteral("Tonvale2 Session: ") + s->displayName());
         if (!s->filespec.isEmpty() && !s->dirty())
             emit savedAs(s->filespec);
         return true;

@@ -11,8 +11,10 @@
 #include <memory>
 #include <vector>
 
+class ccPostQual;
 class ccPreQual;
 class ccSetup;
+class ccVPRmodule;
 class cSessionDocCurve;
 class cSuperSessionDoc;
 class QLabel;
@@ -70,6 +72,8 @@ public:
 
     ccSetup* setupPane() const { return m_setup; }
     ccPreQual* preQualPane() const { return m_preQual; }
+    ccPostQual* postQualPane() const { return m_postQual; }
+    ccVPRmodule* vprPane() const { return m_vpr; }
     QWidget* content() const { return m_content; }
     QVlistBox* listBoxRuns() const { return m_list; }
     UtilityButton* buttonStagePlus() const { return m_plus; }
@@ -112,6 +116,7 @@ protected:
 
 private:
     void buildControls();
+    void buildVerifyPanes();
     void runSelectionChanged();
     void finishRename(int row);
     void setBusy(bool busy);
@@ -147,6 +152,6 @@ private:
     QLabel* m_press = nullptr;
     ccSetup* m_setup = nullptr;
     ccPreQual* m_preQual = nullptr;
-    QWidget* m_postQual = nullptr;
-    QWidget* m_vpr = nullptr;
+    ccPostQual* m_postQual = nullptr;
+    ccVPRmodule* m_vpr = nullptr;
 };

@@ -1,158 +1,421 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
 #include "ui/verify/ccPostQual.h"
 
-#include "compare/CompResults.h"
+#include "color/Curve.h"
+#include "compare/CompToolDatum.h"
+#include "measurement/QVcolorList.h"
+#include "plot/PlotItems.h"
+#include "session/cSessionDocCurve.h"
+#include "session/cSuperSessionDoc.h"
+#include "ui/compare/ccCurveCompTool.h"
 #include "ui/controls/EdgeLayout.h"
+#include "ui/controls/QVlistBox.h"
+#include "ui/controls/QVpopupMenu.h"
+#include "ui/controls/UtilityButton.h"
+#include "ui/controls/ccOverLay.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
-#include <QFileInfo>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
 #include <QMimeData>
-#include <QPushButton>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QSignalBlocker>
-#include <QTabBar>
-#include <QTreeWidget>
+#include <QTimer>
+
+namespace {
+
+using L = EdgeLayout;
+
+// The small wheel that turns beside the title while files are read.
+class BusyWheel final : public QWidget
+{
+public:
+    explicit BusyWheel(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("ProgressWheel1"));
+        m_timer.setInterval(80);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            m_step = (m_step + 1) % 12;
+            update();
+        });
+    }
+
+protected:
+    void showEvent(QShowEvent*) override { m_timer.start(); }
+    void hideEvent(QHideEvent*) override { m_timer.stop(); }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter g(this);
+        g.setRenderHint(QPainter::Antialiasing);
+        g.translate(width() / 2.0, height() / 2.0);
+        const double r = std::min(width(), height()) / 2.0;
+        for (int i = 0; i < 12; ++i) {
+            const int age = (m_step - i + 12) % 12;
+            g.setPen(QPen(QColor(80, 80, 80, 255 - age * 18), std::max(1.5, r / 4.5), Qt::SolidLine, Qt::RoundCap));
+            g.drawLine(QPointF(0, -r * 0.45), QPointF(0, -r * 0.9));
+            g.rotate(30);
+        }
+    }
+
+private:
+    QTimer m_timer;
+    int m_step = 0;
+};
+
+bool isMeasurementText(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && info.suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0;
+}
+
+QStringList droppedTexts(const QMimeData* data)
+{
+    QStringList paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && isMeasurementText(url.toLocalFile()))
+            paths << url.toLocalFile();
+    return paths;
+}
+
+} // namespace
+
+QString ccPostQual::promptText()
+{
+    return QStringLiteral("click to\rload\rmeasurement\rfiles");
+}
 
 ccPostQual::ccPostQual(std::shared_ptr<cSuperSessionDoc> session, QWidget* parent)
     : QWidget(parent), m_samples(std::move(session))
 {
-    using L = EdgeLayout;
-    m_layout = new EdgeLayout(this, QSize(978, 547));
-    resize(978, 547);
-    setAcceptDrops(true);
-    auto* title = new QLabel(QStringLiteral("G7 / TVI  Verify"), this);
-    QFont f = title->font();
-    f.setBold(true);
-    f.setPointSize(16);
-    title->setFont(f);
-    m_layout->add(title, {4, 1, 288, 26}, L::LockNone);
-    m_list = new QListWidget(this);
-    m_layout->add(m_list, {10, 85, 180, 254}, L::LockLeft | L::LockTop | L::LockBottom);
-    auto* heading = new QLabel(QStringLiteral("Samples"), this);
-    m_layout->add(heading, {10, 63, 180, 20}, L::LockNone);
-    m_plus = new QPushButton(QStringLiteral("+"), this);
-    m_plus->setToolTip(QStringLiteral("Add verification files"));
-    m_layout->add(m_plus, {10, 341, 26, 22}, L::LockLeft | L::LockBottom);
-    m_minus = new QPushButton(QStringLiteral("\u2212"), this);
-    m_minus->setToolTip(QStringLiteral("Remove the selected file"));
-    m_minus->setEnabled(false);
-    m_layout->add(m_minus, {37, 341, 26, 22}, L::LockLeft | L::LockBottom);
-    auto* note = new QLabel(QStringLiteral("P2P target format not required"), this);
-    QFont italic = note->font();
-    italic.setItalic(true);
-    note->setFont(italic);
-    m_layout->add(note, {10, 519, 195, 20}, L::LockLeft | L::LockBottom);
-    m_prompt = new QLabel(QStringLiteral("click to\nload\nmeasurement\nfiles"), m_list->viewport());
-    m_prompt->setAlignment(Qt::AlignCenter);
-    QFont big = m_prompt->font();
-    big.setPointSize(14);
-    m_prompt->setFont(big);
-    m_prompt->setStyleSheet(QStringLiteral("color: rgb(150, 150, 150)"));
-    m_prompt->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_prompt->resize(176, 250);
-    m_tabs = new QTabBar(this);
-    m_layout->add(m_tabs, {202, 36, 776, 26}, L::LockLeft | L::LockTop | L::LockRight);
-    m_results = new QTreeWidget(this);
-    m_results->setColumnCount(3);
-    m_results->setHeaderLabels({QString(), QString(), QString()});
-    m_results->setRootIsDecorated(false);
-    m_results->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_layout->add(m_results, {202, 64, 776, 483}, L::LockAll);
-    for (const auto& test : m_samples.tests().tabTests())
-        m_tabs->addTab(QString(test->name).replace(u'&', QStringLiteral("&&")));
-
-    connect(m_plus, &QPushButton::clicked, this, &ccPostQual::openSampleFile);
-    connect(m_minus, &QPushButton::clicked, this, &ccPostQual::removeSampleFile);
-    connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
-        m_samples.select(row);
-        m_minus->setEnabled(row >= 0);
-        m_prompt->setVisible(m_list->count() == 0);
-        showResults();
-    });
-    connect(m_tabs, &QTabBar::currentChanged, this, [this] { showResults(); });
+    setObjectName(QStringLiteral("ccPostQual1"));
+    resize(kDesignSize);
+    buildControls();
+    populateBasedOnPopup();
+    if (const auto s = m_samples.mySuperDoc.lock()) {
+        // A TVI session has no G7 tab.
+        connect(s.get(), &cSuperSessionDoc::methodChanged, this, [this] { m_tool->updateTestTabs(); });
+    }
     updateSampleList();
 }
 
-ccPostQual::~ccPostQual() = default;
+ccPostQual::~ccPostQual()
+{
+    // The container's lookups read the samples: it goes first.
+    delete m_tool;
+    m_tool = nullptr;
+}
+
+void ccPostQual::buildControls()
+{
+    m_layout = new EdgeLayout(this, kDesignSize);
+
+    auto* title = new QLabel(QStringLiteral("G7 / TVI  Verify"), this);
+    title->setObjectName(QStringLiteral("StaticText1"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPointSize(14);
+    title->setFont(bold);
+    m_layout->add(title, QRect(4, 1, 288, 24), L::LockNone);
+
+    m_tool = new ccCurveCompTool(this);
+    m_tool->setObjectName(QStringLiteral("ccCurveCompTool1"));
+    m_tool->sessDocLookup = [this] { return m_samples.mySourceSess; };
+    m_tool->paneSessionLookup = [this] { return m_samples.mySuperDoc.lock(); };
+    connect(m_tool, &ccCurveCompTool::ISOgraphRefreshCurves, this, &ccPostQual::isoGraphRefreshCurves);
+    connect(m_tool, &ccCurveCompTool::abGraphRefreshCurves, this, &ccPostQual::abGraphRefreshCurves);
+    m_layout->add(m_tool, QRect(202, 36, 776, 511), L::LockAll);
+    m_tool->setup(QStringLiteral("postQual"));
+
+    // Kept as state only: nothing shows the Based On choice.
+    m_basedOn = new QVpopupMenu(this);
+    m_basedOn->setObjectName(QStringLiteral("popupBasedOn"));
+    m_basedOn->addItem(QStringLiteral("n/a"));
+    m_basedOn->setEnabled(false);
+    m_basedOn->hide();
+    m_layout->add(m_basedOn, QRect(20, 53, 170, 20), L::LockNone);
+    m_basedOnLabel = new QLabel(QStringLiteral("Based On:"), this);
+    m_basedOnLabel->setObjectName(QStringLiteral("StaticText5"));
+    m_basedOnLabel->setEnabled(false);
+    m_basedOnLabel->hide();
+    m_layout->add(m_basedOnLabel, QRect(10, 33, 63, 20), L::LockLeft);
+
+    m_plus = new UtilityButton(UtilityButton::Add, this);
+    m_plus->setObjectName(QStringLiteral("buttonMeasPlus"));
+    m_plus->setToolTip(QStringLiteral("Add verification measurement files"));
+    m_layout->add(m_plus, QRect(10, 338, 24, 22), L::LockLeft | L::LockBottom);
+
+    m_list = new QVlistBox(this);
+    m_list->setObjectName(QStringLiteral("listSamples"));
+    m_list->setColumnCount(1);
+    m_list->setHorizontalHeaderLabels({QStringLiteral("Samples")});
+    m_list->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_list->horizontalHeader()->setSectionsClickable(false);
+    m_list->setSortingEnabled(false);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_list->setShowGrid(false);
+    m_list->setFocusPolicy(Qt::NoFocus);
+    // Prints of one job differ at the end of their names.
+    m_list->setTextElideMode(Qt::ElideMiddle);
+    m_list->printBackColor = Qt::black;
+    m_list->printLineColor = Qt::black;
+    m_list->printTextColor = Qt::black;
+    m_list->setAcceptDrops(true);
+    m_list->installEventFilter(this);
+    m_list->viewport()->installEventFilter(this);
+    m_layout->add(m_list, QRect(10, 85, 180, 254), L::LockLeft | L::LockTop | L::LockBottom);
+    // The buttons sit on the list's bottom edge and above it.
+    m_plus->raise();
+
+    m_minus = new UtilityButton(UtilityButton::Remove, this);
+    m_minus->setObjectName(QStringLiteral("buttonMeasMinus"));
+    m_minus->setToolTip(QStringLiteral("Remove the selected sample"));
+    m_minus->setEnabled(false);
+    m_layout->add(m_minus, QRect(33, 338, 24, 22), L::LockLeft | L::LockBottom);
+
+    m_wheel = new BusyWheel(this);
+    m_wheel->hide();
+    m_layout->add(m_wheel, QRect(172, 24, 16, 16), L::LockLeft | L::LockTop);
+
+    auto* note = new QLabel(QStringLiteral("P2P target format not required"), this);
+    note->setObjectName(QStringLiteral("StaticText2"));
+    QFont italic = note->font();
+    italic.setPointSizeF(italic.pointSizeF() * 0.85);
+    italic.setItalic(true);
+    note->setFont(italic);
+    m_layout->add(note, QRect(10, 519, 195, 20), L::LockLeft | L::LockBottom);
+
+    // Over the list's body, below its heading; it follows the list.
+    m_overlay = new ccOverLay(this);
+    m_overlay->setObjectName(QStringLiteral("ccOverLay1"));
+    m_overlay->SetTextSize(17);
+    m_overlay->SetText(promptText());
+    m_overlay->placeOver(*m_list, m_list->horizontalHeader()->sizeHint().height());
+
+    connect(m_plus, &UtilityButton::action, this, &ccPostQual::openSampleFile);
+    connect(m_minus, &UtilityButton::action, this, &ccPostQual::removeSampleFile);
+    connect(m_list, &QTableWidget::itemSelectionChanged, this, &ccPostQual::selectionChanged);
+}
+
+// --- samples -------------------------------------------------------------------------------
+
+void ccPostQual::setLoading(bool loading)
+{
+    m_wheel->setVisible(loading);
+    if (loading) {
+        // Time to draw the wheel before the file is read; clicks wait.
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 25);
+    }
+}
 
 void ccPostQual::openSampleFile()
 {
     const QString path = m_chooser ? m_chooser(this)
-                                   : QFileDialog::getOpenFileName(this, QString(), QString(),
+                                   : QFileDialog::getOpenFileName(this, QStringLiteral("Add Verification Files"),
+                                                                  QString(),
                                                                   QStringLiteral("Measurement text (*.txt);;All files (*)"));
-    if (!path.isEmpty() && QFileInfo::exists(path))
-        addSampleFile(path);
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return;
+    addSampleFile(path);
 }
 
 void ccPostQual::addSampleFile(const QString& path)
 {
-    if (m_samples.addSampleFile(path))
-        updateSampleList();
+    setLoading(true);
+    m_samples.addSampleFile(path);
+    setLoading(false);
+    updateSampleList();
+}
+
+void ccPostQual::addSampleFiles(const QStringList& paths)
+{
+    for (const QString& path : paths)
+        if (isMeasurementText(path))
+            addSampleFile(path);
 }
 
 void ccPostQual::removeSampleFile()
 {
+    if (m_samples.selectedRow() < 0)
+        return;
     m_samples.removeSampleFile();
     updateSampleList();
 }
 
 void ccPostQual::updateSampleList()
 {
+    const int selected = m_samples.selectedRow();
     {
         const QSignalBlocker block(m_list);
-        m_list->clear();
-        m_list->addItems(m_samples.rowNames());
-        m_list->setCurrentRow(m_samples.selectedRow());
+        m_list->setRowCount(0);
+        for (const QString& name : m_samples.rowNames()) {
+            const int row = m_list->addRow(name);
+            m_list->item(row, 0)->setToolTip(name);
+        }
+        if (selected >= 0)
+            m_list->selectRow(selected);
+        else
+            m_list->clearSelection();
     }
-    m_minus->setEnabled(m_samples.selectedRow() >= 0);
-    m_prompt->setVisible(m_list->count() == 0);
-    showResults();
+    // The comparison follows the list's selection, whether or not it moved.
+    selectionChanged();
 }
 
-void ccPostQual::showResults()
+void ccPostQual::selectionChanged()
 {
-    m_results->clear();
-    const auto tabs = m_samples.tests().tabTests();
-    const int tab = m_tabs->currentIndex();
-    if (tab < 0 || tab >= static_cast<int>(tabs.size()) || m_samples.selectedRow() < 0)
-        return;
-    cCompResults results;
-    tabs[static_cast<std::size_t>(tab)]->reportResults(results);
-    for (const cCompResultRow& row : results.rows) {
-        auto* item = new QTreeWidgetItem(m_results, row.cells);
-        for (int c = 0; c < 3; ++c) {
-            std::optional<RGBColor> colour = c > 0 ? row.cellColors[static_cast<std::size_t>(c)] : std::nullopt;
-            if (!colour)
-                colour = row.rowColor;
-            if (colour)
-                item->setBackground(c, QColor(colour->red, colour->green, colour->blue));
+    const QList<QTableWidgetItem*> chosen = m_list->selectedItems();
+    const int row = chosen.isEmpty() ? -1 : chosen.front()->row();
+    m_samples.select(row);
+    m_tool->dirtyTests();
+    if (!m_samples.selectedList) {
+        m_tool->clearSample();
+    } else {
+        // The G7 aims come from the selected print's own run.
+        m_tool->setG7Reference();
+        m_tool->addSampleFile(m_samples.selectedList);
+    }
+    m_tool->refreshCurves();
+    m_minus->setEnabled(row >= 0);
+    showOverlay();
+}
+
+void ccPostQual::showOverlay()
+{
+    m_overlay->placeOver(*m_list, m_list->horizontalHeader()->height() > 0 ? m_list->horizontalHeader()->height()
+                                                                          : m_list->horizontalHeader()->sizeHint().height());
+    m_overlay->setVisible(m_list->rowCount() == 0);
+    m_overlay->raise();
+}
+
+void ccPostQual::populateBasedOnPopup()
+{
+    const QSignalBlocker block(m_basedOn);
+    m_basedOn->clear();
+    m_basedOn->addItem(QStringLiteral("<none>"));
+    int selected = -1;
+    int runs = 0;
+    if (const auto session = m_samples.mySuperDoc.lock()) {
+        for (const auto& run : session->getSessionDocs(nullptr)) {
+            m_basedOn->addItem(run->name);
+            ++runs;
+            if (run == m_samples.mySourceSess)
+                selected = runs;
         }
     }
+    m_basedOn->setListIndex(selected, false);
+    m_basedOn->setEnabled(runs > 0);
 }
 
 bool ccPostQual::handlePaneChange(int key)
 {
-    const int n = m_tabs->count();
-    if (n > 0 && (key == 29 || key == -29))
-        m_tabs->setCurrentIndex((m_tabs->currentIndex() + 1) % n);
-    else if (n > 0 && (key == 28 || key == -28))
-        m_tabs->setCurrentIndex((m_tabs->currentIndex() + n - 1) % n);
-    return true;
+    return m_tool->handlePaneChange(key);
 }
 
-void ccPostQual::dragEnterEvent(QDragEnterEvent* event)
+// --- graphs ----------------------------------------------------------------------------------
+
+void ccPostQual::isoGraphRefreshCurves()
 {
-    if (event->mimeData()->hasUrls())
-        event->acceptProposedAction();
+    const std::shared_ptr<QVcolorList> list = m_samples.selectedList;
+    if (!list)
+        return;
+    struct Ramp
+    {
+        int index;
+        RGBColor colour;
+    };
+    static constexpr Ramp kRamps[] = {{0, {0, 225, 225}}, {1, {255, 0, 255}}, {2, {255, 255, 0}},
+                                      {3, {255, 0, 0}},   {4, {0, 255, 0}},   {5, {0, 0, 255}}};
+    for (const Ramp& ramp : kRamps) {
+        const std::shared_ptr<cCurve> curve = list->grayBalcurves(ramp.index);
+        if (!curve)
+            continue;
+        curve->curvePlotColor = ramp.colour;
+        m_tool->addPlotItem(QStringLiteral("CanvasISO"), std::make_shared<cPlotItem_colorRampAB>(curve));
+    }
+    if (const auto solids = list->primariesSecondaries())
+        m_tool->addPlotItem(QStringLiteral("CanvasISO"), std::make_shared<cPlotItem_points>(solids));
+    // The aims are the reference's solids; a test without a reference, or
+    // one whose reference gives no colours, has no aims to draw.
+    const std::shared_ptr<cComparisonTest> test = m_tool->curTest();
+    if (!test || !test->myRef)
+        return;
+    const std::shared_ptr<QVcolorList> reference = test->myRef->asColorList();
+    if (!reference)
+        return;
+    if (const auto aims = reference->primariesSecondaries())
+        m_tool->addPlotItem(QStringLiteral("CanvasISO"), std::make_shared<cPlotItem_pointAims>(aims));
 }
 
-void ccPostQual::dropEvent(QDropEvent* event)
+void ccPostQual::abGraphRefreshCurves()
 {
-    for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile() && url.toLocalFile().endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive))
-            addSampleFile(url.toLocalFile());
+    const std::shared_ptr<QVcolorList> list = m_samples.selectedList;
+    if (!list)
+        return;
+    struct Ramp
+    {
+        int index;
+        RGBColor colour;
+    };
+    static constexpr Ramp kRamps[] = {{8, {242, 8, 132}}, {9, {0, 0, 212}}};
+    for (const Ramp& ramp : kRamps) {
+        const std::shared_ptr<cCurve> curve = list->grayBalcurves(ramp.index);
+        if (!curve)
+            continue;
+        curve->curvePlotColor = ramp.colour;
+        m_tool->addPlotItem(QStringLiteral("canvasGrayBalance"), std::make_shared<cPlotItem_grayRamp>(curve));
+    }
+    m_tool->update();
+}
+
+// --- events ----------------------------------------------------------------------------------
+
+bool ccPostQual::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+        showOverlay();
+    } else if (watched == m_list->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            // The prompt says so: a press on the empty list asks for files.
+            if (m_list->rowCount() == 0 && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                QMetaObject::invokeMethod(this, &ccPostQual::openSampleFile, Qt::QueuedConnection);
+            break;
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (droppedTexts(drag->mimeData()).isEmpty()) {
+                drag->ignore();
+            } else {
+                drag->setDropAction(Qt::CopyAction);
+                drag->accept();
+            }
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const QStringList paths = droppedTexts(drop->mimeData());
+            if (paths.isEmpty())
+                return true;
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+            if (QWidget* w = window())
+                w->activateWindow();
+            addSampleFiles(paths);
+            return true;
+        }
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }

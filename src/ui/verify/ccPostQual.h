@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
 #pragma once
 
+#include "ui/controls/iCurvePane.h"
 #include "verify/VerificationSamples.h"
 
 #include <QWidget>
@@ -8,21 +9,37 @@
 #include <functional>
 #include <memory>
 
+class ccCurveCompTool;
+class ccOverLay;
 class EdgeLayout;
 class QLabel;
-class QListWidget;
-class QPushButton;
-class QTabBar;
-class QTreeWidget;
+class QVlistBox;
+class QVpopupMenu;
+class UtilityButton;
 class cSuperSessionDoc;
 
-// The verification pane: verification prints loaded as samples, one chosen,
-// and its comparison results (Ink & Paper, G7) listed beside it. The results
-// list stands in for the comparison container until that window exists.
-class ccPostQual final : public QWidget
+// The verification pane: measurement files of verification prints loaded as
+// samples, one chosen in the list, and the comparison container beside it
+// judging that print against the ink and paper of a colour standard and
+// against the G7 aims its own measurements give.
+//
+//   G7 / TVI  Verify
+//   +---------+  +- comparison container --------------------------+
+//   | Samples |  | Tests: [Ink & Paper][G7]     Compare To: [...] |
+//   | a.txt   |  | results list | graphs                           |
+//   | b.txt   |  |              |                                  |
+//   +---------+  |              |                                  |
+//   [+][-]       |              |                                  |
+//   P2P target format not required                                 |
+//
+// Each sample is a run of its own that belongs to no session and is never
+// saved; the samples live as long as the pane.
+class ccPostQual final : public QWidget, public iCurvePane
 {
     Q_OBJECT
 public:
+    static constexpr QSize kDesignSize{978, 547};
+
     explicit ccPostQual(std::shared_ptr<cSuperSessionDoc> session = nullptr, QWidget* parent = nullptr);
     ~ccPostQual() override;
 
@@ -30,33 +47,48 @@ public:
     void setFileChooser(std::function<QString(QWidget*)> chooser) { m_chooser = std::move(chooser); }
 
     cVerificationSamples& samples() { return m_samples; }
-    QListWidget* listSamples() const { return m_list; }
-    QPushButton* buttonMeasPlus() const { return m_plus; }
-    QPushButton* buttonMeasMinus() const { return m_minus; }
-    QTreeWidget* results() const { return m_results; }
-    QTabBar* tests() const { return m_tabs; }
+    ccCurveCompTool* ccCurveCompTool1() const { return m_tool; }
+    QVlistBox* listSamples() const { return m_list; }
+    UtilityButton* buttonMeasPlus() const { return m_plus; }
+    UtilityButton* buttonMeasMinus() const { return m_minus; }
+    ccOverLay* ccOverLay1() const { return m_overlay; }
+    QVpopupMenu* popupBasedOn() const { return m_basedOn; }
+    QWidget* ProgressWheel1() const { return m_wheel; }
 
+    // Reads a file into a new sample, lists it and selects it.
     void addSampleFile(const QString& path);
+    // Dropped files in order; folders and files of other kinds are passed by.
+    void addSampleFiles(const QStringList& paths);
     void openSampleFile();
     void removeSampleFile();
-    bool handlePaneChange(int key);
+    // Fills the (hidden) Based On pop-up with the session's runs.
+    void populateBasedOnPopup();
+    bool handlePaneChange(int key) override;
     void activate() {}
 
+    static QString promptText();
+
 protected:
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildControls();
     void updateSampleList();
-    void showResults();
+    void selectionChanged();
+    void showOverlay();
+    void isoGraphRefreshCurves();
+    void abGraphRefreshCurves();
+    void setLoading(bool loading);
 
     cVerificationSamples m_samples;
     std::function<QString(QWidget*)> m_chooser;
-    EdgeLayout* m_layout;
-    QListWidget* m_list;
-    QPushButton* m_plus;
-    QPushButton* m_minus;
-    QLabel* m_prompt;
-    QTabBar* m_tabs;
-    QTreeWidget* m_results;
+    EdgeLayout* m_layout = nullptr;
+    ccCurveCompTool* m_tool = nullptr;
+    QVpopupMenu* m_basedOn = nullptr;
+    QLabel* m_basedOnLabel = nullptr;
+    UtilityButton* m_plus = nullptr;
+    QVlistBox* m_list = nullptr;
+    UtilityButton* m_minus = nullptr;
+    QWidget* m_wheel = nullptr;
+    ccOverLay* m_overlay = nullptr;
 };

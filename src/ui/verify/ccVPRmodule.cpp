@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
 #include "ui/verify/ccVPRmodule.h"
 
+#include "foundation/REALEasyPrefs.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 #include "ui/controls/EdgeLayout.h"
@@ -10,9 +11,12 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -34,7 +38,7 @@ QString iVprChoices::chooseOutputFile(QWidget* parent, const QString& suggestedN
 
 bool iVprChoices::expertTools() const
 {
-    return false;
+    return REALEasyPrefs::GetPrefBoolean(u"ExpertTools", false);
 }
 
 bool iVprChoices::altKeyDown() const
@@ -82,10 +86,11 @@ ccVPRmodule::ccVPRmodule(QWidget* parent) : QWidget(parent), m_job(std::make_uni
     using L = EdgeLayout;
     m_layout = new EdgeLayout(this, QSize(960, 547));
     resize(960, 547);
-    auto* title = label(this, QStringLiteral("Virtual Press Run"), true, 16);
+    auto* title = label(this, QStringLiteral("Virtual Press Run"), true, 14);
     m_layout->add(title, {4, 1, 317, 24}, L::LockNone);
     m_popup = new QComboBox(this);
     m_popup->addItem(QStringLiteral("n/a"));
+    m_popup->setPlaceholderText(QStringLiteral("Choose a run"));
     m_layout->add(m_popup, {51, 263, 180, 22}, L::LockNone);
     m_layout->add(label(this, QStringLiteral("Run (curves to be applied):"), true), {34, 241, 220, 20}, L::LockLeft);
     auto* help = label(this, kHelp);
@@ -114,10 +119,12 @@ ccVPRmodule::ccVPRmodule(QWidget* parent) : QWidget(parent), m_job(std::make_uni
     m_layout->add(trainLabel, {318, 295, 200, 20}, L::LockLeft);
     m_fileName1 = label(this, selectFileText());
     m_layout->add(m_fileName1, {410, 321, 260, 20}, L::LockNone);
+    // Beside the methods they change, where the session window's pane area
+    // still shows them.
     m_null = new QCheckBox(QStringLiteral("Null Curves"), this);
-    m_layout->add(m_null, {51, 486, 134, 20}, L::LockNone);
+    m_layout->add(m_null, {440, 382, 134, 20}, L::LockNone);
     m_invert = new QCheckBox(QStringLiteral("Invert G7 Curve Application"), this);
-    m_layout->add(m_invert, {51, 507, 202, 20}, L::LockNone);
+    m_layout->add(m_invert, {440, 405, 220, 20}, L::LockNone);
     m_null->setEnabled(false);
     m_null->hide();
     m_invert->hide();
@@ -128,6 +135,14 @@ ccVPRmodule::ccVPRmodule(QWidget* parent) : QWidget(parent), m_job(std::make_uni
     m_layout->add(m_slider, {328, 440, 168, 18}, L::LockNone);
     m_layout->add(label(this, QStringLiteral("precise")), {322, 462, 60, 20}, L::LockNone);
     m_layout->add(label(this, QStringLiteral("smooth")), {471, 462, 60, 20}, L::LockNone);
+    auto* mark = label(this, QStringLiteral("|"));
+    mark->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_layout->add(mark, {402, 456, 20, 12}, L::LockNone);
+    // Measurement files may be dropped on either Open... button.
+    for (QPushButton* b : {m_open1, m_open2}) {
+        b->setAcceptDrops(true);
+        b->installEventFilter(this);
+    }
 
     connect(m_popup, &QComboBox::activated, this, [this](int row) {
         const auto run = m_popup->itemData(row).value<std::shared_ptr<cSessionDocCurve>>();
@@ -154,14 +169,24 @@ iVprChoices& ccVPRmodule::choices()
 void ccVPRmodule::setSession(std::shared_ptr<cSuperSessionDoc> session)
 {
     mySuperDoc = session;
+    populateBasedOnPopup();
+}
+
+void ccVPRmodule::showExpertTools()
+{
     const bool expert = choices().expertTools();
     m_null->setVisible(expert);
     m_invert->setVisible(expert);
-    populateBasedOnPopup();
+    if (!expert) {
+        // Hidden boxes must not change a run.
+        m_null->setChecked(false);
+        m_invert->setChecked(false);
+    }
 }
 
 void ccVPRmodule::populateBasedOnPopup()
 {
+    showExpertTools();
     const QSignalBlocker block(m_popup);
     m_popup->clear();
     const std::shared_ptr<cSuperSessionDoc> session = mySuperDoc.lock();
@@ -183,13 +208,57 @@ void ccVPRmodule::populateBasedOnPopup()
 
 void ccVPRmodule::choose(bool training)
 {
-    const QString path = choices().chooseMeasurementFile(this);
+    setTarget(training, choices().chooseMeasurementFile(this));
+}
+
+void ccVPRmodule::setTarget(bool training, const QString& path)
+{
     QString& target = training ? targetToTrain : targetToCurve;
     QLabel* name = training ? m_fileName1 : m_fileName;
     // The label always names what the run will use.
-    target = QFileInfo(path).isFile() ? path : QString();
-    name->setText(target.isEmpty() ? selectFileText() : QFileInfo(target).fileName());
+    target = QFileInfo(path).isFile() ? QFileInfo(path).absoluteFilePath() : QString();
+    // A long name keeps its start and end; the whole path is in the tip.
+    name->setText(target.isEmpty() ? selectFileText()
+                                   : name->fontMetrics().elidedText(QFileInfo(target).fileName(), Qt::ElideMiddle,
+                                                                    name->width() - 4));
+    name->setToolTip(target);
     updateState();
+}
+
+bool ccVPRmodule::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_open1 && watched != m_open2)
+        return QWidget::eventFilter(watched, event);
+    const auto firstText = [](const QMimeData* data) {
+        if (data && data->hasUrls())
+            for (const QUrl& url : data->urls())
+                if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile() &&
+                    url.toLocalFile().endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
+                    return url.toLocalFile();
+        return QString();
+    };
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (m_job->isRunning() || firstText(drag->mimeData()).isEmpty())
+            drag->ignore();
+        else
+            drag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QString path = firstText(drop->mimeData());
+        if (path.isEmpty() || m_job->isRunning())
+            return true;
+        drop->acceptProposedAction();
+        setTarget(watched == m_open2, path);
+        return true;
+    }
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
 }
 
 void ccVPRmodule::updateState()

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
 #pragma once
 
+#include "ui/controls/iCurvePane.h"
+#include "ui/verify/VprWindows.h"
 #include "verify/VirtualPressRun.h"
 
 #include <QPointer>
@@ -19,7 +21,6 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class QSlider;
-class wVPRprogress;
 
 // What the pane asks of the user and the desktop; tests answer at once.
 class iVprChoices
@@ -29,7 +30,9 @@ public:
     // "" when cancelled.
     virtual QString chooseMeasurementFile(QWidget* parent);
     virtual QString chooseOutputFile(QWidget* parent, const QString& suggestedName);
-    // The "Expert tools" preference.
+    // The "Expert tools" preference ("ExpertTools"): the Null Curves and
+    // Invert boxes show, and Alt held on "Curve & Export..." asks for the
+    // regression weights.
     virtual bool expertTools() const;
     virtual bool altKeyDown() const;
     // The two weights, or nothing when the dialog was closed.
@@ -39,7 +42,7 @@ public:
 // The virtual press run pane: a run of the session, the target to curve,
 // an optional training target and the method; "Curve & Export..." starts
 // the run, which reads, curves and regresses off the GUI thread.
-class ccVPRmodule final : public QWidget
+class ccVPRmodule final : public QWidget, public iCurvePane
 {
     Q_OBJECT
 public:
@@ -70,16 +73,23 @@ public:
     cVirtualPressRun& job() { return *m_job; }
 
     // Refills the pop-up with the session's runs; a run no longer in the
-    // session is let go.
+    // session is let go. The expert boxes follow the preference.
     void populateBasedOnPopup();
     void activate() { populateBasedOnPopup(); }
-    bool handlePaneChange(int) { return true; }
+    bool handlePaneChange(int) override { return true; }
     void applyVPR();
+    // A measurement file for the target to curve (or the training target),
+    // as the Open... buttons and drops on them give it.
+    void setTarget(bool training, const QString& path);
 
     static QString selectFileText() { return QStringLiteral("<select file>"); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void choose(bool training);
+    void showExpertTools();
     void updateState();
     iVprChoices& choices();
 

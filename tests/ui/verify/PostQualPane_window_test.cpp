@@ -1,75 +1,350 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
-// The verification pane: three prints of the simulated press become three
-// samples whose G7 results are listed; removing one keeps the others.
+// The verification pane offscreen: prints of the simulated press become
+// samples judged by the comparison container (the selected print's own run
+// is the G7 reference); the prompt over the empty list and a press on it;
+// drops; removal; the graph series, with and without a reference; the
+// hidden Based On pop-up; the G7 tab in TVI sessions.
 #include "support/RecordingUserMessages.h"
 #include "support/TargetPrinter.h"
 #include "support/TestMain.h"
+
+#include "compare/CompToolDatum.h"
+#include "compare/ComparisonTest.h"
+#include "plot/PlotItems.h"
+#include "session/cSessionDocCurve.h"
+#include "session/cSuperSessionDoc.h"
+#include "ui/compare/ccCurveCompTool.h"
+#include "ui/controls/CustomTabPanelTabs.h"
+#include "ui/controls/QVlistBox.h"
+#include "ui/controls/QVpopupMenu.h"
+#include "ui/controls/UtilityButton.h"
+#include "ui/controls/ccOverLay.h"
+#include "ui/graphs/cQVGraphCanvas2.h"
 #include "ui/verify/ccPostQual.h"
 
-#include <QListWidget>
-#include <QPushButton>
-#include <QTabBar>
+#include <QHeaderView>
+#include <QMimeData>
 #include <QTemporaryDir>
-#include <QTreeWidget>
 #include <QtTest>
 
 #include <deque>
+
+namespace {
+
+QStringList tabCaptions(const ccCurveCompTool& tool)
+{
+    QStringList out;
+    for (int i = 0; i < tool.tabPanelTests()->tabCount(); ++i)
+        out << tool.tabPanelTests()->caption(i);
+    return out;
+}
+
+void chooseTab(ccCurveCompTool& tool, const QString& caption)
+{
+    for (int i = 0; i < tool.tabPanelTests()->tabCount(); ++i)
+        if (tool.tabPanelTests()->caption(i) == caption)
+            tool.tabPanelTests()->setValue(i);
+}
+
+QStringList seriesNames(const cQVGraphCanvas2& canvas)
+{
+    QStringList names;
+    for (const auto& item : canvas.plotItems)
+        names << item->name;
+    return names;
+}
+
+int countOf(const cQVGraphCanvas2& canvas, bool aims)
+{
+    int n = 0;
+    for (const auto& item : canvas.plotItems) {
+        const bool isAims = dynamic_cast<const cPlotItem_pointAims*>(item.get()) != nullptr;
+        if (isAims == aims && dynamic_cast<const cPlotItem_points*>(item.get()))
+            ++n;
+    }
+    return n;
+}
+
+QStringList rowTexts(const QVlistBox& list)
+{
+    QStringList out;
+    for (int r = 0; r < list.rowCount(); ++r)
+        out << list.item(r, 0)->text();
+    return out;
+}
+
+// Three prints of the simulated press, a little more worn each time.
+QStringList printThree(const QTemporaryDir& dir)
+{
+    QStringList files;
+    for (int i = 0; i < 3; ++i) {
+        PressCondition condition;
+        condition.tvi = {3.0 * i, 3.0 * i, 3.0 * i, 2.0 * i};
+        condition.castB = 1.5 * i;
+        const QString path = dir.filePath(QStringLiteral("verify%1.txt").arg(i + 1));
+        if (!TargetPrinter::write(*TargetPrinter::print(TargetPrinter::PrintedTarget::P2P25, condition), path))
+            return {};
+        files << path;
+    }
+    return files;
+}
+
+std::shared_ptr<cSessionDocCurve> g7Reference(const ccCurveCompTool& tool)
+{
+    const auto g7 = tool.getTestByName(QStringLiteral("G7"));
+    return g7 && g7->myRef ? g7->myRef->sessDoc : nullptr;
+}
+
+} // namespace
 
 class PostQualPaneTest : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void threePrintsAreListedWithTheirG7Results()
+    void threePrintsAreJudgedAgainstTheirOwnG7Aims()
     {
         RecordingUserMessages messages;
         ScopedUserMessages scope(messages);
         QTemporaryDir dir;
-        std::deque<QString> files;
-        for (int i = 0; i < 3; ++i) {
-            PressCondition condition;
-            condition.tvi = {3.0 * i, 3.0 * i, 3.0 * i, 2.0 * i};
-            condition.castB = 1.5 * i;
-            const QString path = dir.filePath(QStringLiteral("verify%1.txt").arg(i + 1));
-            QVERIFY(TargetPrinter::write(*TargetPrinter::print(TargetPrinter::PrintedTarget::P2P25, condition), path));
-            files.push_back(path);
-        }
-        files.push_back(QString()); // a cancelled dialog
+        const QStringList prints = printThree(dir);
+        QCOMPARE(prints.size(), 3);
+        std::deque<QString> answers(prints.begin(), prints.end());
+        answers.push_back(QString()); // a cancelled dialog adds nothing
 
-        ccPostQual pane;
-        pane.setFileChooser([&files](QWidget*) {
-            const QString f = files.front();
-            files.pop_front();
+        const auto session = cSuperSessionDoc::create();
+        ccPostQual pane(session);
+        pane.setFileChooser([&answers](QWidget*) {
+            const QString f = answers.front();
+            answers.pop_front();
             return f;
         });
+        pane.resize(820, 479); // the session window's pane area
         pane.show();
+        ccCurveCompTool& tool = *pane.ccCurveCompTool1();
+        QCOMPARE(tabCaptions(tool), (QStringList{QStringLiteral("Ink & Paper"), QStringLiteral("G7")}));
         QVERIFY(!pane.buttonMeasMinus()->isEnabled());
         for (int i = 0; i < 4; ++i)
-            pane.buttonMeasPlus()->click();
+            emit pane.buttonMeasPlus()->action();
         QVERIFY2(messages.messageTexts().isEmpty(), qPrintable(messages.messageTexts().join(u'\n')));
-        QCOMPARE(pane.listSamples()->count(), 3);
+        QCOMPARE(rowTexts(*pane.listSamples()),
+                 (QStringList{QStringLiteral("verify1.txt"), QStringLiteral("verify2.txt"), QStringLiteral("verify3.txt")}));
         QCOMPARE(pane.listSamples()->currentRow(), 2);
         QVERIFY(pane.buttonMeasMinus()->isEnabled());
+        QVERIFY(!pane.ccOverLay1()->isVisible());
+        QVERIFY(!pane.ProgressWheel1()->isVisible());
+        // The samples are the pane's own runs, not the session's.
+        QVERIFY(session->mySessRunDocs.empty());
 
-        // The G7 tab lists the selected print's results.
-        int g7 = -1;
-        for (int t = 0; t < pane.tests()->count(); ++t)
-            if (pane.tests()->tabText(t) == QStringLiteral("G7"))
-                g7 = t;
-        QVERIFY(g7 >= 0);
-        pane.tests()->setCurrentIndex(g7);
-        QVERIFY(pane.results()->topLevelItemCount() > 0);
-        QCOMPARE(pane.samples().mySourceSess, pane.samples().samples[2]);
-        pane.grab().save(QStringLiteral(TONVALE_TEST_OUTPUT_DIR "/verify_pane.png"));
+        // The selected print's own run is the container's G7 reference and
+        // its set the sample.
+        QCOMPARE(g7Reference(tool), pane.samples().samples[2]);
+        QCOMPARE(tool.sampleFIle(), pane.samples().samples[2]->measLists.front());
+        chooseTab(tool, QStringLiteral("G7"));
+        QCOMPARE(tool.curTest()->kind(), QStringLiteral("G7"));
+        const QStringList g7Rows = [&tool] {
+            QStringList first;
+            for (const auto& row : tool.results().rows)
+                first << row.cells.value(0);
+            return first;
+        }();
+        QVERIFY2(g7Rows.join(u' ').contains(QStringLiteral("Gray")), qPrintable(g7Rows.join(u'|')));
+        const QStringList grayBalance = seriesNames(*tool.canvasGrayBalance());
+        QVERIFY2(grayBalance.contains(QStringLiteral("CMY a*")) && grayBalance.contains(QStringLiteral("CMY b*")),
+                 qPrintable(grayBalance.join(u'|')));
+        QVERIFY(!tool.canvasDeltaL()->plotItems.isEmpty());
+        pane.grab().save(QStringLiteral(TONVALE_TEST_OUTPUT_DIR "/verify_pane_g7.png"));
 
-        pane.listSamples()->setCurrentRow(1);
-        pane.buttonMeasMinus()->click();
-        QCOMPARE(pane.listSamples()->count(), 2);
-        QCOMPARE(pane.listSamples()->item(0)->text(), QStringLiteral("verify1.txt"));
-        QCOMPARE(pane.listSamples()->item(1)->text(), QStringLiteral("verify3.txt"));
+        // Another print: its own run becomes the reference.
+        pane.listSamples()->selectRow(0);
+        QCOMPARE(g7Reference(tool), pane.samples().samples[0]);
+        QCOMPARE(tool.sampleFIle(), pane.samples().samples[0]->measLists.front());
+
+        // The arrow keys move through the container's tabs.
+        chooseTab(tool, QStringLiteral("Ink & Paper"));
+        QVERIFY(pane.handlePaneChange(iCurvePane::kRight));
+        QCOMPARE(tool.curTest()->kind(), QStringLiteral("G7"));
+        QVERIFY(pane.handlePaneChange(iCurvePane::kShiftLeft));
+        QCOMPARE(tool.curTest()->kind(), QStringLiteral("Stds"));
+
+        // Removing the second of three keeps the first and the third.
+        pane.listSamples()->selectRow(1);
+        const auto first = pane.samples().samples[0];
+        const auto third = pane.samples().samples[2];
+        emit pane.buttonMeasMinus()->action();
+        QCOMPARE(rowTexts(*pane.listSamples()), (QStringList{QStringLiteral("verify1.txt"), QStringLiteral("verify3.txt")}));
+        QCOMPARE(pane.samples().samples, (std::vector{first, third}));
+        QVERIFY(pane.listSamples()->selectedItems().isEmpty());
         QVERIFY(!pane.buttonMeasMinus()->isEnabled());
-        QCOMPARE(pane.results()->topLevelItemCount(), 0);
-        QVERIFY(pane.handlePaneChange(29));
+        QVERIFY(!pane.ccOverLay1()->isVisible());
+        for (const auto& test : tool.tests())
+            QVERIFY(!test->mySample || !test->mySample->asColorList());
+        QCOMPARE(countOf(*tool.CanvasISO(), false), 0);
+        // Without a selection the minus button does nothing.
+        emit pane.buttonMeasMinus()->action();
+        QCOMPARE(pane.listSamples()->rowCount(), 2);
+    }
+
+    void theEmptyListShowsItsPromptAndAPressOnItAsksForFiles()
+    {
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        QTemporaryDir dir;
+        const QString print = dir.filePath(QStringLiteral("print.txt"));
+        QVERIFY(TargetPrinter::write(*TargetPrinter::print(TargetPrinter::PrintedTarget::P2P25), print));
+        int asked = 0;
+        ccPostQual pane;
+        pane.setFileChooser([&](QWidget*) {
+            ++asked;
+            return print;
+        });
+        pane.resize(820, 479);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+
+        // The prompt lies over the list's body, below its heading.
+        const QVlistBox& list = *pane.listSamples();
+        const ccOverLay& overlay = *pane.ccOverLay1();
+        QVERIFY(overlay.isVisible());
+        QCOMPARE(overlay.text(), QStringLiteral("click to\rload\rmeasurement\rfiles"));
+        const int heading = list.horizontalHeader()->height();
+        QVERIFY(heading > 0);
+        QCOMPARE(overlay.geometry(), QRect(list.x(), list.y() + heading, list.width(), list.height() - heading));
+        // ... and follows it when the pane grows.
+        pane.resize(900, 560);
+        QCOMPARE(overlay.geometry(), QRect(list.x(), list.y() + heading, list.width(), list.height() - heading));
+
+        // A press on the prompt reaches the empty list, which asks for files.
+        QTest::mouseClick(pane.listSamples()->viewport(), Qt::LeftButton, {}, QPoint(40, 40));
+        QTRY_COMPARE(pane.listSamples()->rowCount(), 1);
+        QCOMPARE(asked, 1);
+        QVERIFY(!overlay.isVisible());
+        // With rows a press only selects.
+        QTest::mouseClick(pane.listSamples()->viewport(), Qt::LeftButton, {}, QPoint(40, 5));
+        QCoreApplication::processEvents();
+        QCOMPARE(asked, 1);
+        QCOMPARE(pane.listSamples()->rowCount(), 1);
+
+        // Removing the only sample brings the prompt back.
+        pane.listSamples()->selectRow(0);
+        emit pane.buttonMeasMinus()->action();
+        QCOMPARE(pane.listSamples()->rowCount(), 0);
+        QVERIFY(overlay.isVisible());
+        QVERIFY(!pane.samples().mySourceSess);
+        QVERIFY(!pane.samples().selectedList);
+        QVERIFY(pane.samples().samples.empty());
+        pane.grab().save(QStringLiteral(TONVALE_TEST_OUTPUT_DIR "/verify_pane_empty.png"));
+    }
+
+    void droppedMeasurementFilesAreAddedInOrder()
+    {
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        QTemporaryDir dir;
+        const QStringList prints = printThree(dir);
+        QCOMPARE(prints.size(), 3);
+        const QString other = dir.filePath(QStringLiteral("notes.csv"));
+        QFile::copy(prints[0], other);
+        QList<QUrl> urls;
+        for (const QString& p : {prints[0], other, prints[1], prints[2]})
+            urls << QUrl::fromLocalFile(p);
+
+        ccPostQual pane;
+        pane.show();
+        QWidget* target = pane.listSamples()->viewport();
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(rowTexts(*pane.listSamples()),
+                 (QStringList{QStringLiteral("verify1.txt"), QStringLiteral("verify2.txt"), QStringLiteral("verify3.txt")}));
+        QCOMPARE(pane.listSamples()->currentRow(), 2);
+
+        // Only files of another kind: the list does not take them.
+        QMimeData csv;
+        csv.setUrls({QUrl::fromLocalFile(other)});
+        QDragEnterEvent refused(QPoint(20, 20), Qt::CopyAction, &csv, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &refused);
+        QVERIFY(!refused.isAccepted());
+    }
+
+    void theInkGraphShowsTheSampleAndAimsOnlyWithAReference()
+    {
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        QTemporaryDir dir;
+        const QStringList prints = printThree(dir);
+        QCOMPARE(prints.size(), 3);
+        ccPostQual pane;
+        pane.show();
+        pane.addSampleFile(prints[1]);
+        ccCurveCompTool& tool = *pane.ccCurveCompTool1();
+        chooseTab(tool, QStringLiteral("Ink & Paper"));
+        const auto ink = tool.curTest();
+        QCOMPARE(ink->kind(), QStringLiteral("Stds"));
+
+        // A standard for a reference: ramps, solids and the standard's aims.
+        const auto standard = std::make_shared<cCompToolDatum>(pane.samples().samples[0]->measLists.front());
+        ink->setReference(standard);
+        tool.refreshCurves();
+        const QStringList ramps{QStringLiteral("kCyan"), QStringLiteral("kMagenta"), QStringLiteral("kYellow"),
+                                QStringLiteral("kRed"),  QStringLiteral("kGreen"),   QStringLiteral("kBlue")};
+        QCOMPARE(seriesNames(*tool.CanvasISO()).mid(0, 6), ramps);
+        QCOMPARE(tool.CanvasISO()->plotItems.front()->plotColor, (RGBColor{0, 225, 225}));
+        QCOMPARE(countOf(*tool.CanvasISO(), false), 1);
+        QCOMPARE(countOf(*tool.CanvasISO(), true), 1);
+        pane.grab().save(QStringLiteral(TONVALE_TEST_OUTPUT_DIR "/verify_pane_ink.png"));
+
+        // No reference, or one without colours: the sample without aims.
+        struct Case
+        {
+            const char* what;
+            std::shared_ptr<cCompToolDatum> reference;
+        } cases[] = {{"no reference", nullptr}, {"an empty reference", std::make_shared<cCompToolDatum>()}};
+        for (const Case& c : cases) {
+            ink->setReference(c.reference);
+            tool.refreshCurves();
+            QVERIFY2(countOf(*tool.CanvasISO(), true) == 0, c.what);
+            QVERIFY2(countOf(*tool.CanvasISO(), false) == 1, c.what);
+        }
+    }
+
+    void theBasedOnPopupStaysHiddenAndListsTheSessionsRuns()
+    {
+        const auto empty = cSuperSessionDoc::create();
+        ccPostQual lonely(empty);
+        lonely.show();
+        QCOMPARE(lonely.popupBasedOn()->count(), 1);
+        QCOMPARE(lonely.popupBasedOn()->itemText(0), QStringLiteral("<none>"));
+        QVERIFY(!lonely.popupBasedOn()->isEnabled());
+        QVERIFY(!lonely.popupBasedOn()->isVisible());
+
+        const auto session = cSuperSessionDoc::create();
+        const auto first = session->newSession();
+        const auto second = session->newSession();
+        ccPostQual pane(session);
+        pane.show();
+        QCOMPARE(pane.popupBasedOn()->count(), 3);
+        QCOMPARE(pane.popupBasedOn()->itemText(1), first->name);
+        QCOMPARE(pane.popupBasedOn()->itemText(2), second->name);
+        QCOMPARE(pane.popupBasedOn()->currentIndex(), -1);
+        QVERIFY(pane.popupBasedOn()->isEnabled());
+        QVERIFY(!pane.popupBasedOn()->isVisible());
+    }
+
+    void aTviSessionHasNoG7Tab()
+    {
+        const auto session = cSuperSessionDoc::create();
+        ccPostQual pane(session);
+        QCOMPARE(tabCaptions(*pane.ccCurveCompTool1()), (QStringList{QStringLiteral("Ink & Paper"), QStringLiteral("G7")}));
+        session->setCurveCalcMethod(2);
+        QCOMPARE(tabCaptions(*pane.ccCurveCompTool1()), QStringList{QStringLiteral("Ink & Paper")});
+        session->setCurveCalcMethod(1);
+        QCOMPARE(tabCaptions(*pane.ccCurveCompTool1()), (QStringList{QStringLiteral("Ink & Paper"), QStringLiteral("G7")}));
     }
 };
 

@@ -5,6 +5,9 @@
 // its progress window; the options dialog, whose close cancels.
 #include "../../verify/VerifyFixtures.h"
 
+#include "color/ColorDefRecord.h"
+#include "color/QVcolor.h"
+#include "foundation/REALEasyPrefs.h"
 #include "measurement/QVcolorList.h"
 #include "session/cSuperSessionDoc.h"
 #include "support/RecordingUserMessages.h"
@@ -17,6 +20,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -95,6 +99,26 @@ private slots:
         QCOMPARE(pane.textFileName()->text(), QStringLiteral("p2p.txt"));
         QVERIFY(pane.buttonDoCurve()->isEnabled());
 
+        // A training target dropped on its Open... button; other kinds are refused.
+        {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(target)});
+            QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(pane.PushButton2(), &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(pane.PushButton2(), &drop);
+            QCOMPARE(pane.textFileName1()->text(), QStringLiteral("p2p.txt"));
+            QCOMPARE(pane.targetToTrain, QFileInfo(target).absoluteFilePath());
+            const QString csv = dir.filePath(QStringLiteral("notes.csv"));
+            QFile::copy(target, csv);
+            QMimeData other;
+            other.setUrls({QUrl::fromLocalFile(csv)});
+            QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &other, Qt::LeftButton, {});
+            QApplication::sendEvent(pane.PushButton2(), &refused);
+            QVERIFY(!refused.isAccepted());
+        }
+
         // A cancelled dialog empties the target and the label says so.
         pane.PushButton1()->click();
         QCOMPARE(pane.textFileName()->text(), ccVPRmodule::selectFileText());
@@ -163,6 +187,72 @@ private slots:
         shot.save(QStringLiteral(TONVALE_TEST_OUTPUT_DIR "/vpr_pane.png"));
     }
 
+    void aFailedRegressionClosesTheProgressWindowAndSaysWhy()
+    {
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("p2p.txt"));
+        QVERIFY(TargetPrinter::write(*TargetPrinter::print(TargetPrinter::PrintedTarget::P2P25), target));
+        // Three training patches cannot carry a trend of four device channels.
+        const QString tiny = dir.filePath(QStringLiteral("tiny.txt"));
+        {
+            QVcolorList list;
+            list.myCDR->sourceSpace = QStringLiteral("CMYK");
+            list.myCDR->destSpace = QStringLiteral("Lab ");
+            for (int i = 0; i < 3; ++i) {
+                const auto c = list.newColor();
+                c->setC(0, i + 1, 100.0);
+                c->setC(1, 1, 50.0);
+            }
+            QString error;
+            QVERIFY(list.saveToDisk(tiny, true, QStringLiteral("CMYK"), true, QStringLiteral("Lab "), false, &error));
+        }
+        auto session = cSuperSessionDoc::create();
+        const auto run = session->newSession();
+        const auto curved = VerifyFixtures::runWithCurves({{0, 0}, {255, 255}});
+        run->CgrayCurvePts = curved->CgrayCurvePts;
+        run->MgrayCurvePts = curved->MgrayCurvePts;
+        run->YgrayCurvePts = curved->YgrayCurvePts;
+        run->KgrayCurvePts = curved->KgrayCurvePts;
+
+        FakeChoices choices;
+        ccVPRmodule pane;
+        pane.setChoices(&choices);
+        pane.setSession(session);
+        pane.show();
+        emit pane.popupBasedOn()->activated(0);
+        choices.files = {target, tiny};
+        pane.PushButton1()->click();
+        pane.PushButton2()->click();
+        choices.output = dir.filePath(QStringLiteral("out.txt"));
+        pane.buttonDoCurve()->click();
+        QVERIFY(pane.progressWindow() && pane.progressWindow()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!pane.job().isRunning(), 20000);
+        QVERIFY(!pane.progressWindow()->isVisible());
+        QCOMPARE(messages.messageTexts().size(), 1);
+        QVERIFY2(messages.messageTexts().front().startsWith(QStringLiteral("Error: the virtual press run failed.")),
+                 qPrintable(messages.messageTexts().front()));
+        QVERIFY(!QFile::exists(choices.output));
+        QVERIFY(pane.buttonDoCurve()->isEnabled()); // the user may try again
+    }
+
+    void theExpertBoxesFollowTheExpertToolsPreference()
+    {
+        // The pane's own questions: no fake, so the preference decides.
+        ccVPRmodule pane;
+        pane.setSession(cSuperSessionDoc::create());
+        pane.show();
+        for (const bool expert : {true, false}) {
+            REALEasyPrefs::SetPrefBoolean(QStringLiteral("ExpertTools"), expert);
+            pane.activate(); // the session window does this each time it shows the pane
+            QCOMPARE(pane.CheckBoxNullCurves()->isVisible(), expert);
+            QCOMPARE(pane.CheckBoxInvertG7Curves()->isVisible(), expert);
+        }
+        REALEasyPrefs::DeletePref(u"ExpertTools");
+        pane.grab().save(QStringLiteral(TONVALE_TEST_OUTPUT_DIR "/vpr_pane_start.png"));
+    }
+
     void optionsDialogReadsLeadingNumbers()
     {
         QCOMPARE(wVPRoptions::leadingNumber(QStringLiteral("0.5")), 0.5);
@@ -178,6 +268,17 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(dialog.lambdaIn, 0.5);
         QCOMPARE(dialog.lambdaOut, 20.0);
+
+        // Closed with its close box: no weights, so the run does not start.
+        QTimer::singleShot(0, [] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                if (auto* in = modal->findChild<QLineEdit*>())
+                    in->setText(QStringLiteral("0.5"));
+                modal->close();
+            }
+        });
+        iVprChoices desktop;
+        QVERIFY(!desktop.askWeights(nullptr));
     }
 };
 

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#include "app/ProgramMain.h"
+
+#include "app/Application.h"
+#include "app/LastChance.h"
+#include "app/SingleInstance.h"
+
+namespace ProgramMain {
+
+int run(int& argc, char** argv, const std::function<void(Application&)>& prepared)
+{
+    TonvaleApplication qapp(argc, argv);
+    QStringList files = QApplication::arguments().mid(1);
+    // Qt has taken its own options; what is left names documents.
+    files.removeIf([](const QString& a) { return a.isEmpty() || a.startsWith(u'-'); });
+
+    // A program already running opens the files in its own windows.
+    if (SingleInstance::sendToRunning(files))
+        return 0;
+
+    Application app;
+    SingleInstance instance;
+    instance.listen([&app](const QString& file) { app.openDocumentEvent(file); });
+    QObject::connect(&instance, &SingleInstance::messageReceived, &app, [&app] { app.bringToFront(); });
+    if (prepared)
+        prepared(app);
+    app.start(files);
+    return QApplication::exec();
+}
+
+} // namespace ProgramMain

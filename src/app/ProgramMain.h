@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#pragma once
+
+#include <functional>
+
+class Application;
+
+// The program from its first line to its last: the application object, the
+// hand-over of the files to a copy already running, start-up and the event
+// loop. The executable calls it; whole-program tests call it too, so they
+// drive exactly what a user starts.
+namespace ProgramMain {
+
+// `prepared` runs once the application object exists, just before start-up
+// (the place to install automation or a test's answers to dialogs).
+// Returns the event loop's exit code.
+int run(int& argc, char** argv, const std::function<void(Application&)>& prepared = {});
+
+} // namespace ProgramMain

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The save dialog of the windows' exports (curve files, measurement files):
+// the file kind it asks for and the name it proposes. The application uses
+// the Qt dialog; tests install a fake that answers at once, so no test waits
+// for a person.
+class SaveDialogs
+{
+public:
+    // The kind of file the dialog asks for: the kind text ("TEXT", "acv",
+    // "folder" ...) and its name ending ("" for none).
+    struct Kind
+    {
+        QString name;
+        QString extension;
+    };
+
+    virtual ~SaveDialogs();
+
+    // Asks where to save a file of `kind`, proposing `suggestedName`; the
+    // chosen path, or "" when the user cancelled. For the kind "folder" the
+    // path names a folder that may not exist yet. A path without the kind's
+    // name ending gets it.
+    virtual QString chooseSaveFile(QWidget* parent, const Kind& kind, const QString& suggestedName) = 0;
+
+    // The installed implementation, or the Qt one.
+    static SaveDialogs& current();
+    // Installs an implementation (nullptr restores the Qt one) and returns
+    // the one it replaces. The caller keeps ownership.
+    static SaveDialogs* install(SaveDialogs* dialogs);
+};
+
+class ScopedSaveDialogs
+{
+public:
+    explicit ScopedSaveDialogs(SaveDialogs& dialogs) : m_previous(SaveDialogs::install(&dialogs)) {}
+    ~ScopedSaveDialogs() { SaveDialogs::install(m_previous); }
+    ScopedSaveDialogs(const ScopedSaveDialogs&) = delete;
+    ScopedSaveDialogs& operator=(const ScopedSaveDialogs&) = delete;
+
+private:
+    SaveDialogs* m_previous;
+};

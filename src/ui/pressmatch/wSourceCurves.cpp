@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#include "ui/pressmatch/wSourceCurves.h"
+
+#include "ui/controls/QVpushbutton.h"
+#include "ui/pressmatch/ccMarovel.h"
+
+#include <QCloseEvent>
+#include <QPointer>
+
+namespace {
+
+QPointer<wSourceCurves> g_window;
+
+} // namespace
+
+wSourceCurves::wSourceCurves(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("wSourceCurves"));
+    setWindowTitle(QStringLiteral("Source Curves"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint);
+    setFixedSize(233, 206);
+
+    m_editor = new ccMarovel(this);
+    m_editor->setObjectName(QStringLiteral("ccMarovel1"));
+    m_editor->setGeometry(-7, 12, 231, 146);
+    connect(m_editor, &ccMarovel::codesUpdated, this, [this] { m_dirty = true; });
+
+    m_ok = new QVpushbutton(QStringLiteral("OK"), this);
+    m_ok->setObjectName(QStringLiteral("QVpushbutton1"));
+    m_ok->updateMe = [] { return true; };
+    m_ok->setGeometry(133, 170, 80, 20);
+    m_ok->setDefault(true);
+    m_ok->setAutoDefault(true);
+    connect(m_ok, &QPushButton::clicked, this, [this] { hide(); });
+}
+
+wSourceCurves* wSourceCurves::instance()
+{
+    if (g_window && !g_window->m_closed)
+        return g_window;
+    if (g_window)
+        g_window->deleteLater();
+    g_window = new wSourceCurves();
+    g_window->show();
+    return g_window;
+}
+
+wSourceCurves* wSourceCurves::existing()
+{
+    return g_window && !g_window->m_closed ? g_window.data() : nullptr;
+}
+
+void wSourceCurves::showModal()
+{
+    setWindowModality(Qt::ApplicationModal);
+    // exec() returns once the window is hidden, by OK or by the close box.
+    exec();
+}
+
+void wSourceCurves::closeEvent(QCloseEvent* event)
+{
+    // The window is gone for the next caller; this one may still read dirty.
+    m_closed = true;
+    QDialog::closeEvent(event);
+}

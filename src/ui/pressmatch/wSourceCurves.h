@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#pragma once
+
+#include <QDialog>
+
+class QVpushbutton;
+class ccMarovel;
+
+// "Source Curves": the small window in which the user edits the four
+// press-matching input codes of a run (its press-matching source document).
+// One window for the whole program. It remembers whether any code was
+// changed while it lived (dirty).
+//
+// The callers: attach the document to ccMarovel1, showModal(), read dirty(),
+// close(). OK hides the window and keeps it (and its flag) for the next
+// caller; the close box closes it. Either way the caller that showed it can
+// still read its flag until it next asks for the window, so a change left
+// by the close box is applied like one left by OK.
+class wSourceCurves : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // The open window, or a new one (visible at once, dirty false) when none
+    // is open or the last one was closed.
+    static wSourceCurves* instance();
+    // The open window without making one; nullptr when none is open.
+    static wSourceCurves* existing();
+
+    ccMarovel* ccMarovel1() const { return m_editor; }
+    QVpushbutton* okButton() const { return m_ok; }
+    bool dirty() const { return m_dirty; }
+
+    // Shown modally until the user presses OK or closes the window.
+    void showModal();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    explicit wSourceCurves(QWidget* parent = nullptr);
+
+    ccMarovel* m_editor = nullptr;
+    QVpushbutton* m_ok = nullptr;
+    bool m_dirty = false;
+    bool m_closed = false;
+};

@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// The run's name and notes, its printed reports and the menu commands the
+// pane takes part in.
+#include "ui/runpane/ccG7runs.h"
+
+#include "compare/CompTestG7.h"
+#include "session/cSessionDocCurve.h"
+#include "ui/compare/ccCurveCompTool.h"
+#include "ui/reports/RunReports.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QSignalBlocker>
+
+void ccG7runs::EditField1_Open()
+{
+    const QSignalBlocker block(EditField1());
+    EditField1()->setPlainText(mySessionDoc ? mySessionDoc->noteAdditionals : QString());
+}
+
+void ccG7runs::EditField1_TextChange()
+{
+    if (mySessionDoc)
+        mySessionDoc->setNoteAdditionals(EditField1()->toPlainText());
+}
+
+void ccG7runs::setName(const QString& name)
+{
+    // The window has renamed the run already; the title follows.
+    textRunName()->setText(name);
+}
+
+void ccG7runs::buttonPrintRunReport_Action()
+{
+    printRunReport();
+}
+
+void ccG7runs::buttonPressReport_Action()
+{
+    printPressReport();
+}
+
+RunReportSource ccG7runs::reportSource()
+{
+    RunReportSource source;
+    source.run = mySessionDoc;
+    QPointer<ccCurveCompTool> tool = ccAnalyzeColorTool();
+    source.refreshAllTests = [tool] {
+        if (tool)
+            tool->refreshAllTests();
+    };
+    source.g7Test = [tool]() -> std::shared_ptr<cCompTest_G7> {
+        return tool ? std::dynamic_pointer_cast<cCompTest_G7>(tool->getTestByName(QStringLiteral("G7")))
+                    : nullptr;
+    };
+    source.window = window();
+    return source;
+}
+
+void ccG7runs::printRunReport()
+{
+    if (mySessionDoc && mySessionDoc->agListAvailable)
+        RunReports::printRunReport(reportSource());
+}
+
+void ccG7runs::printPressReport()
+{
+    if (mySessionDoc && mySessionDoc->agListAvailable)
+        RunReports::printPressReport(reportSource());
+}
+
+bool ccG7runs::_FilePageSetup_Action()
+{
+    // Page setup is the session's: the window runs it.
+    return false;
+}
+
+bool ccG7runs::_FilePrint_Action()
+{
+    printRunReport();
+    return false;
+}
+
+bool ccG7runs::_FilePrintPress_Action()
+{
+    printPressReport();
+    return false;
+}
+
+void ccG7runs::AddMenuHandlers()
+{
+    // The menu bar finds the pane itself (menuAction) while the focus is in
+    // it, and through the session window while the pane is shown.
+}
+
+bool ccG7runs::menuAction(const QString& item, QAction* action)
+{
+    Q_UNUSED(action);
+    if (item == u"EditClear")
+        return _EditClear_Action();
+    if (item == u"FileExportMeasurementFile")
+        return _FileExportMeasurementFile_Action();
+    if (item == u"FilePageSetup")
+        return _FilePageSetup_Action();
+    if (item == u"FilePrint")
+        return _FilePrint_Action();
+    if (item == u"FilePrintPress")
+        return _FilePrintPress_Action();
+    return false;
+}

@@ -1,0 +1,634 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// The run pane's measurement sets: adding them (dialog, a press on the empty
+// list, dropped files and folders), including and excluding, removing, the
+// list's rows and colours, the selection label and the busy indicator.
+#include "ui/runpane/ccG7runs.h"
+
+#include "foundation/NumberText.h"
+#include "foundation/REALEasyPrefs.h"
+#include "foundation/UserMessages.h"
+#include "measurement/QVcolorList.h"
+#include "session/cSessionDocCurve.h"
+#include "session/cSuperSessionDoc.h"
+#include "ui/compare/ccCurveCompTool.h"
+#include "ui/controls/EdgeLayout.h"
+#include "ui/controls/QVlistBox.h"
+#include "ui/controls/UtilityButton.h"
+#include "ui/controls/ccOverLay.h"
+#include "ui/controls/wDocOpenProgress.h"
+#include "ui/session/wTonvale2.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+// Column 0's cell data: the row's set.
+constexpr int kSetRole = Qt::UserRole + 1;
+// Column 1's cell data: the row's background colour.
+constexpr int kColourRole = Qt::UserRole + 2;
+
+// Files bigger than this are read with the progress window showing.
+constexpr qint64 kLargeFile = 2 * 1024 * 1024;
+// How many files one drop may hand over; a folder with more is cut short.
+constexpr int kMaxDroppedFiles = 500;
+
+bool isMeasurementName(const QString& name)
+{
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    return suffix == u"txt" || suffix == u"cgats" || suffix == u"it8";
+}
+
+// Collects what the run says while it takes one file, so that a drop of
+// many files ends in one message instead of one per file.
+class CollectedMessages final : public UserMessages
+{
+public:
+    explicit CollectedMessages(UserMessages& forward) : m_forward(forward) {}
+    void message(const QString& text, Kind kind) override
+    {
+        lines.append(text);
+        if (kind == Kind::Stop)
+            stopped = true;
+    }
+    Answer ask(const Question& question) override { return m_forward.ask(question); }
+    QStringList lines;
+    bool stopped = false;
+
+private:
+    UserMessages& m_forward;
+};
+
+std::shared_ptr<QVcolorList> setOfRow(const QVlistBox* list, int row)
+{
+    const QTableWidgetItem* item = row >= 0 && row < list->rowCount() ? list->item(row, 0) : nullptr;
+    if (!item)
+        return nullptr;
+    return item->data(kSetRole).value<std::shared_ptr<QVcolorList>>();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::shared_ptr<QVcolorList>)
+
+// What a drop or the open dialog hands to the reader thread, and what it
+// gives back. The thread touches nothing else.
+struct ccG7runs::PendingFiles
+{
+    struct Read
+    {
+        QString path;
+        std::shared_ptr<QVcolorList> set;
+        QString error;
+    };
+    QStringList paths;
+    std::vector<Read> results;
+    std::atomic<int> done{0};
+    QStringList skipped;    // folder items that are no measurement files
+    bool summarise = false; // a drop: one message for every file
+};
+
+// --- the busy indicator ------------------------------------------------------------------------
+
+void ccG7runs::busy(bool on)
+{
+    if (on) {
+        if (busyCount == 0) {
+            ProgressWheel1()->show();
+            textCalcCurves()->show();
+            ProgressWheel1()->repaint();
+            textCalcCurves()->repaint();
+            listMeasurements()->setEnabled(false);
+        }
+        ++busyCount;
+        return;
+    }
+    if (busyCount <= 0)
+        return;
+    if (busyCount == 1) {
+        ProgressWheel1()->hide();
+        textCalcCurves()->hide();
+        listMeasurements()->setEnabled(true);
+        if (isVisible() && !m_loading)
+            listMeasurements()->setFocus();
+    }
+    --busyCount;
+}
+
+// --- the central refresh ------------------------------------------------------------------------
+
+void ccG7runs::refreshMeasLists()
+{
+    measListsBusy = true;
+    busy(true);
+    // The run recalculates; its notices come back here, and are drawn at
+    // once rather than at the next turn of the event loop.
+    if (mySessionDoc && m_opened)
+        mySessionDoc->calcAggregateCurve();
+    m_redrawPending = true;
+    m_setsPending = true;
+    measListsBusy = false;
+    flushPendingRedraw();
+    busy(false);
+}
+
+void ccG7runs::rebuildMeasList()
+{
+    QVlistBox* list = listMeasurements();
+    measListsBusy = true;
+    const int selected = list->selectionModel()->hasSelection() ? list->currentRow() : -1;
+    {
+        const QSignalBlocker block(list);
+        list->setRowCount(0);
+        if (mySessionDoc) {
+            for (const auto& set : mySessionDoc->measLists) {
+                const int row = list->addRow(QString(), {set->name});
+                QTableWidgetItem* check = list->item(row, 0);
+                check->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+                check->setCheckState(set->selected ? Qt::Checked : Qt::Unchecked);
+                check->setData(kSetRole, QVariant::fromValue(set));
+                list->item(row, 1)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+                list->item(row, 1)->setToolTip(set->name);
+            }
+        }
+    }
+    refreshMeasLists_colorize();
+    measListsBusy = false;
+    // The selection follows the index: after a removal, the row that took
+    // the removed row's place is selected.
+    const int keep = selected >= 0 && selected < list->rowCount() ? selected : -1;
+    {
+        const QSignalBlocker block(list);
+        list->clearSelection();
+        if (keep >= 0)
+            list->selectRow(keep);
+        else
+            list->setCurrentItem(nullptr);
+    }
+    listMeasurements_Change();
+    if (keep < 0)
+        textMeasSelect()->clear();
+}
+
+void ccG7runs::refreshMeasLists_colorize()
+{
+    const double warning = REALEasyPrefs::GetPrefDouble(u"MeasurementWarning", 2.5);
+    const double critical = REALEasyPrefs::GetPrefDouble(u"MeasurementCritical", 5);
+    QVlistBox* list = listMeasurements();
+    const QSignalBlocker block(list);
+    for (int row = 0; row < list->rowCount(); ++row) {
+        const std::shared_ptr<QVcolorList> set = setOfRow(list, row);
+        QTableWidgetItem* cell = list->item(row, 1);
+        if (!set || !cell)
+            continue;
+        const double avg = set->comp2Avg_avgDE;
+        QColor colour(255, 200, 200);
+        if (avg < warning)
+            colour = QColor(255, 255, 255);
+        else if (avg < critical)
+            colour = QColor(255, 255, 200);
+        cell->setData(kColourRole, colour);
+    }
+    list->viewport()->update();
+}
+
+bool ccG7runs::listMeasurements_CellBackgroundPaint(QPainter& g, const QRect& cell, int row, int column)
+{
+    Q_UNUSED(column);
+    QVlistBox* list = listMeasurements();
+    if (row < 0 || row >= list->rowCount())
+        return false;
+    const QTableWidgetItem* colourCell = list->item(row, 1);
+    const QVariant colour = colourCell ? colourCell->data(kColourRole) : QVariant();
+    if (colour.isValid())
+        g.fillRect(cell, colour.value<QColor>());
+    return false;
+}
+
+bool ccG7runs::listMeasurements_CompareRows(int row1, int row2, int column, int& result)
+{
+    if (column != 0)
+        return false;
+    QVlistBox* list = listMeasurements();
+    const bool a = list->item(row1, 0) && list->item(row1, 0)->checkState() == Qt::Checked;
+    const bool b = list->item(row2, 0) && list->item(row2, 0)->checkState() == Qt::Checked;
+    result = a == b ? 0 : (a ? 1 : -1);
+    return true;
+}
+
+// --- opening -------------------------------------------------------------------------------------
+
+void ccG7runs::listMeasurements_Open()
+{
+    QVlistBox* list = listMeasurements();
+    // Column 0 holds the check boxes; files and folders may be dropped.
+    list->viewport()->setAcceptDrops(true);
+    // The prompt lies over the list's body; a press or a drop there reaches
+    // the list below it.
+    const int header = list->horizontalHeader()->height();
+    const QRect designList = designRect(list);
+    const QRect body(designList.x(), designList.y() + header, designList.width(),
+                     designList.height() - header);
+    m_paneRects.insert(ccOverLay1(), body);
+    m_layout->add(ccOverLay1(), body, EdgeLayout::LockLeft | EdgeLayout::LockTop | EdgeLayout::LockBottom);
+    buttonMeasPlus()->setEnabled(true);
+}
+
+void ccG7runs::textMeasSelect_Open()
+{
+    textMeasSelect()->clear();
+}
+
+void ccG7runs::ccOverLay1_Open()
+{
+    ccOverLay1()->SetTextSize(20);
+    ccOverLay1()->SetText(QStringLiteral("click to\rload\rmeasurement\rfiles"));
+}
+
+// --- selection -----------------------------------------------------------------------------------
+
+void ccG7runs::listMeasurements_Change()
+{
+    QVlistBox* list = listMeasurements();
+    const bool hasRow = list->selectionModel()->hasSelection() && list->currentRow() >= 0;
+    if (!measListsBusy && mySessionDoc) {
+        if (!hasRow) {
+            if (mySessionDoc->selectedMeas) {
+                mySessionDoc->selectedMeas.reset();
+                refreshGraphs(true);
+            }
+            textMeasSelect()->clear();
+        } else {
+            const std::shared_ptr<QVcolorList> set = setOfRow(list, list->currentRow());
+            if (set && set != mySessionDoc->selectedMeas) {
+                textMeasSelect()->setText(
+                    QStringLiteral("Average dE:") + NumberText::format(set->comp2Avg_avgDE, u"##.0#") +
+                    QStringLiteral("/ Max dE:") + NumberText::format(set->comp2Avg_maxDE, u"##.0#"));
+                mySessionDoc->selectedMeas = set;
+                refreshGraphs(true);
+            }
+        }
+    }
+    buttonMeasMinus()->setEnabled(hasRow);
+    ccOverLay1()->setVisible(list->rowCount() == 0);
+}
+
+// --- including and excluding -----------------------------------------------------------------
+
+void ccG7runs::listMeasurements_CellAction(int row, int column)
+{
+    if (column != 0 || !mySessionDoc)
+        return;
+    QVlistBox* list = listMeasurements();
+    const std::shared_ptr<QVcolorList> set = setOfRow(list, row);
+    if (!set)
+        return;
+    const bool included = list->item(row, 0)->checkState() == Qt::Checked;
+    busy(true);
+    // The run recalculates and marks the session changed; the rows keep
+    // their order and the selection its label, only the colours change.
+    ccAnalyzeColorTool()->dirtyTests();
+    m_keepRows = true;
+    mySessionDoc->setMeasurementIncluded(set, included);
+    flushPendingRedraw();
+    m_keepRows = false;
+    ccAnalyzeColorTool()->refreshCurrentTest();
+    busy(false);
+}
+
+// --- keys and presses ------------------------------------------------------------------------------
+
+bool ccG7runs::listMeasurements_KeyDown(int key)
+{
+    QVlistBox* list = listMeasurements();
+    const int selected = list->selectionModel()->hasSelection() ? list->currentRow() : -1;
+    switch (key) {
+    case 8:
+        ccAnalyzeColorTool()->dirtyTests();
+        removeMeasFile();
+        return true;
+    case 30:
+        if (selected == 0) {
+            if (wTonvale2* window = myCurveWindow())
+                window->handlePanelChange(30);
+            return true;
+        }
+        return false;
+    case 31:
+        if (selected == list->rowCount() - 1) {
+            if (wTonvale2* window = myCurveWindow())
+                window->handlePanelChange(31);
+            return true;
+        }
+        return false;
+    case 28:
+    case 29:
+    case -28:
+    case -29:
+        // The list has no columns to step through: left and right change
+        // the pane's tabs, as everywhere in the window.
+        if (wTonvale2* window = myCurveWindow())
+            window->handlePanelChange(key);
+        else
+            handlePaneChange(key);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ccG7runs::listMeasurements_MouseDown(int x, int y)
+{
+    Q_UNUSED(x);
+    Q_UNUSED(y);
+    if (listMeasurements()->rowCount() == 0)
+        openMeasurementFile();
+    return false;
+}
+
+void ccG7runs::buttonMeasPlus_Action()
+{
+    openMeasurementFile();
+}
+
+void ccG7runs::buttonMeasMinus_Action()
+{
+    removeMeasFile();
+}
+
+bool ccG7runs::_EditClear_Action()
+{
+    removeMeasFile();
+    return false;
+}
+
+// --- adding --------------------------------------------------------------------------------------
+
+void ccG7runs::openMeasurementFile()
+{
+    if (m_loading || busyCount > 0)
+        return;
+    QString path;
+    if (const FileChooser chooser = currentFileChooser())
+        path = chooser(this);
+    else
+        path = QFileDialog::getOpenFileName(
+            this, QStringLiteral("Open Measurement File"), QString(),
+            QStringLiteral("Measurement files (*.txt *.TXT *.cgats *.it8);;All files (*)"));
+    if (!path.isEmpty()) {
+        ccAnalyzeColorTool()->dirtyTests();
+        auto files = std::make_shared<PendingFiles>();
+        files->paths = {path};
+        startLoading(files);
+    }
+    ccOverLay1()->setVisible(listMeasurements()->rowCount() == 0);
+}
+
+void ccG7runs::listMeasurements_DropObject(const QMimeData& item, int action)
+{
+    Q_UNUSED(action);
+    QStringList paths;
+    for (const QUrl& url : item.urls())
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    if (paths.isEmpty())
+        return;
+    if (QWidget* w = window()) {
+        w->raise();
+        w->activateWindow();
+    }
+    addMeasurementFiles(paths);
+}
+
+void ccG7runs::addMeasurementFiles(const QStringList& paths)
+{
+    if (m_loading || !mySessionDoc)
+        return;
+    auto files = std::make_shared<PendingFiles>();
+    files->summarise = true;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        if (info.isDir()) {
+            // A folder gives its own measurement files, in name order; its
+            // sub-folders are not entered and hidden files are left alone.
+            const QFileInfoList entries =
+                QDir(path).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                                         QDir::Name | QDir::IgnoreCase);
+            for (const QFileInfo& entry : entries) {
+                if (entry.isDir() || entry.fileName().startsWith(u'.'))
+                    continue;
+                if (!isMeasurementName(entry.fileName())) {
+                    files->skipped.append(entry.fileName());
+                    continue;
+                }
+                if (files->paths.size() < kMaxDroppedFiles)
+                    files->paths.append(entry.filePath());
+            }
+        } else if (info.exists() && files->paths.size() < kMaxDroppedFiles) {
+            // A file dropped by itself goes to the run whatever its name.
+            files->paths.append(path);
+        }
+    }
+    if (files->paths.isEmpty()) {
+        UserMessages::show(QStringLiteral("No measurement files were found in what was dropped. Measurement "
+                                          "files are text files (.txt) with CGATS measurement data."),
+                           UserMessages::Kind::Caution);
+        return;
+    }
+    ccAnalyzeColorTool()->dirtyTests();
+    startLoading(files);
+}
+
+void ccG7runs::startLoading(const std::shared_ptr<PendingFiles>& files)
+{
+    m_loading = true;
+    busy(true);
+    files->results.resize(static_cast<std::size_t>(files->paths.size()));
+    qint64 bytes = 0;
+    for (const QString& p : files->paths)
+        bytes += QFileInfo(p).size();
+    // Many files or a big one: the progress window tells the user what is
+    // happening while the reader works off the GUI thread.
+    QPointer<wDocOpenProgress> progress;
+    if (files->paths.size() > 1 || bytes > kLargeFile) {
+        progress = new wDocOpenProgress(window());
+        progress->setAttribute(Qt::WA_DeleteOnClose);
+        progress->setWindowTitle(QStringLiteral("Opening File..."));
+        progress->textHeading()->setText(QStringLiteral("Reading measurement files"));
+        progress->setMax(int(files->paths.size()));
+        progress->textProgress()->setText(QFileInfo(files->paths.front()).fileName());
+        progress->show();
+    }
+    QThread* reader = QThread::create([files] {
+        for (std::size_t i = 0; i < files->results.size(); ++i) {
+            PendingFiles::Read& r = files->results[i];
+            r.path = files->paths[qsizetype(i)];
+            auto set = std::make_shared<QVcolorList>();
+            QString error;
+            if (set->readFile(r.path, &error))
+                r.set = std::move(set);
+            else
+                r.error = error.isEmpty() ? QStringLiteral("The file could not be read.") : error;
+            files->done.fetch_add(1);
+        }
+    });
+    auto* ticker = new QTimer(this);
+    ticker->setInterval(50);
+    connect(ticker, &QTimer::timeout, this, [files, progress] {
+        if (!progress)
+            return;
+        const int done = files->done.load();
+        progress->ProgressBar1()->setValue(done);
+        if (done < files->paths.size())
+            progress->textProgress()->setText(QFileInfo(files->paths[done]).fileName());
+    });
+    ticker->start();
+    connect(reader, &QThread::finished, reader, &QObject::deleteLater);
+    connect(reader, &QThread::finished, this, [this, files, progress, ticker] {
+        ticker->deleteLater();
+        if (progress)
+            progress->close();
+        finishLoading(*files);
+    });
+    reader->start();
+}
+
+void ccG7runs::finishLoading(const PendingFiles& files)
+{
+    int added = 0;
+    QStringList report;
+    const bool single = files.results.size() == 1 && files.skipped.isEmpty();
+    for (const PendingFiles::Read& r : files.results) {
+        const QString name = QFileInfo(r.path).fileName();
+        if (!r.set) {
+            report.append(name + QStringLiteral(": ") + r.error);
+            continue;
+        }
+        if (!mySessionDoc)
+            break;
+        std::shared_ptr<QVcolorList> accepted;
+        if (single && !files.summarise) {
+            accepted = mySessionDoc->addMeasurementSet(r.set);
+        } else {
+            CollectedMessages collected(UserMessages::current());
+            {
+                const ScopedUserMessages scope(collected);
+                accepted = mySessionDoc->addMeasurementSet(r.set);
+            }
+            for (const QString& line : collected.lines)
+                report.append(name + QStringLiteral(": ") + line);
+        }
+        if (accepted)
+            ++added;
+    }
+    m_loading = false;
+    busy(false);
+    flushPendingRedraw();
+    ccOverLay1()->setVisible(listMeasurements()->rowCount() == 0);
+    if (!files.skipped.isEmpty())
+        report.append(QStringLiteral("Not measurement files, left alone: ") +
+                      files.skipped.join(QStringLiteral(", ")));
+    if (!report.isEmpty()) {
+        const int handed = int(files.results.size());
+        QString text;
+        if (single)
+            text = report.join(u'\n');
+        else
+            text = QStringLiteral("%1 of %2 measurement files were added.\n\n").arg(added).arg(handed) +
+                   report.join(u'\n');
+        UserMessages::show(text, added > 0 ? UserMessages::Kind::Caution : UserMessages::Kind::Stop);
+    }
+    emit filesLoaded(added);
+}
+
+// --- removing ---------------------------------------------------------------------------------------
+
+void ccG7runs::removeMeasFile()
+{
+    QVlistBox* list = listMeasurements();
+    const int row = list->selectionModel()->hasSelection() ? list->currentRow() : -1;
+    if (row >= 0 && mySessionDoc && !m_loading) {
+        UserMessages::Question q;
+        q.text = QStringLiteral("Permanently delete the measurement set from this session?");
+        q.detail =
+            QStringLiteral("Uncheck the set in the list to remove it from calculations and retain it in "
+                           "the session file. ");
+        q.yesText = QStringLiteral("Delete");
+        q.noText = QStringLiteral("Cancel");
+        q.withCancel = false;
+        if (UserMessages::current().ask(q) == UserMessages::Answer::Yes) {
+            busy(true);
+            if (const std::shared_ptr<QVcolorList> set = setOfRow(list, row))
+                mySessionDoc->removeMeasurementList(set);
+            flushPendingRedraw();
+            busy(false);
+        }
+    }
+    ccOverLay1()->setVisible(list->rowCount() == 0);
+}
+
+// --- the list's own events --------------------------------------------------------------------------
+
+bool ccG7runs::listEvent(QObject* watched, QEvent* event)
+{
+    QVlistBox* list = listMeasurements();
+    if (!list)
+        return false;
+    if (watched == list->viewport()) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDropEvent*>(event);
+            if (drag->mimeData()->hasUrls() && !m_loading) {
+                drag->setDropAction(Qt::CopyAction);
+                drag->accept();
+            } else {
+                drag->ignore();
+            }
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+            listMeasurements_DropObject(*drop->mimeData(), int(drop->dropAction()));
+            return true;
+        }
+        case QEvent::MouseButtonPress: {
+            const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
+            return listMeasurements_MouseDown(p.x(), p.y());
+        }
+        default:
+            return false;
+        }
+    }
+    if (watched == list && event->type() == QEvent::KeyPress)
+        return listMeasurements_KeyDown(keyCodeOf(static_cast<QKeyEvent*>(event)));
+    return false;
+}
+
+// --- the delta-E thresholds ----------------------------------------------------------------------
+
+void ccG7runs::refreshDEprefs()
+{
+    // The window has had the run recalculate; the thresholds colour the rows
+    // and size the aims of the comparison graph.
+    refreshMeasLists_colorize();
+    refreshGraphs(false);
+}

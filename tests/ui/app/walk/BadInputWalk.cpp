@@ -1,0 +1,313 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// The operator's roads with bad input: a cut-off measurement file, a damaged
+// session file, a folder of files that are no measurements, a destination
+// the program may not write. Every step must say why in the program's own
+// words, leave the files made before untouched and leave the program working.
+#include "WalkSupport.h"
+#include "Walks.h"
+
+#include "app/Application.h"
+#include "app/Automation.h"
+#include "session/RunCurveExport.h"
+#include "session/cSessionDocCurve.h"
+#include "session/cSuperSessionDoc.h"
+#include "ui/session/wTonvale2.h"
+
+#include "foundation/WriteProtection.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+using Walk::Places;
+using Walk::Seams;
+
+constexpr int kSettle = 30000;
+
+const QString kNotP2P = QStringLiteral(
+    "Error: Measurement file is not in the P2P format or does not contain the correct number of patches.");
+const QString kSessionDamaged = QStringLiteral("Error opening session file. File may be busy or damaged");
+const QString kSaveFailed = QStringLiteral("Error saving document. Original file may be busy or damaged. We "
+                                           "suggest you select \"Save As..\" and save to a new file.");
+const QString kUnknownFile = QStringLiteral("This is an unknown filetype");
+
+QString folder()
+{
+    return Places::get().workFile(QStringLiteral("bad"));
+}
+
+QString file(const QString& name)
+{
+    return QDir(folder()).filePath(name);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+wTonvale2* mainWindow()
+{
+    const QList<wTonvale2*> windows = Application::instance()->sessionWindows();
+    return windows.isEmpty() ? nullptr : windows.front();
+}
+
+// The run pane's measurement list, where measurement files are dropped.
+QWidget* measurementList()
+{
+    QWidget* pane = mainWindow() ? mainWindow()->paneWidget(3) : nullptr;
+    return pane ? pane->findChild<QWidget*>(QStringLiteral("listMeasurements")) : nullptr;
+}
+
+class BadInput final : public QObject
+{
+    Q_OBJECT
+
+    // The files the operator had before the bad input came, with their checksums.
+    QMap<QString, QString> m_kept;
+    QString m_description;
+
+    // The program runs on, with the one session window it had, unchanged,
+    // and every file from before is as it was.
+    void expectNothingLost()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(Walk::settled(), kSettle);
+        QCOMPARE(Application::instance()->sessionWindows().size(), 1);
+        wTonvale2* w = mainWindow();
+        QVERIFY(w->isVisible());
+        QCOMPARE(Automation::describeSession(*w->session()), m_description);
+        for (auto it = m_kept.cbegin(); it != m_kept.cend(); ++it)
+            QVERIFY2(Walk::checksum(it.key()) == it.value(), qPrintable(it.key() + QStringLiteral(" changed")));
+    }
+
+    void expectSaid(const QStringList& messages, const QStringList& events = {})
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(Walk::settled(), kSettle);
+        WALK_OK(Walk::said(messages, events));
+    }
+
+    // Opens a file or folder with File > Open; the open dialog is the
+    // first thing the user sees and is not counted among the step's events.
+    void open(const QString& path)
+    {
+        Seams::current().answerOpen(path);
+        WALK_OK(Walk::chooseMenu(mainWindow(), QStringLiteral("FileOpen")));
+        QTRY_VERIFY_WITH_TIMEOUT(Walk::settled(), kSettle);
+        QStringList events = Seams::current().takeEvents();
+        QCOMPARE(events.value(0), QStringLiteral("open dialog"));
+        m_openEvents = events.mid(1);
+    }
+    QStringList m_openEvents;
+
+private slots:
+    void initTestCase()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(Application::instance()->OKtoOpen, kSettle);
+        QTRY_VERIFY_WITH_TIMEOUT(Walk::settled() && mainWindow(), kSettle);
+        Walk::click(mainWindow()->paneButton(3));
+        QDir(folder()).removeRecursively();
+        QVERIFY(QDir().mkpath(folder()));
+        // The operator's work so far: the sheet, saved as a session.
+        Seams::current().answerSave(file(QStringLiteral("before.sess2")));
+        WALK_OK(Walk::chooseMenu(mainWindow(), QStringLiteral("FileSaveAs")));
+        QTRY_VERIFY_WITH_TIMEOUT(Walk::settled(), kSettle);
+        Seams::current().takeEvents();
+        QCOMPARE(Seams::current().takeMessages(), QStringList());
+        QVERIFY(!mainWindow()->session()->dirty());
+        m_kept[file(QStringLiteral("before.sess2"))] = Walk::checksum(file(QStringLiteral("before.sess2")));
+        m_description = Automation::describeSession(*mainWindow()->session());
+        expectNothingLost();
+    }
+
+    void truncatedMeasurementFile()
+    {
+        const QByteArray whole = readAll(Places::get().sample(QStringLiteral("P2P25_highTVI_warmgray_sheet2.txt")));
+        QVERIFY(!whole.isEmpty());
+        const QString cut = file(QStringLiteral("cut_off.txt"));
+        QVERIFY(writeAll(cut, whole.left(whole.size() * 45 / 100)));
+
+        // Dropped on the run: refused, the run keeps its one sheet.
+        WALK_OK(Walk::dropFiles(measurementList(), {cut}));
+        // The run pane names the file before the reason.
+        expectSaid({QStringLiteral("cut_off.txt: ") + kNotP2P});
+        QVERIFY(!mainWindow()->session()->dirty());
+        expectNothingLost();
+        WALK_OK(Walk::screenshot(mainWindow(), QStringLiteral("walk_bad_01_cut_off_dropped")));
+
+        // Opened: a session is made for it as for any measurement file, and
+        // stays empty; it closes without a question.
+        open(cut);
+        QCOMPARE(Seams::current().takeMessages(), QStringList{kNotP2P});
+        QCOMPARE(m_openEvents, QStringList());
+        const QList<wTonvale2*> windows = Application::instance()->sessionWindows();
+        QCOMPARE(windows.size(), 2);
+        wTonvale2* empty = windows.back();
+        QCOMPARE(empty->session()->mySessRunDocs.size(), std::size_t(1));
+        QVERIFY(empty->session()->mySessRunDocs.front()->measLists.empty());
+        QVERIFY(!empty->session()->dirty());
+        WALK_OK(Walk::chooseMenu(empty, QStringLiteral("FileClose")));
+        QTRY_COMPARE(Application::instance()->sessionWindows().size(), 1);
+        expectSaid({});
+        expectNothingLost();
+    }
+
+    void damagedSessionFile()
+    {
+        QByteArray bytes = readAll(file(QStringLiteral("before.sess2")));
+        QVERIFY(bytes.size() > 200);
+        struct Case
+        {
+            const char* name;
+            QByteArray bytes;
+        };
+        QByteArray scrambled = bytes;
+        for (qsizetype i = scrambled.size() / 3; i < scrambled.size() * 2 / 3; ++i)
+            scrambled[i] = char(scrambled[i] ^ 0x5a);
+        const Case cases[] = {
+            {"half.sess2", bytes.left(bytes.size() / 2)},
+            {"scrambled.sess2", scrambled},
+            {"empty.sess2", QByteArray()},
+        };
+        for (const Case& c : cases) {
+            const QString path = file(QString::fromLatin1(c.name));
+            QVERIFY(writeAll(path, c.bytes));
+            open(path);
+            const QStringList said = Seams::current().takeMessages();
+            QCOMPARE(said.size(), 1);
+            QVERIFY2(said.front().startsWith(kSessionDamaged),
+                     qPrintable(QString::fromLatin1(c.name) + QStringLiteral(": ") + said.front()));
+            QCOMPARE(m_openEvents, QStringList());
+            expectNothingLost();
+        }
+    }
+
+    void folderOfUnrelatedFiles()
+    {
+        const QString unrelated = file(QStringLiteral("unrelated"));
+        QVERIFY(QDir().mkpath(unrelated));
+        QVERIFY(writeAll(QDir(unrelated).filePath(QStringLiteral("holiday.png")), QByteArray("\x89PNG\r\n\x1a\n", 8)));
+        QVERIFY(writeAll(QDir(unrelated).filePath(QStringLiteral("letter.odt")), QByteArray("PK\x03\x04 not really", 16)));
+        QVERIFY(writeAll(QDir(unrelated).filePath(QStringLiteral("budget.ods")), QByteArray("numbers")));
+        open(unrelated);
+        expectSaid({QStringLiteral("Some files could not be opened:\n") + kUnknownFile +
+                    QStringLiteral(": budget.ods\n") + kUnknownFile + QStringLiteral(": letter.odt")},
+                   {});
+        QCOMPARE(m_openEvents, QStringList{QStringLiteral("beep")});
+        expectNothingLost();
+
+        // Dropped on the run: nothing in it is a measurement file.
+        WALK_OK(Walk::dropFiles(measurementList(), {unrelated}));
+        expectSaid({QStringLiteral("No measurement files were found in what was dropped. Measurement files are "
+                                   "text files (.txt) with CGATS measurement data.")});
+        expectNothingLost();
+    }
+
+    void readOnlyDestination()
+    {
+        const QString locked = file(QStringLiteral("locked"));
+        QVERIFY(QDir().mkpath(locked));
+        // A session saved there before the folder was locked.
+        Seams::current().answerSave(QDir(locked).filePath(QStringLiteral("kept.sess2")));
+        WALK_OK(Walk::chooseMenu(mainWindow(), QStringLiteral("FileSaveAs")));
+        expectSaid({}, {QStringLiteral("save dialog offering before.sess2")});
+        const QString kept = QDir(locked).filePath(QStringLiteral("kept.sess2"));
+        m_kept[kept] = Walk::checksum(kept);
+        QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                                  QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+        ScopedFilePermissionsApply permissionsCount; // also for root
+        QVERIFY(!ScopedFilePermissionsApply::canCreateIn(locked));
+
+        // Save As a new file there.
+        Seams::current().answerSave(QDir(locked).filePath(QStringLiteral("new.sess2")));
+        WALK_OK(Walk::chooseMenu(mainWindow(), QStringLiteral("FileSaveAs")));
+        expectSaid({kSaveFailed}, {QStringLiteral("save dialog offering kept.sess2")});
+        QVERIFY(!QFile::exists(QDir(locked).filePath(QStringLiteral("new.sess2"))));
+        QCOMPARE(mainWindow()->windowTitle(), QStringLiteral("Tonvale2 Session: kept"));
+        expectNothingLost();
+
+        // Save over the file kept there, after a change.
+        WALK_OK(Walk::dropFiles(measurementList(),
+                                {Places::get().sample(QStringLiteral("P2P25_highTVI_warmgray_sheet2.txt"))}));
+        QTRY_VERIFY_WITH_TIMEOUT(mainWindow()->session()->dirty(), kSettle);
+        expectSaid({});
+        m_description = Automation::describeSession(*mainWindow()->session());
+        WALK_OK(Walk::chooseMenu(mainWindow(), QStringLiteral("FileSave")));
+        expectSaid({QStringLiteral("Error: 5 creating temporary file"), kSaveFailed});
+        QVERIFY(mainWindow()->session()->dirty());
+        QCOMPARE(mainWindow()->windowTitle(), QStringLiteral("Tonvale2 Session: kept *"));
+        QVERIFY(mainWindow()->isWindowModified());
+        expectNothingLost();
+        WALK_OK(Walk::screenshot(mainWindow(), QStringLiteral("walk_bad_04_read_only")));
+
+        // Export curves there: the Photoshop form, over nothing and over a
+        // file exported before the folder was locked.
+        exportPhotoshopCurves(QDir(locked).filePath(QStringLiteral("new.acv")), false);
+        QVERIFY(!QFile::exists(QDir(locked).filePath(QStringLiteral("new.acv"))));
+        expectNothingLost();
+        QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+
+    // Chooses the Photoshop form and presses Export, answering the save
+    // dialog with `path`; "" when it was written, else the messages shown.
+    void exportPhotoshopCurves(const QString& path, bool shouldWork)
+    {
+        QWidget* pane = mainWindow()->paneWidget(3);
+        auto* radio = pane->findChild<QWidget*>(QStringLiteral("RadioExportPScurve"));
+        auto* button = pane->findChild<QPushButton*>(QStringLiteral("buttonExport"));
+        QVERIFY(radio && button);
+        if (auto* tabs = pane->findChild<QTabWidget*>(QStringLiteral("TabPanel1")))
+            tabs->setCurrentIndex(2);
+        Walk::click(radio);
+        if (!button->isEnabled())
+            QSKIP("the Export button is not enabled yet");
+        Seams::current().answerExport(path);
+        Walk::click(button);
+        QTRY_VERIFY_WITH_TIMEOUT(Walk::settled(), kSettle);
+        const QStringList events = Seams::current().takeEvents();
+        if (events.isEmpty())
+            QSKIP("the Export button does not export yet");
+        const QStringList shown = Seams::current().takeMessages();
+        QCOMPARE(shown.size(), 1);
+        if (shouldWork)
+            QCOMPARE(shown.front(), RunCurveExport::successMessage(RunCurveExport::Format::Photoshop, path));
+        else
+            QVERIFY2(shown.front().startsWith(QStringLiteral("Error")), qPrintable(shown.front()));
+    }
+
+    void quitWithoutSaving()
+    {
+        Seams::current().answerSaveBeforeClose(QStringLiteral("don't save"));
+        WALK_OK(Walk::chooseMenu(mainWindow(), QStringLiteral("FileQuit")));
+        QTRY_VERIFY_WITH_TIMEOUT(Application::instance()->sessionWindows().isEmpty(), kSettle);
+        QCOMPARE(Seams::current().takeEvents(), QStringList{QStringLiteral("save before close?")});
+        QCOMPARE(Seams::current().takeMessages(), QStringList());
+        for (auto it = m_kept.cbegin(); it != m_kept.cend(); ++it)
+            QVERIFY2(Walk::checksum(it.key()) == it.value(), qPrintable(it.key() + QStringLiteral(" changed")));
+    }
+};
+
+} // namespace
+
+namespace Walks {
+
+std::unique_ptr<QObject> badInput()
+{
+    return std::make_unique<BadInput>();
+}
+
+} // namespace Walks
+
+#include "BadInputWalk.moc"

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The curve exports on a virtual display, as a user would: open a sample,
+# choose the P2P point set on the Create Curves tab, export Photoshop curves
+# and an ICC device link through the export dialog, save the session, quit,
+# reopen it and export again: the same control points and curves, and the
+# same files. Pictures of the Create Curves tab are left in the build folder.
+# Usage (under xvfb-run -a): export_walk.sh <tonvale2> <sample file> <build dir>
+set -euo pipefail
+program="$1"
+sample="$2"
+out="$3"
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+# A home of its own: no preferences, recent items or running instance of the user's.
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$work/first" "$work/second" "$work/saved"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=xcb
+
+saved="$work/saved/export walk.sess2"
+exports="click:RadioExportPScurve;click:buttonExport;dismiss;click:RadioExportLink;click:buttonExport;dismiss"
+
+TONVALE2_AUTOMATION_SAVE_AS="$saved" TONVALE2_AUTOMATION_EXPORT_DIR="$work/first" \
+TONVALE2_AUTOMATION="tab:Create Curves;choose:PopupOutputCurves=#0;$exports;dump:$work/first.txt;screenshot:$out/export_walk_create_curves.png;menu:FileSaveAs;menu:FileQuit" \
+    timeout 120 "$program" "$sample"
+
+test -s "$saved" || { echo "the session was not saved to $saved"; exit 1; }
+for f in "untitled curves.acv" "untitled link.icc"; do
+    test -s "$work/first/$f" || { echo "no \"$f\" was exported"; ls -la "$work/first"; exit 1; }
+done
+# The P2P set: 0, 2, 4, 6, 8, 10, every 5 up to 95, 98 and 100 %.
+grep -q '^  points 0: 0.000 5.100 10.200 15.300 20.400 25.500 38.250 ' "$work/first.txt" ||
+    { echo "the P2P point set was not chosen:"; cat "$work/first.txt"; exit 1; }
+test "$(grep '^  points 0:' "$work/first.txt" | wc -w)" -eq $((25 + 2)) ||
+    { echo "the P2P point set does not have 25 points"; cat "$work/first.txt"; exit 1; }
+
+TONVALE2_AUTOMATION_EXPORT_DIR="$work/second" \
+TONVALE2_AUTOMATION="tab:Create Curves;$exports;dump:$work/second.txt;screenshot:$out/export_walk_reopened.png;menu:FileQuit" \
+    timeout 120 "$program" "$saved"
+
+if ! diff -u "$work/first.txt" "$work/second.txt"; then
+    echo "the reopened session differs from the saved one"
+    exit 1
+fi
+for f in "untitled curves.acv" "untitled link.icc"; do
+    cmp "$work/first/$f" "$work/second/$f" || { echo "\"$f\" differs after reopening"; exit 1; }
+done
+test -s "$out/export_walk_create_curves.png"
+test -s "$out/export_walk_reopened.png"
+echo "same points, curves and exported files after reopening"

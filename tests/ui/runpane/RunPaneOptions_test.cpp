@@ -1,0 +1,560 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// The run pane's calculation options, Based On, gray-balance controls and
+// control-point table, driven as a user drives them.
+#include "foundation/SessionContainer.h"
+#include "foundation/SessionContainerItem.h"
+#include "session/ControlPointTable.h"
+#include "session/cSessionDocCurve.h"
+#include "session/cSuperSessionDoc.h"
+#include "support/RecordingUserMessages.h"
+#include "support/TestMain.h"
+#include "ui/controls/CustomTabPanelTabs.h"
+#include "ui/controls/QVlistBox.h"
+#include "ui/controls/QVpopupMenu.h"
+#include "ui/controls/UtilityButton.h"
+#include "ui/runpane/ccG7runs.h"
+#include "ui/runpane/ccGrayControls.h"
+#include "ui/session/wTonvale2.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString kSample = QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray.txt");
+
+class PaneViews final : public SessionViews
+{
+public:
+    std::shared_ptr<iSessionWindow> createSessionWindow(cSuperSessionDoc& session) override
+    {
+        auto window = wTonvale2::create(session);
+        last = static_cast<wTonvale2*>(window.get());
+        return window;
+    }
+    iCurveView* curveView() override { return nullptr; }
+    iSinglaneExtractChooser* singlaneChooser() override { return nullptr; }
+    void processEvents(int) override {}
+    std::unique_ptr<iOpenProgress> openProgress() override { return nullptr; }
+    QString chooseSessionSaveFile(const QString&, QObject*) override { return saveAs; }
+    QPointer<wTonvale2> last;
+    QString saveAs;
+};
+
+// A run of its own session measured from the sample, and its pane.
+struct MeasuredPane
+{
+    std::shared_ptr<cSuperSessionDoc> session = cSuperSessionDoc::create();
+    std::shared_ptr<cSessionDocCurve> run;
+    std::unique_ptr<ccG7runs> pane;
+
+    MeasuredPane()
+    {
+        session->addMeasurementFile(kSample);
+        run = session->mySessRunDocs.front();
+        session->setDirty(false);
+        pane = std::make_unique<ccG7runs>(run);
+        pane->show();
+        pane->TabPanel1()->setCurrentIndex(ccG7runs::PageCreateCurves);
+        pane->flushPendingRedraw();
+    }
+};
+
+// The cell editor open in the list (closed ones are hidden until deleted).
+QLineEdit* editorOf(const QVlistBox& list)
+{
+    for (QLineEdit* e : list.viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible())
+            return e;
+    return nullptr;
+}
+
+QStringList column(const QVlistBox& list, int c)
+{
+    QStringList texts;
+    for (int r = 0; r < list.rowCount(); ++r)
+        texts.append(list.item(r, c) ? list.item(r, c)->text() : QString());
+    return texts;
+}
+
+void chooseSet(ccG7runs& pane, int row)
+{
+    pane.PopupOutputCurves()->setCurrentIndex(row);
+    pane.flushPendingRedraw();
+}
+
+// Edits the Entry cell of a row as the user does: double click, type, Return.
+void editEntry(ccG7runs& pane, int row, const QString& text)
+{
+    QVlistBox* list = pane.ListBoxOutput();
+    list->setCurrentCell(row, 0);
+    list->editItem(list->item(row, 0));
+    QLineEdit* editor = editorOf(*list);
+    QVERIFY(editor);
+    editor->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(editor, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The list ends the edit on its next turn; the pane redraws.
+    QTRY_VERIFY(!editorOf(*list));
+    pane.flushPendingRedraw();
+}
+
+QStringList popupTexts(const QComboBox& popup)
+{
+    QStringList texts;
+    for (int i = 0; i < popup.count(); ++i)
+        texts.append(popup.itemText(i).isEmpty() ? QStringLiteral("-") : popup.itemText(i));
+    return texts;
+}
+
+} // namespace
+
+class RunPaneOptionsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    RecordingUserMessages m_messages;
+    std::unique_ptr<ScopedUserMessages> m_scopedMessages;
+
+private slots:
+    void init()
+    {
+        m_messages.clear();
+        m_scopedMessages = std::make_unique<ScopedUserMessages>(m_messages);
+    }
+    void cleanup() { m_scopedMessages.reset(); }
+
+    void pointSetsFillTheTable()
+    {
+        MeasuredPane p;
+        struct Case
+        {
+            int row;
+            int points;
+        };
+        // 1 %, 5 %, 50 %, P2P-weighted, then the three RIP sets.
+        for (const Case& c :
+             {Case{1, 101}, Case{2, 21}, Case{5, 3}, Case{0, 25}, Case{8, 25}, Case{9, 18}, Case{10, 23}}) {
+            chooseSet(*p.pane, c.row);
+            QCOMPARE(p.run->options().outputCurveSet, c.row);
+            QCOMPARE(int(p.run->outputCurvePoints.size()), c.points);
+            QCOMPARE(p.pane->ListBoxOutput()->rowCount(), c.points);
+        }
+        chooseSet(*p.pane, 5);
+        QCOMPARE(p.run->outputCurvePoints, (std::vector<double>{0, 127.49999999999999, 255}));
+        QCOMPARE(column(*p.pane->ListBoxOutput(), 0),
+                 (QStringList{QStringLiteral(".0"), QStringLiteral("50.0"), QStringLiteral("100.0")}));
+        // The table shows what the run's curves give at its points.
+        const std::vector<ControlPointRow> rows = ControlPointTable::rows(*p.run);
+        for (int c = 1; c < 5; ++c)
+            QCOMPARE(p.pane->ListBoxOutput()->item(1, c)->text(), rows[1].texts[std::size_t(c)]);
+        QCOMPARE(p.pane->textWantedMeasured()->text(), QStringLiteral("\"wanted\" values"));
+        QVERIFY(p.session->dirty());
+    }
+
+    void editingAddingAndRemovingPoints()
+    {
+        MeasuredPane p;
+        chooseSet(*p.pane, 5); // 0, 50, 100 %
+        // 100 % becomes 37.5 %: stored x 2.55, sorted in at once, "custom".
+        editEntry(*p.pane, 2, QStringLiteral("37.5"));
+        QCOMPARE(p.run->outputCurvePoints, (std::vector<double>{0, 95.625, 127.49999999999999}));
+        QCOMPARE(p.pane->PopupOutputCurves()->currentIndex(), 6);
+        QCOMPARE(p.run->options().outputCurveSet, 6);
+        // The rows are rebuilt before the next edit can reach them.
+        QCOMPARE(column(*p.pane->ListBoxOutput(), 0),
+                 (QStringList{QStringLiteral(".0"), QStringLiteral("37.5"), QStringLiteral("50.0")}));
+
+        // 150 is the 100 % point; text without a number is refused.
+        editEntry(*p.pane, 1, QStringLiteral("150"));
+        QCOMPARE(p.run->outputCurvePoints, (std::vector<double>{0, 127.49999999999999, 255}));
+        editEntry(*p.pane, 1, QStringLiteral("abc"));
+        QCOMPARE(p.run->outputCurvePoints, (std::vector<double>{0, 127.49999999999999, 255}));
+        QTRY_COMPARE(p.pane->ListBoxOutput()->item(1, 0)->text(), QStringLiteral("50.0"));
+        // Onto another point: refused.
+        editEntry(*p.pane, 1, QStringLiteral("0"));
+        QCOMPARE(p.run->outputCurvePoints, (std::vector<double>{0, 127.49999999999999, 255}));
+
+        // Add: the new row's entry is typed; blank or a point already there
+        // adds nothing.
+        QTest::mouseClick(p.pane->buttonOutputPointPlus(), Qt::LeftButton);
+        QLineEdit* editor = editorOf(*p.pane->ListBoxOutput());
+        QVERIFY(editor);
+        QTest::keyClicks(editor, QStringLiteral("10"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!editorOf(*p.pane->ListBoxOutput()));
+        p.pane->flushPendingRedraw();
+        QCOMPARE(p.run->outputCurvePoints, (std::vector<double>{0, 25.5, 127.49999999999999, 255}));
+        for (const QString& typed : {QString(), QStringLiteral("0")}) {
+            QTest::mouseClick(p.pane->buttonOutputPointPlus(), Qt::LeftButton);
+            editor = editorOf(*p.pane->ListBoxOutput());
+            QVERIFY(editor);
+            editor->selectAll();
+            if (typed.isEmpty())
+                QTest::keyClick(editor, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(editor, typed);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QTRY_VERIFY(!editorOf(*p.pane->ListBoxOutput()));
+            p.pane->flushPendingRedraw();
+            QCOMPARE(p.run->outputCurvePoints.size(), std::size_t(4));
+            QTRY_COMPARE(p.pane->ListBoxOutput()->rowCount(), 4);
+        }
+
+        // Remove: nothing without a selection; the selected row's point with one.
+        p.pane->ListBoxOutput()->clearSelection();
+        QVERIFY(!p.pane->buttonOutputPointMinus()->isEnabled());
+        p.pane->buttonOutputPointMinus_Action();
+        QCOMPARE(p.run->outputCurvePoints.size(), std::size_t(4));
+        p.pane->ListBoxOutput()->selectRow(1);
+        QVERIFY(p.pane->buttonOutputPointMinus()->isEnabled());
+        QTest::mouseClick(p.pane->buttonOutputPointMinus(), Qt::LeftButton);
+        QCOMPARE(p.run->outputCurvePoints, (std::vector<double>{0, 127.49999999999999, 255}));
+        p.pane->ListBoxOutput()->setFocus();
+        p.pane->ListBoxOutput()->selectRow(0);
+        QTest::keyClick(p.pane->ListBoxOutput(), Qt::Key_Backspace);
+        QCOMPARE(p.run->outputCurvePoints, (std::vector<double>{127.49999999999999, 255}));
+        QCOMPARE(p.pane->ListBoxOutput()->rowCount(), 2);
+    }
+
+    // Tab ends an edit at once; a Delete right after it removes the point
+    // of the row the user sees, the rows having been rebuilt in between.
+    void aQuickDeleteAfterATabEditHitsTheRightPoint()
+    {
+        MeasuredPane p;
+        chooseSet(*p.pane, 3); // 0 ... 100 % in steps of 10
+        QVlistBox* list = p.pane->ListBoxOutput();
+        list->setCurrentCell(10, 0);
+        list->editItem(list->item(10, 0)); // 100 %
+        QLineEdit* editor = editorOf(*list);
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("15"));
+        QTest::keyClick(editor, Qt::Key_Tab);
+        // No turn of the event loop: the table already shows 15 % in row 2.
+        QCOMPARE(list->item(2, 0)->text(), QStringLiteral("15.0"));
+        list->setFocus();
+        list->selectRow(3); // 20 %
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(p.run->outputCurvePoints, (std::vector<double>{0, 25.5, 38.25, 76.5, 102, 127.49999999999999,
+                                                                153, 178.5, 204, 229.49999999999997}));
+    }
+
+    void sortingAndCellColours()
+    {
+        MeasuredPane p;
+        chooseSet(*p.pane, 3); // 10 % steps: "9.0" never sorts after "10.0"
+        QVlistBox* list = p.pane->ListBoxOutput();
+        QVERIFY(list->horizontalHeader()->isVisible());
+        QVERIFY(list->horizontalHeader()->sectionsClickable());
+        QSignalSpy clicked(list->horizontalHeader(), &QHeaderView::sectionClicked);
+        QTest::mouseClick(list->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(list->horizontalHeader()->sectionViewportPosition(0) + 5, 5));
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(list->item(0, 0)->text(), QStringLiteral("100.0"));
+        QCOMPARE(p.run->options().outputColumnSort, -1);
+        p.pane->refreshOutputList(); // a rebuild keeps the stored order
+        QCOMPARE(list->item(0, 0)->text(), QStringLiteral("100.0"));
+        QCOMPARE(list->item(10, 0)->text(), QStringLiteral(".0"));
+
+        // The rows' tints: Entry grey, C cyan, K grey, alternating by row.
+        list->clearSelection();
+        list->setCurrentItem(nullptr);
+        const QImage image = list->viewport()->grab().toImage();
+        auto at = [&](int row, int c) {
+            const QRect cell = list->visualItemRect(list->item(row, c));
+            return QColor(image.pixel(cell.left() + 2, cell.center().y())).rgb();
+        };
+        QCOMPARE(at(0, 0), QColor(240, 240, 240).rgb());
+        QCOMPARE(at(1, 0), QColor(245, 245, 245).rgb());
+        QCOMPARE(at(0, 1), QColor(225, 255, 255).rgb());
+        QCOMPARE(at(1, 2), QColor(255, 236, 255).rgb());
+        QCOMPARE(at(0, 4), QColor(225, 225, 225).rgb());
+    }
+
+    void deltaAndTheRunWithoutGrayBalance()
+    {
+        MeasuredPane p;
+        chooseSet(*p.pane, 5);
+        QTest::mouseClick(p.pane->CheckBoxListAsDelta(), Qt::LeftButton, {}, QPoint(5, 10));
+        QVERIFY(p.run->options().outputCurvesAsDelta);
+        p.pane->flushPendingRedraw();
+        const std::vector<ControlPointRow> delta = ControlPointTable::rows(*p.run);
+        QCOMPARE(p.pane->ListBoxOutput()->item(1, 2)->text(), delta[1].texts[2]);
+
+        // Without gray balance C, M and Y show the cyan curve in both views.
+        QTest::mouseClick(p.pane->ccGrayControls1()->CheckBoxGrayBalance(), Qt::LeftButton, {},
+                          QPoint(5, 10));
+        QVERIFY(!p.run->options().doGrayBalance);
+        p.pane->flushPendingRedraw();
+        for (bool asDelta : {true, false}) {
+            if (p.pane->CheckBoxListAsDelta()->isChecked() != asDelta)
+                QTest::mouseClick(p.pane->CheckBoxListAsDelta(), Qt::LeftButton, {}, QPoint(5, 10));
+            p.pane->flushPendingRedraw();
+            QVlistBox* list = p.pane->ListBoxOutput();
+            QCOMPARE(list->item(1, 2)->text(), list->item(1, 1)->text());
+            QCOMPARE(list->item(1, 3)->text(), list->item(1, 1)->text());
+        }
+    }
+
+    // A default run: the gray-balance controls show its values and opening
+    // the pane changes nothing.
+    void grayControlsOnADefaultRun()
+    {
+        const auto session = cSuperSessionDoc::create();
+        const auto run = session->newSession();
+        session->setDirty(false);
+        const cRunOptions before = run->options();
+        ccG7runs pane(run);
+        pane.show();
+        ccGrayControls* gray = pane.ccGrayControls1();
+        QCOMPARE(gray->mySessionDoc(), run);
+        QCOMPARE(gray->editCyanStart()->text(), QStringLiteral("50.0"));
+        QCOMPARE(gray->SliderStart()->value(), 50);
+        QVERIFY(!gray->editGrayAim_a()->isEnabled());
+        QVERIFY(!gray->editGrayAim_b()->isEnabled());
+        QVERIFY(!gray->PushButtonRecalcAims()->isEnabled());
+        QVERIFY(!gray->PushButtonRecalcControl()->isEnabled());
+        QVERIFY(run->options() == before);
+        QVERIFY(!session->dirty());
+    }
+
+    // The gray-balance controls' "recalc" has the pane recalculate the run.
+    void grayRecalcGoesThroughThePane()
+    {
+        MeasuredPane p;
+        ccGrayControls* gray = p.pane->ccGrayControls1();
+        gray->tabPanelOutput1()->setValue(2);
+        QTest::mouseClick(gray->CheckBoxGrayErrorSupression(), Qt::LeftButton, {}, QPoint(5, 10));
+        QVERIFY(p.run->options().avgPinwheel);
+        QVERIFY(gray->PushButtonRecalcControl()->isEnabled());
+        p.pane->flushPendingRedraw();
+        p.session->setDirty(false);
+        QSignalSpy curves(p.run.get(), &cSessionDocRoot::curvesChanged);
+        const int redraws = p.pane->redrawCount();
+        QTest::mouseClick(gray->PushButtonRecalcControl(), Qt::LeftButton);
+        QVERIFY(curves.count() >= 1);
+        QVERIFY(p.pane->redrawCount() > redraws);
+        QVERIFY(p.session->dirty());
+        QVERIFY(!gray->PushButtonRecalcAims()->isEnabled());
+        QVERIFY(!gray->PushButtonRecalcControl()->isEnabled());
+        QVERIFY(!gray->ListBox50aimsPI()->item(0, 0)->text().isEmpty());
+    }
+
+    // Every option box shows what the run holds, "K uses CMY" among them.
+    void optionBoxesFollowTheRun()
+    {
+        const auto session = cSuperSessionDoc::create();
+        const auto run = session->newSession();
+        cRunOptions o = run->options();
+        o.KcurveUsesCMY = true;
+        o.syntheticSlices = false;
+        o.doGrayBalance = false;
+        run->setOptions(o);
+        session->setDirty(false);
+        ccG7runs pane(run);
+        QVERIFY(pane.CheckBoxKusesCMY()->isChecked());
+        QVERIFY(!pane.CheckBoxSyntheticSlices()->isChecked());
+        QVERIFY(!pane.CheckBox1()->isChecked());
+        QVERIFY(!pane.ccGrayControls1()->CheckBoxGrayBalance()->isChecked());
+        QVERIFY(!session->dirty());
+
+        pane.groupBoxSecretSauce()->show();
+        QTest::mouseClick(pane.CheckBoxKusesCMY(), Qt::LeftButton, {}, QPoint(5, 10));
+        QVERIFY(!run->options().KcurveUsesCMY);
+        QVERIFY(session->dirty());
+
+        // The engine: "New World" keeps the lookup method, "Classic" sets it.
+        pane.PopupMenu1()->setCurrentIndex(2);
+        QVERIFY(run->options().sliceInterpPlus);
+        pane.PopupMenu1()->setCurrentIndex(0);
+        QVERIFY(!run->options().sliceInterpPlus);
+        QCOMPARE(run->options().sliceInterpMethod, QStringLiteral("quads"));
+        pane.PopupMenu1()->setCurrentIndex(1);
+        QCOMPARE(run->options().sliceInterpMethod, QStringLiteral("pinwheel"));
+        QCOMPARE(pane.PopupMenu1()->itemText(2), QStringLiteral("New World"));
+    }
+
+    void basedOnOffersNoCycle()
+    {
+        const auto session = cSuperSessionDoc::create();
+        const auto a = session->newSession();
+        const auto b = session->newSession();
+        const auto c = session->newSession();
+        a->rename(QStringLiteral("A"));
+        b->rename(QStringLiteral("B"));
+        c->rename(QStringLiteral("C"));
+        for (const auto& run : {a, b, c}) {
+            run->addMeasurementFile(kSample);
+            run->calcAggregateCurve();
+        }
+        b->setSourceCurves(a);
+        c->setSourceCurves(b);
+        session->setDirty(false);
+        ccG7runs paneA(a), paneB(b), paneC(c);
+        const QString sep = QStringLiteral("-");
+        const QString none = QStringLiteral("Linear (none)");
+        const QString marovel = QStringLiteral("Marovel Curves...");
+        QCOMPARE(popupTexts(*paneA.popupBasedOn()), (QStringList{none, sep, marovel}));
+        QCOMPARE(popupTexts(*paneB.popupBasedOn()),
+                 (QStringList{none, sep, QStringLiteral("A"), sep, marovel}));
+        QCOMPARE(popupTexts(*paneC.popupBasedOn()),
+                 (QStringList{none, sep, QStringLiteral("A"), QStringLiteral("B"), sep, marovel}));
+        QCOMPARE(paneA.popupBasedOn()->currentIndex(), 0);
+        QCOMPARE(paneB.popupBasedOn()->currentIndex(), 2);
+        QCOMPARE(paneC.popupBasedOn()->currentIndex(), 3);
+        QVERIFY(!session->dirty());
+
+        // B based on nothing: B and the run based on it recalculate once each.
+        QSignalSpy curvesB(b.get(), &cSessionDocRoot::curvesChanged);
+        QSignalSpy curvesC(c.get(), &cSessionDocRoot::curvesChanged);
+        paneB.popupBasedOn()->setCurrentIndex(0);
+        QVERIFY(!b->mySourceCurveDoc);
+        QCOMPARE(curvesB.count(), 1);
+        QCOMPARE(curvesC.count(), 1);
+        QVERIFY(session->dirty());
+
+        // A choice the run refuses (A's list went stale: B was based on A
+        // meanwhile) is reported and the real source shown again.
+        paneA.populateBasedOnPopup();
+        QCOMPARE(popupTexts(*paneA.popupBasedOn()),
+                 (QStringList{none, sep, QStringLiteral("B"), QStringLiteral("C"), sep, marovel}));
+        b->setSourceCurves(a);
+        paneA.popupBasedOn()->setCurrentIndex(2); // "B", based on A by now
+        QCOMPARE(m_messages.messageTexts().size(), 1);
+        QVERIFY(!a->mySourceCurveDoc);
+        QCOMPARE(paneA.popupBasedOn()->currentText(), none);
+    }
+
+    // A session file whose runs name each other as sources opens, and each
+    // pane lists the sources it may take.
+    void aSessionFileWithASourceLoopOpens()
+    {
+        QTemporaryDir scratch;
+        const QString file = scratch.filePath(QStringLiteral("loop.sess2"));
+        {
+            const auto container = SessionContainer::create(file);
+            auto entry = [](std::initializer_list<std::pair<const char*, const char*>> keys) {
+                QByteArray text;
+                for (const auto& [name, value] : keys)
+                    text += QByteArray(name) + '\n' + QByteArray(value) + '\n';
+                return text;
+            };
+            QVERIFY(container->root().child(QStringLiteral("prefsFile")).write(entry({{"runNum0", "1"}})));
+            for (const auto& [folder, name, source] :
+                 {std::tuple{"run0", "X", "run1"}, std::tuple{"run1", "Y", "run0"}}) {
+                SessionContainerItem item = container->root().child(QString::fromLatin1(folder));
+                QVERIFY(item.createFolder());
+                QVERIFY(item.child(QStringLiteral("prefsFile"))
+                            .write(entry({{"runName", name},
+                                          {"saveName", folder},
+                                          {"sourceCurvesType", "previousRun"},
+                                          {"sourceCurvesName", source}})));
+            }
+            QVERIFY(container->commit());
+        }
+        PaneViews views;
+        const ScopedSessionViews scoped(views);
+        wTonvale2::setRunPaneMaker(&ccG7runs::make);
+        const auto session = cSuperSessionDoc::openSessionFile(file);
+        QVERIFY(session);
+        QPointer<wTonvale2> window = views.last;
+        QVERIFY(window);
+        for (const auto& run : session->mySessRunDocs) {
+            auto* pane = dynamic_cast<ccG7runs*>(window->runPane(run.get()).get());
+            QVERIFY(pane);
+            pane->populateBasedOnPopup();
+            QVERIFY(pane->popupBasedOn()->count() >= 3);
+        }
+        QVERIFY(!session->dirty());
+        wTonvale2::setRunPaneMaker({});
+        delete window.data();
+    }
+
+    // A saved session opens unchanged: every option control shows the run's
+    // value (gray balance off, K uses CMY, a b* of -2.004, a start of 37.5)
+    // and nothing is written back or marked changed.
+    void aSavedSessionOpensUnchanged()
+    {
+        QTemporaryDir scratch;
+        PaneViews views;
+        const ScopedSessionViews scoped(views);
+        wTonvale2::setRunPaneMaker(&ccG7runs::make);
+        views.saveAs = scratch.filePath(QStringLiteral("options.sess2"));
+        {
+            const auto session = cSuperSessionDoc::create();
+            session->addMeasurementFile(kSample);
+            const auto run = session->mySessRunDocs.front();
+            cRunOptions o = run->options();
+            o.doGrayBalance = false;
+            o.KcurveUsesCMY = true;
+            o.paperWhiteB = -2.004;
+            o.featherOffStart100 = 37.5;
+            o.grayAimCustom = true;
+            QVERIFY(run->setOptions(o));
+            QVERIFY(session->saveSessionDocument());
+            delete views.last.data();
+        }
+        const auto session = cSuperSessionDoc::openSessionFile(views.saveAs);
+        QVERIFY(session);
+        const auto run = session->mySessRunDocs.front();
+        QSignalSpy options(run.get(), &cSessionDocRoot::optionsChanged);
+        auto* pane = dynamic_cast<ccG7runs*>(views.last->runPane(run.get()).get());
+        QVERIFY(pane);
+        pane->flushPendingRedraw();
+        QCOMPARE(run->options().paperWhiteB, -2.004);
+        QCOMPARE(run->options().featherOffStart100, 37.5);
+        QVERIFY(!run->options().doGrayBalance);
+        QVERIFY(pane->CheckBoxKusesCMY()->isChecked());
+        QVERIFY(!pane->CheckBox1()->isChecked());
+        ccGrayControls* gray = pane->ccGrayControls1();
+        QVERIFY(!gray->CheckBoxGrayBalance()->isChecked());
+        QCOMPARE(gray->editGrayAim_b()->text(), QStringLiteral("-2.0"));
+        QCOMPARE(gray->editCyanStart()->text(), QStringLiteral("37.5"));
+        QVERIFY(!gray->tabPanelOutput1()->tabEnabled(2));
+        QCOMPARE(options.count(), 0);
+        QVERIFY(!session->dirty());
+        wTonvale2::setRunPaneMaker({});
+        delete views.last.data();
+    }
+
+    // The Create Curves tab of a measured run, for a look: the control
+    // points beside the output graph, the gray-balance controls below it.
+    void rendersTheCreateCurvesTab()
+    {
+        MeasuredPane p;
+        chooseSet(*p.pane, 0);
+        p.pane->resize(ccG7runs::kDesignSize);
+        p.pane->flushPendingRedraw();
+        QTRY_VERIFY(p.pane->ListBoxOutput()->rowCount() == 25);
+        const QString folder = QStringLiteral(TONVALE_BUILD_DIR "/screenshots");
+        QVERIFY(QDir().mkpath(folder));
+        for (int page = 0; page < 3; ++page) {
+            p.pane->ccGrayControls1()->tabPanelOutput1()->setValue(page);
+            const QImage image = p.pane->grab().toImage();
+            QVERIFY(image.save(folder + QStringLiteral("/runpane_create_curves_%1.png").arg(page + 1)));
+        }
+        // The gray print aims of the run are on show.
+        p.pane->ccGrayControls1()->tabPanelOutput1()->setValue(0);
+        QVERIFY(!p.pane->ccGrayControls1()->ListBox50aimsPI()->item(1, 0)->text().isEmpty());
+    }
+};
+
+TONVALE_QTEST(RunPaneOptionsTest);
+
+#include "RunPaneOptions_test.moc"

@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// The verification and virtual press run panes in the session window: the
+// fourth and fifth pane buttons show them, files dropped while the
+// verification pane shows become its samples (not the session's), the arrow
+// keys reach the comparison's tabs, and the run pop-up follows the session.
+#include "support/RecordingUserMessages.h"
+#include "support/TestMain.h"
+
+#include "compare/ComparisonTest.h"
+#include "session/cSessionDocCurve.h"
+#include "session/cSuperSessionDoc.h"
+#include "ui/compare/ccCurveCompTool.h"
+#include "ui/controls/QVlistBox.h"
+#include "ui/session/ccSetup.h"
+#include "ui/session/wTonvale2.h"
+#include "ui/verify/ccPostQual.h"
+#include "ui/verify/ccVPRmodule.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QtTest>
+
+class VerifyPanesInWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void theFourthAndFifthPanesAreTheVerificationAndVirtualPressRunPanes()
+    {
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        wTonvale2::setScreenWidthProvider([](const QWidget*) { return 1000; });
+        const auto session = cSuperSessionDoc::create();
+        const auto run = session->newSession();
+        wTonvale2 w(session);
+        w.show();
+
+        w.paneButton(4)->click();
+        QCOMPARE(w.currentPaneID(), 4);
+        ccPostQual* verify = w.postQualPane();
+        QCOMPARE(w.paneWidget(4), static_cast<QWidget*>(verify));
+        QVERIFY(verify->isVisible());
+        QVERIFY(!w.vprPane()->isVisible());
+        QCOMPARE(w.currentPane(), static_cast<iCurvePane*>(verify));
+        QCOMPARE(verify->geometry(), w.setupPane()->geometry());
+
+        // Dropped on the window while this pane shows: three samples, and the
+        // session keeps its one run with no measurements.
+        const QStringList sheets{QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray_sheet1.txt"),
+                                 QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray_sheet2.txt"),
+                                 QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray_sheet3.txt")};
+        w.dropFiles(sheets);
+        QVERIFY2(messages.messageTexts().isEmpty(), qPrintable(messages.messageTexts().join(u'\n')));
+        QCOMPARE(verify->listSamples()->rowCount(), 3);
+        QCOMPARE(session->mySessRunDocs.size(), std::size_t(1));
+        QVERIFY(run->measLists.empty());
+        QCOMPARE(w.currentPaneID(), 4);
+
+        // The right arrow moves to the G7 tab.
+        QCOMPARE(verify->ccCurveCompTool1()->curTest()->kind(), QStringLiteral("Stds"));
+        w.handlePanelChange(iCurvePane::kRight);
+        QCOMPARE(verify->ccCurveCompTool1()->curTest()->kind(), QStringLiteral("G7"));
+        QCOMPARE(w.currentPaneID(), 4);
+        w.grab().save(QStringLiteral(TONVALE_TEST_OUTPUT_DIR "/session_window_verify.png"));
+
+        // The fifth pane offers the session's runs of the moment.
+        w.paneButton(5)->click();
+        ccVPRmodule* vpr = w.vprPane();
+        QVERIFY(vpr->isVisible());
+        QVERIFY(!verify->isVisible());
+        QCOMPARE(w.currentPane(), static_cast<iCurvePane*>(vpr));
+        QCOMPARE(vpr->popupBasedOn()->count(), 1);
+        QCOMPARE(vpr->popupBasedOn()->itemText(0), run->name);
+        const auto second = session->newSession();
+        w.selectPane(1);
+        w.selectPane(5);
+        QCOMPARE(vpr->popupBasedOn()->count(), 2);
+        QCOMPARE(vpr->popupBasedOn()->itemText(1), second->name);
+        w.grab().save(QStringLiteral(TONVALE_TEST_OUTPUT_DIR "/session_window_vpr.png"));
+
+        // The samples stay with the pane when it is left and shown again.
+        w.selectPane(4);
+        QCOMPARE(verify->listSamples()->rowCount(), 3);
+    }
+};
+
+TONVALE_QTEST(VerifyPanesInWindowTest);
+
+#include "VerifyPanesInWindow_test.moc"
