@@ -207,7 +207,9 @@ private:
     void relay(const cSessionDocRoot* changed);
     void pause(int milliseconds);
     void linkLoadedSources(cSessionLoadReport& report);
-    bool writeSessionFile(const QString& path, QString* error);
+    // The whole session file, committed to path, or into *bytes (not
+    // written) when bytes is given.
+    bool writeSessionFile(const QString& path, QString* error, QByteArray* bytes = nullptr);
 
     std::int32_t mCurvecalcmethod = 1;
     std::shared_ptr<cCurve> mTvireferencecurve[4];

@@ -175,13 +175,23 @@ bool cSuperSessionDoc::saveSessionDocument()
     }
 
     BusyScope busy(*this);
-    // The container commits through QSaveFile: a complete new file replaces
-    // the target in one rename, and a save that fails or is killed half-way
+    // Both ways write through QSaveFile: a complete new file replaces the
+    // target in one rename, and a save that fails or is killed half-way
     // leaves the target as it was and no copy anywhere (no detour through
     // the temporary folder, where a killed save would leave one).
     QString error;
     QString result = target;
-    if (!writeSessionFile(target, &error)) {
+    if (QFileInfo::exists(target)) {
+        // Over an existing file: the complete archive replaces it through
+        // smartSave, which reports a file error with its code.
+        QByteArray bytes;
+        if (!writeSessionFile(target, &error, &bytes)) {
+            App::debugLog(QStringLiteral("saving \"%1\" failed: %2").arg(target, error));
+            result.clear();
+        } else {
+            result = smartSave(QString(), target, bytes, QStringLiteral("sessDoc"));
+        }
+    } else if (!writeSessionFile(target, &error)) {
         App::debugLog(QStringLiteral("saving \"%1\" failed: %2").arg(target, error));
         result.clear();
     }
@@ -201,7 +211,7 @@ bool cSuperSessionDoc::saveSessionDocument()
     return true;
 }
 
-bool cSuperSessionDoc::writeSessionFile(const QString& path, QString* error)
+bool cSuperSessionDoc::writeSessionFile(const QString& path, QString* error, QByteArray* bytes)
 {
     const auto fail = [error](const QString& why) {
         if (error)
@@ -261,6 +271,10 @@ bool cSuperSessionDoc::writeSessionFile(const QString& path, QString* error)
             return fail(why);
     }
     QString why;
+    if (bytes) {
+        *bytes = container->toBytes(&why);
+        return bytes->isEmpty() ? fail(why) : true;
+    }
     if (!container->commit(&why))
         return fail(why);
     return true;
