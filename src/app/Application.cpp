@@ -256,6 +256,11 @@ void Application::continueStartup()
         for (qsizetype i = 0; i < filepeg.size(); ++i)
             openfile(filepeg.at(i));
         filepeg.clear();
+        // Every file was refused (a damaged session, a file of another
+        // kind): the user keeps a window to work in, as after a start
+        // without files, instead of a program running with none.
+        if (m_sessions.empty() && !quitting)
+            newDocument();
     } else {
         newDocument();
     }

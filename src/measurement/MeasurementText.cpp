@@ -426,11 +426,16 @@ void Tokens::splitQuoted(std::string_view line, int maxFields)
             continue;
         }
         if (inQuotes) {
-            if (c == '"')
+            if (c == '"') {
                 inQuotes = false;
-            else {
-                m_buf.push_back(c);
+            } else {
+                // Up to the next quote or tab at once.
+                std::size_t k = i + 1;
+                while (k < n && line[k] != '"' && line[k] != '\t')
+                    ++k;
+                m_buf.append(line.substr(i, k - i));
                 last = Last::Field;
+                i = k - 1;
             }
             continue;
         }
@@ -442,11 +447,13 @@ void Tokens::splitQuoted(std::string_view line, int maxFields)
             // A closing quote on the line: the text between stands as it is,
             // tabs included, with "" for a quote.
             std::size_t close = std::string_view::npos;
+            bool doubled = false;
             if (quotedSections)
                 for (std::size_t j = i + 1; j < n; ++j) {
                     if (line[j] != '"')
                         continue;
                     if (j + 1 < n && line[j + 1] == '"') {
+                        doubled = true;
                         ++j;
                         continue;
                     }
@@ -459,10 +466,14 @@ void Tokens::splitQuoted(std::string_view line, int maxFields)
                 inQuotes = true;
                 continue;
             }
-            for (std::size_t j = i + 1; j < close; ++j) {
-                m_buf.push_back(line[j]);
-                if (line[j] == '"')
-                    ++j;
+            if (!doubled) {
+                m_buf.append(line.substr(i + 1, close - i - 1));
+            } else {
+                for (std::size_t j = i + 1; j < close; ++j) {
+                    m_buf.push_back(line[j]);
+                    if (line[j] == '"')
+                        ++j;
+                }
             }
             last = Last::Field;
             i = close;
@@ -489,8 +500,13 @@ void Tokens::splitQuoted(std::string_view line, int maxFields)
             singleQuotes = false;
         }
         fieldAfterBlanks();
-        m_buf.push_back(c);
+        // This character and the plain ones after it at once.
+        std::size_t k = i + 1;
+        while (k < n && line[k] != '\t' && line[k] != ' ' && line[k] != '"' && line[k] != '\'')
+            ++k;
+        m_buf.append(line.substr(i, k - i));
         last = Last::Field;
+        i = k - 1;
     }
     if (last != Last::Nothing && !full())
         separate();

@@ -53,6 +53,10 @@ wSourceCurves* wSourceCurves::existing()
 
 void wSourceCurves::showModal()
 {
+    // The window is visible since it was made; modality takes effect only
+    // when it is shown again.
+    if (isVisible())
+        hide();
     setWindowModality(Qt::ApplicationModal);
     // exec() returns once the window is hidden, by OK or by the close box.
     exec();

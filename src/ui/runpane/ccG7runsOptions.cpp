@@ -266,6 +266,10 @@ void ccG7runs::ccGrayControls1_Open()
     controls->setSessionDoc(mySessionDoc);
     // Its "recalc": the run recalculates in full, the pane redraws.
     connect(controls, &ccGrayControls::recalcRequested, this, [this] { refreshMeasLists(); });
+    // The option boxes of the pane and of the gray-balance controls share
+    // options: each shows a change made in the other.
+    if (mySessionDoc)
+        connect(mySessionDoc.get(), &cSessionDocRoot::optionsChanged, this, [this] { loadOptionControls(); });
     controls->loadPrefsIntoControls();
 }
 
@@ -309,7 +313,6 @@ void ccG7runs::CheckBox1_Action()
     const bool on = CheckBox1()->isChecked();
     PushButtonGrayOptions()->setEnabled(on);
     changeRunOptions([on](cRunOptions& o) { o.doGrayBalance = on; });
-    ccGrayControls1()->loadPrefsIntoControls();
 }
 
 void ccG7runs::refreshPressAims()

@@ -25,6 +25,14 @@ void ccG7runs::ccMarovel1_Open()
         if (mySessionDoc && mySessionDoc->marovelOutputActive)
             ccMarovel1()->setupPopups();
     });
+    // A run read from a session file while based on its press-matching
+    // curves shows their codes; so does every later change of its source.
+    const auto showSource = [this] {
+        if (mySessionDoc)
+            refreshMarovelText(mySessionDoc->hasMarovelSource() ? mySessionDoc->marovelDoc() : nullptr);
+    };
+    connect(mySessionDoc.get(), &cSessionDocRoot::sourceChanged, textMarovelInput(), showSource);
+    showSource();
 }
 
 void ccG7runs::ccMarovel1_codesUpdated()

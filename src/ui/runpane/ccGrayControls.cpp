@@ -395,6 +395,12 @@ void ccGrayControls::connectRun()
     // The aims are drawn from the run's aim curves and its aggregate.
     connect(run.get(), &cSessionDocRoot::curvesChanged, m_runConnections, [this] { refreshPressAims(); });
     connect(run.get(), &cSessionDocRoot::setsChanged, m_runConnections, [this] { refreshPressAims(); });
+    // An option changed elsewhere (the pane's own boxes share some) is
+    // shown; what the user has edited here stays offered for recalculation.
+    connect(run.get(), &cSessionDocRoot::optionsChanged, m_runConnections, [this] {
+        if (!m_applying)
+            showRunValues();
+    });
 }
 
 void ccGrayControls::open()
@@ -404,6 +410,15 @@ void ccGrayControls::open()
 }
 
 void ccGrayControls::loadPrefsIntoControls()
+{
+    if (!m_run.lock())
+        return;
+    showRunValues();
+    m_dirty = false;
+    setRecalcEnabled(false);
+}
+
+void ccGrayControls::showRunValues()
 {
     const std::shared_ptr<cSessionDocCurve> run = m_run.lock();
     if (!run)
@@ -431,27 +446,24 @@ void ccGrayControls::loadPrefsIntoControls()
     enableWhiteAimFields();
     followGrayBalance(o.doGrayBalance);
     updateSliders();
-    m_dirty = false;
-    setRecalcEnabled(false);
 }
 
 // --- the user's edits ---------------------------------------------------------------
 
-namespace {
-
-// Applies one change to the run's options; false when the run refused it
-// (or there is no run).
-bool changeOptions(const std::shared_ptr<cSessionDocCurve>& run,
-                   const std::function<void(cRunOptions&)>& change)
+bool ccGrayControls::changeOptions(const std::shared_ptr<cSessionDocCurve>& run,
+                                   const std::function<void(cRunOptions&)>& change)
 {
     if (!run)
         return false;
     cRunOptions next = run->options();
     change(next);
-    return run->setOptions(next);
+    // The controls show what the user has just set; only changes made
+    // elsewhere are shown again from the run.
+    m_applying = true;
+    const bool taken = run->setOptions(next);
+    m_applying = false;
+    return taken;
 }
-
-} // namespace
 
 void ccGrayControls::grayBalanceClicked(bool on)
 {

@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class CustomTabPanelTabs;
@@ -20,6 +21,7 @@ class QSlider;
 class QStackedWidget;
 class QVlistBox;
 class cSessionDocCurve;
+struct cRunOptions;
 
 // One run's gray-balance settings and gray print aims, on three tabs:
 //
@@ -124,10 +126,16 @@ private:
     void updateSliders();
     void updatePaperWhiteValues(const GrayPrintAimsResult* aims);
     void connectRun();
+    // The run's values in the controls, nothing reaching the run.
+    void showRunValues();
+    // One change of the run's options; false when the run refused it.
+    bool changeOptions(const std::shared_ptr<cSessionDocCurve>& run,
+                       const std::function<void(cRunOptions&)>& change);
 
     std::weak_ptr<cSessionDocCurve> m_run;
     QObject* m_runConnections = nullptr; // ends the connections to the previous run
     bool m_dirty = false;
+    bool m_applying = false; // an edit of these controls is going to the run
 
     CustomTabPanelTabs* m_tabs = nullptr;
     QStackedWidget* m_pages = nullptr;

@@ -175,6 +175,37 @@ private slots:
         QCOMPARE(app.sessions().size(), std::size_t(4));
     }
 
+    void aStartWhoseFilesAreAllRefusedLeavesAnEmptySession()
+    {
+        FakeShellPlatform platform;
+        ScopedShellPlatform platformScope(platform);
+        QTemporaryDir dir;
+        const QString damaged = dir.filePath(QStringLiteral("damaged.sess2"));
+        writeFile(damaged, "PK\x03\x04 not a session");
+        const QString unknown = dir.filePath(QStringLiteral("letter.odt"));
+        writeFile(unknown, "not a measurement");
+        Application app;
+        // After the application's own message boxes, so that these answer.
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        app.setSetupWork([](wAboutbox& splash) { splash.markSetupComplete(); });
+        app.start({damaged, unknown});
+        platform.advanceTo(100);
+        QTRY_VERIFY_WITH_TIMEOUT(app.splash()->appSetupComplete(), 5000);
+        platform.advanceTo(3000);
+
+        const QStringList said = messages.messageTexts();
+        QCOMPARE(said.size(), 2);
+        QVERIFY(said[0].startsWith(QStringLiteral("Error opening session file. File may be busy or damaged\n")));
+        QCOMPARE(said[1], QStringLiteral("This is an unknown filetype"));
+        // Not a program without a window: the empty session of a plain start.
+        QCOMPARE(app.sessions().size(), std::size_t(1));
+        QCOMPARE(app.sessionWindows().size(), 1);
+        QVERIFY(app.sessionWindows().front()->isVisible());
+        QVERIFY(app.sessions().front()->filespec.isEmpty());
+        QVERIFY(!app.sessions().front()->dirty());
+    }
+
     void theProgramEndsWhenItsLastWindowCloses()
     {
         FakeShellPlatform platform;

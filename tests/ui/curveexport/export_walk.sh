@@ -23,7 +23,7 @@ saved="$work/saved/export walk.sess2"
 exports="click:RadioExportPScurve;click:buttonExport;dismiss;click:RadioExportLink;click:buttonExport;dismiss"
 
 TONVALE2_AUTOMATION_SAVE_AS="$saved" TONVALE2_AUTOMATION_EXPORT_DIR="$work/first" \
-TONVALE2_AUTOMATION="tab:Create Curves;choose:PopupOutputCurves=#0;$exports;dump:$work/first.txt;screenshot:$out/export_walk_create_curves.png;menu:FileSaveAs;menu:FileQuit" \
+TONVALE2_AUTOMATION="pane:3;tab:Create Curves;choose:PopupOutputCurves=#0;$exports;dump:$work/first.txt;screenshot:$out/export_walk_create_curves.png;menu:FileSaveAs;menu:FileQuit" \
     timeout 120 "$program" "$sample"
 
 test -s "$saved" || { echo "the session was not saved to $saved"; exit 1; }
@@ -37,16 +37,21 @@ test "$(grep '^  points 0:' "$work/first.txt" | wc -w)" -eq $((25 + 2)) ||
     { echo "the P2P point set does not have 25 points"; cat "$work/first.txt"; exit 1; }
 
 TONVALE2_AUTOMATION_EXPORT_DIR="$work/second" \
-TONVALE2_AUTOMATION="tab:Create Curves;$exports;dump:$work/second.txt;screenshot:$out/export_walk_reopened.png;menu:FileQuit" \
+TONVALE2_AUTOMATION="pane:3;tab:Create Curves;$exports;dump:$work/second.txt;screenshot:$out/export_walk_reopened.png;menu:FileQuit" \
     timeout 120 "$program" "$saved"
 
 if ! diff -u "$work/first.txt" "$work/second.txt"; then
     echo "the reopened session differs from the saved one"
     exit 1
 fi
-for f in "untitled curves.acv" "untitled link.icc"; do
-    cmp "$work/first/$f" "$work/second/$f" || { echo "\"$f\" differs after reopening"; exit 1; }
-done
+cmp "$work/first/untitled curves.acv" "$work/second/untitled curves.acv" ||
+    { echo "the Photoshop curves differ after reopening"; exit 1; }
+# A profile carries the time it was made (header bytes 24 to 35): all else
+# is the same.
+first_link="$work/first/untitled link.icc"
+second_link="$work/second/untitled link.icc"
+cmp -n 24 "$first_link" "$second_link" && cmp -i 36 "$first_link" "$second_link" ||
+    { echo "the device link differs after reopening"; exit 1; }
 test -s "$out/export_walk_create_curves.png"
 test -s "$out/export_walk_reopened.png"
 echo "same points, curves and exported files after reopening"

@@ -250,6 +250,26 @@ private slots:
         QVERIFY(!c->PushButtonRecalcControl()->isEnabled());
     }
 
+    // A change of the run's options made elsewhere is shown; an edit made
+    // here stays offered for recalculation.
+    void followsOptionsChangedElsewhere()
+    {
+        Fixture f;
+        auto c = openOn(f.run);
+        c->tabPanelOutput1()->setValue(2);
+        QTest::mouseClick(c->CheckBoxGrayErrorSupression(), Qt::LeftButton, {}, QPoint(5, 10));
+        QVERIFY(c->PushButtonRecalcControl()->isEnabled());
+        cRunOptions o = f.run->options();
+        o.syntheticSlices = false;
+        o.featherOffStart100 = 60;
+        QVERIFY(f.run->setOptions(o));
+        QVERIFY(!c->CheckBoxPrecisionGray()->isChecked());
+        QCOMPARE(c->editCyanStart()->text(), QStringLiteral("60.0"));
+        QCOMPARE(c->SliderStart()->value(), 60);
+        QVERIFY(c->PushButtonRecalcControl()->isEnabled());
+        QVERIFY(f.run->options().avgPinwheel);
+    }
+
     void theSliderSetsTheStartAsItsDragEnds()
     {
         Fixture f;

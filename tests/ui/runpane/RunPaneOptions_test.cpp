@@ -379,6 +379,14 @@ private slots:
         QVERIFY(!run->options().KcurveUsesCMY);
         QVERIFY(session->dirty());
 
+        // "Secret Sauce" and "Precision Gray Balance" are one option.
+        QTest::mouseClick(pane.CheckBoxSyntheticSlices(), Qt::LeftButton, {}, QPoint(5, 10));
+        QVERIFY(run->options().syntheticSlices);
+        QVERIFY(pane.ccGrayControls1()->CheckBoxPrecisionGray()->isChecked());
+        pane.ccGrayControls1()->CheckBoxPrecisionGray()->setChecked(false);
+        QVERIFY(!run->options().syntheticSlices);
+        QVERIFY(!pane.CheckBoxSyntheticSlices()->isChecked());
+
         // The engine: "New World" keeps the lookup method, "Classic" sets it.
         pane.PopupMenu1()->setCurrentIndex(2);
         QVERIFY(run->options().sliceInterpPlus);

@@ -299,6 +299,32 @@ private slots:
     }
 };
 
+// Started with a damaged session file and nothing else (as from the file
+// manager): the program says why and leaves the user a window to work in,
+// not an invisible program.
+class DamagedStart final : public QObject
+{
+    Q_OBJECT
+private slots:
+    void refusedWithAWindowLeft()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(Application::instance()->OKtoOpen, kSettle);
+        QTRY_VERIFY_WITH_TIMEOUT(Walk::settled() && mainWindow(), kSettle);
+        const QStringList said = Seams::current().takeMessages();
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.front().startsWith(kSessionDamaged + u'\n'), qPrintable(said.front()));
+        QCOMPARE(Seams::current().takeEvents(), QStringList());
+        // The empty session of a start without files.
+        QCOMPARE(Application::instance()->sessionWindows().size(), 1);
+        QVERIFY(mainWindow()->isVisible());
+        QVERIFY(mainWindow()->session()->filespec.isEmpty());
+        WALK_OK(Walk::screenshot(mainWindow(), QStringLiteral("walk_bad_05_damaged_start")));
+        WALK_OK(Walk::chooseMenu(mainWindow(), QStringLiteral("FileQuit")));
+        QTRY_VERIFY_WITH_TIMEOUT(Application::instance()->sessionWindows().isEmpty(), kSettle);
+        WALK_OK(Walk::said({}));
+    }
+};
+
 } // namespace
 
 namespace Walks {
@@ -306,6 +332,11 @@ namespace Walks {
 std::unique_ptr<QObject> badInput()
 {
     return std::make_unique<BadInput>();
+}
+
+std::unique_ptr<QObject> damagedStart()
+{
+    return std::make_unique<DamagedStart>();
 }
 
 } // namespace Walks

@@ -30,6 +30,8 @@ int main(int argc, char** argv)
         make = &Walks::secondStart;
     else if (phase == "bad")
         make = &Walks::badInput;
+    else if (phase == "damaged")
+        make = &Walks::damagedStart;
     if (!make) {
         std::fprintf(stderr, "unknown phase %s\n", argv[1]);
         return 2;

@@ -23,6 +23,10 @@ mkdir -p "$TONVALE_WALK_SHOTS"
 sheet1="$samples/P2P25_highTVI_warmgray_sheet1.txt"
 if [ "$which" = bad ]; then
     "$walk" bad "$sheet1"
+    # Started with nothing but a damaged session file.
+    head -c 700 "$samples/P2P25_highTVI_warmgray.txt" > "$work/files/damaged.sess2"
+    "$walk" damaged "$work/files/damaged.sess2"
+    echo "the bad-input walk is complete"
     exit 0
 fi
 
