@@ -183,6 +183,18 @@ private slots:
         pane.PopupExportFormat()->setCurrentIndex(6);
         QVERIFY(pane.buttonExport()->isEnabled());
 
+        // Excluding the only set takes the curves away, and the buttons with
+        // them; including it again brings them back.
+        const auto set = pane.mySessionDoc->measLists.front();
+        pane.mySessionDoc->setMeasurementIncluded(set, false);
+        pane.flushPendingRedraw();
+        for (QPushButton* b : {pane.buttonExport(), pane.buttonPressReport(), pane.buttonPrintRunReport()})
+            QVERIFY(!b->isEnabled());
+        pane.mySessionDoc->setMeasurementIncluded(set, true);
+        pane.flushPendingRedraw();
+        for (QPushButton* b : {pane.buttonExport(), pane.buttonPressReport(), pane.buttonPrintRunReport()})
+            QVERIFY(b->isEnabled());
+
         // Press-matching output: no export, the reports stay.
         pane.PopupOutputCurves()->setCurrentIndex(12);
         QVERIFY(!pane.buttonExport()->isEnabled());
