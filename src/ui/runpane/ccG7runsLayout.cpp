@@ -163,7 +163,9 @@ void ccG7runs::_CreateControls0()
     // 4
     auto* pointSets = new QComboBox(this);
     registerControl(pointSets, QStringLiteral("PopupOutputCurves"), PageCreateCurves);
-    pointSets->addItems({QStringLiteral("highlight && shadow weighted (P2P)"), QStringLiteral("1%"),
+    // The designed text doubles the ampersand for a toolkit that reads "&" as a
+    // mnemonic; a Qt pop-up item shows its text as it stands, so one is kept.
+    pointSets->addItems({QStringLiteral("highlight & shadow weighted (P2P)"), QStringLiteral("1%"),
                          QStringLiteral("5%"), QStringLiteral("10%"), QStringLiteral("25%"),
                          QStringLiteral("50%"), QStringLiteral("custom")});
     pointSets->setCurrentIndex(3);

@@ -244,7 +244,7 @@ private slots:
         QVERIFY(!pane.outputListRefresher()->isActive());
         // The control-point sets: thirteen entries, two of them separators.
         QCOMPARE(itemTexts(*pane.PopupOutputCurves()),
-                 (QStringList{QStringLiteral("highlight && shadow weighted (P2P)"), QStringLiteral("1%"),
+                 (QStringList{QStringLiteral("highlight & shadow weighted (P2P)"), QStringLiteral("1%"),
                               QStringLiteral("5%"), QStringLiteral("10%"), QStringLiteral("25%"),
                               QStringLiteral("50%"), QStringLiteral("custom"), QStringLiteral("-"),
                               QStringLiteral("Rampage RIP"), QStringLiteral("Harlequin-based RIP"),
