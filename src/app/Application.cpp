@@ -8,6 +8,7 @@
 #include "app/cRecentItemsList.h"
 #include "color/ColorGlobals.h"
 #include "compare/ColorStandardsRegistry.h"
+#include "foundation/cDocument.h"
 #include "foundation/Log.h"
 #include "foundation/REALEasyPrefs.h"
 #include "pressmatch/PressMatch.h"
@@ -198,6 +199,8 @@ void Application::start(const QStringList& files)
     if (m_started)
         return;
     m_started = true;
+    // What saves of an earlier run that was killed mid-save left behind.
+    cDocument::removeAbandonedSaveFolders();
     for (const QString& file : files)
         openDocumentEvent(QFileInfo(file).absoluteFilePath());
 

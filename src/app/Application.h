@@ -46,7 +46,6 @@ public:
     QStringList filepeg;              // files handed over before start-up was done
     bool quitting = false;            // File > Quit was chosen; never cleared
     std::unique_ptr<cRecentItemsList> recentItemsMenu;
-    QString sliceInterpMethod = QStringLiteral("pinwheel");
     bool versionCheckingDisabled = false;
     bool OKtoOpen = false;            // start-up has passed the splash
 

@@ -6,25 +6,31 @@
 #include "compare/CompResults.h"
 #include "compare/ComparisonTest.h"
 #include "foundation/Log.h"
+#include "measurement/QVcolorList.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
-#include "ui/controls/CustomTabPanelTabs.h"
 #include "ui/compare/ccCurveCompTool.h"
+#include "ui/controls/CustomTabPanelTabs.h"
+#include "ui/graphs/cQVGraphCanvas2.h"
 #include "ui/session/wTonvale2.h"
 #include "ui/verify/ccPostQual.h"
 #include "ui/verify/ccVPRmodule.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QRadioButton>
+#include <QDropEvent>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QRadioButton>
 #include <QSaveFile>
 #include <QTabWidget>
 #include <QTextStream>
 #include <QTimer>
+#include <QUrl>
 
 #include <memory>
 
@@ -36,8 +42,11 @@ QString describeSession(const cSuperSessionDoc& session)
     QTextStream out(&text);
     out << "method " << session.curveCalcMethod() << '\n';
     for (const auto& run : session.mySessRunDocs) {
-        out << "run " << run->name << " sets " << run->measLists.size() << " source "
-            << (run->mySourceCurveDoc ? run->mySourceCurveDoc->name : QStringLiteral("-")) << '\n';
+        const auto included = std::count_if(run->measLists.begin(), run->measLists.end(),
+                                            [](const auto& set) { return set->selected; });
+        out << "run " << run->name << " sets " << run->measLists.size() << " included " << included
+            << " source " << (run->mySourceCurveDoc ? run->mySourceCurveDoc->name : QStringLiteral("-"))
+            << '\n';
         out << "  points " << run->options().outputCurveSet << ':';
         for (double x : run->outputCurvePoints)
             out << ' ' << QString::number(x, 'f', 3);
@@ -132,8 +141,60 @@ void startVirtualPressRun(wTonvale2& window, Runner& runner, const QString& argu
     emit pane.popupBasedOn()->activated(0);
     pane.setTarget(false, parts[0]);
     pane.setTarget(true, parts[1]);
-    (parts[3].compare(u"CMYK", Qt::CaseInsensitive) == 0 ? pane.radioCurveCMYK() : pane.radioCurveLab())->click();
+    (parts[3].compare(u"CMYK", Qt::CaseInsensitive) == 0 ? pane.radioCurveCMYK() : pane.radioCurveLab())
+        ->click();
     pane.applyVPR();
+}
+
+// Files dropped on the measurement list shown, as the platform delivers a drop.
+void dropOnList(QWidget* window, const QStringList& paths)
+{
+    QAbstractItemView* target = nullptr;
+    for (auto* list : window->findChildren<QAbstractItemView*>(QStringLiteral("listMeasurements")))
+        if (list->isVisible())
+            target = list;
+    if (!target) {
+        App::debugLog(QStringLiteral("automation: no measurement list shown"));
+        return;
+    }
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    mime.setUrls(urls);
+    const QPoint at = target->viewport()->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target->viewport(), &enter);
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target->viewport(), &drop);
+}
+
+// The graphs shown in the window: name and place in the window's pixels.
+bool writeGeometry(QWidget* window, const QString& path)
+{
+    QString text;
+    QTextStream out(&text);
+    for (const auto* graph : window->findChildren<cQVGraphCanvas2*>()) {
+        if (!graph->isVisible())
+            continue;
+        const QPoint at = graph->mapTo(window, QPoint(0, 0));
+        out << (graph->objectName().isEmpty() ? QStringLiteral("graph") : graph->objectName()) << ' '
+            << at.x() << ' ' << at.y() << ' ' << graph->width() << ' ' << graph->height() << '\n';
+    }
+    out.flush();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(text.toUtf8());
+    return file.commit();
+}
+
+// A pane that shows its busy indicator is still at work.
+bool paneBusy(const QWidget* window)
+{
+    const QList<QWidget*> children = window->findChildren<QWidget*>();
+    return std::any_of(children.begin(), children.end(),
+                       [](const QWidget* w) { return w->property("busy").toBool(); });
 }
 
 void step(Application& app, const std::shared_ptr<Runner>& runner)
@@ -156,7 +217,8 @@ void step(Application& app, const std::shared_ptr<Runner>& runner)
     wTonvale2* window = windows.isEmpty() ? nullptr : windows.front();
     const auto session = window ? window->session() : nullptr;
     const bool idle = window && window->isVisible() && session && !session->isRecalculating() &&
-                      !QApplication::activeModalWidget() && !window->vprPane()->job().isRunning();
+                      !QApplication::activeModalWidget() && !window->vprPane()->job().isRunning() &&
+                      !paneBusy(window);
     if (!idle) {
         // A minute at most: a program that never settles fails its test.
         if (++runner->waited < 600)
@@ -219,6 +281,10 @@ void step(Application& app, const std::shared_ptr<Runner>& runner)
         window->handlePanelChange(argument.toInt());
     } else if (command.startsWith(u"drop:")) {
         window->dropFiles(argument.split(u'|', Qt::SkipEmptyParts));
+    } else if (command.startsWith(u"listdrop:")) {
+        dropOnList(window, argument.split(u'|', Qt::SkipEmptyParts));
+    } else if (command.startsWith(u"geometry:")) {
+        writeGeometry(window, argument);
     } else if (command.startsWith(u"verifydump:")) {
         writeVerifyDump(*window->postQualPane(), argument);
     } else if (command.startsWith(u"vpr:")) {

@@ -8,7 +8,8 @@ class cSuperSessionDoc;
 
 // Whole-program tests on a virtual display drive the real program through the
 // environment: TONVALE2_AUTOMATION holds commands separated by ";", run in
-// order once the first session window is up and idle:
+// order once the first session window is up and idle (no recalculation, no
+// modal window, no virtual press run, no pane showing its busy indicator):
 //
 //   menu:<item>         chooses the menu item (e.g. menu:FileSaveAs)
 //   screenshot:<file>   saves a picture of the front session window
@@ -23,6 +24,9 @@ class cSuperSessionDoc;
 //   pane:<n>            shows pane n (1 Setup ... 4 Verify, 5 Virtual Press Run)
 //   key:<code>          the window's arrow-key handling (28, 29, -28, -29, 30, 31)
 //   drop:<file>|<file>  drops files on the window, where the shown pane takes them
+//   listdrop:<file>|... drops files on the measurement list shown, as the
+//                       platform delivers a drop
+//   geometry:<file>     writes the name and place of every graph shown
 //   verifydump:<file>   writes the verification pane's samples and the G7
 //                       results of each
 //   vpr:<target>|<training>|<output>|<Lab or CMYK>

@@ -3,6 +3,7 @@
 
 #include "color/CMS.h"
 #include "color/Curve.h"
+#include "color/PressMatchCurveDictionary.h"
 #include "color/QVcolor.h"
 #include "color/SpectralTables.h"
 #include "foundation/Log.h"
@@ -28,20 +29,6 @@ int nColorChannels(QStringView name)
     if (d >= u'A' && d <= u'F')
         return 10 + (d - u'A');
     return 0;
-}
-
-struct MarovelState
-{
-    std::mutex mutex;
-    ColorGlobals::MarovelCurveFactory factory;
-    std::shared_ptr<const ColorGlobals::MarovelCurveMap> curves;
-    bool reportedMissingFactory = false;
-};
-
-MarovelState& marovel()
-{
-    static MarovelState state;
-    return state;
 }
 
 } // namespace
@@ -119,41 +106,15 @@ void ColorGlobals::gSetupReferenceLUTs() {}
 
 void ColorGlobals::setMarovelCurveFactory(MarovelCurveFactory factory)
 {
-    MarovelState& s = marovel();
-    std::lock_guard lock(s.mutex);
-    s.factory = std::move(factory);
+    PressMatchCurveDictionary::current().setCurveMaker(std::move(factory));
 }
 
 void ColorGlobals::generateMarovelCurves()
 {
-    MarovelState& s = marovel();
-    std::lock_guard lock(s.mutex);
-    if (s.curves)
-        return;
-    if (!s.factory) {
-        if (!s.reportedMissingFactory)
-            App::debugLog(
-                QStringLiteral("Press-matching curves requested before their curve class was registered"));
-        s.reportedMissingFactory = true;
-        return;
-    }
-    auto curves = std::make_shared<MarovelCurveMap>();
-    for (int series = 1; series <= 8; ++series) {
-        for (int n = 20; n <= 70; ++n) {
-            std::shared_ptr<cCurve> curve = s.factory(n / 100.0, series);
-            if (!curve)
-                continue;
-            const QString key = QChar(char16_t(64 + series)) + QString::number(n);
-            curve->name = key;
-            curves->insert(key, std::move(curve));
-        }
-    }
-    s.curves = std::move(curves);
+    PressMatchCurveDictionary::current().generate();
 }
 
 std::shared_ptr<const ColorGlobals::MarovelCurveMap> ColorGlobals::marovelCurvesGlobal()
 {
-    MarovelState& s = marovel();
-    std::lock_guard lock(s.mutex);
-    return s.curves;
+    return PressMatchCurveDictionary::current().curves();
 }

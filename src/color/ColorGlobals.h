@@ -42,6 +42,8 @@ void gSetupReferenceLUTs();
 // The curves A20 ... H70 (series letter A-H = 1-8, value at 50 % input 20-70 %)
 // are made by the press-matching curve class, which registers its factory
 // here; the dictionary is built once, completely, before anyone can see it.
+// These go to the dictionary of the installed AppServices
+// (PressMatchCurveDictionary::current()).
 using MarovelCurveFactory = std::function<std::shared_ptr<cCurve>(double magnitude, int series)>;
 using MarovelCurveMap = QMap<QString, std::shared_ptr<cCurve>>;
 void setMarovelCurveFactory(MarovelCurveFactory factory);

@@ -6,6 +6,7 @@
 #include "color/QVcolor.h"
 #include "color/ResourceTexts.h"
 #include "compare/CompToolDatum.h"
+#include "foundation/AppServices.h"
 #include "foundation/Log.h"
 #include "foundation/StringWorks.h"
 #include "measurement/QVcolorList.h"
@@ -44,8 +45,9 @@ ColorStandardsRegistry::~ColorStandardsRegistry() = default;
 
 ColorStandardsRegistry& ColorStandardsRegistry::shared()
 {
-    static ColorStandardsRegistry registry;
-    return registry;
+    static ColorStandardsRegistry builtIn;
+    ColorStandardsRegistry* installed = AppServices::current().standards;
+    return installed ? *installed : builtIn;
 }
 
 iColorListReader* ColorStandardsRegistry::reader() const

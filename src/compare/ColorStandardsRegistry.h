@@ -30,7 +30,7 @@ public:
 
     explicit ColorStandardsRegistry(std::shared_ptr<iColorListReader> reader = {});
     ~ColorStandardsRegistry();
-    // The application's registry.
+    // The registry of the installed AppServices, or the built-in one.
     static ColorStandardsRegistry& shared();
     ColorStandardsRegistry(const ColorStandardsRegistry&) = delete;
     ColorStandardsRegistry& operator=(const ColorStandardsRegistry&) = delete;

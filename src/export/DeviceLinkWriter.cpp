@@ -172,7 +172,8 @@ QByteArray DeviceLinkWriter::createMFT2LUT(const ToneTables& tables)
     return lut;
 }
 
-QByteArray DeviceLinkWriter::build(const cCurveExportInput& input, const QString& description, QString* error)
+QByteArray DeviceLinkWriter::build(const cCurveExportInput& input, const QString& description, QString* error,
+                                   void* libraryPlugin)
 {
     const auto tables = toneTables(input, error);
     if (!tables)
@@ -185,7 +186,7 @@ QByteArray DeviceLinkWriter::build(const cCurveExportInput& input, const QString
 
     QString libraryError;
     std::unique_ptr<std::remove_pointer_t<cmsContext>, ContextDeleter> context(
-        cmsCreateContext(nullptr, &libraryError));
+        cmsCreateContext(libraryPlugin, &libraryError));
     if (!context)
         return fail(libraryFailure(QStringLiteral("the colour-management library could not start"), {}));
     cmsSetLogErrorHandlerTHR(context.get(), collectLibraryError);

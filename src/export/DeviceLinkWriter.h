@@ -41,7 +41,10 @@ QByteArray createMFT2LUT(const ToneTables& tables);
 // The whole profile; `description` is the text of "desc" (the file's name).
 // Empty, with a message, when the curves cannot be used or the library
 // cannot build the base profile.
-QByteArray build(const cCurveExportInput& input, const QString& description, QString* error);
+// `libraryPlugin` is a Little CMS plug-in the export's own library context
+// starts with (nullptr: none); tests use it to make the library refuse a tag.
+QByteArray build(const cCurveExportInput& input, const QString& description, QString* error,
+                 void* libraryPlugin = nullptr);
 
 // cSessionDocRoot.exportOutputCurvesAsDevLink: writes the profile at `path`
 // (an empty path writes nothing and succeeds).

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
 #include "foundation/UserMessages.h"
 
+#include "foundation/AppServices.h"
 #include "foundation/Log.h"
-
-#include <atomic>
 
 namespace {
 
@@ -26,7 +25,6 @@ public:
 };
 
 LoggingUserMessages g_fallback;
-std::atomic<UserMessages*> g_installed{nullptr};
 
 } // namespace
 
@@ -34,11 +32,11 @@ UserMessages::~UserMessages() = default;
 
 UserMessages& UserMessages::current()
 {
-    UserMessages* installed = g_installed.load(std::memory_order_acquire);
+    UserMessages* installed = AppServices::current().messages;
     return installed ? *installed : g_fallback;
 }
 
 UserMessages* UserMessages::install(UserMessages* messages)
 {
-    return g_installed.exchange(messages, std::memory_order_acq_rel);
+    return AppServices::change([messages](AppServices& s) { s.messages = messages; }).messages;
 }

@@ -33,10 +33,10 @@ public:
     // A modal question; Cancel also stands for "closed without an answer".
     virtual Answer ask(const Question& question) = 0;
 
-    // The installed implementation, or the logging fallback.
+    // The implementation in the installed AppServices, or the logging fallback.
     static UserMessages& current();
-    // Installs an implementation (nullptr restores the fallback) and returns
-    // the one it replaces. The caller keeps ownership.
+    // Puts an implementation into the installed AppServices (nullptr restores
+    // the fallback) and returns the one it replaces. The caller keeps ownership.
     static UserMessages* install(UserMessages* messages);
 
     static void show(const QString& text, Kind kind = Kind::Note) { current().message(text, kind); }

@@ -6,17 +6,38 @@
 #include "foundation/StringWorks.h"
 #include "foundation/UserMessages.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
+#include <QDateTime>
+#include <QRegularExpression>
+
 #include <atomic>
+#include <limits>
+#include <cerrno>
+
+#include <signal.h>
+#include <unistd.h>
 
 namespace {
 
 std::atomic<int> g_documentCreationCount{0};
+
+// A save's private folder carries the process's id, so a later start can
+// tell the folders of a process that died mid-save from those in use.
+const QString kSaveFolderPrefix = QStringLiteral("Tonvale2 save ");
+
+bool processIsAlive(qint64 pid)
+{
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+        return false;
+    // EPERM: it exists but belongs to someone else; keep its folder.
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
 
 // The code of a failed file operation, for the "Error: <code> ..." messages.
 // A failure that left no code of its own still shows a non-zero one.
@@ -122,7 +143,8 @@ QString cDocument::safeSaveSetup(const QString& target)
     // in the temporary folder: no other process can have placed a file or a
     // link at the returned path, and nothing exists there until the caller
     // writes it, so a write that never happened cannot pass for an empty one.
-    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/Temp XXXXXX"));
+    QTemporaryDir folder(QDir::tempPath() + u'/' + kSaveFolderPrefix +
+                         QString::number(QCoreApplication::applicationPid()) + QStringLiteral(" XXXXXX"));
     folder.setAutoRemove(false);
     if (!folder.isValid()) {
         App::debugLog(QStringLiteral("cannot create a temporary folder: %1").arg(folder.errorString()));
@@ -133,6 +155,39 @@ QString cDocument::safeSaveSetup(const QString& target)
     }
     m_safeSaveFolders.append(folder.path());
     return folder.filePath(QStringLiteral("Temp ") + QFileInfo(target).fileName());
+}
+
+int cDocument::removeAbandonedSaveFolders(const QString& tempFolder)
+{
+    const QString where = tempFolder.isEmpty() ? QDir::tempPath() : tempFolder;
+    static const QRegularExpression ours(QStringLiteral("^Tonvale2 save (\\d{1,10}) [A-Za-z0-9]{6}$"));
+    // Earlier versions named the folder "Temp XXXXXX" and put one copy of
+    // the session in it; such a folder is only taken when it holds nothing
+    // else and has not been touched for an hour (no save lasts that long).
+    static const QRegularExpression earlier(QStringLiteral("^Temp [A-Za-z0-9]{6}$"));
+    const QDateTime anHourAgo = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    int removed = 0;
+    const QFileInfoList folders =
+        QDir(where).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& folder : folders) {
+        if (folder.isSymLink() || folder.ownerId() != ::geteuid())
+            continue;
+        bool abandoned = false;
+        if (const QRegularExpressionMatch m = ours.match(folder.fileName()); m.hasMatch()) {
+            abandoned = !processIsAlive(m.captured(1).toLongLong());
+        } else if (earlier.match(folder.fileName()).hasMatch() && folder.lastModified() < anHourAgo) {
+            const QFileInfoList inside =
+                QDir(folder.filePath()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+            abandoned = inside.size() == 1 && inside.first().isFile() && !inside.first().isSymLink() &&
+                        inside.first().fileName().startsWith(u"Temp ") &&
+                        StringWorks::endsWith(inside.first().fileName(), u".sess2");
+        }
+        if (abandoned && QDir(folder.filePath()).removeRecursively())
+            ++removed;
+    }
+    if (removed > 0)
+        App::debugLog(QStringLiteral("removed %1 folder(s) of unfinished saves from \"%2\"").arg(removed).arg(where));
+    return removed;
 }
 
 QString cDocument::safeSaveCleanup(const QString& target, const QString& written)

@@ -28,7 +28,10 @@ class QPainter;
 //   filespec = safeSaveCleanup(target, written);  // empty: the save failed
 // The target is replaced only by an atomic rename of a complete new file
 // written beside it (QSaveFile), so the previous contents survive any
-// failure, and every failure is reported through UserMessages.
+// failure, and every failure is reported through UserMessages. A save whose
+// writer is itself atomic (the session's container commits through
+// QSaveFile) needs neither step and writes the target directly: then a kill
+// mid-save leaves nothing behind at all.
 class cDocument
 {
 public:
@@ -76,6 +79,11 @@ public:
     // not created); for a new target, the target itself. "" (after a
     // message) when no temporary folder can be made.
     virtual QString safeSaveSetup(const QString& target);
+    // Removes what saves of processes that died mid-save (killed, crashed)
+    // left in the temporary folder (QDir::tempPath() when `tempFolder` is
+    // ""): their private folders, whose names carry the dead process's id.
+    // The application calls it once at start. Returns the folders removed.
+    static int removeAbandonedSaveFolders(const QString& tempFolder = QString());
     virtual void saveDocument();
     // Saves under a new file: the save hook runs with no file set and asks
     // for one; when it sets none, the previous file is put back.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
 #pragma once
 
+#include "numerics/SliceMethod.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -29,7 +31,7 @@ QString sliceLookupStatusText(SliceLookupStatus status);
 // patch 12 is the centre, 0, 4, 20 and 24 are the corners.
 //
 // `lookup` finds the C, M, Y and CIE Y that print a requested a*, b* on the
-// slice by one of seven method names (see lookup). Outputs are never
+// slice by one of six methods (SliceMethod). Outputs are never
 // clamped or rounded; an output a method does not write keeps the caller's
 // value (the pinwheel method writes M, Y and CIE Y only).
 //
@@ -84,13 +86,9 @@ public:
     // Direction of (x, y) in degrees, 0 <= angle < 360; (0, 0) gives 0.
     static double hueAngle(double x, double y);
 
-    // The method named by SliceSettings::current() at this call.
-    [[nodiscard]] SliceLookupStatus lookup(double a, double b, double& C, double& M, double& Y, double& cieY);
-    // Method names, compared without regard to letter case: "halfAverage",
-    // "extremes", "centerPatch", "closest", "quads", "pinwheel" and
-    // "pinwheelAvg" (the same method; avgPinwheel chooses blocks). An empty
-    // name runs "pinwheel"; any other name gives the values of patch 0.
-    [[nodiscard]] SliceLookupStatus lookup(QStringView method, double a, double b, double& C, double& M,
+    // The neutral point by `method`. Pinwheel leaves C as the caller passed
+    // it (avgPinwheel chooses its blocks); the others write all four.
+    [[nodiscard]] SliceLookupStatus lookup(SliceMethod method, double a, double b, double& C, double& M,
                                            double& Y, double& cieY);
 
     // One tab-separated line per patch: prefix + index, C, M and Y as

@@ -5,7 +5,6 @@
 #include "numerics/cSurface.h"
 
 #include "foundation/Averager.h"
-#include "numerics/SliceSettings.h"
 
 #include <cmath>
 #include <limits>
@@ -69,37 +68,19 @@ QString sliceLookupStatusText(SliceLookupStatus status)
     return QString();
 }
 
-SliceLookupStatus cSurface::lookup(double a, double b, double& C, double& M, double& Y, double& cieY)
-{
-    const QString method = SliceSettings::current().sliceInterpMethod();
-    return lookup(method, a, b, C, M, Y, cieY);
-}
-
-SliceLookupStatus cSurface::lookup(QStringView method, double a, double b, double& C, double& M, double& Y,
+SliceLookupStatus cSurface::lookup(SliceMethod method, double a, double b, double& C, double& M, double& Y,
                                    double& cieY)
 {
-    const auto is = [method](QStringView name) { return method.compare(name, Qt::CaseInsensitive) == 0; };
     Outputs out{C, M, Y, cieY};
-    SliceLookupStatus status;
-    bool pinwheel = false;
-    if (method.isEmpty()) {
-        pinwheel = true;
-        status = pinwheelLookup(a, b, out);
-    } else if (is(u"halfAverage")) {
-        status = halfAverageLookup(a, b, out);
-    } else if (is(u"extremes")) {
-        status = cornerLookup({0, 20, 4, 24}, a, b, out);
-    } else if (is(u"centerPatch")) {
-        status = cornerLookup({12, 12, 12, 12}, a, b, out);
-    } else if (is(u"closest")) {
-        status = closestLookup(a, b, out);
-    } else if (is(u"quads")) {
-        status = quadsLookup(a, b, out);
-    } else if (is(u"pinwheel") || is(u"pinwheelAvg")) {
-        pinwheel = true;
-        status = pinwheelLookup(a, b, out);
-    } else {
-        status = cornerLookup({0, 0, 0, 0}, a, b, out);
+    SliceLookupStatus status = SliceLookupStatus::Ok;
+    const bool pinwheel = method == SliceMethod::Pinwheel;
+    switch (method) {
+    case SliceMethod::Pinwheel: status = pinwheelLookup(a, b, out); break;
+    case SliceMethod::HalfAverage: status = halfAverageLookup(a, b, out); break;
+    case SliceMethod::Extremes: status = cornerLookup({0, 20, 4, 24}, a, b, out); break;
+    case SliceMethod::CenterPatch: status = cornerLookup({12, 12, 12, 12}, a, b, out); break;
+    case SliceMethod::Closest: status = closestLookup(a, b, out); break;
+    case SliceMethod::Quads: status = quadsLookup(a, b, out); break;
     }
     if (status != SliceLookupStatus::Ok)
         return status;

@@ -3,6 +3,7 @@
 
 #include "foundation/NumberText.h"
 #include "foundation/REALEasyPrefs.h"
+#include "numerics/SliceMethod.h"
 #include "session/SessionKeyReader.h"
 
 #include <algorithm>
@@ -73,11 +74,7 @@ std::span<const cRunOptionField> runOptionFields()
 
 const QStringList& cRunOptions::sliceMethodNames()
 {
-    static const QStringList names{QStringLiteral("halfAverage"), QStringLiteral("extremes"),
-                                   QStringLiteral("centerPatch"), QStringLiteral("closest"),
-                                   QStringLiteral("quads"),       QStringLiteral("pinwheel"),
-                                   QStringLiteral("pinwheelAvg")};
-    return names;
+    return SliceMethods::names();
 }
 
 cRunOptions::cRunOptions()

@@ -234,6 +234,10 @@ protected:
     virtual void optionsMatchMethodChanged();
     // The inputs of the calculation steps, taken from this run's properties.
     cRunCalcInput calcInput(iRunCalcHooks* hooks) const;
+    // A calculation step could not run: lastCalculationError becomes the
+    // reason, and the user of a session is told through it (once per reason).
+    void calculationFailed(const QString& reason);
+    void calculationMadeCurves();
 
 private:
     bool setMatchesLayout(const QVcolorList& set, const QVcolorList& reference, int rows) const;

@@ -153,6 +153,10 @@ void cSessionDocRoot::calcAggregateCurve()
         // Nothing included: curves of an earlier average would be stale, and
         // must neither be shown nor exported.
         dropStaleCurves();
+        // Sets the user included, each left out of the average (and reported
+        // as such): the curves cannot be calculated.
+        if (std::any_of(measLists.begin(), measLists.end(), [](const auto& set) { return set->selected; }))
+            calculationFailed(QStringLiteral("none of the included measurement sets can be averaged"));
         emit setsChanged();
         return;
     }

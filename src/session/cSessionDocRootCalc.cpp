@@ -8,6 +8,7 @@
 #include "foundation/Log.h"
 #include "measurement/AggregateList.h"
 #include "session/SessionViews.h"
+#include "session/cSuperSessionDoc.h"
 #include "session/calc/G7Curves.h"
 #include "session/calc/OutputCurvePoints.h"
 #include "session/calc/ReferenceCurves.h"
@@ -89,10 +90,10 @@ void cSessionDocRoot::calculateG7Curves()
         m_options.sliceInterpMethod = result.sliceInterpMethod;
     if (result.ok) {
         finalDeviceCurves = std::move(result.finalDeviceCurves);
-        lastCalculationError.clear();
+        calculationMadeCurves();
     } else {
-        lastCalculationError = result.error;
         App::debugLog(QStringLiteral("\"%1\": no G7 curves: %2").arg(name, result.error));
+        calculationFailed(result.error);
     }
 }
 
@@ -101,10 +102,26 @@ void cSessionDocRoot::calculateTVICurves()
     std::vector<std::shared_ptr<cCurve>> curves = RunCalc::calculateTVICurves(calcInput(nullptr));
     if (curves.size() == 4) {
         finalDeviceCurves = std::move(curves);
-        lastCalculationError.clear();
+        calculationMadeCurves();
     } else {
-        lastCalculationError = QStringLiteral("The TVI references or the measured ramps are missing.");
+        calculationFailed(QStringLiteral("The TVI references or the measured ramps are missing."));
     }
+}
+
+void cSessionDocRoot::calculationFailed(const QString& reason)
+{
+    lastCalculationError = reason;
+    // A run outside a session (a verification sample, a comparison's
+    // reference) is read, not calculated for the user: it only keeps the reason.
+    if (const std::shared_ptr<cSuperSessionDoc> session = superDoc())
+        session->tellCalculationProblem(*this, reason);
+}
+
+void cSessionDocRoot::calculationMadeCurves()
+{
+    lastCalculationError.clear();
+    if (const std::shared_ptr<cSuperSessionDoc> session = superDoc())
+        session->calculationSucceeded(*this);
 }
 
 void cSessionDocRoot::setupOutputCurvePoints(double step)

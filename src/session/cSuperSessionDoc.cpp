@@ -3,6 +3,7 @@
 
 #include "color/Curve.h"
 #include "foundation/Log.h"
+#include "foundation/UserMessages.h"
 #include "session/SessionViews.h"
 #include "session/cSessionDocCurve.h"
 
@@ -98,9 +99,36 @@ void cSuperSessionDoc::removeRun(const cSessionDocCurve* run)
     const auto found = std::find_if(mySessRunDocs.begin(), mySessRunDocs.end(),
                                     [run](const auto& r) { return r.get() == run; });
     if (found != mySessRunDocs.end()) {
+        std::erase_if(m_toldProblems, [run](const ToldProblem& p) { return p.run == run; });
         mySessRunDocs.erase(found);
         emit runListChanged();
     }
+}
+
+QString cSuperSessionDoc::calculationProblemMessage(const QString& runName, const QString& reason)
+{
+    QString line = reason;
+    if (!line.isEmpty())
+        line[0] = line[0].toUpper();
+    if (!line.endsWith(u'.'))
+        line += u'.';
+    return QStringLiteral("The curves of \"%1\" could not be calculated.\n").arg(runName) + line;
+}
+
+void cSuperSessionDoc::tellCalculationProblem(const cSessionDocRoot& run, const QString& reason)
+{
+    // Only the latest problem of a run stands; an older one was mended.
+    std::erase_if(m_toldProblems, [&](const ToldProblem& p) { return p.run == &run && p.reason != reason; });
+    if (std::any_of(m_toldProblems.begin(), m_toldProblems.end(),
+                    [&reason](const ToldProblem& p) { return p.reason == reason; }))
+        return;
+    m_toldProblems.push_back({&run, reason});
+    UserMessages::show(calculationProblemMessage(run.name, reason), UserMessages::Kind::Caution);
+}
+
+void cSuperSessionDoc::calculationSucceeded(const cSessionDocRoot& run)
+{
+    std::erase_if(m_toldProblems, [&run](const ToldProblem& p) { return p.run == &run; });
 }
 
 std::shared_ptr<QVcolorList> cSuperSessionDoc::addMeasurementFile(const QString& path)

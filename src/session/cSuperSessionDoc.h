@@ -102,6 +102,16 @@ public:
     // The file was read with measurement sets that could not be read.
     bool isDamaged() const { return m_damaged; }
 
+    // A run's calculation could not run (a missing built-in table, no
+    // aggregate, a failed solve): the user is told once, with the reason.
+    // The same reason from other runs (the runs based on it, recalculated
+    // after it) is not told again until the run that told it calculates.
+    void tellCalculationProblem(const cSessionDocRoot& run, const QString& reason);
+    // The run's calculation made its curves: what it told is done with.
+    void calculationSucceeded(const cSessionDocRoot& run);
+    // The message of a calculation problem.
+    static QString calculationProblemMessage(const QString& runName, const QString& reason);
+
     // --- runs ------------------------------------------------------------------------
     // A new run with the session's method and TVI curves, named "Run 1 -
     // Calibration" or "Run <n + 1> -Verification<n>" (n runs so far),
@@ -197,7 +207,9 @@ private:
     void relay(const cSessionDocRoot* changed);
     void pause(int milliseconds);
     void linkLoadedSources(cSessionLoadReport& report);
-    bool writeSessionFile(const QString& path, QString* error);
+    // The whole session file, committed to path, or into *bytes (not
+    // written) when bytes is given.
+    bool writeSessionFile(const QString& path, QString* error, QByteArray* bytes = nullptr);
 
     std::int32_t mCurvecalcmethod = 1;
     std::shared_ptr<cCurve> mTvireferencecurve[4];
@@ -206,6 +218,12 @@ private:
     int m_busy = 0;
     bool m_damaged = false;
     QString m_damagedFile;
+    struct ToldProblem
+    {
+        const cSessionDocRoot* run;
+        QString reason;
+    };
+    std::vector<ToldProblem> m_toldProblems;
     // Runs whose curve change still has to be relayed, while a relay runs.
     std::vector<const cSessionDocRoot*> m_pendingRelays;
     bool m_relaying = false;

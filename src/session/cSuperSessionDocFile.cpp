@@ -175,13 +175,26 @@ bool cSuperSessionDoc::saveSessionDocument()
     }
 
     BusyScope busy(*this);
-    const QString written = safeSaveSetup(target);
+    // Both ways write through QSaveFile: a complete new file replaces the
+    // target in one rename, and a save that fails or is killed half-way
+    // leaves the target as it was and no copy anywhere (no detour through
+    // the temporary folder, where a killed save would leave one).
     QString error;
-    if (!written.isEmpty() && !writeSessionFile(written, &error))
+    QString result = target;
+    if (QFileInfo::exists(target)) {
+        // Over an existing file: the complete archive replaces it through
+        // smartSave, which reports a file error with its code.
+        QByteArray bytes;
+        if (!writeSessionFile(target, &error, &bytes)) {
+            App::debugLog(QStringLiteral("saving \"%1\" failed: %2").arg(target, error));
+            result.clear();
+        } else {
+            result = smartSave(QString(), target, bytes, QStringLiteral("sessDoc"));
+        }
+    } else if (!writeSessionFile(target, &error)) {
         App::debugLog(QStringLiteral("saving \"%1\" failed: %2").arg(target, error));
-    // Finishes a complete file into the target, or drops what is left of a
-    // failed one; the target keeps its old contents unless a new one is whole.
-    const QString result = written.isEmpty() ? QString() : safeSaveCleanup(target, written);
+        result.clear();
+    }
     filespec = result;
     if (result.isEmpty()) {
         UserMessages::show(saveFailureMessage(), UserMessages::Kind::Stop);
@@ -198,7 +211,7 @@ bool cSuperSessionDoc::saveSessionDocument()
     return true;
 }
 
-bool cSuperSessionDoc::writeSessionFile(const QString& path, QString* error)
+bool cSuperSessionDoc::writeSessionFile(const QString& path, QString* error, QByteArray* bytes)
 {
     const auto fail = [error](const QString& why) {
         if (error)
@@ -258,6 +271,10 @@ bool cSuperSessionDoc::writeSessionFile(const QString& path, QString* error)
             return fail(why);
     }
     QString why;
+    if (bytes) {
+        *bytes = container->toBytes(&why);
+        return bytes->isEmpty() ? fail(why) : true;
+    }
     if (!container->commit(&why))
         return fail(why);
     return true;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <lcms2.h>
+#include <lcms2_plugin.h>
 
 #include <cmath>
 #include <map>
@@ -349,4 +350,44 @@ TEST(DeviceLinkExport, RefusedWithoutCurvesAndWhenTheFileCannotBeWritten)
         DeviceLinkWriter::exportOutputCurvesAsDevLink(bentRun(), dir.filePath(QStringLiteral("folder.icc")));
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(DeviceLinkWriter::exportOutputCurvesAsDevLink(bentRun(), QString()).ok);
+}
+
+namespace {
+
+// A tag plug-in for the library: the copyright tag of a version 2 profile
+// gets a type the library has no handler for, so storing the program's own
+// notice (written after the profile became version 2.4) fails, while the
+// library's own version 4 texts of the base profile are stored as usual.
+cmsTagTypeSignature copyrightTypeRefusedInVersion2(cmsFloat64Number version, const void*)
+{
+    return version < 4.0 ? static_cast<cmsTagTypeSignature>(0x7a7a7a7a) : cmsSigMultiLocalizedUnicodeType;
+}
+
+} // namespace
+
+TEST(DeviceLinkExport, ACopyrightNoticeTheLibraryDoesNotStoreStopsTheExport)
+{
+    cmsPluginTag refuse{};
+    refuse.base.Magic = cmsPluginMagicNumber;
+    refuse.base.ExpectedVersion = LCMS_VERSION;
+    refuse.base.Type = cmsPluginTagSig;
+    refuse.base.Next = nullptr;
+    refuse.Signature = cmsSigCopyrightTag;
+    refuse.Descriptor.ElemCount = 1;
+    refuse.Descriptor.nSupportedTypes = 2;
+    refuse.Descriptor.SupportedTypes[0] = cmsSigMultiLocalizedUnicodeType;
+    refuse.Descriptor.SupportedTypes[1] = cmsSigTextType;
+    refuse.Descriptor.DecideType = copyrightTypeRefusedInVersion2;
+
+    QString error;
+    EXPECT_TRUE(DeviceLinkWriter::build(bentRun(), QStringLiteral("link.icc"), &error, &refuse).isEmpty());
+    EXPECT_TRUE(error.contains(QStringLiteral("the copyright notice could not be stored"))) << qPrintable(error);
+
+    // The same export without the plug-in stores the notice.
+    error.clear();
+    const QByteArray icc = DeviceLinkWriter::build(bentRun(), QStringLiteral("link.icc"), &error);
+    ASSERT_FALSE(icc.isEmpty()) << qPrintable(error);
+    const Profile profile = openProfile(icc);
+    ASSERT_TRUE(profile);
+    EXPECT_TRUE(cmsIsTag(profile.get(), cmsSigCopyrightTag));
 }

@@ -7,10 +7,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -410,4 +415,62 @@ TEST(SafeSave, intoAReadOnlyFolderFailsWithAMessageAndKeepsTheOriginal)
     ASSERT_EQ(messages.messages().size(), 1);
     EXPECT_TRUE(messages.messageTexts().first().endsWith(QStringLiteral(" creating temporary file")))
         << qPrintable(messages.messageTexts().first());
+}
+
+TEST(SafeSave, theNextStartRemovesTheFoldersOfSavesWhoseProcessDied)
+{
+    QTemporaryDir temp;
+    // A process that has ended: its id names no living process any more.
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(ended.waitForFinished(30'000));
+    const QString deadPid = QString::number(ended.processId());
+    const QString ourPid = QString::number(QCoreApplication::applicationPid());
+    const auto folderWith = [&temp](const QString& name, const QString& file, qint64 ageSeconds) {
+        const QString folder = temp.filePath(name);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        if (!file.isEmpty()) {
+            EXPECT_TRUE(writeAll(folder + u'/' + file, "a whole session"));
+        }
+        const timespec times[2] = {{time(nullptr) - ageSeconds, 0}, {time(nullptr) - ageSeconds, 0}};
+        EXPECT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), times, 0), 0);
+    };
+    struct Case
+    {
+        QString folder, file;
+        qint64 age;
+        bool removed;
+    } cases[] = {
+        {QStringLiteral("Tonvale2 save ") + deadPid + QStringLiteral(" aB3dE9"), QStringLiteral("Temp Job.sess2"), 0,
+         true},
+        {QStringLiteral("Tonvale2 save ") + deadPid + QStringLiteral(" Zz0000"), QString(), 0, true},
+        {QStringLiteral("Tonvale2 save ") + ourPid + QStringLiteral(" aB3dE9"), QStringLiteral("Temp Job.sess2"), 7200,
+         false}, // a save in progress
+        // Earlier versions' folders: only an old one holding nothing but a session copy.
+        {QStringLiteral("Temp q1W2e3"), QStringLiteral("Temp Job.sess2"), 7200, true},
+        {QStringLiteral("Temp r4T5y6"), QStringLiteral("Temp Job.sess2"), 60, false},
+        {QStringLiteral("Temp u7I8o9"), QStringLiteral("notes.txt"), 7200, false},
+        {QStringLiteral("Tonvale2 save x aB3dE9"), QStringLiteral("Temp Job.sess2"), 7200, false},
+        {QStringLiteral("Other program"), QStringLiteral("Temp Job.sess2"), 7200, false},
+    };
+    for (const Case& c : cases)
+        folderWith(c.folder, c.file, c.age);
+
+    EXPECT_EQ(cDocument::removeAbandonedSaveFolders(temp.path()), 3);
+    for (const Case& c : cases)
+        EXPECT_EQ(QFileInfo::exists(temp.filePath(c.folder)), !c.removed) << qPrintable(c.folder);
+
+    // A save's own folder carries this process's id and survives a start of
+    // another instance while the save runs.
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    TestDocument doc;
+    const QString target = temp.filePath(QStringLiteral("Job.sess2"));
+    ASSERT_TRUE(writeAll(target, "old"));
+    const QString written = doc.safeSaveSetup(target);
+    qunsetenv("TMPDIR");
+    const QString folder = QFileInfo(written).absolutePath();
+    EXPECT_TRUE(QFileInfo(folder).fileName().startsWith(QStringLiteral("Tonvale2 save ") + ourPid + u' '))
+        << qPrintable(folder);
+    EXPECT_EQ(cDocument::removeAbandonedSaveFolders(temp.path()), 0);
+    EXPECT_TRUE(QFileInfo::exists(folder));
 }

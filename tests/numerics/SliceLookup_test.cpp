@@ -2,7 +2,8 @@
 // Neutral-point lookup of a gray-balance slice by every method name.
 #include "SliceFixtures.h"
 
-#include "numerics/SliceSettings.h"
+#include "foundation/AppServices.h"
+#include "numerics/SliceMethod.h"
 #include "numerics/cSurface.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,9 @@ struct Result
 Result look(cSurface& s, QStringView method, double a, double b)
 {
     Result r{SliceLookupStatus::Ok, kCallerC, -8.0, -9.0, -10.0};
-    r.status = s.lookup(method, a, b, r.C, r.M, r.Y, r.cieY);
+    const std::optional<SliceMethod> parsed = SliceMethods::parse(method);
+    EXPECT_TRUE(parsed) << method.toString().toStdString();
+    r.status = s.lookup(parsed.value_or(SliceMethod::Pinwheel), a, b, r.C, r.M, r.Y, r.cieY);
     return r;
 }
 
@@ -42,14 +45,13 @@ void expectUntouched(const Result& r)
 } // namespace
 
 // On an affine slice every method reproduces the affine values at the point
-// it answers for: the interpolating methods at the request, "centerPatch" at
-// the centre patch and an unknown name at patch 0. The pinwheel writes no C.
+// it answers for: the interpolating methods at the request and "centerPatch"
+// at the centre patch. The pinwheel writes no C.
 TEST(SliceLookup, everyMethodNameOnAnAffineSlice)
 {
     const double a = 3.0, b = 4.0; // inside the cell (0,0)-(10,10) of the grid
     const SliceFixtures::Values atRequest = affineAt(a, b);
     const SliceFixtures::Values atCentre = affineAt(0, 0);
-    const SliceFixtures::Values atPatch0 = affineAt(-20, -20);
     struct Case
     {
         const char16_t* method;
@@ -71,10 +73,6 @@ TEST(SliceLookup, everyMethodNameOnAnAffineSlice)
         {u"PinWheel", atRequest, false, true},
         {u"pinwheelAvg", atRequest, false, false},
         {u"PINWHEELAVG", atRequest, false, true},
-        {u"", atRequest, false, false},
-        {u"", atRequest, false, true},
-        {u"bogus", atPatch0, true, false},
-        {u"pinwheel ", atPatch0, true, false},
     };
     for (const Case& c : cases) {
         const QString method = QString::fromUtf16(c.method);
@@ -90,22 +88,35 @@ TEST(SliceLookup, everyMethodNameOnAnAffineSlice)
     }
 }
 
-TEST(SliceLookup, methodComesFromTheSettingsAtEveryCall)
+// A name no method has is refused with its message where the text enters;
+// it never reaches a lookup (which used to answer with patch 0).
+TEST(SliceLookup, unknownMethodNamesAreRefusedWithAMessage)
 {
-    cSurface s = affineSlice();
-    double C = kCallerC, M = 0, Y = 0, cieY = 0;
-    // Without installed settings the built-in store answers "pinwheel".
-    EXPECT_EQ(SliceSettings::current().sliceInterpMethod(), QStringLiteral("pinwheel"));
-    ASSERT_EQ(s.lookup(3, 4, C, M, Y, cieY), SliceLookupStatus::Ok);
-    EXPECT_EQ(C, kCallerC);
+    for (const char16_t* text : {u"", u"bogus", u"pinwheel ", u"quad", u"centre"}) {
+        QString error;
+        EXPECT_FALSE(SliceMethods::parse(QStringView(text), &error)) << QString::fromUtf16(text).toStdString();
+        EXPECT_EQ(error, QStringLiteral("Unknown gray-slice lookup method \"%1\".").arg(QString::fromUtf16(text)));
+    }
+    // Every accepted name parses, and a method's name parses to it again.
+    for (const QString& name : SliceMethods::names())
+        EXPECT_TRUE(SliceMethods::parse(name)) << name.toStdString();
+    for (SliceMethod m : {SliceMethod::Pinwheel, SliceMethod::HalfAverage, SliceMethod::Extremes,
+                          SliceMethod::CenterPatch, SliceMethod::Closest, SliceMethod::Quads})
+        EXPECT_EQ(SliceMethods::parse(SliceMethods::name(m)), m);
+}
 
-    StoredSliceSettings settings(QStringLiteral("centerPatch"));
-    const ScopedSliceSettings installed(settings);
-    ASSERT_EQ(s.lookup(3, 4, C, M, Y, cieY), SliceLookupStatus::Ok);
-    EXPECT_NEAR(M, affineAt(0, 0).M, 1e-12);
-    settings.setSliceInterpMethod(QStringLiteral("quads"));
-    ASSERT_EQ(s.lookup(3, 4, C, M, Y, cieY), SliceLookupStatus::Ok);
-    EXPECT_NEAR(M, affineAt(3, 4).M, 1e-9);
+TEST(SliceLookup, theApplicationDefaultIsPartOfTheServices)
+{
+    EXPECT_EQ(SliceMethods::applicationDefault(), SliceMethod::Pinwheel);
+    {
+        AppServices services = AppServices::current();
+        services.sliceMethod = SliceMethod::Quads;
+        const ScopedAppServices scope(services);
+        EXPECT_EQ(SliceMethods::applicationDefault(), SliceMethod::Quads);
+        SliceMethods::setApplicationDefault(SliceMethod::Closest);
+        EXPECT_EQ(SliceMethods::applicationDefault(), SliceMethod::Closest);
+    }
+    EXPECT_EQ(SliceMethods::applicationDefault(), SliceMethod::Pinwheel);
 }
 
 // Hub (0, 0) with M 100; lower spoke (10, 0) with M 140; upper spoke
@@ -309,7 +320,6 @@ TEST(SliceLookup, failuresAreReportedAndWriteNothing)
         {"pinwheel, 12 patches", small, u"pinwheel", 0, 0, SliceLookupStatus::TooFewPatches},
         {"closest, empty", empty, u"closest", 0, 0, SliceLookupStatus::TooFewPatches},
         {"halfAverage, empty", empty, u"halfAverage", 0, 0, SliceLookupStatus::TooFewPatches},
-        {"unknown, empty", empty, u"bogus", 0, 0, SliceLookupStatus::TooFewPatches},
         {"pinwheel, NaN", affineSlice(), u"pinwheel", nan, 0, SliceLookupStatus::NoEnclosingSpokes},
         {"extremes, NaN", affineSlice(), u"extremes", nan, 0, SliceLookupStatus::NotFinite},
         {"closest, NaN", affineSlice(), u"closest", 0, nan, SliceLookupStatus::NotFinite},

@@ -6,7 +6,8 @@
 #include "color/ColorGlobals.h"
 #include "color/Curve.h"
 #include "measurement/QVcolorList.h"
-#include "numerics/SliceSettings.h"
+#include "foundation/AppServices.h"
+#include "numerics/SliceMethod.h"
 #include "pressmatch/PressMatch.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
@@ -298,8 +299,9 @@ std::vector<double> cmyDeviceValues(const cSessionDocRoot& run)
 
 TEST_F(RunRelay, aRunKeepsTheSliceLookupMethodOfItsFirstCalculation)
 {
-    StoredSliceSettings application(QStringLiteral("quads"));
-    ScopedSliceSettings scope(application);
+    AppServices application = AppServices::current();
+    application.sliceMethod = SliceMethod::Quads;
+    const ScopedAppServices scope(application);
     PressCondition cast;
     cast.castA = 3;
     cast.castB = 4;
@@ -311,7 +313,7 @@ TEST_F(RunRelay, aRunKeepsTheSliceLookupMethodOfItsFirstCalculation)
     const std::vector<double> byQuads = cmyDeviceValues(*run);
     ASSERT_EQ(byQuads.size(), 3u * 52u);
 
-    application.setSliceInterpMethod(QStringLiteral("closest"));
+    SliceMethods::setApplicationDefault(SliceMethod::Closest);
     run->calcAggregateCurve();
     EXPECT_EQ(run->options().sliceInterpMethod, qs("quads"));
     EXPECT_EQ(cmyDeviceValues(*run), byQuads); // computed as stored with the run
@@ -322,7 +324,7 @@ TEST_F(RunRelay, aRunKeepsTheSliceLookupMethodOfItsFirstCalculation)
     other->calcAggregateCurve();
     EXPECT_EQ(other->options().sliceInterpMethod, qs("closest"));
     EXPECT_NE(cmyDeviceValues(*other), byQuads);
-    EXPECT_EQ(SliceSettings::current().sliceInterpMethod(), qs("closest"));
+    EXPECT_EQ(SliceMethods::applicationDefault(), SliceMethod::Closest);
 }
 
 // --- press-matching curves ------------------------------------------------------------

@@ -165,6 +165,65 @@ TEST_F(SessionOperations, aCalculationThatCannotRunSaysWhyAndTheNextOneClearsIt)
     EXPECT_EQ(run->finalDeviceCurves.size(), 4u);
 }
 
+// The user hears of a calculation that cannot run once, with the reason:
+// not again for the runs based on it, nor at every later recalculation;
+// again once the cause was mended and comes back.
+TEST_F(SessionOperations, aCalculationThatCannotRunIsToldOncePerCause)
+{
+    const QString file = printedFile(QStringLiteral("p.txt"), Target::P2P25, {{8, 6, 10, 12}, 2, -3});
+    const auto session = cSuperSessionDoc::create();
+    session->display();
+    const auto a = session->mySessRunDocs.front();
+    const auto b = session->newSession();
+    const auto c = session->newSession();
+    for (const auto& run : {a, b, c}) {
+        ASSERT_TRUE(run->addMeasurementFile(file));
+        run->calcAggregateCurve();
+    }
+    b->setSourceCurves(a);
+    c->setSourceCurves(a);
+    EXPECT_TRUE(messages.messages().isEmpty()) << qPrintable(messages.messageTexts().join(u'\n'));
+
+    const QString reason = QStringLiteral("The TVI references or the measured ramps are missing.");
+    const QString told = cSuperSessionDoc::calculationProblemMessage(a->name, reason);
+    EXPECT_EQ(told, QStringLiteral("The curves of \"%1\" could not be calculated.\n%2").arg(a->name, reason));
+    session->setCurveCalcMethod(2); // TVI, without the session's TVI aims
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(session->recalcSessions(false));
+        a->calcAggregateCurve();
+        b->calcAggregateCurve();
+    }
+    for (const auto& run : {a, b, c})
+        EXPECT_EQ(run->lastCalculationError, reason);
+    ASSERT_EQ(messages.messages().size(), 1) << qPrintable(messages.messageTexts().join(u'\n'));
+    EXPECT_EQ(messages.messageTexts().first(), told);
+    EXPECT_EQ(messages.messages().first().kind, UserMessages::Kind::Caution);
+
+    // Mended, then back: told once more.
+    session->setCurveCalcMethod(1);
+    ASSERT_TRUE(session->recalcSessions(false));
+    EXPECT_EQ(messages.messages().size(), 1);
+    session->setCurveCalcMethod(2);
+    ASSERT_TRUE(session->recalcSessions(false));
+    ASSERT_TRUE(session->recalcSessions(false));
+    EXPECT_EQ(messages.messages().size(), 2);
+
+    // Every included set left out of the average is a cause of its own.
+    session->setCurveCalcMethod(1);
+    ASSERT_TRUE(session->recalcSessions(false));
+    messages.clear();
+    const QString other = printedFile(QStringLiteral("it8.txt"), Target::IT874);
+    c->allowNonP2Ptarget = true;
+    ASSERT_TRUE(c->addMeasurementFile(other));
+    c->measLists.front()->selected = false;
+    c->calcAggregateCurve();
+    c->calcAggregateCurve();
+    EXPECT_EQ(c->lastCalculationError, qs("none of the included measurement sets can be averaged"));
+    EXPECT_EQ(messages.messageTexts().filter(QStringLiteral("could not be calculated")),
+              QStringList{cSuperSessionDoc::calculationProblemMessage(
+                  c->name, QStringLiteral("none of the included measurement sets can be averaged"))});
+}
+
 TEST_F(SessionOperations, notesOfAMillionCharactersComeBackWhole)
 {
     QString note;

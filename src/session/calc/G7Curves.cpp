@@ -11,7 +11,7 @@
 #include "measurement/QVcolorList.h"
 #include "numerics/NumericsError.h"
 #include "numerics/RegressionSolver.h"
-#include "numerics/SliceSettings.h"
+#include "numerics/SliceMethod.h"
 #include "numerics/cSurface.h"
 #include "session/cGrayAimCurve.h"
 #include "session/calc/RunCalcHooks.h"
@@ -167,7 +167,7 @@ void logSlice(int n, double a, double b, double c0, double C, double M, double Y
 }
 
 GrayBalanceCurves sliceGrayBalance(const cRunCalcInput& in, const RunCalc::SliceList& slices,
-                                   const cGrayAimCurve& aim, const ToneCurves& tone, const QString& method,
+                                   const cGrayAimCurve& aim, const ToneCurves& tone, SliceMethod method,
                                    Plotter& plot)
 {
     GrayBalanceCurves g{named(std::make_shared<cCurve>(), QStringLiteral("Y2c_gbc")),
@@ -200,7 +200,7 @@ GrayBalanceCurves sliceGrayBalance(const cRunCalcInput& in, const RunCalc::Slice
         if (status != SliceLookupStatus::Ok)
             throw Stop{QStringLiteral("the gray slice at %1 % cyan gives no neutral point by the method "
                                       "\"%2\": %3")
-                           .arg(num(c0 / 2.55), method, sliceLookupStatusText(status))};
+                           .arg(num(c0 / 2.55), SliceMethods::name(method), sliceLookupStatusText(status))};
         double Yr = m + f * (Ys - m);
         if (Yr < m)
             Yr = m + 0.0001;
@@ -318,7 +318,7 @@ QString missingInput(const cRunCalcInput& in)
     return {};
 }
 
-void solve(const cRunCalcInput& in, cG7Result& r)
+void solve(const cRunCalcInput& in, SliceMethod method, cG7Result& r)
 {
     const bool plotting = in.hooks && in.hooks->showCurveView();
     curveGlobals::setShowCurveView(plotting);
@@ -357,7 +357,7 @@ void solve(const cRunCalcInput& in, cG7Result& r)
             yellow = g.yellow;
         } else {
             const GrayBalanceCurves g =
-                sliceGrayBalance(in, *r.sliceSet, aim, tone, r.sliceInterpMethod, plot);
+                sliceGrayBalance(in, *r.sliceSet, aim, tone, method, plot);
             g.cyan->name = QStringLiteral("Y2c_gb");
             g.magenta->name = QStringLiteral("Y2m_gb");
             g.yellow->name = QStringLiteral("Y2y_gb");
@@ -398,12 +398,18 @@ void solve(const cRunCalcInput& in, cG7Result& r)
 cG7Result RunCalc::calculateG7Curves(const cRunCalcInput& in)
 {
     cG7Result r;
-    r.sliceInterpMethod =
-        in.sliceInterpMethod.isEmpty() ? SliceSettings::current().sliceInterpMethod() : in.sliceInterpMethod;
-    r.error = missingInput(in);
+    // The run's method, or the application's default when the run has none
+    // yet. A name no method has is refused, never answered by some patch.
+    std::optional<SliceMethod> method = SliceMethods::applicationDefault();
+    if (in.sliceInterpMethod.isEmpty())
+        r.sliceInterpMethod = SliceMethods::name(*method);
+    else if ((method = SliceMethods::parse(in.sliceInterpMethod, &r.error)))
+        r.sliceInterpMethod = in.sliceInterpMethod;
+    if (r.error.isEmpty())
+        r.error = missingInput(in);
     if (r.error.isEmpty()) {
         try {
-            solve(in, r);
+            solve(in, *method, r);
         } catch (const Stop& stop) {
             r.error = stop.why;
         } catch (const NumericsError& e) {

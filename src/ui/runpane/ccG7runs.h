@@ -447,6 +447,8 @@ private:
 
     // Measurement sets (ccG7runsSets.cpp)
     void rebuildMeasList();
+    // Orders the rows by a column, ascending and descending in turn.
+    void sortMeasList(int column);
     void startLoading(const std::shared_ptr<PendingFiles>& files);
     void finishLoading(const PendingFiles& files);
     bool listEvent(QObject* watched, QEvent* event);
@@ -497,5 +499,7 @@ private:
     bool m_loading = false;
     bool m_analyzeStale = false;
     int m_redraws = 0;
+    int m_sortColumn = -1;
+    bool m_sortDescending = false;
     int m_shownPage = 0;
 };

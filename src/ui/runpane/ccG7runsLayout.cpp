@@ -423,6 +423,8 @@ void ccG7runs::_CreateControls1()
     sets->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     sets->setDragEnabled(false);
     sets->setShowGrid(false);
+    // Sheets of one job share the start of their names: keep both ends.
+    sets->setTextElideMode(Qt::ElideMiddle);
     sets->setShadeAlternateRows(false);
     sets->printBackColor = sets->printLineColor = sets->printTextColor = QColor(0, 0, 0);
     styleText(sets, sized(kSmallSystem));
@@ -616,6 +618,7 @@ void ccG7runs::connectControls()
     // actions are the user's (clicked, activated); changes are every
     // change, also those made in code (which the loaders block).
     connect(TabPanel1(), &QTabWidget::currentChanged, this, [this](int) { TabPanel1_Change(); });
+    TabPanel1()->installEventFilter(this);
     QVlistBox* output = ListBoxOutput();
     output->cellBackgroundPaint = [this](QPainter& g, const QRect& cell, int row, int column) {
         return ListBoxOutput_CellBackgroundPaint(g, cell, row, column);
@@ -706,6 +709,10 @@ void ccG7runs::connectControls()
     connect(buttonMeasPlus(), &UtilityButton::action, this, &ccG7runs::buttonMeasPlus_Action);
     connect(popupBasedOn(), &QVpopupMenu::change, this, &ccG7runs::popupBasedOn_Change);
     popupBasedOn()->installEventFilter(this);
+    // A click on a heading orders the rows on screen (the next rebuild
+    // restores the run's order).
+    sets->horizontalHeader()->setSectionsClickable(true);
+    connect(sets->horizontalHeader(), &QHeaderView::sectionClicked, this, &ccG7runs::sortMeasList);
     connect(checkboxOutputAbsolute(), &QCheckBox::clicked, this, [this] { checkboxOutputAbsolute_Action(); });
     connect(CheckBoxSkipBadSlices(), &QCheckBox::clicked, this, [this] { CheckBoxSkipBadSlices_Action(); });
     connect(buttonSliceView(), &QPushButton::clicked, this, [this] { buttonSliceView_Action(); });

@@ -8,7 +8,9 @@
 #include "ui/compare/ccCurveCompTool.h"
 #include "ui/reports/RunReports.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSignalBlocker>
@@ -97,8 +99,14 @@ void ccG7runs::AddMenuHandlers()
 bool ccG7runs::menuAction(const QString& item, QAction* action)
 {
     Q_UNUSED(action);
-    if (item == u"EditClear")
+    if (item == u"EditClear") {
+        // Delete while typing (the notes, a control point) is the text's:
+        // it never removes a measurement set.
+        const QWidget* focus = QApplication::focusWidget();
+        if (qobject_cast<const QPlainTextEdit*>(focus) || qobject_cast<const QLineEdit*>(focus))
+            return false;
         return _EditClear_Action();
+    }
     if (item == u"FileExportMeasurementFile")
         return _FileExportMeasurementFile_Action();
     if (item == u"FilePageSetup")

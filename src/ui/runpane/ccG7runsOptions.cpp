@@ -6,7 +6,7 @@
 #include "ui/runpane/ccG7runs.h"
 
 #include "foundation/UserMessages.h"
-#include "numerics/SliceSettings.h"
+#include "numerics/SliceMethod.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 #include "ui/compare/ccCurveCompTool.h"
@@ -63,13 +63,13 @@ void ccG7runs::loadOptionControls()
     checkboxOutputAbsolute()->setChecked(o.outputCurvesAsAbsolute);
     CheckBox1()->setChecked(o.doGrayBalance);
     PushButtonGrayOptions()->setEnabled(o.doGrayBalance);
-    const QString method =
-        o.sliceInterpMethod.isEmpty() ? SliceSettings::current().sliceInterpMethod() : o.sliceInterpMethod;
+    const SliceMethod method = o.sliceInterpMethod.isEmpty()
+                                   ? SliceMethods::applicationDefault()
+                                   : SliceMethods::parse(o.sliceInterpMethod).value_or(SliceMethod::Pinwheel);
     if (PopupMenu1()->count() > EngineNewWorld)
-        PopupMenu1()->setCurrentIndex(o.sliceInterpPlus ? EngineNewWorld
-                                      : method.compare(QStringLiteral("quads"), Qt::CaseInsensitive) == 0
-                                          ? EngineQuads
-                                          : EnginePinwheel);
+        PopupMenu1()->setCurrentIndex(o.sliceInterpPlus            ? EngineNewWorld
+                                      : method == SliceMethod::Quads ? EngineQuads
+                                                                     : EnginePinwheel);
 }
 
 bool ccG7runs::changeRunOptions(const std::function<void(cRunOptions&)>& change)
@@ -240,9 +240,10 @@ void ccG7runs::PopupMenu1_Change()
         return;
     QString method = mySessionDoc->options().sliceInterpMethod;
     if (row != EngineNewWorld) {
-        method = row == EngineQuads ? QStringLiteral("quads") : QStringLiteral("pinwheel");
+        const SliceMethod chosen = row == EngineQuads ? SliceMethod::Quads : SliceMethod::Pinwheel;
+        method = SliceMethods::name(chosen);
         // The application's choice, for every run that has not chosen yet.
-        StoredSliceSettings::builtIn().setSliceInterpMethod(method);
+        SliceMethods::setApplicationDefault(chosen);
     }
     const bool plus = row == EngineNewWorld;
     changeRunOptions([&](cRunOptions& o) {

@@ -34,8 +34,10 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <numeric>
 
 namespace {
 
@@ -117,6 +119,7 @@ void ccG7runs::busy(bool on)
             listMeasurements()->setEnabled(false);
         }
         ++busyCount;
+        setProperty("busy", true);
         return;
     }
     if (busyCount <= 0)
@@ -129,6 +132,7 @@ void ccG7runs::busy(bool on)
             listMeasurements()->setFocus();
     }
     --busyCount;
+    setProperty("busy", busyCount > 0);
 }
 
 // --- the central refresh ------------------------------------------------------------------------
@@ -230,6 +234,44 @@ bool ccG7runs::listMeasurements_CompareRows(int row1, int row2, int column, int&
     const bool b = list->item(row2, 0) && list->item(row2, 0)->checkState() == Qt::Checked;
     result = a == b ? 0 : (a ? 1 : -1);
     return true;
+}
+
+void ccG7runs::sortMeasList(int column)
+{
+    QVlistBox* list = listMeasurements();
+    if (measListsBusy || list->rowCount() < 2)
+        return;
+    m_sortDescending = column == m_sortColumn ? !m_sortDescending : false;
+    m_sortColumn = column;
+    std::vector<int> order(static_cast<std::size_t>(list->rowCount()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        int result = 0;
+        if (!listMeasurements_CompareRows(a, b, column, result))
+            result =
+                QString::localeAwareCompare(list->item(a, column)->text(), list->item(b, column)->text());
+        return m_sortDescending ? result > 0 : result < 0;
+    });
+    // The rows move whole, with their sets, check boxes and colours.
+    const std::shared_ptr<QVcolorList> selected =
+        list->selectionModel()->hasSelection() ? setOfRow(list, list->currentRow()) : nullptr;
+    std::vector<QList<QTableWidgetItem*>> rows;
+    for (int row : order) {
+        QList<QTableWidgetItem*> cells;
+        for (int c = 0; c < list->columnCount(); ++c)
+            cells.append(list->item(row, c)->clone());
+        rows.push_back(cells);
+    }
+    const QSignalBlocker block(list);
+    measListsBusy = true;
+    for (int row = 0; row < int(rows.size()); ++row)
+        for (int c = 0; c < list->columnCount(); ++c)
+            list->setItem(row, c, rows[std::size_t(row)][c]);
+    list->clearSelection();
+    for (int row = 0; row < list->rowCount(); ++row)
+        if (selected && setOfRow(list, row) == selected)
+            list->selectRow(row);
+    measListsBusy = false;
 }
 
 // --- opening -------------------------------------------------------------------------------------
@@ -541,7 +583,9 @@ void ccG7runs::finishLoading(const PendingFiles& files)
     busy(false);
     flushPendingRedraw();
     ccOverLay1()->setVisible(listMeasurements()->rowCount() == 0);
-    if (!files.skipped.isEmpty())
+    // Other files in a dropped folder (pictures, notes) are no problem to
+    // report, unless they were all there was.
+    if (added == 0 && !files.skipped.isEmpty())
         report.append(QStringLiteral("Not measurement files, left alone: ") +
                       files.skipped.join(QStringLiteral(", ")));
     if (!report.isEmpty()) {

@@ -207,6 +207,8 @@ bool ccG7runs::eventFilter(QObject* watched, QEvent* event)
         return true;
     if (event->type() == QEvent::KeyPress) {
         const int code = keyCodeOf(static_cast<QKeyEvent*>(event));
+        if (watched == static_cast<QObject*>(TabPanel1()) && TabPanel1_KeyDown(code))
+            return true;
         if (watched == static_cast<QObject*>(ListBoxOutput()) && ListBoxOutput_KeyDown(code))
             return true;
     }

@@ -467,6 +467,13 @@ TEST(G7Curves, optionsThatShapeTheCurves)
     // The engine of the application unless the run names its own.
     setMode(run.in, Mode::Slices, "");
     EXPECT_EQ(solved(run.in).sliceInterpMethod, QStringLiteral("pinwheel"));
+    // A name no method has is refused with its reason, never answered by a patch.
+    setMode(run.in, Mode::Slices, "guesswork");
+    const RunCalc::cG7Result unknown = RunCalc::calculateG7Curves(run.in);
+    EXPECT_FALSE(unknown.ok);
+    EXPECT_TRUE(unknown.finalDeviceCurves.empty());
+    EXPECT_EQ(unknown.error, QStringLiteral("Unknown gray-slice lookup method \"guesswork\"."));
+    setMode(run.in, Mode::Slices);
 
     // Missing inputs: no curves, and the reason.
     run.in.referenceCurveK.reset();

@@ -183,6 +183,18 @@ private slots:
         pane.PopupExportFormat()->setCurrentIndex(6);
         QVERIFY(pane.buttonExport()->isEnabled());
 
+        // Excluding the only set takes the curves away, and the buttons with
+        // them; including it again brings them back.
+        const auto set = pane.mySessionDoc->measLists.front();
+        pane.mySessionDoc->setMeasurementIncluded(set, false);
+        pane.flushPendingRedraw();
+        for (QPushButton* b : {pane.buttonExport(), pane.buttonPressReport(), pane.buttonPrintRunReport()})
+            QVERIFY(!b->isEnabled());
+        pane.mySessionDoc->setMeasurementIncluded(set, true);
+        pane.flushPendingRedraw();
+        for (QPushButton* b : {pane.buttonExport(), pane.buttonPressReport(), pane.buttonPrintRunReport()})
+            QVERIFY(b->isEnabled());
+
         // Press-matching output: no export, the reports stay.
         pane.PopupOutputCurves()->setCurrentIndex(12);
         QVERIFY(!pane.buttonExport()->isEnabled());
@@ -385,14 +397,15 @@ private slots:
         ccG7runs& again = paneOf(reopened);
         QVERIFY(again.mySessionDoc->hasMarovelSource());
         QCOMPARE(again.textMarovelInput()->text(), qs("A50, A50, A50, A62"));
-        QVERIFY(again.textMarovelInput()->isVisibleTo(&again) && again.buttonEditMVinput()->isVisibleTo(&again));
+        QVERIFY(again.textMarovelInput()->isVisibleTo(&again) &&
+                again.buttonEditMVinput()->isVisibleTo(&again));
         QCOMPARE(again.popupBasedOn()->currentText(), qs("Marovel Curves..."));
         QVERIFY(!reopened->dirty());
     }
 
     void notesAreTheRunsAndComeBackAfterSaving()
     {
-        ccG7runs& pane = openWith({});
+        ccG7runs& pane = openWith({1});
         const auto session = m_sessions.back();
         const auto run = pane.mySessionDoc;
         session->noteAdditionals = qs("job notes");
@@ -415,6 +428,18 @@ private slots:
         QCOMPARE(again.EditField1()->toPlainText(), qs("Plate set 12\nnew blanket"));
         QCOMPARE(reopened->noteAdditionals, qs("job notes"));
         QVERIFY(!reopened->dirty());
+
+        // Edit > Delete while typing the notes removes no measurement set.
+        again.TabPanel1()->setCurrentIndex(ccG7runs::PageRunNotes);
+        again.window()->activateWindow();
+        again.EditField1()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(again.EditField1()));
+        const std::size_t sets = again.mySessionDoc->measLists.size();
+        again.mySessionDoc->selectedMeas =
+            sets ? again.mySessionDoc->measLists.front() : std::shared_ptr<QVcolorList>();
+        QVERIFY(!again.menuAction(qs("EditClear"), nullptr));
+        QCOMPARE(again.mySessionDoc->measLists.size(), sets);
+        QVERIFY(m_messages.questions().isEmpty());
 
         again.setName(qs(""));
         QCOMPARE(again.textRunName()->text(), QString());

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+class ColorStandardsRegistry;    // compare/ColorStandardsRegistry.h
+class PressMatchCurveDictionary; // color/PressMatchCurveDictionary.h
+class UserMessages;              // foundation/UserMessages.h
+enum class SliceMethod : std::uint8_t; // numerics/SliceMethod.h
+
+// The application-wide services, in one value with one owner: where
+// messages for the user go, the registry of colour standards, the
+// dictionary of press-matching curves and the default gray-slice lookup
+// method. The application installs its services at start-up; a test
+// installs its own with ScopedAppServices and gets the previous ones back
+// when the guard goes, so no test leaks a service into the next.
+//
+// The parts live in the layers above this one; they are only named here, and
+// each part's own header offers its accessor (UserMessages::current(),
+// ColorStandardsRegistry::shared(), ColorGlobals::marovelCurvesGlobal(),
+// SliceMethods::applicationDefault()), which falls back to the built-in
+// service where the installed value holds none.
+//
+// Thread contract: current() and install() may be called from any thread;
+// the objects installed must outlive their installation.
+struct AppServices
+{
+    UserMessages* messages = nullptr;                // nullptr: messages go to the log
+    ColorStandardsRegistry* standards = nullptr;     // nullptr: the built-in registry
+    PressMatchCurveDictionary* pressMatch = nullptr; // nullptr: the built-in dictionary
+    SliceMethod sliceMethod{};                       // the first method, "pinwheel"
+
+    // A copy of the installed services.
+    static AppServices current();
+    // Installs `services` as a whole and returns the ones it replaces.
+    static AppServices install(const AppServices& services);
+    // Changes parts of the installed services in one step (the parts' own
+    // install functions use it) and returns the services as they were.
+    static AppServices change(const std::function<void(AppServices&)>& edit);
+};
+
+// Installs services for the lifetime of the guard, then puts the previous
+// ones back (all parts, also those changed meanwhile).
+class ScopedAppServices
+{
+public:
+    explicit ScopedAppServices(const AppServices& services) : m_previous(AppServices::install(services)) {}
+    ~ScopedAppServices() { AppServices::install(m_previous); }
+    ScopedAppServices(const ScopedAppServices&) = delete;
+    ScopedAppServices& operator=(const ScopedAppServices&) = delete;
+
+private:
+    AppServices m_previous;
+};

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// The application-wide services: one value, one scoped install.
+#include "support/RecordingUserMessages.h"
+
+#include "color/ColorGlobals.h"
+#include "color/Curve.h"
+#include "color/PressMatchCurveDictionary.h"
+#include "compare/ColorStandardsRegistry.h"
+#include "foundation/AppServices.h"
+#include "foundation/UserMessages.h"
+#include "numerics/SliceMethod.h"
+
+#include <gtest/gtest.h>
+
+TEST(AppServices, aScopedInstallGivesEveryPartAndRestoresThePreviousServices)
+{
+    ColorStandardsRegistry& builtInRegistry = ColorStandardsRegistry::shared();
+    PressMatchCurveDictionary& builtInDictionary = PressMatchCurveDictionary::current();
+    const AppServices before = AppServices::current();
+
+    RecordingUserMessages outerMessages, innerMessages;
+    ColorStandardsRegistry outerRegistry, innerRegistry;
+    PressMatchCurveDictionary outerDictionary, innerDictionary;
+    {
+        const ScopedAppServices outer(
+            AppServices{&outerMessages, &outerRegistry, &outerDictionary, SliceMethod::Closest});
+        {
+            const ScopedAppServices inner(
+                AppServices{&innerMessages, &innerRegistry, &innerDictionary, SliceMethod::Quads});
+            UserMessages::show(QStringLiteral("inner"));
+            EXPECT_EQ(&ColorStandardsRegistry::shared(), &innerRegistry);
+            EXPECT_EQ(&PressMatchCurveDictionary::current(), &innerDictionary);
+            EXPECT_EQ(SliceMethods::applicationDefault(), SliceMethod::Quads);
+
+            // The dictionary the colour globals fill is the installed one.
+            ColorGlobals::setMarovelCurveFactory(
+                [](double, int) { return std::make_shared<cCurve>(); });
+            ColorGlobals::generateMarovelCurves();
+            ASSERT_TRUE(ColorGlobals::marovelCurvesGlobal());
+            EXPECT_EQ(ColorGlobals::marovelCurvesGlobal()->size(), 8 * 51);
+            EXPECT_EQ(innerDictionary.curves(), ColorGlobals::marovelCurvesGlobal());
+
+            // A part changed inside the scope goes back with the rest.
+            SliceMethods::setApplicationDefault(SliceMethod::Extremes);
+            UserMessages::install(&outerMessages);
+        }
+        UserMessages::show(QStringLiteral("outer"));
+        EXPECT_EQ(&ColorStandardsRegistry::shared(), &outerRegistry);
+        EXPECT_EQ(&PressMatchCurveDictionary::current(), &outerDictionary);
+        EXPECT_EQ(SliceMethods::applicationDefault(), SliceMethod::Closest);
+        EXPECT_FALSE(outerDictionary.curves()) << "the inner dictionary's curves stay with it";
+    }
+    EXPECT_EQ(innerMessages.messageTexts(), QStringList{QStringLiteral("inner")});
+    EXPECT_EQ(outerMessages.messageTexts(), QStringList{QStringLiteral("outer")});
+
+    const AppServices after = AppServices::current();
+    EXPECT_EQ(after.messages, before.messages);
+    EXPECT_EQ(after.standards, before.standards);
+    EXPECT_EQ(after.pressMatch, before.pressMatch);
+    EXPECT_EQ(after.sliceMethod, before.sliceMethod);
+    EXPECT_EQ(&ColorStandardsRegistry::shared(), &builtInRegistry);
+    EXPECT_EQ(&PressMatchCurveDictionary::current(), &builtInDictionary);
+}

@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// Saves killed at random moments: the session file always opens and holds
+// the last complete save or the one before it, and after one more start
+// nothing of the killed saves stays in the temporary folder.
+//
+// Each round forks a process that opens the session and saves it over itself
+// again and again, each time with another note, until it is killed with
+// SIGKILL after a random (seeded) time. After each complete save the process
+// records the note it saved in a side file, so the test knows which saves
+// were complete when the kill came. A fork of the test, holding the session
+// the test opened, rather than a new program per round keeps the hundred
+// rounds quick under the sanitizers.
+#include "support/RecordingUserMessages.h"
+#include "support/TestPaths.h"
+
+#include "foundation/cDocument.h"
+#include "session/cSuperSessionDoc.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// The note of save number `save` (from 1) of a round: the label, the number,
+// and up to 6,000 characters more, so the file's length changes from one
+// save to the next.
+QString noteOf(const QString& label, int save)
+{
+    return label + QStringLiteral(" save ") + QString::number(save) + u' ' + QString((save * 7919) % 6001, u'n');
+}
+
+QString readText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The forked process, which goes on with the session as the test opened
+// it; it never returns.
+[[noreturn]] void saveUntilKilled(cSuperSessionDoc& session, const QString& record, const QString& label,
+                                  const QString& temp)
+{
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    for (int save = 1;; ++save) {
+        session.noteAdditionals = noteOf(label, save);
+        session.setDirty(true);
+        if (!session.saveSessionDocument())
+            ::_exit(3);
+        QSaveFile out(record);
+        if (!out.open(QIODevice::WriteOnly) || out.write(session.noteAdditionals.toUtf8()) < 0 || !out.commit())
+            ::_exit(4);
+    }
+}
+
+} // namespace
+
+TEST(SessionSaveKilled, atRandomMomentsLeavesAWholeRecentSaveAndNothingInTheTemporaryFolder)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString temp = work.filePath(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(temp));
+    const QString target = work.filePath(QStringLiteral("Job.sess2"));
+    const QString record = work.filePath(QStringLiteral("last complete save"));
+
+    RecordingUserMessages messages;
+    ScopedUserMessages scope(messages);
+    // The session as the last round left its file, opened from it.
+    std::shared_ptr<cSuperSessionDoc> session;
+    std::chrono::microseconds saveTime{};
+    {
+        bool added = false;
+        const auto made = cSuperSessionDoc::openMeasurementFile(
+            TestPaths::referenceData(QStringLiteral("../samples/P2P25_highTVI_warmgray.txt")), &added);
+        ASSERT_TRUE(added);
+        made->filespec = target;
+        made->noteAdditionals = QStringLiteral("made by the test");
+        ASSERT_TRUE(made->saveSessionDocument());
+        session = cSuperSessionDoc::openSessionFile(target);
+        ASSERT_TRUE(session);
+        // How long a save takes here (milliseconds in a release build, tens
+        // under the sanitizers), to spread the kills over the first few.
+        const auto start = std::chrono::steady_clock::now();
+        session->setDirty(true);
+        ASSERT_TRUE(session->saveSessionDocument());
+        saveTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    }
+
+    std::mt19937 random(20261213);
+    // Within the first five saves' time of a round (the first saves of a
+    // forked process are slower, while it copies the pages it writes).
+    std::uniform_int_distribution<long long> delay(0, 5 * std::max<long long>(saveTime.count(), 5'000));
+    static const QRegularExpression numbered(QStringLiteral("^(round \\d+) save (\\d+) "));
+    int roundsWithASave = 0;
+    for (int round = 1; round <= 100; ++round) {
+        const QString label = QStringLiteral("round ") + QString::number(round);
+        const QString current = session->noteAdditionals;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            saveUntilKilled(*session, record, label, temp);
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "round " << round << ": the saving process stopped on its own, status " << status;
+
+        // The last save known complete, and the one after it, which may have
+        // replaced the file just before the kill came.
+        const QString recorded = readText(record);
+        const QRegularExpressionMatch m = numbered.match(recorded);
+        const bool savedThisRound = m.hasMatch() && m.captured(1) == label;
+        const int complete = savedThisRound ? m.captured(2).toInt() : 0;
+        const QString lastComplete = savedThisRound ? recorded : current;
+        const QString next = noteOf(label, complete + 1);
+        if (savedThisRound)
+            ++roundsWithASave;
+
+        session = cSuperSessionDoc::openSessionFile(target);
+        ASSERT_TRUE(session) << "round " << round << ": " << qPrintable(messages.messageTexts().join(u'\n'));
+        ASSERT_TRUE(session->noteAdditionals == lastComplete || session->noteAdditionals == next)
+            << "round " << round << " left the note \"" << qPrintable(session->noteAdditionals.left(30))
+            << "\" after save " << complete << " was complete";
+        ASSERT_EQ(session->mySessRunDocs.size(), 1u) << "round " << round;
+    }
+    EXPECT_TRUE(messages.messages().isEmpty()) << qPrintable(messages.messageTexts().join(u'\n'));
+    EXPECT_GE(roundsWithASave, 5) << "some kills should come after a complete save, " << saveTime.count()
+                                  << " microseconds a save";
+
+    // One more start of the program.
+    cDocument::removeAbandonedSaveFolders(temp);
+    EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}

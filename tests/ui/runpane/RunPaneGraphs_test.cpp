@@ -1,0 +1,362 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// The run pane's graphs and tabs: the series each graph shows with and
+// without gray balance, the output graph's channel tabs, growing a graph
+// over its tab and back, the Measurements layout by the pane's size, the
+// arrow keys and the tab selections a pane takes over.
+#include "measurement/QVcolorList.h"
+#include "session/RunOptions.h"
+#include "session/cSessionDocCurve.h"
+#include "session/cSuperSessionDoc.h"
+#include "support/RecordingUserMessages.h"
+#include "support/TestMain.h"
+#include "ui/compare/ccCurveCompTool.h"
+#include "ui/controls/CustomTabPanelTabs.h"
+#include "ui/controls/QVlistBox.h"
+#include "ui/graphs/GraphCanvases.h"
+#include "ui/graphs/cCurveColorPatch.h"
+#include "ui/runpane/ccG7runs.h"
+#include "ui/runpane/ccGrayControls.h"
+#include "ui/session/wTonvale2.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+QString sample(int sheet)
+{
+    return QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray_sheet%1.txt").arg(sheet);
+}
+
+class PaneViews final : public SessionViews
+{
+public:
+    std::shared_ptr<iSessionWindow> createSessionWindow(cSuperSessionDoc& session) override
+    {
+        auto window = wTonvale2::create(session);
+        last = static_cast<wTonvale2*>(window.get());
+        return window;
+    }
+    iCurveView* curveView() override { return nullptr; }
+    iSinglaneExtractChooser* singlaneChooser() override { return nullptr; }
+    void processEvents(int) override {}
+    std::unique_ptr<iOpenProgress> openProgress() override { return nullptr; }
+    QString chooseSessionSaveFile(const QString&, QObject*) override { return QString(); }
+    QPointer<wTonvale2> last;
+};
+
+// What a graph shows: one "kind colour" entry per series, in order.
+QStringList seriesOf(const ChartCanvasModel& graph)
+{
+    QStringList out;
+    for (const auto& item : graph.plotItems) {
+        QString kind = QStringLiteral("other");
+        if (dynamic_cast<const cPlotItem_curveDens*>(item.get()))
+            kind = QStringLiteral("dens");
+        else if (dynamic_cast<const cPlotItem_grayRamp*>(item.get()))
+            kind = QStringLiteral("ramp");
+        else if (dynamic_cast<const cPlotItem_TVI*>(item.get()))
+            kind = QStringLiteral("tvi");
+        else if (dynamic_cast<const cPlotItem_curveDevicePoints*>(item.get()))
+            kind = QStringLiteral("points");
+        else if (dynamic_cast<const cPlotItem_curveDevice*>(item.get()))
+            kind = QStringLiteral("device");
+        else if (dynamic_cast<const cPlotItem_colorRampAB*>(item.get()))
+            kind = QStringLiteral("ab");
+        else if (dynamic_cast<const cPlotItem_pointAims*>(item.get()))
+            kind = QStringLiteral("aims");
+        else if (dynamic_cast<const cPlotItem_points*>(item.get()))
+            kind = QStringLiteral("solids");
+        const RGBColor c = item->plotColor;
+        out.append(QStringLiteral("%1 %2,%3,%4").arg(kind).arg(c.red).arg(c.green).arg(c.blue));
+    }
+    return out;
+}
+
+const QString K = QStringLiteral("0,0,0");
+const QString C = QStringLiteral("0,255,255");
+const QString M = QStringLiteral("255,0,255");
+const QString Y = QStringLiteral("255,255,0");
+const QString Gray = QStringLiteral("127,127,127");
+
+QStringList pointsAndLine(const QString& colour)
+{
+    return {QStringLiteral("points ") + colour, QStringLiteral("device ") + colour};
+}
+
+} // namespace
+
+class RunPaneGraphsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    PaneViews m_views;
+    std::unique_ptr<ScopedSessionViews> m_scopedViews;
+    RecordingUserMessages m_messages;
+    std::unique_ptr<ScopedUserMessages> m_scopedMessages;
+    std::shared_ptr<cSuperSessionDoc> m_session;
+
+    ccG7runs& paneOf(const std::shared_ptr<cSessionDocCurve>& run)
+    {
+        return *dynamic_cast<ccG7runs*>(m_views.last->runPane(run.get()).get());
+    }
+
+    ccG7runs& openWith(const QList<int>& sheets)
+    {
+        m_session = cSuperSessionDoc::create();
+        m_session->display();
+        m_views.last->show();
+        m_views.last->selectPane(3);
+        const auto run = m_session->mySessRunDocs.front();
+        for (int sheet : sheets)
+            run->addMeasurementFile(sample(sheet));
+        ccG7runs& pane = paneOf(run);
+        pane.flushPendingRedraw();
+        return pane;
+    }
+
+private slots:
+    void init()
+    {
+        m_scopedViews = std::make_unique<ScopedSessionViews>(m_views);
+        m_scopedMessages = std::make_unique<ScopedUserMessages>(m_messages);
+        wTonvale2::setRunPaneMaker(&ccG7runs::make);
+    }
+    void cleanup()
+    {
+        if (m_views.last)
+            delete m_views.last.data();
+        m_session.reset();
+        wTonvale2::setRunPaneMaker({});
+        m_scopedMessages.reset();
+        m_scopedViews.reset();
+    }
+
+    void eachGraphShowsTheRunsSeries()
+    {
+        ccG7runs& pane = openWith({1, 2});
+        QVERIFY(pane.mySessionDoc->agListAvailable);
+        // Averaged in red, then the ideal in green, and the darkest point marked.
+        QCOMPARE(seriesOf(*pane.canvasCurveCMY()),
+                 (QStringList{QStringLiteral("dens 255,0,0"), QStringLiteral("dens 0,255,0")}));
+        QCOMPARE(seriesOf(*pane.canvasCurveK()), seriesOf(*pane.canvasCurveCMY()));
+        QCOMPARE(pane.canvasCurveK()->plotMarks.size(), 1);
+        QVERIFY(pane.canvasCurveK()->plotMarks.front()->caption.startsWith(u"Max Density: "));
+        QCOMPARE(seriesOf(*pane.canvasGrayBalanceGM()),
+                 (QStringList{QStringLiteral("ramp 242,8,132"), QStringLiteral("ramp 0,0,212")}));
+        QCOMPARE(pane.canvasGrayBalanceGM()->plotItems[0]->name, QStringLiteral("CMY a*"));
+        QCOMPARE(pane.canvasGrayBalanceGM()->plotItems[1]->name, QStringLiteral("CMY b*"));
+        QCOMPARE(seriesOf(*pane.canvasTVIGM()),
+                 (QStringList{QStringLiteral("tvi ") + K, QStringLiteral("tvi ") + C,
+                              QStringLiteral("tvi ") + M, QStringLiteral("tvi ") + Y}));
+        QCOMPARE(pane.canvasTVIGM()->plotItems[0]->name, QStringLiteral("kBlackDG"));
+        QCOMPARE(seriesOf(*pane.canvasOutputCurves()),
+                 pointsAndLine(K) + pointsAndLine(C) + pointsAndLine(M) + pointsAndLine(Y));
+
+        // The comparison's a*b* graph: the six ramps, then the solids.
+        pane.TabPanel1()->setCurrentIndex(ccG7runs::PageAnalyze);
+        ccCurveCompTool* tool = pane.ccAnalyzeColorTool();
+        tool->CanvasISO()->clearPlotItems();
+        pane.ccAnalyzeColorTool_ISOgraphRefreshCurves();
+        QStringList iso = seriesOf(*tool->CanvasISO());
+        QCOMPARE(iso.mid(0, 7), (QStringList{QStringLiteral("ab 255,0,0"), QStringLiteral("ab 0,255,0"),
+                                             QStringLiteral("ab 0,0,255"), QStringLiteral("ab 0,225,225"),
+                                             QStringLiteral("ab 255,0,255"), QStringLiteral("ab 255,255,0"),
+                                             QStringLiteral("solids 0,0,0")}));
+    }
+
+    void withoutGrayBalanceTheColoursShowTheCyanCurve()
+    {
+        ccG7runs& pane = openWith({1});
+        cRunOptions options = pane.mySessionDoc->options();
+        options.doGrayBalance = false;
+        QVERIFY(pane.mySessionDoc->setOptions(options));
+        pane.flushPendingRedraw();
+        QCOMPARE(seriesOf(*pane.canvasOutputCurves()), pointsAndLine(K) + pointsAndLine(C));
+        pane.tabPanelOutput()->setValue(2);
+        QCOMPARE(pane.canvasOutputCurves()->mode, 2);
+        QCOMPARE(seriesOf(*pane.canvasOutputCurves()),
+                 pointsAndLine(M) + QStringList{QStringLiteral("device ") + Gray});
+        QCOMPARE(pane.canvasOutputCurves()->plotItems[0]->dataY,
+                 pane.canvasOutputCurves()->plotItems[0]->dataY);
+        // The magenta view shows the cyan curve's values.
+        const auto cyanLine =
+            std::make_shared<cPlotItem_curveDevice>(pane.mySessionDoc->CgrayCurvePtsDisplay);
+        QCOMPARE(pane.canvasOutputCurves()->plotItems[1]->dataY, cyanLine->dataY);
+    }
+
+    void theChannelTabsChooseTheOutputGraphsMode()
+    {
+        ccG7runs& pane = openWith({1});
+        pane.TabPanel1()->setCurrentIndex(ccG7runs::PageCreateCurves);
+        const QStringList expected[] = {
+            pointsAndLine(K) + pointsAndLine(C) + pointsAndLine(M) + pointsAndLine(Y),
+            pointsAndLine(C) + QStringList{QStringLiteral("device ") + Gray},
+            pointsAndLine(M) + QStringList{QStringLiteral("device ") + Gray},
+            pointsAndLine(Y) + QStringList{QStringLiteral("device ") + Gray},
+            pointsAndLine(K) + QStringList{QStringLiteral("device ") + Gray},
+        };
+        // Shift+right steps All, Cyan, Magenta, Yellow, Black and stops there.
+        for (int step = 1; step <= 5; ++step) {
+            QTest::keyClick(m_views.last, Qt::Key_Right, Qt::ShiftModifier);
+            const int tab = std::min(step, 4);
+            QCOMPARE(pane.tabPanelOutput()->value(), tab);
+            QCOMPARE(pane.canvasOutputCurves()->mode, tab);
+            QCOMPARE(seriesOf(*pane.canvasOutputCurves()), expected[tab]);
+        }
+        QCOMPARE(pane.tabPanelOutput()->currentCaption(), QStringLiteral("Black"));
+        QCOMPARE(pane.TabPanel1()->currentIndex(), int(ccG7runs::PageCreateCurves));
+        // Shift on the main tabs shows nothing.
+        QCOMPARE(m_messages.messageTexts(), QStringList());
+    }
+
+    void withoutAnIncludedSetTheAggregateGraphsAreEmpty()
+    {
+        ccG7runs& pane = openWith({1});
+        pane.listMeasurements()->selectRow(0);
+        pane.listMeasurements()->item(0, 0)->setCheckState(Qt::Unchecked);
+        QVERIFY(!pane.mySessionDoc->agListAvailable);
+        QCOMPARE(seriesOf(*pane.canvasCurveK()), QStringList{QStringLiteral("dens 0,0,255")});
+        QVERIFY(pane.canvasCurveK()->plotMarks.isEmpty());
+        QVERIFY(pane.canvasGrayBalanceGM()->plotItems.isEmpty());
+        QVERIFY(pane.canvasTVIGM()->plotItems.isEmpty());
+        QVERIFY(pane.canvasOutputCurves()->plotItems.isEmpty());
+        QVERIFY(!pane.buttonPrintRunReport()->isEnabled());
+    }
+
+    void theMeasurementsGraphsShareTheTabPanel_data()
+    {
+        QTest::addColumn<int>("paneWidth");
+        QTest::addColumn<int>("graphWidth");
+        QTest::addColumn<int>("rightLeft");
+        // The tab panel is the pane less 184 pixels: 794 at the design width.
+        QTest::newRow("design width") << 978 << 367 << 587;
+        QTest::newRow("one pixel narrower") << 977 << 366 << 586;
+    }
+    void theMeasurementsGraphsShareTheTabPanel()
+    {
+        QFETCH(int, paneWidth);
+        QFETCH(int, graphWidth);
+        QFETCH(int, rightLeft);
+        const auto session = cSuperSessionDoc::create();
+        ccG7runs pane(session->newSession());
+        pane.show();
+        pane.resize(paneWidth, 497);
+        pane.centerSeparators();
+        QCOMPARE(pane.TabPanel1()->geometry(), QRect(180, 11, paneWidth - 184, 481));
+        for (QWidget* g :
+             {static_cast<QWidget*>(pane.canvasCurveCMY()), static_cast<QWidget*>(pane.canvasCurveK()),
+              static_cast<QWidget*>(pane.canvasGrayBalanceGM()), static_cast<QWidget*>(pane.canvasTVIGM())})
+            QCOMPARE(g->width(), graphWidth);
+        QCOMPARE(pane.canvasCurveCMY()->geometry(), QRect(200, 77, graphWidth, 234));
+        QCOMPARE(pane.canvasCurveK()->geometry(), QRect(rightLeft, 77, graphWidth, 234));
+        QCOMPARE(pane.canvasGrayBalanceGM()->geometry(), QRect(200, 341, graphWidth, 136));
+        QCOMPARE(pane.canvasTVIGM()->geometry(), QRect(rightLeft, 341, graphWidth, 136));
+        QCOMPARE(pane.textKNPDCtitle()->x(), rightLeft);
+        QCOMPARE(pane.textTVITitleGM()->pos(), QPoint(rightLeft, 319));
+        QCOMPARE(pane.textCMYgrayBalTitleGM()->pos(), QPoint(200, 319));
+        // Again: the same places.
+        pane.centerSeparators();
+        QCOMPARE(pane.canvasTVIGM()->geometry(), QRect(rightLeft, 341, graphWidth, 136));
+    }
+
+    void aGrownGraphHidesItsNeighboursUntilItShrinks()
+    {
+        ccG7runs& pane = openWith({1});
+        const QRect before = pane.canvasCurveK()->geometry();
+        pane.canvasCurveK()->expand(true);
+        QVERIFY(pane.canvasCurveK()->expanded);
+        QVERIFY(pane.canvasCurveK()->width() > 2 * before.width());
+        QVERIFY(pane.canvasCurveK()->height() > before.height());
+        for (QWidget* w :
+             {static_cast<QWidget*>(pane.canvasCurveCMY()), static_cast<QWidget*>(pane.canvasTVIGM()),
+              static_cast<QWidget*>(pane.canvasGrayBalanceGM()), static_cast<QWidget*>(pane.StaticText11()),
+              static_cast<QWidget*>(pane.textKNPDCtitle()), static_cast<QWidget*>(pane.IdealCurveColor())}) {
+            QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+            QVERIFY(!w->isEnabled());
+        }
+        // The layout waits while a Measurements graph is grown.
+        m_views.last->resize(m_views.last->width() + 40, m_views.last->height());
+        QTRY_VERIFY(pane.canvasCurveK()->width() > before.width());
+        pane.canvasCurveK()->expand(false);
+        QVERIFY(!pane.canvasCurveK()->expanded);
+        for (QWidget* w :
+             {static_cast<QWidget*>(pane.canvasCurveCMY()), static_cast<QWidget*>(pane.canvasTVIGM()),
+              static_cast<QWidget*>(pane.StaticText11()), static_cast<QWidget*>(pane.IdealCurveColor())}) {
+            QVERIFY2(w->isVisible(), qPrintable(w->objectName()));
+            QVERIFY(w->isEnabled());
+        }
+        // Laid out again for the wider pane: the two columns meet the tab panel's edges.
+        const QRect panel = pane.TabPanel1()->geometry();
+        QCOMPARE(pane.canvasCurveK()->width(), (panel.width() - 60) / 2);
+        QCOMPARE(pane.canvasCurveK()->x(), panel.left() + pane.canvasCurveK()->width() + 40);
+
+        // The output graph keeps its channel tabs over it and fits the table again.
+        pane.TabPanel1()->setCurrentIndex(ccG7runs::PageCreateCurves);
+        const QRect output = pane.canvasOutputCurves()->geometry();
+        pane.canvasOutputCurves()->expand(true);
+        QVERIFY(pane.tabPanelOutput()->isVisible());
+        QVERIFY(!pane.ListBoxOutput()->isVisible());
+        QVERIFY(!pane.GroupBox_Export()->isVisible());
+        QVERIFY(!pane.ccGrayControls1()->isVisible());
+        QVERIFY(pane.canvasOutputCurves()->width() > output.width());
+        pane.canvasOutputCurves()->expand(false);
+        QCOMPARE(pane.canvasOutputCurves()->geometry(), output);
+        QVERIFY(pane.ListBoxOutput()->isVisible());
+        QCOMPARE(pane.ListBoxOutput()->x() - pane.canvasOutputCurves()->geometry().right() - 1,
+                 pane.outputCurveSpaceRight);
+    }
+
+    void arrowKeysChangeTabsWithoutWrapping()
+    {
+        ccG7runs& pane = openWith({1});
+        QTest::keyClick(m_views.last, Qt::Key_Left);
+        QCOMPARE(pane.TabPanel1()->currentIndex(), 0);
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(m_views.last, Qt::Key_Right);
+        QCOMPARE(pane.TabPanel1()->currentIndex(), 3);
+        QTest::keyClick(m_views.last, Qt::Key_Left);
+        QCOMPARE(pane.TabPanel1()->currentIndex(), 2);
+        // Shift on the Measurements and Run Notes tabs does nothing.
+        pane.TabPanel1()->setCurrentIndex(0);
+        QVERIFY(pane.handlePaneChange(-29));
+        QCOMPARE(pane.TabPanel1()->currentIndex(), 0);
+        QVERIFY(pane.handlePaneChange(12));
+    }
+
+    void stepping_to_the_next_run_keeps_the_tabs_in_view()
+    {
+        ccG7runs& first = openWith({1});
+        wTonvale2* window = m_views.last;
+        window->newRun();
+        const auto second = m_session->mySessRunDocs.back();
+        ccG7runs& next = paneOf(second);
+        // Back to the first run with the mouse: no copying.
+        window->listBoxRuns()->selectRow(0);
+        QVERIFY(first.isVisible());
+        first.TabPanel1()->setCurrentIndex(ccG7runs::PageCreateCurves);
+        first.tabPanelOutput()->setValue(2);
+        QCOMPARE(next.TabPanel1()->currentIndex(), 0);
+        const QString test = first.ccAnalyzeColorTool()->tabPanelTests()->caption(1);
+        first.ccAnalyzeColorTool()->tabPanelTests()->setValue(1);
+        // The down arrow takes the selections along.
+        window->handlePanelChange(31);
+        QVERIFY(next.isVisible());
+        QCOMPARE(next.TabPanel1()->currentIndex(), int(ccG7runs::PageCreateCurves));
+        QCOMPARE(next.tabPanelOutput()->currentCaption(), QStringLiteral("Magenta"));
+        QCOMPARE(next.canvasOutputCurves()->mode, 2);
+        QCOMPARE(next.ccAnalyzeColorTool()->tabPanelTests()->currentCaption(), test);
+        // The mouse does not.
+        next.TabPanel1()->setCurrentIndex(ccG7runs::PageRunNotes);
+        window->listBoxRuns()->selectRow(0);
+        QCOMPARE(first.TabPanel1()->currentIndex(), int(ccG7runs::PageCreateCurves));
+    }
+};
+
+TONVALE_QTEST(RunPaneGraphsTest);
+
+#include "RunPaneGraphs_test.moc"

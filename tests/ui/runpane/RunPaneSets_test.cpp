@@ -1,0 +1,491 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// The run pane's measurement sets: row colours by the delta-E thresholds,
+// the selection label, removing, dropping files and folders, including and
+// excluding, and loading a session without changing it.
+#include "foundation/REALEasyPrefs.h"
+#include "measurement/QVcolorList.h"
+#include "session/cSessionDocCurve.h"
+#include "session/cSuperSessionDoc.h"
+#include "support/RecordingUserMessages.h"
+#include "support/TestMain.h"
+#include "ui/compare/ccCurveCompTool.h"
+#include "ui/controls/QVlistBox.h"
+#include "ui/controls/UtilityButton.h"
+#include "ui/controls/ccOverLay.h"
+#include "ui/controls/wDocOpenProgress.h"
+#include "ui/graphs/ChartSeams.h"
+#include "ui/graphs/GraphCanvases.h"
+#include "ui/graphs/cCurveColorPatch.h"
+#include "ui/runpane/ccG7runs.h"
+#include "ui/session/wTonvale2.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+QString sample(int sheet)
+{
+    return QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray_sheet%1.txt").arg(sheet);
+}
+
+class PaneViews final : public SessionViews
+{
+public:
+    std::shared_ptr<iSessionWindow> createSessionWindow(cSuperSessionDoc& session) override
+    {
+        auto window = wTonvale2::create(session);
+        last = static_cast<wTonvale2*>(window.get());
+        return window;
+    }
+    iCurveView* curveView() override { return nullptr; }
+    iSinglaneExtractChooser* singlaneChooser() override { return nullptr; }
+    void processEvents(int) override {}
+    std::unique_ptr<iOpenProgress> openProgress() override { return nullptr; }
+    QString chooseSessionSaveFile(const QString&, QObject*) override { return QString(); }
+    QPointer<wTonvale2> last;
+};
+
+// The colour a row of the measurement list is painted in, read off the
+// list's picture at the row's right end, where no text is drawn.
+QColor rowColour(QVlistBox& list, int row)
+{
+    const QImage picture = list.viewport()->grab().toImage();
+    const QRect cell = list.visualItemRect(list.item(row, 1));
+    return picture.pixelColor(cell.right() - 3, cell.center().y());
+}
+
+QMimeData* filesMime(const QStringList& paths)
+{
+    auto* mime = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString& p : paths)
+        urls.append(QUrl::fromLocalFile(p));
+    mime->setUrls(urls);
+    return mime;
+}
+
+// Drops files on the list the way the platform does: enter, then drop.
+void dropOn(QVlistBox& list, const QStringList& paths)
+{
+    std::unique_ptr<QMimeData> mime(filesMime(paths));
+    const QPoint at = list.viewport()->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &drop);
+}
+
+} // namespace
+
+class RunPaneSetsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    PaneViews m_views;
+    std::unique_ptr<ScopedSessionViews> m_scopedViews;
+    RecordingUserMessages m_messages;
+    std::unique_ptr<ScopedUserMessages> m_scopedMessages;
+    std::shared_ptr<cSuperSessionDoc> m_session;
+
+    // A session window showing its first run's pane, with the given sheets added.
+    ccG7runs& openWith(const QList<int>& sheets)
+    {
+        m_session = cSuperSessionDoc::create();
+        m_session->display();
+        wTonvale2* window = m_views.last;
+        window->show();
+        window->selectPane(3);
+        const auto run = m_session->mySessRunDocs.front();
+        for (int sheet : sheets)
+            run->addMeasurementFile(sample(sheet));
+        auto* pane = dynamic_cast<ccG7runs*>(window->runPane(run.get()).get());
+        pane->flushPendingRedraw();
+        return *pane;
+    }
+
+private slots:
+    void init()
+    {
+        m_scopedViews = std::make_unique<ScopedSessionViews>(m_views);
+        m_scopedMessages = std::make_unique<ScopedUserMessages>(m_messages);
+        m_messages.clear();
+        wTonvale2::setRunPaneMaker(&ccG7runs::make);
+        REALEasyPrefs::DeletePref(u"MeasurementWarning");
+        REALEasyPrefs::DeletePref(u"MeasurementCritical");
+    }
+    void cleanup()
+    {
+        if (m_views.last)
+            delete m_views.last.data();
+        m_session.reset();
+        wTonvale2::setRunPaneMaker({});
+        REALEasyPrefs::DeletePref(u"MeasurementWarning");
+        REALEasyPrefs::DeletePref(u"MeasurementCritical");
+        m_scopedMessages.reset();
+        m_scopedViews.reset();
+    }
+
+    void rowsAreColouredByTheDeltaEThresholds_data()
+    {
+        QTest::addColumn<double>("warning"); // 0: the key is absent
+        QTest::addColumn<double>("critical");
+        QTest::addColumn<QColor>("at1");
+        QTest::addColumn<QColor>("at3");
+        QTest::addColumn<QColor>("at6");
+        const QColor white(255, 255, 255), yellow(255, 255, 200), red(255, 200, 200);
+        QTest::newRow("defaults 2.5 and 5") << 0.0 << 0.0 << white << yellow << red;
+        QTest::newRow("warning 6, critical 4: no yellow") << 6.0 << 4.0 << white << white << red;
+        QTest::newRow("warning 0.5, critical 10") << 0.5 << 10.0 << yellow << yellow << yellow;
+    }
+    void rowsAreColouredByTheDeltaEThresholds()
+    {
+        QFETCH(double, warning);
+        QFETCH(double, critical);
+        QFETCH(QColor, at1);
+        QFETCH(QColor, at3);
+        QFETCH(QColor, at6);
+        if (warning > 0) {
+            REALEasyPrefs::SetPrefDouble(QStringLiteral("MeasurementWarning"), warning);
+            REALEasyPrefs::SetPrefDouble(QStringLiteral("MeasurementCritical"), critical);
+        }
+        ccG7runs& pane = openWith({1, 2, 3});
+        const auto& sets = pane.mySessionDoc->measLists;
+        QCOMPARE(pane.listMeasurements()->rowCount(), 3);
+        sets[0]->comp2Avg_avgDE = 1;
+        sets[1]->comp2Avg_avgDE = 3;
+        sets[2]->comp2Avg_avgDE = 6;
+        pane.refreshMeasLists_colorize();
+        QCOMPARE(rowColour(*pane.listMeasurements(), 0), at1);
+        QCOMPARE(rowColour(*pane.listMeasurements(), 1), at3);
+        QCOMPARE(rowColour(*pane.listMeasurements(), 2), at6);
+    }
+
+    void theSelectionLabelShowsTheSetsDeltaE_data()
+    {
+        QTest::addColumn<double>("avg");
+        QTest::addColumn<double>("max");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("two decimals") << 1.234 << 2.5 << QStringLiteral("Average dE:1.23/ Max dE:2.5");
+        QTest::newRow("below one") << 0.456 << 12.0 << QStringLiteral("Average dE:.46/ Max dE:12.0");
+    }
+    void theSelectionLabelShowsTheSetsDeltaE()
+    {
+        QFETCH(double, avg);
+        QFETCH(double, max);
+        QFETCH(QString, text);
+        ccG7runs& pane = openWith({1, 2});
+        const auto set = pane.mySessionDoc->measLists[1];
+        set->comp2Avg_avgDE = avg;
+        set->comp2Avg_maxDE = max;
+        pane.listMeasurements()->selectRow(1);
+        QCOMPARE(pane.textMeasSelect()->text(), text);
+        QCOMPARE(pane.mySessionDoc->selectedMeas, set);
+        QVERIFY(pane.buttonMeasMinus()->isEnabled());
+        // The NPDC graphs show the selected set's curve in the selected colour.
+        QCOMPARE(pane.canvasCurveK()->plotItems.front()->plotColor, (RGBColor{0, 0, 255}));
+    }
+
+    void removingSelectsTheSuccessorOrNothing()
+    {
+        ccG7runs& pane = openWith({1, 2, 3});
+        const auto third = pane.mySessionDoc->measLists[2];
+        pane.listMeasurements()->selectRow(1);
+        m_messages.queueAnswer(UserMessages::Answer::Yes);
+        pane.removeMeasFile();
+        QCOMPARE(m_messages.questions().size(), 1);
+        QCOMPARE(pane.listMeasurements()->rowCount(), 2);
+        QCOMPARE(pane.listMeasurements()->currentRow(), 1);
+        QCOMPARE(pane.mySessionDoc->selectedMeas, third);
+        QVERIFY(pane.textMeasSelect()->text().startsWith(u"Average dE:"));
+
+        // The selected last row: afterwards nothing is selected.
+        m_messages.queueAnswer(UserMessages::Answer::Yes);
+        pane.removeMeasFile();
+        QCOMPARE(pane.listMeasurements()->rowCount(), 1);
+        QVERIFY(!pane.listMeasurements()->selectionModel()->hasSelection());
+        QVERIFY(!pane.mySessionDoc->selectedMeas);
+        QCOMPARE(pane.textMeasSelect()->text(), QString());
+        QVERIFY(!pane.buttonMeasMinus()->isEnabled());
+
+        // Cancel changes nothing; without a selection nothing is asked.
+        pane.listMeasurements()->selectRow(0);
+        m_messages.queueAnswer(UserMessages::Answer::No);
+        pane.removeMeasFile();
+        QCOMPARE(pane.listMeasurements()->rowCount(), 1);
+        pane.listMeasurements()->clearSelection();
+        const int asked = int(m_messages.questions().size());
+        pane.removeMeasFile();
+        QCOMPARE(int(m_messages.questions().size()), asked);
+        QVERIFY(pane.ccOverLay1()->isHidden());
+    }
+
+    void aDroppedFolderGivesItsOwnMeasurementFiles()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QFile::copy(sample(1), dir.filePath(QStringLiteral("a.txt"))));
+        QVERIFY(QFile::copy(sample(2), dir.filePath(QStringLiteral("b.txt"))));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+        QVERIFY(QFile::copy(sample(3), dir.filePath(QStringLiteral("sub/c.txt"))));
+        QVERIFY(QFile::copy(sample(3), dir.filePath(QStringLiteral(".hidden.txt"))));
+        {
+            QFile other(dir.filePath(QStringLiteral("press photo.jpg")));
+            QVERIFY(other.open(QIODevice::WriteOnly));
+            other.write("\xFF\xD8\xFF\xE0 not a measurement");
+        }
+        ccG7runs& pane = openWith({});
+        QVERIFY(!m_session->dirty());
+        QVERIFY(pane.ccOverLay1()->isVisible());
+        QSignalSpy loaded(&pane, &ccG7runs::filesLoaded);
+        dropOn(*pane.listMeasurements(), {dir.path()});
+        // The files are read off the GUI thread, the progress window telling
+        // what happens; the list waits meanwhile.
+        QVERIFY(pane.isLoading());
+        QVERIFY(!pane.listMeasurements()->isEnabled());
+        const auto progressShown = [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<wDocOpenProgress*>(w) && w->isVisible())
+                    return true;
+            return false;
+        };
+        QVERIFY(progressShown());
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 20000);
+        QVERIFY(!progressShown());
+        QCOMPARE(loaded.front().front().toInt(), 2);
+        pane.flushPendingRedraw();
+        QCOMPARE(pane.listMeasurements()->rowCount(), 2);
+        QCOMPARE(pane.listMeasurements()->item(0, 1)->text(), pane.mySessionDoc->measLists[0]->name);
+        QVERIFY(m_session->dirty());
+        QVERIFY(pane.ccOverLay1()->isHidden());
+        QCOMPARE(m_messages.messageTexts(), QStringList());
+        QCOMPARE(pane.busyCount, 0);
+        QVERIFY(pane.listMeasurements()->isEnabled());
+    }
+
+    void aDropOfRefusedFilesSaysSoOnceAndChangesNothing()
+    {
+        QTemporaryDir dir;
+        for (const char* name : {"one.txt", "two.txt"}) {
+            QFile f(dir.filePath(QString::fromLatin1(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("this is a note, not measurement data\n");
+        }
+        ccG7runs& pane = openWith({});
+        QSignalSpy loaded(&pane, &ccG7runs::filesLoaded);
+        dropOn(*pane.listMeasurements(), {dir.path()});
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 20000);
+        QCOMPARE(loaded.front().front().toInt(), 0);
+        QCOMPARE(pane.listMeasurements()->rowCount(), 0);
+        QVERIFY(!m_session->dirty());
+        const QStringList texts = m_messages.messageTexts();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY(texts.front().contains(u"one.txt"));
+        QVERIFY(texts.front().contains(u"two.txt"));
+        QVERIFY(texts.front().startsWith(u"0 of 2"));
+    }
+
+    void excludingASetRecalculatesTheRunOnce()
+    {
+        ccG7runs& pane = openWith({1, 2, 3});
+        m_session->setDirty(false);
+        pane.listMeasurements()->selectRow(2);
+        const QString label = pane.textMeasSelect()->text();
+        const auto first = pane.mySessionDoc->measLists[0];
+        QSignalSpy recalculated(pane.mySessionDoc.get(), &cSessionDocRoot::curvesChanged);
+        const int redraws = pane.redrawCount();
+        pane.listMeasurements()->item(0, 0)->setCheckState(Qt::Unchecked);
+        QCOMPARE(recalculated.size(), 1);
+        QVERIFY(!first->selected);
+        QVERIFY(m_session->dirty());
+        QCOMPARE(pane.redrawCount(), redraws + 1);
+        // The rows stay, the selection keeps its label.
+        QCOMPARE(pane.listMeasurements()->rowCount(), 3);
+        QCOMPARE(pane.listMeasurements()->currentRow(), 2);
+        QCOMPARE(pane.textMeasSelect()->text(), label);
+        // Nothing more arrives later.
+        QTest::qWait(0);
+        QCOMPARE(recalculated.size(), 1);
+        QCOMPARE(pane.redrawCount(), redraws + 1);
+    }
+
+    void sortingByTheCheckColumnListsUncheckedSetsFirst()
+    {
+        ccG7runs& pane = openWith({1, 2, 3});
+        QVlistBox* list = pane.listMeasurements();
+        list->item(1, 0)->setCheckState(Qt::Unchecked);
+        const auto second = pane.mySessionDoc->measLists[1];
+        list->selectRow(2);
+        const auto third = pane.mySessionDoc->measLists[2];
+        list->horizontalHeader()->sectionClicked(0);
+        QCOMPARE(list->item(0, 1)->text(), second->name);
+        QCOMPARE(list->item(0, 0)->checkState(), Qt::Unchecked);
+        QCOMPARE(pane.mySessionDoc->selectedMeas, third);
+        QVERIFY(list->item(list->currentRow(), 1)->text() == third->name);
+        // The next rebuild restores the run's order.
+        pane.refreshMeasLists();
+        QCOMPARE(list->item(1, 1)->text(), second->name);
+        QCOMPARE(list->item(1, 0)->checkState(), Qt::Unchecked);
+    }
+
+    void shiftKeysOnTheTabsShowNoMessage()
+    {
+        ccG7runs& pane = openWith({1});
+        QTest::keyClick(pane.TabPanel1(), Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(pane.TabPanel1(), Qt::Key_A, Qt::ShiftModifier);
+        QCOMPARE(m_messages.messageTexts(), QStringList());
+    }
+
+    void aPressOnTheEmptyListAsksForAFile()
+    {
+        ccG7runs& pane = openWith({});
+        int asked = 0;
+        QString chosen = sample(1);
+        ccG7runs::setFileChooser([&](QWidget*) {
+            ++asked;
+            return chosen;
+        });
+        QSignalSpy loaded(&pane, &ccG7runs::filesLoaded);
+        QTest::mouseClick(pane.listMeasurements()->viewport(), Qt::LeftButton, {}, QPoint(40, 40));
+        QCOMPARE(asked, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 20000);
+        QCOMPARE(pane.listMeasurements()->rowCount(), 1);
+        // With a row there, a press only selects.
+        QTest::mouseClick(pane.listMeasurements()->viewport(), Qt::LeftButton, {}, QPoint(40, 60));
+        QCOMPARE(asked, 1);
+        // A cancelled dialog adds nothing.
+        chosen.clear();
+        pane.buttonMeasPlus_Action();
+        QCOMPARE(asked, 2);
+        QCOMPARE(loaded.size(), 1);
+        ccG7runs::setFileChooser({});
+    }
+
+    void newThresholdsRecolourEveryPaneOfTheWindow()
+    {
+        ccG7runs& pane = openWith({1, 2});
+        pane.mySessionDoc->measLists[0]->selected = true;
+        const double first = pane.mySessionDoc->measLists[0]->comp2Avg_avgDE;
+        QVERIFY(first >= 0);
+        QCOMPARE(rowColour(*pane.listMeasurements(), 0), QColor(255, 255, 255));
+        // Thresholds below the set's difference: pale red after the window's refresh.
+        REALEasyPrefs::SetPrefDouble(QStringLiteral("MeasurementWarning"), first / 4);
+        REALEasyPrefs::SetPrefDouble(QStringLiteral("MeasurementCritical"), first / 2);
+        m_views.last->updateDEprefs();
+        QCOMPARE(rowColour(*pane.listMeasurements(), 0), QColor(255, 200, 200));
+    }
+
+    void aNewCurveColourRedrawsTheDensityGraphs()
+    {
+        struct Picker final : iColorPicker
+        {
+            std::optional<QColor> pickColor(const QColor&, const QString&) override
+            {
+                return QColor(10, 120, 30);
+            }
+        } picker;
+        iColorPicker* previous = iColorPicker::install(&picker);
+        ccG7runs& pane = openWith({1});
+        QTest::mouseClick(pane.averagedCurveColor(), Qt::LeftButton);
+        pane.flushPendingRedraw();
+        iColorPicker::install(previous);
+        QCOMPARE(pane.averagedCurveColor()->myColor, QColor(10, 120, 30));
+        QCOMPARE(pane.canvasCurveK()->plotItems.front()->plotColor, (RGBColor{10, 120, 30}));
+        QCOMPARE(pane.canvasCurveCMY()->plotItems.front()->plotColor, (RGBColor{10, 120, 30}));
+    }
+
+    void removingARunClosesItsPane()
+    {
+        ccG7runs& first = openWith({1});
+        wTonvale2* window = m_views.last;
+        QPointer<ccG7runs> firstPane(&first);
+        window->newRun();
+        window->listBoxRuns()->selectRow(0);
+        m_messages.queueAnswer(UserMessages::Answer::Yes);
+        window->removeRun();
+        QTRY_VERIFY(!firstPane);
+        QCOMPARE(m_session->mySessRunDocs.size(), std::size_t(1));
+        // The arrow keys reach no closed pane.
+        QTest::keyClick(window, Qt::Key_Right);
+    }
+
+    void theListsArrowKeysLeadToTheWindowAtItsEnds()
+    {
+        ccG7runs& pane = openWith({1, 2});
+        wTonvale2* window = m_views.last;
+        QVlistBox* list = pane.listMeasurements();
+        list->setFocus();
+        list->selectRow(0);
+        // Down inside the list moves the selection; at the last row the
+        // window takes it: with no next run, its next pane.
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentRow(), 1);
+        QCOMPARE(window->currentPaneID(), 3);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(window->currentPaneID(), 4);
+        window->selectPane(3);
+        // The Delete key asks before removing.
+        list->selectRow(0);
+        m_messages.queueAnswer(UserMessages::Answer::No);
+        QTest::keyClick(list, Qt::Key_Backspace);
+        QCOMPARE(m_messages.questions().size(), 1);
+        QCOMPARE(list->rowCount(), 2);
+    }
+
+    void theBusyIndicatorNests()
+    {
+        ccG7runs& pane = openWith({});
+        pane.busy(true);
+        pane.busy(true);
+        QVERIFY(!pane.ProgressWheel1()->isHidden());
+        QVERIFY(!pane.textCalcCurves()->isHidden());
+        QVERIFY(!pane.listMeasurements()->isEnabled());
+        pane.busy(false);
+        QVERIFY(!pane.ProgressWheel1()->isHidden());
+        QVERIFY(!pane.listMeasurements()->isEnabled());
+        pane.busy(false);
+        QVERIFY(pane.ProgressWheel1()->isHidden());
+        QVERIFY(pane.textCalcCurves()->isHidden());
+        QVERIFY(pane.listMeasurements()->isEnabled());
+        QCOMPARE(pane.busyCount, 0);
+        // An unmatched end changes nothing.
+        pane.busy(false);
+        QCOMPARE(pane.busyCount, 0);
+    }
+
+    void openingASessionLeavesItUnchanged()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("two sheets.sess2"));
+        {
+            ccG7runs& pane = openWith({1, 2});
+            pane.mySessionDoc->measLists[1]->selected = false;
+            m_session->filespec = path;
+            QVERIFY(m_session->saveSessionDocument());
+            delete m_views.last.data();
+            m_session.reset();
+        }
+        m_session = cSuperSessionDoc::openSessionFile(path);
+        QVERIFY(m_session);
+        QVERIFY(m_views.last);
+        const auto run = m_session->mySessRunDocs.front();
+        auto* pane = dynamic_cast<ccG7runs*>(m_views.last->runPane(run.get()).get());
+        QVERIFY(pane);
+        QTest::qWait(0);
+        pane->flushPendingRedraw();
+        QCOMPARE(pane->listMeasurements()->rowCount(), 2);
+        QCOMPARE(pane->listMeasurements()->item(1, 0)->checkState(), Qt::Unchecked);
+        QVERIFY(!m_session->dirty());
+    }
+};
+
+TONVALE_QTEST(RunPaneSetsTest);
+
+#include "RunPaneSets_test.moc"
