@@ -12,6 +12,7 @@
 #include "ui/controls/QVlistBox.h"
 #include "ui/controls/UtilityButton.h"
 #include "ui/controls/ccOverLay.h"
+#include "ui/controls/wDocOpenProgress.h"
 #include "ui/graphs/ChartSeams.h"
 #include "ui/graphs/GraphCanvases.h"
 #include "ui/graphs/cCurveColorPatch.h"
@@ -245,7 +246,19 @@ private slots:
         QVERIFY(pane.ccOverLay1()->isVisible());
         QSignalSpy loaded(&pane, &ccG7runs::filesLoaded);
         dropOn(*pane.listMeasurements(), {dir.path()});
+        // The files are read off the GUI thread, the progress window telling
+        // what happens; the list waits meanwhile.
+        QVERIFY(pane.isLoading());
+        QVERIFY(!pane.listMeasurements()->isEnabled());
+        const auto progressShown = [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<wDocOpenProgress*>(w) && w->isVisible())
+                    return true;
+            return false;
+        };
+        QVERIFY(progressShown());
         QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 20000);
+        QVERIFY(!progressShown());
         QCOMPARE(loaded.front().front().toInt(), 2);
         pane.flushPendingRedraw();
         QCOMPARE(pane.listMeasurements()->rowCount(), 2);

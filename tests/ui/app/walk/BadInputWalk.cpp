@@ -225,6 +225,10 @@ private slots:
         expectSaid({}, {QStringLiteral("save dialog offering before.sess2")});
         const QString kept = QDir(locked).filePath(QStringLiteral("kept.sess2"));
         m_kept[kept] = Walk::checksum(kept);
+        // And curves exported there.
+        const QString keptCurves = QDir(locked).filePath(QStringLiteral("kept.acv"));
+        exportPhotoshopCurves(keptCurves, true);
+        m_kept[keptCurves] = Walk::checksum(keptCurves);
         QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
                                                   QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
         ScopedFilePermissionsApply permissionsCount; // also for root
@@ -256,7 +260,11 @@ private slots:
         // file exported before the folder was locked.
         exportPhotoshopCurves(QDir(locked).filePath(QStringLiteral("new.acv")), false);
         QVERIFY(!QFile::exists(QDir(locked).filePath(QStringLiteral("new.acv"))));
+        exportPhotoshopCurves(keptCurves, false);
         expectNothingLost();
+        // Nothing of the failed writes is left beside the files.
+        QCOMPARE(QDir(locked).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{QStringLiteral("kept.acv"), QStringLiteral("kept.sess2")}));
         QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
 
@@ -271,20 +279,18 @@ private slots:
         if (auto* tabs = pane->findChild<QTabWidget*>(QStringLiteral("TabPanel1")))
             tabs->setCurrentIndex(2);
         Walk::click(radio);
-        if (!button->isEnabled())
-            QSKIP("the Export button is not enabled yet");
+        QVERIFY(button->isEnabled());
         Seams::current().answerExport(path);
         Walk::click(button);
         QTRY_VERIFY_WITH_TIMEOUT(Walk::settled(), kSettle);
-        const QStringList events = Seams::current().takeEvents();
-        if (events.isEmpty())
-            QSKIP("the Export button does not export yet");
+        QCOMPARE(Seams::current().takeEvents().size(), 1); // the save dialog
         const QStringList shown = Seams::current().takeMessages();
         QCOMPARE(shown.size(), 1);
         if (shouldWork)
             QCOMPARE(shown.front(), RunCurveExport::successMessage(RunCurveExport::Format::Photoshop, path));
         else
-            QVERIFY2(shown.front().startsWith(QStringLiteral("Error")), qPrintable(shown.front()));
+            QCOMPARE(shown.front(),
+                     QStringLiteral("Error: the file \"%1\" could not be written: Permission denied").arg(path));
     }
 
     void quitWithoutSaving()

@@ -244,8 +244,6 @@ private slots:
         QTest::keyClick(sets, Qt::Key_Home); // the first entry, as picked from the list
         QCOMPARE(sets->currentIndex(), p2p);
         QTRY_VERIFY_WITH_TIMEOUT(Walk::settled(), kSettle);
-        if (run->options().outputCurveSet == before)
-            QSKIP("the point-set pop-up does not reach the run yet");
         QCOMPARE(run->options().outputCurveSet, p2p);
         expectSaid({});
         WALK_OK(Walk::screenshot(w, QStringLiteral("walk_04_point_set")));
@@ -276,13 +274,10 @@ private slots:
                 Walk::click(paneControl(w, "RadioExportLink"));
             }
             Seams::current().answerExport(path);
-            if (!button->isEnabled())
-                QSKIP("the Export button is not enabled yet");
+            QVERIFY(button->isEnabled());
             Walk::click(button);
             QTRY_VERIFY_WITH_TIMEOUT(Walk::settled(), kSettle);
             const QStringList events = Seams::current().takeEvents();
-            if (events.isEmpty())
-                QSKIP("the Export button does not export yet");
             QCOMPARE(events, QStringList{QStringLiteral("export dialog (%1) offering %2")
                                              .arg(form.kindName, form.defaultName)});
             QCOMPARE(Seams::current().takeMessages(), QStringList{RunCurveExport::successMessage(form.format, path)});
@@ -479,10 +474,7 @@ private slots:
                 }
                 QTRY_VERIFY_WITH_TIMEOUT(Walk::settled(), kSettle);
                 const QStringList events = Seams::current().takeEvents();
-                if (events.isEmpty() && !menu)
-                    QSKIP("the report buttons do not print yet");
-                QVERIFY2(!events.isEmpty(), qPrintable(QStringLiteral("%1 does nothing while the button prints")
-                                                          .arg(QString::fromLatin1(report.item))));
+                QVERIFY2(!events.isEmpty(), menu ? report.item : report.button);
                 QCOMPARE(events, QStringList{QStringLiteral("print dialog")});
                 QCOMPARE(Seams::current().takeMessages(), QStringList());
                 // The PDF has pages, and its first page shows the report.
