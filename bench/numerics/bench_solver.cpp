@@ -3,8 +3,9 @@
 // minimised by our L-BFGS-B and by Debian's reference L-BFGS-B on the same
 // objective with the stopping values the regression uses (projected gradient
 // 1e-10, relative reduction 1e-10; ours also stops on a step of 1e-10).
-// Prints the median time per solve of each and their ratio, then runs the
-// same solves as Google Benchmark cases.
+// Prints the median time per solve of each and their ratio, how many solves
+// of each end above the problem's minimum, then runs the same solves as
+// Google Benchmark cases.
 #include "HullProblems.h"
 #include "ReferenceLBFGSB.h"
 #include "Summary.h"
@@ -86,6 +87,43 @@ Solve solveReference(const QPSolver& qp)
     return {outcome.f, outcome.iterations, outcome.evaluations};
 }
 
+// The problem's minimum, as near as the reference can reach it: every
+// tolerance 0, on the cancellation-free form x'(H - lambda)x + lambda*(1 -
+// sum x)^2 of the objective, restarted from its own result (memory emptied)
+// until a run no longer lowers f. Iteration counts mean little without it:
+// a run that stops early at a poor point is cheap.
+double bestKnownMinimum(const QPSolver& qp)
+{
+    const int n = qp.n;
+    const double lambda = qp.lambda;
+    const auto objective = [&qp, n, lambda](const double* x, double& f, double* g) {
+        double sum = 0.0;
+        for (int i = 0; i < n; ++i)
+            sum += x[i];
+        const double e = 1.0 - sum;
+        f = lambda * e * e;
+        for (int i = 0; i < n; ++i) {
+            double hx = 0.0;
+            for (int j = 0; j < n; ++j)
+                hx += (qp.H[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] - lambda) * x[j];
+            f += x[i] * hx;
+            g[i] = 2.0 * hx - 2.0 * lambda * e;
+        }
+    };
+    std::vector<double> x(static_cast<std::size_t>(n), 1.0 / n);
+    const std::vector<double> l(static_cast<std::size_t>(n), 0.0);
+    const std::vector<double> u(static_cast<std::size_t>(n), 0.0);
+    const std::vector<int> nbd(static_cast<std::size_t>(n), 1);
+    double best = ReferenceLBFGSB::minimize(n, std::min(n, 7), x, l, u, nbd, 0.0, 0.0, 10000, objective).f;
+    for (int again = 0; again < 50; ++again) {
+        const double f = ReferenceLBFGSB::minimize(n, std::min(n, 7), x, l, u, nbd, 0.0, 0.0, 10000, objective).f;
+        if (!(f < best - 1e-14 * std::max(1.0, std::fabs(best))))
+            return std::min(best, f);
+        best = f;
+    }
+    return best;
+}
+
 template <typename Run> double bestOfThreeMicroseconds(Run run)
 {
     double best = 1e300;
@@ -112,6 +150,7 @@ void printSummary()
     int oursLower = 0, referenceLower = 0, same = 0;
     std::map<QString, int> statuses;
     int failedInside = 0;
+    int oursAbove = 0, referenceAbove = 0;
     LBFGSBMinimizer minimizer;
     auto quiet = std::make_unique<ReferenceLBFGSB::QuietOutput>();
     for (const Posed& p : problems()) {
@@ -129,6 +168,10 @@ void printSummary()
             ++referenceLower;
         else
             ++same;
+        const double minimum = std::min({bestKnownMinimum(*p.qp), ours.f, reference.f});
+        const double above = 1e-5 * std::max(1.0, std::fabs(minimum));
+        oursAbove += ours.f - minimum > above ? 1 : 0;
+        referenceAbove += reference.f - minimum > above ? 1 : 0;
         ++statuses[resultText(p.production.status)];
         if (!p.production.converged() && p.qp->objectiveValue() < 1e-6)
             ++failedInside;
@@ -145,6 +188,7 @@ void printSummary()
                 referenceEvaluations / kProblems);
     std::printf("  final f (1e-8 relative): same %d, ours lower %d, reference lower %d\n", same, oursLower,
                 referenceLower);
+    std::printf("  ending above the minimum (1e-5 relative): ours %d, reference %d\n", oursAbove, referenceAbove);
     std::printf("  our result codes:");
     for (const auto& [text, count] : statuses)
         std::printf(" %s %d;", qPrintable(text), count);
@@ -156,6 +200,8 @@ void printSummary()
                  referenceIterations / kProblems);
     benchSummary("hull solve, mean evaluations", oursEvaluations / kProblems, "eval", "reference L-BFGS-B",
                  referenceEvaluations / kProblems);
+    benchSummary("hull solves ending above the minimum (of 1000)", oursAbove, "count", "reference L-BFGS-B",
+                 referenceAbove);
     int notConverged = 0;
     for (const Posed& p : problems())
         notConverged += p.production.converged() ? 0 : 1;

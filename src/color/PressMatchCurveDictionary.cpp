@@ -8,7 +8,7 @@
 PressMatchCurveDictionary& PressMatchCurveDictionary::current()
 {
     static PressMatchCurveDictionary builtIn;
-    PressMatchCurveDictionary* installed = AppServices::current().pressMatch;
+    PressMatchCurveDictionary* installed = AppServices::part(&AppServices::pressMatch);
     return installed ? *installed : builtIn;
 }
 

@@ -46,7 +46,7 @@ ColorStandardsRegistry::~ColorStandardsRegistry() = default;
 ColorStandardsRegistry& ColorStandardsRegistry::shared()
 {
     static ColorStandardsRegistry builtIn;
-    ColorStandardsRegistry* installed = AppServices::current().standards;
+    ColorStandardsRegistry* installed = AppServices::part(&AppServices::standards);
     return installed ? *installed : builtIn;
 }
 

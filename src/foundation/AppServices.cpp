@@ -1,33 +1,38 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
 #include "foundation/AppServices.h"
 
-#include <mutex>
+#include "foundation/LongTaskProgressView.h"
 
-namespace {
+std::mutex& AppServices::mutex()
+{
+    static std::mutex m;
+    return m;
+}
 
-std::mutex g_mutex;
-AppServices g_services;
-
-} // namespace
+AppServices& AppServices::installed()
+{
+    static AppServices services;
+    return services;
+}
 
 AppServices AppServices::current()
 {
-    const std::lock_guard lock(g_mutex);
-    return g_services;
+    const std::lock_guard lock(mutex());
+    return installed();
 }
 
 AppServices AppServices::install(const AppServices& services)
 {
-    const std::lock_guard lock(g_mutex);
-    AppServices previous = g_services;
-    g_services = services;
+    const std::lock_guard lock(mutex());
+    AppServices previous = installed();
+    installed() = services;
     return previous;
 }
 
 AppServices AppServices::change(const std::function<void(AppServices&)>& edit)
 {
-    const std::lock_guard lock(g_mutex);
-    AppServices previous = g_services;
-    edit(g_services);
+    const std::lock_guard lock(mutex());
+    AppServices previous = installed();
+    edit(installed());
     return previous;
 }

@@ -3,16 +3,24 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 
 class ColorStandardsRegistry;    // compare/ColorStandardsRegistry.h
+class DocumentDialogs;           // foundation/DocumentDialogs.h
+class iColorListReader;          // measurement/ColorListReader.h
+class LongTask;                  // foundation/LongTask.h
+class LongTaskProgressView;      // foundation/LongTaskProgressView.h
 class PressMatchCurveDictionary; // color/PressMatchCurveDictionary.h
+class SessionViews;              // session/SessionViews.h
 class UserMessages;              // foundation/UserMessages.h
 enum class SliceMethod : std::uint8_t; // numerics/SliceMethod.h
 
 // The application-wide services, in one value with one owner: where
 // messages for the user go, the registry of colour standards, the
 // dictionary of press-matching curves and the default gray-slice lookup
-// method. The application installs its services at start-up; a test
+// method, and the seams the windows fill (document dialogs, session views,
+// the progress view of long tasks, the reader of colour lists). The application installs its services at start-up; a test
 // installs its own with ScopedAppServices and gets the previous ones back
 // when the guard goes, so no test leaks a service into the next.
 //
@@ -30,6 +38,11 @@ struct AppServices
     ColorStandardsRegistry* standards = nullptr;     // nullptr: the built-in registry
     PressMatchCurveDictionary* pressMatch = nullptr; // nullptr: the built-in dictionary
     SliceMethod sliceMethod{};                       // the first method, "pinwheel"
+    DocumentDialogs* dialogs = nullptr;              // nullptr: every question unanswered
+    SessionViews* views = nullptr;                   // nullptr: the headless views
+    iColorListReader* colorListReader = nullptr;     // nullptr: the measurement readers
+    // Makes the progress view of a long task; empty: tasks run without one.
+    std::function<std::unique_ptr<LongTaskProgressView>(LongTask&)> progressViews;
 
     // A copy of the installed services.
     static AppServices current();
@@ -38,6 +51,17 @@ struct AppServices
     // Changes parts of the installed services in one step (the parts' own
     // install functions use it) and returns the services as they were.
     static AppServices change(const std::function<void(AppServices&)>& edit);
+    // One part of the installed services, without copying the others.
+    template <typename T>
+    static T part(T AppServices::*member)
+    {
+        const std::lock_guard lock(mutex());
+        return installed().*member;
+    }
+
+private:
+    static std::mutex& mutex();
+    static AppServices& installed();
 };
 
 // Installs services for the lifetime of the guard, then puts the previous

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
 #include "foundation/DocumentDialogs.h"
 
+#include "foundation/AppServices.h"
+
 #include "foundation/Log.h"
 
-#include <atomic>
 
 namespace {
 
@@ -20,7 +21,6 @@ public:
 };
 
 UnattendedDocumentDialogs g_fallback;
-std::atomic<DocumentDialogs*> g_installed{nullptr};
 
 } // namespace
 
@@ -28,11 +28,11 @@ DocumentDialogs::~DocumentDialogs() = default;
 
 DocumentDialogs& DocumentDialogs::current()
 {
-    DocumentDialogs* installed = g_installed.load(std::memory_order_acquire);
+    DocumentDialogs* installed = AppServices::part(&AppServices::dialogs);
     return installed ? *installed : g_fallback;
 }
 
 DocumentDialogs* DocumentDialogs::install(DocumentDialogs* dialogs)
 {
-    return g_installed.exchange(dialogs, std::memory_order_acq_rel);
+    return AppServices::change([dialogs](AppServices& s) { s.dialogs = dialogs; }).dialogs;
 }

@@ -1,28 +1,21 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
 #include "foundation/LongTaskProgressView.h"
 
-#include <QMutex>
+#include "foundation/AppServices.h"
 
-namespace {
-QMutex g_mutex;
-LongTaskProgressView::Factory g_factory;
-} // namespace
+#include <utility>
 
 LongTaskProgressView::~LongTaskProgressView() = default;
 
 LongTaskProgressView::Factory LongTaskProgressView::installFactory(Factory factory)
 {
-    QMutexLocker lock(&g_mutex);
-    std::swap(g_factory, factory);
-    return factory;
+    Factory previous;
+    AppServices::change([&](AppServices& s) { previous = std::exchange(s.progressViews, std::move(factory)); });
+    return previous;
 }
 
 std::unique_ptr<LongTaskProgressView> LongTaskProgressView::create(LongTask& task)
 {
-    Factory factory;
-    {
-        QMutexLocker lock(&g_mutex);
-        factory = g_factory;
-    }
+    const Factory factory = AppServices::part(&AppServices::progressViews);
     return factory ? factory(task) : nullptr;
 }

@@ -32,7 +32,7 @@ UserMessages::~UserMessages() = default;
 
 UserMessages& UserMessages::current()
 {
-    UserMessages* installed = AppServices::current().messages;
+    UserMessages* installed = AppServices::part(&AppServices::messages);
     return installed ? *installed : g_fallback;
 }
 

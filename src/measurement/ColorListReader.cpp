@@ -1,22 +1,17 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
 #include "measurement/ColorListReader.h"
 
+#include "foundation/AppServices.h"
 #include "measurement/MeasurementReaders.h"
-
-#include <atomic>
-
-namespace {
-std::atomic<iColorListReader*> g_reader{nullptr};
-}
 
 iColorListReader* iColorListReader::current()
 {
     static cMeasurementListReader measurementReaders;
-    iColorListReader* installed = g_reader.load();
+    iColorListReader* installed = AppServices::part(&AppServices::colorListReader);
     return installed ? installed : &measurementReaders;
 }
 
 iColorListReader* iColorListReader::install(iColorListReader* reader)
 {
-    return g_reader.exchange(reader);
+    return AppServices::change([reader](AppServices& s) { s.colorListReader = reader; }).colorListReader;
 }

@@ -53,7 +53,7 @@ QString SliceMethods::name(SliceMethod method)
 
 SliceMethod SliceMethods::applicationDefault()
 {
-    return AppServices::current().sliceMethod;
+    return AppServices::part(&AppServices::sliceMethod);
 }
 
 void SliceMethods::setApplicationDefault(SliceMethod method)

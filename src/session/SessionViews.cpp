@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
 #include "session/SessionViews.h"
 
-#include <atomic>
+#include "foundation/AppServices.h"
+
 
 namespace {
 
@@ -17,7 +18,6 @@ public:
 };
 
 HeadlessSessionViews g_fallback;
-std::atomic<SessionViews*> g_installed{nullptr};
 
 } // namespace
 
@@ -25,11 +25,11 @@ SessionViews::~SessionViews() = default;
 
 SessionViews& SessionViews::current()
 {
-    SessionViews* installed = g_installed.load(std::memory_order_acquire);
+    SessionViews* installed = AppServices::part(&AppServices::views);
     return installed ? *installed : g_fallback;
 }
 
 SessionViews* SessionViews::install(SessionViews* views)
 {
-    return g_installed.exchange(views, std::memory_order_acq_rel);
+    return AppServices::change([views](AppServices& s) { s.views = views; }).views;
 }

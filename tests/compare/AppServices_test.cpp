@@ -7,8 +7,10 @@
 #include "color/PressMatchCurveDictionary.h"
 #include "compare/ColorStandardsRegistry.h"
 #include "foundation/AppServices.h"
+#include "foundation/LongTaskProgressView.h"
 #include "foundation/UserMessages.h"
 #include "numerics/SliceMethod.h"
+#include "session/SessionViews.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +21,23 @@ TEST(AppServices, aScopedInstallGivesEveryPartAndRestoresThePreviousServices)
     const AppServices before = AppServices::current();
 
     RecordingUserMessages outerMessages, innerMessages;
+    SessionViews& sessionViews = SessionViews::current(); // the headless views
     ColorStandardsRegistry outerRegistry, innerRegistry;
     PressMatchCurveDictionary outerDictionary, innerDictionary;
+    const auto services = [](UserMessages& m, ColorStandardsRegistry& r, PressMatchCurveDictionary& d,
+                             SliceMethod s) {
+        AppServices a;
+        a.messages = &m;
+        a.standards = &r;
+        a.pressMatch = &d;
+        a.sliceMethod = s;
+        return a;
+    };
     {
-        const ScopedAppServices outer(
-            AppServices{&outerMessages, &outerRegistry, &outerDictionary, SliceMethod::Closest});
+        const ScopedAppServices outer(services(outerMessages, outerRegistry, outerDictionary, SliceMethod::Closest));
         {
             const ScopedAppServices inner(
-                AppServices{&innerMessages, &innerRegistry, &innerDictionary, SliceMethod::Quads});
+                services(innerMessages, innerRegistry, innerDictionary, SliceMethod::Quads));
             UserMessages::show(QStringLiteral("inner"));
             EXPECT_EQ(&ColorStandardsRegistry::shared(), &innerRegistry);
             EXPECT_EQ(&PressMatchCurveDictionary::current(), &innerDictionary);
@@ -40,9 +51,14 @@ TEST(AppServices, aScopedInstallGivesEveryPartAndRestoresThePreviousServices)
             EXPECT_EQ(ColorGlobals::marovelCurvesGlobal()->size(), 8 * 51);
             EXPECT_EQ(innerDictionary.curves(), ColorGlobals::marovelCurvesGlobal());
 
-            // A part changed inside the scope goes back with the rest.
+            // Parts changed inside the scope, through their own install
+            // functions, go back with the rest.
             SliceMethods::setApplicationDefault(SliceMethod::Extremes);
             UserMessages::install(&outerMessages);
+            ScopedSessionViews views(sessionViews);
+            EXPECT_EQ(&SessionViews::current(), &sessionViews);
+            LongTaskProgressView::installFactory([](LongTask&) { return nullptr; });
+            EXPECT_TRUE(AppServices::current().progressViews);
         }
         UserMessages::show(QStringLiteral("outer"));
         EXPECT_EQ(&ColorStandardsRegistry::shared(), &outerRegistry);
@@ -58,6 +74,8 @@ TEST(AppServices, aScopedInstallGivesEveryPartAndRestoresThePreviousServices)
     EXPECT_EQ(after.standards, before.standards);
     EXPECT_EQ(after.pressMatch, before.pressMatch);
     EXPECT_EQ(after.sliceMethod, before.sliceMethod);
+    EXPECT_EQ(after.views, before.views);
+    EXPECT_FALSE(after.progressViews);
     EXPECT_EQ(&ColorStandardsRegistry::shared(), &builtInRegistry);
     EXPECT_EQ(&PressMatchCurveDictionary::current(), &builtInDictionary);
 }
