@@ -15,6 +15,7 @@
 #include "ui/pressmatch/ccMarovel.h"
 #include "ui/runpane/ccG7runs.h"
 #include "ui/session/wTonvale2.h"
+#include "RunPaneTestViews.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -27,22 +28,7 @@
 
 namespace {
 
-class PaneViews final : public SessionViews
-{
-public:
-    std::shared_ptr<iSessionWindow> createSessionWindow(cSuperSessionDoc& session) override
-    {
-        auto window = wTonvale2::create(session);
-        last = static_cast<wTonvale2*>(window.get());
-        return window;
-    }
-    iCurveView* curveView() override { return nullptr; }
-    iSinglaneExtractChooser* singlaneChooser() override { return nullptr; }
-    void processEvents(int) override {}
-    std::unique_ptr<iOpenProgress> openProgress() override { return nullptr; }
-    QString chooseSessionSaveFile(const QString&, QObject*) override { return QString(); }
-    QPointer<wTonvale2> last;
-};
+using runpanetest::PaneViews;
 
 struct ControlRow
 {

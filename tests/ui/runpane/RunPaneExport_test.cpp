@@ -17,6 +17,7 @@
 #include "ui/pressmatch/wSourceCurves.h"
 #include "ui/runpane/ccG7runs.h"
 #include "ui/session/wTonvale2.h"
+#include "RunPaneTestViews.h"
 #include "ui/shell/MenuBarCurve.h"
 
 #include <QComboBox>
@@ -40,28 +41,9 @@ QString qs(const char* text)
     return QString::fromUtf8(text);
 }
 
-QString sample(int sheet)
-{
-    return QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray_sheet%1.txt").arg(sheet);
-}
+using runpanetest::sample;
 
-class PaneViews final : public SessionViews
-{
-public:
-    std::shared_ptr<iSessionWindow> createSessionWindow(cSuperSessionDoc& session) override
-    {
-        auto window = wTonvale2::create(session);
-        last = static_cast<wTonvale2*>(window.get());
-        return window;
-    }
-    iCurveView* curveView() override { return nullptr; }
-    iSinglaneExtractChooser* singlaneChooser() override { return nullptr; }
-    void processEvents(int) override {}
-    std::unique_ptr<iOpenProgress> openProgress() override { return nullptr; }
-    QString chooseSessionSaveFile(const QString&, QObject*) override { return saveAs; }
-    QPointer<wTonvale2> last;
-    QString saveAs;
-};
+using runpanetest::PaneViews;
 
 class AnsweringSaveDialogs final : public SaveDialogs
 {

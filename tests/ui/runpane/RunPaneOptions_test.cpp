@@ -15,6 +15,7 @@
 #include "ui/runpane/ccG7runs.h"
 #include "ui/runpane/ccGrayControls.h"
 #include "ui/session/wTonvale2.h"
+#include "RunPaneTestViews.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,23 +35,7 @@ namespace {
 
 const QString kSample = QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray.txt");
 
-class PaneViews final : public SessionViews
-{
-public:
-    std::shared_ptr<iSessionWindow> createSessionWindow(cSuperSessionDoc& session) override
-    {
-        auto window = wTonvale2::create(session);
-        last = static_cast<wTonvale2*>(window.get());
-        return window;
-    }
-    iCurveView* curveView() override { return nullptr; }
-    iSinglaneExtractChooser* singlaneChooser() override { return nullptr; }
-    void processEvents(int) override {}
-    std::unique_ptr<iOpenProgress> openProgress() override { return nullptr; }
-    QString chooseSessionSaveFile(const QString&, QObject*) override { return saveAs; }
-    QPointer<wTonvale2> last;
-    QString saveAs;
-};
+using runpanetest::PaneViews;
 
 // A run of its own session measured from the sample, and its pane.
 struct MeasuredPane

@@ -18,6 +18,7 @@
 #include "ui/graphs/cCurveColorPatch.h"
 #include "ui/runpane/ccG7runs.h"
 #include "ui/session/wTonvale2.h"
+#include "RunPaneTestViews.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -30,27 +31,9 @@
 
 namespace {
 
-QString sample(int sheet)
-{
-    return QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray_sheet%1.txt").arg(sheet);
-}
+using runpanetest::sample;
 
-class PaneViews final : public SessionViews
-{
-public:
-    std::shared_ptr<iSessionWindow> createSessionWindow(cSuperSessionDoc& session) override
-    {
-        auto window = wTonvale2::create(session);
-        last = static_cast<wTonvale2*>(window.get());
-        return window;
-    }
-    iCurveView* curveView() override { return nullptr; }
-    iSinglaneExtractChooser* singlaneChooser() override { return nullptr; }
-    void processEvents(int) override {}
-    std::unique_ptr<iOpenProgress> openProgress() override { return nullptr; }
-    QString chooseSessionSaveFile(const QString&, QObject*) override { return QString(); }
-    QPointer<wTonvale2> last;
-};
+using runpanetest::PaneViews;
 
 // The colour a row of the measurement list is painted in, read off the
 // list's picture at the row's right end, where no text is drawn.

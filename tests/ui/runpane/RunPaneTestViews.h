@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+#pragma once
+
+#include "session/SessionViews.h"
+#include "ui/session/wTonvale2.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+namespace runpanetest {
+
+// The session's windows for run-pane tests: real session windows (so each
+// run gets its real pane), no progress windows, and a save dialog answered
+// with `saveAs` (empty: cancelled).
+class PaneViews final : public SessionViews
+{
+public:
+    std::shared_ptr<iSessionWindow> createSessionWindow(cSuperSessionDoc& session) override
+    {
+        auto window = wTonvale2::create(session);
+        last = static_cast<wTonvale2*>(window.get());
+        return window;
+    }
+    iCurveView* curveView() override { return nullptr; }
+    iSinglaneExtractChooser* singlaneChooser() override { return nullptr; }
+    void processEvents(int) override {}
+    std::unique_ptr<iOpenProgress> openProgress() override { return nullptr; }
+    QString chooseSessionSaveFile(const QString&, QObject*) override { return saveAs; }
+
+    QPointer<wTonvale2> last;
+    QString saveAs;
+};
+
+// One of the three sheets of the warm-gray sample press run.
+inline QString sample(int sheet)
+{
+    return QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray_sheet%1.txt").arg(sheet);
+}
+
+} // namespace runpanetest
