@@ -10,14 +10,8 @@ program="$1"
 sample="$2"
 out="$3"
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-# A home of its own: no preferences, recent items or running instance of the user's.
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-export XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$work/first" "$work/second" "$work/saved"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-export QT_QPA_PLATFORM=xcb
+source "$(dirname "$0")/../../support/program_home.sh"
+mkdir -p "$work/first" "$work/second" "$work/saved"
 
 saved="$work/saved/export walk.sess2"
 exports="click:RadioExportPScurve;click:buttonExport;dismiss;click:RadioExportLink;click:buttonExport;dismiss"

@@ -11,13 +11,7 @@ samples="$2"
 out="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-export XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-export QT_QPA_PLATFORM=xcb
+source "$(dirname "$0")/../../support/program_home.sh"
 
 sheet="$samples/P2P25_highTVI_warmgray_sheet"
 tabs=(measurements analyze create_curves run_notes)

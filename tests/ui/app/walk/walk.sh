@@ -9,14 +9,8 @@ samples="$2"
 build="$3"
 which="$4"
 
-work="$(mktemp -d)"
-trap 'chmod -R u+rwx "$work" 2>/dev/null || true; rm -rf "$work"' EXIT
-# A home of its own: no preferences, recent items or running copy of the user's.
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-export XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$work/files"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-export QT_QPA_PLATFORM=xcb
+source "$(dirname "$0")/../../../support/program_home.sh"
+mkdir -p "$work/files"
 export TONVALE_WALK_WORK="$work/files" TONVALE_WALK_SAMPLES="$samples" TONVALE_WALK_SHOTS="$build/walk"
 mkdir -p "$TONVALE_WALK_SHOTS"
 
