@@ -420,27 +420,13 @@ void ccG7runs::changeEvent(QEvent* event)
 
 int ccG7runs::keyCodeOf(const QKeyEvent* event)
 {
-    int code = 0;
-    switch (event->key()) {
-    case Qt::Key_Backspace:
-    case Qt::Key_Delete:
+    // Arrows as the session window codes them (Shift negates); Backspace and
+    // Delete are 8; any other key is its character.
+    if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete)
         return 8;
-    case Qt::Key_Left:
-        code = 28;
-        break;
-    case Qt::Key_Right:
-        code = 29;
-        break;
-    case Qt::Key_Up:
-        code = 30;
-        break;
-    case Qt::Key_Down:
-        code = 31;
-        break;
-    default:
-        return event->text().isEmpty() ? 0 : event->text().at(0).unicode();
-    }
-    return event->modifiers().testFlag(Qt::ShiftModifier) ? -code : code;
+    if (const int arrow = wTonvale2::keyCode(event))
+        return arrow;
+    return event->text().isEmpty() ? 0 : event->text().at(0).unicode();
 }
 
 void ccG7runs::keyPressEvent(QKeyEvent* event)

@@ -31,6 +31,9 @@ class wTonvale2 final : public QMainWindow, public iSessionWindow, public iMenuH
 {
     Q_OBJECT
 public:
+    // The pane code of an arrow key: 28 to 31 for left, right, up, down,
+    // negated with Shift; 0 for any other key.
+    static int keyCode(const QKeyEvent* event);
     static constexpr QSize kDesignSize{1000, 589};
     static constexpr QRect kPaneArea{160, 90, 820, 479};
 
@@ -122,7 +125,6 @@ private:
     void setBusy(bool busy);
     void showTitle();
     void placePane(QWidget* pane);
-    static int keyCode(const QKeyEvent* event);
 
     std::weak_ptr<cSuperSessionDoc> m_session;
     std::weak_ptr<cSessionDocCurve> m_currentRun;
