@@ -17,6 +17,7 @@
 #include "ui/graphs/GraphCanvases.h"
 #include "ui/graphs/cCurveColorPatch.h"
 #include "ui/pressmatch/ccMarovel.h"
+#include "ui/reports/ReportPictureFolder.h"
 #include "ui/session/wTonvale2.h"
 
 #include <QCheckBox>

@@ -14,6 +14,7 @@
 #include <memory>
 
 class ChartTabBinding;
+class ReportPictureFolder;
 class CustomTabPanelTabs;
 class EdgeLayout;
 class QCheckBox;
@@ -491,6 +492,9 @@ private:
     QHash<QWidget*, unsigned> m_paneLocks;
     QTimer* m_resizeTimer = nullptr;
     std::unique_ptr<ChartTabBinding> m_outputStrip;
+    // Pictures answered by processReportFields outside a printed report: they
+    // stay while the pane lives, so the URLs it hands out keep working.
+    std::unique_ptr<ReportPictureFolder> m_reportPictures;
     bool m_opened = false;
     bool m_showSecretSauce = false;
     bool m_redrawPending = false;

@@ -6,6 +6,13 @@
 #include "compare/CompTestG7.h"
 #include "session/cSessionDocCurve.h"
 #include "ui/compare/ccCurveCompTool.h"
+#include "color/ColorGlobals.h"
+#include "reports/OutputCurveTable.h"
+#include "reports/ReportFields.h"
+#include "reports/ReportLookups.h"
+#include "ui/reports/ReportPictureFolder.h"
+#include "ui/reports/RunReportContext.h"
+#include "ui/reports/RunReportGraphs.h"
 #include "ui/reports/RunReports.h"
 
 #include <QApplication>
@@ -116,4 +123,40 @@ bool ccG7runs::menuAction(const QString& item, QAction* action)
     if (item == u"FilePrintPress")
         return _FilePrintPress_Action();
     return false;
+}
+
+// --- Report lookups: the report vocabulary answered for this pane's run ----------------------
+
+QString ccG7runs::processReportFields(const QString& command)
+{
+    if (!mySessionDoc)
+        return ReportFields::unknownCommand();
+    const RunReportSource source = reportSource();
+    RunReportGraphs graphs(source.run, source.g7Test);
+    if (!m_reportPictures)
+        m_reportPictures = std::make_unique<ReportPictureFolder>();
+    RunReportContext context(source.run, source.g7Test, graphs, *m_reportPictures);
+    return ReportFields(context).processReportFields(command);
+}
+
+double ccG7runs::lookupNPDCcompare(const QString& a, const QString& b, const QString& c)
+{
+    return mySessionDoc ? ReportLookups::lookupNPDCcompare(*mySessionDoc, a, b, c) : ColorGlobals::kMissingValue;
+}
+
+QString ccG7runs::lookupReportVal(const QString& a, const QString& b, const std::shared_ptr<QVcolorList>& list1,
+                                  const std::shared_ptr<QVcolorList>& list2)
+{
+    return ReportLookups::lookupReportVal(a, b, list1.get(), list2.get());
+}
+
+QString ccG7runs::lookupReportVal_Aim(const QString& a, const QString& b)
+{
+    return mySessionDoc ? ReportLookups::lookupReportVal_Aim(*mySessionDoc, a, b)
+                        : QStringView(ReportLookups::kNotAvailable).toString();
+}
+
+QString ccG7runs::reportOutputCurveSet()
+{
+    return mySessionDoc ? OutputCurveTable::reportOutputCurveSet(*mySessionDoc) : QString();
 }

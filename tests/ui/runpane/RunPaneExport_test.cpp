@@ -385,6 +385,18 @@ private slots:
         QVERIFY(!reopened->dirty());
     }
 
+    void theReportLookupsAnswerForThePanesRun()
+    {
+        ccG7runs& pane = openWith({1});
+        const auto run = pane.mySessionDoc;
+        QCOMPARE(pane.processReportFields(qs("crv:runName")), run->name);
+        QCOMPARE(pane.processReportFields(qs("crv:noSuchCommand")), qs("unknown command"));
+        QVERIFY(!pane.reportOutputCurveSet().isEmpty());
+        // A G7 run has aims for its gray patches; a made-up patch has none.
+        QVERIFY(pane.lookupNPDCcompare(qs("CMY"), qs("HC"), qs("dL")) != -1000.0);
+        QCOMPARE(pane.lookupNPDCcompare(qs("CMY"), qs("nowhere"), qs("dL")), -1000.0);
+    }
+
     void notesAreTheRunsAndComeBackAfterSaving()
     {
         ccG7runs& pane = openWith({1});
