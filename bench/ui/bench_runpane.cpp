@@ -12,6 +12,10 @@
 #include "session/cSuperSessionDoc.h"
 #include "ui/controls/QVlistBox.h"
 #include "ui/runpane/ccG7runs.h"
+#include "ui/session/wTonvale2.h"
+
+#include "session/SessionViews.h"
+#include <QPointer>
 
 #include <QApplication>
 
@@ -24,19 +28,46 @@ QString sample(int sheet)
     return QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray_sheet%1.txt").arg(sheet);
 }
 
+// The session's windows as the program makes them: the real session window,
+// whose pane for each run is the calibration run pane.
+class BenchViews final : public SessionViews
+{
+public:
+    std::shared_ptr<iSessionWindow> createSessionWindow(cSuperSessionDoc& session) override
+    {
+        auto window = wTonvale2::create(session);
+        last = static_cast<wTonvale2*>(window.get());
+        return window;
+    }
+    iCurveView* curveView() override { return nullptr; }
+    iSinglaneExtractChooser* singlaneChooser() override { return nullptr; }
+    void processEvents(int) override {}
+    std::unique_ptr<iOpenProgress> openProgress() override { return nullptr; }
+    QString chooseSessionSaveFile(const QString&, QObject*) override { return QString(); }
+    QPointer<wTonvale2> last;
+};
+
 void BM_InclusionToRedraw(benchmark::State& state)
 {
+    BenchViews views;
+    ScopedSessionViews scopedViews(views);
+    wTonvale2::setRunPaneMaker(&ccG7runs::make);
     const auto session = cSuperSessionDoc::create();
-    const auto run = session->newSession();
-    QWidget window;
-    window.resize(1000, 600);
-    auto pane = std::make_shared<ccG7runs>(run, &window);
-    run->myContainerControl = pane;
-    pane->setGeometry(160, 90, 820, 479);
-    pane->show();
-    window.show();
+    session->display();
+    const auto run = session->mySessRunDocs.front();
     for (int sheet = 1; sheet <= 3; ++sheet)
         run->addMeasurementFile(sample(sheet));
+    if (!views.last) {
+        state.SkipWithError("no session window");
+        return;
+    }
+    views.last->show();
+    views.last->selectPane(3);
+    auto* pane = dynamic_cast<ccG7runs*>(views.last->runPane(run.get()).get());
+    if (!pane) {
+        state.SkipWithError("no run pane");
+        return;
+    }
     pane->flushPendingRedraw();
     QApplication::processEvents();
     QTableWidgetItem* check = pane->listMeasurements()->item(0, 0);
@@ -50,7 +81,10 @@ void BM_InclusionToRedraw(benchmark::State& state)
         check->setCheckState(included ? Qt::Checked : Qt::Unchecked);
         pane->repaint();
     }
-    if (pane->redrawCount() < int(state.iterations()))
+    const bool redrawnEveryTime = pane->redrawCount() >= int(state.iterations());
+    views.last->close();
+    session->setDirty(false);
+    if (!redrawnEveryTime)
         state.SkipWithError("the pane did not redraw after every change");
 }
 BENCHMARK(BM_InclusionToRedraw)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
