@@ -16,6 +16,7 @@
 #include "ui/controls/UtilityButton.h"
 #include "ui/controls/ccOverLay.h"
 #include "ui/controls/wDocOpenProgress.h"
+#include "ui/session/SessionDrops.h"
 #include "ui/session/wTonvale2.h"
 
 #include <QApplication>
@@ -50,12 +51,6 @@ constexpr int kColourRole = Qt::UserRole + 2;
 constexpr qint64 kLargeFile = 2 * 1024 * 1024;
 // How many files one drop may hand over; a folder with more is cut short.
 constexpr int kMaxDroppedFiles = 500;
-
-bool isMeasurementName(const QString& name)
-{
-    const QString suffix = QFileInfo(name).suffix().toLower();
-    return suffix == u"txt" || suffix == u"cgats" || suffix == u"it8";
-}
 
 // Collects what the run says while it takes one file, so that a drop of
 // many files ends in one message instead of one per file.
@@ -475,7 +470,7 @@ void ccG7runs::addMeasurementFiles(const QStringList& paths)
             for (const QFileInfo& entry : entries) {
                 if (entry.isDir() || entry.fileName().startsWith(u'.'))
                     continue;
-                if (!isMeasurementName(entry.fileName())) {
+                if (!SessionDrops::isMeasurementName(entry.fileName())) {
                     files->skipped.append(entry.fileName());
                     continue;
                 }

@@ -11,12 +11,6 @@ namespace {
 constexpr int kMaxDepth = 6;
 constexpr int kMaxFiles = 2000;
 
-bool isMeasurementName(const QString& name)
-{
-    const QString suffix = QFileInfo(name).suffix().toLower();
-    return suffix == u"txt" || suffix == u"cgats" || suffix == u"it8";
-}
-
 void walk(const QString& folder, int depth, QSet<QString>& seen, QStringList& out)
 {
     const QString canonical = QFileInfo(folder).canonicalFilePath();
@@ -35,6 +29,12 @@ void walk(const QString& folder, int depth, QSet<QString>& seen, QStringList& ou
     }
 }
 } // namespace
+
+bool isMeasurementName(const QString& name)
+{
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    return suffix == u"txt" || suffix == u"cgats" || suffix == u"it8";
+}
 
 QStringList measurementFiles(const QStringList& dropped)
 {

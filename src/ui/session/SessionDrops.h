@@ -11,4 +11,8 @@ namespace SessionDrops {
 
 QStringList measurementFiles(const QStringList& dropped);
 
+// Whether a file name has one of the measurement files' extensions (".txt",
+// ".cgats", ".it8", in any case).
+bool isMeasurementName(const QString& name);
+
 } // namespace SessionDrops
