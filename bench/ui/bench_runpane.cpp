@@ -14,8 +14,7 @@
 #include "ui/runpane/ccG7runs.h"
 #include "ui/session/wTonvale2.h"
 
-#include "session/SessionViews.h"
-#include <QPointer>
+#include "support/SessionWindowViews.h"
 
 #include <QApplication>
 
@@ -23,33 +22,11 @@
 
 namespace {
 
-QString sample(int sheet)
-{
-    return QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray_sheet%1.txt").arg(sheet);
-}
-
-// The session's windows as the program makes them: the real session window,
-// whose pane for each run is the calibration run pane.
-class BenchViews final : public SessionViews
-{
-public:
-    std::shared_ptr<iSessionWindow> createSessionWindow(cSuperSessionDoc& session) override
-    {
-        auto window = wTonvale2::create(session);
-        last = static_cast<wTonvale2*>(window.get());
-        return window;
-    }
-    iCurveView* curveView() override { return nullptr; }
-    iSinglaneExtractChooser* singlaneChooser() override { return nullptr; }
-    void processEvents(int) override {}
-    std::unique_ptr<iOpenProgress> openProgress() override { return nullptr; }
-    QString chooseSessionSaveFile(const QString&, QObject*) override { return QString(); }
-    QPointer<wTonvale2> last;
-};
+using sessionwindowtest::sample;
 
 void BM_InclusionToRedraw(benchmark::State& state)
 {
-    BenchViews views;
+    sessionwindowtest::PaneViews views;
     ScopedSessionViews scopedViews(views);
     wTonvale2::setRunPaneMaker(&ccG7runs::make);
     const auto session = cSuperSessionDoc::create();

@@ -15,7 +15,7 @@
 #include "ui/pressmatch/ccMarovel.h"
 #include "ui/runpane/ccG7runs.h"
 #include "ui/session/wTonvale2.h"
-#include "RunPaneTestViews.h"
+#include "support/SessionWindowViews.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -28,7 +28,7 @@
 
 namespace {
 
-using runpanetest::PaneViews;
+using sessionwindowtest::PaneViews;
 
 struct ControlRow
 {

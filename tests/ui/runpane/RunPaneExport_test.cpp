@@ -17,7 +17,7 @@
 #include "ui/pressmatch/wSourceCurves.h"
 #include "ui/runpane/ccG7runs.h"
 #include "ui/session/wTonvale2.h"
-#include "RunPaneTestViews.h"
+#include "support/SessionWindowViews.h"
 #include "ui/shell/MenuBarCurve.h"
 
 #include <QComboBox>
@@ -41,9 +41,9 @@ QString qs(const char* text)
     return QString::fromUtf8(text);
 }
 
-using runpanetest::sample;
+using sessionwindowtest::sample;
 
-using runpanetest::PaneViews;
+using sessionwindowtest::PaneViews;
 
 class AnsweringSaveDialogs final : public SaveDialogs
 {

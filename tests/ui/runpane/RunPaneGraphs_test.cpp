@@ -17,7 +17,7 @@
 #include "ui/runpane/ccG7runs.h"
 #include "ui/runpane/ccGrayControls.h"
 #include "ui/session/wTonvale2.h"
-#include "RunPaneTestViews.h"
+#include "support/SessionWindowViews.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -27,9 +27,9 @@
 
 namespace {
 
-using runpanetest::sample;
+using sessionwindowtest::sample;
 
-using runpanetest::PaneViews;
+using sessionwindowtest::PaneViews;
 
 // What a graph shows: one "kind colour" entry per series, in order.
 QStringList seriesOf(const ChartCanvasModel& graph)

@@ -15,7 +15,7 @@
 #include "ui/runpane/ccG7runs.h"
 #include "ui/runpane/ccGrayControls.h"
 #include "ui/session/wTonvale2.h"
-#include "RunPaneTestViews.h"
+#include "support/SessionWindowViews.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,7 +35,7 @@ namespace {
 
 const QString kSample = QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray.txt");
 
-using runpanetest::PaneViews;
+using sessionwindowtest::PaneViews;
 
 // A run of its own session measured from the sample, and its pane.
 struct MeasuredPane

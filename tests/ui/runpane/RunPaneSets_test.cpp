@@ -18,7 +18,7 @@
 #include "ui/graphs/cCurveColorPatch.h"
 #include "ui/runpane/ccG7runs.h"
 #include "ui/session/wTonvale2.h"
-#include "RunPaneTestViews.h"
+#include "support/SessionWindowViews.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -31,9 +31,9 @@
 
 namespace {
 
-using runpanetest::sample;
+using sessionwindowtest::sample;
 
-using runpanetest::PaneViews;
+using sessionwindowtest::PaneViews;
 
 // The colour a row of the measurement list is painted in, read off the
 // list's picture at the row's right end, where no text is drawn.

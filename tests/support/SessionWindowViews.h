@@ -9,9 +9,9 @@
 
 #include <memory>
 
-namespace runpanetest {
+namespace sessionwindowtest {
 
-// The session's windows for run-pane tests: real session windows (so each
+// The session's windows for run-pane tests and benchmarks: real session windows (so each
 // run gets its real pane), no progress windows, and a save dialog answered
 // with `saveAs` (empty: cancelled).
 class PaneViews final : public SessionViews
@@ -39,4 +39,4 @@ inline QString sample(int sheet)
     return QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray_sheet%1.txt").arg(sheet);
 }
 
-} // namespace runpanetest
+} // namespace sessionwindowtest
