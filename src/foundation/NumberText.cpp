@@ -255,6 +255,33 @@ void NumberText::appendFormatted(QString& out, double value, QStringView mask)
     appendNumber(out, value, parseMask(mask));
 }
 
+NumberText::Mask::Mask(QStringView mask)
+{
+    const MaskParts m = parseMask(mask);
+    m_prefix = m.prefix.toString();
+    m_suffix = m.suffix.toString();
+    m_sign = m.sign.unicode();
+    m_minIntDigits = m.minIntDigits;
+    m_grouping = m.grouping;
+    m_hasPoint = m.hasPoint;
+    m_minFracDigits = m.minFracDigits;
+    m_maxFracDigits = m.maxFracDigits;
+}
+
+void NumberText::Mask::append(QString& out, double value) const
+{
+    MaskParts m;
+    m.prefix = m_prefix;
+    m.suffix = m_suffix;
+    m.sign = QChar(m_sign);
+    m.minIntDigits = m_minIntDigits;
+    m.grouping = m_grouping;
+    m.hasPoint = m_hasPoint;
+    m.minFracDigits = m_minFracDigits;
+    m.maxFracDigits = m_maxFracDigits;
+    appendNumber(out, value, m);
+}
+
 QString NumberText::toText(double value)
 {
     if (value == 0.0)

@@ -29,6 +29,25 @@ QString format(double value, QStringView mask);
 // string per number.
 void appendFormatted(QString& out, double value, QStringView mask);
 
+// A mask read once, for a writer that formats many numbers with it:
+// append(out, value) appends exactly what format(value, mask) gives.
+class Mask
+{
+public:
+    explicit Mask(QStringView mask);
+    void append(QString& out, double value) const;
+
+private:
+    QString m_prefix;
+    QString m_suffix;
+    char16_t m_sign = 0;
+    int m_minIntDigits = 0;
+    bool m_grouping = false;
+    bool m_hasPoint = false;
+    int m_minFracDigits = 0;
+    int m_maxFracDigits = 0;
+};
+
 // The default number text: integers as plain decimal digits; reals in the
 // shortest form that reads back as exactly the same double.
 QString toText(double value);

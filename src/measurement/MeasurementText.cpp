@@ -293,8 +293,18 @@ std::string_view asUtf8(QByteArrayView text, QByteArray& converted)
 std::size_t lineEndsFrom(std::string_view text, std::size_t from)
 {
     const std::string_view rest = text.substr(std::min(from, text.size()));
-    return static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n') +
-                                    std::count(rest.begin(), rest.end(), '\r'));
+    // From line end to line end by memchr: a few steps a line rather than
+    // two tests a character.
+    std::size_t count = 0;
+    for (const char end : {'\n', '\r'}) {
+        for (std::size_t at = 0; at < rest.size(); ++count, ++at) {
+            const void* found = std::memchr(rest.data() + at, end, rest.size() - at);
+            if (!found)
+                break;
+            at = static_cast<std::size_t>(static_cast<const char*>(found) - rest.data());
+        }
+    }
+    return count;
 }
 
 } // namespace

@@ -203,9 +203,10 @@ std::optional<QByteArray> QVcolorList::measurementText(bool includeSource, const
     const QString mask = savingPrecision <= 0
                              ? QStringLiteral("-#")
                              : QStringLiteral("-#.") + QString(std::min(savingPrecision, 12), u'0');
-    const auto number = [&out, &mask](double v) {
+    const NumberText::Mask valueMask(mask);
+    const auto number = [&out, &valueMask](double v) {
         out += u'\t';
-        NumberText::appendFormatted(out, v, mask);
+        valueMask.append(out, v);
     };
     const auto values = [&](const QVcolor& p, int side, SideKind kind, int count, const QString& space) {
         const std::shared_ptr<nColor> v = side == 0 ? p.source : p.dest;
@@ -238,6 +239,7 @@ std::optional<QByteArray> QVcolorList::measurementText(bool includeSource, const
             break;
         }
     };
+    const NumberText::Mask spectralMask(u"-#0.0#####");
     for (int i = 0; i < patches; ++i) {
         const QVcolor& p = *m_slots[static_cast<std::size_t>(i)];
         out += p.sampleID.isEmpty() ? QStringLiteral("A") + QString::number(i) : idField(p.sampleID);
@@ -253,9 +255,8 @@ std::optional<QByteArray> QVcolorList::measurementText(bool includeSource, const
                 out += u'\t';
                 // With the sign: a mask without one would write a slightly
                 // negative reflectance as a positive one.
-                NumberText::appendFormatted(
-                    out, static_cast<std::size_t>(b) < s.size() ? s[static_cast<std::size_t>(b)] : 0.0,
-                    u"-#0.0#####");
+                spectralMask.append(
+                    out, static_cast<std::size_t>(b) < s.size() ? s[static_cast<std::size_t>(b)] : 0.0);
             }
         }
         out += u'\n';

@@ -26,7 +26,10 @@ TEST_P(NumberMask, formatsAsExpected)
     // Appended to a text, as a writer does: the same text after what was there.
     QString row = QStringLiteral("1\t");
     NumberText::appendFormatted(row, c.value, QString::fromLatin1(c.mask));
-    EXPECT_EQ(row.toStdString(), std::string("1\t") + c.expected)
+    row += u'\t';
+    const NumberText::Mask mask(QString::fromLatin1(c.mask));
+    mask.append(row, c.value);
+    EXPECT_EQ(row.toStdString(), std::string("1\t") + c.expected + "\t" + c.expected)
         << "value " << c.value << " mask " << c.mask;
 }
 
