@@ -70,14 +70,21 @@ std::uint64_t QVcolor::asUPC(int side) const
 {
     if (side != 0 && side != 1)
         return 0;
-    const std::shared_ptr<nColor> values = side == 0 ? source : dest;
+    // Lists compute codes patch after patch on every search: no reference
+    // counting, no locale-aware comparison.
+    const nColor* values = side == 0 ? source.get() : dest.get();
     const int n = side == 0 ? myCDR->sourceChannelNum() : myCDR->destChannelNum();
     const QString& space = side == 0 ? myCDR->sourceSpace : myCDR->destSpace;
     std::array<double, 6> channels{};
     const int used = std::min(n, 6);
     for (int i = 0; i < used; ++i)
         channels[static_cast<std::size_t>(i)] = values ? values->c(i + 1) : 0.0;
-    const bool rgb = space.compare(u"RGB ", Qt::CaseInsensitive) == 0;
+    const auto upper = [&space](qsizetype k) {
+        const char16_t c = space[k].unicode();
+        return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c;
+    };
+    const bool rgb =
+        space.size() == 4 && upper(0) == u'R' && upper(1) == u'G' && upper(2) == u'B' && space[3] == u' ';
     return UPCcodes::calculateUPC(
         rgb, std::span<const double>(channels.data(), static_cast<std::size_t>(std::max(used, 0))));
 }
