@@ -2,6 +2,7 @@
 #include "numerics/LBFGSBKernels.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace LBFGSB {
 
@@ -28,8 +29,16 @@ bool LBFGSBdpofa(Matrix& a, int n)
 
 void LBFGSBdtrsl(const Matrix& t, int n, Vec& b, int job, int& info)
 {
+    LBFGSBdtrsl(t, n, b.data(), job, info);
+}
+
+void LBFGSBdtrsl(const Matrix& t, int n, double* b, int job, int& info)
+{
+    // T[i * ld + j] is t(i, j); row i of t starts at T + i * ld.
+    const double* const T = t.data();
+    const std::ptrdiff_t ld = t.ld();
     for (int i = 1; i <= n; ++i) {
-        if (t(i, i) == 0.0) {
+        if (T[i * ld + i] == 0.0) {
             info = i;
             return;
         }
@@ -39,38 +48,64 @@ void LBFGSBdtrsl(const Matrix& t, int n, Vec& b, int job, int& info)
     const bool transposed = ((job % 100) / 10) != 0;
 
     if (!upper && !transposed) { // 00: t lower, t*x = b
-        b[1] = b[1] / t(1, 1);
+        b[1] = b[1] / T[ld + 1];
         for (int j = 2; j <= n; ++j) {
             const double q = -b[j - 1];
+            const double* column = T + (j - 1);
             for (int i = j; i <= n; ++i)
-                b[i] = b[i] + q * t(i, j - 1);
-            b[j] = b[j] / t(j, j);
+                b[i] = b[i] + q * column[i * ld];
+            b[j] = b[j] / T[j * ld + j];
         }
     } else if (upper && !transposed) { // 01: t upper, t*x = b
-        b[n] = b[n] / t(n, n);
+        b[n] = b[n] / T[n * ld + n];
         for (int jj = 2; jj <= n; ++jj) {
             const int j = n - jj + 1;
             const double q = -b[j + 1];
+            const double* column = T + (j + 1);
             for (int i = 1; i <= j; ++i)
-                b[i] = b[i] + q * t(i, j + 1);
-            b[j] = b[j] / t(j, j);
+                b[i] = b[i] + q * column[i * ld];
+            b[j] = b[j] / T[j * ld + j];
         }
     } else if (!upper && transposed) { // 10: t lower, t'*x = b
-        b[n] = b[n] / t(n, n);
+        b[n] = b[n] / T[n * ld + n];
         for (int jj = 2; jj <= n; ++jj) {
             const int j = n - jj + 1;
+            const double* column = T + j;
             double dot = 0.0;
             for (int k = j + 1; k <= n; ++k)
-                dot = dot + t(k, j) * b[k];
-            b[j] = (b[j] - dot) / t(j, j);
+                dot = dot + column[k * ld] * b[k];
+            b[j] = (b[j] - dot) / T[j * ld + j];
         }
     } else { // 11: t upper, t'*x = b
-        b[1] = b[1] / t(1, 1);
+        b[1] = b[1] / T[ld + 1];
         for (int j = 2; j <= n; ++j) {
+            const double* column = T + j;
             double dot = 0.0;
             for (int k = 1; k <= j - 1; ++k)
-                dot = dot + t(k, j) * b[k];
-            b[j] = (b[j] - dot) / t(j, j);
+                dot = dot + column[k * ld] * b[k];
+            b[j] = (b[j] - dot) / T[j * ld + j];
+        }
+    }
+}
+
+void LBFGSBdtrslColumns(Matrix& t, int n, int first, int last)
+{
+    double* const T = t.data();
+    const std::ptrdiff_t ld = t.ld();
+    if (n < 1)
+        return;
+    // Row j of every column depends only on rows 1..j-1 of the same column,
+    // so the columns advance together: row 1, then row 2, and so on.
+    for (int c = first; c <= last; ++c)
+        T[ld + c] = T[ld + c] / T[ld + 1];
+    for (int j = 2; j <= n; ++j) {
+        const double* column = T + j;
+        const double diagonal = T[j * ld + j];
+        for (int c = first; c <= last; ++c) {
+            double dot = 0.0;
+            for (int k = 1; k <= j - 1; ++k)
+                dot = dot + column[k * ld] * T[k * ld + c];
+            T[j * ld + c] = (T[j * ld + c] - dot) / diagonal;
         }
     }
 }
