@@ -53,6 +53,7 @@ struct Solve
     double f = 0.0;
     int iterations = 0;
     int evaluations = 0;
+    bool lineSearchFailed = false;
 };
 
 Solve solveOurs(const QPSolver& qp, LBFGSBMinimizer& minimizer)
@@ -62,10 +63,11 @@ Solve solveOurs(const QPSolver& qp, LBFGSBMinimizer& minimizer)
     const LBFGSB::Vec l(static_cast<std::size_t>(n) + 1, 0.0);
     const LBFGSB::Vec u(static_cast<std::size_t>(n) + 1, 0.0);
     const LBFGSB::IVec nbd(static_cast<std::size_t>(n) + 1, 1);
-    minimizer.LBFGSBMinimize(
+    const LBFGSBResult result = minimizer.LBFGSBMinimize(
         n, std::min(n, 7), x, kTolerance, kTolerance, kTolerance, 10000, nbd, l, u,
         [&qp](const LBFGSB::Vec& xs, double& f, LBFGSB::Vec& g) { qp.FuncGrad(xs, f, g); });
-    return {minimizer.value(), minimizer.iterations(), minimizer.evaluations()};
+    return {minimizer.value(), minimizer.iterations(), minimizer.evaluations(),
+            result == LBFGSBResult::LineSearchFailed};
 }
 
 Solve solveReference(const QPSolver& qp)
@@ -84,7 +86,8 @@ Solve solveReference(const QPSolver& qp)
                                       qp.FuncGrad(x1, f, g1);
                                       std::copy(g1.begin() + 1, g1.end(), g);
                                   });
-    return {outcome.f, outcome.iterations, outcome.evaluations};
+    return {outcome.f, outcome.iterations, outcome.evaluations,
+            outcome.task.rfind("ABNORMAL_TERMINATION_IN_LNSRCH", 0) == 0};
 }
 
 // The problem's minimum, as near as the reference can reach it: every
@@ -151,6 +154,7 @@ void printSummary()
     std::map<QString, int> statuses;
     int failedInside = 0;
     int oursAbove = 0, referenceAbove = 0;
+    int oursFailed = 0, referenceFailed = 0, oursFailedAtMinimum = 0, referenceFailedAtMinimum = 0;
     LBFGSBMinimizer minimizer;
     auto quiet = std::make_unique<ReferenceLBFGSB::QuietOutput>();
     for (const Posed& p : problems()) {
@@ -172,6 +176,13 @@ void printSummary()
         const double above = 1e-5 * std::max(1.0, std::fabs(minimum));
         oursAbove += ours.f - minimum > above ? 1 : 0;
         referenceAbove += reference.f - minimum > above ? 1 : 0;
+        // A failed line search is mostly the objective's rounding floor: the
+        // penalty's terms of 1e6 cancel to an f near the minimum, and no
+        // step lowers f any more.
+        oursFailed += ours.lineSearchFailed ? 1 : 0;
+        referenceFailed += reference.lineSearchFailed ? 1 : 0;
+        oursFailedAtMinimum += ours.lineSearchFailed && ours.f - minimum <= above ? 1 : 0;
+        referenceFailedAtMinimum += reference.lineSearchFailed && reference.f - minimum <= above ? 1 : 0;
         ++statuses[resultText(p.production.status)];
         if (!p.production.converged() && p.qp->objectiveValue() < 1e-6)
             ++failedInside;
@@ -189,6 +200,8 @@ void printSummary()
     std::printf("  final f (1e-8 relative): same %d, ours lower %d, reference lower %d\n", same, oursLower,
                 referenceLower);
     std::printf("  ending above the minimum (1e-5 relative): ours %d, reference %d\n", oursAbove, referenceAbove);
+    std::printf("  failed line searches: ours %d (%d of them at the minimum), reference %d (%d at the minimum)\n",
+                oursFailed, oursFailedAtMinimum, referenceFailed, referenceFailedAtMinimum);
     std::printf("  our result codes:");
     for (const auto& [text, count] : statuses)
         std::printf(" %s %d;", qPrintable(text), count);
@@ -202,6 +215,8 @@ void printSummary()
                  referenceEvaluations / kProblems);
     benchSummary("hull solves ending above the minimum (of 1000)", oursAbove, "count", "reference L-BFGS-B",
                  referenceAbove);
+    benchSummary("hull solves ending in a failed line search (of 1000)", oursFailed, "count",
+                 "reference L-BFGS-B", referenceFailed);
     int notConverged = 0;
     for (const Posed& p : problems())
         notConverged += p.production.converged() ? 0 : 1;

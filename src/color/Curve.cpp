@@ -5,6 +5,8 @@
 #include "foundation/Numerics.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <functional>
 #include <stdexcept>
 
@@ -213,7 +215,9 @@ double cCurve::interpolate(const std::vector<double>& xs, const std::vector<doub
     // From here loX < x < hiX.
     const bool bothEnds = index.hiFound && index.loFound;
     std::size_t i = 0;
-    if (bothEnds && index.order == PointIndex::Order::Rising) {
+    if (&index == &m_index && m_segmentStarts) {
+        i = workingSegment(x);
+    } else if (bothEnds && index.order == PointIndex::Order::Rising) {
         i = orderedSegment(xs, (x - index.loX) * index.pointsPerX, x, std::less<>());
     } else if (bothEnds && index.order == PointIndex::Order::Falling) {
         i = orderedSegment(xs, (index.hiX - x) * index.pointsPerX, x, std::greater<>());
@@ -279,6 +283,62 @@ void cCurve::calcCurve()
     }
     indexWorkingCurve();
     m_dirty = false;
+}
+
+void cCurve::indexWorkingCurve()
+{
+    m_index = indexPoints(m_wx, m_wy);
+    m_segmentStarts.reset();
+    const std::size_t points = m_wx.size();
+    const bool ordered = m_index.order != PointIndex::Order::Unordered;
+    if (!ordered || !m_index.hiFound || !m_index.loFound || !(m_index.loX < m_index.hiX) || points < 3 ||
+        points > std::numeric_limits<std::uint16_t>::max())
+        return;
+    const bool rising = m_index.order == PointIndex::Order::Rising;
+    // The unit of point i, by the lookup's own formula: rounding keeps it
+    // monotonic in x, so a point on an earlier unit than x lies before x.
+    const auto unit = [&](std::size_t i) {
+        return rising ? (m_wx[i] - m_index.loX) * m_index.pointsPerX : (m_index.hiX - m_wx[i]) * m_index.pointsPerX;
+    };
+    // Evenly spaced rows, most working curves, need no table: the lookup's
+    // guess and its neighbours hold every x.
+    bool even = true;
+    for (std::size_t i = 0; i < points && even; ++i)
+        even = std::fabs(unit(i) - static_cast<double>(i)) <= 0.5;
+    if (even)
+        return;
+    const std::size_t segments = points - 1;
+    auto starts = std::make_unique<std::uint16_t[]>(segments + 1);
+    std::size_t last = 0;
+    for (std::size_t k = 0; k <= segments; ++k) {
+        while (last + 1 < points && unit(last + 1) < static_cast<double>(k))
+            ++last;
+        starts[k] = static_cast<std::uint16_t>(last);
+    }
+    m_segmentStarts = std::move(starts);
+}
+
+std::size_t cCurve::workingSegment(double x) const
+{
+    const bool rising = m_index.order == PointIndex::Order::Rising;
+    const std::size_t segments = m_wx.size() - 1;
+    const double u = rising ? (x - m_index.loX) * m_index.pointsPerX : (m_index.hiX - x) * m_index.pointsPerX;
+    const std::size_t k = u < static_cast<double>(segments - 1) ? static_cast<std::size_t>(u) : segments - 1;
+    // The segment is the last point before x; it lies between the two
+    // entries (the first is before x, the second is the last point that can be).
+    std::size_t i = std::min<std::size_t>(m_segmentStarts[k], segments - 1);
+    const std::size_t end = std::min<std::size_t>(m_segmentStarts[k + 1], segments - 1);
+    const auto before = [rising, x](double xi) { return rising ? xi < x : xi > x; };
+    if (end - i > 8) {
+        const auto first = m_wx.begin() + static_cast<std::ptrdiff_t>(i) + 1;
+        const auto stop = m_wx.begin() + static_cast<std::ptrdiff_t>(end) + 1;
+        const auto after = rising ? std::lower_bound(first, stop, x, std::less<>())
+                                  : std::lower_bound(first, stop, x, std::greater<>());
+        return static_cast<std::size_t>(after - m_wx.begin()) - 1;
+    }
+    while (i < end && before(m_wx[i + 1]))
+        ++i;
+    return i;
 }
 
 void cCurve::appendCurvePoint(double x, double y)

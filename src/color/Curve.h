@@ -9,6 +9,7 @@
 #include <QStringView>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -192,8 +193,9 @@ private:
     // the y of the first point that has each (as maxVal(0) and minVal(0) find
     // them), and whether x never falls, or never rises, from point to point.
     // On such an ordered row the first segment that brackets x is found where
-    // an even spacing puts it, or by bisection; on any other row by a scan
-    // from the first point.
+    // an even spacing puts it, through the segment starts of an unevenly
+    // spaced working curve, or by bisection; on any other row by a scan from
+    // the first point.
     struct PointIndex
     {
         enum class Order { Unordered, Rising, Falling };
@@ -213,13 +215,21 @@ private:
     }
     // Every writer that leaves the working curve current (m_dirty false) calls
     // it, so that lookups on a current curve only read.
-    void indexWorkingCurve() { m_index = indexPoints(m_wx, m_wy); }
+    void indexWorkingCurve();
+    // The segment of the ordered working curve that holds x, loX < x < hiX.
+    std::size_t workingSegment(double x) const;
 
     std::vector<double> m_cx, m_cy; // control points
     std::vector<std::shared_ptr<QVcolor>> m_colors;
     std::vector<double> m_wx, m_wy; // working curve
     bool m_dirty = true;
     PointIndex m_index{}; // of the working curve; valid while m_dirty is false
+    // For an ordered working curve, per unit of the even grid that a lookup
+    // maps x onto (k <= u < k + 1): the last point that lies on an earlier
+    // unit, so that a lookup starts beside its segment also where the points
+    // are unevenly spaced (a reversed tone curve) instead of bisecting. Entry
+    // k + 1 bounds the search from above. Empty for any other curve.
+    std::unique_ptr<std::uint16_t[]> m_segmentStarts;
     std::atomic<double> m_maxLookup{0.0};
     std::atomic<double> m_minLookup{0.0};
 };

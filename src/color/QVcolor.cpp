@@ -5,6 +5,7 @@
 #include "color/Curve.h"
 #include "color/DeviceColors.h"
 #include "foundation/Log.h"
+#include "foundation/ObjectArena.h"
 
 namespace {
 
@@ -25,29 +26,34 @@ bool isCIEspace(const QString& space)
     return (c0 == u'L' && c1 == u'A' && c2 == u'B') || (c0 == u'X' && c1 == u'Y' && c2 == u'Z');
 }
 
+template <class T> std::shared_ptr<nColor> made(ObjectArena* arena)
+{
+    return arena ? arena->make<T>() : std::make_shared<T>();
+}
+
 // The value class for a side with `channels` channels; nullptr for none.
-std::shared_ptr<nColor> makeValue(int channels)
+std::shared_ptr<nColor> makeValue(int channels, ObjectArena* arena)
 {
     if (channels <= 0)
         return nullptr;
     if (channels <= 3)
-        return std::make_shared<nColor3>();
+        return made<nColor3>(arena);
     if (channels == 4)
-        return std::make_shared<nColor4>();
+        return made<nColor4>(arena);
     if (channels <= 6)
-        return std::make_shared<nColor6>();
-    return std::make_shared<nColor10>();
+        return made<nColor6>(arena);
+    return made<nColor10>(arena);
 }
 
 // Keeps an existing value whose class fits the channel count.
-void fitValue(std::shared_ptr<nColor>& value, int channels)
+void fitValue(std::shared_ptr<nColor>& value, int channels, ObjectArena* arena = nullptr)
 {
     if (channels <= 0)
         return;
     const int classChannels = channels <= 3 ? 3 : channels == 4 ? 4 : channels <= 6 ? 6 : 10;
     if (value && value->channelCount() == classChannels)
         return;
-    value = makeValue(channels);
+    value = makeValue(channels, arena);
 }
 
 std::shared_ptr<nColor> deepCopy(const std::shared_ptr<nColor>& value)
@@ -66,6 +72,16 @@ QVcolor::QVcolor(std::shared_ptr<cColorDefRecord> record) : myCDR(std::move(reco
 {
     if (!myCDR)
         myCDR = std::make_shared<cColorDefRecord>();
+}
+
+QVcolor::QVcolor(std::shared_ptr<cColorDefRecord> record, ObjectArena& arena) : myCDR(std::move(record))
+{
+    if (!myCDR)
+        myCDR = std::make_shared<cColorDefRecord>();
+    fitValue(source, myCDR->sourceChannelNum(), &arena);
+    fitValue(dest, myCDR->destChannelNum(), &arena);
+    if (isCIEspace(myCDR->destSpace))
+        LabRef = dest;
 }
 
 QVcolor::QVcolor(double L, double a, double b) : myCDR(std::make_shared<cColorDefRecord>())

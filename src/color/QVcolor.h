@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class ObjectArena;
 class QDataStream;
 class QVcolorList;
 class cColorDefRecord;
@@ -57,6 +58,9 @@ public:
     explicit QVcolor(std::shared_ptr<cColorDefRecord> record);
     // Shares the list's record and makes the source and destination values.
     explicit QVcolor(QVcolorList& list);
+    // Shares the record and makes the source and destination values, as
+    // setCDR does, in the arena (for many patches made at once).
+    QVcolor(std::shared_ptr<cColorDefRecord> record, ObjectArena& arena);
     // A CIE colour in a record of its own whose destination space is "Lab ".
     QVcolor(double L, double a, double b);
     // A record of its own with these two spaces; no value object.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
 #include "measurement/MeasurementText.h"
 
+#include "foundation/ObjectArena.h"
+
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -702,6 +704,14 @@ std::optional<Table> parse(QByteArrayView input, QString* error)
         table.rows.reserve(bound);
         table.values.reserve(bound * static_cast<std::size_t>(table.valuesPerRow()));
         table.spectra.reserve(bound * static_cast<std::size_t>(cols.spectralCount));
+        // Names and identifiers are parts of the rest of the text; room is
+        // only claimed where it is written.
+        if (cols.name || cols.id)
+            table.strings.reserve(static_cast<std::size_t>(text.size()) - lines.position());
+        ObjectArena::adviseLargePages(table.rows.data(), table.rows.capacity() * sizeof(Row));
+        ObjectArena::adviseLargePages(table.values.data(), table.values.capacity() * sizeof(double));
+        ObjectArena::adviseLargePages(table.spectra.data(), table.spectra.capacity() * sizeof(double));
+        ObjectArena::adviseLargePages(table.strings.data(), table.strings.capacity());
     }
     // Fields beyond the last column read are never looked at; at least one is
     // split so that a row and a blank line stay apart.

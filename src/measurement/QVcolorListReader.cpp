@@ -5,10 +5,12 @@
 
 #include "color/ColorDefRecord.h"
 #include "color/Curve.h"
+#include "color/DeviceColors.h"
 #include "color/QVcolor.h"
 #include "color/nColor.h"
 #include "foundation/FileChecks.h"
 #include "foundation/Numerics.h"
+#include "foundation/ObjectArena.h"
 #include "foundation/ProgressManager.h"
 #include "measurement/MeasurementText.h"
 
@@ -52,6 +54,7 @@ bool QVcolorList::readFile(const QString& path, QString* error)
     // goes, up to the largest size allowed.
     QByteArray bytes;
     bytes.reserve(file.size());
+    ObjectArena::adviseLargePages(bytes.data(), static_cast<std::size_t>(bytes.capacity()));
     while (bytes.size() <= MeasurementText::kMaxTextBytes) {
         const qsizetype held = bytes.size();
         const qsizetype room = bytes.capacity() - held;
@@ -114,11 +117,19 @@ void QVcolorList::takeTable(const MeasurementText::Table& table, const QString& 
     const std::size_t curveSize =
         static_cast<std::size_t>(std::max(36, table.spectralFirst + table.spectralCount));
     reserveSlots(static_cast<int>(table.rows.size()));
+    // The patches' objects (patch, device and CIE values, spectrum) in one
+    // arena rather than a heap block each: most of the time a large file
+    // took went into fresh memory pages for those blocks.
+    const std::size_t patchBytes = sizeof(QVcolor) + 2 * sizeof(nColor10) + 3 * 32 +
+                                   (table.cie == Cie::Spectral ? sizeof(cCurve) + 32 : 0);
+    ObjectArena arena(table.rows.size() * patchBytes);
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         const MeasurementText::Row& row = table.rows[r];
         const double* cie = table.cieValues(r);
         const double* device = table.deviceValues(r);
-        const std::shared_ptr<QVcolor> patch = newColor();
+        arena.keepTogether(patchBytes);
+        const std::shared_ptr<QVcolor> patch = arena.make<QVcolor>(myCDR, arena);
+        append(patch);
         if (table.hasIdColumn)
             patch->sampleID = table.text(row.id);
         if (table.hasNameColumn)
@@ -130,7 +141,7 @@ void QVcolorList::takeTable(const MeasurementText::Table& table, const QString& 
 
         switch (table.cie) {
         case Cie::Spectral: {
-            auto curve = std::make_shared<cCurve>();
+            auto curve = arena.make<cCurve>();
             curve->initialValue = 380.0;
             curve->spacing = 10.0;
             curve->curveArray1D.assign(curveSize, 0.0);

@@ -4,9 +4,14 @@
 #include "color/Curve.h"
 #include "color/QVcolor.h"
 
+#include "foundation/Numerics.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -205,4 +210,52 @@ TEST(Curve, copiesAndClearing)
     EXPECT_TRUE(none.curveArray1D.empty());
     EXPECT_EQ(cCurve(u"D65").curveArray1D, cCurve(u"d65").curveArray1D);
     EXPECT_EQ(cCurve(u"WEIGHTED10Y").curveArray1D, cCurve(u"weighted10y").curveArray1D);
+}
+
+TEST(Curve, lookupFindsTheSegmentOnAnySpacing)
+{
+    // Working curves of 256 points whose x rise or fall with every kind of
+    // spacing: even, power-law (a reversed tone curve), clustered at one end,
+    // with runs of repeated x. Every lookup must land on the last point before
+    // x (bisection over the whole row says which) and interpolate from there.
+    std::mt19937_64 random(20261213);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const auto spacings = {0.0, 0.3, 3.0, 12.0};
+    for (const bool rising : {true, false}) {
+        for (const double power : spacings) {
+            cCurve c;
+            std::vector<double> xs, ys;
+            for (int i = 0; i < 256; ++i) {
+                double t = i / 255.0;
+                t = power == 0.0 ? t : std::pow(t, power);
+                // Every 17th point repeats the one before.
+                const double x = i % 17 == 5 ? xs.back() : rising ? 100.0 * t : 100.0 * (1.0 - t);
+                xs.push_back(x);
+                ys.push_back(std::sin(i * 0.1) * 50.0 + i);
+                c.appendControlPoint(x, ys.back());
+            }
+            ASSERT_EQ(c.curve2DpointNum0(), 255);
+            const auto expected = [&](double x) {
+                const double lo = rising ? xs.front() : xs.back();
+                const double hi = rising ? xs.back() : xs.front();
+                if (!(lo < x))
+                    return rising ? ys.front() : ys.back();
+                if (!(x < hi))
+                    return rising ? ys.back() : ys.front();
+                const auto after = rising ? std::lower_bound(xs.begin(), xs.end(), x, std::less<>())
+                                          : std::lower_bound(xs.begin(), xs.end(), x, std::greater<>());
+                const std::size_t i = static_cast<std::size_t>(after - xs.begin()) - 1;
+                return Numerics::interpolateLPW(xs[i], xs[i + 1], x, ys[i], ys[i + 1]);
+            };
+            std::vector<double> at(xs);
+            for (int k = 0; k < 20000; ++k)
+                at.push_back(-1.0 + 102.0 * unit(random));
+            for (std::size_t k = 0; k + 1 < xs.size(); ++k)
+                at.push_back(std::nextafter(xs[k], xs[k + 1]));
+            for (const double x : at) {
+                SCOPED_TRACE(testing::Message() << (rising ? "rising" : "falling") << " power " << power << " x " << x);
+                ASSERT_EQ(c.lookup(x), expected(x));
+            }
+        }
+    }
 }

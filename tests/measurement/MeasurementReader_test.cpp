@@ -495,3 +495,52 @@ TEST(MeasurementReader, textEncodings)
     ASSERT_EQ(list.colorCount0(), 0);
     EXPECT_EQ(list.colorN(0)->name, name);
 }
+
+// Patches of a read list are made as newColor makes them (same value classes,
+// the CIE reference the very object of the measured values) and are the
+// list's to share: they stay whole when the list is gone, emptied or read
+// again, on a large list too.
+TEST(MeasurementReader, readPatchesAreOrdinarySharedPatches)
+{
+    for (const char* name : {"own_cmyk_lab.txt", "it8_xyz_percent.txt", "rgb_lch.txt", "six_colour.txt"}) {
+        SCOPED_TRACE(name);
+        auto list = readFixture(name);
+        ASSERT_GE(list->colorCount0(), 0);
+        const std::shared_ptr<QVcolor> made = list->newColor();
+        const std::shared_ptr<QVcolor> read = list->colorN(0);
+        ASSERT_EQ(static_cast<bool>(read->source), static_cast<bool>(made->source));
+        if (read->source) {
+            EXPECT_EQ(read->source->channelCount(), made->source->channelCount());
+        }
+        ASSERT_TRUE(read->dest && made->dest);
+        EXPECT_EQ(read->dest->channelCount(), made->dest->channelCount());
+        EXPECT_EQ(read->LabRef == read->dest, made->LabRef == made->dest);
+        EXPECT_EQ(read->myCDR, list->myCDR);
+    }
+
+    QByteArray text =
+        "BEGIN_DATA_FORMAT\nSAMPLE_ID\tSAMPLE_NAME\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tLAB_L\tLAB_A\t"
+        "LAB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n";
+    const int rows = 20000;
+    for (int i = 0; i < rows; ++i)
+        text += QByteArray::number(i) + "\tP" + QByteArray::number(i) + "\t" + QByteArray::number(i % 100) +
+                "\t0\t0\t0\t" + QByteArray::number(20 + i % 70) + "\t1\t-1\n";
+    std::vector<std::shared_ptr<QVcolor>> kept;
+    {
+        auto list = std::make_shared<QVcolorList>();
+        QString error;
+        ASSERT_TRUE(list->readText(text, QStringLiteral("large.txt"), &error));
+        for (int i = 0; i < rows; i += 997)
+            kept.push_back(list->colorN(i));
+        ASSERT_TRUE(list->readText(text, QStringLiteral("again.txt"), &error));
+        list->emptyList();
+    }
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        const int i = static_cast<int>(k) * 997;
+        const QVcolor& p = *kept[k];
+        EXPECT_EQ(p.name, QStringLiteral("P%1").arg(i));
+        EXPECT_EQ(p.c(0, 1), i % 100);
+        EXPECT_NEAR(p.L(), 20 + i % 70, 1e-9);
+        EXPECT_EQ(p.myCDR->sourceSpace, QStringLiteral("CMYK"));
+    }
+}

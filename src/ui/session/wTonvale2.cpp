@@ -751,18 +751,16 @@ void wTonvale2::setTitle(const QString& title)
     showTitle();
 }
 
-void wTonvale2::showTitle()
+void wTonvale2::setModifiedMark(bool modified)
 {
-    // The session sets the window's modified state (cDocument::setDirty); the
-    // title carries the mark so that it shows on every desktop.
-    setWindowTitle(isWindowModified() ? m_baseTitle + QStringLiteral(" *") : m_baseTitle);
+    setAttribute(Qt::WA_WindowModified, modified);
+    if (!m_baseTitle.isEmpty())
+        showTitle();
 }
 
-void wTonvale2::changeEvent(QEvent* event)
+void wTonvale2::showTitle()
 {
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ModifiedChange && !m_baseTitle.isEmpty())
-        showTitle();
+    setWindowTitle(isWindowModified() ? m_baseTitle + QStringLiteral(" *") : m_baseTitle);
 }
 
 void wTonvale2::show()
@@ -815,7 +813,7 @@ bool wTonvale2::menuAction(const QString& item, QAction* action)
             s->saveDocumentAS();
         // A successful save has retitled the window; a failed one leaves the
         // title as it was (the session has forgotten its file by then).
-        setWindowModified(s->dirty());
+        setModifiedMark(s->dirty());
         if (!s->filespec.isEmpty() && !s->dirty())
             emit savedAs(s->filespec);
         return true;

@@ -30,6 +30,11 @@ class UtilityButton;
 class wTonvale2 final : public QMainWindow, public iSessionWindow, public iMenuHandler
 {
     Q_OBJECT
+    // The session marks its window changed through QWidget's windowModified
+    // property. The title carries the mark itself (" *", so that it shows
+    // on every desktop), and QWidget's own setter warns about every title
+    // without a "[*]" placeholder, so this window takes the property over.
+    Q_PROPERTY(bool windowModified READ isWindowModified WRITE setModifiedMark)
 public:
     // The pane code of an arrow key: 28 to 31 for left, right, up, down,
     // negated with Shift; 0 for any other key.
@@ -90,6 +95,7 @@ public:
     // iSessionWindow
     QObject* windowObject() override { return this; }
     void setTitle(const QString& title) override;
+    void setModifiedMark(bool modified);
     void show() override;
     REALEasyPrefs::WindowBounds bounds() const override;
     void setBounds(const REALEasyPrefs::WindowBounds& bounds) override;
@@ -110,7 +116,6 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
