@@ -180,14 +180,19 @@ bool isTiny(std::string_view s)
 
 } // namespace
 
-QString NumberText::format(double value, QStringView mask)
-{
-    if (std::isnan(value))
-        return QStringLiteral("nan");
-    if (std::isinf(value))
-        return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+namespace {
 
-    const MaskParts m = parseMask(mask);
+void appendNumber(QString& out, double value, const MaskParts& m)
+{
+    if (std::isnan(value)) {
+        out += QLatin1StringView("nan");
+        return;
+    }
+    if (std::isinf(value)) {
+        out += value < 0 ? QLatin1StringView("-inf") : QLatin1StringView("inf");
+        return;
+    }
+
     const bool negative = std::signbit(value);
     const double magnitude = std::fabs(value);
 
@@ -207,10 +212,6 @@ QString NumberText::format(double value, QStringView mask)
     while (static_cast<int>(fracPart.size()) > m.minFracDigits && !fracPart.empty() && fracPart.back() == '0')
         fracPart.pop_back();
 
-    // One string, its room reserved: a file writer formats many numbers.
-    QString out;
-    out.reserve(2 + m.prefix.size() + static_cast<qsizetype>(intPart.size() * 4 / 3 + fracPart.size()) +
-                m.suffix.size());
     if (m.sign == u'-' && negative && !isZero)
         out += u'-';
     else if (m.sign == u'+')
@@ -235,7 +236,23 @@ QString NumberText::format(double value, QStringView mask)
     if (out.size() == numberStart)
         out += u'0';
     out += m.suffix;
+}
+
+} // namespace
+
+QString NumberText::format(double value, QStringView mask)
+{
+    const MaskParts m = parseMask(mask);
+    // One string, its room reserved for the usual number.
+    QString out;
+    out.reserve(24 + m.prefix.size() + m.maxFracDigits + m.suffix.size());
+    appendNumber(out, value, m);
     return out;
+}
+
+void NumberText::appendFormatted(QString& out, double value, QStringView mask)
+{
+    appendNumber(out, value, parseMask(mask));
 }
 
 QString NumberText::toText(double value)

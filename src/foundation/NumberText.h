@@ -25,6 +25,9 @@
 namespace NumberText {
 
 QString format(double value, QStringView mask);
+// format(value, mask) appended to `out`: a writer of many numbers makes no
+// string per number.
+void appendFormatted(QString& out, double value, QStringView mask);
 
 // The default number text: integers as plain decimal digits; reals in the
 // shortest form that reads back as exactly the same double.

@@ -45,8 +45,11 @@ namespace {
 constexpr std::size_t kHeader = (sizeof(ObjectArena::Block) + 15) / 16 * 16;
 constexpr std::size_t kLargeBlock = 2 * 1024 * 1024;
 // Below this the objects fit a heap block or two and huge pages gain nothing.
-constexpr std::size_t kLargeArena = 4 * 1024 * 1024;
+[[maybe_unused]] constexpr std::size_t kLargeArena = 4 * 1024 * 1024;
 constexpr std::size_t kSmallestBlock = 4 * 1024;
+// Small arenas take blocks of at most this size, which a heap allocator
+// hands out from memory it keeps (a larger one is often mapped afresh).
+constexpr std::size_t kLargestHeapBlock = 64 * 1024;
 // Room for the alignment of a few objects on top of their sizes.
 constexpr std::size_t kSlack = 64;
 
@@ -132,10 +135,8 @@ void ObjectArena::newBlock(std::size_t atLeast)
     }
 #endif
     if (!memory) {
-        // The first block takes what is expected; a further one (the guess
-        // was short) a quarter as much again.
-        const std::size_t want = m_blocksMade == 0 ? m_expected : m_expected / 4;
-        size = std::max({want, atLeast, kSmallestBlock}) + kHeader;
+        const std::size_t want = std::clamp(m_expected, kSmallestBlock, kLargestHeapBlock);
+        size = std::max(want, atLeast + kHeader);
         memory = ::operator new(size);
     }
     auto* block = new (memory) Block;

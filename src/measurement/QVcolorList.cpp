@@ -3,9 +3,9 @@
 #include "measurement/QVcolorList.h"
 
 #include "color/ColorDefRecord.h"
+#include "color/ColorGlobals.h"
 #include "color/Curve.h"
 #include "color/QVcolor.h"
-#include "color/ColorGlobals.h"
 #include "color/UPCcodes.h"
 #include "foundation/Log.h"
 #include "measurement/SinglaneExtraction.h"
@@ -153,22 +153,33 @@ const QVcolorList::CodeIndex& QVcolorList::codeIndex(int side)
     if (!m_UPCdict[s]) {
         auto index = std::make_unique<CodeIndex>();
         index->reserve(static_cast<std::size_t>(m_count0 + 1));
-        for (int i = 0; i <= m_count0; ++i) {
-            const std::shared_ptr<QVcolor>& patch = m_slots[static_cast<std::size_t>(i)];
-            (*index)[patch->asUPC(side)].push_back(patch);
-        }
+        for (int i = 0; i <= m_count0; ++i)
+            index->emplace_back(m_slots[static_cast<std::size_t>(i)]->asUPC(side), i);
+        // Stable, so that equal codes keep the list's order.
+        std::stable_sort(index->begin(), index->end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
         m_UPCdict[s] = std::move(index);
     }
     return *m_UPCdict[s];
+}
+
+std::pair<QVcolorList::CodeIndex::const_iterator, QVcolorList::CodeIndex::const_iterator>
+QVcolorList::codeRange(const CodeIndex& index, std::uint64_t code)
+{
+    const auto first = std::lower_bound(index.begin(), index.end(), code,
+                                        [](const auto& entry, std::uint64_t c) { return entry.first < c; });
+    auto last = first;
+    while (last != index.end() && last->first == code)
+        ++last;
+    return {first, last};
 }
 
 std::shared_ptr<QVcolor> QVcolorList::selectByUPC(int side, std::uint64_t code)
 {
     if (side != 0 && side != 1)
         return nullptr;
-    const CodeIndex& index = codeIndex(side);
-    const auto it = index.find(code);
-    return it == index.end() ? nullptr : it->second.front();
+    const auto [first, last] = codeRange(codeIndex(side), code);
+    return first == last ? nullptr : m_slots[static_cast<std::size_t>(first->second)];
 }
 
 std::shared_ptr<QVcolor> QVcolorList::selectByUPChex(int side, QStringView code) const
@@ -236,15 +247,18 @@ std::shared_ptr<QVcolorList> QVcolorList::extractUsingUPC(const QVcolorList* tem
     extracted->myCDR = myCDR;
     extracted->name = name;
     const CodeIndex& index = codeIndex(0);
-    // How many template patches of each code have been matched so far.
-    std::unordered_map<std::uint64_t, std::size_t> used;
+    // How many template patches of each code have been matched so far,
+    // kept at the first index entry of the code.
+    std::vector<std::size_t> used(index.size(), 0);
+    extracted->reserveSlots(templateList->colorCount0() + 1);
     for (int i = 0; i <= templateList->colorCount0(); ++i) {
-        const std::uint64_t code = templateList->colorN(i)->asUPC(0);
-        const auto it = index.find(code);
-        if (it == index.end())
+        const auto [first, last] = codeRange(index, templateList->colorN(i)->asUPC(0));
+        if (first == last)
             continue;
-        std::size_t& n = used[code];
-        extracted->append(it->second[std::min(n, it->second.size() - 1)]);
+        std::size_t& n = used[static_cast<std::size_t>(first - index.begin())];
+        const std::size_t count = static_cast<std::size_t>(last - first);
+        extracted->append(m_slots[static_cast<std::size_t>(
+            first[static_cast<std::ptrdiff_t>(std::min(n, count - 1))].second)]);
         ++n;
     }
     return extracted;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class cColorDefRecord;
@@ -203,8 +204,13 @@ public:
                                  QStringView metric);
 
 private:
-    using CodeIndex = std::unordered_map<std::uint64_t, std::vector<std::shared_ptr<QVcolor>>>;
+    // The list's patches by device-value code: (code, list index) sorted by
+    // code, list order among equal codes. One block for the whole list.
+    using CodeIndex = std::vector<std::pair<std::uint64_t, int>>;
     const CodeIndex& codeIndex(int side);
+    // The entries of one code in the index (an empty range for none).
+    static std::pair<CodeIndex::const_iterator, CodeIndex::const_iterator> codeRange(const CodeIndex& index,
+                                                                                     std::uint64_t code);
     void forgetCaches();
     void selectGraybalCurves();
     void selectGraybalCurvesAdHock();

@@ -66,6 +66,21 @@ QString quotedField(const QString& raw)
     return u'"' + doubled + u'"';
 }
 
+// quotedField(raw) appended to `out`; a name that needs no care (nearly
+// every one) is appended without a copy.
+void appendQuotedField(QString& out, const QString& raw)
+{
+    for (const QChar c : raw) {
+        if (c == u'"' || c == u'\r' || c == u'\n') {
+            out += quotedField(raw);
+            return;
+        }
+    }
+    out += u'"';
+    out += raw;
+    out += u'"';
+}
+
 // Identifiers are written bare when the reader reads them back bare.
 QString idField(const QString& id)
 {
@@ -157,7 +172,9 @@ std::optional<QByteArray> QVcolorList::measurementText(bool includeSource, const
         names += QStringLiteral("nm") + QString::number(380 + 10 * b);
 
     QString out;
-    out.reserve(patches * (40 + 10 * bands));
+    // Room for the usual row, so that the text is not copied as it grows.
+    out.reserve(static_cast<qsizetype>(patches) * (32 + 10 * (sourceValues + destValues) + 11 * bands) +
+                1024);
     const auto line = [&out](const QString& text) {
         out += text;
         out += u'\n';
@@ -188,7 +205,7 @@ std::optional<QByteArray> QVcolorList::measurementText(bool includeSource, const
                              : QStringLiteral("-#.") + QString(std::min(savingPrecision, 12), u'0');
     const auto number = [&out, &mask](double v) {
         out += u'\t';
-        out += NumberText::format(v, mask);
+        NumberText::appendFormatted(out, v, mask);
     };
     const auto values = [&](const QVcolor& p, int side, SideKind kind, int count, const QString& space) {
         const std::shared_ptr<nColor> v = side == 0 ? p.source : p.dest;
@@ -225,7 +242,7 @@ std::optional<QByteArray> QVcolorList::measurementText(bool includeSource, const
         const QVcolor& p = *m_slots[static_cast<std::size_t>(i)];
         out += p.sampleID.isEmpty() ? QStringLiteral("A") + QString::number(i) : idField(p.sampleID);
         out += u'\t';
-        out += quotedField(p.name);
+        appendQuotedField(out, p.name);
         if (includeSource)
             values(p, 0, sourceKind, sourceValues, sourceSpace);
         if (includeDest)
@@ -236,8 +253,8 @@ std::optional<QByteArray> QVcolorList::measurementText(bool includeSource, const
                 out += u'\t';
                 // With the sign: a mask without one would write a slightly
                 // negative reflectance as a positive one.
-                out += NumberText::format(
-                    static_cast<std::size_t>(b) < s.size() ? s[static_cast<std::size_t>(b)] : 0.0,
+                NumberText::appendFormatted(
+                    out, static_cast<std::size_t>(b) < s.size() ? s[static_cast<std::size_t>(b)] : 0.0,
                     u"-#0.0#####");
             }
         }

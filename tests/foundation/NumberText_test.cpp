@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -21,6 +22,11 @@ TEST_P(NumberMask, formatsAsExpected)
 {
     const MaskCase& c = GetParam();
     EXPECT_EQ(NumberText::format(c.value, QString::fromLatin1(c.mask)).toStdString(), c.expected)
+        << "value " << c.value << " mask " << c.mask;
+    // Appended to a text, as a writer does: the same text after what was there.
+    QString row = QStringLiteral("1\t");
+    NumberText::appendFormatted(row, c.value, QString::fromLatin1(c.mask));
+    EXPECT_EQ(row.toStdString(), std::string("1\t") + c.expected)
         << "value " << c.value << " mask " << c.mask;
 }
 
