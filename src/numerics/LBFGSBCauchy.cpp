@@ -53,7 +53,7 @@ void LBFGSBMinimizer::LBFGSBactive(int n, const Vec& l, const Vec& u, const IVec
 void LBFGSBMinimizer::LBFGSBcauchy(int n, const Vec& x, const Vec& l, const Vec& u, const IVec& nbd,
                                    const Vec& g, IVec& iorder, IVec& iwhere, Vec& t, Vec& d, Vec& xcp, int m,
                                    double theta, int col, int head, Vec& p, Vec& c, Vec& wbp, Vec& v,
-                                   int& nint, double sbgnrm, int& info, Vec& wrk) const
+                                   int& nint, double sbgnrm, int& info) const
 {
     // Quick exit: x is already stationary for the box.
     if (!(sbgnrm > 0.0)) {
@@ -107,7 +107,7 @@ void LBFGSBMinimizer::LBFGSBcauchy(int n, const Vec& x, const Vec& l, const Vec&
         for (int j = 1; j <= col; ++j) {
             p[j] = p[j] + wy(i, pointr) * neggi;
             p[col + j] = p[col + j] + ws(i, pointr) * neggi;
-            pointr = (pointr % m) + 1;
+            pointr = nextSlot(pointr, m);
         }
         if (nbd[i] <= 2 && nbd[i] != 0 && neggi < 0.0) {
             nbreak = nbreak + 1;
@@ -148,7 +148,7 @@ void LBFGSBMinimizer::LBFGSBcauchy(int n, const Vec& x, const Vec& l, const Vec&
     double f2 = -(theta * f1);
     const double f2org = f2;
     if (col > 0) {
-        LBFGSBbmv(m, col, p, v, info, wrk);
+        LBFGSBbmv(m, col, p, v, info);
         if (info != 0)
             return;
         double vp = 0.0;
@@ -221,9 +221,9 @@ void LBFGSBMinimizer::LBFGSBcauchy(int n, const Vec& x, const Vec& l, const Vec&
                 for (int j = 1; j <= col; ++j) {
                     wbp[j] = wy(ibp, pointr);
                     wbp[col + j] = theta * ws(ibp, pointr);
-                    pointr = (pointr % m) + 1;
+                    pointr = nextSlot(pointr, m);
                 }
-                LBFGSBbmv(m, col, wbp, v, info, wrk);
+                LBFGSBbmv(m, col, wbp, v, info);
                 if (info != 0)
                     return;
                 double wmc = 0.0;

@@ -21,6 +21,16 @@ bool LBFGSBdpofa(Matrix& a, int n);
 // for some k, info = the first such k and b is left as it came; otherwise
 // info = 0 and b(1..n) is overwritten by the solution.
 void LBFGSBdtrsl(const Matrix& t, int n, Vec& b, int job, int& info);
+// The same on b(1..n) = b[1..n] of a vector held elsewhere (b[0] unused).
+void LBFGSBdtrsl(const Matrix& t, int n, double* b, int job, int& info);
+
+// dtrsl job 11 (t upper, t'*x = b) for each column c = first..last of t
+// itself: rows 1..n of column c are the right-hand side and become the
+// solution. Every column gets exactly the operations of its own dtrsl call;
+// the columns are solved side by side, row after row, so that their chains of
+// divisions overlap. The diagonal of the leading n x n block must be nonzero
+// (as after a successful dpofa) and the columns must lie outside that block.
+void LBFGSBdtrslColumns(Matrix& t, int n, int first, int last);
 
 // Breakpoint heap (published hpsolb). With iheap == 0, t(1..n) is first
 // arranged into a min-heap, iorder moving alongside. Then, for n > 1, the

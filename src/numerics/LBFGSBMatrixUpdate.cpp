@@ -49,13 +49,17 @@ void LBFGSBMinimizer::LBFGSBmatupd(int n, int m, const Vec& d, const Vec& r, int
         for (int i = 1; i <= n; ++i)
             sumSs = sumSs + ws(i, pointr) * d[i];
         ss(j, col) = sumSs;
-        pointr = (pointr % m) + 1;
+        pointr = nextSlot(pointr, m);
     }
     if (stp == 1.0)
         ss(col, col) = dtd;
     else
         ss(col, col) = stp * stp * dtd;
     sy(col, col) = dr;
+
+    // D^(1/2), which every product with the middle matrix needs twice.
+    for (int i = 1; i <= col; ++i)
+        sqrtsy[i] = std::sqrt(sy(i, i));
 }
 
 void LBFGSBMinimizer::LBFGSBformt(int /*m*/, int col, double theta, int& info)
@@ -79,7 +83,7 @@ void LBFGSBMinimizer::LBFGSBformt(int /*m*/, int col, double theta, int& info)
 
 void LBFGSBMinimizer::LBFGSBformk(int n, int nfree, const IVec& index, int nenter, int ileave,
                                   const IVec& indx2, int iupdat, bool updatd, int m, double theta, int col,
-                                  int head, int& info, Vec& workvec)
+                                  int head, int& info)
 {
     int upcl = col;
     if (updatd) {
@@ -116,7 +120,7 @@ void LBFGSBMinimizer::LBFGSBformk(int n, int nfree, const IVec& index, int nente
             snd(col, jy) = temp1;
             snd(m + col, m + jy) = temp2;
             snd(m + col, jy) = temp3;
-            jpntr = (jpntr % m) + 1;
+            jpntr = nextSlot(jpntr, m);
         }
 
         // New column of R_z.
@@ -131,7 +135,7 @@ void LBFGSBMinimizer::LBFGSBformk(int n, int nfree, const IVec& index, int nente
                 const int k1 = index[k];
                 temp3 = temp3 + ws(k1, ipntr) * wy(k1, jpntr);
             }
-            ipntr = (ipntr % m) + 1;
+            ipntr = nextSlot(ipntr, m);
             snd(is, col) = temp3;
         }
         upcl = col - 1;
@@ -161,9 +165,9 @@ void LBFGSBMinimizer::LBFGSBformk(int n, int nfree, const IVec& index, int nente
             }
             snd(iy, jy) = (snd(iy, jy) + temp1) - temp3;
             snd(is, js) = (snd(is, js) - temp2) + temp4;
-            jpntr = (jpntr % m) + 1;
+            jpntr = nextSlot(jpntr, m);
         }
-        ipntr = (ipntr % m) + 1;
+        ipntr = nextSlot(ipntr, m);
     }
 
     // Older entries of the (2,1) block.
@@ -185,9 +189,9 @@ void LBFGSBMinimizer::LBFGSBformk(int n, int nfree, const IVec& index, int nente
                 snd(is, jy) = (snd(is, jy) + temp1) - temp3;
             else
                 snd(is, jy) = (snd(is, jy) - temp1) + temp3;
-            jpntr = (jpntr % m) + 1;
+            jpntr = nextSlot(jpntr, m);
         }
-        ipntr = (ipntr % m) + 1;
+        ipntr = nextSlot(ipntr, m);
     }
 
     // Upper triangle of K = [D + Y'ZZ'Y/theta, -L_a' + R_z'; -L_a + R_z, theta*S'AA'S].
@@ -214,15 +218,10 @@ void LBFGSBMinimizer::LBFGSBformk(int n, int nfree, const IVec& index, int nente
         info = -1;
         return;
     }
+    // Each column of the (1,2) block is one dtrsl job 11 with the factor;
+    // solved side by side in place. The factor's diagonal is positive here.
     const int col2 = 2 * col;
-    for (int js = col + 1; js <= col2; ++js) {
-        for (int i = 1; i <= col; ++i)
-            workvec[i] = wn(i, js);
-        int solveInfo = 0;
-        LBFGSBdtrsl(wn, col, workvec, 11, solveInfo);
-        for (int i = 1; i <= col; ++i)
-            wn(i, js) = workvec[i];
-    }
+    LBFGSBdtrslColumns(wn, col, col + 1, col2);
     for (int is = col + 1; is <= col2; ++is) {
         for (int js = is; js <= col2; ++js) {
             double sum = 0.0;
@@ -244,7 +243,7 @@ void LBFGSBMinimizer::LBFGSBformk(int n, int nfree, const IVec& index, int nente
             wn(col + i, col + j) = workmat(i, j);
 }
 
-void LBFGSBMinimizer::LBFGSBbmv(int /*m*/, int col, const Vec& v, Vec& p, int& info, Vec& wrk) const
+void LBFGSBMinimizer::LBFGSBbmv(int /*m*/, int col, const Vec& v, Vec& p, int& info) const
 {
     if (col == 0)
         return;
@@ -258,26 +257,20 @@ void LBFGSBMinimizer::LBFGSBbmv(int /*m*/, int col, const Vec& v, Vec& p, int& i
             sum = sum + sy(i, k) * v[k] / sy(k, k);
         p[i2] = sum + v[i2];
     }
-    for (int i = 1; i <= col; ++i)
-        wrk[i] = p[col + i];
-    LBFGSBdtrsl(wt, col, wrk, 11, info);
-    for (int i = 1; i <= col; ++i)
-        p[col + i] = wrk[i];
+    // The triangular solves work on p2 = p(col+1..2col) where it lies.
+    double* const p2 = p.data() + col;
+    LBFGSBdtrsl(wt, col, p2, 11, info);
     if (info != 0)
         return;
     for (int i = 1; i <= col; ++i)
-        p[i] = v[i] / std::sqrt(sy(i, i));
+        p[i] = v[i] / sqrtsy[i];
 
     // Second block system: [-D^(1/2), D^(-1/2)*L'; 0, J'] [p1; p2] = [p1; p2].
-    for (int i = 1; i <= col; ++i)
-        wrk[i] = p[col + i];
-    LBFGSBdtrsl(wt, col, wrk, 1, info);
-    for (int i = 1; i <= col; ++i)
-        p[col + i] = wrk[i];
+    LBFGSBdtrsl(wt, col, p2, 1, info);
     if (info != 0)
         return;
     for (int i = 1; i <= col; ++i)
-        p[i] = -(p[i] / std::sqrt(sy(i, i)));
+        p[i] = -(p[i] / sqrtsy[i]);
     for (int i = 1; i <= col; ++i) {
         double sum = 0.0;
         for (int k = i + 1; k <= col; ++k)

@@ -142,7 +142,7 @@ void LBFGSBMinimizer::sizeWorkspace(int n, int m)
     vec(c, 2 * m);
     vec(wbp, 2 * m);
     vec(v, 2 * m);
-    vec(workvec, m);
+    vec(sqrtsy, m);
     ivec(index, n);
     ivec(iwhere, n);
     ivec(indx2, n);
@@ -236,7 +236,7 @@ LBFGSBResult LBFGSBMinimizer::LBFGSBMinimize(int n, int m, Vec& x, double EpsG, 
             nint = 0;
         } else {
             LBFGSBcauchy(n, x, l, u, nbd, g, indx2, iwhere, t, d, z, m, theta, col, head, p, c, wbp, v, nint,
-                         sbgnrm, iinfo, workvec);
+                         sbgnrm, iinfo);
             if (iinfo != 0) {
                 reset();
                 continue;
@@ -248,13 +248,13 @@ LBFGSBResult LBFGSBMinimizer::LBFGSBMinimize(int n, int m, Vec& x, double EpsG, 
         if (nfree != 0 && col != 0) {
             if (wrk) {
                 LBFGSBformk(n, nfree, index, nenter, ileave, indx2, iupdat, updatd, m, theta, col, head,
-                            iinfo, workvec);
+                            iinfo);
                 if (iinfo != 0) {
                     reset();
                     continue;
                 }
             }
-            LBFGSBcmprlb(n, m, x, g, z, r, c, wa, index, theta, col, head, nfree, cnstnd, iinfo, workvec);
+            LBFGSBcmprlb(n, m, x, g, z, r, c, wa, index, theta, col, head, nfree, cnstnd, iinfo);
             if (iinfo == 0)
                 LBFGSBsubsm(n, m, nfree, index, l, u, nbd, z, r, theta, col, head, iword, wa, iinfo);
             if (iinfo != 0) {

@@ -55,29 +55,32 @@ public:
     double MachineEpsilon = 2.2204e-16;
 
 private:
+    // The slot after slot p of the memory ring (1..m): (p mod m) + 1 of the
+    // published code without an integer division in every inner loop.
+    static int nextSlot(int p, int m) { return p == m ? 1 : p + 1; }
+
     // --- the memory ring and its matrices (LBFGSBMatrixUpdate.cpp) ---
     void LBFGSBmatupd(int n, int m, const Vec& d, const Vec& r, int& itail, int iupdat, int& col, int& head,
                       double& theta, double rr, double dr, double stp, double dtd);
     void LBFGSBformt(int m, int col, double theta, int& info);
     void LBFGSBformk(int n, int nfree, const IVec& index, int nenter, int ileave, const IVec& indx2,
-                     int iupdat, bool updatd, int m, double theta, int col, int head, int& info,
-                     Vec& workvec);
-    void LBFGSBbmv(int m, int col, const Vec& v, Vec& p, int& info, Vec& wrk) const;
+                     int iupdat, bool updatd, int m, double theta, int col, int head, int& info);
+    void LBFGSBbmv(int m, int col, const Vec& v, Vec& p, int& info) const;
 
     // --- start point and generalized Cauchy point (LBFGSBCauchy.cpp) ---
     static void LBFGSBactive(int n, const Vec& l, const Vec& u, const IVec& nbd, Vec& x, IVec& iwhere,
                              bool& prjctd, bool& cnstnd, bool& boxed);
     void LBFGSBcauchy(int n, const Vec& x, const Vec& l, const Vec& u, const IVec& nbd, const Vec& g,
                       IVec& iorder, IVec& iwhere, Vec& t, Vec& d, Vec& xcp, int m, double theta, int col,
-                      int head, Vec& p, Vec& c, Vec& wbp, Vec& v, int& nint, double sbgnrm, int& info,
-                      Vec& wrk) const;
+                      int head, Vec& p, Vec& c, Vec& wbp, Vec& v, int& nint, double sbgnrm,
+                      int& info) const;
 
     // --- free set and subspace minimisation (LBFGSBSubspace.cpp) ---
     static void LBFGSBfreev(int n, int& nfree, IVec& index, int& nenter, int& ileave, IVec& indx2,
                             const IVec& iwhere, bool& wrk, bool updatd, bool cnstnd, int iter);
     void LBFGSBcmprlb(int n, int m, const Vec& x, const Vec& g, const Vec& z, Vec& r, const Vec& c, Vec& wa,
-                      const IVec& index, double theta, int col, int head, int nfree, bool cnstnd, int& info,
-                      Vec& workvec) const;
+                      const IVec& index, double theta, int col, int head, int nfree, bool cnstnd,
+                      int& info) const;
     void LBFGSBsubsm(int n, int m, int nsub, const IVec& ind, const Vec& l, const Vec& u, const IVec& nbd,
                      Vec& x, Vec& d, double theta, int col, int head, int& iword, Vec& wv, int& info) const;
 
@@ -97,7 +100,9 @@ private:
     // The reference code packs p, c, wbp and v of the Cauchy point into one
     // work array wa of 8m; here they are vectors of their own, and wa (2m)
     // only carries M*c into the subspace step and serves as its work vector.
-    Vec g, xold, xdiff, z, d, r, t, wa, p, c, wbp, v, workvec;
+    Vec g, xold, xdiff, z, d, r, t, wa, p, c, wbp, v;
+    // sqrt(sy(i, i)) for i = 1..col, renewed with every new pair.
+    Vec sqrtsy;
     IVec index, iwhere, indx2;
     LBFGSB::LineSearchState ls;
 

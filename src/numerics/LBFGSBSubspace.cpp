@@ -47,7 +47,7 @@ void LBFGSBMinimizer::LBFGSBfreev(int n, int& nfree, IVec& index, int& nenter, i
 
 void LBFGSBMinimizer::LBFGSBcmprlb(int n, int m, const Vec& x, const Vec& g, const Vec& z, Vec& r,
                                    const Vec& c, Vec& wa, const IVec& index, double theta, int col, int head,
-                                   int nfree, bool cnstnd, int& info, Vec& workvec) const
+                                   int nfree, bool cnstnd, int& info) const
 {
     if (!cnstnd && col > 0) {
         for (int i = 1; i <= n; ++i)
@@ -59,7 +59,7 @@ void LBFGSBMinimizer::LBFGSBcmprlb(int n, int m, const Vec& x, const Vec& g, con
         r[i] = -(theta * (z[k] - x[k])) - g[k];
     }
     // M*c into wa(1..2col).
-    LBFGSBbmv(m, col, c, wa, info, workvec);
+    LBFGSBbmv(m, col, c, wa, info);
     if (info != 0) {
         info = -8;
         return;
@@ -72,7 +72,7 @@ void LBFGSBMinimizer::LBFGSBcmprlb(int n, int m, const Vec& x, const Vec& g, con
             const int k = index[i];
             r[i] = (r[i] + wy(k, pointr) * a1) + ws(k, pointr) * a2;
         }
-        pointr = (pointr % m) + 1;
+        pointr = nextSlot(pointr, m);
     }
 }
 
@@ -95,7 +95,7 @@ void LBFGSBMinimizer::LBFGSBsubsm(int /*n*/, int m, int nsub, const IVec& ind, c
         }
         wv[i] = temp1;
         wv[col + i] = theta * temp2;
-        pointr = (pointr % m) + 1;
+        pointr = nextSlot(pointr, m);
     }
 
     // wv = K^(-1) wv through the factor in wn.
@@ -117,7 +117,7 @@ void LBFGSBMinimizer::LBFGSBsubsm(int /*n*/, int m, int nsub, const IVec& ind, c
             const int k = ind[i];
             d[i] = (d[i] + (wy(k, pointr) * wv[jy]) / theta) + ws(k, pointr) * wv[js];
         }
-        pointr = (pointr % m) + 1;
+        pointr = nextSlot(pointr, m);
     }
     for (int i = 1; i <= nsub; ++i)
         d[i] = d[i] / theta;

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +37,12 @@ public:
     }
     int rows() const { return m_rows; }
     int cols() const { return m_cols; }
+
+    // Element (r, c) is data()[r * ld() + c]: for the kernels, which walk
+    // rows and columns by pointer instead of recomputing each position.
+    double* data() { return m_data.data(); }
+    const double* data() const { return m_data.data(); }
+    std::ptrdiff_t ld() const { return static_cast<std::ptrdiff_t>(m_cols) + 1; }
 
     double& operator()(int r, int c)
     {

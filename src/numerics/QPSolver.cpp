@@ -94,20 +94,23 @@ LBFGSBResult QPSolver::solveQP()
 
 void QPSolver::FuncGrad(const LBFGSB::Vec& x, double& f, LBFGSB::Vec& g) const
 {
-    f = lambda;
+    // f runs through one long chain of additions; each g(i) is a short chain
+    // of its own. Taking both row by row lets the g chains run alongside the
+    // f chain instead of after it; each sum keeps its order.
+    double fs = lambda;
     for (int i = 1; i <= n; ++i) {
         const std::vector<double>& row = H[static_cast<std::size_t>(i) - 1];
-        for (int j = 1; j <= n; ++j)
-            f = f + row[static_cast<std::size_t>(j) - 1] * x[i] * x[j];
-        f = f - (2.0 * lambda) * x[i];
-    }
-    for (int i = 1; i <= n; ++i) {
-        const std::vector<double>& row = H[static_cast<std::size_t>(i) - 1];
+        const double xi = x[i];
         double gi = -2.0 * lambda;
-        for (int j = 1; j <= n; ++j)
-            gi = gi + (2.0 * row[static_cast<std::size_t>(j) - 1]) * x[j];
+        for (int j = 1; j <= n; ++j) {
+            const double h = row[static_cast<std::size_t>(j) - 1];
+            fs = fs + h * xi * x[j];
+            gi = gi + (2.0 * h) * x[j];
+        }
+        fs = fs - (2.0 * lambda) * xi;
         g[i] = gi;
     }
+    f = fs;
 }
 
 bool QPSolver::AdditionalLBFGSBStoppingCriterion(int /*iter*/, const LBFGSB::Vec& /*x*/, double /*f*/,

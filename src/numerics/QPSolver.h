@@ -69,7 +69,7 @@ public:
     std::vector<std::vector<double>> H; // n x n, indexed from 0
     double lambda = 0.0;
 
-    // f(x) and its gradient; x and g indexed from 1.
+    // f(x) and its gradient; x and g indexed from 1, two different vectors.
     void FuncGrad(const LBFGSB::Vec& x, double& f, LBFGSB::Vec& g) const;
     // The extra stopping test handed to the minimiser: never stops.
     bool AdditionalLBFGSBStoppingCriterion(int iter, const LBFGSB::Vec& x, double f,

@@ -185,6 +185,38 @@ TEST(LBFGSBdtrsl, allFourJobs)
     }
 }
 
+// The (1,2) block of the subspace matrix is solved column by column in place;
+// each column must come out exactly as its own dtrsl job 11 call gives it.
+TEST(LBFGSBdtrslColumns, matchesOneSolvePerColumnExactly)
+{
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> value(-2.0, 2.0);
+    for (int n : {1, 2, 5, 7}) {
+        SCOPED_TRACE(n);
+        Matrix t(2 * n, 2 * n);
+        for (int i = 1; i <= 2 * n; ++i)
+            for (int j = 1; j <= 2 * n; ++j)
+                t(i, j) = value(rng);
+        for (int i = 1; i <= n; ++i)
+            t(i, i) = 0.5 + std::fabs(t(i, i));
+        Matrix expected = t;
+        for (int c = n + 1; c <= 2 * n; ++c) {
+            Vec b(static_cast<std::size_t>(n) + 1, 0.0);
+            for (int i = 1; i <= n; ++i)
+                b[i] = expected(i, c);
+            int info = -1;
+            LBFGSBdtrsl(expected, n, b, 11, info);
+            ASSERT_EQ(info, 0);
+            for (int i = 1; i <= n; ++i)
+                expected(i, c) = b[i];
+        }
+        LBFGSBdtrslColumns(t, n, n + 1, 2 * n);
+        for (int i = 1; i <= 2 * n; ++i)
+            for (int j = 1; j <= 2 * n; ++j)
+                EXPECT_EQ(t(i, j), expected(i, j)) << i << "," << j;
+    }
+}
+
 // A trial step that would leave the box makes the step search refuse its
 // input. The search then ends as failed: no trial point, x unchanged.
 TEST(LBFGSBlnsrlb, refusedStepEndsTheSearch)
