@@ -6,9 +6,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -96,57 +98,6 @@ Decimal shortestDecimal(double magnitude)
     return d;
 }
 
-// Rounds to `places` digits after the point, half away from zero. Returns the
-// integer digits and the fraction digits (exactly `places` of them).
-std::pair<std::string, std::string> roundDecimal(const Decimal& d, int places)
-{
-    // Digits kept: everything left of the point plus `places`.
-    const int keep = d.pointPos + places;
-    std::string kept;
-    bool roundUp = false;
-    if (keep < 0) {
-        kept.clear();
-    } else {
-        const std::string_view digits = d.digits();
-        kept.reserve(static_cast<std::size_t>(keep) + 1);
-        for (int k = 0; k < keep; ++k)
-            kept.push_back(k < static_cast<int>(digits.size()) ? digits[static_cast<std::size_t>(k)] : '0');
-        roundUp = keep < static_cast<int>(digits.size()) && digits[static_cast<std::size_t>(keep)] >= '5';
-    }
-    int pointPos = d.pointPos;
-    if (keep < 0) {
-        pointPos = -places; // all zero
-    }
-    if (roundUp) {
-        int k = static_cast<int>(kept.size()) - 1;
-        while (k >= 0 && kept[k] == '9') {
-            kept[k] = '0';
-            --k;
-        }
-        if (k >= 0) {
-            ++kept[k];
-        } else {
-            kept.insert(kept.begin(), '1');
-            ++pointPos;
-        }
-    }
-    // kept holds the digits from 10^(pointPos-1) downwards; pad to the point.
-    std::string intPart;
-    std::string fracPart;
-    const int intCount = pointPos;
-    if (intCount > 0) {
-        intPart = kept.substr(0, static_cast<std::size_t>(intCount));
-        fracPart = kept.substr(static_cast<std::size_t>(intCount));
-    } else {
-        fracPart = std::string(static_cast<std::size_t>(-intCount), '0') + kept;
-    }
-    fracPart.resize(static_cast<std::size_t>(places), '0');
-    // Drop leading zeros of the integer part.
-    const auto nz = intPart.find_first_not_of('0');
-    intPart = nz == std::string::npos ? std::string() : intPart.substr(nz);
-    return {intPart, fracPart};
-}
-
 // Whether a number text out of the range of a double ("[-]digits[.digits]
 // [e[+-]digits]") is too small rather than too large. The digits count as
 // much as the exponent: "0.000...1" without any exponent is tiny, and
@@ -182,6 +133,28 @@ bool isTiny(std::string_view s)
 
 namespace {
 
+// Where the text of one number is put together: on the stack for any usual
+// number, on the heap only for a huge value or a mask of very many digits.
+class NumberBuffer
+{
+public:
+    explicit NumberBuffer(std::size_t size)
+    {
+        if (size > sizeof m_local) {
+            m_heap.resize(size);
+            m_data = m_heap.data();
+        }
+    }
+    NumberBuffer(const NumberBuffer&) = delete;
+    NumberBuffer& operator=(const NumberBuffer&) = delete;
+    char* data() { return m_data; }
+
+private:
+    char m_local[256];
+    std::vector<char> m_heap;
+    char* m_data = m_local;
+};
+
 void appendNumber(QString& out, double value, const MaskParts& m)
 {
     if (std::isnan(value)) {
@@ -195,22 +168,65 @@ void appendNumber(QString& out, double value, const MaskParts& m)
 
     const bool negative = std::signbit(value);
     const double magnitude = std::fabs(value);
+    // Zero has no digits; its point sits before the (missing) first one.
+    const Decimal d = magnitude != 0.0 ? shortestDecimal(magnitude) : Decimal{};
+    const int places = m.maxFracDigits;
 
-    std::string intPart;
-    std::string fracPart;
-    if (magnitude != 0.0) {
-        auto parts = roundDecimal(shortestDecimal(magnitude), m.maxFracDigits);
-        intPart = std::move(parts.first);
-        fracPart = std::move(parts.second);
+    // Digits kept: everything left of the point plus `places`, with one
+    // place in front for a carry. Then the fraction when it needs zeros
+    // after the point, then the text.
+    const int keep = d.pointPos + places;
+    const std::size_t keepRoom = static_cast<std::size_t>(std::max(keep, 0)) + 2;
+    const auto placeCount = static_cast<std::size_t>(places);
+    const std::size_t intRoom = keepRoom + static_cast<std::size_t>(std::max(m.minIntDigits, 0));
+    NumberBuffer buffer(keepRoom + placeCount + 1 + intRoom * 4 / 3 + placeCount + 8);
+    char* kept = buffer.data() + 1;
+    std::size_t keptCount = 0;
+    int pointPos = d.pointPos;
+    bool roundUp = false;
+    if (keep < 0) {
+        pointPos = -places; // all zero
     } else {
-        fracPart.assign(static_cast<std::size_t>(m.maxFracDigits), '0');
+        keptCount = static_cast<std::size_t>(keep);
+        for (int k = 0; k < keep; ++k)
+            kept[k] = k < d.count ? d.buffer[static_cast<std::size_t>(k)] : '0';
+        roundUp = keep < d.count && d.buffer[static_cast<std::size_t>(keep)] >= '5';
     }
-    const bool isZero = intPart.empty() && fracPart.find_first_not_of('0') == std::string::npos;
-
-    if (static_cast<int>(intPart.size()) < m.minIntDigits)
-        intPart.insert(0, static_cast<std::size_t>(m.minIntDigits) - intPart.size(), '0');
-    while (static_cast<int>(fracPart.size()) > m.minFracDigits && !fracPart.empty() && fracPart.back() == '0')
-        fracPart.pop_back();
+    // Half away from zero.
+    if (roundUp) {
+        std::ptrdiff_t k = static_cast<std::ptrdiff_t>(keptCount) - 1;
+        while (k >= 0 && kept[k] == '9')
+            kept[k--] = '0';
+        if (k >= 0) {
+            ++kept[k];
+        } else {
+            --kept;
+            kept[0] = '1';
+            ++keptCount;
+            ++pointPos;
+        }
+    }
+    // The kept digits run from 10^(pointPos-1) down; the fraction has
+    // exactly `places` digits.
+    std::string_view intDigits;
+    std::string_view fracDigits;
+    char* const fracStart = buffer.data() + keepRoom;
+    if (pointPos > 0) {
+        const auto intCount = static_cast<std::size_t>(pointPos);
+        intDigits = std::string_view(kept, intCount);
+        fracDigits = std::string_view(kept + intCount, keptCount - intCount);
+    } else {
+        const auto zeros = static_cast<std::size_t>(-pointPos);
+        std::memset(fracStart, '0', zeros);
+        std::memcpy(fracStart + zeros, kept, keptCount);
+        fracDigits = std::string_view(fracStart, zeros + keptCount);
+    }
+    while (!intDigits.empty() && intDigits.front() == '0')
+        intDigits.remove_prefix(1);
+    const bool isZero = intDigits.empty() && fracDigits.find_first_not_of('0') == std::string_view::npos;
+    std::size_t fracCount = fracDigits.size();
+    while (static_cast<int>(fracCount) > m.minFracDigits && fracCount > 0 && fracDigits[fracCount - 1] == '0')
+        --fracCount;
 
     if (m.sign == u'-' && negative && !isZero)
         out += u'-';
@@ -218,23 +234,26 @@ void appendNumber(QString& out, double value, const MaskParts& m)
         out += (negative && !isZero) ? u'-' : u'+';
     out += m.prefix;
 
-    const qsizetype numberStart = out.size();
-    if (m.grouping && intPart.size() > 3) {
-        const std::size_t lead = intPart.size() % 3;
-        for (std::size_t k = 0; k < intPart.size(); ++k) {
-            if (k != 0 && (k + 3 - lead) % 3 == 0)
-                out += u',';
-            out += QLatin1Char(intPart[k]);
-        }
-    } else {
-        out += QLatin1StringView(intPart.data(), static_cast<qsizetype>(intPart.size()));
+    char* const textStart = fracStart + placeCount + 1;
+    char* t = textStart;
+    const std::size_t pad =
+        static_cast<std::size_t>(std::max(m.minIntDigits - static_cast<int>(intDigits.size()), 0));
+    const std::size_t intCount = pad + intDigits.size();
+    const auto digitAt = [&](std::size_t k) { return k < pad ? '0' : intDigits[k - pad]; };
+    const std::size_t lead = intCount % 3;
+    for (std::size_t k = 0; k < intCount; ++k) {
+        if (m.grouping && intCount > 3 && k != 0 && (k + 3 - lead) % 3 == 0)
+            *t++ = ',';
+        *t++ = digitAt(k);
     }
-    if (m.hasPoint && !fracPart.empty()) {
-        out += u'.';
-        out += QLatin1StringView(fracPart.data(), static_cast<qsizetype>(fracPart.size()));
+    if (m.hasPoint && fracCount > 0) {
+        *t++ = '.';
+        std::memcpy(t, fracDigits.data(), fracCount);
+        t += fracCount;
     }
-    if (out.size() == numberStart)
-        out += u'0';
+    if (t == textStart)
+        *t++ = '0';
+    out += QLatin1StringView(textStart, static_cast<qsizetype>(t - textStart));
     out += m.suffix;
 }
 

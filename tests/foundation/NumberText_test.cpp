@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace {
@@ -79,6 +81,52 @@ INSTANTIATE_TEST_SUITE_P(Table, NumberMask, ::testing::Values(
     MaskCase{-4.2, "+#.0", "-4.2"},
     // Literal text around the number is kept.
     MaskCase{45, "#\\%", "45\\%"}));
+
+// format with a fixed number of places against the same rule worked by
+// other means: the shortest fixed-point text of the double (std::to_chars)
+// rounded half away from zero on its decimal digits.
+TEST(NumberText, fixedPlacesAgreeWithRoundingTheShortestText)
+{
+    const auto reference = [](double v, int places) {
+        char buf[400];
+        const auto end = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::fixed).ptr;
+        const std::string text(buf, end);
+        const std::size_t point = std::min(text.find('.'), text.size());
+        std::string digits = text.substr(0, point);
+        std::string frac = point < text.size() ? text.substr(point + 1) : std::string();
+        const bool up = static_cast<int>(frac.size()) > places && frac[static_cast<std::size_t>(places)] >= '5';
+        frac.resize(static_cast<std::size_t>(places), '0');
+        digits += frac;
+        if (up) {
+            std::ptrdiff_t k = static_cast<std::ptrdiff_t>(digits.size()) - 1;
+            while (k >= 0 && digits[static_cast<std::size_t>(k)] == '9')
+                digits[static_cast<std::size_t>(k--)] = '0';
+            if (k < 0)
+                digits.insert(digits.begin(), '1');
+            else
+                ++digits[static_cast<std::size_t>(k)];
+        }
+        std::string whole = digits.substr(0, digits.size() - static_cast<std::size_t>(places));
+        frac = digits.substr(whole.size());
+        whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
+        const bool zero = whole.empty() && frac.find_first_not_of('0') == std::string::npos;
+        return (v < 0 && !zero ? "-" : "") + (whole.empty() ? std::string("0") : whole) + "." + frac;
+    };
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-12, 14);
+    std::uniform_int_distribution<int> placeCount(1, 9);
+    std::uniform_int_distribution<int> hundredths(-100000, 100000);
+    for (int n = 0; n < 20000; ++n) {
+        const int places = placeCount(random);
+        // Values of every size below 2^53 (where the fixed text is the shortest
+        // one), and values on decimal ties such as 0.285.
+        const double v = n % 2 == 0 ? unit(random) * std::pow(10.0, exponent(random))
+                                    : hundredths(random) / 200.0;
+        const QString mask = QStringLiteral("-#0.") + QString(places, u'0');
+        ASSERT_EQ(NumberText::format(v, mask).toStdString(), reference(v, places)) << v << " " << places;
+    }
+}
 
 TEST(NumberText, nonFiniteValuesAreVisible)
 {
