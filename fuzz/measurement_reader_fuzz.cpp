@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
-// The measurement readers on arbitrary bytes: CGATS text and its dialects
-// (chosen by content), and JSON colour sets for text that begins with "{".
-// What the reader accepts must survive the list operations that follow a
-// read, and a written copy must read back with the same patches, names,
-// device values and spectra.
+// The measurement readers alone on arbitrary bytes: CGATS text and its
+// dialects (chosen by content), and JSON colour sets for text that begins
+// with "{". A read either gives a list whose every patch can be asked for
+// its name, device values and colour, or fails with a message and an empty
+// list. The list operations and the written copy have their own target
+// (measurement_roundtrip); this one leaves them out so that it tries many
+// more inputs a second on the readers, where outside bytes arrive.
 #include "color/Curve.h"
 #include "color/QVcolor.h"
 #include "measurement/QVcolorList.h"
 
 #include <QString>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -22,20 +23,22 @@ void check(bool condition)
         std::abort();
 }
 
-void exercise(QVcolorList& list)
+// Touches every value the reader stored, so that the sanitizers watch each.
+void inspect(QVcolorList& list)
 {
-    list.setupP2P();
-    for (int i = 0; i < 16; ++i)
-        (void)list.grayBalcurves(i);
-    (void)list.slicePoints(u"G1");
-    (void)list.slicePoints(u"G7");
-    (void)list.selectByUPChex(0, u"FFFFFF", u"", u"overprint");
-    (void)list.primariesSecondaries();
-    // A list extracted by its own codes is the list itself, in order.
-    const auto same = list.extractUsingUPC(&list);
-    check(same && same->colorCount0() == list.colorCount0());
-    for (int i = 0; i <= list.colorCount0(); ++i)
-        check(same->colorN(i) == list.colorN(i));
+    double sum = 0.0;
+    for (int i = 0; i <= list.colorCount0(); ++i) {
+        const auto patch = list.colorN(i);
+        check(patch != nullptr);
+        sum += static_cast<double>(patch->name.size());
+        for (int ch = 1; ch <= 4; ++ch)
+            sum += patch->c(0, ch);
+        if (patch->spec)
+            for (const double v : patch->spec->curveArray1D)
+                sum += v;
+    }
+    volatile double sink = sum;
+    (void)sink;
 }
 
 } // namespace
@@ -50,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QVcolorList json;
         QString error;
         if (json.readFromJSON(text, &error))
-            exercise(json);
+            inspect(json);
         else
             check(json.colorCount0() == -1);
     }
@@ -61,35 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(list.colorCount0() == -1 && !error.isEmpty());
         return 0;
     }
-    exercise(list);
-    if (list.colorCount0() < 0)
-        return 0;
-    const std::optional<QByteArray> written =
-        list.measurementText(true, QStringLiteral("CMYK"), true, QStringLiteral("Lab "), true, &error);
-    check(written.has_value());
-    QVcolorList back;
-    check(back.readText(*written, QStringLiteral("back.txt"), &error));
-    check(back.colorCount0() == list.colorCount0());
-    // Values come back to the written precision: device values with two
-    // decimals, spectra with six (when the list's samples are factors, so the
-    // copy is read on the same scale).
-    bool factors = true;
-    for (int i = 0; i <= list.colorCount0(); ++i)
-        if (const auto& spec = list.colorN(i)->spec)
-            for (double v : spec->curveArray1D)
-                factors = factors && v <= 1.2;
-    const auto near = [](double a, double b, double tolerance) {
-        return std::fabs(a - b) <= tolerance + 1e-12 * std::fabs(a);
-    };
-    for (int i = 0; i <= list.colorCount0(); ++i) {
-        const QVcolor& a = *list.colorN(i);
-        const QVcolor& b = *back.colorN(i);
-        check(b.name == a.name);
-        for (int ch = 1; ch <= 4; ++ch)
-            check(near(a.c(0, ch), b.c(0, ch), 0.0050001));
-        if (factors && a.spec && b.spec)
-            for (std::size_t k = 0; k < a.spec->curveArray1D.size() && k < b.spec->curveArray1D.size(); ++k)
-                check(near(a.spec->curveArray1D[k], b.spec->curveArray1D[k], 5.0001e-7));
-    }
+    inspect(list);
     return 0;
 }

@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// A read measurement list and its written copy, on arbitrary bytes: what the
+// readers (CGATS text and its dialects, JSON colour sets for text that begins
+// with "{") accept must survive the list operations that follow a read, and a
+// written copy must read back with the same patches, names, device values and
+// spectra. The readers alone have their own, much faster target
+// (measurement_reader).
+#include "color/Curve.h"
+#include "color/QVcolor.h"
+#include "measurement/QVcolorList.h"
+
+#include <QString>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+void exercise(QVcolorList& list)
+{
+    list.setupP2P();
+    for (int i = 0; i < 16; ++i)
+        (void)list.grayBalcurves(i);
+    (void)list.slicePoints(u"G1");
+    (void)list.slicePoints(u"G7");
+    (void)list.selectByUPChex(0, u"FFFFFF", u"", u"overprint");
+    (void)list.primariesSecondaries();
+    // A list extracted by its own codes is the list itself, in order.
+    const auto same = list.extractUsingUPC(&list);
+    check(same && same->colorCount0() == list.colorCount0());
+    for (int i = 0; i <= list.colorCount0(); ++i)
+        check(same->colorN(i) == list.colorN(i));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size > 256 * 1024)
+        return 0;
+    const QByteArrayView text(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+
+    if (size > 0 && data[0] == '{') {
+        QVcolorList json;
+        QString error;
+        if (json.readFromJSON(text, &error))
+            exercise(json);
+        else
+            check(json.colorCount0() == -1);
+    }
+
+    QVcolorList list;
+    QString error;
+    if (!list.readText(text, QStringLiteral("fuzz.txt"), &error)) {
+        check(list.colorCount0() == -1 && !error.isEmpty());
+        return 0;
+    }
+    exercise(list);
+    if (list.colorCount0() < 0)
+        return 0;
+    const std::optional<QByteArray> written =
+        list.measurementText(true, QStringLiteral("CMYK"), true, QStringLiteral("Lab "), true, &error);
+    check(written.has_value());
+    QVcolorList back;
+    check(back.readText(*written, QStringLiteral("back.txt"), &error));
+    check(back.colorCount0() == list.colorCount0());
+    // Values come back to the written precision: device values with two
+    // decimals, spectra with six (when the list's samples are factors, so the
+    // copy is read on the same scale).
+    bool factors = true;
+    for (int i = 0; i <= list.colorCount0(); ++i)
+        if (const auto& spec = list.colorN(i)->spec)
+            for (double v : spec->curveArray1D)
+                factors = factors && v <= 1.2;
+    const auto near = [](double a, double b, double tolerance) {
+        return std::fabs(a - b) <= tolerance + 1e-12 * std::fabs(a);
+    };
+    for (int i = 0; i <= list.colorCount0(); ++i) {
+        const QVcolor& a = *list.colorN(i);
+        const QVcolor& b = *back.colorN(i);
+        check(b.name == a.name);
+        for (int ch = 1; ch <= 4; ++ch)
+            check(near(a.c(0, ch), b.c(0, ch), 0.0050001));
+        if (factors && a.spec && b.spec)
+            for (std::size_t k = 0; k < a.spec->curveArray1D.size() && k < b.spec->curveArray1D.size(); ++k)
+                check(near(a.spec->curveArray1D[k], b.spec->curveArray1D[k], 5.0001e-7));
+    }
+    return 0;
+}
