@@ -75,6 +75,10 @@ std::size_t orderedSegment(const std::vector<double>& xs, double guess, double x
     return static_cast<std::size_t>(std::lower_bound(xs.begin(), xs.end(), x, before) - xs.begin()) - 1;
 }
 
+// Units of the segment-start table of an unevenly spaced working curve, a
+// power of two.
+constexpr std::size_t kUnitsPerSegment = 4;
+
 template <std::size_t N> void fill(std::vector<double>& target, const std::array<double, N>& table)
 {
     target.assign(table.begin(), table.end());
@@ -307,11 +311,13 @@ void cCurve::indexWorkingCurve()
         even = std::fabs(unit(i) - static_cast<double>(i)) <= 0.5;
     if (even)
         return;
-    const std::size_t segments = points - 1;
-    auto starts = std::make_unique<std::uint16_t[]>(segments + 1);
+    // Finer than one unit a segment, so that a lookup seldom steps over more
+    // than one point; scaling by a power of two keeps the units exact.
+    const std::size_t units = kUnitsPerSegment * (points - 1);
+    auto starts = std::make_unique<std::uint16_t[]>(units + 1);
     std::size_t last = 0;
-    for (std::size_t k = 0; k <= segments; ++k) {
-        while (last + 1 < points && unit(last + 1) < static_cast<double>(k))
+    for (std::size_t k = 0; k <= units; ++k) {
+        while (last + 1 < points && unit(last + 1) * kUnitsPerSegment < static_cast<double>(k))
             ++last;
         starts[k] = static_cast<std::uint16_t>(last);
     }
@@ -322,8 +328,10 @@ std::size_t cCurve::workingSegment(double x) const
 {
     const bool rising = m_index.order == PointIndex::Order::Rising;
     const std::size_t segments = m_wx.size() - 1;
-    const double u = rising ? (x - m_index.loX) * m_index.pointsPerX : (m_index.hiX - x) * m_index.pointsPerX;
-    const std::size_t k = u < static_cast<double>(segments - 1) ? static_cast<std::size_t>(u) : segments - 1;
+    const double u =
+        (rising ? (x - m_index.loX) * m_index.pointsPerX : (m_index.hiX - x) * m_index.pointsPerX) * kUnitsPerSegment;
+    const std::size_t units = kUnitsPerSegment * segments;
+    const std::size_t k = u < static_cast<double>(units - 1) ? static_cast<std::size_t>(u) : units - 1;
     // The segment is the last point before x; it lies between the two
     // entries (the first is before x, the second is the last point that can be).
     std::size_t i = std::min<std::size_t>(m_segmentStarts[k], segments - 1);

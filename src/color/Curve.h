@@ -224,11 +224,11 @@ private:
     std::vector<double> m_wx, m_wy; // working curve
     bool m_dirty = true;
     PointIndex m_index{}; // of the working curve; valid while m_dirty is false
-    // For an ordered working curve, per unit of the even grid that a lookup
-    // maps x onto (k <= u < k + 1): the last point that lies on an earlier
-    // unit, so that a lookup starts beside its segment also where the points
-    // are unevenly spaced (a reversed tone curve) instead of bisecting. Entry
-    // k + 1 bounds the search from above. Empty for any other curve.
+    // For an unevenly spaced ordered working curve (a reversed tone curve),
+    // per quarter of a unit of the even grid that a lookup maps x onto: the
+    // last point that lies on an earlier quarter, so that a lookup starts
+    // beside its segment instead of bisecting. Entry k + 1 bounds the search
+    // from above. Empty for any other curve.
     std::unique_ptr<std::uint16_t[]> m_segmentStarts;
     std::atomic<double> m_maxLookup{0.0};
     std::atomic<double> m_minLookup{0.0};
