@@ -6,22 +6,15 @@
 // list. The list operations and the written copy have their own target
 // (measurement_roundtrip); this one leaves them out so that it tries many
 // more inputs a second on the readers, where outside bytes arrive.
+#include "MeasurementInput.h"
 #include "color/Curve.h"
 #include "color/QVcolor.h"
-#include "measurement/QVcolorList.h"
-
-#include <QString>
 
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+constexpr auto check = checkMeasurement;
 
 // Touches every value the reader stored, so that the sanitizers watch each.
 void inspect(QVcolorList& list)
@@ -45,25 +38,7 @@ void inspect(QVcolorList& list)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size > 256 * 1024)
-        return 0;
-    const QByteArrayView text(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-
-    if (size > 0 && data[0] == '{') {
-        QVcolorList json;
-        QString error;
-        if (json.readFromJSON(text, &error))
-            inspect(json);
-        else
-            check(json.colorCount0() == -1);
-    }
-
     QVcolorList list;
-    QString error;
-    if (!list.readText(text, QStringLiteral("fuzz.txt"), &error)) {
-        check(list.colorCount0() == -1 && !error.isEmpty());
-        return 0;
-    }
-    inspect(list);
+    readMeasurementInput(data, size, list, inspect);
     return 0;
 }

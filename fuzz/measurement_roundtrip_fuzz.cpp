@@ -5,23 +5,16 @@
 // written copy must read back with the same patches, names, device values and
 // spectra. The readers alone have their own, much faster target
 // (measurement_reader).
+#include "MeasurementInput.h"
 #include "color/Curve.h"
 #include "color/QVcolor.h"
-#include "measurement/QVcolorList.h"
-
-#include <QString>
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+constexpr auto check = checkMeasurement;
 
 void exercise(QVcolorList& list)
 {
@@ -43,28 +36,12 @@ void exercise(QVcolorList& list)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size > 256 * 1024)
-        return 0;
-    const QByteArrayView text(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-
-    if (size > 0 && data[0] == '{') {
-        QVcolorList json;
-        QString error;
-        if (json.readFromJSON(text, &error))
-            exercise(json);
-        else
-            check(json.colorCount0() == -1);
-    }
-
     QVcolorList list;
-    QString error;
-    if (!list.readText(text, QStringLiteral("fuzz.txt"), &error)) {
-        check(list.colorCount0() == -1 && !error.isEmpty());
+    if (!readMeasurementInput(data, size, list, exercise))
         return 0;
-    }
-    exercise(list);
     if (list.colorCount0() < 0)
         return 0;
+    QString error;
     const std::optional<QByteArray> written =
         list.measurementText(true, QStringLiteral("CMYK"), true, QStringLiteral("Lab "), true, &error);
     check(written.has_value());
