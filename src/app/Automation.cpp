@@ -6,6 +6,7 @@
 #include "compare/CompResults.h"
 #include "compare/ComparisonTest.h"
 #include "foundation/Log.h"
+#include "foundation/TextItem.h"
 #include "measurement/QVcolorList.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
@@ -26,7 +27,6 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QTabWidget>
 #include <QTextStream>
 #include <QTimer>
@@ -73,11 +73,7 @@ namespace {
 
 bool writeDump(const cSuperSessionDoc& session, const QString& path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(describeSession(session).toUtf8());
-    return file.commit();
+    return FileTextItem(path).write(describeSession(session).toUtf8());
 }
 
 // The verification pane's samples, each with the G7 test's report on it.
@@ -103,11 +99,7 @@ bool writeVerifyDump(ccPostQual& pane, const QString& path)
     }
     samples.select(selected);
     out.flush();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(text.toUtf8());
-    return file.commit();
+    return FileTextItem(path).write(text.toUtf8());
 }
 
 // Answers the virtual press run pane's save dialog.
@@ -182,11 +174,7 @@ bool writeGeometry(QWidget* window, const QString& path)
             << at.x() << ' ' << at.y() << ' ' << graph->width() << ' ' << graph->height() << '\n';
     }
     out.flush();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(text.toUtf8());
-    return file.commit();
+    return FileTextItem(path).write(text.toUtf8());
 }
 
 // A pane that shows its busy indicator is still at work.

@@ -24,6 +24,18 @@ QString withoutBlanks(QStringView text)
     return out;
 }
 
+// The value of a hexadecimal digit; 0 for any other character.
+std::uint64_t hexDigit(char16_t u)
+{
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return 10 + (u - u'a');
+    if (u >= u'A' && u <= u'F')
+        return 10 + (u - u'A');
+    return 0;
+}
+
 } // namespace
 
 std::uint64_t UPCcodes::calculateUPC(bool isRGB, std::span<const double> values)
@@ -68,14 +80,7 @@ std::uint64_t UPCcodes::hexToUPC(QStringView text)
         const char16_t u = c.unicode();
         if (u == u' ')
             continue;
-        std::uint64_t digit = 0;
-        if (u >= u'0' && u <= u'9')
-            digit = u - u'0';
-        else if (u >= u'a' && u <= u'f')
-            digit = 10 + (u - u'a');
-        else if (u >= u'A' && u <= u'F')
-            digit = 10 + (u - u'A');
-        value = (value << 4) | digit;
+        value = (value << 4) | hexDigit(u);
         ++digits;
     }
     for (; digits < 12; ++digits)
@@ -88,14 +93,7 @@ std::uint64_t UPCcodes::hexToDecimal(QStringView text)
     std::uint64_t value = 0;
     for (QChar c : withoutBlanks(text)) {
         const char16_t u = c.unicode();
-        std::uint64_t digit = 0;
-        if (u >= u'0' && u <= u'9')
-            digit = u - u'0';
-        else if (u >= u'a' && u <= u'f')
-            digit = 10 + (u - u'a');
-        else if (u >= u'A' && u <= u'F')
-            digit = 10 + (u - u'A');
-        value = (value << 4) | digit;
+        value = (value << 4) | hexDigit(u);
     }
     return value;
 }

@@ -36,6 +36,17 @@ void EdgeLayout::add(QWidget* control, const QRect& designRect, Locks locks)
     control->setGeometry(place(designRect, designSize_, parent_->size(), locks));
 }
 
+QRect EdgeLayout::addAsPlaced(QWidget* control, Locks locks)
+{
+    if (!control)
+        return {};
+    // Placing for the shrinking from the present size back to the design
+    // size undoes the placing for the growth.
+    const QRect design = place(control->geometry(), parent_->size(), designSize_, locks);
+    add(control, design, locks);
+    return design;
+}
+
 void EdgeLayout::remove(QWidget* control)
 {
     entries_.remove(control);

@@ -46,6 +46,10 @@ public:
 
     // Registers (or re-registers) a control of the parent and places it.
     void add(QWidget* control, const QRect& designRect, Locks locks);
+    // Registers (or re-registers) a control where it stands now, under new
+    // locks: its present place is turned back into the one it has at the
+    // design size (the inverse of place), which it returns.
+    QRect addAsPlaced(QWidget* control, Locks locks);
     void remove(QWidget* control);
     // Places every registered control for the parent's present size.
     void apply();

@@ -191,24 +191,7 @@ void ccG7runs::place(QWidget* control, const QRect& paneRect, unsigned locks)
 
 void ccG7runs::relock(QWidget* control, unsigned locks)
 {
-    // The layout takes rectangles at the design size: turn the control's
-    // present place back into the one it has there.
-    const int dw = kDesignSize.width() - width();
-    const int dh = kDesignSize.height() - height();
-    QRect r = control->geometry();
-    const bool left = locks & EdgeLayout::LockLeft;
-    const bool right = locks & EdgeLayout::LockRight;
-    const bool top = locks & EdgeLayout::LockTop;
-    const bool bottom = locks & EdgeLayout::LockBottom;
-    if (left && right)
-        r.setWidth(r.width() + dw);
-    else if (right)
-        r.moveLeft(r.left() + dw);
-    if (top && bottom)
-        r.setHeight(r.height() + dh);
-    else if (bottom)
-        r.moveTop(r.top() + dh);
-    m_layout->add(control, r, EdgeLayout::Locks(locks));
+    const QRect r = m_layout->addAsPlaced(control, EdgeLayout::Locks(locks));
     m_paneRects.insert(control, r);
     m_paneLocks.insert(control, locks);
 }

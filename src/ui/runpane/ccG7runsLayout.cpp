@@ -31,6 +31,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <functional>
+
 namespace {
 
 constexpr unsigned None = EdgeLayout::LockNone;
@@ -80,6 +82,33 @@ TextStyle sized(int size, bool bold = false, bool italic = false)
     return s;
 }
 
+// Makes the pane's labels and check boxes: each is styled, then registered
+// under its name (and page) and placed by the pane through `add`.
+struct ControlMaker
+{
+    QWidget* pane;
+    std::function<void(QWidget*, const QString& name, int page, const QRect& r, unsigned locks)> add;
+
+    QLabel* label(const QString& name, int page, const QRect& r, unsigned locks, const QString& text,
+                  const TextStyle& style, QWidget* parent = nullptr) const
+    {
+        auto* l = new QLabel(text, parent ? parent : pane);
+        styleText(l, style);
+        add(l, name, page, r, locks);
+        return l;
+    }
+
+    QCheckBox* check(const QString& name, QWidget* parent, const QRect& r, unsigned locks,
+                     const QString& text, int size, bool ticked) const
+    {
+        auto* c = new QCheckBox(text, parent);
+        styleText(c, sized(size));
+        c->setChecked(ticked);
+        add(c, name, -1, r, locks);
+        return c;
+    }
+};
+
 const QColor kDarkText(0x05, 0x05, 0x05);
 const QColor kAimText(0x70, 0x70, 0x70);
 
@@ -102,14 +131,11 @@ void ccG7runs::Layout()
 // Controls 1 to 30.
 void ccG7runs::_CreateControls0()
 {
-    auto label = [this](const QString& name, int page, const QRect& r, unsigned locks, const QString& text,
-                        const TextStyle& style, QWidget* parent = nullptr) {
-        auto* l = new QLabel(text, parent ? parent : this);
-        registerControl(l, name, page);
-        styleText(l, style);
-        place(l, r, locks);
-        return l;
-    };
+    const ControlMaker make{
+        this, [this](QWidget* control, const QString& name, int page, const QRect& r, unsigned locks) {
+            registerControl(control, name, page);
+            place(control, r, locks);
+        }};
 
     // 1
     auto* tabs = new QTabWidget(this);
@@ -156,8 +182,8 @@ void ccG7runs::_CreateControls0()
     {
         TextStyle s = sized(12, true);
         s.align = Qt::AlignRight | Qt::AlignVCenter;
-        label(QStringLiteral("textControlPtsTitle"), PageCreateCurves, QRect(709, 50, 113, 20), Top | Right,
-              QStringLiteral("Control Points:"), s);
+        make.label(QStringLiteral("textControlPtsTitle"), PageCreateCurves, QRect(709, 50, 113, 20),
+                   Top | Right, QStringLiteral("Control Points:"), s);
     }
 
     // 4
@@ -173,8 +199,8 @@ void ccG7runs::_CreateControls0()
     place(pointSets, QRect(784, 337, 174, 18), Right | Bottom);
 
     // 5 to 10: the curve colour swatches and their labels
-    label(QStringLiteral("StaticText5"), PageMeasurements, QRect(736, 42, 57, 20), Top | Right,
-          QStringLiteral("G7 Ideal"), sized(kSmallSystem));
+    make.label(QStringLiteral("StaticText5"), PageMeasurements, QRect(736, 42, 57, 20), Top | Right,
+               QStringLiteral("G7 Ideal"), sized(kSmallSystem));
     auto swatch = [this](const QString& name, const QString& patch, const QRect& r) {
         auto* s = new cCurveColorPatch(this);
         registerControl(s, name, PageMeasurements);
@@ -186,25 +212,25 @@ void ccG7runs::_CreateControls0()
         return s;
     };
     swatch(QStringLiteral("IdealCurveColor"), QStringLiteral("Ideal Curve"), QRect(706, 49, 26, 7));
-    label(QStringLiteral("StaticText6"), PageMeasurements, QRect(820, 42, 53, 20), Top | Right,
-          QStringLiteral("Averaged"), sized(kSmallSystem));
+    make.label(QStringLiteral("StaticText6"), PageMeasurements, QRect(820, 42, 53, 20), Top | Right,
+               QStringLiteral("Averaged"), sized(kSmallSystem));
     swatch(QStringLiteral("averagedCurveColor"), QStringLiteral("Averaged Curve"), QRect(790, 49, 26, 7));
-    label(QStringLiteral("StaticText7"), PageMeasurements, QRect(907, 41, 48, 20), Top | Right,
-          QStringLiteral("Selected"), sized(kSmallSystem));
+    make.label(QStringLiteral("StaticText7"), PageMeasurements, QRect(907, 41, 48, 20), Top | Right,
+               QStringLiteral("Selected"), sized(kSmallSystem));
     swatch(QStringLiteral("selectedCurveColor"), QStringLiteral("Selected Curve"), QRect(877, 49, 26, 7));
 
     // 11
-    label(QStringLiteral("textKNPDCtitle"), PageMeasurements, QRect(565, 59, 267, 20), None,
-          QStringLiteral("K Neutral Print Density Curve (NPDC)"), sized(12, true))
+    make.label(QStringLiteral("textKNPDCtitle"), PageMeasurements, QRect(565, 59, 267, 20), None,
+               QStringLiteral("K Neutral Print Density Curve (NPDC)"), sized(12, true))
         ->setToolTip(QStringLiteral("K Neutral Print Density Curve"));
     // 12
-    label(QStringLiteral("StaticText13"), PageCreateCurves, QRect(204, 51, 190, 20), None,
-          QStringLiteral("Output Curves"), sized(12, true));
+    make.label(QStringLiteral("StaticText13"), PageCreateCurves, QRect(204, 51, 190, 20), None,
+               QStringLiteral("Output Curves"), sized(12, true));
     // 13, 14
-    label(QStringLiteral("textCMYgrayBalTitleGM"), PageMeasurements, QRect(240, 348, 196, 20), Left | Bottom,
-          QStringLiteral("CMY Gray Balance"), sized(12, true));
-    label(QStringLiteral("textTVITitleGM"), PageMeasurements, QRect(710, 348, 200, 20), Right | Bottom,
-          QStringLiteral("TVI (Dot Gain) from CIEXYZ"), sized(12, true));
+    make.label(QStringLiteral("textCMYgrayBalTitleGM"), PageMeasurements, QRect(240, 348, 196, 20),
+               Left | Bottom, QStringLiteral("CMY Gray Balance"), sized(12, true));
+    make.label(QStringLiteral("textTVITitleGM"), PageMeasurements, QRect(710, 348, 200, 20), Right | Bottom,
+               QStringLiteral("TVI (Dot Gain) from CIEXYZ"), sized(12, true));
 
     // 15, 16
     auto* pointPlus = new UtilityButton(UtilityButton::Add, this);
@@ -222,8 +248,8 @@ void ccG7runs::_CreateControls0()
     place(delta, QRect(909, 369, 64, 20), Right | Bottom);
 
     // 18, 19: the run notes
-    label(QStringLiteral("StaticText72"), PageRunNotes, QRect(209, 63, 537, 20), None,
-          QStringLiteral("Notes:"), sized(kSystem));
+    make.label(QStringLiteral("StaticText72"), PageRunNotes, QRect(209, 63, 537, 20), None,
+               QStringLiteral("Notes:"), sized(kSystem));
     auto* notes = new QPlainTextEdit(this);
     registerControl(notes, QStringLiteral("EditField1"), PageRunNotes);
     notes->setTabChangesFocus(true);
@@ -240,8 +266,8 @@ void ccG7runs::_CreateControls0()
     place(notes, QRect(209, 95, 744, 372), All);
 
     // 20
-    label(QStringLiteral("StaticText11"), PageMeasurements, QRect(200, 59, 314, 20), None,
-          QStringLiteral("CMY Neutral Print Density Curve (NPDC)"), sized(12, true))
+    make.label(QStringLiteral("StaticText11"), PageMeasurements, QRect(200, 59, 314, 20), None,
+               QStringLiteral("CMY Neutral Print Density Curve (NPDC)"), sized(12, true))
         ->setToolTip(QStringLiteral("CMY Neutral Print Density Curve"));
 
     // 21 to 25: the graphs
@@ -308,23 +334,11 @@ void ccG7runs::_CreateControls0()
 // Controls 31 to 58.
 void ccG7runs::_CreateControls1()
 {
-    auto label = [this](const QString& name, int page, const QRect& r, unsigned locks, const QString& text,
-                        const TextStyle& style, QWidget* parent = nullptr) {
-        auto* l = new QLabel(text, parent ? parent : this);
-        registerControl(l, name, page);
-        styleText(l, style);
-        place(l, r, locks);
-        return l;
-    };
-    auto check = [this](const QString& name, QWidget* parent, const QRect& r, unsigned locks,
-                        const QString& text, int size, bool ticked) {
-        auto* c = new QCheckBox(text, parent);
-        registerControl(c, name);
-        styleText(c, sized(size));
-        c->setChecked(ticked);
-        place(c, r, locks);
-        return c;
-    };
+    const ControlMaker make{
+        this, [this](QWidget* control, const QString& name, int page, const QRect& r, unsigned locks) {
+            registerControl(control, name, page);
+            place(control, r, locks);
+        }};
     QGroupBox* exportGroup = GroupBox_Export();
 
     // 31, 32
@@ -343,8 +357,8 @@ void ccG7runs::_CreateControls1()
     place(exportButton, QRect(879, 460, 80, 20), None);
 
     // 33
-    label(QStringLiteral("textWantedMeasured"), PageCreateCurves, QRect(826, 50, 135, 20), Top | Right,
-          QStringLiteral("\"wanted\" values"), sized(12, true));
+    make.label(QStringLiteral("textWantedMeasured"), PageCreateCurves, QRect(826, 50, 135, 20), Top | Right,
+               QStringLiteral("\"wanted\" values"), sized(12, true));
 
     // 34
     auto* channels = new CustomTabPanelTabs(this);
@@ -391,8 +405,8 @@ void ccG7runs::_CreateControls1()
         TextStyle s = sized(kSmallSystem, false, true);
         s.color = kDarkText;
         s.align = Qt::AlignRight | Qt::AlignVCenter;
-        auto* calc = label(QStringLiteral("textCalcCurves"), -1, QRect(745, 6, 213, 20), Top | Right,
-                           QStringLiteral("calculating curves       "), s);
+        auto* calc = make.label(QStringLiteral("textCalcCurves"), -1, QRect(745, 6, 213, 20), Top | Right,
+                                QStringLiteral("calculating curves       "), s);
         calc->setVisible(false);
         auto* wheel = new ProgressWheel(calc);
         registerControl(wheel, QStringLiteral("ProgressWheel1"));
@@ -446,30 +460,30 @@ void ccG7runs::_CreateControls1()
     basedOn->setListIndex(0, false);
     styleText(basedOn, sized(kSystem));
     place(basedOn, QRect(7, 51, 160, 20), None);
-    label(QStringLiteral("StaticText79"), -1, QRect(7, 33, 160, 20), Left, QStringLiteral("Based On:"),
-          sized(12));
+    make.label(QStringLiteral("StaticText79"), -1, QRect(7, 33, 160, 20), Left, QStringLiteral("Based On:"),
+               sized(12));
 
     // 49
     {
         TextStyle s = sized(kSmallSystem);
         s.color = kDarkText;
-        label(QStringLiteral("textMeasSelect"), -1, QRect(7, 380, 180, 20), Left | Bottom,
-              QStringLiteral("selected value"), s);
+        make.label(QStringLiteral("textMeasSelect"), -1, QRect(7, 380, 180, 20), Left | Bottom,
+                   QStringLiteral("selected value"), s);
     }
 
     // 50, 51: hidden options below the pane's bottom edge
-    auto* absolute = check(QStringLiteral("checkboxOutputAbsolute"), this, QRect(20, 536, 127, 20), Bottom,
-                           QStringLiteral("Absolute Values"), kSmallSystem, false);
+    auto* absolute = make.check(QStringLiteral("checkboxOutputAbsolute"), this, QRect(20, 536, 127, 20),
+                                Bottom, QStringLiteral("Absolute Values"), kSmallSystem, false);
     absolute->setVisible(false);
     absolute->setEnabled(false);
-    auto* skipBad = check(QStringLiteral("CheckBoxSkipBadSlices"), this, QRect(20, 515, 127, 20), Bottom,
-                          QStringLiteral("Skip bad slices"), kSmallSystem, false);
+    auto* skipBad = make.check(QStringLiteral("CheckBoxSkipBadSlices"), this, QRect(20, 515, 127, 20), Bottom,
+                               QStringLiteral("Skip bad slices"), kSmallSystem, false);
     skipBad->setVisible(false);
     skipBad->setEnabled(false);
 
     // 52
-    label(QStringLiteral("textRunName"), -1, QRect(4, 1, 394, 20), Left | Top, QStringLiteral("<run name>"),
-          sized(16, true))
+    make.label(QStringLiteral("textRunName"), -1, QRect(4, 1, 394, 20), Left | Top,
+               QStringLiteral("<run name>"), sized(16, true))
         ->setAttribute(Qt::WA_TranslucentBackground);
 
     // 53 to 58: the calculation engine's options
@@ -480,10 +494,10 @@ void ccG7runs::_CreateControls1()
     registerControl(sliceView, QStringLiteral("buttonSliceView"));
     styleText(sliceView, sized(9));
     place(sliceView, QRect(9, 455, 63, 15), Left);
-    check(QStringLiteral("CheckBoxSyntheticSlices"), sauce, QRect(9, 436, 77, 20), None,
-          QStringLiteral("Secret Sauce"), 9, true);
-    check(QStringLiteral("CheckBoxSaveRawSlices"), sauce, QRect(76, 456, 87, 20), None,
-          QStringLiteral("Save raw slices"), 9, false);
+    make.check(QStringLiteral("CheckBoxSyntheticSlices"), sauce, QRect(9, 436, 77, 20), None,
+               QStringLiteral("Secret Sauce"), 9, true);
+    make.check(QStringLiteral("CheckBoxSaveRawSlices"), sauce, QRect(76, 456, 87, 20), None,
+               QStringLiteral("Save raw slices"), 9, false);
     auto* engine = new QComboBox(sauce);
     registerControl(engine, QStringLiteral("PopupMenu1"));
     styleText(engine, sized(kSystem));
@@ -492,35 +506,23 @@ void ccG7runs::_CreateControls1()
         TextStyle s = sized(kSmallSystem);
         s.color = kDarkText;
         s.align = Qt::AlignRight | Qt::AlignVCenter;
-        label(QStringLiteral("textMeasSelect1"), -1, QRect(12, 477, 41, 20), Left | Bottom,
-              QStringLiteral("Engine:"), s, sauce);
+        make.label(QStringLiteral("textMeasSelect1"), -1, QRect(12, 477, 41, 20), Left | Bottom,
+                   QStringLiteral("Engine:"), s, sauce);
     }
 }
 
 // Controls 59 to 78.
 void ccG7runs::_CreateControls2()
 {
-    auto label = [this](const QString& name, const QRect& r, unsigned locks, const QString& text,
-                        const TextStyle& style, QWidget* parent) {
-        auto* l = new QLabel(text, parent);
-        registerControl(l, name);
-        styleText(l, style);
-        place(l, r, locks);
-        return l;
-    };
-    auto check = [this](const QString& name, QWidget* parent, const QRect& r, unsigned locks,
-                        const QString& text, int size, bool ticked) {
-        auto* c = new QCheckBox(text, parent);
-        registerControl(c, name);
-        styleText(c, sized(size));
-        c->setChecked(ticked);
-        place(c, r, locks);
-        return c;
-    };
+    const ControlMaker make{
+        this, [this](QWidget* control, const QString& name, int page, const QRect& r, unsigned locks) {
+            registerControl(control, name, page);
+            place(control, r, locks);
+        }};
 
     // 59
-    check(QStringLiteral("CheckBoxKusesCMY"), groupBoxSecretSauce(), QRect(89, 437, 74, 20), None,
-          QStringLiteral("K uses CMY"), 9, false);
+    make.check(QStringLiteral("CheckBoxKusesCMY"), groupBoxSecretSauce(), QRect(89, 437, 74, 20), None,
+               QStringLiteral("K uses CMY"), 9, false);
 
     // 60
     auto* runReport = new QPushButton(QStringLiteral("Calibration Run Report"), this);
@@ -530,8 +532,8 @@ void ccG7runs::_CreateControls2()
     place(runReport, QRect(7, 405, 152, 18), Left | Bottom);
 
     // 61, 62
-    auto* marovelInput = label(QStringLiteral("textMarovelInput"), QRect(11, 73, 136, 20), None,
-                               QStringLiteral("A22, B23, C45,D23"), sized(kSmallSystem), this);
+    auto* marovelInput = make.label(QStringLiteral("textMarovelInput"), -1, QRect(11, 73, 136, 20), None,
+                                    QStringLiteral("A22, B23, C45,D23"), sized(kSmallSystem), this);
     marovelInput->setVisible(false);
     auto* editInput = new QToolButton(this);
     registerControl(editInput, QStringLiteral("buttonEditMVinput"));
@@ -541,8 +543,8 @@ void ccG7runs::_CreateControls2()
     place(editInput, QRect(144, 73, 20, 20), None);
 
     // 63, 64: hidden options
-    auto* sliceInterp = check(QStringLiteral("CheckBoxSliceinterp"), this, QRect(55, 592, 77, 20), None,
-                              QStringLiteral("new engine"), 9, false);
+    auto* sliceInterp = make.check(QStringLiteral("CheckBoxSliceinterp"), this, QRect(55, 592, 77, 20), None,
+                                   QStringLiteral("new engine"), 9, false);
     sliceInterp->setVisible(false);
     sliceInterp->setEnabled(false);
     auto* grayOptions = new QPushButton(QStringLiteral("Options.."), this);
@@ -568,12 +570,12 @@ void ccG7runs::_CreateControls2()
     registerControl(asL, QStringLiteral("radioAimsAsL"));
     styleText(asL, sized(kSmallSystem));
     place(asL, QRect(438, 600, 70, 20), Bottom);
-    label(QStringLiteral("StaticText1"), QRect(458, 645, 45, 18), Bottom, QStringLiteral("Density"),
-          sized(kSmallSystem), aims);
+    make.label(QStringLiteral("StaticText1"), -1, QRect(458, 645, 45, 18), Bottom, QStringLiteral("Density"),
+               sized(kSmallSystem), aims);
     TextStyle heading = sized(10, true, true);
     heading.color = kAimText;
-    label(QStringLiteral("StaticText19"), QRect(347, 575, 100, 20), Bottom, QStringLiteral("Paper Excluded"),
-          heading, aims);
+    make.label(QStringLiteral("StaticText19"), -1, QRect(347, 575, 100, 20), Bottom,
+               QStringLiteral("Paper Excluded"), heading, aims);
     auto aimList = [this, aims](const QString& name, const QRect& r) {
         auto* l = new QVlistBox(aims);
         registerControl(l, name);
@@ -592,21 +594,22 @@ void ccG7runs::_CreateControls2()
         place(l, r, Bottom);
     };
     aimList(QStringLiteral("ListBox50aimsPX"), QRect(343, 594, 86, 69));
-    label(QStringLiteral("StaticText18"), QRect(251, 575, 100, 20), Bottom, QStringLiteral("Paper Included"),
-          heading, aims);
+    make.label(QStringLiteral("StaticText18"), -1, QRect(251, 575, 100, 20), Bottom,
+               QStringLiteral("Paper Included"), heading, aims);
     TextStyle figure = sized(12, true);
     figure.color = kAimText;
     figure.align = Qt::AlignRight | Qt::AlignVCenter;
-    label(QStringLiteral("StaticText70"), QRect(217, 642, 22, 20), Bottom, QStringLiteral("75"), figure,
-          aims);
-    label(QStringLiteral("StaticText69"), QRect(217, 625, 22, 20), Bottom, QStringLiteral("50"), figure,
-          aims);
-    label(QStringLiteral("StaticText14"), QRect(217, 609, 22, 20), Bottom, QStringLiteral("25"), figure,
-          aims);
-    label(QStringLiteral("StaticText71"), QRect(217, 594, 22, 20), Bottom, QStringLiteral("%"), figure, aims);
+    make.label(QStringLiteral("StaticText70"), -1, QRect(217, 642, 22, 20), Bottom, QStringLiteral("75"),
+               figure, aims);
+    make.label(QStringLiteral("StaticText69"), -1, QRect(217, 625, 22, 20), Bottom, QStringLiteral("50"),
+               figure, aims);
+    make.label(QStringLiteral("StaticText14"), -1, QRect(217, 609, 22, 20), Bottom, QStringLiteral("25"),
+               figure, aims);
+    make.label(QStringLiteral("StaticText71"), -1, QRect(217, 594, 22, 20), Bottom, QStringLiteral("%"),
+               figure, aims);
     aimList(QStringLiteral("ListBox50aimsPI"), QRect(246, 594, 86, 69));
-    check(QStringLiteral("CheckBox1"), aims, QRect(546, 600, 100, 20), Right | Bottom,
-          QStringLiteral("Gray Balance"), kSmallSystem, true);
+    make.check(QStringLiteral("CheckBox1"), aims, QRect(546, 600, 100, 20), Right | Bottom,
+               QStringLiteral("Gray Balance"), kSmallSystem, true);
 
     // 78: the drop prompt, placed over the list's body when the list opens
     auto* prompt = new ccOverLay(this);
