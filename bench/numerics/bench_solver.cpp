@@ -98,21 +98,7 @@ Solve solveReference(const QPSolver& qp)
 double bestKnownMinimum(const QPSolver& qp)
 {
     const int n = qp.n;
-    const double lambda = qp.lambda;
-    const auto objective = [&qp, n, lambda](const double* x, double& f, double* g) {
-        double sum = 0.0;
-        for (int i = 0; i < n; ++i)
-            sum += x[i];
-        const double e = 1.0 - sum;
-        f = lambda * e * e;
-        for (int i = 0; i < n; ++i) {
-            double hx = 0.0;
-            for (int j = 0; j < n; ++j)
-                hx += (qp.H[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] - lambda) * x[j];
-            f += x[i] * hx;
-            g[i] = 2.0 * hx - 2.0 * lambda * e;
-        }
-    };
+    const auto objective = HullProblems::cancellationFreeObjective(qp);
     std::vector<double> x(static_cast<std::size_t>(n), 1.0 / n);
     const std::vector<double> l(static_cast<std::size_t>(n), 0.0);
     const std::vector<double> u(static_cast<std::size_t>(n), 0.0);

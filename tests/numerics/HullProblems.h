@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
 #pragma once
 
+#include "numerics/QPSolver.h"
 #include "numerics/eMatrix.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -43,6 +45,29 @@ inline Problem make(std::mt19937_64& rng, int dims = 0, int count = 0)
     }
     std::shuffle(problem.rows.begin(), problem.rows.end(), rng);
     return problem;
+}
+
+// The objective of a posed problem in the form x'(H - lambda)x +
+// lambda*(1 - sum x)^2, free of the cancellation of the large penalty terms,
+// for finding the problem's true minimum (0-based x and g).
+inline std::function<void(const double*, double&, double*)> cancellationFreeObjective(const QPSolver& qp)
+{
+    return [&qp](const double* x, double& f, double* g) {
+        const int n = qp.n;
+        const double lambda = qp.lambda;
+        double sum = 0.0;
+        for (int i = 0; i < n; ++i)
+            sum += x[i];
+        const double e = 1.0 - sum;
+        f = lambda * e * e;
+        for (int i = 0; i < n; ++i) {
+            double hx = 0.0;
+            for (int j = 0; j < n; ++j)
+                hx += (qp.H[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] - lambda) * x[j];
+            f += x[i] * hx;
+            g[i] = 2.0 * hx - 2.0 * lambda * e;
+        }
+    };
 }
 
 } // namespace HullProblems

@@ -89,21 +89,7 @@ TEST(ReferenceOracle, hullProblemsReachTheReferenceMinimum)
         ASSERT_NE(production.status, LBFGSBResult::InvalidInput);
         const int n = qp.n;
         const int m = std::min(n, 7);
-        const double lambda = qp.lambda;
-        const auto objective = [&](const double* x, double& f, double* g) {
-            double sum = 0.0;
-            for (int i = 0; i < n; ++i)
-                sum += x[i];
-            const double e = 1.0 - sum;
-            f = lambda * e * e;
-            for (int i = 0; i < n; ++i) {
-                double hx = 0.0;
-                for (int j = 0; j < n; ++j)
-                    hx += (qp.H[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] - lambda) * x[j];
-                f += x[i] * hx;
-                g[i] = 2.0 * hx - 2.0 * lambda * e;
-            }
-        };
+        const auto objective = HullProblems::cancellationFreeObjective(qp);
         const auto restartUntilStalled = [](auto run) {
             double best = run();
             for (int again = 0; again < 50; ++again) {
