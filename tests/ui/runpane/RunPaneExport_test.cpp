@@ -81,6 +81,21 @@ private:
     std::vector<std::shared_ptr<cSuperSessionDoc>> m_sessions;
     QTemporaryDir m_scratch;
 
+    // Saves the session under `fileName` in the scratch folder, closes its
+    // window and opens the file again; nullptr when either step fails.
+    std::shared_ptr<cSuperSessionDoc> saveAndReopen(const std::shared_ptr<cSuperSessionDoc>& session,
+                                                    const QString& fileName)
+    {
+        m_views.saveAs = m_scratch.filePath(fileName);
+        if (!session->saveSessionDocument())
+            return nullptr;
+        m_views.last->close();
+        auto reopened = cSuperSessionDoc::openSessionFile(m_views.saveAs);
+        if (reopened)
+            m_sessions.push_back(reopened);
+        return reopened;
+    }
+
     ccG7runs& paneOf(const std::shared_ptr<cSuperSessionDoc>& session)
     {
         wTonvale2* window = m_views.last;
@@ -326,12 +341,8 @@ private slots:
         editor->alphaPopup(2)->setListIndex(6, true);
         const QString saved = run->marovelCodesDescription();
 
-        m_views.saveAs = m_scratch.filePath(qs("codes.sess2"));
-        QVERIFY(session->saveSessionDocument());
-        m_views.last->close();
-        const auto reopened = cSuperSessionDoc::openSessionFile(m_views.saveAs);
+        const auto reopened = saveAndReopen(session, qs("codes.sess2"));
         QVERIFY(reopened);
-        m_sessions.push_back(reopened);
         ccG7runs& again = paneOf(reopened);
         const auto back = again.mySessionDoc;
         QCOMPARE(back->marovelCodesDescription(), saved);
@@ -370,12 +381,8 @@ private slots:
         QVERIFY(session->dirty());
 
         // Read back: the run is based on the codes, and its pane says so.
-        m_views.saveAs = m_scratch.filePath(qs("source.sess2"));
-        QVERIFY(session->saveSessionDocument());
-        m_views.last->close();
-        const auto reopened = cSuperSessionDoc::openSessionFile(m_views.saveAs);
+        const auto reopened = saveAndReopen(session, qs("source.sess2"));
         QVERIFY(reopened);
-        m_sessions.push_back(reopened);
         ccG7runs& again = paneOf(reopened);
         QVERIFY(again.mySessionDoc->hasMarovelSource());
         QCOMPARE(again.textMarovelInput()->text(), qs("A50, A50, A50, A62"));
@@ -412,12 +419,8 @@ private slots:
         pane.EditField1()->setPlainText(qs("Plate set 12\nnew blanket"));
         QCOMPARE(run->noteAdditionals, qs("Plate set 12\nnew blanket"));
 
-        m_views.saveAs = m_scratch.filePath(qs("notes.sess2"));
-        QVERIFY(session->saveSessionDocument());
-        m_views.last->close();
-        const auto reopened = cSuperSessionDoc::openSessionFile(m_views.saveAs);
+        const auto reopened = saveAndReopen(session, qs("notes.sess2"));
         QVERIFY(reopened);
-        m_sessions.push_back(reopened);
         ccG7runs& again = paneOf(reopened);
         QCOMPARE(again.EditField1()->toPlainText(), qs("Plate set 12\nnew blanket"));
         QCOMPARE(reopened->noteAdditionals, qs("job notes"));
