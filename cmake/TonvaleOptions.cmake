@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Build options of Tonvale2, all in one place.
 option(TONVALE_BUILD_TESTS  "Build the unit tests and the fuzz corpus replays" ON)
 option(TONVALE_BUILD_BENCH  "Build the Google Benchmark programs" OFF)

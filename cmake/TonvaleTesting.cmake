@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Test registration. Each tests/<area>/ folder builds one GoogleTest executable
 # (model tests, linked against tonvale_model only) and, for windows, QtTest
 # executables linked against tonvale_ui. Every test carries the label of its

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the measurement fuzz targets share: arbitrary bytes read the way the
 // program reads a measurement file.
 #pragma once

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replays a fuzz corpus through a target's entry point without libFuzzer, so
 // the test build (with the sanitizers) checks every checked-in input.
 #include <QCoreApplication>

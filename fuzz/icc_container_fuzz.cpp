@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads arbitrary bytes as an ICC profile. A profile that is refused must say
 // why; one that is read must write out, read back to the same tags and write
 // out to the same bytes again.

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The JSON reader on arbitrary bytes. Besides surviving the input, what it
 // reads must write out as text that reads back to the same text, and path
 // queries (the first line of the input taken as a path) must not fail.

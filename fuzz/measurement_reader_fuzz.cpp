@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The measurement readers alone on arbitrary bytes: CGATS text and its
 // dialects (chosen by content), and JSON colour sets for text that begins
 // with "{". A read either gives a list whose every patch can be asked for

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A read measurement list and its written copy, on arbitrary bytes: what the
 // readers (CGATS text and its dialects, JSON colour sets for text that begins
 // with "{") accept must survive the list operations that follow a read, and a

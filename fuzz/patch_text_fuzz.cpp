@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text readers of a patch (device values, L*a*b*, XYZ, spectra in both
 // forms, device-value codes) on arbitrary text. The first byte picks the
 // field layout of the spectral reader; the rest is the text.

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings reader on arbitrary bytes: the store read must write out as
 // text that reads back to the same store, and every typed getter must cope
 // with whatever text the keys hold.

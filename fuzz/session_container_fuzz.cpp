@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opens arbitrary bytes as a session container. Whatever opens must walk,
 // rebuild into an archive and open again to the same tree.
 #include "FuzzSupport.h"

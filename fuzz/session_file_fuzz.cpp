@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opens arbitrary bytes as a session file: the container, the session and
 // run entries, the stored measurement sets, the links between runs and the
 // recalculation that follows. Whatever loads must leave no run in its own

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the scripts: the project root and a configure+build helper.
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # Parallel jobs for the build and for ctest: all cores, unless TONVALE_JOBS

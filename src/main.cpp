@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tonvale2 entry point: everything else lives in tonvale_ui and tonvale_model.
 #include "app/Automation.h"
 #include "app/ProgramMain.h"

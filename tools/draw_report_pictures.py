@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws the two pictures of the printed reports into resources/reports/.
 
 - Tonvale2_text.png: the program's mark, three translucent process-colour

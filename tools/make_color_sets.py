@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the built-in colour standards as JSON colour sets.
 
   GRACoL1plus_JSON.txt  "Commercial (GRACoL2006 coated1)"

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the gray-balance curves MY2Ccurve.txt and C2MYcurve.txt.
 
 Source: the G7 gray-balance triplets C/M/Y = 0/0/0, 3.1/2.2/2.2, 10.2/7.4/7.4,

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes kTXTIlluminantCurves.txt, the named illuminants of the program.
 
 Source: data/cie_illuminants_spd_10nm.txt, the relative spectral power

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the TVI curves ISO_A.txt ... ISO_F.txt.
 
 APPROXIMATIONS. The tables of ISO 12647-2's tone value increase curves A-F

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the reference tone curves GRAColCMYcurve.txt and GRAColKcurve.txt.
 
 APPROXIMATION. The G7 neutral print density formula is not available from a

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the target definitions targ_IT874.txt, targ_P2P25.txt and targ_P2P23.txt.
 
 A target definition is a CGATS measurement text file that lists a printed

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Helpers shared by the resource generators in tools/.
 
 Reading the public reference tables in data/, the monotone interpolation the

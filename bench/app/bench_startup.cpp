@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up of the whole program, process by process: the time from starting
 // the process to its first window shown (offscreen), and to a sample
 // measurement file opened into a session with its curves computed.

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tone-curve lookups as the G7 and TVI solves make them: one million lookups
 // on a 256-point working curve whose x rises (a tone curve) and on one whose x
 // falls (a reversed, luminance-to-tone curve), beside lcms2's evaluation of

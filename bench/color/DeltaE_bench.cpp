@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CIEDE2000 throughput of QVcolor::deltaE beside lcms2's cmsCIE2000DeltaE on
 // the same one million pairs of L*a*b* colours, with the ratio of the two.
 #include "color/ColorDefRecord.h"

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a 1 MB JSON document (a generated reference colour set: rows of
 // device values, Lab values and spectra) with JSONqv and, on the same text,
 // with Qt's QJsonDocument. Prints both times and their ratio.

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a measurement file: the 1617 patches of an IT8.7/4 target with
 // device values, XYZ and 36 spectral bands, read by QVcolorList (patches with
 // their CIE values computed from the spectra) and by lcms2's IT8 parser on

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The regression between colour spaces on GRACoL 2006 Coated #1 (IT8.7/4,
 // 1617 patches, CMYK -> Lab D50), with the virtual press run's weights:
 //  - the full fit-and-predict: all 1617 patches trained and all predicted;

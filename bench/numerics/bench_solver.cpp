@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 1000 seeded convex-hull problems (2-4 dimensions, 3-30 points), each
 // minimised by our L-BFGS-B and by Debian's reference L-BFGS-B on the same
 // objective with the stopping values the regression uses (projected gradient

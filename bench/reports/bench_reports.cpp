@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run report of a calculated sample run rendered to a PDF file: every
 // command answered, the comparison made, five pictures drawn at four times
 // their printed size and written, the page laid out and written as PDF, and

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The G7 curves of a run from its P2P25 aggregate list, as every change of an
 // option recomputes them: a print of the tests' simulated press (GRACoL 2006,
 // 8 % more TVI on every ink, a gray cast), taken as a fresh aggregate each time

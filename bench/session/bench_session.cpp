@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a P2P25 measurement file into a new session and calculating its
 // curves: the whole step a user waits for (reader, P2P layout, aggregate,
 // reference curves, the curve calculation and the final output curves), and

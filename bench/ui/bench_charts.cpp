@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One frame of an interactive chart: 8 curves of 256 points with their drop
 // shadows, a backdrop and a legend, built from the model and drawn, as each
 // paint, pan step and zoom does. The goal is a median under 5 ms a frame.

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a press operator waits for after ticking a measurement set in or out
 // of a run: the run recalculates (average, gray curves, G7 solve, final
 // curves) and the calibration pane redraws its list and graphs. Measured

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A virtual press run by the Lab method on the 1617-patch IT8.7/4 target
 // printed by the tests' simulated press (GRACoL 2006), which is also its
 // training target: the three readings, the curving through a run's output

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A patch in the binary encodings of colour management: 16-bit PCS and device
 // values, normalised lookup-table entries and s15Fixed16 XYZ.
 #include "color/QVcolor.h"

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Density, tone value, coordinates, colour temperature and colour differences
 // of a patch.
 #include "color/QVcolor.h"

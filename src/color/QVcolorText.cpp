@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text forms of a patch: writing one side as a line of numbers, filling a
 // list-box row, and defining values from text.
 #include "color/QVcolor.h"

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Path queries of JSONqv ("a.b[2].c").
 #include "foundation/JSONqv.h"
 

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lenient JSON reader of JSONqv (see JSONqv.h for its rules).
 //
 // It reads by recursion, one level per nested array or object, and stops at

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The JSON writer of JSONqv: compact text, members in dictionary order.
 #include "foundation/JSONqv.h"
 

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "foundation/PrintSizing.h"
 
 QVrect printing::calcPrintSizing(const QRect& control, const QSize& window, const QSize& page)

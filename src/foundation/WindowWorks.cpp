@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "foundation/WindowWorks.h"
 
 // Bounds come back from session files, so the sums are taken in 64 bits:

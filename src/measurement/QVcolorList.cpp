@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list itself: storage, P2P layout and selection by device-value code.
 #include "measurement/QVcolorList.h"
 

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a JSON colour set: the reference data of a printing condition as a
 // table whose header names its columns and whose rows are the patches.
 #include "measurement/QVcolorList.h"

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sixteen gray-balance and tone ramp curves of a list, and its 5 x 5
 // gray-balance slices.
 #include "measurement/QVcolorList.h"

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading measurement text into a list: the file, the patches made from the
 // parsed table, and the list-wide XYZ scale.
 #include "measurement/QVcolorList.h"

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing a list as measurement text (CGATS) that this program's reader and
 // other CGATS readers read back.
 #include "measurement/QVcolorList.h"

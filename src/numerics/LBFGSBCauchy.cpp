@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start point of a minimisation and the generalized Cauchy point of each
 // iteration: the first local minimiser of the quadratic model along the
 // projected steepest-descent path x(t) = P(x - t*g).

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The limited-memory BFGS matrix of the minimiser: the ring of correction
 // pairs, the middle matrix T and its factor, the matrix K of the subspace
 // step, and products with the middle matrix of B = theta*I - W*M*W'.

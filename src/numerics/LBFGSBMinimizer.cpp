@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The driver of the minimiser: input check, the iteration (Cauchy point,
 // subspace step, line search, stopping tests, memory update) and the
 // recovery from failures inside an iteration.

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The step after the Cauchy point: the free set at z, the reduced gradient
 // and the Newton step of the model over the free variables, cut back at the
 // first bound along its direction.

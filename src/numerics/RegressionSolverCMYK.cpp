@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CMYK sources, black level by black level: each test point is first solved
 // on C, M and Y among the training points printed with the same black
 // (within 0.1), by a second solver that holds that level's points and their

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Neutral-point lookup of a gray-balance slice: choice of method, the
 // methods that interpolate between four chosen points, and the quads method.
 // The pinwheel method is in cSurfacePinwheel.cpp.

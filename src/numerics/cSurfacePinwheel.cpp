@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pinwheel lookup of a gray-balance slice.
 //
 // Nine points of the slice form a pinwheel: a hub at the centre and eight

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The aggregate of a run's included measurement sets.
 #include "session/cSessionDocRoot.h"
 

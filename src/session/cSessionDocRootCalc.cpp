@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calculation steps of a run's chain: each fills the calculation's input
 // from the run's properties, runs the step of the calculation module
 // (src/session/calc) and stores what the step gives back.

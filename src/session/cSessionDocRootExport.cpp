@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Curve export of a run: gathers what the writers read and calls them.
 #include "session/cSessionDocRoot.h"
 

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The session file: a session container holding the session's entry
 // "prefsFile" and one folder "run<i>" per run.
 #include "session/cSuperSessionDoc.h"

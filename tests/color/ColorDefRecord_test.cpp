@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colour spaces, channel counts and the observer and white of a record.
 #include "color/CMS.h"
 #include "color/ColorDefRecord.h"

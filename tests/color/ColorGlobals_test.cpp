@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The press-matching dictionary built through its registration seam, and the
 // patch base class.
 #include "color/ColorGlobals.h"

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Conversions and colour differences against independent values: lcms2, the
 // published CIEDE2000 test data and closed forms written out here.
 #include "color/ColorGlobals.h"

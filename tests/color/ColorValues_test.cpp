@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The value classes: two representations kept in step, channel access and
 // the sums and means of averaging.
 #include "color/DeviceColors.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs tools/gen_cie_tables.py into a fresh folder and compares its output
 # byte for byte with the checked-in include.
 file(REMOVE_RECURSE "${WORK}")

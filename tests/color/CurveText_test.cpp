@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text forms of spectra and the tone curves loaded from the built-in resources.
 #include "ResourceFolder.h"
 #include "color/Curve.h"

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reversal, composition, bump, dot gain, paper scaling, reversal repair and
 // the adaptation of a reference curve.
 #include "color/Curve.h"

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tone curves: control points, the 256-sample working curve, lookups with
 // flat ends, extremes and copies.
 #include "color/Curve.h"

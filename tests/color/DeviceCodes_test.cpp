@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Device-value codes: bytes by hand (value * 2.55 in IEEE double, rounded half
 // away from zero) and the text forms.
 #include "color/UPCcodes.h"

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 16-bit colour-management encodings, lookup-table entries and s15Fixed16 XYZ.
 #include "color/ColorDefRecord.h"
 #include "color/QVcolor.h"

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Density, tone value, coordinates, colour temperature and averaging of patches.
 #include "color/ColorDefRecord.h"
 #include "color/ColorGlobals.h"

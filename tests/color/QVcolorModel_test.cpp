@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The patch model: shared record, value objects, clones, spectra to CIE.
 #include "color/ColorDefRecord.h"
 #include "color/ColorGlobals.h"

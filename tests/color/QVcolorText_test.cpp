@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text forms of a patch: writing, reading back, and malformed input.
 #include "color/ColorDefRecord.h"
 #include "color/Curve.h"

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built-in spectral tables against their published sums and values, and
 // the colorimetry and density computed with them.
 #include "color/CMS.h"

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application-wide services: one value, one scoped install.
 #include "support/RecordingUserMessages.h"
 

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The standards registry: named illuminants, the colour standards of the
 // built-in data and the "Color Standards" folder, and the ISO TVI standards.
 #include "color/ColorDefRecord.h"

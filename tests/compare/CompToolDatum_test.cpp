@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The comparison datum: its slots, its change counter, and a held file read
 // once.
 #include "CompareFixtures.h"

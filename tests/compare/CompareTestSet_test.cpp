@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which tests a comparison container shows for its mode and its session's
 // curve method, and how sample lists reach them.
 #include "CompareFixtures.h"

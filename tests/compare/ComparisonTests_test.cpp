@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The comparison tests: out-of-date tracking of the base, the run-to-run and
 // ink and paper tables, the G7 figures and verdicts, and the TVI differences.
 #include "CompareFixtures.h"

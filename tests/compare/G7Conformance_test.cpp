@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The G7 test as the measure of G7 conformance, on prints of the simulated
 // press: a drifted press fails, the same press printing through the curves
 // its own run computed passes, and the figures agree with a computation

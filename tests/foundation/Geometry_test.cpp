@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Expected values are worked out by hand from the definitions of the
 // operations (corners, whole parts, scale factors); see each case.
 #include "foundation/QVpoint.h"

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "foundation/JSONqv.h"
 #include "foundation/cJSONarray.h"
 #include "foundation/cJSONobject.h"

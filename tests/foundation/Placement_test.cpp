@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window placement over made-up screen layouts, and the page rectangles of
 // printed controls; expected values are worked out by hand.
 #include "foundation/PrintSizing.h"

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Writes ZIP archives byte by byte, so that tests can make the malformed and

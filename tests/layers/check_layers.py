@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-# SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks the include rules of the source tree.
 
 1. A file under src/<area>/ includes headers of its own area and of the

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-# SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The layer checker refuses exactly the marked lines of a hand-made tree."""
 import os
 import sys

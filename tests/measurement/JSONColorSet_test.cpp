@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // JSON colour sets, the built-in reference sets, and the readers as the
 // standards registry uses them.
 #include "color/ColorDefRecord.h"

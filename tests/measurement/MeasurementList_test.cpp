@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list's storage and its selections by device-value code.
 #include "color/ColorDefRecord.h"
 #include "color/Curve.h"

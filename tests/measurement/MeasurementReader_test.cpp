@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The measurement text reader: CGATS variants and the three vendor dialects
 // from small fixtures, the line tokenizer, the list-wide scales of XYZ and
 // spectra, and what bad or hostile input does (a message, the list unchanged).

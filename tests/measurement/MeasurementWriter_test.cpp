@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The measurement text writer: the text it writes, and that the reader gets
 // back what was written (ids, awkward names, device values, L*a*b*, XYZ and
 // spectra to the written precision); failed writes are reported.

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // P2P targets: recognition and layout, the sixteen ramp curves, the gray
 // slices, and the P2P part of combined data sets.
 #include "color/ColorDefRecord.h"

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Targets printed on the simulated press: a print at the reference condition
 // matches the published characterization data, and the files it writes are
 // read back by our reader and by lcms2's IT8 parser alike.

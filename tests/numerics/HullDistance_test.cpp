@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Distance of the origin from the convex hull of matrix rows. The expected
 // values are closed forms of the penalised problem
 //     min x'(s*G + 1e-10*I)x + lambda*(1 - sum x)^2,  x >= 0,  lambda = 1e6:

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stand-alone kernels of the minimiser: breakpoint heap, LINPACK's
 // Cholesky factorisation and triangular solve, and the line search.
 #include "SolverTestProblems.h"

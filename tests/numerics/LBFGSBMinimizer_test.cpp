@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The L-BFGS-B driver on problems with known answers: closed-form bounded
 // minima, the optimality (KKT) conditions of random non-negative least
 // squares, and the result code of every way a run can end.

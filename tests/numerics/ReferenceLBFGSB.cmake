@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Debian's reference L-BFGS-B (package liblbfgsb-dev) as a test and
 # benchmark peer: the static Fortran library, the BLAS and LAPACK routines it
 # calls, and the gfortran runtime. Defines tonvale_reference_lbfgsb, a

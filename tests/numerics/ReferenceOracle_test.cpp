@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Our minimiser against Debian's reference L-BFGS-B (version 3.0).
 #include "HullProblems.h"
 #include "ReferenceLBFGSB.h"

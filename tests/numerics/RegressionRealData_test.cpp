@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The regression on published characterization data: GRACoL 2006 Coated #1
 // (IT8.7/4, 1617 patches, CMYK -> Lab). Each of 100 seeded patches is left
 // out of the training set and predicted from the others.

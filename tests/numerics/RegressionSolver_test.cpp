@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colour-space descriptor and regression solver: affine data is reproduced
 // exactly by every path, inside and outside the training data; condensing,
 // enclosure and the errors of the class.

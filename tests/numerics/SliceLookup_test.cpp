@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Neutral-point lookup of a gray-balance slice by every method name.
 #include "SliceFixtures.h"
 

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The regression on a worker thread: progress and completion reach the
 // thread that owns the SolverThread, in order; errors are reported, never
 // thrown out of the worker.

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gray-balance slice: building, moving, interpolating and averaging
 // slices, corner lightness, hue angles and the raw-slice text file.
 #include "SliceFixtures.h"

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plot series against hand-computed samples, the dash codes against the
 // patterns worked out by hand, and the run charts' series by mode.
 #include "plot/PlotItems.h"

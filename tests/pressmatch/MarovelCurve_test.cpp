@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One press-matching curve: the series quadratics, the fitted tone curve on
 // the 0 ... 255 scale, and the refused magnitudes.
 #include "pressmatch/MarovelCurve.h"

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dictionary of press-matching curves A20 ... H70 as the program uses it.
 #include "pressmatch/MarovelCurve.h"
 #include "pressmatch/PressMatch.h"

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exact polynomial fit: known polynomials come back, the fit passes
 // through its points, and bad point sets are refused without a division by
 // zero.

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small matrix: determinants against closed forms and hand computation,
 // Cramer's rule on a hand-solved system, and its refusals.
 #include "pressmatch/QVmatrix.h"

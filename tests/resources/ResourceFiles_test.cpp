@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bundle resources are compiled in under the flat names the loaders ask
 // for, with the bytes of the generated files (CR line ends of the gray-balance
 // curves included).

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks the checked-in resources against the public reference data.
 
 Reads every resource the way the program's loaders do (line ends, line

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs every generator of tools/ into a temporary folder and compares the
 result byte for byte with resources/: the scripts, not hand edits, are the
 source of every generated resource, and every one of them is compiled in."""

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A program that links the model library and nothing else (no test support,
 // no test main) computes the G7 curves of a sample print: the built-in tables
 // the calculation needs must travel with the library. Exits 0 on success,

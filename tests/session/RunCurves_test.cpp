@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A run's final output curves, the relay to dependent runs, and the
 // press-matching curves of a run.
 #include "SessionFakes.h"

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every curve export of a run computed from a printed P2P25 set, read back
 // by a reader that is not the writer (lcms2 for the device link, the
 // measurement reader for CGATS, QXmlStreamReader for XML, the byte layout

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A run's defaults, its measurement sets and the aggregate of the included sets.
 #include "SessionFakes.h"
 

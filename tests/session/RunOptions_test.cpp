@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A run's options as one value: the table, the one operation that changes
 // them, and the session files written before they were one value.
 #include "SessionFakes.h"

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole road of a calibration through the session: a measurement file of
 // a drifted press is opened into a new session, the run computes its G7
 // curves, and the press printing through the run's final curves lands on the

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Operations of the session that own a whole sequence: opening a measurement
 // file, recalculating chains of runs, and keeping long notes.
 #include "SessionFakes.h"

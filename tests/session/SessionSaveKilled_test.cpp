@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves killed at random moments: the session file always opens and holds
 // the last complete save or the one before it, and after one more start
 // nothing of the killed saves stays in the temporary folder.

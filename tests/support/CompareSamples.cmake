@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the sample generator into a fresh folder and compares every file it
 # makes, byte for byte, with the checked-in samples/ (and the other way round).
 file(REMOVE_RECURSE "${WORK}")

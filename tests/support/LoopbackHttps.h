@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An https server on 127.0.0.1 for the tests of the service requests, with a
 // certificate authority made at test time by the openssl command line and

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated press must reproduce the published characterization data it
 // is built from, or the calculation tests built on it prove nothing.
 #include "support/SimulatedPress.h"

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Built twice: as the GoogleTest main of the model tests (a QCoreApplication
 // for threads, resources and timers) and, with TONVALE_TEST_WIDGETS, as the
 // QtTest main of the window tests (a QApplication). Either way no test can

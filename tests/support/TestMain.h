@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one main of every test program. Model tests (GoogleTest) need nothing
 // from here. A window test file declares its QtTest classes with
 // TONVALE_QTEST(Class) instead of QTEST_MAIN, so several classes share one

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every test program starts in the same environment, whatever the user's
 // locale and home folder are (CTest starts this one with a German locale).
 #include <QLocale>

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the sample measurement files shipped in samples/: prints of the
 // simulated press, the same bytes on every run.
 //

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the scripts that start the whole program on a virtual display.
 # Makes a scratch folder $work (removed on exit, also where a test made parts
 # of it read-only) and gives the program a home of its own in it: no

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Verification prints: each file becomes a run of its own, listed and
 // selected; the selected one is the comparison's sample and the G7 test's
 // reference; refused files leave the list as it was.

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The virtual press run: a run's output curves applied to another target's
 // device values, written by the CMYK method beside the measured values or by
 // the Lab method with regression predictions; its refusals, its threads.

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the feedback system sends and reads, byte for byte: form data, reply
 // fields, the upload body and its boundary, the upload address built from
 // the service's values, progress text and the form's codes and rule.

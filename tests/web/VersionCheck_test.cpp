@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The release description as the program reads it: version tokens and their
 // order, the literal element lookup and its entities, the reply rules and the
 // daily rule of the unforced check.

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the program's desktop pictures: the icon at the sizes of the icon
 // theme (icons/hicolor/<n>x<n>/apps/tonvale2.png) and, for review, the about
 // box as it appears on screen (about.png).

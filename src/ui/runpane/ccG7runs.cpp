@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run pane's construction, control registry, lifecycle and the link to
 // its run's change notices.
 #include "ui/runpane/ccG7runs.h"

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Curve export from the run pane: the form chosen in the Export group, the
 // save dialog and the run's writers; the enabling of the Export button and
 // the two report buttons; File > Export Measurement File.

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run pane's graphs: binding them to the run when they open, the
 // series each shows, redrawing after a change, the output graph's channel
 // tabs, and growing a graph over its tab and back.

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run pane's controls as designed: made in their order with their
 // places, edge locks, texts, fonts and initial states, and their events
 // connected to the pane's handlers.

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run's name and notes, its printed reports and the menu commands the
 // pane takes part in.
 #include "ui/runpane/ccG7runs.h"

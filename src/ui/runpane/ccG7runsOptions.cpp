@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run pane's calculation options, what the run is based on, and the
 // gray-balance settings. The pane stores each choice on the run (its
 // options, its source); the run recalculates what the choice steers and the

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The control-point table of the run pane: the point sets, the table of the
 // run's output curves at its control points, and editing, adding and
 // removing points.

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Press matching in the run pane: the output codes in the embedded code
 // editor with their match method, and the input codes of the run's
 // press-matching source in the Source Curves window.

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run pane's measurement sets: adding them (dialog, a press on the empty
 // list, dropped files and folders), including and excluding, removing, the
 // list's rows and colours, the selection label and the busy indicator.

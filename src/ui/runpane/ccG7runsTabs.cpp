@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run pane's tabs: pages shown by tab, the arrow keys, laying out the
 // Measurements graphs for the pane's size, hiding a grown graph's
 // neighbours, and taking over another pane's tab selections.

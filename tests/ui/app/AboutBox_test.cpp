@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The about box: its picture, version and credits; the 4 s pause during which
 // clicks are ignored; the one-pixel scroll of the credits; each About command
 // its own box. Renders the box to about-box.png in the build folder.

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An exception nothing caught: the user is told its kind and the first call
 // stack entries, the program quits, and the preferences file is untouched.
 #include "ShellTestSupport.h"

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu bar of every window: its items by name and shortcut, commands
 // reaching the first handler (focused pane, window, application), the
 // enabling rules, the Window menu in activation order, the web pages.

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Telling files apart and opening them: kinds by name and content, folders
 // walked once each however their links are tangled, one message for what
 // could not be opened, and paths that differ in letter case kept apart.

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recent session files: ten kept across runs, most recent first, gaps
 // and missing files passed over, and every change written to the
 // preferences file.

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A second start of the program hands its files to the one already running
 // (two real processes on the offscreen platform), and the receiver takes the
 // message as outside input.

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up on a clock the test moves: the preferences file, the splash that
 // stays at least 3 s and until the set-up is done, clicks that cannot cut
 // the set-up short, and the files handed over meanwhile.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the desktop pieces into a fresh prefix and checks them with the
 # desktop's own tools: the menu entry validates, and a ".sess2" file in the
 # prefix is of the program's session type.

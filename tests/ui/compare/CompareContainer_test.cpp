@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The comparison container offscreen: which tabs each mode shows, the
 // placement when a pane embeds it, the painting of the results list, tab
 // moves by arrow keys, and pictures of real results for the eye.

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list box and its printing, the silent pop-up menu, the push button
 // that asks its window, the utility picture buttons, the list overlay, the
 // progress window and the edge-lock layout helper.

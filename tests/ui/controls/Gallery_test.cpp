@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders every drawn control in each of its looks into PNG files in the
 // build folder (gallery/), so the look can be reviewed, and checks that each
 // picture has its expected size and is not blank.

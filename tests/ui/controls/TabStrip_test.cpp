@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawn tab strip, its tabs, their pictures and the small drawn button:
 // geometry worked by hand, selection and removal driven by the mouse.
 #include "support/TestMain.h"

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run pane's exports through an answered save dialog: each form asks
 // for its kind with its proposed name, the file written is byte for byte
 // what the run's writer makes, the user is told the file, and a folder that

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The curve exports on a virtual display, as a user would: open a sample,
 # choose the P2P point set on the Create Curves tab, export Photoshop curves
 # and an ICC device link through the export dialog, save the session, quit,

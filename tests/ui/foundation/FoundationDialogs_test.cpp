@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The foundation's windows on the offscreen platform: the save-before-close
 // sheet answering a document's close, the long-task progress dialog, window
 // placement on real screens, printed control rectangles and the widget

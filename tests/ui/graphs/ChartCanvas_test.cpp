@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interactive chart canvas on the offscreen platform: print pictures,
 // the control bar, zoom, pan, wheel and hover tools driven by QTest, the
 // tab strip binding, expanding, and sample pictures for the eye.

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Charts built from a chart model without any widget: the axis ranges each
 // kind of chart takes, the plot area, the layers each series becomes, and a
 // few pixels of the kit's pictures.

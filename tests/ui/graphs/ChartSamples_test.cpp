@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The backdrops against values known without our code, and sample charts
 // of every kind written as pictures into the build folder for the eye.
 #include "GraphsTests.h"

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The framed canvases: the sunken frame over the content, the older curve
 // graph's decimal grid and autoscale, and the curve colour swatch editing
 // the session's colours through the colour picker seam.

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The five chart kinds on a run printed by the simulated press, the hover
 // timers on a stepped clock, the curve view fed by a G7 calculation, the
 // slice view, and the combined-target dialog driven through its buttons.

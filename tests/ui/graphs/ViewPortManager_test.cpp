@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The zoom window's arithmetic, without any widget: the chart point under a
 // pixel stays there through a zoom, drags move by pixel distances from the
 // recorded origin, rectangles map to fractions and the window never leaves

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preferences window: what it shows for an empty store, that each
 // accepted keystroke reaches the store and the file follows, that values out
 // of range are refused with a reason, and that Close re-colours the session

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The press-matching code editor and the Source Curves window: what the user
 // picks reaches the run document, filling the pop-ups writes nothing back,
 // the "*" marks, and the window's change flag for both ways of leaving it.

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Run reports of a sample run, made the way the run pane makes them, as PDF
 // files and through the print dialog; read back with the PDF tools of
 // poppler-utils.

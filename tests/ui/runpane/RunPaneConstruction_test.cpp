@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run pane as built: every control with its name, class and place, the
 // designed rectangles, the pop-ups' items, and the pane in the session window.
 #include "session/cSessionDocCurve.h"

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run pane's curve export, press matching, notes and reports: what the
 // user does in the pane reaches the run through its operations, the export
 // goes through the save dialog to the run's writers, and what is saved

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run pane's graphs and tabs: the series each graph shows with and
 // without gray balance, the output graph's channel tabs, growing a graph
 // over its tab and back, the Measurements layout by the pane's size, the

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run pane's calculation options, Based On, gray-balance controls and
 // control-point table, driven as a user drives them.
 #include "foundation/SessionContainer.h"

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run pane's measurement sets: row colours by the delta-E thresholds,
 // the selection label, removing, dropping files and folders, including and
 // excluding, and loading a session without changing it.

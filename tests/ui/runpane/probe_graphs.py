@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Pixel probes of a screenshot: does each listed graph show drawn curves?
 
 Usage: probe_graphs.py <screenshot.png> <geometry file> [minimum pixels]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The calibration run pane in the whole program on a virtual display: open a
 # measurement file, drop two more sheets on the measurement list, and look at
 # each tab. The run must hold three included sets, and every tab with graphs

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The whole program on a virtual display: open a measurement file, save the
 # session through the save dialog, quit, open the saved session, and compare
 # the run list and curves of both starts. Pictures of both windows are left

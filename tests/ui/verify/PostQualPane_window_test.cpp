@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The verification pane offscreen: prints of the simulated press become
 // samples judged by the comparison container (the selected print's own run
 // is the G7 reference); the prompt over the empty list and a press on it;

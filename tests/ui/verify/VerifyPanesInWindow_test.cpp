@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The verification and virtual press run panes in the session window: the
 // fourth and fifth pane buttons show them, files dropped while the
 // verification pane shows become its samples (not the session's), the arrow

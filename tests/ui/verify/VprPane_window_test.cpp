@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The virtual press run pane: "Curve & Export" only with a run that has
 // curves and an existing target; labels that name what the run will use; a
 // run taken out of the session let go; a run that writes its file and closes

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The whole program on a virtual display: a session from the warm press's
 # P2P25 print, three verification prints of that press dropped on the
 # verification pane (their G7 results listed), then a virtual press run of the

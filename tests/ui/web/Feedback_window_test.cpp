@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The feedback system against a loopback https service: the whole exchange
 // (session, form, one upload per file in order), the renewal of a refused
 // session, every way the service can fail, and the window's form rules,

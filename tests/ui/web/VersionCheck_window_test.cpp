@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The version check over real https on the loopback address: what each kind
 // of reply, refusal and silence leaves in the preferences, that a failure
 // never resets the daily rule, that the peer's identity is checked, and the

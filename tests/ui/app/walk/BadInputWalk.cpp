@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operator's roads with bad input: a cut-off measurement file, a damaged
 // session file, a folder of files that are no measurements, a destination
 // the program may not write. Every step must say why in the program's own

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A press operator's calibration, step by step, on the real program: each
 // step acts through the windows and checks what the operator would see.
 #include "WalkSupport.h"

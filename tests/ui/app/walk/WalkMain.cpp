@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: LicenseRef-Tonvale2-Proprietary
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program itself (ProgramMain::run, as the executable starts it), with
 // one phase of the user's walk running inside its event loop as a QtTest
 // class. Usage: tonvale2_walk <first|second|bad> [files for the program...]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The operator's walk through the whole program on a virtual display (run
 # under xvfb-run): each phase is one start of the program with the walk
 # inside it (tonvale2_walk). The screenshots stay in <build dir>/walk.
