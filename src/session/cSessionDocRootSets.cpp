@@ -50,8 +50,15 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementSet(std::shared_ptr<
     if (isP2P)
         if (const QString problem = candidate->rampProblem(); !problem.isEmpty())
             UserMessages::show(problem, UserMessages::Kind::Caution);
+    const bool first = measLists.empty();
     measLists.push_back(candidate);
     updateP2Pversion();
+    // A run takes the points of its chosen control-point set with its first
+    // measurement set, whichever way the set arrives (a pane, a drop, the
+    // session, automation), so its first curves are sampled where the set
+    // says. Custom points and press-matching output keep what they have.
+    if (first && outputCurvePoints.empty() && m_options.outputCurveSet != 6 && m_options.outputCurveSet != 12)
+        applyOutputCurveSet();
     refreshMeasLists();
     setDirty(true);
     emit setsChanged();

@@ -326,10 +326,11 @@ public:
     bool _FilePageSetup_Action();
     bool _FilePrint_Action();
     bool _FilePrintPress_Action();
-    // The menu bar's way to the five handlers above (the pane takes part in
-    // a command and never consumes it: false, so the window's handler of the
-    // same item runs as well).
+    // The menu bar's way to the handlers above: true for a command the pane
+    // carried out (it reaches no other handler), false for one it leaves to
+    // the window (Page Setup, Delete while typing).
     bool menuAction(const QString& item, QAction* action) override;
+    void enableMenuItems(MenuBarCurve& bar) override;
 
     // --- methods -------------------------------------------------------------------------------
     // Measurement sets and recalculation (ccG7runsSets.cpp)

@@ -6,6 +6,8 @@
 #include "compare/CompTestG7.h"
 #include "session/cSessionDocCurve.h"
 #include "ui/compare/ccCurveCompTool.h"
+#include "ui/controls/QVlistBox.h"
+#include "ui/shell/MenuBarCurve.h"
 #include "color/ColorGlobals.h"
 #include "reports/OutputCurveTable.h"
 #include "reports/ReportFields.h"
@@ -88,13 +90,13 @@ bool ccG7runs::_FilePageSetup_Action()
 bool ccG7runs::_FilePrint_Action()
 {
     printRunReport();
-    return false;
+    return true;
 }
 
 bool ccG7runs::_FilePrintPress_Action()
 {
     printPressReport();
-    return false;
+    return true;
 }
 
 void ccG7runs::AddMenuHandlers()
@@ -123,6 +125,18 @@ bool ccG7runs::menuAction(const QString& item, QAction* action)
     if (item == u"FilePrintPress")
         return _FilePrintPress_Action();
     return false;
+}
+
+void ccG7runs::enableMenuItems(MenuBarCurve& bar)
+{
+    // Delete removes the selected measurement set; while typing the text
+    // field's own enabling stands.
+    const QWidget* focus = QApplication::focusWidget();
+    if (qobject_cast<const QPlainTextEdit*>(focus) || qobject_cast<const QLineEdit*>(focus))
+        return;
+    QVlistBox* list = listMeasurements();
+    bar.enable(QStringLiteral("EditClear"), mySessionDoc && !m_loading && list &&
+                                                list->selectionModel()->hasSelection() && list->currentRow() >= 0);
 }
 
 // --- Report lookups: the report vocabulary answered for this pane's run ----------------------

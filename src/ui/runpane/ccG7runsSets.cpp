@@ -412,7 +412,7 @@ void ccG7runs::buttonMeasMinus_Action()
 bool ccG7runs::_EditClear_Action()
 {
     removeMeasFile();
-    return false;
+    return true;
 }
 
 // --- adding --------------------------------------------------------------------------------------

@@ -419,6 +419,9 @@ std::shared_ptr<iRunPane> wTonvale2::displayRun(const std::shared_ptr<cSessionDo
     placePane(w);
     pane->centerSeparators();
     m_runPanes.push_back({run, pane});
+    // The list indents runs by source and shows their names.
+    connect(run.get(), &cSessionDocRoot::sourceChanged, this, &wTonvale2::updateStageList);
+    connect(run.get(), &cSessionDocRoot::nameChanged, this, &wTonvale2::updateStageList);
     updateStageList();
     selectStageItem(run);
     return pane;
@@ -522,11 +525,12 @@ void wTonvale2::updateStageList()
         const QSignalBlocker block(m_list);
         m_list->selectRow(selected);
     }
+    // Redrawing the list keeps the pane the user is on.
     if (selected >= 0)
-        runSelectionChanged();
+        runSelectionChanged(false);
 }
 
-void wTonvale2::runSelectionChanged()
+void wTonvale2::runSelectionChanged(bool chosen)
 {
     if (const auto run = currentSessDoc())
         if (const auto pane = runPane(run.get()))
@@ -535,13 +539,12 @@ void wTonvale2::runSelectionChanged()
     m_minus->setEnabled(hasRow && !m_busy);
     const auto s = session();
     const int row = hasRow ? m_list->currentRow() : -1;
-    if (s && row >= 0 && static_cast<std::size_t>(row) < s->mySessRunDocs.size()) {
-        const auto run = s->mySessRunDocs[static_cast<std::size_t>(row)];
-        m_currentRun = run;
-        if (const auto pane = runPane(run.get()))
-            pane->widget()->show();
-    }
-    selectPane(3);
+    if (s && row >= 0 && static_cast<std::size_t>(row) < s->mySessRunDocs.size())
+        m_currentRun = s->mySessRunDocs[static_cast<std::size_t>(row)];
+    // Choosing a run shows its pane; a redraw of the list shows it only when
+    // the runs' pane is the one shown.
+    if (chosen || m_currentPaneID == 3)
+        selectPane(3);
 }
 
 void wTonvale2::beginRename()
@@ -790,6 +793,7 @@ void wTonvale2::ensureOnscreen()
 
 bool wTonvale2::menuAction(const QString& item, QAction* action)
 {
+    Q_UNUSED(action);
     if (item == u"FileClose") {
         close();
         return true;
@@ -797,15 +801,6 @@ bool wTonvale2::menuAction(const QString& item, QAction* action)
     const auto s = session();
     if (!s || m_busy)
         return false;
-    // The run pane shown takes part in its commands also while the focus is
-    // elsewhere in the window (the run list); with the focus inside it the
-    // menu bar has asked it already.
-    if (auto* pane = dynamic_cast<iMenuHandler*>(m_currentPane)) {
-        const auto* paneWidget = dynamic_cast<QWidget*>(m_currentPane);
-        const QWidget* focus = QApplication::focusWidget();
-        if (!(paneWidget && focus && paneWidget->isAncestorOf(focus)) && pane->menuAction(item, action))
-            return true;
-    }
     if (item == u"FileSave" || item == u"FileSaveAs") {
         if (item == u"FileSave")
             s->saveDocument();
@@ -826,6 +821,13 @@ bool wTonvale2::menuAction(const QString& item, QAction* action)
     return false;
 }
 
+iMenuHandler* wTonvale2::menuDelegate() const
+{
+    // The pane shown takes its commands also while the focus is elsewhere in
+    // the window (the run list); the menu bar asks it before the window.
+    return m_busy ? nullptr : dynamic_cast<iMenuHandler*>(m_currentPane);
+}
+
 void wTonvale2::enableMenuItems(MenuBarCurve& bar)
 {
     const auto s = session();
@@ -837,7 +839,7 @@ void wTonvale2::enableMenuItems(MenuBarCurve& bar)
     const bool print = run && m_currentPaneID == 3 && run->agListAvailable;
     bar.enable(QStringLiteral("FilePrint"), print);
     bar.enable(QStringLiteral("FilePrintPress"), print);
-    bar.enable(QStringLiteral("FileExportMeasurementFile"), run && run->selectedMeas != nullptr);
+    bar.enable(QStringLiteral("FileExportMeasurementFile"), run && m_currentPaneID == 3 && run->selectedMeas != nullptr);
 }
 
 void wTonvale2::closeEvent(QCloseEvent* event)

@@ -107,6 +107,7 @@ public:
     // iMenuHandler
     bool menuAction(const QString& item, QAction* action) override;
     void enableMenuItems(MenuBarCurve& bar) override;
+    iMenuHandler* menuDelegate() const override;
 
 signals:
     void sessionClosed(cSuperSessionDoc* session);
@@ -125,7 +126,7 @@ protected:
 private:
     void buildControls();
     void buildVerifyPanes();
-    void runSelectionChanged();
+    void runSelectionChanged(bool chosen = true);
     void finishRename(int row);
     void setBusy(bool busy);
     void showTitle();
