@@ -183,6 +183,11 @@ VersionCheckService& Application::versionCheck()
     if (!m_versionCheck) {
         m_versionCheck = new VersionCheckService(this);
         m_versionCheck->setCurrentVersion(QCoreApplication::applicationVersion());
+        // The preferences window shows every outcome as it is recorded.
+        connect(m_versionCheck, &VersionCheckService::checkFinished, this, [] {
+            if (wPreferences* prefs = wPreferences::openInstance())
+                prefs->versionCheckFinished();
+        });
     }
     return *m_versionCheck;
 }

@@ -139,6 +139,31 @@ TEST(RunDefaults, featherOffStartFollowsThePreferenceOfNewRunsOnly)
 
 using RunSets = SessionFixture;
 
+// However a run gets its first set (here straight from the run, as the run
+// pane and a drop give it), its chosen control-point set is applied before
+// its curves are calculated: the default "10%" is 0 % to 100 % in steps of
+// 10 %, on the 0..255 scale.
+TEST_F(RunSets, firstSetBringsThePointsOfTheChosenSet)
+{
+    const auto session = cSuperSessionDoc::create();
+    const auto run = shownRun(session);
+    ASSERT_EQ(run->options().outputCurveSet, 3);
+    ASSERT_TRUE(run->outputCurvePoints.empty());
+    ASSERT_TRUE(run->addMeasurementFile(printedFile(QStringLiteral("p2p25.txt"), Target::P2P25)));
+    ASSERT_EQ(run->outputCurvePoints.size(), 11u);
+    for (std::size_t i = 0; i < 11; ++i)
+        EXPECT_DOUBLE_EQ(run->outputCurvePoints[i], 25.5 * double(i)) << i;
+    ASSERT_TRUE(run->CgrayCurvePts);
+    EXPECT_EQ(run->CgrayCurvePts->controlCurve2DpointNum0(), 10);
+
+    // Custom points are the user's: a run on "custom" keeps what it has.
+    const auto custom = session->newSession();
+    custom->display();
+    ASSERT_TRUE(custom->setOutputCurvePoints({0, 127.5, 255}));
+    ASSERT_TRUE(custom->addMeasurementFile(printedFile(QStringLiteral("p2p25.txt"), Target::P2P25)));
+    EXPECT_EQ(custom->outputCurvePoints, (std::vector<double>{0, 127.5, 255}));
+}
+
 TEST_F(RunSets, versionFollowsTheSmallestSetAlsoWhenOneIsRemoved)
 {
     const auto session = cSuperSessionDoc::create();

@@ -59,6 +59,13 @@ std::optional<double> leadingNumber(const QString& text)
     return v;
 }
 
+QString thresholdOrderProblem(double critical, double warn)
+{
+    return QStringLiteral("The delta-E critical threshold (%1) must not be below the warning "
+                          "threshold (%2). Correct one of them before closing.")
+        .arg(NumberText::toText(critical), NumberText::toText(warn));
+}
+
 QString dateText(const QDateTime& when)
 {
     const QLocale locale;
@@ -288,6 +295,24 @@ void wPreferences::numberEdited(QLineEdit* field)
     }
     field->setStyleSheet(QString());
     m_problem->clear();
+    if (field == m_warn || field == m_critical) {
+        // The two thresholds are stored as a pair, and only a pair whose
+        // critical value is not below its warning value: a half-made change
+        // (the warning raised before the critical) waits in its field.
+        const std::optional<double> warn = leadingNumber(m_warn->text());
+        const std::optional<double> critical = leadingNumber(m_critical->text());
+        if (!warn || !critical || *warn < kWarn.minimum || *warn > kWarn.maximum || *critical < kCritical.minimum ||
+            *critical > kCritical.maximum)
+            return;
+        if (*critical < *warn) {
+            m_problem->setText(thresholdOrderProblem(*critical, *warn));
+            return;
+        }
+        REALEasyPrefs::SetPrefDouble(QString::fromLatin1(kWarn.key), *warn);
+        REALEasyPrefs::SetPrefDouble(QString::fromLatin1(kCritical.key), *critical);
+        scheduleWrite();
+        return;
+    }
     REALEasyPrefs::SetPrefDouble(QString::fromLatin1(rule.key), *v);
     scheduleWrite();
 }
@@ -317,20 +342,31 @@ void wPreferences::display()
 
 void wPreferences::checkVersion()
 {
-    m_host.checkVersion();
-    display();
+    m_status->setText(QStringLiteral("Checking..."));
     m_lastChecked->setText(dateText(m_host.now()));
+    show();
+    raise();
+    activateWindow();
+    m_host.checkVersion();
+}
+
+void wPreferences::versionCheckFinished()
+{
+    m_status->setText(REALEasyPrefs::GetPrefString(QString::fromLatin1(VersionCheck::kKeyStatus), QString()));
+    const QDateTime last = REALEasyPrefs::GetPrefDate(QString::fromLatin1(VersionCheck::kKeyLast), QDateTime());
+    if (last.isValid())
+        m_lastChecked->setText(dateText(last.toLocalTime()));
 }
 
 bool wPreferences::closeWindow()
 {
-    const double warn = REALEasyPrefs::GetPrefDouble(u"MeasurementWarning", kWarn.defaultValue);
-    const double critical = REALEasyPrefs::GetPrefDouble(u"MeasurementCritical", kCritical.defaultValue);
-    if (critical < warn) {
+    // What the fields show is what the user means to keep: a pair in the
+    // wrong order is refused here although the store never took it.
+    const std::optional<double> warn = leadingNumber(m_warn->text());
+    const std::optional<double> critical = leadingNumber(m_critical->text());
+    if (warn && critical && *critical < *warn) {
         m_tabs->setCurrentIndex(0);
-        m_problem->setText(QStringLiteral("The delta-E critical threshold (%1) must not be below the warning "
-                                          "threshold (%2). Correct one of them before closing.")
-                               .arg(NumberText::toText(critical), NumberText::toText(warn)));
+        m_problem->setText(thresholdOrderProblem(*critical, *warn));
         return false;
     }
     writeNow();

@@ -43,8 +43,11 @@ public:
 
     // Fills the Updates page from the store and shows the window.
     void display();
-    // "Check Now...".
+    // "Check Now...": the status says the check is running until its outcome
+    // is recorded.
     void checkVersion();
+    // A version check ended: the status and date show what it recorded.
+    void versionCheckFinished();
 
     // Controls, for the menu code and tests.
     QLineEdit* fieldWarning() const { return m_warn; }

@@ -168,12 +168,25 @@ private slots:
         w->display();
         w->fieldCritical()->selectAll();
         QTest::keyClicks(w->fieldCritical(), QStringLiteral("2"));
-        QCOMPARE(stored("MeasurementCritical"), 2.0);
-        // Critical below warning: the window stays and says why.
+        // Critical below warning: nothing is stored, the window says why,
+        // and Close is refused.
+        QCOMPARE(stored("MeasurementCritical"), -1.0);
+        QCOMPARE(stored("MeasurementWarning"), -1.0);
+        QVERIFY(w->problem()->text().contains(QStringLiteral("critical")));
         QVERIFY(!w->closeWindow());
         QVERIFY(w->isVisible());
         QVERIFY(w->problem()->text().contains(QStringLiteral("critical")));
         QCOMPARE(host.refreshes, 0);
+        QVERIFY(!fileText().contains(QStringLiteral("MeasurementCritical")));
+        // Raising the warning first and the critical after stores the pair
+        // once it is in order.
+        w->fieldWarning()->selectAll();
+        QTest::keyClicks(w->fieldWarning(), QStringLiteral("1"));
+        QCOMPARE(stored("MeasurementWarning"), 1.0);
+        QCOMPARE(stored("MeasurementCritical"), 2.0);
+        w->fieldWarning()->selectAll();
+        QTest::keyClicks(w->fieldWarning(), QStringLiteral("3"));
+        QCOMPARE(stored("MeasurementWarning"), 1.0); // 3 above 2 waits in its field
         w->fieldCritical()->selectAll();
         QTest::keyClicks(w->fieldCritical(), QStringLiteral("6"));
         QTest::keyClick(w->fieldCritical(), Qt::Key_Escape); // Escape presses Close
@@ -196,11 +209,18 @@ private slots:
         QVERIFY(!host.disabled);
         QVERIFY(!REALEasyPrefs::GetPrefBoolean(u"VersionCheckDisabled", true));
 
+        // The previous outcome is not shown as the new one: the status says
+        // the check runs until its outcome is recorded.
         REALEasyPrefs::SetPrefString(QStringLiteral("VersionCheckStatus"), QStringLiteral("Version Current"));
+        w->display();
+        QCOMPARE(w->textVersionStatus()->text(), QStringLiteral("Version Current"));
         w->checkNowButton()->click();
         QCOMPARE(host.checks, 1);
-        QCOMPARE(w->textVersionStatus()->text(), QStringLiteral("Version Current"));
+        QCOMPARE(w->textVersionStatus()->text(), QStringLiteral("Checking..."));
         QVERIFY(w->textVerLastChecked()->text().contains(QStringLiteral("10:20:30")));
+        REALEasyPrefs::SetPrefString(QStringLiteral("VersionCheckStatus"), QStringLiteral("A new version is out"));
+        w->versionCheckFinished();
+        QCOMPARE(w->textVersionStatus()->text(), QStringLiteral("A new version is out"));
     }
 };
 
