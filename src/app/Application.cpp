@@ -345,14 +345,74 @@ void Application::openItem(const QString& path, int depth, OpenWalk& walk)
         if (recentItemsMenu)
             recentItemsMenu->addItem(target);
     } else if (kind == u"TEXT") {
-        openMeasurementFile(target);
+        openMeasurementFile(target, walk);
     }
 }
 
-void Application::openMeasurementFile(const QString& path)
+namespace {
+
+// Holds back what the model says while a measurement file is tried, so that
+// a refusal becomes one line of the open's summary, naming the file, and an
+// accepted file's notes reach the user as before. Questions go to the user
+// at once.
+class HeldMessages final : public UserMessages
+{
+public:
+    struct Entry
+    {
+        QString text;
+        Kind kind;
+    };
+    HeldMessages() : m_previous(UserMessages::install(this)) {}
+    ~HeldMessages() override { UserMessages::install(m_previous); }
+    HeldMessages(const HeldMessages&) = delete;
+    HeldMessages& operator=(const HeldMessages&) = delete;
+
+    void message(const QString& text, Kind kind) override { m_held.append({text, kind}); }
+    Answer ask(const Question& question) override
+    {
+        return m_previous ? m_previous->ask(question) : Answer::Cancel;
+    }
+    const QList<Entry>& held() const { return m_held; }
+
+private:
+    UserMessages* m_previous;
+    QList<Entry> m_held;
+};
+
+} // namespace
+
+void Application::openMeasurementFile(const QString& path, OpenWalk& walk)
 {
     bool ok = false;
-    adopt(cSuperSessionDoc::openMeasurementFile(path, &ok));
+    std::shared_ptr<cSuperSessionDoc> session;
+    QList<HeldMessages::Entry> said;
+    {
+        HeldMessages held;
+        session = cSuperSessionDoc::openMeasurementFile(path, &ok);
+        said = held.held();
+    }
+    if (ok) {
+        adopt(session);
+        for (const HeldMessages::Entry& e : std::as_const(said))
+            UserMessages::show(e.text, e.kind);
+    } else {
+        // A refused file leaves no session behind.
+        if (session) {
+            session->setDirty(false);
+            if (auto* window = qobject_cast<QWidget*>(session->myWindow.data()))
+                window->close();
+            else
+                session->close();
+        }
+        QStringList reasons;
+        for (const HeldMessages::Entry& e : std::as_const(said))
+            reasons.append(e.text.trimmed());
+        QString reason = reasons.join(u' ');
+        if (reason.isEmpty())
+            reason = QStringLiteral("It holds no measurement set this program can use.");
+        walk.problems.append(QStringLiteral("\"%1\" was not opened: %2").arg(QFileInfo(path).fileName(), reason));
+    }
     emit measurementFileOpened(path, ok);
 }
 

@@ -110,7 +110,7 @@ private:
     struct OpenWalk;
     void continueStartup();
     void openItem(const QString& path, int depth, OpenWalk& walk);
-    void openMeasurementFile(const QString& path);
+    void openMeasurementFile(const QString& path, OpenWalk& walk);
     void adopt(const std::shared_ptr<cSuperSessionDoc>& session);
     void windowMade(wTonvale2* window);
     void sessionClosed(cSuperSessionDoc* session);

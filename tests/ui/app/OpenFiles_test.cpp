@@ -103,6 +103,44 @@ private slots:
             QVERIFY(w->windowTitle().startsWith(QStringLiteral("Tonvale2 Session: untitled session ")));
     }
 
+    // A refused measurement file opens no window; the folder's summary names
+    // every refused file and says why.
+    void refusedMeasurementFilesOpenNoWindow()
+    {
+        Application app;
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        FakeShellPlatform platform;
+        ScopedShellPlatform platformScope(platform);
+        QTemporaryDir dir;
+        QVERIFY(QFile::copy(kSample, dir.filePath(QStringLiteral("1 good.txt"))));
+        writeFile(dir.filePath(QStringLiteral("2 empty.txt")), "");
+        writeFile(dir.filePath(QStringLiteral("3 no data.txt")),
+                  "CGATS.17\nBEGIN_DATA_FORMAT\nSampleID\nEND_DATA_FORMAT\nBEGIN_DATA\n1\nEND_DATA\n");
+        QVERIFY(QFile::copy(QStringLiteral(TONVALE_TEST_DATA_DIR "/measurement/rgb_lch.txt"),
+                            dir.filePath(QStringLiteral("4 rgb.txt"))));
+        QVERIFY(QFile::copy(kSample, dir.filePath(QStringLiteral("5 good.txt"))));
+
+        app.openfile(dir.path());
+        QApplication::processEvents();
+        QCOMPARE(app.sessions().size(), std::size_t(2));
+        QCOMPARE(app.sessionWindows().size(), 2);
+        QCOMPARE(messages.messages().size(), 1);
+        const QString summary = messages.messageTexts().front();
+        for (const char* name : {"2 empty.txt", "3 no data.txt", "4 rgb.txt"})
+            QVERIFY2(summary.contains(QStringLiteral("\"%1\" was not opened: ").arg(QLatin1String(name))),
+                     qPrintable(summary));
+        QVERIFY(!summary.contains(QStringLiteral("good.txt")));
+
+        // One refused file alone: its message names it, and no window.
+        messages.clear();
+        app.openfile(dir.filePath(QStringLiteral("4 rgb.txt")));
+        QApplication::processEvents();
+        QCOMPARE(app.sessionWindows().size(), 2);
+        QCOMPARE(messages.messages().size(), 1);
+        QVERIFY(messages.messageTexts().front().startsWith(QStringLiteral("\"4 rgb.txt\" was not opened: ")));
+    }
+
     void aTreeTooDeepIsCutWithOneMessage()
     {
         Application app;
