@@ -276,12 +276,44 @@ void ccSetup::open(const std::shared_ptr<cSuperSessionDoc>& session)
                            UserMessages::Kind::Caution);
         session->setCurveCalcMethod(1);
     }
-    m_radioG7->setChecked(session->curveCalcMethod() != 2);
-    m_radioTVI->setChecked(session->curveCalcMethod() == 2);
     showPages(0);
     emit curveMethodChanged(1);
-    if (session->curveCalcMethod() == 2)
-        setupForTVI(false);
+    // Opening shows the session as it is: the references it holds, no
+    // recalculation and no change.
+    showMethod();
+    if (session->curveCalcMethod() == 2) {
+        emit curveMethodChanged(2);
+        setupTVIgraph();
+    }
+    connect(session.get(), &cSuperSessionDoc::methodChanged, this, &ccSetup::showMethod, Qt::UniqueConnection);
+}
+
+void ccSetup::showMethod()
+{
+    const auto s = session();
+    if (!s)
+        return;
+    const bool tvi = s->curveCalcMethod() == 2;
+    m_radioG7->setChecked(!tvi);
+    m_radioTVI->setChecked(tvi);
+    showPages(tvi ? 1 : 0);
+    const ColorStandardsRegistry::StandardList& standards = ColorStandardsRegistry::shared().TVIStandards();
+    for (int ink = 0; ink < 4; ++ink) {
+        const std::shared_ptr<cCurve>& used = s->TVIreferenceCurve(ink);
+        if (!used)
+            continue;
+        QVpopupMenu* popup = m_tviPopups[static_cast<std::size_t>(ink)];
+        for (int row = 0; row < popup->count(); ++row) {
+            const int tag = popup->itemData(row).toInt();
+            if (tag < 0 || static_cast<std::size_t>(tag) >= standards.size())
+                continue;
+            const auto& standard = standards[static_cast<std::size_t>(tag)];
+            if (standard->name == used->name || (standard->curve && standard->curve->name == used->name)) {
+                popup->setListIndex(row, false);
+                break;
+            }
+        }
+    }
 }
 
 bool ccSetup::handlePaneChange(int code)
@@ -339,6 +371,7 @@ void ccSetup::setupForTVI(bool unused)
     showPages(1);
     m_radioTVI->setChecked(true);
     s->setCurveCalcMethod(2);
+    showMethod();
     emit curveMethodChanged(2);
     doFullRecalc();
     setupTVIgraph();

@@ -42,6 +42,9 @@ public:
     void doFullRecalc();
     void setupForTVI(bool unused);
     void setupTVIgraph();
+    // The method buttons and the four TVI pop-ups show what the session's
+    // curves use (a reopened session's saved references among them).
+    void showMethod();
     bool isRecalculating() const { return m_recalculating; }
     int fullRecalcCount() const { return m_fullRecalcs; }
 
