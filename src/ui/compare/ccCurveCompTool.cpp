@@ -565,9 +565,18 @@ void ccCurveCompTool::setup(const QString& mode)
 
 void ccCurveCompTool::afterTestsBuilt()
 {
-    m_curTest = m_set.tests().empty() ? nullptr : m_set.tests().front();
+    // The test in front is one that has a tab: the same kind as before while
+    // it still has one (the G7 test has none in a TVI session), else the
+    // first tab's.
+    const QString before = m_curTest ? m_curTest->kind() : QString();
+    const auto shown = m_set.tabTests();
+    m_curTest = shown.empty() ? nullptr : shown.front();
+    for (const auto& test : shown)
+        if (test->kind() == before)
+            m_curTest = test;
     fillReferenceMenu();
     updateTestTabs();
+    reportCurrent();
 }
 
 void ccCurveCompTool::followCurveMethod()
@@ -579,9 +588,14 @@ void ccCurveCompTool::followCurveMethod()
 void ccCurveCompTool::updateTestTabs()
 {
     m_tabs->clear();
-    for (const auto& test : m_set.tabTests())
-        m_tabs->appendTab(test->name);
-    m_tabs->setValue(0);
+    int front = 0;
+    const auto shown = m_set.tabTests();
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        m_tabs->appendTab(shown[i]->name);
+        if (shown[i] == m_curTest)
+            front = static_cast<int>(i);
+    }
+    m_tabs->setValue(front);
     m_tabs->repaintStrip();
 }
 

@@ -386,10 +386,17 @@ bool ccPostQual::eventFilter(QObject* watched, QEvent* event)
     } else if (watched == m_list->viewport()) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            auto* press = static_cast<QMouseEvent*>(event);
             // The prompt says so: a press on the empty list asks for files.
-            if (m_list->rowCount() == 0 && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            if (m_list->rowCount() == 0 && press->button() == Qt::LeftButton &&
+                event->type() == QEvent::MouseButtonPress)
                 QMetaObject::invokeMethod(this, &ccPostQual::openSampleFile, Qt::QueuedConnection);
+            // A sample stays selected: a press below the rows is not a choice.
+            if (!m_list->indexAt(press->position().toPoint()).isValid())
+                return true;
             break;
+        }
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* drag = static_cast<QDragMoveEvent*>(event);

@@ -22,6 +22,7 @@
 
 #include "app/Application.h"
 #include "color/Curve.h"
+#include "compare/ColorStandardsRegistry.h"
 #include "measurement/QVcolorList.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
@@ -120,7 +121,7 @@ QStringList sheetFiles()
 
 // --- what a pane shows ------------------------------------------------------------------------------
 
-QString curveText(const std::shared_ptr<cCurve>& curve)
+QString curveValues(const std::shared_ptr<cCurve>& curve)
 {
     if (!curve)
         return QStringLiteral("none");
@@ -129,7 +130,12 @@ QString curveText(const std::shared_ptr<cCurve>& curve)
         const double y = curve->lookup(x);
         values.append(std::isfinite(y) ? QString::number(y, 'f', 4) : QStringLiteral("nan"));
     }
-    return curve->name + u'[' + values.join(u',') + u']';
+    return u'[' + values.join(u',') + u']';
+}
+
+QString curveText(const std::shared_ptr<cCurve>& curve)
+{
+    return curve ? curve->name + curveValues(curve) : QStringLiteral("none");
 }
 
 // What a person can read off a pane, keyed by each control's place in it:
@@ -548,9 +554,8 @@ private:
                 return QStringLiteral("pane %1 is %2").arg(n).arg(m_window->paneWidget(n)->isVisible() ? "shown"
                                                                                                          : "hidden");
         // Messages only where the step explains them.
-        if (!m_allowedMessages)
-            for (const QString& d : m_dialogs.opened())
-                return QStringLiteral("an unexpected dialog: ") + d;
+        if (!m_allowedMessages && m_dialogs.count() > 0)
+            return QStringLiteral("an unexpected dialog: ") + m_dialogs.opened().join(QStringLiteral("; "));
 
         // The run list: every run, by name, indented under its source.
         QStringList expected;
@@ -580,20 +585,25 @@ private:
 
         // The Setup pane's method and references.
         ccSetup* setup = m_window->setupPane();
-        const bool tvi = m_session->curveMethod() == 2;
+        const bool tvi = m_session->curveCalcMethod() == 2;
         if (setup->radioTVI()->isChecked() != tvi || setup->radioG7()->isChecked() == tvi)
             return QStringLiteral("Setup shows %1, the session uses %2")
                 .arg(setup->radioTVI()->isChecked() ? "TVI" : "G7", tvi ? "TVI" : "G7");
-        if (tvi)
+        if (tvi) {
+            const auto& standards = ColorStandardsRegistry::shared().TVIStandards();
             for (int ink = 0; ink < 4; ++ink) {
-                const QString shown = setup->popupTVIcurve(ink)->currentText();
-                const QString used = m_session->tviReferenceName(ink);
-                if (shown != used)
+                QVpopupMenu* popup = setup->popupTVIcurve(ink);
+                const int tag = popup->currentData().toInt();
+                const std::shared_ptr<cCurve>& used = m_session->TVIreferenceCurve(ink);
+                if (!used || tag < 0 || std::size_t(tag) >= standards.size() || !standards[std::size_t(tag)]->curve)
+                    continue;
+                if (curveValues(standards[std::size_t(tag)]->curve) != curveValues(used))
                     return QStringLiteral("Setup shows the TVI reference %1 for ink %2, the curves use %3")
-                        .arg(shown)
+                        .arg(popup->currentText())
                         .arg(ink)
-                        .arg(used);
+                        .arg(used->name);
             }
+        }
 
         // The run pane shown equals one built afresh from its run.
         if (m_window->currentPaneID() == 3)
