@@ -534,7 +534,8 @@ void ccCurveCompTool::refreshCurves()
     if (!m_curTest)
         return;
     const QString kind = m_curTest->kind();
-    if (kind == QLatin1String("Stds"))
+    // Run-to-Run draws on the a*b* page as the standards do.
+    if (kind == QLatin1String("Stds") || kind == QLatin1String("R2R"))
         m_iso->refreshCurves();
     if (kind == QLatin1String("G7"))
         m_gray->refreshCurves();
@@ -624,8 +625,15 @@ void ccCurveCompTool::fillReferenceMenu()
 {
     if (!m_curTest)
         return;
+    // Fresh choices may move the test to another reference (the colour
+    // space chosen in Setup changed): the results and aims follow it.
+    const auto before = m_curTest->myRef;
     m_curTest->setupReferenceMenu(m_menu);
     showMenu();
+    if (m_curTest->myRef != before) {
+        reportCurrent();
+        refreshCurves();
+    }
 }
 
 void ccCurveCompTool::showMenu()
@@ -651,7 +659,7 @@ void ccCurveCompTool::onReferenceChosen()
         return;
     m_menu.selected = row;
     reportCurrent();
-    if (m_curTest->kind() == QLatin1String("Stds"))
+    if (m_curTest->kind() == QLatin1String("Stds") || m_curTest->kind() == QLatin1String("R2R"))
         m_iso->refreshCurves(); // clears, asks the host for its series, redraws
 }
 

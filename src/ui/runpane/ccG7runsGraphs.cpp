@@ -204,8 +204,10 @@ void ccG7runs::refreshGraphs(bool selectionOnly)
     canvasTVIGM()->refreshCurves();
     if (!selectionOnly) {
         // The comparison graphs are drawn when their tab is shown.
+        // The results list is redrawn with them: a test whose run changed
+        // reports again.
         if (m_shownPage == PageAnalyze)
-            ccAnalyzeColorTool()->refreshCurves();
+            ccAnalyzeColorTool()->refreshCurrentTest();
         else
             m_analyzeStale = true;
         canvasOutputCurves()->refreshCurves();
