@@ -467,6 +467,52 @@ private slots:
         QCOMPARE(pane->listMeasurements()->item(1, 0)->checkState(), Qt::Unchecked);
         QVERIFY(!m_session->dirty());
     }
+
+    // A run that gets its first sheet through the pane has the points of its
+    // chosen set ("10%": eleven points) in the table, and its curves export.
+    void aFirstSheetThroughThePaneBringsTheControlPoints()
+    {
+        ccG7runs& pane = openWith({});
+        QCOMPARE(pane.PopupOutputCurves()->currentText(), QStringLiteral("10%"));
+        pane.addMeasurementFiles({sample(1)});
+        QTRY_VERIFY(!pane.isLoading());
+        pane.flushPendingRedraw();
+        const auto run = m_session->mySessRunDocs.front();
+        QCOMPARE(run->outputCurvePoints.size(), std::size_t(11));
+        QCOMPARE(pane.ListBoxOutput()->rowCount(), 11);
+        QVERIFY(run->CgrayCurvePts);
+        QVERIFY(pane.buttonExport()->isEnabled() || !pane.RadioExportFile()->isChecked());
+    }
+
+    // The Analyze tab's results follow a sheet added while the tab is shown:
+    // the list shows what a pane built afresh shows.
+    void theAnalyzeResultsFollowASheetAddedWhileShown()
+    {
+        ccG7runs& pane = openWith({1});
+        pane.TabPanel1()->setCurrentIndex(ccG7runs::PageAnalyze);
+        QApplication::processEvents();
+        const auto run = m_session->mySessRunDocs.front();
+        run->addMeasurementFile(sample(2));
+        pane.flushPendingRedraw();
+        const auto cells = [](QVlistBox* list) {
+            QStringList texts;
+            for (int r = 0; r < list->rowCount(); ++r)
+                for (int c = 0; c < list->columnCount(); ++c)
+                    texts.append(list->item(r, c) ? list->item(r, c)->text() : QString());
+            return texts;
+        };
+        ccG7runs fresh(run);
+        fresh.resize(pane.size());
+        fresh.show();
+        if (pane.listMeasurements()->selectionModel()->hasSelection())
+            fresh.listMeasurements()->selectRow(pane.listMeasurements()->currentRow());
+        fresh.TabPanel1()->setCurrentIndex(ccG7runs::PageAnalyze);
+        fresh.flushPendingRedraw();
+        QApplication::processEvents();
+        const QStringList shown = cells(pane.ccAnalyzeColorTool()->ListboxResults());
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(shown, cells(fresh.ccAnalyzeColorTool()->ListboxResults()));
+    }
 };
 
 TONVALE_QTEST(RunPaneSetsTest);
