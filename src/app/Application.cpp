@@ -10,6 +10,7 @@
 #include "compare/ColorStandardsRegistry.h"
 #include "foundation/cDocument.h"
 #include "foundation/Log.h"
+#include "foundation/HeldUserMessages.h"
 #include "foundation/REALEasyPrefs.h"
 #include "pressmatch/PressMatch.h"
 #include "session/cSessionDocCurve.h"
@@ -349,52 +350,21 @@ void Application::openItem(const QString& path, int depth, OpenWalk& walk)
     }
 }
 
-namespace {
-
-// Holds back what the model says while a measurement file is tried, so that
-// a refusal becomes one line of the open's summary, naming the file, and an
-// accepted file's notes reach the user as before. Questions go to the user
-// at once.
-class HeldMessages final : public UserMessages
-{
-public:
-    struct Entry
-    {
-        QString text;
-        Kind kind;
-    };
-    HeldMessages() : m_previous(UserMessages::install(this)) {}
-    ~HeldMessages() override { UserMessages::install(m_previous); }
-    HeldMessages(const HeldMessages&) = delete;
-    HeldMessages& operator=(const HeldMessages&) = delete;
-
-    void message(const QString& text, Kind kind) override { m_held.append({text, kind}); }
-    Answer ask(const Question& question) override
-    {
-        return m_previous ? m_previous->ask(question) : Answer::Cancel;
-    }
-    const QList<Entry>& held() const { return m_held; }
-
-private:
-    UserMessages* m_previous;
-    QList<Entry> m_held;
-};
-
-} // namespace
-
 void Application::openMeasurementFile(const QString& path, OpenWalk& walk)
 {
     bool ok = false;
     std::shared_ptr<cSuperSessionDoc> session;
-    QList<HeldMessages::Entry> said;
+    QList<HeldUserMessages::Entry> said;
     {
-        HeldMessages held;
+        // What the model says while it tries the file is worded here: one
+        // line of the open's summary for a refusal, naming the file.
+        HeldUserMessages held;
         session = cSuperSessionDoc::openMeasurementFile(path, &ok);
         said = held.held();
     }
     if (ok) {
         adopt(session);
-        for (const HeldMessages::Entry& e : std::as_const(said))
+        for (const HeldUserMessages::Entry& e : std::as_const(said))
             UserMessages::show(e.text, e.kind);
     } else {
         // A refused file leaves no session behind.
@@ -406,7 +376,7 @@ void Application::openMeasurementFile(const QString& path, OpenWalk& walk)
                 session->close();
         }
         QStringList reasons;
-        for (const HeldMessages::Entry& e : std::as_const(said))
+        for (const HeldUserMessages::Entry& e : std::as_const(said))
             reasons.append(e.text.trimmed());
         QString reason = reasons.join(u' ');
         if (reason.isEmpty())

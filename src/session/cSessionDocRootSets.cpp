@@ -3,23 +3,40 @@
 #include "session/cSessionDocRoot.h"
 
 #include "color/ColorDefRecord.h"
+#include "foundation/HeldUserMessages.h"
 #include "foundation/UserMessages.h"
 #include "measurement/QVcolorList.h"
 #include "measurement/SinglaneExtraction.h"
 #include "session/SessionViews.h"
 
+#include <QFileInfo>
+
 std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementFile(const QString& path)
 {
     if (path.isEmpty())
         return nullptr;
+    // Whatever is said about the file names it.
+    const QString name = QFileInfo(path).fileName();
+    const auto named = [&name](const QString& text) {
+        return text.contains(u'"' + name + u'"') ? text : name + QStringLiteral(": ") + text;
+    };
     auto candidate = std::make_shared<QVcolorList>();
     // A file that cannot be read is reported; nothing changes.
     QString error;
     if (!candidate->readFile(path, &error)) {
-        UserMessages::show(error, UserMessages::Kind::Stop);
+        UserMessages::show(named(error), UserMessages::Kind::Stop);
         return nullptr;
     }
-    return addMeasurementSet(std::move(candidate));
+    std::shared_ptr<QVcolorList> added;
+    QList<HeldUserMessages::Entry> said;
+    {
+        const HeldUserMessages held;
+        added = addMeasurementSet(std::move(candidate));
+        said = held.held();
+    }
+    for (const HeldUserMessages::Entry& e : std::as_const(said))
+        UserMessages::show(named(e.text), e.kind);
+    return added;
 }
 
 std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementSet(std::shared_ptr<QVcolorList> candidate)

@@ -201,12 +201,13 @@ TEST_F(RunSets, aFileWithoutP2PPartIsRefusedWithItsMessages)
 
     const auto session = cSuperSessionDoc::create();
     const auto run = shownRun(session);
+    // Each message names the file it is about.
     EXPECT_FALSE(run->addMeasurementFile(labFile));
-    EXPECT_EQ(messages.messageTexts(),
-              QStringList({cSessionDocRoot::notP2PMessage(), cSessionDocRoot::noDeviceValuesMessage()}));
+    EXPECT_EQ(messages.messageTexts(), QStringList({qs("lab.txt: ") + cSessionDocRoot::notP2PMessage(),
+                                                    qs("lab.txt: ") + cSessionDocRoot::noDeviceValuesMessage()}));
     messages.clear();
     EXPECT_FALSE(run->addMeasurementFile(it8File));
-    EXPECT_EQ(messages.messageTexts(), QStringList({cSessionDocRoot::notP2PMessage()}));
+    EXPECT_EQ(messages.messageTexts(), QStringList({qs("it8.txt: ") + cSessionDocRoot::notP2PMessage()}));
     EXPECT_TRUE(run->measLists.empty());
     EXPECT_TRUE(run->P2Pversion.isEmpty());
     EXPECT_FALSE(session->dirty());

@@ -6,6 +6,7 @@
 
 #include "foundation/NumberText.h"
 #include "foundation/REALEasyPrefs.h"
+#include "foundation/HeldUserMessages.h"
 #include "foundation/UserMessages.h"
 #include "measurement/QVcolorList.h"
 #include "session/cSessionDocCurve.h"
@@ -51,26 +52,6 @@ constexpr int kColourRole = Qt::UserRole + 2;
 constexpr qint64 kLargeFile = 2 * 1024 * 1024;
 // How many files one drop may hand over; a folder with more is cut short.
 constexpr int kMaxDroppedFiles = 500;
-
-// Collects what the run says while it takes one file, so that a drop of
-// many files ends in one message instead of one per file.
-class CollectedMessages final : public UserMessages
-{
-public:
-    explicit CollectedMessages(UserMessages& forward) : m_forward(forward) {}
-    void message(const QString& text, Kind kind) override
-    {
-        lines.append(text);
-        if (kind == Kind::Stop)
-            stopped = true;
-    }
-    Answer ask(const Question& question) override { return m_forward.ask(question); }
-    QStringList lines;
-    bool stopped = false;
-
-private:
-    UserMessages& m_forward;
-};
 
 std::shared_ptr<QVcolorList> setOfRow(const QVlistBox* list, int row)
 {
@@ -559,18 +540,16 @@ void ccG7runs::finishLoading(const PendingFiles& files)
         }
         if (!mySessionDoc)
             break;
+        // What the run says about the file is told with the file's name.
         std::shared_ptr<QVcolorList> accepted;
-        if (single && !files.summarise) {
+        QStringList said;
+        {
+            const HeldUserMessages held;
             accepted = mySessionDoc->addMeasurementSet(r.set);
-        } else {
-            CollectedMessages collected(UserMessages::current());
-            {
-                const ScopedUserMessages scope(collected);
-                accepted = mySessionDoc->addMeasurementSet(r.set);
-            }
-            for (const QString& line : collected.lines)
-                report.append(name + QStringLiteral(": ") + line);
+            said = held.texts();
         }
+        for (const QString& line : std::as_const(said))
+            report.append(name + QStringLiteral(": ") + line);
         if (accepted)
             ++added;
     }

@@ -147,18 +147,11 @@ private slots:
         expectNothingLost();
         WALK_OK(Walk::screenshot(mainWindow(), QStringLiteral("walk_bad_01_cut_off_dropped")));
 
-        // Opened: a session is made for it as for any measurement file, and
-        // stays empty; it closes without a question.
+        // Opened: refused with its name, and no session window is left for it.
         open(cut);
-        QCOMPARE(Seams::current().takeMessages(), QStringList{kNotP2P});
+        QCOMPARE(Seams::current().takeMessages(),
+                 QStringList{QStringLiteral("\"cut_off.txt\" was not opened: ") + kNotP2P});
         QCOMPARE(m_openEvents, QStringList());
-        const QList<wTonvale2*> windows = Application::instance()->sessionWindows();
-        QCOMPARE(windows.size(), 2);
-        wTonvale2* empty = windows.back();
-        QCOMPARE(empty->session()->mySessRunDocs.size(), std::size_t(1));
-        QVERIFY(empty->session()->mySessRunDocs.front()->measLists.empty());
-        QVERIFY(!empty->session()->dirty());
-        WALK_OK(Walk::chooseMenu(empty, QStringLiteral("FileClose")));
         QTRY_COMPARE(Application::instance()->sessionWindows().size(), 1);
         expectSaid({});
         expectNothingLost();
