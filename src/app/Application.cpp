@@ -375,13 +375,20 @@ void Application::openMeasurementFile(const QString& path, OpenWalk& walk)
             else
                 session->close();
         }
+        // The run names the file before each reason; the summary line names
+        // it once.
+        const QString name = QFileInfo(path).fileName();
         QStringList reasons;
-        for (const HeldUserMessages::Entry& e : std::as_const(said))
-            reasons.append(e.text.trimmed());
+        for (const HeldUserMessages::Entry& e : std::as_const(said)) {
+            QString reason = e.text.trimmed();
+            if (reason.startsWith(name + QStringLiteral(": ")))
+                reason = reason.mid(name.size() + 2);
+            reasons.append(reason);
+        }
         QString reason = reasons.join(u' ');
         if (reason.isEmpty())
             reason = QStringLiteral("It holds no measurement set this program can use.");
-        walk.problems.append(QStringLiteral("\"%1\" was not opened: %2").arg(QFileInfo(path).fileName(), reason));
+        walk.problems.append(QStringLiteral("\"%1\" was not opened: %2").arg(name, reason));
     }
     emit measurementFileOpened(path, ok);
 }
