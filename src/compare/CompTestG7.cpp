@@ -57,7 +57,14 @@ void cCompTest_G7::Event_recalc()
 {
     m_calculated = false;
     if (!myRef || !myRef->hasAsessDoc() || !mySample || !mySample->sampleAvailable()) {
+        // No sample (deselected or removed) or no reference: the graphs show
+        // nothing of an earlier sample.
         clearFigures();
+        for (const std::shared_ptr<cCurve>& c : {CMYdeltaLcurve, CMYdeltaFcurve, KdeltaLcurve})
+            if (c)
+                c->clearCurve();
+        CMYsampleCurve.reset();
+        KsampleCurve.reset();
         return;
     }
     bool failed = false;
