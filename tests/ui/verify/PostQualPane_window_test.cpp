@@ -180,6 +180,9 @@ private slots:
         for (const auto& test : tool.tests())
             QVERIFY(!test->mySample || !test->mySample->asColorList());
         QCOMPARE(countOf(*tool.CanvasISO(), false), 0);
+        // The G7 graphs keep nothing of the removed sample.
+        chooseTab(tool, QStringLiteral("G7"));
+        QVERIFY(tool.canvasDeltaL()->plotItems.isEmpty());
         // Without a selection the minus button does nothing.
         emit pane.buttonMeasMinus()->action();
         QCOMPARE(pane.listSamples()->rowCount(), 2);
