@@ -268,6 +268,41 @@ private slots:
         w.grab().save(QStringLiteral(TONVALE_BUILD_DIR "/session_window_setup_tvi.png"));
     }
 
+    // A session that uses TVI references shows them when its window opens
+    // (as a reopened session does), and opening changes nothing.
+    void setupShowsTheTVIReferencesTheCurvesUse()
+    {
+        ColorStandardsRegistry& cms = ColorStandardsRegistry::shared();
+        QVERIFY(cms.TVIStandards().size() >= 3);
+        m_session = cSuperSessionDoc::create();
+        m_session->setCurveCalcMethod(2);
+        const int chosen[4] = {1, 2, 0, 1};
+        for (int ink = 0; ink < 4; ++ink)
+            m_session->setTVIreferenceCurve(ink, cms.TVIStandards()[std::size_t(chosen[ink])]->curve->clone2D());
+        m_session->display();
+        wTonvale2& w = *m_views.last;
+        ccSetup* setup = w.setupPane();
+        for (int ink = 0; ink < 4; ++ink)
+            QCOMPARE(setup->popupTVIcurve(ink)->currentText(), cms.TVIStandards()[std::size_t(chosen[ink])]->name);
+        QVERIFY(setup->radioTVI()->isChecked());
+        QCOMPARE(setup->fullRecalcCount(), 0);
+        QVERIFY(!m_session->dirty());
+    }
+
+    // Basing a run on another redraws the list's indentation at once, also
+    // when the order stays as it was.
+    void basingARunOnAnotherIndentsItAtOnce()
+    {
+        wTonvale2& w = openNew();
+        w.newRun();
+        auto& runs = m_session->mySessRunDocs;
+        QCOMPARE(rowTexts(w), (QStringList{runs[0]->name, runs[1]->name}));
+        runs[1]->setSourceCurves(runs[0]);
+        QCOMPARE(rowTexts(w), (QStringList{runs[0]->name, QStringLiteral("  ") + runs[1]->name}));
+        runs[0]->rename(QStringLiteral("Press A"));
+        QCOMPARE(rowTexts(w).value(0), QStringLiteral("Press A"));
+    }
+
     void lineStylesCountPerCurveName()
     {
         using TVIlineStyles::forCurveNames;
