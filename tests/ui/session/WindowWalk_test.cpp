@@ -31,6 +31,8 @@
 #include "ui/app/ShellTestSupport.h"
 #include "ui/controls/QVlistBox.h"
 #include "ui/controls/QVpopupMenu.h"
+#include "plot/PlotItems.h"
+#include "ui/graphs/ChartCanvasModel.h"
 #include "ui/graphs/cQVGraphCanvas.h"
 #include "ui/runpane/ccG7runs.h"
 #include "ui/session/ccPreQual.h"
@@ -193,6 +195,19 @@ QStringList observe(QWidget* root, const QStringList& skip)
                 seen.append(key + QStringLiteral(" row ") + cells.join(u'|'));
             }
             seen.append(key + QStringLiteral(" rows %1").arg(table->rowCount()));
+        } else if (auto* chart = dynamic_cast<ChartCanvasModel*>(w)) {
+            QStringList series;
+            for (const auto& item : chart->plotItems) {
+                if (!item)
+                    continue;
+                QStringList values;
+                const std::size_t n = std::min(item->dataX.size(), item->dataY.size());
+                for (std::size_t i = 0; i < n; i += std::max<std::size_t>(1, n / 8))
+                    values.append(QStringLiteral("%1:%2").arg(item->dataX[i], 0, 'f', 3).arg(item->dataY[i], 0, 'f', 3));
+                series.append(item->name + QStringLiteral("(%1)[").arg(n) + values.join(u',') + u']');
+            }
+            series.sort();
+            seen.append(key + QStringLiteral(" chart ") + series.join(u' '));
         } else if (auto* canvas = qobject_cast<cQVGraphCanvas*>(w)) {
             QStringList curves;
             for (const auto& c : canvas->curveList())
