@@ -33,7 +33,11 @@ public:
         handled.append(item);
         return true;
     }
-    void enableMenuItems(MenuBarCurve& bar) override { bar.enable(QStringLiteral("FilePrint")); }
+    void enableMenuItems(MenuBarCurve& bar) override
+    {
+        bar.enable(QStringLiteral("FilePrint"));
+        bar.enable(QStringLiteral("EditClear")); // what it takes, it enables
+    }
 };
 
 class Window final : public QMainWindow, public iMenuHandler
