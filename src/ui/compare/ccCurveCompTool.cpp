@@ -566,18 +566,7 @@ void ccCurveCompTool::setup(const QString& mode)
 
 void ccCurveCompTool::afterTestsBuilt()
 {
-    // The test in front is one that has a tab: the same kind as before while
-    // it still has one (the G7 test has none in a TVI session), else the
-    // first tab's.
-    const QString before = m_curTest ? m_curTest->kind() : QString();
-    const auto shown = m_set.tabTests();
-    m_curTest = shown.empty() ? nullptr : shown.front();
-    for (const auto& test : shown)
-        if (test->kind() == before)
-            m_curTest = test;
-    fillReferenceMenu();
     updateTestTabs();
-    reportCurrent();
 }
 
 void ccCurveCompTool::followCurveMethod()
@@ -588,16 +577,30 @@ void ccCurveCompTool::followCurveMethod()
 
 void ccCurveCompTool::updateTestTabs()
 {
-    m_tabs->clear();
-    int front = 0;
+    // The test in front is one that has a tab: the same kind as before while
+    // it still has one (the G7 test has none in a TVI session), else the
+    // first tab's. One that changed is reported and drawn.
     const auto shown = m_set.tabTests();
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        m_tabs->appendTab(shown[i]->name);
-        if (shown[i] == m_curTest)
-            front = static_cast<int>(i);
-    }
-    m_tabs->setValue(front);
+    const QString before = m_curTest ? m_curTest->kind() : QString();
+    std::shared_ptr<cComparisonTest> front = shown.empty() ? nullptr : shown.front();
+    int index = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        if (shown[i]->kind() == before) {
+            front = shown[i];
+            index = static_cast<int>(i);
+        }
+    const bool moved = front != m_curTest;
+    m_curTest = front;
+    m_tabs->clear();
+    for (const auto& test : shown)
+        m_tabs->appendTab(test->name);
+    m_tabs->setValue(index);
     m_tabs->repaintStrip();
+    if (moved && m_curTest) {
+        fillReferenceMenu();
+        reportCurrent();
+        refreshCurves();
+    }
 }
 
 void ccCurveCompTool::onTabChanged(int index)

@@ -386,6 +386,7 @@ bool ccPostQual::eventFilter(QObject* watched, QEvent* event)
     } else if (watched == m_list->viewport()) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick: {
             auto* press = static_cast<QMouseEvent*>(event);
             // The prompt says so: a press on the empty list asks for files.

@@ -28,7 +28,7 @@ public:
         : m_messages(*this), m_documents(*this), m_save(*this), m_platform(*this)
     {
         ccG7runs::setFileChooser([this](QWidget*) {
-            opened("open measurement file");
+            opened(QStringLiteral("open measurement file"));
             return measurementFileToOpen;
         });
     }

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
+#include <QTabWidget>
 #include <QTest>
 
 namespace {
@@ -167,6 +168,7 @@ private slots:
             }
             if (focus == u"run notes") {
                 s.window->selectPane(3);
+                s.pane->TabPanel1()->setCurrentIndex(ccG7runs::PageRunNotes);
                 return s.pane->EditField1();
             }
             if (focus == u"setup field") {

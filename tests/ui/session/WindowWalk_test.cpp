@@ -23,6 +23,7 @@
 #include "app/Application.h"
 #include "color/Curve.h"
 #include "compare/ColorStandardsRegistry.h"
+#include "compare/CompToolDatum.h"
 #include "measurement/QVcolorList.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
@@ -31,6 +32,7 @@
 #include "ui/app/ShellTestSupport.h"
 #include "ui/controls/QVlistBox.h"
 #include "ui/controls/QVpopupMenu.h"
+#include "ui/controls/UtilityButton.h"
 #include "plot/PlotItems.h"
 #include "ui/graphs/ChartCanvasModel.h"
 #include "ui/graphs/cQVGraphCanvas.h"
@@ -364,7 +366,7 @@ private:
         case AddRun:
             if (m_session->mySessRunDocs.size() >= 5)
                 return {};
-            m_window->buttonStagePlus()->click();
+            emit m_window->buttonStagePlus()->action();
             m_expectedPane = 3;
             return {};
         case RemoveRun: {
@@ -372,7 +374,7 @@ private:
                 return {};
             m_window->listBoxRuns()->selectRow(s.a % m_window->listBoxRuns()->rowCount());
             m_dialogs.answer = UserMessages::Answer::Yes;
-            m_window->buttonStageMinus()->click();
+            emit m_window->buttonStageMinus()->action();
             m_expectedPane = 3;
             return {};
         }
@@ -566,8 +568,8 @@ private:
         for (int n = 1; n <= 4; ++n)
             if (m_window->paneWidget(n) && m_window->paneWidget(n)->isVisible() != (n == m_expectedPane) &&
                 n != 3)
-                return QStringLiteral("pane %1 is %2").arg(n).arg(m_window->paneWidget(n)->isVisible() ? "shown"
-                                                                                                         : "hidden");
+                return QStringLiteral("pane %1 is %2").arg(n).arg(m_window->paneWidget(n)->isVisible() ? QStringLiteral("shown")
+                                                                                                         : QStringLiteral("hidden"));
         // Messages only where the step explains them.
         if (!m_allowedMessages && m_dialogs.count() > 0)
             return QStringLiteral("an unexpected dialog: ") + m_dialogs.opened().join(QStringLiteral("; "));
@@ -603,7 +605,8 @@ private:
         const bool tvi = m_session->curveCalcMethod() == 2;
         if (setup->radioTVI()->isChecked() != tvi || setup->radioG7()->isChecked() == tvi)
             return QStringLiteral("Setup shows %1, the session uses %2")
-                .arg(setup->radioTVI()->isChecked() ? "TVI" : "G7", tvi ? "TVI" : "G7");
+                .arg(setup->radioTVI()->isChecked() ? QStringLiteral("TVI") : QStringLiteral("G7"),
+                     tvi ? QStringLiteral("TVI") : QStringLiteral("G7"));
         if (tvi) {
             const auto& standards = ColorStandardsRegistry::shared().TVIStandards();
             for (int ink = 0; ink < 4; ++ink) {
