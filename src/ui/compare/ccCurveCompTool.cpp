@@ -594,10 +594,14 @@ void ccCurveCompTool::updateTestTabs()
     m_tabs->clear();
     for (const auto& test : shown)
         m_tabs->appendTab(test->name);
+    if (!m_curTest)
+        return;
+    fillReferenceMenu();
     m_tabs->setValue(index);
     m_tabs->repaintStrip();
-    if (moved && m_curTest) {
-        fillReferenceMenu();
+    // A first build leaves the report to the tab strip (a single tab keeps
+    // the design rows until a sample comes); a switch reports at once.
+    if (moved && !before.isEmpty()) {
         reportCurrent();
         refreshCurves();
     }
@@ -633,7 +637,7 @@ void ccCurveCompTool::fillReferenceMenu()
     const auto before = m_curTest->myRef;
     m_curTest->setupReferenceMenu(m_menu);
     showMenu();
-    if (m_curTest->myRef != before) {
+    if (before && m_curTest->myRef != before) {
         reportCurrent();
         refreshCurves();
     }

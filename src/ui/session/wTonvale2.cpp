@@ -145,6 +145,9 @@ wTonvale2::wTonvale2(const std::shared_ptr<cSuperSessionDoc>& session, QWidget* 
 wTonvale2::~wTonvale2()
 {
     // The runs' panes go with the window; the runs keep only weak links.
+    // Nothing may reach a pane while they go (a focus change refreshes the
+    // menus, which ask the pane shown).
+    m_currentPane = nullptr;
     m_runPanes.clear();
 }
 

@@ -252,15 +252,16 @@ private slots:
         QVERIFY(m_messages.messages().isEmpty());
 
         // File > Export Measurement File: the selected set under its name,
-        // and nothing without a selection. The command goes on to the window.
+        // and nothing without a selection. The pane carries the command out:
+        // it reaches no other handler.
         m_dialogs.folder = m_scratch.path();
         run->selectedMeas.reset();
         const int asked = m_dialogs.proposed.size();
-        QVERIFY(!pane.menuAction(qs("FileExportMeasurementFile"), nullptr));
+        QVERIFY(pane.menuAction(qs("FileExportMeasurementFile"), nullptr));
         QCOMPARE(m_dialogs.proposed.size(), asked);
         run->selectedMeas = run->measLists.back();
         const QString setName = run->selectedMeas->name;
-        QVERIFY(!pane.menuAction(qs("FileExportMeasurementFile"), nullptr));
+        QVERIFY(pane.menuAction(qs("FileExportMeasurementFile"), nullptr));
         QCOMPARE(m_dialogs.kinds.last(), qs("TEXT"));
         QCOMPARE(m_dialogs.proposed.last(), setName);
         QVERIFY(QFile::exists(m_scratch.filePath(setName)));
