@@ -89,6 +89,10 @@ std::shared_ptr<cSessionDocCurve> cSuperSessionDoc::newSession()
     const auto n = static_cast<qsizetype>(mySessRunDocs.size());
     run->name = n == 0 ? QStringLiteral("Run 1 - Calibration")
                        : QStringLiteral("Run %1 -Verification%2").arg(n + 1).arg(n);
+    // A new run holds the points of its chosen set from the start, as a run
+    // read back from a session file does.
+    if (const int set = run->options().outputCurveSet; set != 6 && set != 12)
+        run->setupOutputCurvePoints(cSessionDocCurve::outputCurveSetStep(set));
     mySessRunDocs.push_back(run);
     emit runListChanged();
     return run;

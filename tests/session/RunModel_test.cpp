@@ -148,7 +148,11 @@ TEST_F(RunSets, firstSetBringsThePointsOfTheChosenSet)
     const auto session = cSuperSessionDoc::create();
     const auto run = shownRun(session);
     ASSERT_EQ(run->options().outputCurveSet, 3);
-    ASSERT_TRUE(run->outputCurvePoints.empty());
+    // A run made apart from a session gets them with its first set.
+    const auto apart = std::make_shared<cSessionDocCurve>();
+    ASSERT_TRUE(apart->outputCurvePoints.empty());
+    ASSERT_TRUE(apart->addMeasurementFile(printedFile(QStringLiteral("apart.txt"), Target::P2P25)));
+    EXPECT_EQ(apart->outputCurvePoints.size(), 11u);
     ASSERT_TRUE(run->addMeasurementFile(printedFile(QStringLiteral("p2p25.txt"), Target::P2P25)));
     ASSERT_EQ(run->outputCurvePoints.size(), 11u);
     for (std::size_t i = 0; i < 11; ++i)

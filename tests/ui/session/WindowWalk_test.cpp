@@ -532,6 +532,7 @@ private:
 
     QString saveAndReopen()
     {
+        m_allowedMessages = true; // the save dialog
         if (m_session->dirty() == false && m_session->filespec.isEmpty())
             m_session->setDirty(true);
         const QStringList before = runCurves(*m_session);
