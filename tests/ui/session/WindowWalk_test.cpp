@@ -162,8 +162,9 @@ QStringList observe(QWidget* root, const QStringList& skip)
                 return true;
         return false;
     };
+    // Only what is shown: a hidden page may be stale until it is shown.
     for (QWidget* w : root->findChildren<QWidget*>()) {
-        if (skipped(w))
+        if (skipped(w) || !w->isVisible())
             continue;
         const QString key = path(w);
         if (auto* label = qobject_cast<QLabel*>(w)) {
@@ -374,6 +375,7 @@ private:
                 return {};
             m_window->listBoxRuns()->selectRow(s.a % m_window->listBoxRuns()->rowCount());
             m_dialogs.answer = UserMessages::Answer::Yes;
+            m_allowedMessages = true; // the question
             emit m_window->buttonStageMinus()->action();
             m_expectedPane = 3;
             return {};
@@ -448,10 +450,16 @@ private:
             choosePane(n);
             return {};
         }
-        case ChooseRun:
-            m_window->listBoxRuns()->selectRow(s.a % m_window->listBoxRuns()->rowCount());
-            m_expectedPane = 3;
+        case ChooseRun: {
+            // A new choice of run shows its pane.
+            QVlistBox* list = m_window->listBoxRuns();
+            const int row = s.a % list->rowCount();
+            const bool changed = !list->selectionModel()->hasSelection() || list->currentRow() != row;
+            list->selectRow(row);
+            if (changed)
+                m_expectedPane = 3;
             return {};
+        }
         case RunTab:
             if (pane && m_window->currentPaneID() == 3)
                 pane->TabPanel1()->setCurrentIndex(s.a % pane->TabPanel1()->count());
