@@ -475,6 +475,7 @@ void ccG7runs::redrawFromRun(bool sets)
             refreshMeasLists_colorize();
         else
             rebuildMeasList();
+        showSelectedSetLabel();
     }
     refreshGraphs(false);
     refreshOutputList();

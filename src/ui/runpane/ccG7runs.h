@@ -278,6 +278,8 @@ public:
     void listMeasurements_CellAction(int row, int column);
     bool listMeasurements_KeyDown(int key);
     void listMeasurements_Change();
+    // The selected set's spread under the list, from the run.
+    void showSelectedSetLabel();
     bool listMeasurements_CellBackgroundPaint(QPainter& g, const QRect& cell, int row, int column);
     bool listMeasurements_CompareRows(int row1, int row2, int column, int& result);
     bool listMeasurements_MouseDown(int x, int y);

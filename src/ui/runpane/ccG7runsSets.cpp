@@ -291,20 +291,29 @@ void ccG7runs::listMeasurements_Change()
                 mySessionDoc->selectedMeas.reset();
                 refreshGraphs(true);
             }
-            textMeasSelect()->clear();
         } else {
             const std::shared_ptr<QVcolorList> set = setOfRow(list, list->currentRow());
             if (set && set != mySessionDoc->selectedMeas) {
-                textMeasSelect()->setText(
-                    QStringLiteral("Average dE:") + NumberText::format(set->comp2Avg_avgDE, u"##.0#") +
-                    QStringLiteral("/ Max dE:") + NumberText::format(set->comp2Avg_maxDE, u"##.0#"));
                 mySessionDoc->selectedMeas = set;
                 refreshGraphs(true);
             }
         }
+        showSelectedSetLabel();
     }
     buttonMeasMinus()->setEnabled(hasRow);
     ccOverLay1()->setVisible(list->rowCount() == 0);
+}
+
+void ccG7runs::showSelectedSetLabel()
+{
+    // The selected set's spread changes with the other sets of the run.
+    const std::shared_ptr<QVcolorList> set = mySessionDoc ? mySessionDoc->selectedMeas : nullptr;
+    if (!set) {
+        textMeasSelect()->clear();
+        return;
+    }
+    textMeasSelect()->setText(QStringLiteral("Average dE:") + NumberText::format(set->comp2Avg_avgDE, u"##.0#") +
+                              QStringLiteral("/ Max dE:") + NumberText::format(set->comp2Avg_maxDE, u"##.0#"));
 }
 
 // --- including and excluding -----------------------------------------------------------------

@@ -2,6 +2,7 @@
 // The run pane's measurement sets: row colours by the delta-E thresholds,
 // the selection label, removing, dropping files and folders, including and
 // excluding, and loading a session without changing it.
+#include "foundation/NumberText.h"
 #include "foundation/REALEasyPrefs.h"
 #include "measurement/QVcolorList.h"
 #include "session/cSessionDocCurve.h"
@@ -469,6 +470,25 @@ private slots:
         QCOMPARE(pane->listMeasurements()->rowCount(), 2);
         QCOMPARE(pane->listMeasurements()->item(1, 0)->checkState(), Qt::Unchecked);
         QVERIFY(!m_session->dirty());
+    }
+
+    // The selected set's spread under the list follows sets added later: the
+    // first set alone has none, beside a second it has.
+    void theSelectionLabelFollowsSetsAddedLater()
+    {
+        ccG7runs& pane = openWith({1});
+        const auto run = m_session->mySessRunDocs.front();
+        pane.listMeasurements()->selectRow(0);
+        pane.listMeasurements()->setCurrentCell(0, 1);
+        QCOMPARE(pane.textMeasSelect()->text(), QStringLiteral("Average dE:.0/ Max dE:.0"));
+        const auto first = run->measLists.front();
+        run->addMeasurementFile(sample(2));
+        pane.flushPendingRedraw();
+        QVERIFY(first->comp2Avg_avgDE > 0.0);
+        QCOMPARE(run->selectedMeas, first);
+        QCOMPARE(pane.textMeasSelect()->text(),
+                 QStringLiteral("Average dE:") + NumberText::format(first->comp2Avg_avgDE, u"##.0#") +
+                     QStringLiteral("/ Max dE:") + NumberText::format(first->comp2Avg_maxDE, u"##.0#"));
     }
 
     // A run that gets its first sheet through the pane has the points of its

@@ -761,6 +761,7 @@ private slots:
         const auto [first, last] = seedRange();
         const int count = stepsPerSeed();
         qint64 taken = 0;
+        QStringList failures;
         for (quint32 seed = first; seed <= last; ++seed) {
             const std::vector<Step> steps = randomSteps(seed, count);
             const auto [at, failure] = run(steps);
@@ -768,20 +769,28 @@ private slots:
                 taken += qint64(steps.size());
                 continue;
             }
+            taken += at + 1;
             const std::vector<Step> prefix(steps.begin(), steps.begin() + at + 1);
             const std::vector<Step> shortest = reduce(prefix, failure);
             QStringList lines;
             for (const Step& s : shortest)
                 lines.append(QStringLiteral("    ") + describe(s));
             const auto [again, why] = run(shortest);
-            QFAIL(qPrintable(QStringLiteral("seed %1, step %2: %3\n  reduced to %4 steps:\n%5\n  failing with: %6")
-                                 .arg(seed)
-                                 .arg(at + 1)
-                                 .arg(failure)
-                                 .arg(shortest.size())
-                                 .arg(lines.join(u'\n'), again >= 0 ? why : QStringLiteral("(passes alone)"))));
+            const QString report = QStringLiteral("seed %1, step %2: %3\n  reduced to %4 steps:\n%5\n  failing with: %6")
+                                       .arg(seed)
+                                       .arg(at + 1)
+                                       .arg(failure)
+                                       .arg(shortest.size())
+                                       .arg(lines.join(u'\n'), again >= 0 ? why : QStringLiteral("(passes alone)"));
+            qWarning("%s", qPrintable(report));
+            failures.append(report);
+            // A long walk goes on with the next seed; a short one stops here.
+            if (!qEnvironmentVariableIsSet("TONVALE_WALK_SEEDS"))
+                break;
         }
         qInfo("%lld steps walked over seeds %u to %u", taken, first, last);
+        if (!failures.isEmpty())
+            QFAIL(qPrintable(failures.join(u'\n')));
     }
 };
 
