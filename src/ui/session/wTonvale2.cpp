@@ -498,6 +498,27 @@ QString wTonvale2::indentSpaces(int n)
     return n > 0 ? QString(2 * n, u' ') : QString();
 }
 
+QStringList wTonvale2::stageListTexts(const cSuperSessionDoc& session)
+{
+    QStringList texts;
+    std::vector<const cSessionDocCurve*> stack;
+    int n = 0;
+    for (const auto& run : session.mySessRunDocs) {
+        while (!stack.empty()) {
+            if (stack.back() == run->mySourceCurveDoc.get()) {
+                ++n;
+                break;
+            }
+            stack.pop_back();
+            --n;
+        }
+        n = std::max(n, 0);
+        texts.append(indentSpaces(n) + run->name);
+        stack.push_back(run.get());
+    }
+    return texts;
+}
+
 void wTonvale2::updateStageList()
 {
     const auto s = session();
@@ -506,21 +527,11 @@ void wTonvale2::updateStageList()
         const QSignalBlocker block(m_list);
         m_list->setRowCount(0);
         if (s) {
-            std::vector<const cSessionDocCurve*> stack;
-            int n = 0;
-            for (const auto& run : s->mySessRunDocs) {
-                while (!stack.empty()) {
-                    if (stack.back() == run->mySourceCurveDoc.get()) {
-                        ++n;
-                        break;
-                    }
-                    stack.pop_back();
-                    --n;
-                }
-                n = std::max(n, 0);
-                const int row = m_list->addRow(indentSpaces(n) + run->name);
-                m_list->item(row, 0)->setData(Qt::UserRole, QVariant::fromValue(quintptr(run.get())));
-                stack.push_back(run.get());
+            const QStringList texts = stageListTexts(*s);
+            for (std::size_t i = 0; i < s->mySessRunDocs.size(); ++i) {
+                const int row = m_list->addRow(texts.value(qsizetype(i)));
+                m_list->item(row, 0)->setData(Qt::UserRole,
+                                              QVariant::fromValue(quintptr(s->mySessRunDocs[i].get())));
             }
         }
     }

@@ -65,6 +65,9 @@ public:
     void removeRun();
     void selectStageItem(const std::shared_ptr<cSessionDocCurve>& run);
     static QString indentSpaces(int n);
+    // The run list's rows for a session: each run's name, indented under its
+    // source.
+    static QStringList stageListTexts(const cSuperSessionDoc& session);
     void updateDEprefs();
     void updatePostQualButton(int method);
     void handlePanelChange(int code);

@@ -108,32 +108,28 @@ private slots:
         QVERIFY(activate(s.window));
         QCOMPARE(s.run->measLists.size(), std::size_t(3));
 
-        // Cancel: asked once, nothing removed.
-        s.selectSet(0);
-        QVERIFY(focusOn(s.pane->listMeasurements()));
-        s.bar->refresh();
-        QVERIFY(s.bar->action(QStringLiteral("EditClear"))->isEnabled());
-        dialogs.answer = UserMessages::Answer::No;
-        s.bar->action(QStringLiteral("EditClear"))->trigger();
-        QCOMPARE(dialogs.count(), 1);
-        QCOMPARE(s.run->measLists.size(), std::size_t(3));
-
-        // Delete: asked once, one set removed.
-        dialogs.clear();
-        s.selectSet(0);
-        QVERIFY(focusOn(s.pane->listMeasurements()));
-        dialogs.answer = UserMessages::Answer::Yes;
-        s.bar->action(QStringLiteral("EditClear"))->trigger();
-        QCOMPARE(dialogs.count(), 1);
-        QCOMPARE(s.run->measLists.size(), std::size_t(2));
-
-        // With the focus in the run list the pane shown still takes Delete.
-        dialogs.clear();
-        s.selectSet(0);
-        QVERIFY(focusOn(s.window->listBoxRuns()));
-        s.bar->action(QStringLiteral("EditClear"))->trigger();
-        QCOMPARE(dialogs.count(), 1);
-        QCOMPARE(s.run->measLists.size(), std::size_t(1));
+        // Cancel with the focus in the list, Delete there, Delete with the
+        // focus in the run list (the pane shown still takes it): each asks
+        // once and removes at most one set.
+        const struct
+        {
+            QWidget* focus;
+            UserMessages::Answer answer;
+            std::size_t left;
+        } cases[] = {{s.pane->listMeasurements(), UserMessages::Answer::No, 3},
+                     {s.pane->listMeasurements(), UserMessages::Answer::Yes, 2},
+                     {s.window->listBoxRuns(), UserMessages::Answer::Yes, 1}};
+        for (const auto& c : cases) {
+            dialogs.clear();
+            s.selectSet(0);
+            QVERIFY(focusOn(c.focus));
+            s.bar->refresh();
+            QVERIFY(s.bar->action(QStringLiteral("EditClear"))->isEnabled());
+            dialogs.answer = c.answer;
+            s.bar->action(QStringLiteral("EditClear"))->trigger();
+            QCOMPARE(dialogs.count(), 1);
+            QCOMPARE(s.run->measLists.size(), c.left);
+        }
     }
 
     // Every command of the bar, with the focus in each pane: at most one

@@ -584,24 +584,7 @@ private:
             return QStringLiteral("an unexpected dialog: ") + m_dialogs.opened().join(QStringLiteral("; "));
 
         // The run list: every run, by name, indented under its source.
-        QStringList expected;
-        {
-            std::vector<const cSessionDocCurve*> stack;
-            int n = 0;
-            for (const auto& run : m_session->mySessRunDocs) {
-                while (!stack.empty()) {
-                    if (stack.back() == run->mySourceCurveDoc.get()) {
-                        ++n;
-                        break;
-                    }
-                    stack.pop_back();
-                    --n;
-                }
-                n = std::max(n, 0);
-                expected.append(wTonvale2::indentSpaces(n) + run->name);
-                stack.push_back(run.get());
-            }
-        }
+        const QStringList expected = wTonvale2::stageListTexts(*m_session);
         QStringList listed;
         for (int r = 0; r < m_window->listBoxRuns()->rowCount(); ++r)
             listed.append(m_window->listBoxRuns()->item(r, 0)->text());
