@@ -748,11 +748,11 @@ private slots:
         for (quint32 seed = first; seed <= last; ++seed) {
             const std::vector<Step> steps = randomSteps(seed, count);
             const auto [at, failure] = run(steps);
-            if (at < 0) {
-                taken += qint64(steps.size());
+            taken += at < 0 ? qint64(steps.size()) : at + 1;
+            if (qEnvironmentVariableIsSet("TONVALE_WALK_SEEDS"))
+                qInfo("seed %u: %lld steps walked so far", seed, taken);
+            if (at < 0)
                 continue;
-            }
-            taken += at + 1;
             const std::vector<Step> prefix(steps.begin(), steps.begin() + at + 1);
             const std::vector<Step> shortest = reduce(prefix, failure);
             QStringList lines;
