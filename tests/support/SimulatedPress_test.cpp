@@ -161,7 +161,14 @@ TEST(SimulatedPress, reflectanceMatchesItsTristimulusValues)
     double sumY = 0;
     for (const Triple& w : weights)
         sumY += w[1];
-    for (const Triple& target : {Triple{0.42, 0.40, 0.30}, Triple{0.9642, 1.0, 0.8252}, Triple{0.05, 0.05, 0.04}}) {
+    // Grays, and the press's solids and overprints (cyan, magenta, yellow,
+    // red, green, blue at GRACoL-like L*a*b*), which the spectra of the
+    // samples must reach exactly too.
+    for (const Triple& target :
+         {Triple{0.42, 0.40, 0.30}, Triple{0.9642, 1.0, 0.8252}, Triple{0.05, 0.05, 0.04},
+          Triple{0.15020, 0.22930, 0.52848}, Triple{0.33033, 0.16794, 0.15015}, Triple{0.69165, 0.74164, 0.07035},
+          Triple{0.30198, 0.16019, 0.02297}, Triple{0.08156, 0.18419, 0.06742}, Triple{0.05668, 0.04100, 0.15668},
+          Triple{0.02882, 0.02989, 0.02466}}) {
         const auto r = SimulatedPress::reflectanceFor(target, weights);
         Triple xyz{};
         for (int i = 0; i < 41; ++i)
