@@ -13,6 +13,7 @@
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 
+#include <QDate>
 #include <QFileInfo>
 
 #include <cmath>
@@ -158,6 +159,23 @@ TEST_F(RunSets, versionFollowsTheSmallestSetAlsoWhenOneIsRemoved)
     EXPECT_EQ(run->P2Pversion, qs("25"));
     EXPECT_EQ(run->measLists.size(), 1u);
     EXPECT_TRUE(messages.messages().isEmpty());
+}
+
+TEST_F(RunSets, theFirstSheetsGiveTheSessionItsRunDateUnlessItHasOne)
+{
+    const auto session = cSuperSessionDoc::create();
+    const auto run = shownRun(session);
+    EXPECT_TRUE(session->noteRunDate.isEmpty());
+    const QDate before = QDate::currentDate();
+    ASSERT_TRUE(run->addMeasurementFile(printedFile(QStringLiteral("p2p25.txt"), Target::P2P25)));
+    const QDate after = QDate::currentDate();
+    const QDate date = QDate::fromString(session->noteRunDate, Qt::ISODate);
+    EXPECT_TRUE(date == before || date == after) << session->noteRunDate.toStdString();
+
+    // A date the session holds (from its file) stays.
+    session->noteRunDate = qs("2024-05-06");
+    ASSERT_TRUE(run->addMeasurementFile(printedFile(QStringLiteral("p2p25b.txt"), Target::P2P25)));
+    EXPECT_EQ(session->noteRunDate, qs("2024-05-06"));
 }
 
 TEST_F(RunSets, aFileWithoutP2PPartIsRefusedWithItsMessages)
