@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 #include <lcms2.h>
@@ -21,28 +20,14 @@ namespace {
 
 using Triple = std::array<double, 3>;
 
-std::vector<double> column(const QString& name, int col)
-{
-    QFile f(TestPaths::referenceData(name));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text)) << name.toStdString();
-    std::vector<double> v;
-    while (!f.atEnd()) {
-        const QString line = QString::fromUtf8(f.readLine()).trimmed();
-        if (line.isEmpty() || line.startsWith(u'#'))
-            continue;
-        v.push_back(line.split(QRegularExpression(QStringLiteral("\\s+")))[col].toDouble());
-    }
-    return v;
-}
-
 // D50 x CIE 1931 2° colour-matching functions, 380 ... 780 nm by 10 nm.
 const std::array<Triple, 41>& weights()
 {
     static const std::array<Triple, 41> w = [] {
         std::array<Triple, 41> out{};
-        const std::vector<double> d50 = column(QStringLiteral("illuminant_D50_5000K_10nm.txt"), 1);
+        const std::vector<double> d50 = TestPaths::referenceColumn(QStringLiteral("illuminant_D50_5000K_10nm.txt"), 1);
         for (int c = 0; c < 3; ++c) {
-            const std::vector<double> cmf = column(QStringLiteral("cie1931_2deg_cmf_10nm.txt"), c + 1);
+            const std::vector<double> cmf = TestPaths::referenceColumn(QStringLiteral("cie1931_2deg_cmf_10nm.txt"), c + 1);
             EXPECT_EQ(cmf.size(), 41u);
             EXPECT_EQ(d50.size(), 41u);
             for (std::size_t i = 0; i < 41 && i < cmf.size() && i < d50.size(); ++i)

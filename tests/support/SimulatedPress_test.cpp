@@ -6,7 +6,6 @@
 #include "support/TestPaths.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QTextStream>
 
 #include <gtest/gtest.h>
@@ -138,22 +137,10 @@ TEST(SimulatedPress, castAndNoiseAreDeterministic)
 TEST(SimulatedPress, reflectanceMatchesItsTristimulusValues)
 {
     // D50 x CIE 1931 2 deg weights from the reference tables.
-    auto column = [](const QString& name, int col) {
-        QFile f(TestPaths::referenceData(name));
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text));
-        std::vector<double> v;
-        while (!f.atEnd()) {
-            const QString line = QString::fromUtf8(f.readLine()).trimmed();
-            if (line.isEmpty() || line.startsWith(u'#'))
-                continue;
-            v.push_back(line.split(QRegularExpression(QStringLiteral("\\s+")))[col].toDouble());
-        }
-        return v;
-    };
-    const auto d50 = column(QStringLiteral("illuminant_D50_5000K_10nm.txt"), 1);
+    const auto d50 = TestPaths::referenceColumn(QStringLiteral("illuminant_D50_5000K_10nm.txt"), 1);
     std::array<Triple, 41> weights{};
     for (int c = 0; c < 3; ++c) {
-        const auto cmf = column(QStringLiteral("cie1931_2deg_cmf_10nm.txt"), c + 1);
+        const auto cmf = TestPaths::referenceColumn(QStringLiteral("cie1931_2deg_cmf_10nm.txt"), c + 1);
         ASSERT_EQ(cmf.size(), 41u);
         for (int i = 0; i < 41; ++i)
             weights[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)] = d50[static_cast<std::size_t>(i)] * cmf[static_cast<std::size_t>(i)];
