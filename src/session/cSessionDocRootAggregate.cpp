@@ -196,8 +196,11 @@ void cSessionDocRoot::calcAggregateCurve()
         patch->divideColorValue(included);
         if (withDensities) {
             patch->divideDensityValue(included);
-            for (double& v : patch->spec->curveArray1D)
-                v /= included;
+            // Places after the walk's end (a smaller target in the run) have
+            // no spectrum.
+            if (patch->spec)
+                for (double& v : patch->spec->curveArray1D)
+                    v /= included;
         }
     }
     // The regression's training patches, taken before the XYZ normalisation.
