@@ -3,6 +3,7 @@
 // each patch's spectrum, integrated here under D50 with the CIE 1931 2°
 // observer from the public tables, gives the L*a*b* of its XYZ or L*a*b*
 // columns. The files are read with lcms2's IT8 parser, not ours.
+#include "support/ReferenceTables.h"
 #include "support/TestPaths.h"
 
 #include <QDir>

@@ -3,6 +3,7 @@
 // is built from, or the calculation tests built on it prove nothing.
 #include "support/SimulatedPress.h"
 #include "support/SmoothPress.h"
+#include "support/ReferenceTables.h"
 #include "support/TestPaths.h"
 
 #include <QFile>
