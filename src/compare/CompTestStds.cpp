@@ -51,6 +51,8 @@ void cCompTest_Stds::readDensities(const QVcolorList* sampleList)
     }
     if (!sampleList)
         return;
+    const std::shared_ptr<QVcolorList> means = sampleList->withRepeatsAveraged();
+    sampleList = means.get();
     // Status T from the solid's spectrum: red filter for cyan and black,
     // green for magenta, blue for yellow.
     const auto fromSpectrum = [sampleList](const char16_t* code, int channel) {

@@ -7,6 +7,9 @@
 #include "measurement/QVcolorList.h"
 #include "measurement/SinglaneExtraction.h"
 #include "session/SessionViews.h"
+#include "session/cSuperSessionDoc.h"
+
+#include <QDate>
 
 std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementFile(const QString& path)
 {
@@ -51,6 +54,10 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementSet(std::shared_ptr<
         if (const QString problem = candidate->rampProblem(); !problem.isEmpty())
             UserMessages::show(problem, UserMessages::Kind::Caution);
     measLists.push_back(candidate);
+    // The job's run date, which the run report prints, is the day its first
+    // sheets came in, unless the session already has one.
+    if (const std::shared_ptr<cSuperSessionDoc> session = superDoc(); session && session->noteRunDate.isEmpty())
+        session->noteRunDate = QDate::currentDate().toString(Qt::ISODate);
     updateP2Pversion();
     refreshMeasLists();
     setDirty(true);

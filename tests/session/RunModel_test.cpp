@@ -13,6 +13,7 @@
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 
+#include <QDate>
 #include <QFileInfo>
 
 #include <cmath>
@@ -158,6 +159,23 @@ TEST_F(RunSets, versionFollowsTheSmallestSetAlsoWhenOneIsRemoved)
     EXPECT_EQ(run->P2Pversion, qs("25"));
     EXPECT_EQ(run->measLists.size(), 1u);
     EXPECT_TRUE(messages.messages().isEmpty());
+}
+
+TEST_F(RunSets, theFirstSheetsGiveTheSessionItsRunDateUnlessItHasOne)
+{
+    const auto session = cSuperSessionDoc::create();
+    const auto run = shownRun(session);
+    EXPECT_TRUE(session->noteRunDate.isEmpty());
+    const QDate before = QDate::currentDate();
+    ASSERT_TRUE(run->addMeasurementFile(printedFile(QStringLiteral("p2p25.txt"), Target::P2P25)));
+    const QDate after = QDate::currentDate();
+    const QDate date = QDate::fromString(session->noteRunDate, Qt::ISODate);
+    EXPECT_TRUE(date == before || date == after) << session->noteRunDate.toStdString();
+
+    // A date the session holds (from its file) stays.
+    session->noteRunDate = qs("2024-05-06");
+    ASSERT_TRUE(run->addMeasurementFile(printedFile(QStringLiteral("p2p25b.txt"), Target::P2P25)));
+    EXPECT_EQ(session->noteRunDate, qs("2024-05-06"));
 }
 
 TEST_F(RunSets, aFileWithoutP2PPartIsRefusedWithItsMessages)
@@ -374,3 +392,24 @@ TEST_F(RunAggregate, spectraGiveTheSolidDensities)
         EXPECT_EQ(run->densities[static_cast<std::size_t>(unused)].binCount, 0);
     EXPECT_GT(run->densities[0].getAverage(), 0.5);
 }
+TEST_F(RunAggregate, theAverageKeepsItsSetsSpectraAlsoWhereTheWalkEndsEarly)
+{
+    // A P2P25 and a P2P23 sheet with spectra in one run: the P2P23 one is
+    // left out (its patches are elsewhere), and the walk covers the 275
+    // places of the smaller target. The average holds the P2P25 sheet's
+    // spectra there and none beyond, and nothing reads a missing one.
+    const auto p2p25 = TargetPrinter::print(Target::P2P25, {}, TargetPrinter::Order::Rows, true);
+    const auto p2p23 = TargetPrinter::print(Target::P2P23, {}, TargetPrinter::Order::Rows, true);
+    ASSERT_TRUE(p2p25 && p2p23);
+    const auto run = std::make_shared<cSessionDocCurve>();
+    ASSERT_TRUE(run->addMeasurementSet(p2p25));
+    ASSERT_TRUE(run->addMeasurementSet(p2p23));
+    run->calcAggregateCurve();
+    ASSERT_TRUE(run->agListAvailable);
+    const auto first = run->agList->colorN(0);
+    ASSERT_TRUE(first && first->spec);
+    EXPECT_EQ(first->spec->curveArray1D, p2p25->colorN(0)->spec->curveArray1D);
+    EXPECT_FALSE(run->agList->colorN(299)->spec);
+    EXPECT_GT(run->densities[0].getAverage(), 0.5);
+}
+

@@ -18,9 +18,12 @@
 #include "ui/reports/RunReportContext.h"
 #include "ui/reports/RunReportGraphs.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <exception>
 
@@ -80,11 +83,28 @@ struct ProgressScope
         progress->setAttribute(Qt::WA_DeleteOnClose);
         progress->setWindowTitle(QStringLiteral("Printing Report..."));
         progress->textHeading()->setText(heading(kind));
+        // The longer heading needs the window's whole width.
+        QLabel* headingLabel = progress->textHeading();
+        headingLabel->resize(progress->width() - 2 * headingLabel->x(), headingLabel->height());
         progress->textProgress()->setText(QStringLiteral("Preparing report"));
         progress->setMax(0);
         progress->show();
         progressWindow() = progress;
+        drawNow(*progress);
     }
+    // The work that follows runs on this thread: the window (and whatever
+    // the closed menu covered) is drawn first. Events are processed until the
+    // window is on screen, at most kPaintMilliseconds, the user's input
+    // waiting; then the window is painted once more.
+    static void drawNow(QWidget& window)
+    {
+        QDeadlineTimer deadline(kPaintMilliseconds);
+        do
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, kPaintMilliseconds);
+        while (!(window.windowHandle() && window.windowHandle()->isExposed()) && !deadline.hasExpired());
+        window.repaint();
+    }
+    static constexpr int kPaintMilliseconds = 250;
     ~ProgressScope()
     {
         if (progressWindow())

@@ -27,6 +27,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -298,6 +300,64 @@ private slots:
         QVERIFY(!RunReports::printRunReport(RunReportSource{run, {}, {}, nullptr, nullptr}));
         QVERIFY(RunReports::previewRunReport(RunReportSource{run, {}, {}, nullptr, nullptr}).isEmpty());
         QVERIFY(messages.messageTexts().isEmpty());
+    }
+
+    void theProgressWindowIsDrawnWholeBeforeTheWorkStarts()
+    {
+        const auto run = sampleRun();
+        QVERIFY(run);
+        // Paint events that reach a progress window, counted from outside.
+        struct PaintCounter final : QObject
+        {
+            int paints = 0;
+            bool eventFilter(QObject* watched, QEvent* event) override
+            {
+                if (event->type() == QEvent::Paint && qobject_cast<wDocOpenProgress*>(watched))
+                    ++paints;
+                return false;
+            }
+        } counter;
+        qApp->installEventFilter(&counter);
+        bool checked = false;
+        const auto duringWork = [&] {
+            checked = true;
+            const QPointer<wDocOpenProgress> window = RunReports::printProgressDialog();
+            QVERIFY(window && window->isVisible());
+            QVERIFY(counter.paints > 0);
+            QCOMPARE(window->windowTitle(), QStringLiteral("Printing Report..."));
+            const QLabel* heading = window->textHeading();
+            QCOMPARE(heading->text(), QStringLiteral("Printing Calibration Run Report"));
+            QVERIFY(heading->fontMetrics().horizontalAdvance(heading->text()) <= heading->width());
+            QVERIFY(heading->geometry().right() < window->width());
+        };
+        const QString path = scratch.filePath(QStringLiteral("drawn.pdf"));
+        QVERIFY(RunReports::writePdf(RunReports::Kind::RunReport, RunReportSource{run, duringWork, {}, nullptr, nullptr},
+                                     path));
+        qApp->removeEventFilter(&counter);
+        QVERIFY(checked);
+    }
+
+    void aLongControlPointTableShowsItsHeaderOnEveryPage()
+    {
+        const auto run = sampleRun();
+        QVERIFY(run);
+        run->setupOutputCurvePoints(1.0); // 101 points: more than a page
+        run->calcAggregateCurve();
+        QCOMPARE(run->outputCurvePoints.size(), std::size_t(101));
+        const QString path = scratch.filePath(QStringLiteral("long.pdf"));
+        QVERIFY(RunReports::writePdf(RunReports::Kind::RunReport, RunReportSource{run, {}, {}, nullptr, nullptr}, path));
+        const QStringList pages = pdfText(path).split(u'\f', Qt::SkipEmptyParts);
+        QVERIFY2(pages.size() >= 2, qPrintable(QString::number(pages.size())));
+        // A page that holds rows of the table ("55.0  53.12 ...") holds its head.
+        const QRegularExpression tableRow(QStringLiteral("(^|\\n)\\s*\\d+\\.0\\s+-?\\d*\\.\\d\\d\\s"));
+        int tablePages = 0;
+        for (const QString& page : pages) {
+            if (!page.contains(tableRow))
+                continue;
+            ++tablePages;
+            QVERIFY2(page.contains(QRegularExpression(QStringLiteral("Entry\\s+C\\s+M\\s+Y\\s+K"))), qPrintable(page));
+        }
+        QVERIFY2(tablePages >= 2, qPrintable(QString::number(tablePages)));
     }
 
     void theChannelPictureIsComposedAtItsFixedPlaces()
