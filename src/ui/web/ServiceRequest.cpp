@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/web/ServiceRequest.h"
 
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslCertificate>
@@ -57,8 +58,11 @@ ServiceRequest::ServiceRequest(QNetworkReply* reply, const ServiceReply::Limits&
     : QObject(owner), m_reply(reply), m_limits(limits), m_done(std::move(done))
 {
     reply->setParent(this);
-    // Qt holds no more than one chunk for us between reads.
-    reply->setReadBufferSize(kChunkBytes);
+    // Qt holds no more than one chunk for us between reads. (A post's reply
+    // stalls in Qt 6.4 under that flow control; there the body is drained at
+    // every arrival instead, which bounds it just the same.)
+    if (reply->operation() == QNetworkAccessManager::GetOperation)
+        reply->setReadBufferSize(kChunkBytes);
     m_idle.setSingleShot(true);
     m_idle.setInterval(std::max(limits.idleMs, 1));
     m_total.setSingleShot(true);
@@ -110,9 +114,10 @@ void ServiceRequest::readSome()
 {
     if (m_finished || !m_reply)
         return;
+    // Everything available is taken (or Qt, its buffer full, would stop
+    // reading), one chunk at a time; past the cap the transfer ends.
     while (m_reply->bytesAvailable() > 0) {
-        const qint64 room = m_limits.maxReplyBytes + 1 - m_body.size();
-        const QByteArray chunk = m_reply->read(std::min(room, kChunkBytes));
+        const QByteArray chunk = m_reply->read(kChunkBytes);
         if (chunk.isEmpty())
             break;
         m_received += chunk.size();
@@ -128,9 +133,13 @@ void ServiceRequest::readSome()
 
 void ServiceRequest::fail(Failure failure)
 {
-    if (m_finished || !m_reply)
+    // The first reason is the one: aborting may let other events run (a
+    // timer must not rename a reply that was already too large).
+    if (m_finished || !m_reply || m_abortReason != Failure::None)
         return;
     m_abortReason = failure;
+    m_idle.stop();
+    m_total.stop();
     // abort() normally reports the end at once, and what that calls may end
     // this request's owner; make sure the end is reported once.
     const QPointer<ServiceRequest> self(this);

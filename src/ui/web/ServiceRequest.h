@@ -56,7 +56,7 @@ public:
     QNetworkReply* reply() const;
 
     // The most bytes of a reply body any request held at once since the last
-    // reset (for tests: it never exceeds the cap plus one).
+    // reset (for tests: it never exceeds the cap plus one chunk).
     static qint64 largestHeldBytes();
     static void resetLargestHeldBytes();
 

@@ -8,7 +8,6 @@
 #include "support/LoopbackHttps.h"
 #include "support/RecordingUserMessages.h"
 #include "support/TestMain.h"
-#include "foundation/LongTaskProgressView.h"
 #include "ui/foundation/LongTaskProgressDialog.h"
 #include "ui/shell/MenuBarCurve.h"
 #include "ui/web/VersionChecker.h"
@@ -23,6 +22,7 @@
 #include <QMenuBar>
 #include <QTreeWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -418,8 +418,8 @@ private slots:
         dialog.info()->setText(FeedbackProtocol::progressText(250000, 100000));
         dialog.show();
         const QRect inside = dialog.rect().adjusted(4, 4, -4, -4);
-        for (QWidget* control : {static_cast<QWidget*>(dialog.message()), static_cast<QWidget*>(dialog.progressBar()),
-                                 static_cast<QWidget*>(dialog.cancelButton()), static_cast<QWidget*>(dialog.info())})
+        const QList<QWidget*> controls{dialog.message(), dialog.progressBar(), dialog.cancelButton(), dialog.info()};
+        for (QWidget* control : controls)
             QVERIFY2(inside.contains(control->geometry()), control->objectName().toLatin1());
         QVERIFY(dialog.info()->geometry().top() > dialog.progressBar()->geometry().bottom());
         QVERIFY(dialog.info()->height() >= dialog.info()->fontMetrics().height());
