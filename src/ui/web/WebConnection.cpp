@@ -19,6 +19,18 @@ QString encoded(const QString& value)
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
+// Fields 2, 3, … of a reply under `keys`, in order (missing ones empty); no
+// reply gives no answer.
+std::optional<cQVWebConnection::Fields> fieldsOf(const std::optional<QString>& reply, const QStringList& keys)
+{
+    if (!reply)
+        return std::nullopt;
+    cQVWebConnection::Fields fields;
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        fields.insert(keys[i], replyField(*reply, int(i) + 2));
+    return fields;
+}
+
 } // namespace
 
 cQVWebConnection::cQVWebConnection(QObject* parent)
@@ -199,11 +211,7 @@ void cQVWebConnection::getClientInfo(const QString& pid, QObject* context,
                                      std::function<void(std::optional<Fields>)> done)
 {
     lookup(QString::fromLatin1(kClientInfoPage), u"&PID="_qs + encoded(pid), context,
-           [done](std::optional<QString> reply) {
-               if (!reply)
-                   return done(std::nullopt);
-               done(Fields{{u"name"_qs, replyField(*reply, 2)}, {u"company"_qs, replyField(*reply, 3)}});
-           });
+           [done](std::optional<QString> reply) { done(fieldsOf(reply, {u"name"_qs, u"company"_qs})); });
 }
 
 void cQVWebConnection::getNewJobID(const QString& pid, const QString& clientPID, const QString& orderID,
@@ -219,11 +227,6 @@ void cQVWebConnection::getTargetInfo(const QString& tid, QObject* context,
 {
     lookup(QString::fromLatin1(kTargetInfoPage), u"&TID="_qs + encoded(tid), context,
            [done](std::optional<QString> reply) {
-               if (!reply)
-                   return done(std::nullopt);
-               done(Fields{{u"PID"_qs, replyField(*reply, 2)},
-                           {u"orderID"_qs, replyField(*reply, 3)},
-                           {u"deviceID"_qs, replyField(*reply, 4)},
-                           {u"mediaID"_qs, replyField(*reply, 5)}});
+               done(fieldsOf(reply, {u"PID"_qs, u"orderID"_qs, u"deviceID"_qs, u"mediaID"_qs}));
            });
 }

@@ -95,9 +95,7 @@ class FeedbackSystemTest : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
-    std::unique_ptr<LoopbackHttps::Authority> m_ca;
-    std::unique_ptr<LoopbackHttps::Authority> m_stranger;
-    LoopbackHttps::Identity m_good, m_wrongHost, m_untrusted;
+    std::unique_ptr<LoopbackHttps::TestCertificates> m_certs;
     RecordingUserMessages m_messages;
     std::unique_ptr<ScopedUserMessages> m_scope;
 
@@ -105,7 +103,7 @@ class FeedbackSystemTest : public QObject
     {
         auto c = std::make_unique<cQVWebConnection>();
         c->setBaseURL(base);
-        c->setSslConfiguration(serviceSslConfiguration({m_ca->certificate()}));
+        c->setSslConfiguration(serviceSslConfiguration({m_certs->ca.certificate()}));
         const ServiceReply::Limits limits{64 * 1024, timeoutMs, 2 * timeoutMs};
         c->setLimits(limits, limits);
         return c;
@@ -142,12 +140,8 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         QVERIFY(REALEasyPrefs::InitPrefFileIn(m_dir.path(), QStringLiteral("Tonvale 2 Prefs")));
-        m_ca = std::make_unique<LoopbackHttps::Authority>(QStringLiteral("Feedback test authority"));
-        m_stranger = std::make_unique<LoopbackHttps::Authority>(QStringLiteral("Stranger"));
-        QVERIFY(m_ca->ok() && m_stranger->ok());
-        m_good = m_ca->issue(QStringLiteral("IP:127.0.0.1"));
-        m_wrongHost = m_ca->issue(QStringLiteral("DNS:elsewhere.test"));
-        m_untrusted = m_stranger->issue(QStringLiteral("IP:127.0.0.1"));
+        m_certs = std::make_unique<LoopbackHttps::TestCertificates>();
+        QVERIFY2(m_certs->ok(), "openssl could not make the test certificates");
         m_scope = std::make_unique<ScopedUserMessages>(m_messages);
     }
 
@@ -159,7 +153,7 @@ private slots:
     void wholeExchangeSendsTheFormAndEachFileInOrder()
     {
         Service service;
-        Server server(m_good, [&service](const Request& r, QSslSocket* s) { service.respond(r, s); });
+        Server server(m_certs->good, [&service](const Request& r, QSslSocket* s) { service.respond(r, s); });
         auto c = connection(server.base());
         wFeedbackSystem* w = wFeedbackSystem::showWindow(*c);
         QVERIFY(w);
@@ -203,7 +197,7 @@ private slots:
     {
         Service service;
         service.refuseFirstSession = true;
-        Server server(m_good, [&service](const Request& r, QSslSocket* s) { service.respond(r, s); });
+        Server server(m_certs->good, [&service](const Request& r, QSslSocket* s) { service.respond(r, s); });
         auto c = connection(server.base());
         QString reply = QStringLiteral("pending");
         c->submitForm({{QStringLiteral("a"), QStringLiteral("b")}}, QString::fromLatin1(kCreateItemPage), this,
@@ -244,7 +238,7 @@ private slots:
         QFETCH(QString, statusLine);
         Service service;
         service.mode = kind;
-        const LoopbackHttps::Identity& id = kind == 10 ? m_untrusted : kind == 11 ? m_wrongHost : m_good;
+        const LoopbackHttps::Identity& id = kind == 10 ? m_certs->untrusted : kind == 11 ? m_certs->wrongHost : m_certs->good;
         Server server(id, [&service](const Request& r, QSslSocket* s) { service.respond(r, s); });
         auto c = connection(server.base(), 800);
         wFeedbackSystem* w = wFeedbackSystem::showWindow(*c);
@@ -324,7 +318,7 @@ private slots:
     {
         Service service;
         service.stallUploads = true;
-        Server server(m_good, [&service](const Request& r, QSslSocket* s) { service.respond(r, s); });
+        Server server(m_certs->good, [&service](const Request& r, QSslSocket* s) { service.respond(r, s); });
         auto c = connection(server.base(), 20000);
         wFeedbackSystem* w = wFeedbackSystem::showWindow(*c);
         fill(w);
@@ -356,7 +350,7 @@ private slots:
             return QTest::qWaitForWindowActive(w);
         };
         Service service;
-        Server server(m_good, [&service](const Request& r, QSslSocket* s) { service.respond(r, s); });
+        Server server(m_certs->good, [&service](const Request& r, QSslSocket* s) { service.respond(r, s); });
         auto c = connection(server.base(), 20000);
 
         // The form: the program's menu bar; Ctrl+Q goes to the application,
@@ -429,7 +423,7 @@ private slots:
     void lookupQueriesRunInTheSession()
     {
         Service service;
-        Server server(m_good, [&service](const Request& r, QSslSocket* s) { service.respond(r, s); });
+        Server server(m_certs->good, [&service](const Request& r, QSslSocket* s) { service.respond(r, s); });
         auto c = connection(server.base());
         std::optional<cQVWebConnection::Fields> client{cQVWebConnection::Fields{}};
         bool clientDone = false;

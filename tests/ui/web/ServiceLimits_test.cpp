@@ -165,15 +165,13 @@ class ServiceLimitsTest : public QObject
     Q_OBJECT
 
     QTemporaryDir m_prefsDir;
-    std::unique_ptr<LoopbackHttps::Authority> m_ca;
-    std::unique_ptr<LoopbackHttps::Authority> m_stranger;
-    LoopbackHttps::Identity m_good, m_wrongHost, m_untrusted;
+    std::unique_ptr<LoopbackHttps::TestCertificates> m_certs;
     RecordingUserMessages m_messages;
     std::unique_ptr<ScopedUserMessages> m_scope;
 
     const LoopbackHttps::Identity& identity(Mode mode) const
     {
-        return mode == UntrustedCA ? m_untrusted : mode == WrongHost ? m_wrongHost : m_good;
+        return mode == UntrustedCA ? m_certs->untrusted : mode == WrongHost ? m_certs->wrongHost : m_certs->good;
     }
 
     static QString address(const Server& server, Mode mode)
@@ -192,12 +190,8 @@ private slots:
     {
         QVERIFY(m_prefsDir.isValid());
         QVERIFY(REALEasyPrefs::InitPrefFileIn(m_prefsDir.path(), QStringLiteral("Tonvale 2 Prefs")));
-        m_ca = std::make_unique<LoopbackHttps::Authority>(QStringLiteral("Limits test authority"));
-        m_stranger = std::make_unique<LoopbackHttps::Authority>(QStringLiteral("Stranger"));
-        QVERIFY2(m_ca->ok() && m_stranger->ok(), "openssl could not make the test certificates");
-        m_good = m_ca->issue(QStringLiteral("IP:127.0.0.1"));
-        m_wrongHost = m_ca->issue(QStringLiteral("DNS:elsewhere.test"));
-        m_untrusted = m_stranger->issue(QStringLiteral("IP:127.0.0.1"));
+        m_certs = std::make_unique<LoopbackHttps::TestCertificates>();
+        QVERIFY2(m_certs->ok(), "openssl could not make the test certificates");
         m_scope = std::make_unique<ScopedUserMessages>(m_messages);
     }
 
@@ -283,7 +277,7 @@ private slots:
             REALEasyPrefs::SetPrefDate(QString::fromLatin1(VersionCheck::kKeyLast), earlier);
             REALEasyPrefs::SetPrefString(QString::fromLatin1(ServiceConfig::kKeyServiceURL), address(*server, m));
             VersionCheckService service;
-            service.setSslConfiguration(serviceSslConfiguration({m_ca->certificate()}));
+            service.setSslConfiguration(serviceSslConfiguration({m_certs->ca.certificate()}));
             service.setLimits(Limits{ServiceReply::kVersionCheck.maxReplyBytes, kIdleMs, totalMs});
             service.setCurrentVersion(QStringLiteral("2.0"));
             QSignalSpy done(&service, &VersionCheckService::checkFinished);
@@ -307,7 +301,7 @@ private slots:
             const auto server = serve();
             cQVWebConnection c;
             c.setBaseURL(address(*server, m));
-            c.setSslConfiguration(serviceSslConfiguration({m_ca->certificate()}));
+            c.setSslConfiguration(serviceSslConfiguration({m_certs->ca.certificate()}));
             const Limits limits{ServiceReply::kSessionConnect.maxReplyBytes, kIdleMs, totalMs};
             c.setLimits(limits, limits);
             bool ended = false;
@@ -334,7 +328,7 @@ private slots:
             PostSocket socket(&network);
             StatusLine line;
             socket.myWindow = &line;
-            socket.setSslConfiguration(serviceSslConfiguration({m_ca->certificate()}));
+            socket.setSslConfiguration(serviceSslConfiguration({m_certs->ca.certificate()}));
             const Limits limits{64 * 1024, kIdleMs, totalMs};
             socket.setLimits(limits);
             QElapsedTimer clock;
@@ -372,12 +366,12 @@ private slots:
         // The other side of the bounds: a reply of exactly the cap is read,
         // one byte more is not.
         for (const qint64 size : {qint64(64 * 1024), qint64(64 * 1024 + 1)}) {
-            Server server(m_good, [size](const Request&, QSslSocket* s) {
+            Server server(m_certs->good, [size](const Request&, QSslSocket* s) {
                 Server::reply(s, 200, "ok%S7%" + QByteArray(size - 6, 'y'));
             });
             cQVWebConnection c;
             c.setBaseURL(server.base());
-            c.setSslConfiguration(serviceSslConfiguration({m_ca->certificate()}));
+            c.setSslConfiguration(serviceSslConfiguration({m_certs->ca.certificate()}));
             bool ended = false;
             c.openConnectionToQV(this, [&](bool) { ended = true; });
             QTRY_VERIFY_WITH_TIMEOUT(ended, 5000);

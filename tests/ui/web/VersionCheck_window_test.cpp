@@ -73,11 +73,7 @@ class VersionCheckNetworkTest : public QObject
     Q_OBJECT
 
     QTemporaryDir m_prefsDir;
-    std::unique_ptr<LoopbackHttps::Authority> m_ca;
-    std::unique_ptr<LoopbackHttps::Authority> m_stranger;
-    LoopbackHttps::Identity m_good;
-    LoopbackHttps::Identity m_wrongHost;
-    LoopbackHttps::Identity m_untrusted;
+    std::unique_ptr<LoopbackHttps::TestCertificates> m_certs;
     QList<QUrl> m_opened;
 
     // Runs one forced or unforced check against `base` and waits for its end.
@@ -97,7 +93,7 @@ class VersionCheckNetworkTest : public QObject
         REALEasyPrefs::SetPrefString(QString::fromLatin1(ServiceConfig::kKeyServiceURL), base);
         service.setClock([] { return kNow; });
         service.setCurrentVersion(QStringLiteral("2.0"));
-        service.setSslConfiguration(serviceSslConfiguration({m_ca->certificate()}));
+        service.setSslConfiguration(serviceSslConfiguration({m_certs->ca.certificate()}));
         service.setLimits(ServiceReply::Limits{ServiceReply::kVersionCheck.maxReplyBytes, 1000, 4000});
         service.setUrlOpener([this](const QUrl& u) {
             m_opened.append(u);
@@ -113,13 +109,8 @@ private slots:
     {
         QVERIFY(m_prefsDir.isValid());
         QVERIFY(REALEasyPrefs::InitPrefFileIn(m_prefsDir.path(), QStringLiteral("Tonvale 2 Prefs")));
-        m_ca = std::make_unique<LoopbackHttps::Authority>(QStringLiteral("Tonvale test authority"));
-        m_stranger = std::make_unique<LoopbackHttps::Authority>(QStringLiteral("Unknown authority"));
-        QVERIFY2(m_ca->ok() && m_stranger->ok(), "openssl could not make the test certificates");
-        m_good = m_ca->issue(QStringLiteral("IP:127.0.0.1"));
-        m_wrongHost = m_ca->issue(QStringLiteral("DNS:elsewhere.test"));
-        m_untrusted = m_stranger->issue(QStringLiteral("IP:127.0.0.1"));
-        QVERIFY(!m_good.certificate.isNull() && !m_good.key.isNull());
+        m_certs = std::make_unique<LoopbackHttps::TestCertificates>();
+        QVERIFY2(m_certs->ok(), "openssl could not make the test certificates");
     }
 
     void init()
@@ -131,7 +122,7 @@ private slots:
 
     void newerVersionIsRecordedAndShown()
     {
-        Server server(m_good, [](const LoopbackHttps::Request&, QSslSocket* s) {
+        Server server(m_certs->good, [](const LoopbackHttps::Request&, QSslSocket* s) {
             QByteArray body = kDescription;
             const QByteArray port = QByteArray::number(s->localPort());
             body.replace("%INFO%", "https://127.0.0.1:" + port + "/info")
@@ -189,7 +180,7 @@ private slots:
         QFETCH(int, mode);
         QFETCH(int, outcome);
         QFETCH(QString, statusText);
-        Server server(m_good, [mode](const LoopbackHttps::Request&, QSslSocket* s) {
+        Server server(m_certs->good, [mode](const LoopbackHttps::Request&, QSslSocket* s) {
             QByteArray pad = kDescription;
             pad.replace("%INFO%", "").replace("%DOWNLOAD%", "");
             switch (mode) {
@@ -214,7 +205,7 @@ private slots:
         // A port nobody listens on any more.
         quint16 closedPort = 0;
         {
-            Server gone(m_good, [](const LoopbackHttps::Request&, QSslSocket*) {});
+            Server gone(m_certs->good, [](const LoopbackHttps::Request&, QSslSocket*) {});
             closedPort = gone.port();
         }
         VersionCheckService service;
@@ -223,7 +214,7 @@ private slots:
         QCOMPARE(status(), u"No connection to the update server could be made. Check your Internet connection."_qs);
         QCOMPARE(last(), kEarlier);
 
-        for (const LoopbackHttps::Identity* id : {&m_untrusted, &m_wrongHost}) {
+        for (const LoopbackHttps::Identity* id : {&m_certs->untrusted, &m_certs->wrongHost}) {
             Server server(*id, [](const LoopbackHttps::Request&, QSslSocket* s) { Server::reply(s, 200, kDescription); });
             VersionCheckService checker;
             configure(checker, server.base());
@@ -236,7 +227,7 @@ private slots:
     void lastCheckPerformedIsTheLastSuccessAndSurvivesARestart()
     {
         bool fail = true;
-        Server server(m_good, [&fail](const LoopbackHttps::Request&, QSslSocket* s) {
+        Server server(m_certs->good, [&fail](const LoopbackHttps::Request&, QSslSocket* s) {
             if (fail)
                 Server::reply(s, 503, "busy");
             else
@@ -290,7 +281,7 @@ private slots:
     void dailyRuleSwitchAndConfiguration()
     {
         int requests = 0;
-        Server server(m_good, [&requests](const LoopbackHttps::Request&, QSslSocket* s) {
+        Server server(m_certs->good, [&requests](const LoopbackHttps::Request&, QSslSocket* s) {
             ++requests;
             Server::reply(s, 200, "<?xml version=\"1.0\"?><Program_Version>2.0</Program_Version>");
         });
