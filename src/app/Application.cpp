@@ -113,8 +113,11 @@ public:
         m_app.versionCheckingDisabled = disabled;
         m_app.versionCheck().setVersionCheckingDisabled(disabled);
     }
-    void checkVersion() override
+    void checkVersion(std::function<void()> recorded) override
     {
+        if (recorded)
+            QObject::connect(&m_app.versionCheck(), &VersionCheckService::checkFinished, &m_app.versionCheck(),
+                             [recorded = std::move(recorded)](int) { recorded(); }, Qt::SingleShotConnection);
         if (m_app.checkVersion)
             m_app.checkVersion(true);
     }

@@ -304,12 +304,18 @@ void wPreferences::writeNow()
     REALEasyPrefs::WritePrefsFile();
 }
 
-void wPreferences::display()
+void wPreferences::fillUpdates()
 {
     m_thisVersion->setText(VersionCheck::programVersion());
     m_status->setText(REALEasyPrefs::GetPrefString(QString::fromLatin1(VersionCheck::kKeyStatus), QString()));
+    // The time of the last check that succeeded: a failed one never counts.
     const QDateTime last = REALEasyPrefs::GetPrefDate(QString::fromLatin1(VersionCheck::kKeyLast), QDateTime());
     m_lastChecked->setText(last.isValid() ? dateText(last.toLocalTime()) : QStringLiteral("Never"));
+}
+
+void wPreferences::display()
+{
+    fillUpdates();
     show();
     raise();
     activateWindow();
@@ -317,9 +323,12 @@ void wPreferences::display()
 
 void wPreferences::checkVersion()
 {
-    m_host.checkVersion();
+    const QPointer<wPreferences> self(this);
+    m_host.checkVersion([self] {
+        if (self)
+            self->fillUpdates();
+    });
     display();
-    m_lastChecked->setText(dateText(m_host.now()));
 }
 
 bool wPreferences::closeWindow()

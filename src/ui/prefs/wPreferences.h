@@ -21,11 +21,11 @@ public:
     virtual ~PreferencesHost() = default;
     virtual bool versionCheckingDisabled() const = 0;
     virtual void setVersionCheckingDisabled(bool disabled) = 0;
-    // Starts a forced version check; returns at once.
-    virtual void checkVersion() = 0;
+    // Starts a forced version check; returns at once. `recorded` runs once
+    // the outcome is in the store (also when it is recorded at once).
+    virtual void checkVersion(std::function<void()> recorded) = 0;
     // Has every open session window re-colour its measurement lists.
     virtual void refreshDEprefs() = 0;
-    virtual QDateTime now() const { return QDateTime::currentDateTime(); }
 };
 
 // "Preferences": the program-wide settings in the application store. Every
@@ -43,7 +43,9 @@ public:
 
     // Fills the Updates page from the store and shows the window.
     void display();
-    // "Check Now...".
+    // "Check Now...": starts a forced check; the Updates page shows what the
+    // store holds (the last successful check and the last status) and is
+    // filled again when the outcome has been recorded.
     void checkVersion();
 
     // Controls, for the menu code and tests.
@@ -73,6 +75,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The Updates page from the store.
+    void fillUpdates();
     explicit wPreferences(PreferencesHost& host);
     ~wPreferences() override;
 

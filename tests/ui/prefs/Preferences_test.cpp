@@ -26,9 +26,13 @@ public:
     int checks = 0;
     bool versionCheckingDisabled() const override { return disabled; }
     void setVersionCheckingDisabled(bool d) override { disabled = d; }
-    void checkVersion() override { ++checks; }
+    std::function<void()> recorded;
+    void checkVersion(std::function<void()> whenRecorded) override
+    {
+        ++checks;
+        recorded = std::move(whenRecorded);
+    }
     void refreshDEprefs() override { ++refreshes; }
-    QDateTime now() const override { return QDateTime(QDate(2026, 12, 13), QTime(10, 20, 30)); }
 };
 
 double stored(const char* key)
@@ -196,11 +200,31 @@ private slots:
         QVERIFY(!host.disabled);
         QVERIFY(!REALEasyPrefs::GetPrefBoolean(u"VersionCheckDisabled", true));
 
+        // "Check Now..." shows what the store holds: the last successful check
+        // (never the moment of pressing) and the last status; when the outcome
+        // is recorded the page is filled again.
+        const QDateTime earlier(QDate(2026, 12, 10), QTime(8, 9, 10));
+        REALEasyPrefs::SetPrefDate(QStringLiteral("VersionCheckLast"), earlier);
         REALEasyPrefs::SetPrefString(QStringLiteral("VersionCheckStatus"), QStringLiteral("Version Current"));
         w->checkNowButton()->click();
         QCOMPARE(host.checks, 1);
         QCOMPARE(w->textVersionStatus()->text(), QStringLiteral("Version Current"));
+        QVERIFY(w->textVerLastChecked()->text().contains(QStringLiteral("8:09:10")));
+        // A failed check: new status, the last check performed stays.
+        REALEasyPrefs::SetPrefString(QStringLiteral("VersionCheckStatus"), QStringLiteral("No connection."));
+        host.recorded();
+        QCOMPARE(w->textVersionStatus()->text(), QStringLiteral("No connection."));
+        QVERIFY(w->textVerLastChecked()->text().contains(QStringLiteral("8:09:10")));
+        // A successful one: its time.
+        w->checkNowButton()->click();
+        REALEasyPrefs::SetPrefDate(QStringLiteral("VersionCheckLast"), QDateTime(QDate(2026, 12, 13), QTime(10, 20, 30)));
+        host.recorded();
         QVERIFY(w->textVerLastChecked()->text().contains(QStringLiteral("10:20:30")));
+        // A record after the window closed reaches nothing.
+        w->checkNowButton()->click();
+        w->fileClose();
+        QTRY_VERIFY(!wPreferences::openInstance());
+        host.recorded();
     }
 };
 
