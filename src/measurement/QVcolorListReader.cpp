@@ -77,7 +77,7 @@ bool QVcolorList::readFile(const QString& path, QString* error)
                         .arg(fileName, file.errorString()),
                     error);
     QString why;
-    const std::optional<MeasurementText::Table> table = MeasurementText::parse(bytes, &why);
+    const std::optional<MeasurementText::Table> table = MeasurementText::parse(bytes, &why, fileName);
     if (!table)
         return fail(why, error);
     // The table holds everything the patches need: the text can go before
@@ -90,7 +90,7 @@ bool QVcolorList::readFile(const QString& path, QString* error)
 bool QVcolorList::readText(QByteArrayView text, const QString& fileName, QString* error)
 {
     QString why;
-    const std::optional<MeasurementText::Table> table = MeasurementText::parse(text, &why);
+    const std::optional<MeasurementText::Table> table = MeasurementText::parse(text, &why, fileName);
     if (!table)
         return fail(why, error);
     takeTable(*table, fileName);
