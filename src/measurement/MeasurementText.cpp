@@ -840,6 +840,8 @@ std::optional<Table> parse(QByteArrayView input, QString* error, const QString& 
     table.hasIdColumn = cols.id > 0;
     table.spectralFirst = cols.spectralFirst;
     table.spectralCount = cols.spectralCount;
+    table.spectralStride = cols.spectralCount > 0 ? std::max(36, cols.spectralFirst + cols.spectralCount) : 0;
+    const auto stride = static_cast<std::size_t>(table.spectralStride);
     std::array<int, 3> cieColumns{};
     switch (table.cie) {
     case Table::Cie::XYZ:
@@ -864,14 +866,14 @@ std::optional<Table> parse(QByteArrayView input, QString* error, const QString& 
             std::min(lineEndsFrom(text, lines.position()) + 1, static_cast<std::size_t>(kMaxPatches));
         table.rows.reserve(bound);
         table.values.reserve(bound * static_cast<std::size_t>(table.valuesPerRow()));
-        table.spectra.reserve(bound * static_cast<std::size_t>(cols.spectralCount));
+        table.spectra->reserve(bound * stride);
         // Names and identifiers are parts of the rest of the text; room is
         // only claimed where it is written.
         if (cols.name || cols.id)
             table.strings.reserve(static_cast<std::size_t>(text.size()) - lines.position());
         ObjectArena::adviseLargePages(table.rows.data(), table.rows.capacity() * sizeof(Row));
         ObjectArena::adviseLargePages(table.values.data(), table.values.capacity() * sizeof(double));
-        ObjectArena::adviseLargePages(table.spectra.data(), table.spectra.capacity() * sizeof(double));
+        ObjectArena::adviseLargePages(table.spectra->data(), table.spectra->capacity() * sizeof(double));
         ObjectArena::adviseLargePages(table.strings.data(), table.strings.capacity());
     }
     // Fields beyond the last column read are never looked at; at least one is
@@ -965,10 +967,17 @@ std::optional<Table> parse(QByteArrayView input, QString* error, const QString& 
             table.values.push_back(numberAt(cieColumns[k]));
         for (int k = 0; k < table.deviceChannels; ++k)
             table.values.push_back(numberAt(deviceColumns[static_cast<std::size_t>(k)]));
-        for (int s = 0; s < cols.spectralCount; ++s) {
-            const double v = numberAt(cols.spectralColumn[static_cast<std::size_t>(cols.spectralFirst + s)]);
-            largestSample = std::max(largestSample, v);
-            table.spectra.push_back(v);
+        if (stride > 0) {
+            std::vector<double>& spectra = *table.spectra;
+            const std::size_t at = spectra.size();
+            spectra.resize(at + stride, 0.0);
+            double* samples = spectra.data() + at + cols.spectralFirst;
+            for (int s = 0; s < cols.spectralCount; ++s) {
+                const double v =
+                    numberAt(cols.spectralColumn[static_cast<std::size_t>(cols.spectralFirst + s)]);
+                largestSample = std::max(largestSample, v);
+                samples[s] = v;
+            }
         }
     }
     if (badRow) {
@@ -994,6 +1003,9 @@ std::optional<Table> parse(QByteArrayView input, QString* error, const QString& 
                         .arg(table.rows.size())
                         .arg(announced));
     table.spectralDivisor = largestSample > 1.2 ? 100.0 : 1.0;
+    if (table.spectralDivisor != 1.0)
+        for (double& v : *table.spectra)
+            v /= table.spectralDivisor;
     return table;
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,6 +76,8 @@ struct Table
     // Spectral data: `spectralCount` samples per row from 380 + 10 * spectralFirst nm.
     int spectralFirst = 0;
     int spectralCount = 0;
+    // Values per row in `spectra`: from 380 nm on, at least 36 (to 730 nm).
+    int spectralStride = 0;
     // 1 for reflectance factors, 100 for percentages; decided once for the
     // whole table (any sample above 1.2 means percentages).
     double spectralDivisor = 1.0;
@@ -86,7 +89,10 @@ struct Table
     int valuesPerRow() const { return 3 + deviceChannels; }
     const double* cieValues(std::size_t row) const { return values.data() + row * valuesPerRow(); }
     const double* deviceValues(std::size_t row) const { return cieValues(row) + 3; }
-    std::vector<double> spectra; // rows x spectralCount, as read
+    // Per row, `spectralStride` reflectance factors from 380 nm in 10 nm
+    // steps: 0 before the first band and after the last, the samples read
+    // divided by `spectralDivisor`. The patches of a list share this block.
+    std::shared_ptr<std::vector<double>> spectra = std::make_shared<std::vector<double>>();
 
     // The names and identifiers of the rows, one after another, as UTF-8
     // (or Latin-1 when the text is not UTF-8). Kept in one buffer so that a

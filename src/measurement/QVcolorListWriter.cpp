@@ -16,6 +16,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <span>
 
 namespace {
 
@@ -147,11 +148,12 @@ std::optional<QByteArray> QVcolorList::measurementText(bool includeSource, const
     if (includeSpectral) {
         for (int i = 0; i < patches; ++i) {
             const QVcolor& p = *m_slots[static_cast<std::size_t>(i)];
-            if (!p.spec || p.spec->curveArray1D.empty()) {
+            const std::span<const double> s = p.spec.values();
+            if (s.empty()) {
                 bands = 0;
                 break;
             }
-            bands = std::max(bands, static_cast<int>(p.spec->curveArray1D.size()));
+            bands = std::max(bands, static_cast<int>(s.size()));
         }
         bands = std::min(bands, MeasurementText::kSpectralSamples);
     }
@@ -250,7 +252,7 @@ std::optional<QByteArray> QVcolorList::measurementText(bool includeSource, const
         if (includeDest)
             values(p, 1, destKind, destValues, destSpace);
         if (bands > 0) {
-            const std::vector<double>& s = p.spec->curveArray1D;
+            const std::span<const double> s = p.spec.values();
             for (int b = 0; b < bands; ++b) {
                 out += u'\t';
                 // With the sign: a mask without one would write a slightly

@@ -18,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <span>
+#include <thread>
 #include <tuple>
 
 #include <sys/stat.h>
@@ -239,6 +242,81 @@ TEST(MeasurementReader, spectraOnAPercentScaleAreDecidedForTheWholeList)
     ASSERT_TRUE(list.readText(text, QStringLiteral("t"), nullptr));
     EXPECT_DOUBLE_EQ(list.colorN(0)->spec->curveArray1D[5], 0.8);
     EXPECT_DOUBLE_EQ(list.colorN(1)->spec->curveArray1D[5], 0.01);
+}
+
+// The spectra of a read list are one block that its patches share row by
+// row, holding the values as read, bit for bit. A patch keeps the block when
+// the list is gone, and gets a curve of its own with the same values when it
+// is used as a curve; changing that curve changes no other patch.
+TEST(MeasurementReader, spectraOfAListAreOneSharedBlock)
+{
+    QByteArray text = "BEGIN_DATA_FORMAT\nSampleID";
+    for (int nm = 400; nm <= 700; nm += 10)
+        text += "\tSPECTRAL_NM" + QByteArray::number(nm);
+    text += "\nBEGIN_DATA\n";
+    const int rows = 50;
+    std::vector<std::vector<double>> expected;
+    for (int r = 0; r < rows; ++r) {
+        text += QByteArray::number(r);
+        std::vector<double> row(36, 0.0); // 380 to 730 nm; bands 400 to 700 nm
+        for (int b = 0; b < 31; ++b) {
+            const QByteArray v = QByteArray::number(0.1234567890123 * (r + 1) + 1.01 * b, 'g', 17);
+            text += "\t" + v;
+            row[static_cast<std::size_t>(2 + b)] = v.toDouble() / 100.0; // percentages
+        }
+        text += "\n";
+        expected.push_back(row);
+    }
+    std::shared_ptr<QVcolor> first, last;
+    {
+        QVcolorList list;
+        QString error;
+        ASSERT_TRUE(list.readText(text, QStringLiteral("s.txt"), &error)) << error.toStdString();
+        ASSERT_EQ(list.colorCount0(), rows - 1);
+        for (int r = 0; r < rows; ++r) {
+            const std::span<const double> values = list.colorN(r)->spec.values();
+            ASSERT_EQ(values.size(), 36u);
+            EXPECT_TRUE(std::equal(values.begin(), values.end(), expected[static_cast<std::size_t>(r)].begin()))
+                << r;
+            // One block: each row follows the one before.
+            if (r > 0) {
+                EXPECT_EQ(values.data(), list.colorN(r - 1)->spec.values().data() + 36);
+            }
+        }
+        first = list.colorN(0);
+        last = list.colorN(rows - 1);
+    }
+    // The list is gone; its patches keep their spectra.
+    EXPECT_TRUE(std::ranges::equal(last->spec.values(), expected.back()));
+    const std::shared_ptr<QVcolor> copy = last->clone();
+    // Several threads asking for the curve at once get the same one.
+    std::vector<cCurve*> seen(4, nullptr);
+    {
+        std::vector<std::thread> threads;
+        for (std::size_t t = 0; t < seen.size(); ++t)
+            threads.emplace_back([&, t] { seen[t] = &*last->spec; });
+        for (std::thread& t : threads)
+            t.join();
+    }
+    for (cCurve* c : seen)
+        EXPECT_EQ(c, seen.front());
+    EXPECT_EQ(last->spec->curveArray1D, expected.back());
+    EXPECT_EQ(last->spec->initialValue, 380.0);
+    EXPECT_EQ(last->spec->spacing, 10.0);
+    last->spec->curveArray1D[5] = 0.5;
+    EXPECT_EQ(last->spec.values()[5], 0.5);
+    EXPECT_EQ(copy->spec.values()[5], expected.back()[5]);
+    EXPECT_TRUE(std::ranges::equal(first->spec.values(), expected.front()));
+    // The CIE values come from the values as read.
+    QVcolor fromCurve(first->myCDR);
+    fromCurve.setupDest();
+    auto curve = std::make_shared<cCurve>();
+    curve->curveArray1D = expected.front();
+    fromCurve.spec = curve;
+    ASSERT_TRUE(fromCurve.defineCIEfromSpec());
+    EXPECT_EQ(fromCurve.X(), first->X());
+    EXPECT_EQ(fromCurve.Y(), first->Y());
+    EXPECT_EQ(fromCurve.Z(), first->Z());
 }
 
 TEST(MeasurementReader, headerVariants)
