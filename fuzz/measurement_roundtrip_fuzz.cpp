@@ -45,7 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QString error;
     const std::optional<QByteArray> written =
         list.measurementText(true, QStringLiteral("CMYK"), true, QStringLiteral("Lab "), true, &error);
-    check(written.has_value());
+    // Only values the reader would refuse (derived ones can grow beyond
+    // what was read) keep a list from being written, and they are named.
+    if (!written) {
+        check(error.contains(QStringLiteral("not a number or larger than")));
+        return 0;
+    }
     QVcolorList back;
     check(back.readText(*written, QStringLiteral("back.txt"), &error));
     check(back.colorCount0() == list.colorCount0());
