@@ -4,6 +4,7 @@
 
 #include "color/ColorDefRecord.h"
 #include "foundation/UserMessages.h"
+#include "measurement/ChartRecognition.h"
 #include "measurement/QVcolorList.h"
 #include "measurement/SinglaneExtraction.h"
 #include "session/SessionViews.h"
@@ -43,8 +44,14 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementSet(std::shared_ptr<
         }
     }
     if (!isP2P && !allowNonP2Ptarget) {
-        UserMessages::show(notP2PMessage(), UserMessages::Kind::Stop);
-        if (!candidate->myCDR || candidate->myCDR->sourceSpace.isEmpty())
+        // Say what the file is when it is another chart of a known kind, and
+        // where it can be used instead.
+        QString message = notP2PMessage();
+        if (ChartRecognition::kindOf(*candidate) != ChartRecognition::Kind::P2P)
+            if (const QString kind = ChartRecognition::description(*candidate); !kind.isEmpty())
+                message += QStringLiteral("\n\"%1\" is %2.").arg(candidate->name, kind);
+        UserMessages::show(message, UserMessages::Kind::Stop);
+        if (!ChartRecognition::hasCMYKdeviceValues(*candidate))
             UserMessages::show(noDeviceValuesMessage(), UserMessages::Kind::Stop);
         return nullptr;
     }

@@ -16,8 +16,7 @@ import subprocess
 import sys
 
 WANTED = "SPDX-License-Identifier: GPL-3.0-or-later"
-# Split so that this line is no SPDX line itself.
-SPDX = re.compile(r"SPDX-License-" r"Identifier:\s*(\S+)")
+SPDX = re.compile(r"SPDX-License-Identifier:\s*(\S+)")
 SOURCE_ENDINGS = (".cpp", ".h", ".inc", ".py", ".sh", ".cmake")
 SOURCE_NAMES = ("CMakeLists.txt",)
 SCRIPT_FOLDERS = ("scripts/", ".ci/")

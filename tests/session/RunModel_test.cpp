@@ -189,8 +189,22 @@ TEST_F(RunSets, aFileWithoutP2PPartIsRefusedWithItsMessages)
     QString error;
     ASSERT_TRUE(labOnly.saveToDisk(labFile, false, QString(), true, QStringLiteral("Lab "), false, &error))
         << error.toStdString();
-    // A profiling target alone has device values: the first message only.
+    // A profiling target alone has device values: the first message only,
+    // saying what the file is and where it can be used.
     const QString it8File = printedFile(QStringLiteral("it8.txt"), Target::IT874);
+    // An RGB chart has device values, but no CMYK ones: both messages.
+    QVcolorList rgbChart;
+    rgbChart.myCDR->sourceSpace = QStringLiteral("RGB ");
+    rgbChart.myCDR->destSpace = QStringLiteral("Lab ");
+    for (int i = 0; i < 10; ++i) {
+        const auto patch = rgbChart.newColor();
+        patch->setC(0, 1, 25 * i);
+        patch->dest->loadLab(50 + i, 1, 2);
+    }
+    const QString rgbFile = path(QStringLiteral("rgb.txt"));
+    ASSERT_TRUE(rgbChart.saveToDisk(rgbFile, true, QStringLiteral("RGB "), true, QStringLiteral("Lab "), false,
+                                    &error))
+        << error.toStdString();
 
     const auto session = cSuperSessionDoc::create();
     const auto run = shownRun(session);
@@ -199,7 +213,17 @@ TEST_F(RunSets, aFileWithoutP2PPartIsRefusedWithItsMessages)
               QStringList({cSessionDocRoot::notP2PMessage(), cSessionDocRoot::noDeviceValuesMessage()}));
     messages.clear();
     EXPECT_FALSE(run->addMeasurementFile(it8File));
-    EXPECT_EQ(messages.messageTexts(), QStringList({cSessionDocRoot::notP2PMessage()}));
+    EXPECT_EQ(messages.messageTexts(),
+              QStringList({cSessionDocRoot::notP2PMessage() +
+                           QStringLiteral("\n\"it8.txt\" is an IT8.7/4 chart \u2014 use it in Ink Test or as a "
+                                          "colour standard.")}));
+    messages.clear();
+    EXPECT_FALSE(run->addMeasurementFile(rgbFile));
+    EXPECT_EQ(messages.messageTexts(),
+              QStringList({cSessionDocRoot::notP2PMessage() +
+                               QStringLiteral("\n\"rgb.txt\" is an RGB chart \u2014 its RGB device values cannot "
+                                              "calibrate a press, and Ink Test and verification need CMYK values."),
+                           cSessionDocRoot::noDeviceValuesMessage()}));
     EXPECT_TRUE(run->measLists.empty());
     EXPECT_TRUE(run->P2Pversion.isEmpty());
     EXPECT_FALSE(session->dirty());

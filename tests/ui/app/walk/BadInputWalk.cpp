@@ -30,8 +30,6 @@ using Walk::Seams;
 
 constexpr int kSettle = 30000;
 
-const QString kNotP2P = QStringLiteral(
-    "Error: Measurement file is not in the P2P format or does not contain the correct number of patches.");
 const QString kSessionDamaged = QStringLiteral("Error opening session file. File may be busy or damaged");
 const QString kSaveFailed = QStringLiteral("Error saving document. Original file may be busy or damaged. We "
                                            "suggest you select \"Save As..\" and save to a new file.");
@@ -139,10 +137,13 @@ private slots:
         const QString cut = file(QStringLiteral("cut_off.txt"));
         QVERIFY(writeAll(cut, whole.left(whole.size() * 45 / 100)));
 
+        // The reader says where the file was cut.
+        const QString cutShort = QStringLiteral("Error in Color Data File. The file \"cut_off.txt\" ends early: its "
+                                                "last line, line 144, is cut short (it ends before Lab_a (field 8)).");
         // Dropped on the run: refused, the run keeps its one sheet.
         WALK_OK(Walk::dropFiles(measurementList(), {cut}));
         // The run pane names the file before the reason.
-        expectSaid({QStringLiteral("cut_off.txt: ") + kNotP2P});
+        expectSaid({QStringLiteral("cut_off.txt: ") + cutShort});
         QVERIFY(!mainWindow()->session()->dirty());
         expectNothingLost();
         WALK_OK(Walk::screenshot(mainWindow(), QStringLiteral("walk_bad_01_cut_off_dropped")));
@@ -150,7 +151,7 @@ private slots:
         // Opened: a session is made for it as for any measurement file, and
         // stays empty; it closes without a question.
         open(cut);
-        QCOMPARE(Seams::current().takeMessages(), QStringList{kNotP2P});
+        QCOMPARE(Seams::current().takeMessages(), QStringList{cutShort});
         QCOMPARE(m_openEvents, QStringList());
         const QList<wTonvale2*> windows = Application::instance()->sessionWindows();
         QCOMPARE(windows.size(), 2);
