@@ -4,6 +4,7 @@
 #include "color/Curve.h"
 #include "foundation/NumberText.h"
 #include "foundation/Numerics.h"
+#include "measurement/AggregateList.h"
 #include "measurement/QVcolorList.h"
 #include "session/cSessionDocRoot.h"
 #include "session/cSuperSessionDoc.h"

@@ -73,8 +73,8 @@ bool placedTopLevel(const QWidget* w)
         return false;
     // Menus, tool tips and pop-up lists place themselves beside what opened them.
     const Qt::WindowType type = w->windowType();
-    return type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet || type == Qt::Tool ||
-           type == Qt::SplashScreen;
+    return type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet || type == Qt::Drawer ||
+           type == Qt::Tool || type == Qt::SplashScreen;
 }
 
 class OnScreenKeeper final : public QObject

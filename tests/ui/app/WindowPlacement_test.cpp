@@ -6,6 +6,7 @@
 #include "ShellTestSupport.h"
 
 #include "app/Application.h"
+#include "foundation/REALEasyPrefs.h"
 #include "session/cSuperSessionDoc.h"
 #include "support/RecordingUserMessages.h"
 #include "ui/controls/wDocOpenProgress.h"
@@ -113,8 +114,12 @@ class WindowPlacementTest : public QObject
     void check(QWidget* w, QStringList& problems)
     {
         QVERIFY(w);
-        if (!w->isVisible())
-            w->show();
+        // Shown again from where a stored or cascaded place may put it:
+        // hanging off the bottom right of its parent's screen.
+        w->hide();
+        const QRect area = parentScreen(w)->availableGeometry();
+        w->move(area.right() - 100, area.bottom() - 60);
+        w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QCoreApplication::processEvents();
         const QString where = offScreen(w);
@@ -135,11 +140,16 @@ private slots:
         QStringList sizes;
         for (const QScreen* s : QGuiApplication::screens())
             sizes << QStringLiteral("%1x%2").arg(s->geometry().width()).arg(s->geometry().height());
-        QCOMPARE(sizes.join(u','), QString::fromLatin1(expected));
+        sizes.sort();
+        QStringList wanted = QString::fromLatin1(expected).split(u',');
+        wanted.sort();
+        QCOMPARE(sizes, wanted);
     }
 
     void everyWindowOpensWhollyOnItsParentsScreen()
     {
+        // With the expert tools, whose controls show too.
+        REALEasyPrefs::SetPrefBoolean(QStringLiteral("ExpertTools"), true);
         Application app;
         QStringList problems;
         // Session windows: each new one, also once the screen holds several.
@@ -202,6 +212,7 @@ private slots:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && !offScreen(w).isEmpty() && !problems.contains(offScreen(w)))
                 problems << offScreen(w);
+        REALEasyPrefs::DeletePref(u"ExpertTools");
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<wCurveView*>(w) || qobject_cast<wSliceView*>(w) || qobject_cast<wAboutbox*>(w))

@@ -16,7 +16,7 @@
 #include "ui/controls/QVlistBox.h"
 #include "ui/controls/QVpopupMenu.h"
 #include "plot/PlotItems.h"
-#include "ui/graphs/cQVGraphCanvas2.h"
+#include "ui/graphs/GraphCanvases.h"
 
 #include <QDir>
 #include <QHeaderView>
