@@ -283,16 +283,8 @@ class WindowMenuBarsTest : public QObject
 {
     Q_OBJECT
 
-    class Host final : public PreferencesHost
-    {
-    public:
-        bool versionCheckingDisabled() const override { return true; }
-        void setVersionCheckingDisabled(bool) override {}
-        void checkVersion() override {}
-        void refreshDEprefs() override {}
-    };
 
-    static QList<std::function<QWidget*()>> openers(Host& host)
+    static QList<std::function<QWidget*()>> openers(QuietPreferencesHost& host)
     {
         return {[&host]() -> QWidget* {
                     wPreferences* w = wPreferences::instance(host);
@@ -309,7 +301,7 @@ private slots:
     void ctrlWClosesEachWindowWithABar()
     {
         Application app;
-        Host host;
+        QuietPreferencesHost host;
         for (const auto& open : openers(host)) {
             QPointer<QWidget> w = open();
             QVERIFY(activate(w));
@@ -329,7 +321,7 @@ private slots:
 
     void ctrlQQuitsFromEachWindowWithABar()
     {
-        Host host;
+        QuietPreferencesHost host;
         for (const auto& open : openers(host)) {
             Application app;
             QPointer<QWidget> w = open();

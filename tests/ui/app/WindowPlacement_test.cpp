@@ -92,15 +92,6 @@ QStringList clippedCaptions(QWidget* window)
     return clipped;
 }
 
-class Host final : public PreferencesHost
-{
-public:
-    bool versionCheckingDisabled() const override { return true; }
-    void setVersionCheckingDisabled(bool) override {}
-    void checkVersion() override {}
-    void refreshDEprefs() override {}
-};
-
 } // namespace
 
 class WindowPlacementTest : public QObject
@@ -173,7 +164,7 @@ private slots:
             }
         }
 
-        Host host;
+        QuietPreferencesHost host;
         wPreferences* prefs = wPreferences::instance(host);
         prefs->display();
         check(prefs, problems);
