@@ -16,6 +16,7 @@
 #include "session/cSuperSessionDoc.h"
 #include "ui/foundation/FoundationDialogs.h"
 #include "ui/foundation/QtUserMessages.h"
+#include "ui/foundation/WindowPlacement.h"
 #include "ui/shell/ShellArt.h"
 #include "ui/shell/ShellPlatform.h"
 #include "ui/shell/wAboutbox.h"
@@ -164,6 +165,8 @@ Application::Application()
     };
     MenuBarCurve::setApplicationHandler(this);
     qApp->installEventFilter(this);
+    // Every window opens wholly on the screen that shows its parent.
+    keepWindowsOnScreen();
 }
 
 Application::~Application()

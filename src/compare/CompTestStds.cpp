@@ -95,11 +95,11 @@ void cCompTest_Stds::Event_setupReferenceMenu(cCompMenu& menu)
 
     menu.removeAllRows();
     if (inSetup) {
-        menu.addRow(selectedInSetupLabel());
+        menu.addHeading(selectedInSetupLabel());
         menu.addRow(inSetup->name, inSetup);
         menu.addSeparator();
     }
-    menu.addRow(additionalLabel());
+    menu.addHeading(additionalLabel());
     for (const std::shared_ptr<cCompToolDatum>& standard : standards)
         if (standard && standard != inSetup)
             menu.addRow(standard->name, standard);

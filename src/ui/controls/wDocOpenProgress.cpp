@@ -18,7 +18,8 @@ wDocOpenProgress::wDocOpenProgress(QWidget* parent)
 
     textHeading_ = new QLabel(QStringLiteral("Opening document..."), this);
     textHeading_->setObjectName(QStringLiteral("textHeading"));
-    textHeading_->setGeometry(14, 14, 155, 20);
+    // As wide as the window allows: the headings name what is read or printed.
+    textHeading_->setGeometry(14, 14, 273, 20);
 
     progressBar_ = new QProgressBar(this);
     progressBar_->setObjectName(QStringLiteral("ProgressBar1"));

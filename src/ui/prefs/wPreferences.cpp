@@ -211,6 +211,10 @@ wPreferences::wPreferences(PreferencesHost& host) : QWidget(nullptr, Qt::Window)
     setTabOrder(m_precision, m_preparer);
     setTabOrder(m_preparer, m_close);
 
+    // Below its bar, like every window of the program: Close and Quit by
+    // their keys.
+    MenuBarCurve::installAbove(this);
+
     m_writeTimer = new QTimer(this);
     m_writeTimer->setSingleShot(true);
     m_writeTimer->setInterval(kWriteDelayMs);
@@ -353,6 +357,14 @@ bool wPreferences::closeWindow()
 void wPreferences::fileClose()
 {
     close();
+}
+
+bool wPreferences::menuAction(const QString& item, QAction*)
+{
+    if (item != u"FileClose")
+        return false;
+    fileClose();
+    return true;
 }
 
 void wPreferences::keyPressEvent(QKeyEvent* event)

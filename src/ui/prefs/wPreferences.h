@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ui/shell/MenuBarCurve.h"
+
 #include <QDateTime>
 #include <QPointer>
 #include <QWidget>
@@ -33,7 +35,7 @@ public:
 // typing stops (never more than a few times a second) and always by Close.
 // Values out of their range, or text that is not a number, are refused with
 // the reason under the fields, and the store keeps its last good value.
-class wPreferences final : public QWidget
+class wPreferences final : public QWidget, public iMenuHandler
 {
     Q_OBJECT
 public:
@@ -70,6 +72,8 @@ public:
     bool closeWindow();
     // File > Close: closes without the write and the refresh.
     void fileClose();
+
+    bool menuAction(const QString& item, QAction* action) override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -126,7 +126,9 @@ bool make(Kind kind, const RunReportSource& source, Output output, const QString
         source.refreshAllTests();
 
     QString error;
-    const std::optional<QString> templateText = ReportResources::text(templateName(kind), &error);
+    const std::shared_ptr<cSuperSessionDoc> session = source.run->superDoc();
+    const std::optional<QString> templateText =
+        ReportResources::text(templateName(kind, session ? session->curveCalcMethod() : 1), &error);
     if (!templateText) {
         progressWindow()->close();
         UserMessages::show(error, UserMessages::Kind::Stop);
@@ -151,7 +153,6 @@ bool make(Kind kind, const RunReportSource& source, Output output, const QString
     RunReportContext context(source.run, g7Test, *graphs, folder);
     ReportFields fields(context);
     ReportRenderer renderer([&fields](const QString& command) { return fields.processReportFields(command); });
-    const std::shared_ptr<cSuperSessionDoc> session = source.run->superDoc();
     if (session && session->printerSetupRef)
         renderer.setPageSettings(*session->printerSetupRef);
 
@@ -194,10 +195,13 @@ QTemporaryDir& previewFolder()
 
 } // namespace
 
-QString templateName(Kind kind)
+QString templateName(Kind kind, int curveCalcMethod)
 {
-    return QString::fromUtf16(kind == Kind::PrintingGuide ? ReportResources::kPrintingGuide
-                                                          : ReportResources::kRunReport);
+    if (kind == Kind::PrintingGuide)
+        return QString::fromUtf16(ReportResources::kPrintingGuide);
+    // A TVI calibration has no G7 figures to report: its report shows its
+    // tone value increase and solids instead.
+    return QString::fromUtf16(curveCalcMethod == 2 ? ReportResources::kRunReportTVI : ReportResources::kRunReport);
 }
 
 QString heading(Kind kind)

@@ -13,8 +13,11 @@
 #include <functional>
 #include <memory>
 
+class CanvasReportGraphs;
 class ChartTabBinding;
 class ReportPictureFolder;
+class RunReportGraphs;
+class iReportGraphs;
 class CustomTabPanelTabs;
 class EdgeLayout;
 class QCheckBox;
@@ -379,6 +382,7 @@ public:
     // What the report operations are given: the run, the analyze tool's tests
     // and the window.
     RunReportSource reportSource();
+    iReportGraphs& reportGraphs();
     // Run name
     void setName(const QString& name) override;
     // Tabs
@@ -495,6 +499,10 @@ private:
     // Pictures answered by processReportFields outside a printed report: they
     // stay while the pane lives, so the URLs it hands out keep working.
     std::unique_ptr<ReportPictureFolder> m_reportPictures;
+    // The report graphs: the pane's canvases, and the run's own drawing for
+    // a canvas that is gone.
+    std::unique_ptr<RunReportGraphs> m_reportFallback;
+    std::unique_ptr<CanvasReportGraphs> m_reportGraphs;
     bool m_opened = false;
     bool m_showSecretSauce = false;
     bool m_redrawPending = false;

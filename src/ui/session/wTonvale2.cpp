@@ -14,6 +14,7 @@
 #include "ui/session/ccSetup.h"
 #include "ui/shell/ShellArt.h"
 #include "ui/shell/ShellPlatform.h"
+#include "ui/compare/ccCurveCompTool.h"
 #include "ui/verify/ccPostQual.h"
 #include "ui/verify/ccVPRmodule.h"
 
@@ -585,6 +586,11 @@ void wTonvale2::finishRename(int row)
 void wTonvale2::updateDEprefs()
 {
     ++m_deltaEUpdates;
+    // The sample panes' a*b* graphs size their aims' circles by them too.
+    if (m_preQual)
+        m_preQual->refreshDEprefs();
+    if (m_postQual)
+        m_postQual->ccCurveCompTool1()->refreshCurves();
     const auto s = session();
     if (!s)
         return;

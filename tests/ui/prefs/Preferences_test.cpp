@@ -6,6 +6,7 @@
 #include "foundation/REALEasyPrefs.h"
 #include "support/TestMain.h"
 #include "ui/prefs/wPreferences.h"
+#include "ui/shell/MenuBarCurve.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -85,7 +86,8 @@ private slots:
         FakeHost host;
         wPreferences* w = wPreferences::instance(host);
         w->display();
-        QCOMPARE(w->size(), QSize(585, 300));
+        // The 585 x 300 window below its menu bar.
+        QCOMPARE(w->size(), QSize(585, 300 + MenuBarCurve::contentTop(w)));
         QCOMPARE(w->fieldWarning()->text(), QStringLiteral("2.5"));
         QCOMPARE(w->fieldCritical()->text(), QStringLiteral("5"));
         QCOMPARE(w->fieldGrayThreshold()->text(), QStringLiteral("50"));

@@ -19,7 +19,9 @@
 #include "ui/reports/ReportPictureFolder.h"
 #include "ui/reports/ReportRenderer.h"
 #include "ui/reports/RunReportContext.h"
+#include "ui/reports/RunReportGraphs.h"
 #include "ui/reports/RunReports.h"
+#include "reports/ReportFields.h"
 #include "ui/reports/iReportGraphs.h"
 
 #include <QDir>
@@ -396,6 +398,50 @@ private slots:
         QCOMPARE(mode, 2);
     }
 
+    // The a*b* plane and the TVI of a report hold the run's curves, not
+    // only their axes: pixels of the ramps' and the curves' pure colours.
+    void theIsoAndTviGraphCommandsDrawTheRunsCurves()
+    {
+        const auto run = sampleRun();
+        QVERIFY(run && run->agListAvailable);
+        RunReportGraphs graphs(run, {});
+        ReportPictureFolder folder;
+        RunReportContext context(run, {}, graphs, folder);
+        ReportFields fields(context);
+        // Pixels within a small distance of a colour (the pictures are JPEG).
+        const auto count = [](const QImage& picture, QColor colour) {
+            int n = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x) {
+                    const QColor c = picture.pixelColor(x, y);
+                    if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                            std::abs(c.blue() - colour.blue()) < 60)
+                        ++n;
+                }
+            return n;
+        };
+        struct Case
+        {
+            const char* command;
+            QColor curve;
+        };
+        const Case cases[] = {
+            {"crv:ISOGraph(200,200)", QColor(255, 0, 0)},   // the red ramp
+            {"crv:ISOGraph(200,200)", QColor(0, 0, 255)},   // the blue ramp
+            {"crv:TVIGraph(300,200)", QColor(0, 0, 0)},     // black's TVI
+            {"crv:TVIGraph(300,200)", QColor(255, 0, 255)}, // magenta's TVI
+        };
+        for (const Case& c : cases) {
+            const QString url = fields.processReportFields(QString::fromLatin1(c.command));
+            const QImage picture(QUrl(url).toLocalFile());
+            QVERIFY2(!picture.isNull(), qPrintable(url));
+            QCOMPARE(picture.width(), QString::fromLatin1(c.command).contains(u"TVI") ? 1200 : 800);
+            // A line two print pixels wide over a good part of the plot.
+            QVERIFY2(count(picture, c.curve) > 200, c.command);
+        }
+        QVERIFY(context.problems().isEmpty());
+    }
+
     void resourcePicturesKeepTheirTransparency()
     {
         FlatGraphs graphs;
@@ -415,7 +461,7 @@ private slots:
 
     void aPreviewOpensThePdfInTheViewer()
     {
-        const auto run = sampleRun(2); // a TVI session: no G7 figures, "n/a"
+        const auto run = sampleRun(2); // a TVI session: its own report, without G7 figures
         QVERIFY(run);
         RecordingViewer viewer;
         ReportViewer* previous = ReportViewer::install(&viewer);
@@ -423,7 +469,10 @@ private slots:
         ReportViewer::install(previous);
         QCOMPARE(viewer.opened, QStringList{path});
         QCOMPARE(pdfPages(path), 1);
-        QVERIFY(pdfText(path).contains(u"n/a"));
+        const QString text = pdfText(path);
+        QVERIFY2(text.contains(u"Tone value increase of the measured print"), qPrintable(text));
+        QVERIFY(!text.contains(u"G7 conformance"));
+        QVERIFY(!RunReports::lastHtml().contains(u"unknown command"));
     }
 };
 
