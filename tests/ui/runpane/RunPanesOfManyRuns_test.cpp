@@ -179,6 +179,7 @@ private slots:
 
         // Closed: the memory goes back once everything is gone.
         const int released = FreedMemory::releases();
+        session->setDirty(false);
         window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QTRY_VERIFY(!window);
