@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Operations of the session that own a whole sequence: opening a measurement
 // file, recalculating chains of runs, and keeping long notes.
+#include "CurveValues.h"
 #include "SessionFakes.h"
 
 #include "color/Curve.h"
@@ -40,18 +41,10 @@ std::vector<double> outputValues(const cSessionDocCurve& run)
 std::vector<double> allCurves(const cSuperSessionDoc::RunList& runs)
 {
     std::vector<double> values;
-    for (const auto& run : runs)
-        for (const auto& curve : {run->CgrayCurve, run->MgrayCurve, run->YgrayCurve, run->KgrayCurve,
-                                  run->CgrayCurvePts, run->MgrayCurvePts, run->YgrayCurvePts,
-                                  run->KgrayCurvePts}) {
-            EXPECT_TRUE(curve);
-            if (!curve)
-                continue;
-            for (int i = 0; i <= curve->controlCurve2DpointNum0(); ++i) {
-                values.push_back(curve->controlCurveArray2D(0, i));
-                values.push_back(curve->controlCurveArray2D(1, i));
-            }
-        }
+    for (const auto& run : runs) {
+        const std::vector<double> curves = curveValues(*run);
+        values.insert(values.end(), curves.begin(), curves.end());
+    }
     return values;
 }
 
