@@ -6,7 +6,8 @@
 // adds; ticking a sheet of the first run out or in until the shown pane has
 // redrawn (every run after it changes); saving; a full recalculation; the
 // memory a closed 10-run session leaves behind; and opening a generated
-// 1,000-run session (in a child process, for its peak memory).
+// 1,000-run session of two sheets a run (five would pass the session
+// file's 256 MB cap), in a child process, for its peak memory.
 #include "Summary.h"
 
 #include "session/RunOptions.h"
@@ -89,8 +90,10 @@ bool writeSession(const QString& path, int runs, int sheets, bool regression)
             run->setOptions(o);
         }
         for (int s = 0; s < sheets; ++s)
-            if (!run->addMeasurementFile(sample(s % 3 + 1)))
+            if (!run->addMeasurementFile(sample(s % 3 + 1))) {
+                std::fprintf(stderr, "%s is not read\n", qPrintable(sample(s % 3 + 1)));
                 return false;
+            }
         run->calcAggregateCurve();
         if (previous)
             run->setSourceCurves(previous);
@@ -98,6 +101,8 @@ bool writeSession(const QString& path, int runs, int sheets, bool regression)
     }
     session->filespec = path;
     const bool saved = session->saveSessionDocument();
+    if (!saved)
+        std::fprintf(stderr, "%s is not saved\n", qPrintable(path));
     session->setDirty(false);
     session->close();
     return saved;
@@ -272,7 +277,7 @@ int main(int argc, char** argv)
         // Written without a window.
         SessionViews* installed = SessionViews::install(nullptr);
         const bool ok = writeSession(small, 10, 5, false) && writeSession(slice, 50, 5, false) &&
-                        writeSession(regression, 50, 5, true) && writeSession(big, 1000, 5, false);
+                        writeSession(regression, 50, 5, true) && writeSession(big, 1000, 2, false);
         SessionViews::install(installed);
         if (!ok) {
             std::fprintf(stderr, "the sessions could not be written\n");
