@@ -175,6 +175,7 @@ void cSessionDocRoot::updateP2Pversion()
 void cSessionDocRoot::clearCalculatedCurves()
 {
     finalDeviceCurves.clear();
+    m_solvedWith.reset();
     for (std::shared_ptr<cCurve>* curve :
          {&CgrayCurve, &MgrayCurve, &YgrayCurve, &KgrayCurve, &CgrayCurvePts, &MgrayCurvePts, &YgrayCurvePts,
           &KgrayCurvePts, &CgrayCurveDisplay, &MgrayCurveDisplay, &YgrayCurveDisplay, &KgrayCurveDisplay,

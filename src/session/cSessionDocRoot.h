@@ -114,6 +114,12 @@ public:
     // Why the last G7 or TVI solve made no curves ("" when it made them); the
     // run then keeps the device curves it had.
     QString lastCalculationError;
+    // How many G7 or TVI solves the run has made. A recalculation whose
+    // solve input (aggregate, aims, options, method, TVI aims) is what the
+    // last successful solve was given keeps that solve's device curves and
+    // only recomposes the final curves: a run based on another run reads
+    // nothing of its source before the final composition.
+    int solveCount() const { return m_solves; }
 
     // --- output curves ------------------------------------------------------------------
     std::vector<double> outputCurvePoints; // inputs on 0..255, in table order
@@ -240,7 +246,17 @@ protected:
     void calculationMadeCurves();
 
 private:
+    struct SolveInput;
+    SolveInput solveInput() const;
+    // True when the device curves came from a solve of exactly today's input.
+    bool solveInputUnchanged() const;
     bool setMatchesLayout(const QVcolorList& set, const QVcolorList& reference, int rows) const;
+    // Counts every renewal of the aggregate and the aims made from it.
+    std::uint64_t m_aggregateRevision = 0;
+    // What the last successful solve was given; null when there was none
+    // since the curves were dropped or a solve failed.
+    std::shared_ptr<const SolveInput> m_solvedWith;
+    int m_solves = 0;
     // Sets already reported as not matching the run's first set.
     std::vector<std::weak_ptr<QVcolorList>> m_refusedSets;
 };

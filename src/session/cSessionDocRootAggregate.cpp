@@ -91,6 +91,7 @@ void cSessionDocRoot::calcAggregateCurve()
         App::debugLog(QStringLiteral("\"%1\" is not recalculated while its session recalculates").arg(name));
         return;
     }
+    ++m_aggregateRevision;
     agListAvailable = false;
     if (measLists.empty()) {
         // The last set was removed: its curves must not outlive it.

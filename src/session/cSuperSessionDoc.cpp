@@ -4,6 +4,7 @@
 #include "color/Curve.h"
 #include "foundation/Log.h"
 #include "foundation/UserMessages.h"
+#include "session/FreedMemory.h"
 #include "session/SessionViews.h"
 #include "session/cSessionDocCurve.h"
 
@@ -35,6 +36,9 @@ cSuperSessionDoc::~cSuperSessionDoc()
     // between them must not keep each other alive.
     for (const auto& run : mySessRunDocs)
         run->mySourceCurveDoc.reset();
+    // The runs go with the list right after this: their memory goes back to
+    // the system once the window's share is gone too.
+    FreedMemory::releaseSoon();
 }
 
 void cSuperSessionDoc::setCurveCalcMethod(std::int32_t method)

@@ -99,6 +99,9 @@ public:
     bool containsRun(const cSessionDocRoot* run) const;
     // A full recalculation is running.
     bool isRecalculating() const { return m_recalculating; }
+    // The session file is being read: runs are added and shown one by one,
+    // and runListChanged follows once they are all in place.
+    bool isLoading() const { return m_loading; }
     // The file was read with measurement sets that could not be read.
     bool isDamaged() const { return m_damaged; }
 
@@ -215,6 +218,7 @@ private:
     std::shared_ptr<cCurve> mTvireferencecurve[4];
     std::shared_ptr<iSessionWindow> m_window;
     bool m_recalculating = false;
+    bool m_loading = false;
     int m_busy = 0;
     bool m_damaged = false;
     QString m_damagedFile;

@@ -373,7 +373,14 @@ bool cSuperSessionDoc::loadFromContainer(const SessionContainer& container)
     progressTo(20);
 
     // One run per index up to "runNum0", but never beyond the run folders
-    // the file holds.
+    // the file holds. The window lists and shows the runs once they are all
+    // read and linked (the runListChanged below).
+    struct Loading
+    {
+        bool& flag;
+        ~Loading() { flag = false; }
+    } loading{m_loading};
+    m_loading = true;
     runNum0 = std::min(runNum0, lastRunFolder(root));
     for (int i = 0; i <= runNum0; ++i) {
         const std::shared_ptr<cSessionDocCurve> run = newSession();
@@ -404,6 +411,7 @@ bool cSuperSessionDoc::loadFromContainer(const SessionContainer& container)
         }
     }
 
+    m_loading = false;
     emit runListChanged();
     if (m_window) {
         WindowBounds b = m_window->bounds();

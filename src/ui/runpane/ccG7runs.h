@@ -404,8 +404,11 @@ public:
     // How often the pane redrew its graphs from the run's notices.
     int redrawCount() const { return m_redraws; }
     // Redraws at once what the run's notices asked for (normally the next
-    // turn of the event loop does).
+    // turn of the event loop does, or, while the session window hides the
+    // pane, its showing).
     void flushPendingRedraw();
+    // The run changed while the window hid the pane: it redraws when shown.
+    bool isStale() const { return m_redrawPending && hiddenByWindow(); }
     // Adds measurement files as a drop on the list does: folders give their
     // own measurement files (not those of sub-folders, nor hidden ones).
     void addMeasurementFiles(const QStringList& paths);
@@ -417,6 +420,7 @@ signals:
     void filesLoaded(int added);
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -447,6 +451,8 @@ private:
     void openControls();
     void connectRun();
     void scheduleRedraw(bool sets);
+    // Hidden by the session window (another run or pane is shown there).
+    bool hiddenByWindow() const;
     void redrawFromRun(bool sets);
     static int keyCodeOf(const QKeyEvent* event);
 

@@ -3,6 +3,7 @@
 
 #include "foundation/REALEasyPrefs.h"
 #include "foundation/UserMessages.h"
+#include "session/FreedMemory.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 #include "ui/controls/EdgeLayout.h"
@@ -147,6 +148,8 @@ wTonvale2::~wTonvale2()
 {
     // The runs' panes go with the window; the runs keep only weak links.
     m_runPanes.clear();
+    // What the panes held goes back to the system once the widgets are gone.
+    FreedMemory::releaseSoon();
 }
 
 std::shared_ptr<iSessionWindow> wTonvale2::create(cSuperSessionDoc& session)
@@ -310,7 +313,7 @@ QWidget* wTonvale2::paneWidget(int n) const
         return m_preQual;
     case 3: {
         const auto run = currentSessDoc();
-        const auto pane = run ? runPane(run.get()) : nullptr;
+        const auto pane = run ? builtRunPane(run.get()) : nullptr;
         return pane ? pane->widget() : nullptr;
     }
     case 4:
@@ -322,12 +325,45 @@ QWidget* wTonvale2::paneWidget(int n) const
     }
 }
 
-std::shared_ptr<RunPaneView> wTonvale2::runPane(const cSessionDocCurve* run) const
+wTonvale2::RunEntry* wTonvale2::entryOf(const cSessionDocCurve* run)
+{
+    for (RunEntry& e : m_runPanes)
+        if (e.run.lock().get() == run)
+            return &e;
+    return nullptr;
+}
+
+std::shared_ptr<RunPaneView> wTonvale2::builtRunPane(const cSessionDocCurve* run) const
 {
     for (const RunEntry& e : m_runPanes)
         if (e.run.lock().get() == run)
             return e.pane;
     return nullptr;
+}
+
+std::shared_ptr<RunPaneView> wTonvale2::runPane(const cSessionDocCurve* run)
+{
+    RunEntry* entry = entryOf(run);
+    if (!entry)
+        return nullptr;
+    if (entry->pane)
+        return entry->pane;
+    const std::shared_ptr<cSessionDocCurve> shared = entry->run.lock();
+    std::shared_ptr<RunPaneView> pane;
+    if (runPaneMaker())
+        pane = runPaneMaker()(shared, m_content);
+    if (!pane)
+        pane = std::make_shared<RunPanePlaceholder>(shared, m_content);
+    ++m_runPanesMade;
+    // The widget belongs to the pane's shared holder, not to the content.
+    QWidget* w = pane->widget();
+    w->hide();
+    placePane(w);
+    pane->centerSeparators();
+    // Making the pane ran its controls' handlers: look the run up again.
+    if ((entry = entryOf(run)))
+        entry->pane = pane;
+    return pane;
 }
 
 void wTonvale2::placePane(QWidget* pane)
@@ -344,7 +380,8 @@ void wTonvale2::selectPane(int n)
     m_buttons[1]->setChecked(n == 2);
     m_buttons[2]->setChecked(n == 3);
     if (const auto run = currentSessDoc()) {
-        if (const auto pane = runPane(run.get())) {
+        // The run's pane is made when it is first shown.
+        if (const auto pane = n == 3 ? runPane(run.get()) : builtRunPane(run.get())) {
             pane->widget()->setVisible(n == 3);
             auto* previous = dynamic_cast<RunPaneView*>(m_currentPane);
             if (m_paneSync && previous && previous != pane.get())
@@ -409,20 +446,24 @@ int wTonvale2::runCount() const
 
 std::shared_ptr<iRunPane> wTonvale2::displayRun(const std::shared_ptr<cSessionDocCurve>& run)
 {
-    std::shared_ptr<RunPaneView> pane;
-    if (runPaneMaker())
-        pane = runPaneMaker()(run, m_content);
-    if (!pane)
-        pane = std::make_shared<RunPanePlaceholder>(run, m_content);
-    // The widget belongs to the pane's shared holder, not to the content.
-    QWidget* w = pane->widget();
-    w->hide();
-    placePane(w);
-    pane->centerSeparators();
-    m_runPanes.push_back({run, pane});
+    if (RunEntry* known = entryOf(run.get()))
+        return known->handle;
+    m_runPanes.push_back({run, std::make_shared<RunPaneSlot>(), nullptr});
+    // While the session file is read, runs are only listed here: the list
+    // is filled, and the last run selected and its pane made, once all are in.
+    if (const auto s = session(); s && s->isLoading()) {
+        m_selectLastAfterLoad = true;
+        return m_runPanes.back().handle;
+    }
     updateStageList();
     selectStageItem(run);
-    return pane;
+    RunEntry* entry = entryOf(run.get());
+    if (!entry)
+        return nullptr;
+    // A run shown at once holds its pane itself.
+    if (entry->pane)
+        entry->handle = entry->pane;
+    return entry->handle;
 }
 
 void wTonvale2::newRun()
@@ -448,7 +489,7 @@ void wTonvale2::removeRun()
         if (UserMessages::current().ask(q) != UserMessages::Answer::Yes)
             return;
         // The run's pane goes first: nothing may draw or take keys from it.
-        if (const auto pane = runPane(run.get())) {
+        if (const auto pane = builtRunPane(run.get())) {
             pane->widget()->hide();
             if (m_currentPane == pane.get())
                 m_currentPane = nullptr;
@@ -496,7 +537,10 @@ QString wTonvale2::indentSpaces(int n)
 void wTonvale2::updateStageList()
 {
     const auto s = session();
-    const int selected = m_list->selectionModel()->hasSelection() ? m_list->currentRow() : -1;
+    // A session being read lists its runs once they are all in.
+    if (s && s->isLoading())
+        return;
+    int selected = m_list->selectionModel()->hasSelection() ? m_list->currentRow() : -1;
     {
         const QSignalBlocker block(m_list);
         m_list->setRowCount(0);
@@ -519,6 +563,11 @@ void wTonvale2::updateStageList()
             }
         }
     }
+    if (m_selectLastAfterLoad) {
+        // As when the runs are shown one by one: the last one is selected.
+        m_selectLastAfterLoad = false;
+        selected = m_list->rowCount() - 1;
+    }
     if (selected >= 0 && selected < m_list->rowCount()) {
         const QSignalBlocker block(m_list);
         m_list->selectRow(selected);
@@ -530,7 +579,7 @@ void wTonvale2::updateStageList()
 void wTonvale2::runSelectionChanged()
 {
     if (const auto run = currentSessDoc())
-        if (const auto pane = runPane(run.get()))
+        if (const auto pane = builtRunPane(run.get()))
             pane->widget()->hide();
     const bool hasRow = m_list->selectionModel()->hasSelection();
     m_minus->setEnabled(hasRow && !m_busy);
@@ -539,6 +588,7 @@ void wTonvale2::runSelectionChanged()
     if (s && row >= 0 && static_cast<std::size_t>(row) < s->mySessRunDocs.size()) {
         const auto run = s->mySessRunDocs[static_cast<std::size_t>(row)];
         m_currentRun = run;
+        // Made the first time the run is shown.
         if (const auto pane = runPane(run.get()))
             pane->widget()->show();
     }
@@ -573,7 +623,7 @@ void wTonvale2::finishRename(int row)
     const QString name = item->text().trimmed();
     if (!name.isEmpty())
         run->name = name;
-    if (const auto pane = runPane(run.get()))
+    if (const auto pane = builtRunPane(run.get()))
         pane->setName(run->name);
     s->setDirty(true);
     {
