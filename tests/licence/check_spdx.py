@@ -16,7 +16,8 @@ import subprocess
 import sys
 
 WANTED = "SPDX-License-Identifier: GPL-3.0-or-later"
-SPDX = re.compile(r"SPDX-License-Identifier:\s*(\S+)")
+# Split so that this line is no SPDX line itself.
+SPDX = re.compile(r"SPDX-License-" r"Identifier:\s*(\S+)")
 SOURCE_ENDINGS = (".cpp", ".h", ".inc", ".py", ".sh", ".cmake")
 SOURCE_NAMES = ("CMakeLists.txt",)
 SCRIPT_FOLDERS = ("scripts/", ".ci/")
