@@ -40,7 +40,9 @@ protected:
                 GTEST_SKIP() << "mounting a tmpfs needs root";
             m_folder = m_tmpfs->path();
         } else {
-            m_folder = scratch.path();
+            // Beside the measurement files the fixture prints.
+            m_folder = scratch.filePath(QStringLiteral("saved"));
+            ASSERT_TRUE(QDir().mkpath(m_folder));
         }
     }
     void fill()
