@@ -9,11 +9,11 @@
 #include "color/QVcolor.h"
 #include "color/nColor.h"
 #include "foundation/NumberText.h"
+#include "foundation/SafeFileWriter.h"
 #include "foundation/StringWorks.h"
 #include "measurement/MeasurementText.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -298,9 +298,8 @@ bool QVcolorList::saveToDisk(const QString& path, bool includeSource, const QStr
     if (!text)
         return fail(why);
     const QString fileName = QFileInfo(path).fileName();
-    QSaveFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(*text) != text->size() ||
-        !file.commit())
+    SafeFileWriter file(path);
+    if (path.isEmpty() || !file.open() || !file.write(*text) || !file.commit())
         return fail(QStringLiteral("Error: the measurement file \"%1\" could not be written: %2")
                         .arg(fileName, path.isEmpty() ? QStringLiteral("no file name") : file.errorString()));
     name = fileName;

@@ -30,6 +30,12 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementSet(std::shared_ptr<
 {
     if (!candidate)
         return nullptr;
+    // The session file keeps no more; a set added beyond would be lost when
+    // the file is opened again.
+    if (!setsFit()) {
+        UserMessages::show(tooManySetsMessage(), UserMessages::Kind::Stop);
+        return nullptr;
+    }
     bool isP2P = candidate->setupP2P();
     if (!isP2P) {
         // A combined calibration-and-profiling data set: take its P2P part.

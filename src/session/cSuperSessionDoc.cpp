@@ -148,11 +148,38 @@ std::shared_ptr<QVcolorList> cSuperSessionDoc::addMeasurementFile(const QString&
     return set;
 }
 
+std::shared_ptr<QVcolorList> cSuperSessionDoc::addMeasurementSet(std::shared_ptr<QVcolorList> set)
+{
+    if (mySessRunDocs.empty())
+        newSession()->display();
+    const std::shared_ptr<cSessionDocCurve> run = mySessRunDocs.front();
+    set = run->addMeasurementSet(std::move(set));
+    if (!set)
+        return nullptr;
+    run->selectOutputCurveSet(run->options().outputCurveSet);
+    run->calcAggregateCurve();
+    return set;
+}
+
 std::shared_ptr<cSuperSessionDoc> cSuperSessionDoc::openMeasurementFile(const QString& path, bool* added)
 {
     std::shared_ptr<cSuperSessionDoc> session = create();
     session->display(); // makes and shows the first run
     const bool ok = session->addMeasurementFile(path) != nullptr;
+    if (added)
+        *added = ok;
+    return session;
+}
+
+std::shared_ptr<cSuperSessionDoc> cSuperSessionDoc::openReadMeasurementFile(std::shared_ptr<QVcolorList> set,
+                                                                            const QString& readError, bool* added)
+{
+    std::shared_ptr<cSuperSessionDoc> session = create();
+    session->display();
+    // A file that could not be read is told as the run tells it.
+    if (!set)
+        UserMessages::show(readError, UserMessages::Kind::Stop);
+    const bool ok = set && session->addMeasurementSet(std::move(set)) != nullptr;
     if (added)
         *added = ok;
     return session;

@@ -9,17 +9,18 @@
 // records the note it saved in a side file, so the test knows which saves
 // were complete when the kill came. A fork of the test, holding the session
 // the test opened, rather than a new program per round keeps the hundred
-// rounds quick under the sanitizers.
+// rounds quick under the sanitizers. What a kill leaves beside the file
+// carries the killed process's id, so the next start removes it.
 #include "support/RecordingUserMessages.h"
 #include "support/TestPaths.h"
 
+#include "foundation/SafeFileWriter.h"
 #include "foundation/cDocument.h"
 #include "session/cSuperSessionDoc.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -60,8 +61,7 @@ QString readText(const QString& path)
         session.setDirty(true);
         if (!session.saveSessionDocument())
             ::_exit(3);
-        QSaveFile out(record);
-        if (!out.open(QIODevice::WriteOnly) || out.write(session.noteAdditionals.toUtf8()) < 0 || !out.commit())
+        if (!SafeFileWriter::writeFile(record, session.noteAdditionals.toUtf8()))
             ::_exit(4);
     }
 }
@@ -142,7 +142,14 @@ TEST(SessionSaveKilled, atRandomMomentsLeavesAWholeRecentSaveAndNothingInTheTemp
     EXPECT_GE(roundsWithASave, 5) << "some kills should come after a complete save, " << saveTime.count()
                                   << " microseconds a save";
 
-    // One more start of the program.
+    // One more start of the program: what the killed saves left beside the
+    // file goes, and nothing else.
     cDocument::removeAbandonedSaveFolders(temp);
     EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    const QStringList beside = QDir(work.path()).entryList(QDir::Files | QDir::Hidden);
+    const qsizetype leftovers = beside.size() - 2;
+    SafeFileWriter::removeAbandonedFiles({work.path()});
+    EXPECT_EQ(QDir(work.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("Job.sess2"), QStringLiteral("last complete save")}))
+        << leftovers << " files were left beside the session by the kills";
 }

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 
 wDocOpenProgress::wDocOpenProgress(QWidget* parent)
@@ -70,8 +71,22 @@ void wDocOpenProgress::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
+QPushButton* wDocOpenProgress::addCancelButton()
+{
+    if (!cancelButton_) {
+        cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
+        cancelButton_->setObjectName(QStringLiteral("cancelButton"));
+        cancelButton_->setGeometry(192, 10, 80, 26);
+        cancelButton_->show();
+    }
+    return cancelButton_;
+}
+
 void wDocOpenProgress::keyPressEvent(QKeyEvent* event)
 {
-    // Escape would close it; only its caller does that.
+    // Escape would close it; only its caller does that. With a Cancel
+    // button, Escape is that button.
+    if (cancelButton_ && event->key() == Qt::Key_Escape)
+        cancelButton_->click();
     event->accept();
 }

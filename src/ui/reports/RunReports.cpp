@@ -6,6 +6,7 @@
 #include "compare/CompareTestSet.h"
 #include "compare/ComparisonTest.h"
 #include "foundation/Log.h"
+#include "foundation/SafeFileWriter.h"
 #include "foundation/StringWorks.h"
 #include "foundation/UserMessages.h"
 #include "reports/ReportFields.h"
@@ -189,7 +190,7 @@ bool make(Kind kind, const RunReportSource& source, Output output, const QString
 
 QTemporaryDir& previewFolder()
 {
-    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/tonvale2-previews-XXXXXX"));
+    static QTemporaryDir dir(SafeFileWriter::tempFolderTemplate(QStringLiteral("previews")));
     return dir;
 }
 

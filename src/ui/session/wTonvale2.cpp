@@ -34,6 +34,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolTip>
 
 namespace {
 
@@ -608,8 +609,17 @@ void wTonvale2::beginRename()
     }
     m_editingRow = row;
     m_list->editItem(item);
-    if (auto* editor = m_list->findChild<QLineEdit*>())
+    if (auto* editor = m_list->findChild<QLineEdit*>()) {
+        // No longer than the session file keeps; text typed or pasted past
+        // the limit is refused where it is entered, with a word on why.
+        editor->setMaxLength(int(cSessionDocRoot::maxNameLength));
+        connect(editor, &QLineEdit::inputRejected, editor, [editor] {
+            if (editor->text().size() >= editor->maxLength())
+                QToolTip::showText(editor->mapToGlobal(QPoint(0, editor->height())),
+                                   cSessionDocRoot::nameTooLongMessage(), editor);
+        });
         editor->selectAll();
+    }
 }
 
 void wTonvale2::finishRename(int row)
@@ -619,9 +629,12 @@ void wTonvale2::finishRename(int row)
     if (!s || !item || static_cast<std::size_t>(row) >= s->mySessRunDocs.size())
         return;
     const auto run = s->mySessRunDocs[static_cast<std::size_t>(row)];
-    // A name made of blanks alone keeps the old name.
+    // A name made of blanks alone keeps the old name, and so does one longer
+    // than the session file keeps.
     const QString name = item->text().trimmed();
-    if (!name.isEmpty())
+    if (name.size() > cSessionDocRoot::maxNameLength)
+        UserMessages::show(cSessionDocRoot::nameTooLongMessage(), UserMessages::Kind::Stop);
+    else if (!name.isEmpty())
         run->name = name;
     if (const auto pane = builtRunPane(run.get()))
         pane->setName(run->name);
@@ -795,8 +808,17 @@ void wTonvale2::dropFiles(const QStringList& paths)
         return;
     if (m_currentPaneID != 3)
         selectPane(3);
-    for (const QString& file : SessionDrops::measurementFiles(paths))
-        run->addMeasurementFile(file);
+    // A full run takes no more sets: said once for all the files left.
+    const QStringList files = SessionDrops::measurementFiles(paths);
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (!run->setsFit()) {
+            UserMessages::show(QStringLiteral("%1 files were not added. ").arg(files.size() - i) +
+                                   cSessionDocRoot::tooManySetsMessage(),
+                               UserMessages::Kind::Stop);
+            break;
+        }
+        run->addMeasurementFile(files[i]);
+    }
 }
 
 // --- window --------------------------------------------------------------------------------

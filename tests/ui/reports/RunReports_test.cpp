@@ -11,6 +11,7 @@
 #include "compare/ColorStandardsRegistry.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
+#include "support/FullDisk.h"
 #include "support/RecordingUserMessages.h"
 #include "support/TestMain.h"
 #include "ui/controls/wDocOpenProgress.h"
@@ -35,6 +36,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -360,6 +362,51 @@ private slots:
             QVERIFY2(page.contains(QRegularExpression(QStringLiteral("Entry\\s+C\\s+M\\s+Y\\s+K"))), qPrintable(page));
         }
         QVERIFY2(tablePages >= 2, qPrintable(QString::number(tablePages)));
+    }
+
+    // A report saved as PDF onto a full disk: the earlier report stays, no
+    // debris, and the message names the file and the system's reason. Through
+    // the write seam, and on a full tmpfs where the test may mount one.
+    void aPdfOnAFullDiskKeepsTheEarlierOneAndSaysWhy()
+    {
+        const auto run = sampleRun();
+        QVERIFY(run);
+        for (const bool tmpfs : {false, true}) {
+            std::optional<FullTmpfs> disk;
+            QTemporaryDir local;
+            QString folder = local.path();
+            if (tmpfs) {
+                disk.emplace();
+                if (!disk->ok())
+                    break; // mounting needs root
+                folder = disk->path();
+            }
+            const QString path = folder + QStringLiteral("/report.pdf");
+            {
+                QFile earlier(path);
+                QVERIFY(earlier.open(QIODevice::WriteOnly));
+                earlier.write("%PDF an earlier report");
+            }
+            messages.clear();
+            std::optional<ScopedFullDisk> seam;
+            if (tmpfs) {
+                QVERIFY(disk->fill());
+            } else {
+                seam.emplace(2000);
+            }
+            QVERIFY(!RunReports::writePdf(RunReports::Kind::RunReport, RunReportSource{run, {}, {}, nullptr, nullptr},
+                                          path));
+            QCOMPARE(messages.messageTexts(),
+                     QStringList{QStringLiteral("The report could not be written to \"%1\": No space left on device")
+                                     .arg(path)});
+            QFile kept(path);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), QByteArray("%PDF an earlier report"));
+            QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            left.removeAll(QStringLiteral(".filler"));
+            QCOMPARE(left, QStringList{QStringLiteral("report.pdf")});
+            QVERIFY(!RunReports::printProgressDialog());
+        }
     }
 
     void theChannelPictureIsComposedAtItsFixedPlaces()

@@ -275,6 +275,28 @@ private slots:
         QVERIFY(texts.front().startsWith(u"0 of 2"));
     }
 
+    // A run holds as many sets as its session file keeps: a folder dropped
+    // on a run that is nearly full adds what fits and says, once, why the
+    // rest was not added.
+    void aDropBeyondWhatTheFileKeepsAddsWhatFitsAndSaysWhy()
+    {
+        QTemporaryDir dir;
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            QVERIFY(QFile::copy(sample(1), dir.filePath(QString::fromLatin1(name))));
+        ccG7runs& pane = openWith({1});
+        const auto run = m_session->mySessRunDocs.front();
+        while (run->measLists.size() < std::size_t(cSessionDocRoot::maxSets - 1))
+            run->measLists.push_back(run->measLists.front());
+        QSignalSpy loaded(&pane, &ccG7runs::filesLoaded);
+        dropOn(*pane.listMeasurements(), {dir.path()});
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 20000);
+        QCOMPARE(loaded.front().front().toInt(), 1);
+        QCOMPARE(run->measLists.size(), std::size_t(cSessionDocRoot::maxSets));
+        QCOMPARE(m_messages.messageTexts(),
+                 QStringList{QStringLiteral("1 of 3 measurement files were added.\n\n2 files were not added. ") +
+                             cSessionDocRoot::tooManySetsMessage()});
+    }
+
     void excludingASetRecalculatesTheRunOnce()
     {
         ccG7runs& pane = openWith({1, 2, 3});

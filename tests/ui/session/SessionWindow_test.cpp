@@ -27,6 +27,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -188,6 +189,44 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(runs[1]->name, QStringLiteral("Press B"), 2000);
         QCOMPARE(rowTexts(w).value(1), QStringLiteral("  Press B"));
         QVERIFY(m_session->dirty());
+    }
+
+    // Names and sets enter a run only as far as its session file keeps them.
+    void theRenameEditorAndDropsKeepToWhatTheFileHolds()
+    {
+        wTonvale2& w = openNew();
+        w.show();
+        const auto run = m_session->mySessRunDocs.front();
+        w.listBoxRuns()->selectRow(0);
+        w.beginRename();
+        auto* editor = w.listBoxRuns()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QCOMPARE(editor->maxLength(), int(cSessionDocRoot::maxNameLength));
+        // Pasted past the limit: cut there, and the editor says why.
+        editor->selectAll();
+        editor->insert(QString(cSessionDocRoot::maxNameLength + 5, u'n'));
+        QCOMPARE(editor->text().size(), cSessionDocRoot::maxNameLength);
+        QCOMPARE(QToolTip::text(), cSessionDocRoot::nameTooLongMessage());
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(run->name.size(), cSessionDocRoot::maxNameLength, 2000);
+        QVERIFY(m_messages.messageTexts().isEmpty());
+
+        // Dropped on the window: what fits, then one message for the rest.
+        const QString sample = TestPaths::referenceData(QStringLiteral("../samples/P2P25_highTVI_warmgray.txt"));
+        QVERIFY(run->addMeasurementFile(sample));
+        while (run->measLists.size() < std::size_t(cSessionDocRoot::maxSets - 1))
+            run->measLists.push_back(run->measLists.front());
+        QTemporaryDir dir;
+        QStringList files;
+        for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+            files.append(dir.filePath(QString::fromLatin1(name)));
+            QVERIFY(QFile::copy(sample, files.back()));
+        }
+        m_messages.clear();
+        w.dropFiles(files);
+        QCOMPARE(run->measLists.size(), std::size_t(cSessionDocRoot::maxSets));
+        QCOMPARE(m_messages.messageTexts(),
+                 QStringList{QStringLiteral("2 files were not added. ") + cSessionDocRoot::tooManySetsMessage()});
     }
 
     void removingARunAsksAndRebasesDependants()

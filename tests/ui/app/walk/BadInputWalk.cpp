@@ -238,7 +238,10 @@ private slots:
         // Save As a new file there.
         Seams::current().answerSave(QDir(locked).filePath(QStringLiteral("new.sess2")));
         WALK_OK(Walk::chooseMenu(mainWindow(), QStringLiteral("FileSaveAs")));
-        expectSaid({kSaveFailed}, {QStringLiteral("save dialog offering kept.sess2")});
+        // The message names the file, its folder and the system's reason.
+        const QString denied = QStringLiteral(" (in %1): Permission denied").arg(QDir::toNativeSeparators(locked));
+        expectSaid({kSaveFailed + QStringLiteral("\nCannot write \"new.sess2\"") + denied},
+                   {QStringLiteral("save dialog offering kept.sess2")});
         QVERIFY(!QFile::exists(QDir(locked).filePath(QStringLiteral("new.sess2"))));
         QCOMPARE(mainWindow()->windowTitle(), QStringLiteral("Tonvale2 Session: kept"));
         expectNothingLost();
@@ -250,7 +253,8 @@ private slots:
         expectSaid({});
         m_description = Automation::describeSession(*mainWindow()->session());
         WALK_OK(Walk::chooseMenu(mainWindow(), QStringLiteral("FileSave")));
-        expectSaid({QStringLiteral("Error: 5 creating temporary file"), kSaveFailed});
+        expectSaid({QStringLiteral("Error: 5 creating temporary file\nCannot write \"kept.sess2\"") + denied,
+                    kSaveFailed});
         QVERIFY(mainWindow()->session()->dirty());
         QCOMPARE(mainWindow()->windowTitle(), QStringLiteral("Tonvale2 Session: kept *"));
         QVERIFY(mainWindow()->isWindowModified());
