@@ -111,6 +111,6 @@ class QuietPreferencesHost final : public PreferencesHost
 public:
     bool versionCheckingDisabled() const override { return true; }
     void setVersionCheckingDisabled(bool) override {}
-    void checkVersion() override {}
+    void checkVersion(std::function<void()>) override {}
     void refreshDEprefs() override {}
 };
