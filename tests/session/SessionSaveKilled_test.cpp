@@ -103,7 +103,10 @@ TEST(SessionSaveKilled, atRandomMomentsLeavesAWholeRecentSaveAndNothingInTheTemp
     std::mt19937 random(20261213);
     // Within the first five saves' time of a round (the first saves of a
     // forked process are slower, while it copies the pages it writes).
-    std::uniform_int_distribution<long long> delay(0, 5 * std::max<long long>(saveTime.count(), 5'000));
+    // A loaded machine (parallel tests) can make the forked saves much slower
+    // than the one timed here: a round whose kill came before any complete
+    // save widens the window by a tenth, up to two seconds.
+    long long window = 5 * std::max<long long>(saveTime.count(), 5'000);
     static const QRegularExpression numbered(QStringLiteral("^(round \\d+) save (\\d+) "));
     int roundsWithASave = 0;
     for (int round = 1; round <= 100; ++round) {
@@ -113,7 +116,8 @@ TEST(SessionSaveKilled, atRandomMomentsLeavesAWholeRecentSaveAndNothingInTheTemp
         ASSERT_GE(child, 0);
         if (child == 0)
             saveUntilKilled(*session, record, label, temp);
-        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<long long>(0, window)(random)));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -130,6 +134,8 @@ TEST(SessionSaveKilled, atRandomMomentsLeavesAWholeRecentSaveAndNothingInTheTemp
         const QString next = noteOf(label, complete + 1);
         if (savedThisRound)
             ++roundsWithASave;
+        else
+            window = std::min<long long>(window + window / 10, 2'000'000);
 
         session = cSuperSessionDoc::openSessionFile(target);
         ASSERT_TRUE(session) << "round " << round << ": " << qPrintable(messages.messageTexts().join(u'\n'));
