@@ -5,9 +5,13 @@
 #include "color/ColorDefRecord.h"
 #include "foundation/HeldUserMessages.h"
 #include "foundation/UserMessages.h"
+#include "measurement/ChartRecognition.h"
 #include "measurement/QVcolorList.h"
 #include "measurement/SinglaneExtraction.h"
 #include "session/SessionViews.h"
+#include "session/cSuperSessionDoc.h"
+
+#include <QDate>
 
 #include <QFileInfo>
 
@@ -43,6 +47,12 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementSet(std::shared_ptr<
 {
     if (!candidate)
         return nullptr;
+    // The session file keeps no more; a set added beyond would be lost when
+    // the file is opened again.
+    if (!setsFit()) {
+        UserMessages::show(tooManySetsMessage(), UserMessages::Kind::Stop);
+        return nullptr;
+    }
     bool isP2P = candidate->setupP2P();
     if (!isP2P) {
         // A combined calibration-and-profiling data set: take its P2P part.
@@ -57,8 +67,14 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementSet(std::shared_ptr<
         }
     }
     if (!isP2P && !allowNonP2Ptarget) {
-        UserMessages::show(notP2PMessage(), UserMessages::Kind::Stop);
-        if (!candidate->myCDR || candidate->myCDR->sourceSpace.isEmpty())
+        // Say what the file is when it is another chart of a known kind, and
+        // where it can be used instead.
+        QString message = notP2PMessage();
+        if (ChartRecognition::kindOf(*candidate) != ChartRecognition::Kind::P2P)
+            if (const QString kind = ChartRecognition::description(*candidate); !kind.isEmpty())
+                message += QStringLiteral("\n\"%1\" is %2.").arg(candidate->name, kind);
+        UserMessages::show(message, UserMessages::Kind::Stop);
+        if (!ChartRecognition::hasCMYKdeviceValues(*candidate))
             UserMessages::show(noDeviceValuesMessage(), UserMessages::Kind::Stop);
         return nullptr;
     }
@@ -69,6 +85,10 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementSet(std::shared_ptr<
             UserMessages::show(problem, UserMessages::Kind::Caution);
     const bool first = measLists.empty();
     measLists.push_back(candidate);
+    // The job's run date, which the run report prints, is the day its first
+    // sheets came in, unless the session already has one.
+    if (const std::shared_ptr<cSuperSessionDoc> session = superDoc(); session && session->noteRunDate.isEmpty())
+        session->noteRunDate = QDate::currentDate().toString(Qt::ISODate);
     updateP2Pversion();
     // A run takes the points of its chosen control-point set with its first
     // measurement set, whichever way the set arrives (a pane, a drop, the

@@ -218,6 +218,10 @@ wPreferences::wPreferences(PreferencesHost& host) : QWidget(nullptr, Qt::Window)
     setTabOrder(m_precision, m_preparer);
     setTabOrder(m_preparer, m_close);
 
+    // Below its bar, like every window of the program: Close and Quit by
+    // their keys.
+    MenuBarCurve::installAbove(this);
+
     m_writeTimer = new QTimer(this);
     m_writeTimer->setSingleShot(true);
     m_writeTimer->setInterval(kWriteDelayMs);
@@ -329,12 +333,18 @@ void wPreferences::writeNow()
     REALEasyPrefs::WritePrefsFile();
 }
 
-void wPreferences::display()
+void wPreferences::fillUpdates()
 {
     m_thisVersion->setText(VersionCheck::programVersion());
     m_status->setText(REALEasyPrefs::GetPrefString(QString::fromLatin1(VersionCheck::kKeyStatus), QString()));
+    // The time of the last check that succeeded: a failed one never counts.
     const QDateTime last = REALEasyPrefs::GetPrefDate(QString::fromLatin1(VersionCheck::kKeyLast), QDateTime());
     m_lastChecked->setText(last.isValid() ? dateText(last.toLocalTime()) : QStringLiteral("Never"));
+}
+
+void wPreferences::display()
+{
+    fillUpdates();
     show();
     raise();
     activateWindow();
@@ -342,20 +352,13 @@ void wPreferences::display()
 
 void wPreferences::checkVersion()
 {
+    display();
     m_status->setText(QStringLiteral("Checking..."));
-    m_lastChecked->setText(dateText(m_host.now()));
-    show();
-    raise();
-    activateWindow();
-    m_host.checkVersion();
-}
-
-void wPreferences::versionCheckFinished()
-{
-    m_status->setText(REALEasyPrefs::GetPrefString(QString::fromLatin1(VersionCheck::kKeyStatus), QString()));
-    const QDateTime last = REALEasyPrefs::GetPrefDate(QString::fromLatin1(VersionCheck::kKeyLast), QDateTime());
-    if (last.isValid())
-        m_lastChecked->setText(dateText(last.toLocalTime()));
+    const QPointer<wPreferences> self(this);
+    m_host.checkVersion([self] {
+        if (self)
+            self->fillUpdates();
+    });
 }
 
 bool wPreferences::closeWindow()
@@ -380,6 +383,14 @@ bool wPreferences::closeWindow()
 void wPreferences::fileClose()
 {
     close();
+}
+
+bool wPreferences::menuAction(const QString& item, QAction*)
+{
+    if (item != u"FileClose")
+        return false;
+    fileClose();
+    return true;
 }
 
 void wPreferences::keyPressEvent(QKeyEvent* event)

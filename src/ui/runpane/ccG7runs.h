@@ -13,8 +13,11 @@
 #include <functional>
 #include <memory>
 
+class CanvasReportGraphs;
 class ChartTabBinding;
 class ReportPictureFolder;
+class RunReportGraphs;
+class iReportGraphs;
 class CustomTabPanelTabs;
 class EdgeLayout;
 class QCheckBox;
@@ -382,6 +385,7 @@ public:
     // What the report operations are given: the run, the analyze tool's tests
     // and the window.
     RunReportSource reportSource();
+    iReportGraphs& reportGraphs();
     // Run name
     void setName(const QString& name) override;
     // Tabs
@@ -403,8 +407,11 @@ public:
     // How often the pane redrew its graphs from the run's notices.
     int redrawCount() const { return m_redraws; }
     // Redraws at once what the run's notices asked for (normally the next
-    // turn of the event loop does).
+    // turn of the event loop does, or, while the session window hides the
+    // pane, its showing).
     void flushPendingRedraw();
+    // The run changed while the window hid the pane: it redraws when shown.
+    bool isStale() const { return m_redrawPending && hiddenByWindow(); }
     // Adds measurement files as a drop on the list does: folders give their
     // own measurement files (not those of sub-folders, nor hidden ones).
     void addMeasurementFiles(const QStringList& paths);
@@ -416,6 +423,7 @@ signals:
     void filesLoaded(int added);
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -446,6 +454,8 @@ private:
     void openControls();
     void connectRun();
     void scheduleRedraw(bool sets);
+    // Hidden by the session window (another run or pane is shown there).
+    bool hiddenByWindow() const;
     void redrawFromRun(bool sets);
     static int keyCodeOf(const QKeyEvent* event);
 
@@ -498,6 +508,10 @@ private:
     // Pictures answered by processReportFields outside a printed report: they
     // stay while the pane lives, so the URLs it hands out keep working.
     std::unique_ptr<ReportPictureFolder> m_reportPictures;
+    // The report graphs: the pane's canvases, and the run's own drawing for
+    // a canvas that is gone.
+    std::unique_ptr<RunReportGraphs> m_reportFallback;
+    std::unique_ptr<CanvasReportGraphs> m_reportGraphs;
     bool m_opened = false;
     bool m_showSecretSauce = false;
     bool m_redrawPending = false;

@@ -539,6 +539,7 @@ void ccG7runs::startLoading(const std::shared_ptr<PendingFiles>& files)
 void ccG7runs::finishLoading(const PendingFiles& files)
 {
     int added = 0;
+    int noRoom = 0;
     QStringList report;
     const bool single = files.results.size() == 1 && files.skipped.isEmpty();
     for (const PendingFiles::Read& r : files.results) {
@@ -549,6 +550,11 @@ void ccG7runs::finishLoading(const PendingFiles& files)
         }
         if (!mySessionDoc)
             break;
+        // A full run takes no more sets: said once for all the files left.
+        if (!single && !mySessionDoc->setsFit()) {
+            ++noRoom;
+            continue;
+        }
         // What the run says about the file is told with the file's name.
         std::shared_ptr<QVcolorList> accepted;
         QStringList said;
@@ -571,6 +577,8 @@ void ccG7runs::finishLoading(const PendingFiles& files)
     if (added == 0 && !files.skipped.isEmpty())
         report.append(QStringLiteral("Not measurement files, left alone: ") +
                       files.skipped.join(QStringLiteral(", ")));
+    if (noRoom > 0)
+        report.append(QStringLiteral("%1 files were not added. ").arg(noRoom) + cSessionDocRoot::tooManySetsMessage());
     if (!report.isEmpty()) {
         const int handed = int(files.results.size());
         QString text;

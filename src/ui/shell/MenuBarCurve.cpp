@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -140,6 +141,57 @@ MenuBarCurve* MenuBarCurve::install(QWidget* window)
             bar->refresh();
     });
     return bar;
+}
+
+namespace {
+// Keeps a bar as wide as its window.
+class BarWidthKeeper final : public QObject
+{
+public:
+    BarWidthKeeper(QWidget* window, QMenuBar* bar) : QObject(bar), m_bar(bar) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            m_bar->setGeometry(0, 0, static_cast<QWidget*>(watched)->width(), m_bar->height());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QMenuBar* m_bar;
+};
+} // namespace
+
+MenuBarCurve* MenuBarCurve::installAbove(QWidget* window)
+{
+    if (qobject_cast<QMainWindow*>(window))
+        return install(window);
+    const QList<QWidget*> controls = window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    MenuBarCurve* bar = install(window);
+    QMenuBar* qbar = bar->menuBar();
+    const int h = qbar->sizeHint().height();
+    qbar->setGeometry(0, 0, window->width(), h);
+    new BarWidthKeeper(window, qbar);
+    for (QWidget* control : controls)
+        if (!control->isWindow())
+            control->move(control->x(), control->y() + h);
+    const QSize minimum = window->minimumSize();
+    const QSize maximum = window->maximumSize();
+    window->setMinimumSize(minimum.width(), minimum.height() > 0 ? minimum.height() + h : 0);
+    if (maximum.height() < QWIDGETSIZE_MAX)
+        window->setMaximumSize(maximum.width(), std::min(QWIDGETSIZE_MAX, maximum.height() + h));
+    window->resize(window->width(), window->height() + h);
+    qbar->raise();
+    return bar;
+}
+
+int MenuBarCurve::contentTop(const QWidget* window)
+{
+    if (qobject_cast<const QMainWindow*>(window))
+        return 0;
+    const MenuBarCurve* bar = of(window);
+    return bar ? bar->menuBar()->height() : 0;
 }
 
 MenuBarCurve* MenuBarCurve::of(const QWidget* window)

@@ -55,6 +55,14 @@ public:
     // Makes the bar of `window` (a QMainWindow gets it as its menu bar, any
     // other widget as a child) and keeps it in step with the program.
     static MenuBarCurve* install(QWidget* window);
+    // The bar of a window that is not a main window, laid out as a main
+    // window's: the bar across the top, the window's controls moved down by
+    // its height and the window (and its size limits) that much taller.
+    // Call it once the controls exist; what the window places later goes
+    // below contentTop().
+    static MenuBarCurve* installAbove(QWidget* window);
+    // Where a window's content begins: below its bar (0 without one).
+    static int contentTop(const QWidget* window);
     // The bar of a window, or nullptr.
     static MenuBarCurve* of(const QWidget* window);
     // The handler that comes after every window: the application.

@@ -325,35 +325,8 @@ bool ccPostQual::handlePaneChange(int key)
 
 void ccPostQual::isoGraphRefreshCurves()
 {
-    const std::shared_ptr<QVcolorList> list = m_samples.selectedList;
-    if (!list)
-        return;
-    struct Ramp
-    {
-        int index;
-        RGBColor colour;
-    };
-    static constexpr Ramp kRamps[] = {{0, {0, 225, 225}}, {1, {255, 0, 255}}, {2, {255, 255, 0}},
-                                      {3, {255, 0, 0}},   {4, {0, 255, 0}},   {5, {0, 0, 255}}};
-    for (const Ramp& ramp : kRamps) {
-        const std::shared_ptr<cCurve> curve = list->grayBalcurves(ramp.index);
-        if (!curve)
-            continue;
-        curve->curvePlotColor = ramp.colour;
-        m_tool->addPlotItem(QStringLiteral("CanvasISO"), std::make_shared<cPlotItem_colorRampAB>(curve));
-    }
-    if (const auto solids = list->primariesSecondaries())
-        m_tool->addPlotItem(QStringLiteral("CanvasISO"), std::make_shared<cPlotItem_points>(solids));
-    // The aims are the reference's solids; a test without a reference, or
-    // one whose reference gives no colours, has no aims to draw.
-    const std::shared_ptr<cComparisonTest> test = m_tool->curTest();
-    if (!test || !test->myRef)
-        return;
-    const std::shared_ptr<QVcolorList> reference = test->myRef->asColorList();
-    if (!reference)
-        return;
-    if (const auto aims = reference->primariesSecondaries())
-        m_tool->addPlotItem(QStringLiteral("CanvasISO"), std::make_shared<cPlotItem_pointAims>(aims));
+    if (const std::shared_ptr<QVcolorList> list = m_samples.selectedList)
+        m_tool->addInkSeries(*list);
 }
 
 void ccPostQual::abGraphRefreshCurves()

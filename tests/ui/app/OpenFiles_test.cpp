@@ -8,10 +8,16 @@
 #include "app/FileTypes.h"
 #include "ui/session/wTonvale2.h"
 #include "app/cRecentItemsList.h"
+#include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 #include "support/RecordingUserMessages.h"
 
+#include "ui/controls/wDocOpenProgress.h"
+
 #include <QFile>
+#include <QLabel>
+#include <QSemaphore>
+#include <QTimer>
 
 namespace {
 
@@ -212,6 +218,70 @@ private slots:
         QVERIFY(messages.messages().isEmpty());
         QCOMPARE(platform.broughtToFront.size(), 1);
         QCOMPARE(platform.broughtToFront.front().data(), window);
+    }
+
+    // A file whose reading blocks (a share that stopped answering; here the
+    // worker's read is held): the program goes on drawing under the
+    // document-open window, the user cancels, and a file handed over
+    // meanwhile is opened after it. The read that answers later opens nothing.
+    void aFileThatStallsKeepsTheProgramAliveAndIsCancellable()
+    {
+        Application app;
+        app.OKtoOpen = true;
+        app.openProgressDelayMs = 50;
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        QTemporaryDir dir;
+        const QString stalled = dir.filePath(QStringLiteral("on a share.txt"));
+        QVERIFY(QFile::copy(kSample, stalled));
+        auto answer = std::make_shared<QSemaphore>();
+        app.beforeRead = [stalled, answer](const QString& path) {
+            if (path == QFileInfo(stalled).canonicalFilePath())
+                answer->acquire();
+        };
+
+        int ticks = 0;
+        bool sawWindow = false;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            ++ticks;
+            wDocOpenProgress* progress = app.openProgress();
+            if (!progress || !progress->isVisible())
+                return;
+            // The handed-over file may show its own window after the stalled one.
+            if (progress->textProgress()->text() != QStringLiteral("on a share.txt"))
+                return;
+            sawWindow = true;
+            if (ticks == 10)
+                app.openDocumentEvent(kSample); // a second start hands a file over
+            if (ticks >= 20) {
+                QVERIFY(progress->cancelButton());
+                QTest::keyClick(progress, Qt::Key_Escape);
+            }
+        });
+        ticker.start(5);
+        app.openfile(stalled);
+        ticker.stop();
+        QVERIFY(sawWindow);
+        QVERIFY(ticks >= 20);
+        QVERIFY(!app.openProgress());
+        // Nothing of the stalled file; the handed-over file is open.
+        QCOMPARE(app.sessions().size(), std::size_t(1));
+        QCOMPARE(app.sessions().front()->mySessRunDocs.front()->measLists.size(), std::size_t(1));
+        QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.messageTexts().join(u'\n')));
+
+        // The file answers at last: its worker ends and nothing more opens.
+        QCOMPARE(Application::openReadsRunning(), 1);
+        answer->release();
+        QTRY_COMPARE_WITH_TIMEOUT(Application::openReadsRunning(), 0, 10000);
+        QCoreApplication::processEvents();
+        QCOMPARE(app.sessions().size(), std::size_t(1));
+
+        // A file that answers in time opens without any window.
+        app.beforeRead = {};
+        app.openProgressDelayMs = 10000;
+        app.openfile(stalled);
+        QCOMPARE(app.sessions().size(), std::size_t(2));
     }
 };
 

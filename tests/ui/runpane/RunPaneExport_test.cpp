@@ -240,8 +240,14 @@ private slots:
                                 : c.radio == pane.RadioExportPScurve() ? RunCurveExport::Format::Photoshop
                                                                        : RunCurveExport::Format::DeviceLink;
             QVERIFY(RunCurveExport::write(*run, format, QDir(reference).filePath(qs(c.name))));
-            QCOMPARE(bytesOf(QDir(m_dialogs.folder).filePath(qs(c.name))),
-                     bytesOf(QDir(reference).filePath(qs(c.name))));
+            // A profile's header carries the second it was made in.
+            const auto undated = [](QByteArray bytes) {
+                if (bytes.size() >= 36 && bytes.mid(36, 4) == "acsp")
+                    bytes.replace(24, 12, QByteArray(12, '\0'));
+                return bytes;
+            };
+            QCOMPARE(undated(bytesOf(QDir(m_dialogs.folder).filePath(qs(c.name)))),
+                     undated(bytesOf(QDir(reference).filePath(qs(c.name)))));
         }
         QVERIFY(QDir(m_dialogs.folder).exists(qs("untitled curve set/untitled curve set Black.txt")));
 

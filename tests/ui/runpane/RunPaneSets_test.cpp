@@ -279,6 +279,28 @@ private slots:
         QVERIFY(texts.front().startsWith(u"0 of 2"));
     }
 
+    // A run holds as many sets as its session file keeps: a folder dropped
+    // on a run that is nearly full adds what fits and says, once, why the
+    // rest was not added.
+    void aDropBeyondWhatTheFileKeepsAddsWhatFitsAndSaysWhy()
+    {
+        QTemporaryDir dir;
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            QVERIFY(QFile::copy(sample(1), dir.filePath(QString::fromLatin1(name))));
+        ccG7runs& pane = openWith({1});
+        const auto run = m_session->mySessRunDocs.front();
+        while (run->measLists.size() < std::size_t(cSessionDocRoot::maxSets - 1))
+            run->measLists.push_back(run->measLists.front());
+        QSignalSpy loaded(&pane, &ccG7runs::filesLoaded);
+        dropOn(*pane.listMeasurements(), {dir.path()});
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 20000);
+        QCOMPARE(loaded.front().front().toInt(), 1);
+        QCOMPARE(run->measLists.size(), std::size_t(cSessionDocRoot::maxSets));
+        QCOMPARE(m_messages.messageTexts(),
+                 QStringList{QStringLiteral("1 of 3 measurement files were added.\n\n2 files were not added. ") +
+                             cSessionDocRoot::tooManySetsMessage()});
+    }
+
     void excludingASetRecalculatesTheRunOnce()
     {
         ccG7runs& pane = openWith({1, 2, 3});
@@ -293,10 +315,15 @@ private slots:
         QVERIFY(!first->selected);
         QVERIFY(m_session->dirty());
         QCOMPARE(pane.redrawCount(), redraws + 1);
-        // The rows stay, the selection keeps its label.
+        // The rows and the selection stay; the selected set's spread is
+        // measured against the new average.
         QCOMPARE(pane.listMeasurements()->rowCount(), 3);
         QCOMPARE(pane.listMeasurements()->currentRow(), 2);
-        QCOMPARE(pane.textMeasSelect()->text(), label);
+        const auto third = pane.mySessionDoc->measLists[2];
+        QCOMPARE(pane.textMeasSelect()->text(),
+                 QStringLiteral("Average dE:") + NumberText::format(third->comp2Avg_avgDE, u"##.0#") +
+                     QStringLiteral("/ Max dE:") + NumberText::format(third->comp2Avg_maxDE, u"##.0#"));
+        QVERIFY(pane.textMeasSelect()->text() != label);
         // Nothing more arrives later.
         QTest::qWait(0);
         QCOMPARE(recalculated.size(), 1);

@@ -19,7 +19,7 @@
 #include "ui/controls/QVpopupMenu.h"
 #include "ui/controls/UtilityButton.h"
 #include "ui/controls/ccOverLay.h"
-#include "ui/graphs/cQVGraphCanvas2.h"
+#include "ui/graphs/GraphCanvases.h"
 #include "ui/verify/ccPostQual.h"
 
 #include <QHeaderView>
