@@ -12,6 +12,7 @@
 #include "ui/controls/QVlistBox.h"
 #include "ui/controls/QVpopupMenu.h"
 #include "ui/controls/UtilityButton.h"
+#include "ui/compare/ccCurveCompTool.h"
 #include "ui/runpane/ccG7runs.h"
 #include "ui/runpane/ccGrayControls.h"
 #include "ui/session/wTonvale2.h"
@@ -432,6 +433,48 @@ private slots:
         QCOMPARE(m_messages.messageTexts().size(), 1);
         QVERIFY(!a->mySourceCurveDoc);
         QCOMPARE(paneA.popupBasedOn()->currentText(), none);
+    }
+
+    // The Analyze tab's Run-to-Run test comes and goes with the run's source
+    // and compares with the run it is based on now; the test in front stays.
+    void runToRunFollowsBasedOn()
+    {
+        const auto session = cSuperSessionDoc::create();
+        const auto a = session->newSession();
+        const auto b = session->newSession();
+        const auto c = session->newSession();
+        for (const auto& run : {a, b, c}) {
+            run->addMeasurementFile(kSample);
+            run->calcAggregateCurve();
+        }
+        a->rename(QStringLiteral("A"));
+        c->rename(QStringLiteral("C"));
+        ccG7runs pane(b);
+        const auto captions = [&pane] {
+            QStringList texts;
+            const CustomTabPanelTabs* tabs = pane.ccAnalyzeColorTool()->tabPanelTests();
+            for (int i = 0; i < tabs->tabCount(); ++i)
+                texts.append(tabs->caption(i));
+            return texts;
+        };
+        QCOMPARE(captions(), (QStringList{QStringLiteral("Ink & Paper"), QStringLiteral("G7"), QStringLiteral("TVI")}));
+        const QString front = pane.ccAnalyzeColorTool()->tabPanelTests()->currentCaption();
+
+        b->setSourceCurves(a);
+        QCOMPARE(captions(), (QStringList{QStringLiteral("Run-to-Run"), QStringLiteral("Ink & Paper"),
+                                          QStringLiteral("G7"), QStringLiteral("TVI")}));
+        QCOMPARE(pane.ccAnalyzeColorTool()->tabPanelTests()->currentCaption(), front);
+        pane.ccAnalyzeColorTool()->tabPanelTests()->selectByname(QStringLiteral("Run-to-Run"));
+        QCOMPARE(popupTexts(*pane.ccAnalyzeColorTool()->findChild<QComboBox*>(QStringLiteral("popupRef"))),
+                 QStringList{QStringLiteral("< A >")});
+
+        b->setSourceCurves(c);
+        QCOMPARE(pane.ccAnalyzeColorTool()->tabPanelTests()->currentCaption(), QStringLiteral("Run-to-Run"));
+        QCOMPARE(popupTexts(*pane.ccAnalyzeColorTool()->findChild<QComboBox*>(QStringLiteral("popupRef"))),
+                 QStringList{QStringLiteral("< C >")});
+
+        b->setSourceCurves(nullptr);
+        QCOMPARE(captions(), (QStringList{QStringLiteral("Ink & Paper"), QStringLiteral("G7"), QStringLiteral("TVI")}));
     }
 
     // A session file whose runs name each other as sources opens, and each

@@ -30,6 +30,8 @@
 #include "support/SessionWindowViews.h"
 #include "support/TestMain.h"
 #include "ui/app/ShellTestSupport.h"
+#include "ui/compare/ccCurveCompTool.h"
+#include "ui/controls/CustomTabPanelTabs.h"
 #include "ui/controls/QVlistBox.h"
 #include "ui/controls/QVpopupMenu.h"
 #include "ui/controls/UtilityButton.h"
@@ -636,6 +638,15 @@ private:
         fresh->resize(pane.size());
         fresh->show();
         fresh->TabPanel1()->setCurrentIndex(pane.TabPanel1()->currentIndex());
+        // The comparison test in front is the view's own choice too.
+        {
+            CustomTabPanelTabs* tests = pane.ccAnalyzeColorTool()->tabPanelTests();
+            CustomTabPanelTabs* freshTests = fresh->ccAnalyzeColorTool()->tabPanelTests();
+            const QString front = tests->currentCaption();
+            for (int i = 0; i < freshTests->tabCount(); ++i)
+                if (freshTests->caption(i) == front)
+                    freshTests->setValue(i);
+        }
         if (const int row = pane.listMeasurements()->currentRow();
             row >= 0 && pane.listMeasurements()->selectionModel()->hasSelection())
             fresh->listMeasurements()->selectRow(row);
