@@ -189,6 +189,14 @@ std::shared_ptr<cSuperSessionDoc> cSuperSessionDoc::openReadMeasurementFile(std:
     return session;
 }
 
+void cSuperSessionDoc::setSelectedColorStd(std::shared_ptr<cCompToolDatum> standard)
+{
+    if (standard == selectedColorStd)
+        return;
+    selectedColorStd = std::move(standard);
+    emit targetChanged();
+}
+
 void cSuperSessionDoc::curvesUpdated(const cSessionDocRoot* changed)
 {
     if (!changed || m_holdRelays)

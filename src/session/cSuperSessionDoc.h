@@ -72,7 +72,10 @@ public:
     std::int32_t notePrintSystemType = -1;
     QString noteRunDate;
     bool displayAsMeasured = false;
+    // The colour standard chosen in Setup as the target; set through
+    // setSelectedColorStd so that the comparisons follow it.
     std::shared_ptr<cCompToolDatum> selectedColorStd;
+    void setSelectedColorStd(std::shared_ptr<cCompToolDatum> standard);
     RGBColor averagedCurveColor{255, 0, 0};
     RGBColor idealCurveColor{0, 255, 0};
     RGBColor selectedCurveColor{0, 0, 255};
@@ -197,6 +200,7 @@ signals:
     // The change notices views redraw from (see CONTRIBUTING.md).
     void runListChanged(); // runs added, removed or reordered
     void methodChanged();  // curve method or a TVI aim curve
+    void targetChanged();  // the colour standard chosen in Setup
     void dirtyChanged(bool dirty);
     void nameChanged();       // the name or file (a save under a new file)
     void runsRecalculated(); // a full recalculation has ended

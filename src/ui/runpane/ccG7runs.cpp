@@ -445,12 +445,17 @@ void ccG7runs::connectRun()
         if (mySessionDoc)
             setName(mySessionDoc->name);
     });
-    if (const auto session = run->superDoc())
+    if (const auto session = run->superDoc()) {
         connect(session.get(), &cSuperSessionDoc::methodChanged, this, [this] {
             if (auto* tool = ccAnalyzeColorTool())
                 tool->setup(QString());
             scheduleRedraw(false);
         });
+        connect(session.get(), &cSuperSessionDoc::targetChanged, this, [this] {
+            if (auto* tool = ccAnalyzeColorTool())
+                tool->followTarget();
+        });
+    }
 }
 
 bool ccG7runs::hiddenByWindow() const

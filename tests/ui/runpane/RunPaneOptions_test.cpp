@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The run pane's calculation options, Based On, gray-balance controls and
 // control-point table, driven as a user drives them.
+#include "compare/ColorStandardsRegistry.h"
+#include "compare/CompToolDatum.h"
+#include "compare/ComparisonTest.h"
 #include "foundation/SessionContainer.h"
 #include "foundation/SessionContainerItem.h"
 #include "session/ControlPointTable.h"
@@ -475,6 +478,30 @@ private slots:
 
         b->setSourceCurves(nullptr);
         QCOMPARE(captions(), (QStringList{QStringLiteral("Ink & Paper"), QStringLiteral("G7"), QStringLiteral("TVI")}));
+    }
+
+    // A pane made before the target changes in Setup offers the new target
+    // as "Selected in Setup", and the Ink & Paper results follow it.
+    void theAnalyzeReferencesFollowTheTarget()
+    {
+        const auto session = cSuperSessionDoc::create();
+        const auto run = session->newSession();
+        run->addMeasurementFile(kSample);
+        run->calcAggregateCurve();
+        const auto& standards = ColorStandardsRegistry::shared().colorStandards();
+        QVERIFY(standards.size() >= 2);
+        session->setSelectedColorStd(standards[0]);
+        ccG7runs pane(run);
+        ccCurveCompTool* tool = pane.ccAnalyzeColorTool();
+        tool->tabPanelTests()->selectByname(QStringLiteral("Ink & Paper"));
+        QCOMPARE(tool->popupRef()->itemText(1), standards[0]->name);
+        QCOMPARE(tool->curTest()->myRef, standards[0]);
+
+        session->setSelectedColorStd(standards[1]);
+        QCOMPARE(tool->popupRef()->itemText(0), QStringLiteral("Selected in Setup"));
+        QCOMPARE(tool->popupRef()->itemText(1), standards[1]->name);
+        QCOMPARE(tool->popupRef()->currentText(), standards[1]->name);
+        QCOMPARE(tool->curTest()->myRef, standards[1]);
     }
 
     // A session file whose runs name each other as sources opens, and each
