@@ -9,6 +9,7 @@
 #include "session/cSessionDocCurve.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -291,8 +292,29 @@ bool cSuperSessionDoc::recalcSessions(bool onlyIndependent)
         ~Release() { hold = previous; }
     } release{m_holdRelays, wasHolding};
 
+    // Runs whose curves changed in this recalculation. A dependent is left
+    // to the relay only when its source's change reaches it: a source with
+    // nothing to calculate (no sets) tells nothing, and its dependents are
+    // recalculated here like roots.
+    std::unordered_set<const cSessionDocRoot*> changed;
+    std::vector<QMetaObject::Connection> watches;
+    watches.reserve(order.size());
     for (const std::shared_ptr<cSessionDocCurve>& run : order) {
-        if (onlyIndependent && !isRoot(*run))
+        const cSessionDocRoot* r = run.get();
+        watches.push_back(connect(run.get(), &cSessionDocRoot::curvesChanged, this, [&changed, r] { changed.insert(r); }));
+    }
+    struct Unwatch
+    {
+        std::vector<QMetaObject::Connection>& watches;
+        ~Unwatch()
+        {
+            for (const QMetaObject::Connection& c : watches)
+                QObject::disconnect(c);
+        }
+    } unwatch{watches};
+
+    for (const std::shared_ptr<cSessionDocCurve>& run : order) {
+        if (onlyIndependent && !isRoot(*run) && changed.count(run->mySourceCurveDoc.get()) > 0)
             continue;
         pause(100);
         const bool finalDone = run->calculateGrayCurves();

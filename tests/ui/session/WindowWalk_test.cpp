@@ -49,6 +49,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -530,10 +531,15 @@ private:
         const std::size_t sets = pane ? pane->mySessionDoc->measLists.size() : 0;
         action->trigger();
         QApplication::processEvents();
-        if (m_dialogs.count() > 1)
+        QStringList opened = m_dialogs.opened();
+        // A save dialog that wrote a file is followed by the note saying where.
+        if (opened.size() == 2 && opened[0] == u"save file" && opened[1].startsWith(u"message: ") &&
+            opened[1].contains(QDir::toNativeSeparators(m_dialogs.saveAs)))
+            opened.removeLast();
+        if (opened.size() > 1)
             return QStringLiteral("%1 opened %2 dialogs: %3")
                 .arg(command)
-                .arg(m_dialogs.count())
+                .arg(opened.size())
                 .arg(m_dialogs.opened().join(QStringLiteral("; ")));
         if (pane && pane->mySessionDoc->measLists.size() != sets)
             return QStringLiteral("%1 answered with Cancel changed the sets").arg(command);
