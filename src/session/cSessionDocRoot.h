@@ -197,7 +197,9 @@ public:
     ExportResult exportOutputCurvesApogee(const QString& path, bool optionKey = false) const;
     ExportResult exportOutputCurvesKonicaMinolta(const QString& path, bool optionKey = false) const;
     ExportResult exportOutputCurvesAsDevLink(const QString& path, bool optionKey = false) const;
-    ExportResult exportSelectedMeasFile(const QString& path) const;
+    // Writes the selected set; it takes the name of its new file (the
+    // session changes and setsChanged is raised).
+    ExportResult exportSelectedMeasFile(const QString& path);
 
     // The messages of a refused measurement file.
     static QString notP2PMessage();

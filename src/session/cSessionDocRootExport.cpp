@@ -82,7 +82,14 @@ ExportResult cSessionDocRoot::exportOutputCurvesAsDevLink(const QString& path, b
     return DeviceLinkWriter::exportOutputCurvesAsDevLink(curveExportInput(), path);
 }
 
-ExportResult cSessionDocRoot::exportSelectedMeasFile(const QString& path) const
+ExportResult cSessionDocRoot::exportSelectedMeasFile(const QString& path)
 {
-    return MeasurementSetExport::exportSelectedMeasFile(selectedMeas.get(), path);
+    const std::shared_ptr<QVcolorList> set = selectedMeas;
+    const QString before = set ? set->name : QString();
+    ExportResult result = MeasurementSetExport::exportSelectedMeasFile(set.get(), path);
+    if (result && set && set->name != before) {
+        setDirty(true);
+        emit setsChanged();
+    }
+    return result;
 }

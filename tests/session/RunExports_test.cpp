@@ -208,6 +208,26 @@ TEST_F(RunExports, TheSelectedSetReadsBackWhole)
     EXPECT_NEAR(back.colorN(150)->L(), m_run->measLists.front()->colorN(150)->L(), 0.005);
 }
 
+// The exported set takes the name of its new file: the session holds the
+// change and the views are told.
+TEST_F(RunExports, TheExportedSetIsNamedAfterItsFileAndTheViewsAreTold)
+{
+    m_run->selectedMeas = m_run->measLists.front();
+    m_session->setDirty(false);
+    int told = 0;
+    QObject::connect(m_run.get(), &cSessionDocRoot::setsChanged, [&told] { ++told; });
+    ASSERT_TRUE(m_run->exportSelectedMeasFile(m_dir.filePath(QStringLiteral("renamed.txt"))).ok);
+    EXPECT_EQ(m_run->selectedMeas->name, QStringLiteral("renamed.txt"));
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(m_session->dirty());
+
+    // Written again under the same name: nothing changes.
+    m_session->setDirty(false);
+    ASSERT_TRUE(m_run->exportSelectedMeasFile(m_dir.filePath(QStringLiteral("renamed.txt"))).ok);
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(m_session->dirty());
+}
+
 // On a full disk every form keeps what an earlier export wrote, leaves
 // nothing beside it and says which file failed and why; none succeeds.
 // Through the write seam, and on a real full tmpfs where the test may mount

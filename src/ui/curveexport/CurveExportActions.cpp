@@ -37,7 +37,7 @@ CurveExportActions::Outcome CurveExportActions::exportCurves(QWidget* parent, co
 }
 
 CurveExportActions::Outcome CurveExportActions::exportSelectedMeasurementSet(QWidget* parent,
-                                                                             const cSessionDocRoot& run)
+                                                                             cSessionDocRoot& run)
 {
     if (!run.selectedMeas)
         return Outcome::Cancelled;

@@ -20,6 +20,6 @@ Outcome exportCurves(QWidget* parent, const cSessionDocRoot& run, RunCurveExport
 
 // The run's selected measurement set as measurement text, proposing the
 // set's name; nothing at all (Cancelled) when no set is selected.
-Outcome exportSelectedMeasurementSet(QWidget* parent, const cSessionDocRoot& run);
+Outcome exportSelectedMeasurementSet(QWidget* parent, cSessionDocRoot& run);
 
 } // namespace CurveExportActions
