@@ -508,6 +508,8 @@ void wTonvale2::removeRun()
         for (const auto& other : s->mySessRunDocs)
             if (other->mySourceCurveDoc == run)
                 other->setSourceCurves(nullptr);
+        // Each run stays listed under its source.
+        s->sortDocsByDependency();
         run->close();
         m_currentRun.reset();
         {

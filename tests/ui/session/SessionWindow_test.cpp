@@ -257,6 +257,29 @@ private slots:
         QTest::keyClick(&w, Qt::Key_Right);
     }
 
+    // A run released from a removed source stands on its own: the runs based
+    // on the first run move up under it, as the session file will hold them.
+    void removingARunKeepsEveryRunUnderItsSource()
+    {
+        wTonvale2& w = openNew();
+        auto& runs = m_session->mySessRunDocs;
+        for (int i = 0; i < 3; ++i)
+            w.newRun();
+        const auto r1 = runs[0], r2 = runs[1], r3 = runs[2], r4 = runs[3];
+        r2->setSourceCurves(r1);
+        r3->setSourceCurves(r2);
+        r4->setSourceCurves(r1);
+        m_session->sortDocsByDependency();
+        QCOMPARE(runs, (std::vector{r1, r2, r3, r4}));
+
+        w.listBoxRuns()->selectRow(1);
+        m_messages.queueAnswer(UserMessages::Answer::Yes);
+        w.removeRun();
+        QVERIFY(!r3->mySourceCurveDoc);
+        QCOMPARE(runs, (std::vector{r1, r4, r3}));
+        QCOMPARE(rowTexts(w), (QStringList{r1->name, QStringLiteral("  ") + r4->name, r3->name}));
+    }
+
     void setupOpensQuietlyAndTVIRecalculatesOnce()
     {
         wTonvale2& w = openNew();
