@@ -223,6 +223,26 @@ int openOnce(PaneViews& views, const QString& path)
     return 0;
 }
 
+// The child process's part of the memory check: a session opened and
+// closed once to warm up, then the RSS before opening it, every run shown
+// once, and the RSS after closing it.
+int openAndClose(PaneViews& views, const QString& path)
+{
+    OpenSession warm = openAndDraw(views, path);
+    closeSession(warm);
+    const double before = statusMB("VmRSS");
+    OpenSession o = openAndDraw(views, path);
+    if (!o.session)
+        return 1;
+    for (const auto& run : o.session->mySessRunDocs)
+        o.window->selectStageItem(run);
+    settle();
+    closeSession(o);
+    std::printf("CLOSED|%.1f|%.1f\n", before, statusMB("VmRSS") - before);
+    std::fflush(stdout);
+    return 0;
+}
+
 struct Opened
 {
     double ms = 0.0, addedMB = 0.0, peakMB = 0.0;
@@ -267,6 +287,15 @@ int main(int argc, char** argv)
 
     if (const qsizetype at = args.indexOf(QStringLiteral("--open")); at > 0 && at + 1 < args.size())
         return openOnce(views, args[at + 1]);
+    if (const qsizetype at = args.indexOf(QStringLiteral("--close")); at > 0 && at + 1 < args.size())
+        return openAndClose(views, args[at + 1]);
+    // Writes the 50-run session alone, for a profiler.
+    if (const qsizetype at = args.indexOf(QStringLiteral("--write")); at > 0 && at + 1 < args.size()) {
+        SessionViews* installed = SessionViews::install(nullptr);
+        const bool ok = writeSession(args[at + 1], 50, 5, args.contains(QStringLiteral("--regression")));
+        SessionViews::install(installed);
+        return ok ? 0 : 1;
+    }
 
     QTemporaryDir folder;
     const QString small = folder.filePath(QStringLiteral("runs10.sess2"));
@@ -286,19 +315,20 @@ int main(int argc, char** argv)
     }
     settle();
 
-    // Memory a closed session leaves: once to warm up, then measured.
+    // Memory a closed session leaves, in a fresh process.
     {
-        OpenSession warm = openAndDraw(views, small);
-        closeSession(warm);
-        const double before = statusMB("VmRSS");
-        OpenSession o = openAndDraw(views, small);
-        for (const auto& run : o.session->mySessRunDocs)
-            o.window->selectStageItem(run); // every run's pane shown once
-        settle();
-        closeSession(o);
-        const double kept = statusMB("VmRSS") - before;
-        std::printf("10-run session: RSS %.1f MB before opening, %.1f MB kept after closing\n", before, kept);
-        benchSummary("10-run session, memory kept after close", kept, "MB");
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--close"), small});
+        child.waitForFinished(10 * 60 * 1000);
+        for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> f = line.split('|');
+            if (f.size() != 3 || f[0] != "CLOSED")
+                continue;
+            std::printf("10-run session: RSS %s MB before opening, %s MB kept after closing\n", f[1].constData(),
+                        f[2].constData());
+            benchSummary("10-run session, memory kept after close", f[2].toDouble(), "MB");
+        }
     }
 
     for (const bool regressionMode : {false, true}) {
