@@ -306,7 +306,8 @@ int main(int argc, char** argv)
         // Written without a window.
         SessionViews* installed = SessionViews::install(nullptr);
         const bool ok = writeSession(small, 10, 5, false) && writeSession(slice, 50, 5, false) &&
-                        writeSession(regression, 50, 5, true) && writeSession(big, 1000, 2, false);
+                        writeSession(regression, 50, 5, true) &&
+                        (args.contains(QStringLiteral("--without-1000")) || writeSession(big, 1000, 2, false));
         SessionViews::install(installed);
         if (!ok) {
             std::fprintf(stderr, "the sessions could not be written\n");
@@ -365,7 +366,12 @@ int main(int argc, char** argv)
         closeSession(o);
     }
 
-    // The 1,000-run session in a process of its own, for its peak memory.
+    // The 1,000-run session in a process of its own, for its peak memory
+    // (--without-1000 leaves it out).
+    if (args.contains(QStringLiteral("--without-1000"))) {
+        wTonvale2::setRunPaneMaker({});
+        return 0;
+    }
     const Opened big1000 = openInChild(big);
     std::printf("1000-run session (%d runs): open to pane drawn %.1f ms, %.1f MB added, peak %.1f MB\n",
                 big1000.runs, big1000.ms, big1000.addedMB, big1000.peakMB);
