@@ -223,13 +223,11 @@ int openOnce(PaneViews& views, const QString& path)
     return 0;
 }
 
-// The child process's part of the memory check: a session opened and
-// closed once to warm up, then the RSS before opening it, every run shown
-// once, and the RSS after closing it.
+// The child process's part of the memory check: the RSS before the
+// session is opened, every run shown once, and the RSS after closing it.
 int openAndClose(PaneViews& views, const QString& path)
 {
-    OpenSession warm = openAndDraw(views, path);
-    closeSession(warm);
+    settle();
     const double before = statusMB("VmRSS");
     OpenSession o = openAndDraw(views, path);
     if (!o.session)
