@@ -3,11 +3,11 @@
 
 #include "foundation/FileChecks.h"
 #include "foundation/Log.h"
+#include "foundation/SafeFileWriter.h"
 #include "foundation/SessionContainerItem.h"
 #include "foundation/SessionContainerTree.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <zip.h>
@@ -472,12 +472,5 @@ bool SessionContainer::commit(QString* error) const
         setText(error, QStringLiteral("Cannot write the session file: it has no file"));
         return false;
     }
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        setText(error, QStringLiteral("Cannot write \"%1\": %2").arg(m_path, file.errorString()));
-        App::debugLog(
-            QStringLiteral("cannot write the session file \"%1\": %2").arg(m_path, file.errorString()));
-        return false;
-    }
-    return true;
+    return SafeFileWriter::writeFile(m_path, bytes, error);
 }

@@ -203,9 +203,22 @@ public:
     static QString notP2PMessage();
     static QString noDeviceValuesMessage();
 
+    // --- what the session file keeps --------------------------------------------------------------
+    // The longest run name and the most measurement sets a run's entry in the
+    // session file holds. The writer and the reader use these, and every
+    // place where a name or a set enters refuses more, with the message
+    // below, so that nothing saved is dropped when the file is opened again.
+    static constexpr qsizetype maxNameLength = 1024;
+    static constexpr int maxSets = 1000;
+    static QString nameTooLongMessage();
+    static QString tooManySetsMessage();
+    // Whether `count` more sets fit into the run.
+    bool setsFit(qsizetype count = 1) const;
+
     // --- identity ------------------------------------------------------------------------------
     // Renames the run, marks the session changed and raises nameChanged.
-    void rename(const QString& newName);
+    // A name longer than maxNameLength is refused with a message (false).
+    bool rename(const QString& newName);
     // Includes or excludes a set (by identity) in the aggregate, then
     // recalculates and marks the session changed.
     void setMeasurementIncluded(const std::shared_ptr<QVcolorList>& set, bool included);

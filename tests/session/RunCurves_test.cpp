@@ -247,6 +247,8 @@ TEST_F(RunRelay, aChangeReachesEveryDependentRunOnce)
         run->mySuperDoc = session;
         session->mySessRunDocs.push_back(run);
         ASSERT_TRUE(run->addMeasurementFile(file));
+        // A point at every device value instead of the set's own.
+        run->outputCurvePoints.clear();
         for (int x = 0; x <= 255; ++x)
             run->outputCurvePoints.push_back(x);
         runs.push_back(run);

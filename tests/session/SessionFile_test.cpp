@@ -348,7 +348,11 @@ TEST_F(SessionFile, savingAsksForAFileAndReportsAFailure)
 
     views.saveFile = path(QStringLiteral("no such folder/job.sess2"));
     EXPECT_FALSE(session->saveSessionDocument());
-    EXPECT_EQ(messages.messageTexts().last(), cSuperSessionDoc::saveFailureMessage());
+    // The message says which file could not be written, where, and why.
+    EXPECT_EQ(messages.messageTexts().last(),
+              cSuperSessionDoc::saveFailureMessage() + QStringLiteral("\nCannot write \"job.sess2\" (in ") +
+                  QDir::toNativeSeparators(path(QStringLiteral("no such folder"))) +
+                  QStringLiteral("): No such file or directory"));
     EXPECT_TRUE(session->filespec.isEmpty());
     EXPECT_TRUE(session->dirty());
 }

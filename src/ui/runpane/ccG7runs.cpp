@@ -17,7 +17,9 @@
 #include "ui/graphs/GraphCanvases.h"
 #include "ui/graphs/cCurveColorPatch.h"
 #include "ui/pressmatch/ccMarovel.h"
+#include "ui/reports/CanvasReportGraphs.h"
 #include "ui/reports/ReportPictureFolder.h"
+#include "ui/reports/RunReportGraphs.h"
 #include "ui/session/wTonvale2.h"
 
 #include <QCheckBox>
@@ -494,6 +496,7 @@ void ccG7runs::redrawFromRun(bool sets)
             refreshMeasLists_colorize();
         else
             rebuildMeasList();
+        showSelectedSetLabel();
     }
     refreshGraphs(false);
     refreshOutputList();

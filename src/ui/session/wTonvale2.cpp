@@ -15,6 +15,7 @@
 #include "ui/session/ccSetup.h"
 #include "ui/shell/ShellArt.h"
 #include "ui/shell/ShellPlatform.h"
+#include "ui/compare/ccCurveCompTool.h"
 #include "ui/verify/ccPostQual.h"
 #include "ui/verify/ccVPRmodule.h"
 
@@ -33,6 +34,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolTip>
 
 namespace {
 
@@ -146,6 +148,9 @@ wTonvale2::wTonvale2(const std::shared_ptr<cSuperSessionDoc>& session, QWidget* 
 wTonvale2::~wTonvale2()
 {
     // The runs' panes go with the window; the runs keep only weak links.
+    // Nothing may reach a pane while they go (a focus change refreshes the
+    // menus, which ask the pane shown).
+    m_currentPane = nullptr;
     m_runPanes.clear();
     // What the panes held goes back to the system once the widgets are gone.
     FreedMemory::releaseSoon();
@@ -448,6 +453,9 @@ std::shared_ptr<iRunPane> wTonvale2::displayRun(const std::shared_ptr<cSessionDo
     if (RunEntry* known = entryOf(run.get()))
         return known->handle;
     m_runPanes.push_back({run, std::make_shared<RunPaneSlot>(), nullptr});
+    // The list indents runs by source and shows their names.
+    connect(run.get(), &cSessionDocRoot::sourceChanged, this, &wTonvale2::updateStageList);
+    connect(run.get(), &cSessionDocRoot::nameChanged, this, &wTonvale2::updateStageList);
     // While the session file is read, runs are only listed here: the list
     // is filled, and the last run selected and its pane made, once all are in.
     if (const auto s = session(); s && s->isLoading()) {
@@ -533,6 +541,27 @@ QString wTonvale2::indentSpaces(int n)
     return n > 0 ? QString(2 * n, u' ') : QString();
 }
 
+QStringList wTonvale2::stageListTexts(const cSuperSessionDoc& session)
+{
+    QStringList texts;
+    std::vector<const cSessionDocCurve*> stack;
+    int n = 0;
+    for (const auto& run : session.mySessRunDocs) {
+        while (!stack.empty()) {
+            if (stack.back() == run->mySourceCurveDoc.get()) {
+                ++n;
+                break;
+            }
+            stack.pop_back();
+            --n;
+        }
+        n = std::max(n, 0);
+        texts.append(indentSpaces(n) + run->name);
+        stack.push_back(run.get());
+    }
+    return texts;
+}
+
 void wTonvale2::updateStageList()
 {
     const auto s = session();
@@ -544,38 +573,31 @@ void wTonvale2::updateStageList()
         const QSignalBlocker block(m_list);
         m_list->setRowCount(0);
         if (s) {
-            std::vector<const cSessionDocCurve*> stack;
-            int n = 0;
-            for (const auto& run : s->mySessRunDocs) {
-                while (!stack.empty()) {
-                    if (stack.back() == run->mySourceCurveDoc.get()) {
-                        ++n;
-                        break;
-                    }
-                    stack.pop_back();
-                    --n;
-                }
-                n = std::max(n, 0);
-                const int row = m_list->addRow(indentSpaces(n) + run->name);
-                m_list->item(row, 0)->setData(Qt::UserRole, QVariant::fromValue(quintptr(run.get())));
-                stack.push_back(run.get());
+            const QStringList texts = stageListTexts(*s);
+            for (std::size_t i = 0; i < s->mySessRunDocs.size(); ++i) {
+                const int row = m_list->addRow(texts.value(qsizetype(i)));
+                m_list->item(row, 0)->setData(Qt::UserRole,
+                                              QVariant::fromValue(quintptr(s->mySessRunDocs[i].get())));
             }
         }
     }
+    bool chosen = false;
     if (m_selectLastAfterLoad) {
-        // As when the runs are shown one by one: the last one is selected.
+        // As when the runs are shown one by one: the last one is chosen.
         m_selectLastAfterLoad = false;
         selected = m_list->rowCount() - 1;
+        chosen = true;
     }
     if (selected >= 0 && selected < m_list->rowCount()) {
         const QSignalBlocker block(m_list);
         m_list->selectRow(selected);
     }
+    // Redrawing the list keeps the pane the user is on.
     if (selected >= 0)
-        runSelectionChanged();
+        runSelectionChanged(chosen);
 }
 
-void wTonvale2::runSelectionChanged()
+void wTonvale2::runSelectionChanged(bool chosen)
 {
     if (const auto run = currentSessDoc())
         if (const auto pane = builtRunPane(run.get()))
@@ -584,14 +606,12 @@ void wTonvale2::runSelectionChanged()
     m_minus->setEnabled(hasRow && !m_busy);
     const auto s = session();
     const int row = hasRow ? m_list->currentRow() : -1;
-    if (s && row >= 0 && static_cast<std::size_t>(row) < s->mySessRunDocs.size()) {
-        const auto run = s->mySessRunDocs[static_cast<std::size_t>(row)];
-        m_currentRun = run;
-        // Made the first time the run is shown.
-        if (const auto pane = runPane(run.get()))
-            pane->widget()->show();
-    }
-    selectPane(3);
+    if (s && row >= 0 && static_cast<std::size_t>(row) < s->mySessRunDocs.size())
+        m_currentRun = s->mySessRunDocs[static_cast<std::size_t>(row)];
+    // Choosing a run shows its pane; a redraw of the list shows it only when
+    // the runs' pane is the one shown.
+    if (chosen || m_currentPaneID == 3)
+        selectPane(3);
 }
 
 void wTonvale2::beginRename()
@@ -607,8 +627,17 @@ void wTonvale2::beginRename()
     }
     m_editingRow = row;
     m_list->editItem(item);
-    if (auto* editor = m_list->findChild<QLineEdit*>())
+    if (auto* editor = m_list->findChild<QLineEdit*>()) {
+        // No longer than the session file keeps; text typed or pasted past
+        // the limit is refused where it is entered, with a word on why.
+        editor->setMaxLength(int(cSessionDocRoot::maxNameLength));
+        connect(editor, &QLineEdit::inputRejected, editor, [editor] {
+            if (editor->text().size() >= editor->maxLength())
+                QToolTip::showText(editor->mapToGlobal(QPoint(0, editor->height())),
+                                   cSessionDocRoot::nameTooLongMessage(), editor);
+        });
         editor->selectAll();
+    }
 }
 
 void wTonvale2::finishRename(int row)
@@ -618,9 +647,12 @@ void wTonvale2::finishRename(int row)
     if (!s || !item || static_cast<std::size_t>(row) >= s->mySessRunDocs.size())
         return;
     const auto run = s->mySessRunDocs[static_cast<std::size_t>(row)];
-    // A name made of blanks alone keeps the old name.
+    // A name made of blanks alone keeps the old name, and so does one longer
+    // than the session file keeps.
     const QString name = item->text().trimmed();
-    if (!name.isEmpty())
+    if (name.size() > cSessionDocRoot::maxNameLength)
+        UserMessages::show(cSessionDocRoot::nameTooLongMessage(), UserMessages::Kind::Stop);
+    else if (!name.isEmpty())
         run->name = name;
     if (const auto pane = builtRunPane(run.get()))
         pane->setName(run->name);
@@ -635,6 +667,11 @@ void wTonvale2::finishRename(int row)
 void wTonvale2::updateDEprefs()
 {
     ++m_deltaEUpdates;
+    // The sample panes' a*b* graphs size their aims' circles by them too.
+    if (m_preQual)
+        m_preQual->refreshDEprefs();
+    if (m_postQual)
+        m_postQual->ccCurveCompTool1()->refreshCurves();
     const auto s = session();
     if (!s)
         return;
@@ -789,8 +826,17 @@ void wTonvale2::dropFiles(const QStringList& paths)
         return;
     if (m_currentPaneID != 3)
         selectPane(3);
-    for (const QString& file : SessionDrops::measurementFiles(paths))
-        run->addMeasurementFile(file);
+    // A full run takes no more sets: said once for all the files left.
+    const QStringList files = SessionDrops::measurementFiles(paths);
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (!run->setsFit()) {
+            UserMessages::show(QStringLiteral("%1 files were not added. ").arg(files.size() - i) +
+                                   cSessionDocRoot::tooManySetsMessage(),
+                               UserMessages::Kind::Stop);
+            break;
+        }
+        run->addMeasurementFile(files[i]);
+    }
 }
 
 // --- window --------------------------------------------------------------------------------
@@ -840,6 +886,7 @@ void wTonvale2::ensureOnscreen()
 
 bool wTonvale2::menuAction(const QString& item, QAction* action)
 {
+    Q_UNUSED(action);
     if (item == u"FileClose") {
         close();
         return true;
@@ -847,15 +894,6 @@ bool wTonvale2::menuAction(const QString& item, QAction* action)
     const auto s = session();
     if (!s || m_busy)
         return false;
-    // The run pane shown takes part in its commands also while the focus is
-    // elsewhere in the window (the run list); with the focus inside it the
-    // menu bar has asked it already.
-    if (auto* pane = dynamic_cast<iMenuHandler*>(m_currentPane)) {
-        const auto* paneWidget = dynamic_cast<QWidget*>(m_currentPane);
-        const QWidget* focus = QApplication::focusWidget();
-        if (!(paneWidget && focus && paneWidget->isAncestorOf(focus)) && pane->menuAction(item, action))
-            return true;
-    }
     if (item == u"FileSave" || item == u"FileSaveAs") {
         if (item == u"FileSave")
             s->saveDocument();
@@ -876,6 +914,13 @@ bool wTonvale2::menuAction(const QString& item, QAction* action)
     return false;
 }
 
+iMenuHandler* wTonvale2::menuDelegate() const
+{
+    // The pane shown takes its commands also while the focus is elsewhere in
+    // the window (the run list); the menu bar asks it before the window.
+    return m_busy ? nullptr : dynamic_cast<iMenuHandler*>(m_currentPane);
+}
+
 void wTonvale2::enableMenuItems(MenuBarCurve& bar)
 {
     const auto s = session();
@@ -887,7 +932,7 @@ void wTonvale2::enableMenuItems(MenuBarCurve& bar)
     const bool print = run && m_currentPaneID == 3 && run->agListAvailable;
     bar.enable(QStringLiteral("FilePrint"), print);
     bar.enable(QStringLiteral("FilePrintPress"), print);
-    bar.enable(QStringLiteral("FileExportMeasurementFile"), run && run->selectedMeas != nullptr);
+    bar.enable(QStringLiteral("FileExportMeasurementFile"), run && m_currentPaneID == 3 && run->selectedMeas != nullptr);
 }
 
 void wTonvale2::closeEvent(QCloseEvent* event)

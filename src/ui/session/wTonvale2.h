@@ -65,6 +65,9 @@ public:
     void removeRun();
     void selectStageItem(const std::shared_ptr<cSessionDocCurve>& run);
     static QString indentSpaces(int n);
+    // The run list's rows for a session: each run's name, indented under its
+    // source.
+    static QStringList stageListTexts(const cSuperSessionDoc& session);
     void updateDEprefs();
     void updatePostQualButton(int method);
     void handlePanelChange(int code);
@@ -113,6 +116,7 @@ public:
     // iMenuHandler
     bool menuAction(const QString& item, QAction* action) override;
     void enableMenuItems(MenuBarCurve& bar) override;
+    iMenuHandler* menuDelegate() const override;
 
 signals:
     void sessionClosed(cSuperSessionDoc* session);
@@ -131,7 +135,7 @@ protected:
 private:
     void buildControls();
     void buildVerifyPanes();
-    void runSelectionChanged();
+    void runSelectionChanged(bool chosen = true);
     void finishRename(int row);
     void setBusy(bool busy);
     void showTitle();
