@@ -4,7 +4,9 @@
 // in slice lookup and in regression mode. Measured on the offscreen platform:
 // opening the file until the shown run pane is drawn and the memory that
 // adds; ticking a sheet of the first run out or in until the shown pane has
-// redrawn (every run after it changes); saving; a full recalculation; the
+// redrawn (every run after it changes); saving (the time the window is
+// blocked, and until the file is written in the background); a full
+// recalculation; the
 // memory a closed 10-run session leaves behind; and opening a generated
 // 1,000-run session of two sheets a run (five would pass the session
 // file's 256 MB cap), in a child process, for its peak memory.
@@ -173,20 +175,33 @@ double tickFirstRun(OpenSession& o, int times)
     return median(ms);
 }
 
-double timeSaves(OpenSession& o, const QString& path, int times)
+struct SaveTimes
+{
+    double blockedMs = 0.0; // the GUI thread, taking the save's copy
+    double writtenMs = 0.0; // until the file is on the disk and the session has taken it
+};
+
+// File > Save as the window does it: the time until the GUI thread is back
+// in its event loop, and until the save, written in the background, is done.
+SaveTimes timeSaves(OpenSession& o, const QString& path, int times)
 {
     o.session->filespec = path;
-    std::vector<double> ms;
+    std::vector<double> blocked, written;
     for (int i = 0; i < times; ++i) {
         o.session->setDirty(true);
         QElapsedTimer t;
         t.start();
-        if (!o.session->saveSessionDocument())
-            return 0.0;
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (!o.session->saveInBackground(false))
+            return {};
+        blocked.push_back(double(t.nsecsElapsed()) / 1e6);
+        while (o.session->isSaving())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); // the save's notice wakes it
+        written.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (o.session->dirty() || o.session->filespec != path)
+            return {};
     }
     settle();
-    return median(ms);
+    return {median(blocked), median(written)};
 }
 
 double timeRecalculations(OpenSession& o, int times)
@@ -357,8 +372,9 @@ int main(int argc, char** argv)
             benchSummary("50-run session, memory added at open", first.addedMB, "MB");
         }
         benchSummary(("50-run session, tick in run 1 to redraw" + mode).constData(), tickFirstRun(o, 10), "ms");
-        benchSummary(("50-run session, save" + mode).constData(),
-                     timeSaves(o, folder.filePath(QStringLiteral("saved.sess2")), 5), "ms");
+        const SaveTimes save = timeSaves(o, folder.filePath(QStringLiteral("saved.sess2")), 5);
+        benchSummary(("50-run session, save" + mode).constData(), save.blockedMs, "ms");
+        benchSummary(("50-run session, save written" + mode).constData(), save.writtenMs, "ms");
         if (!regressionMode)
             benchSummary("50-run session, full recalculation", timeRecalculations(o, 5), "ms");
         closeSession(o);
