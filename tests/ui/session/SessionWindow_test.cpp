@@ -393,6 +393,7 @@ private slots:
             QVERIFY(w.windowTitle().endsWith(QStringLiteral(" *")));
             m_views.saveAs = path;
             w.menuAction(QStringLiteral("FileSaveAs"), nullptr);
+            QTRY_VERIFY(!m_session->isSaving()); // written in the background
             QVERIFY(!m_session->dirty());
             QCOMPARE(w.windowTitle(), QStringLiteral("Tonvale2 Session: job"));
             delete m_views.last.data();
