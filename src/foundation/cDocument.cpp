@@ -39,14 +39,6 @@ bool processIsAlive(qint64 pid)
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
-// "Error: <code> <what>", and on the next line which file could not be
-// written and the system's reason.
-void reportFileError(const SafeFileWriter& file, QFileDevice::FileError code, const QString& what)
-{
-    UserMessages::show(QStringLiteral("Error: %1 %2\n%3").arg(int(code)).arg(what, file.failureText()),
-                       UserMessages::Kind::Stop);
-}
-
 } // namespace
 
 cDocument::~cDocument()
@@ -58,6 +50,8 @@ cDocument::~cDocument()
 
 void cDocument::setDirty(bool value)
 {
+    if (value)
+        ++m_changeCount;
     const bool changed = m_dirtyInt != value;
     m_dirtyInt = value;
     if (myWindow) {
@@ -239,14 +233,25 @@ QString cDocument::smartSave(const QString& newItem, const QString& existing, co
     // intact, so no backup copy is needed.
     SafeFileWriter file(path);
     if (!file.open()) {
-        reportFileError(file, QFileDevice::OpenError, QStringLiteral("creating temporary file"));
+        reportFileError(true, file.failureText());
         return QString();
     }
     if (!file.write(data) || !file.commit()) {
-        reportFileError(file, QFileDevice::WriteError, QStringLiteral("overwriting original file"));
+        reportFileError(false, file.failureText());
         return QString();
     }
     return path;
+}
+
+void cDocument::reportFileError(bool opening, const QString& failureText)
+{
+    // "Error: <code> <what>", and on the next line which file could not be
+    // written and the system's reason.
+    const QFileDevice::FileError code = opening ? QFileDevice::OpenError : QFileDevice::WriteError;
+    const QString what =
+        opening ? QStringLiteral("creating temporary file") : QStringLiteral("overwriting original file");
+    UserMessages::show(QStringLiteral("Error: %1 %2\n%3").arg(int(code)).arg(what, failureText),
+                       UserMessages::Kind::Stop);
 }
 
 void cDocument::saveDocument()

@@ -33,6 +33,9 @@ cSuperSessionDoc::cSuperSessionDoc()
 
 cSuperSessionDoc::~cSuperSessionDoc()
 {
+    // A save still writing finishes (its file is whole); its outcome has
+    // no one left to be told.
+    joinSaveWorkers();
     // Runs may outlive the session (a pane or a caller still holds one); links
     // between them must not keep each other alive.
     for (const auto& run : mySessRunDocs)
@@ -332,11 +335,15 @@ bool cSuperSessionDoc::cancelClose()
 {
     if (m_busy > 0)
         return true;
+    // A save in the background ends first: then the question, if any, is
+    // about what it did not write.
+    waitForSaves();
     return cDocument::cancelClose();
 }
 
 void cSuperSessionDoc::close()
 {
+    waitForSaves();
     if (m_busy > 0) {
         App::debugLog(QStringLiteral("\"%1\" is busy and stays open").arg(name));
         return;

@@ -557,6 +557,7 @@ private:
         MenuBarCurve* bar = MenuBarCurve::of(m_window);
         bar->refresh();
         bar->action(QStringLiteral("FileSaveAs"))->trigger();
+        m_session->waitForSaves(); // written in the background
         if (m_session->filespec.isEmpty())
             return QStringLiteral("Save As did not save");
         const auto reopened = cSuperSessionDoc::openSessionFile(m_session->filespec);
