@@ -531,6 +531,9 @@ private:
         const std::size_t sets = pane ? pane->mySessionDoc->measLists.size() : 0;
         action->trigger();
         QApplication::processEvents();
+        // A save is written in the background: it ends before the views are
+        // checked, as it would while the user looks.
+        m_session->waitForSaves();
         QStringList opened = m_dialogs.opened();
         // A save dialog that wrote a file is followed by the note saying where.
         if (opened.size() == 2 && opened[0] == u"save file" && opened[1].startsWith(u"message: ") &&
