@@ -7,7 +7,17 @@ set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 
 find_program(TONVALE_CCACHE ccache)
 if(TONVALE_CCACHE)
-    set(CMAKE_CXX_COMPILER_LAUNCHER "${TONVALE_CCACHE}")
+    # ccache caches the compiles that use a precompiled header
+    # (TonvalePrecompiled.cmake) only when its sloppiness allows for the
+    # header's definitions and time macros; the user's own sloppiness stays.
+    execute_process(COMMAND ${TONVALE_CCACHE} --get-config sloppiness
+        OUTPUT_VARIABLE sloppiness OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    string(REGEX REPLACE "[ ,]+" ";" sloppiness "pch_defines;time_macros;${sloppiness}")
+    list(REMOVE_ITEM sloppiness "")
+    list(REMOVE_DUPLICATES sloppiness)
+    list(JOIN sloppiness "," sloppiness)
+    find_program(TONVALE_ENV env)
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${TONVALE_ENV} CCACHE_SLOPPINESS=${sloppiness} ${TONVALE_CCACHE})
 endif()
 
 # Results depend on the exact order of double operations: no contraction into
