@@ -46,8 +46,11 @@ function(tonvale_library_optimisation target)
     endif()
 endfunction()
 
+# No sanitizer report is let pass: a fuzz run or a replay stops at the first
+# one (UBSan would otherwise print it and carry on, and the run would end
+# as a success).
 if(TONVALE_FUZZ)
     target_compile_options(tonvale_compile_options INTERFACE
-        -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g)
+        -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
     target_link_options(tonvale_compile_options INTERFACE -fsanitize=address,undefined)
 endif()

@@ -11,6 +11,8 @@
 #include "color/QVcolor.h"
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
 namespace {
 
@@ -26,9 +28,15 @@ void inspect(QVcolorList& list)
         sum += static_cast<double>(patch->name.size());
         for (int ch = 1; ch <= 4; ++ch)
             sum += patch->c(0, ch);
-        if (patch->spec)
-            for (const double v : patch->spec->curveArray1D)
-                sum += v;
+        // The values as the list holds them, and the patch's own curve made
+        // from them.
+        const std::span<const double> values = patch->spec.values();
+        for (const double v : values)
+            sum += v;
+        if (patch->spec && i == list.colorCount0()) {
+            const std::vector<double> held(values.begin(), values.end());
+            check(patch->spec->curveArray1D == held);
+        }
     }
     volatile double sink = sum;
     (void)sink;

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <span>
 
 namespace {
 
@@ -44,7 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QString error;
     const std::optional<QByteArray> written =
         list.measurementText(true, QStringLiteral("CMYK"), true, QStringLiteral("Lab "), true, &error);
-    check(written.has_value());
+    // Only values the reader would refuse (derived ones can grow beyond
+    // what was read) keep a list from being written, and they are named.
+    if (!written) {
+        check(error.contains(QStringLiteral("not a number or larger than")));
+        return 0;
+    }
     QVcolorList back;
     check(back.readText(*written, QStringLiteral("back.txt"), &error));
     check(back.colorCount0() == list.colorCount0());
@@ -53,9 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // copy is read on the same scale).
     bool factors = true;
     for (int i = 0; i <= list.colorCount0(); ++i)
-        if (const auto& spec = list.colorN(i)->spec)
-            for (double v : spec->curveArray1D)
-                factors = factors && v <= 1.2;
+        for (double v : list.colorN(i)->spec.values())
+            factors = factors && v <= 1.2;
     const auto near = [](double a, double b, double tolerance) {
         return std::fabs(a - b) <= tolerance + 1e-12 * std::fabs(a);
     };
@@ -65,9 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(b.name == a.name);
         for (int ch = 1; ch <= 4; ++ch)
             check(near(a.c(0, ch), b.c(0, ch), 0.0050001));
-        if (factors && a.spec && b.spec)
-            for (std::size_t k = 0; k < a.spec->curveArray1D.size() && k < b.spec->curveArray1D.size(); ++k)
-                check(near(a.spec->curveArray1D[k], b.spec->curveArray1D[k], 5.0001e-7));
+        const std::span<const double> sa = a.spec.values(), sb = b.spec.values();
+        if (factors)
+            for (std::size_t k = 0; k < sa.size() && k < sb.size(); ++k)
+                check(near(sa[k], sb[k], 5.0001e-7));
     }
     return 0;
 }

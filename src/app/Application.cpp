@@ -10,12 +10,18 @@
 #include "compare/ColorStandardsRegistry.h"
 #include "foundation/cDocument.h"
 #include "foundation/Log.h"
+#include "foundation/HeldUserMessages.h"
 #include "foundation/REALEasyPrefs.h"
+#include "foundation/SafeFileWriter.h"
+#include "foundation/SessionContainer.h"
+#include "measurement/QVcolorList.h"
 #include "pressmatch/PressMatch.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 #include "ui/foundation/FoundationDialogs.h"
+#include "ui/controls/wDocOpenProgress.h"
 #include "ui/foundation/QtUserMessages.h"
+#include "ui/foundation/WindowPlacement.h"
 #include "ui/shell/ShellArt.h"
 #include "ui/shell/ShellPlatform.h"
 #include "ui/shell/wAboutbox.h"
@@ -27,11 +33,20 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
 #include <QSet>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #ifndef TONVALE_WEB_MAKER_SITE
 #define TONVALE_WEB_MAKER_SITE ""
@@ -49,6 +64,7 @@
 namespace {
 
 Application* g_instance = nullptr;
+std::atomic<int> g_openReadsRunning{0};
 
 // Folders nested deeper than this are not walked: a link that leads back up
 // the tree, or a hostile tree, must not exhaust the stack.
@@ -113,8 +129,11 @@ public:
         m_app.versionCheckingDisabled = disabled;
         m_app.versionCheck().setVersionCheckingDisabled(disabled);
     }
-    void checkVersion() override
+    void checkVersion(std::function<void()> recorded) override
     {
+        if (recorded)
+            QObject::connect(&m_app.versionCheck(), &VersionCheckService::checkFinished, &m_app.versionCheck(),
+                             [recorded = std::move(recorded)](int) { recorded(); }, Qt::SingleShotConnection);
         if (m_app.checkVersion)
             m_app.checkVersion(true);
     }
@@ -126,13 +145,83 @@ private:
 
 } // namespace
 
-struct Application::OpenWalk
+// One file or folder given to open, read on a worker: the walk through
+// folders, the kind of each file and its contents. What it found is opened
+// on the GUI thread, in the order of the walk.
+struct Application::OpenRead
 {
-    QSet<QString> visitedFolders; // canonical paths
-    QStringList problems;         // one line per file that could not be opened
+    struct Found
+    {
+        enum class Kind { Session, Measurement } kind;
+        QString path; // canonical
+        std::unique_ptr<SessionContainer> container;
+        std::shared_ptr<QVcolorList> set;
+        QString error; // why the container or set is missing
+    };
+
+    QString path;
+    std::function<void(const QString&)> beforeRead;
+    std::vector<Found> found;
+    QStringList problems; // one line per file that could not be opened
     bool unknownSeen = false;
     bool folder = false;
+    QSet<QString> visitedFolders; // canonical paths
+    std::atomic<bool> cancelled{false};
+    std::mutex mutex;
+    std::condition_variable doneSignal;
+    bool finished = false; // under mutex
+
+    void collect(const QString& item, int depth);
 };
+
+void Application::OpenRead::collect(const QString& item, int depth)
+{
+    if (item.isEmpty() || cancelled.load())
+        return;
+    // Links are followed to their target; a broken link or a loop of links
+    // has no target and is passed over like a file deleted meanwhile.
+    const QString target = QFileInfo(item).canonicalFilePath();
+    if (target.isEmpty())
+        return;
+    const QFileInfo info(target);
+    if (info.isDir()) {
+        folder = true;
+        if (visitedFolders.contains(target))
+            return;
+        if (depth >= kMaxFolderDepth) {
+            problems.append(QStringLiteral("Folders nested too deeply were not opened: ") +
+                            QDir::toNativeSeparators(target));
+            return;
+        }
+        visitedFolders.insert(target);
+        const QDir dir(target);
+        const QStringList names =
+            dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+        for (const QString& name : names)
+            collect(dir.filePath(name), depth + 1);
+        return;
+    }
+
+    if (beforeRead)
+        beforeRead(target);
+    const QString kind = FileTypes::whatisit(target);
+    if (kind == u"unknown") {
+        unknownSeen = true;
+        problems.append(depth == 0 ? kUnknownFiletype : kUnknownFiletype + QStringLiteral(": ") + info.fileName());
+    } else if (kind == u"sessDoc") {
+        problems.append(depth == 0 ? kPredecessorRefused
+                                   : kPredecessorRefused + QStringLiteral(": ") + info.fileName());
+    } else if (kind == u"sess2Doc") {
+        Found f{Found::Kind::Session, target, nullptr, nullptr, QString()};
+        f.container = SessionContainer::open(target, nullptr, &f.error);
+        found.push_back(std::move(f));
+    } else if (kind == u"TEXT") {
+        Found f{Found::Kind::Measurement, target, nullptr, std::make_shared<QVcolorList>(), QString()};
+        if (!f.set->readFile(target, &f.error))
+            f.set.reset();
+        found.push_back(std::move(f));
+    }
+}
 
 Application::Application()
     : m_messages(std::make_unique<QtUserMessages>()), m_dialogs(std::make_unique<FoundationDialogs>()),
@@ -161,6 +250,8 @@ Application::Application()
     };
     MenuBarCurve::setApplicationHandler(this);
     qApp->installEventFilter(this);
+    // Every window opens wholly on the screen that shows its parent.
+    keepWindowsOnScreen();
 }
 
 Application::~Application()
@@ -199,8 +290,10 @@ void Application::start(const QStringList& files)
     if (m_started)
         return;
     m_started = true;
-    // What saves of an earlier run that was killed mid-save left behind.
+    // What saves and reports of an earlier run that was killed left in the
+    // temporary folder.
     cDocument::removeAbandonedSaveFolders();
+    SafeFileWriter::removeAbandonedTempFolders();
     for (const QString& file : files)
         openDocumentEvent(QFileInfo(file).absoluteFilePath());
 
@@ -217,6 +310,13 @@ void Application::start(const QStringList& files)
     REALEasyPrefs::WritePrefsFile();
 
     recentItemsMenu = std::make_unique<cRecentItemsList>();
+    // Files that saves killed half-way left beside the sessions the user
+    // works with. Looked for on a worker: a folder on a network share that
+    // stopped answering must not hold up the start.
+    QStringList folders;
+    for (const QString& item : recentItemsMenu->recentItems())
+        folders.append(QFileInfo(item).absolutePath());
+    std::thread([folders] { SafeFileWriter::removeAbandonedFiles(folders); }).detach();
 
     m_splash = new wAboutbox;
     m_splash->setAttribute(Qt::WA_DeleteOnClose);
@@ -279,76 +379,164 @@ void Application::openDocumentEvent(const QString& path)
 
 void Application::openfile(const QString& path)
 {
-    App::debugLog(QStringLiteral("opening ") + path);
-    OpenWalk walk;
-    openItem(path, 0, walk);
-    if (walk.problems.isEmpty())
-        return;
-    if (walk.unknownSeen)
-        ShellPlatform::current().beep();
-    if (!walk.folder) {
-        UserMessages::show(walk.problems.front(), UserMessages::Kind::Caution);
+    // A file handed over while another is being read (a second start, a
+    // timer) waits for its turn.
+    if (m_reading) {
+        m_waitingOpens.append(path);
         return;
     }
-    UserMessages::show(QStringLiteral("Some files could not be opened:\n") + walk.problems.join(u'\n'),
-                       UserMessages::Kind::Caution);
+    App::debugLog(QStringLiteral("opening ") + path);
+    std::shared_ptr<OpenRead> read;
+    {
+        m_reading = true;
+        struct Done
+        {
+            bool& reading;
+            ~Done() { reading = false; }
+        } done{m_reading};
+        read = readOnWorker(path);
+    }
+    if (read) {
+        for (std::size_t i = 0; i < read->found.size(); ++i)
+            openFound(*read, i);
+        if (!read->problems.isEmpty()) {
+            if (read->unknownSeen)
+                ShellPlatform::current().beep();
+            if (!read->folder)
+                UserMessages::show(read->problems.front(), UserMessages::Kind::Caution);
+            else
+                UserMessages::show(QStringLiteral("Some files could not be opened:\n") + read->problems.join(u'\n'),
+                                   UserMessages::Kind::Caution);
+        }
+    }
+    if (!m_waitingOpens.isEmpty())
+        openfile(m_waitingOpens.takeFirst());
 }
 
-void Application::openItem(const QString& path, int depth, OpenWalk& walk)
+std::shared_ptr<Application::OpenRead> Application::readOnWorker(const QString& path)
 {
-    if (path.isEmpty())
-        return;
-    // Links are followed to their target; a broken link or a loop of links
-    // has no target and is passed over like a file deleted meanwhile.
-    const QString target = QFileInfo(path).canonicalFilePath();
-    if (target.isEmpty())
-        return;
-    const QFileInfo info(target);
-    if (info.isDir()) {
-        walk.folder = true;
-        if (walk.visitedFolders.contains(target))
-            return;
-        if (depth >= kMaxFolderDepth) {
-            walk.problems.append(QStringLiteral("Folders nested too deeply were not opened: ") +
-                                 QDir::toNativeSeparators(target));
-            return;
+    auto read = std::make_shared<OpenRead>();
+    read->path = path;
+    read->beforeRead = beforeRead;
+    g_openReadsRunning.fetch_add(1);
+    // Detached: a read that never returns (a share that stopped answering)
+    // must not hold up the end of the program; it holds its own state.
+    std::thread([read] {
+        read->collect(read->path, 0);
+        {
+            const std::lock_guard lock(read->mutex);
+            read->finished = true;
         }
-        walk.visitedFolders.insert(target);
-        const QDir dir(target);
-        const QStringList names =
-            dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
-        for (const QString& name : names)
-            openItem(dir.filePath(name), depth + 1, walk);
-        return;
-    }
+        read->doneSignal.notify_all();
+        g_openReadsRunning.fetch_sub(1);
+    }).detach();
 
-    const QString kind = FileTypes::whatisit(target);
-    if (kind == u"unknown") {
-        walk.unknownSeen = true;
-        walk.problems.append(depth == 0 ? kUnknownFiletype
-                                        : kUnknownFiletype + QStringLiteral(": ") + info.fileName());
-    } else if (kind == u"sessDoc") {
-        walk.problems.append(depth == 0 ? kPredecessorRefused
-                                        : kPredecessorRefused + QStringLiteral(": ") + info.fileName());
-    } else if (kind == u"sess2Doc") {
-        if (wTonvale2* window = documentIsOpen(target)) {
+    // Files that answer come back at once, without any window.
+    {
+        std::unique_lock lock(read->mutex);
+        if (read->doneSignal.wait_for(lock, std::chrono::milliseconds(openProgressDelayMs),
+                                      [&read] { return read->finished; }))
+            return read;
+    }
+    // Otherwise the document-open window shows which file is read, keeps the
+    // program drawing and lets the user give up on it.
+    wDocOpenProgress progress;
+    progress.setAttribute(Qt::WA_DeleteOnClose, false);
+    progress.textProgress()->setText(QFileInfo(path).fileName());
+    QEventLoop loop;
+    bool cancelled = false;
+    QPushButton* cancel = progress.addCancelButton();
+    connect(cancel, &QPushButton::clicked, &loop, [&] {
+        cancelled = true;
+        loop.quit();
+    });
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        const std::lock_guard lock(read->mutex);
+        if (read->finished)
+            loop.quit();
+    });
+    poll.start();
+    progress.show();
+    m_openProgress = &progress;
+    loop.exec();
+    m_openProgress = nullptr;
+    progress.hide();
+    if (cancelled) {
+        read->cancelled.store(true);
+        App::debugLog(QStringLiteral("opening %1 was cancelled").arg(path));
+        return nullptr;
+    }
+    return read;
+}
+
+void Application::openFound(OpenRead& read, std::size_t index)
+{
+    OpenRead::Found& found = read.found[index];
+    if (found.kind == OpenRead::Found::Kind::Session) {
+        if (wTonvale2* window = documentIsOpen(found.path)) {
             ShellPlatform::current().bringToFront(window);
             return;
         }
-        if (auto session = cSuperSessionDoc::openSessionFile(target))
+        if (auto session = cSuperSessionDoc::openReadSessionFile(found.path, found.container.get(), found.error))
             adopt(session);
+        found.container.reset();
         if (recentItemsMenu)
-            recentItemsMenu->addItem(target);
-    } else if (kind == u"TEXT") {
-        openMeasurementFile(target);
+            recentItemsMenu->addItem(found.path);
+    } else {
+        openFoundMeasurementFile(read, index);
     }
 }
 
-void Application::openMeasurementFile(const QString& path)
+void Application::openFoundMeasurementFile(OpenRead& read, std::size_t index)
 {
+    OpenRead::Found& found = read.found[index];
     bool ok = false;
-    adopt(cSuperSessionDoc::openMeasurementFile(path, &ok));
-    emit measurementFileOpened(path, ok);
+    std::shared_ptr<cSuperSessionDoc> session;
+    QList<HeldUserMessages::Entry> said;
+    {
+        // What the model says while it takes the file is worded here: one
+        // line of the open's summary for a refusal, naming the file.
+        HeldUserMessages held;
+        session = cSuperSessionDoc::openReadMeasurementFile(std::move(found.set), found.error, &ok);
+        said = held.held();
+    }
+    if (ok) {
+        adopt(session);
+        for (const HeldUserMessages::Entry& e : std::as_const(said))
+            UserMessages::show(e.text, e.kind);
+    } else {
+        // A refused file leaves no session behind.
+        if (session) {
+            session->setDirty(false);
+            if (auto* window = qobject_cast<QWidget*>(session->myWindow.data()))
+                window->close();
+            else
+                session->close();
+        }
+        // The run names the file before each reason; the summary line names
+        // it once.
+        const QString name = QFileInfo(found.path).fileName();
+        QStringList reasons;
+        for (const HeldUserMessages::Entry& e : std::as_const(said)) {
+            // One line of the summary a file.
+            QString reason = e.text.simplified();
+            if (reason.startsWith(name + QStringLiteral(": ")))
+                reason = reason.mid(name.size() + 2);
+            reasons.append(reason);
+        }
+        QString reason = reasons.join(u' ');
+        if (reason.isEmpty())
+            reason = QStringLiteral("It holds no measurement set this program can use.");
+        read.problems.append(QStringLiteral("\"%1\" was not opened: %2").arg(name, reason));
+    }
+    emit measurementFileOpened(found.path, ok);
+}
+
+int Application::openReadsRunning()
+{
+    return g_openReadsRunning.load();
 }
 
 std::shared_ptr<cSuperSessionDoc> Application::newDocument()

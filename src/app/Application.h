@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ui/controls/wDocOpenProgress.h"
 #include "ui/shell/MenuBarCurve.h"
 #include "ui/shell/wAboutbox.h"
 
@@ -64,8 +65,22 @@ public:
     // A file handed to the program from outside (command line, a second
     // start): opened at once after start-up, queued before.
     void openDocumentEvent(const QString& path);
-    // Opens a file by kind, or everything in a folder.
+    // Opens a file by kind, or everything in a folder. The files are read on
+    // a worker; when that takes longer than openProgressDelayMs, the
+    // document-open window shows meanwhile, the program keeps drawing and
+    // the user can cancel (nothing of that path is opened then). The
+    // sessions and windows are made here, on the GUI thread. A path given
+    // while another is read is opened after it.
     void openfile(const QString& path);
+    int openProgressDelayMs = 300;
+    // Called on the worker before each file found is read (tests make a read
+    // stall with it, as a network share that stopped answering does).
+    std::function<void(const QString& path)> beforeRead;
+    // The document-open window while a slow read runs, else nullptr.
+    wDocOpenProgress* openProgress() const { return m_openProgress; }
+    // Reads of files to open still running on their workers (a cancelled
+    // read runs on until its file answers).
+    static int openReadsRunning();
     // A new empty session in its own window.
     std::shared_ptr<cSuperSessionDoc> newDocument();
     // The window of the open session whose file is `path`, or nullptr.
@@ -107,10 +122,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct OpenWalk;
+    struct OpenRead;
     void continueStartup();
-    void openItem(const QString& path, int depth, OpenWalk& walk);
-    void openMeasurementFile(const QString& path);
+    // Reads what `path` holds on a worker; nullptr when the user cancelled.
+    std::shared_ptr<OpenRead> readOnWorker(const QString& path);
+    // Opens the read's index-th file found.
+    void openFound(OpenRead& read, std::size_t index);
+    // Opens a measurement file the read found; a refusal becomes a line of
+    // the open's summary and leaves no window behind.
+    void openFoundMeasurementFile(OpenRead& read, std::size_t index);
     void adopt(const std::shared_ptr<cSuperSessionDoc>& session);
     void windowMade(wTonvale2* window);
     void sessionClosed(cSuperSessionDoc* session);
@@ -129,4 +149,7 @@ private:
     std::function<void(wAboutbox&)> m_setupWork;
     QList<QPointer<QWidget>> m_windowOrder; // most recently active first
     bool m_started = false;
+    bool m_reading = false;         // a path to open is being read
+    QStringList m_waitingOpens;     // paths given meanwhile
+    QPointer<wDocOpenProgress> m_openProgress;
 };

@@ -6,6 +6,7 @@
 #include "compare/CompResults.h"
 #include "compare/ComparisonTest.h"
 #include "foundation/Log.h"
+#include "foundation/SafeFileWriter.h"
 #include "foundation/TextItem.h"
 #include "measurement/QVcolorList.h"
 #include "session/cSessionDocCurve.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -225,7 +227,12 @@ void step(Application& app, const std::shared_ptr<Runner>& runner)
         else
             App::debugLog(QStringLiteral("automation: no menu item ") + argument);
     } else if (command.startsWith(u"screenshot:")) {
-        window->grab().save(argument);
+        // As every file: whole or not at all.
+        SafeFileWriter out(argument);
+        const QByteArray format = QFileInfo(argument).suffix().toUpper().toLatin1();
+        if (!out.open() || !window->grab().save(out.device(), format.isEmpty() ? "PNG" : format.constData()) ||
+            !out.commit())
+            App::debugLog(QStringLiteral("automation: screenshot not written: ") + out.failureText());
     } else if (command.startsWith(u"dump:")) {
         writeDump(*session, argument);
     } else if (command.startsWith(u"tab:")) {

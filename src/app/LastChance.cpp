@@ -3,6 +3,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/UserMessages.h"
+#include "web/ServiceConfig.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -68,7 +69,12 @@ QString LastChance::message(const std::exception_ptr& error)
 
 QString LastChance::explanation()
 {
-    return QStringLiteral("Please report this error, including how to reproduce it, to support@quorvex.example");
+    // The address is the configured one; a copy without one names none
+    // rather than sending users to an address nobody reads.
+    const QString address = ServiceConfig::supportEmail();
+    return address.isEmpty()
+        ? QStringLiteral("Please report this error, including how to reproduce it, to the maker of this program.")
+        : QStringLiteral("Please report this error, including how to reproduce it, to ") + address;
 }
 
 QStringList LastChance::callStack(int maxEntries)

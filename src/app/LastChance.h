@@ -19,7 +19,8 @@ inline constexpr int kMaxStackEntries = 26;
 // "Error n01" (an object that was expected is gone), "Out of Bounds", "Type
 // Mismatch", or "" for any other kind.
 QString errorKind(const std::exception_ptr& error);
-// The alert's message and explanation.
+// The alert's message and explanation; the explanation names the configured
+// support address (ServiceConfig::supportEmail), or none when there is none.
 QString message(const std::exception_ptr& error);
 QString explanation();
 // The call stack where this is called, innermost first, with demangled names;

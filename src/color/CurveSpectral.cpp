@@ -5,6 +5,7 @@
 #include "color/CMS.h"
 #include "color/ColorDefRecord.h"
 #include "color/ColorGlobals.h"
+#include "color/PatchSpectrum.h"
 #include "color/QVcolor.h"
 #include "color/nColor.h"
 #include "foundation/Numerics.h"
@@ -31,7 +32,7 @@ struct Integral
 // With `emissive` the normaliser is sum(S * ybar) so that Y = 1; otherwise
 // sum(ybar) so that a perfect reflector has Y = 1. Nothing when the
 // normaliser is not positive (no samples, or a dark source).
-std::optional<Integral> integrate(const std::vector<double>& v, const Weights& w, bool emissive)
+std::optional<Integral> integrate(std::span<const double> v, const Weights& w, bool emissive)
 {
     const std::size_t n = std::min({v.size(), w.x->size(), w.y->size(), w.z->size()});
     double sx = 0.0, sy = 0.0, sz = 0.0, norm = 0.0, wx = 0.0, wz = 0.0;
@@ -66,10 +67,15 @@ void store(nColor& target, const ColorMath::XYZ& xyz)
 bool cCurve::calcCIEreflective(const cColorDefRecord& record, QVcolor& patch)
 {
     (void)record; // reflective XYZ are always those of the built-in D50 weights
+    return SpectralMeasures::calcCIEreflective(curveArray1D, patch);
+}
+
+bool SpectralMeasures::calcCIEreflective(std::span<const double> values, QVcolor& patch)
+{
     cCMS& cms = ColorGlobals::gCMS();
     const auto wx = cms.weighting10X(), wy = cms.weighting10Y(), wz = cms.weighting10Z();
     const std::optional<Integral> r =
-        integrate(curveArray1D, Weights{&wx->curveArray1D, &wy->curveArray1D, &wz->curveArray1D}, false);
+        integrate(values, Weights{&wx->curveArray1D, &wy->curveArray1D, &wz->curveArray1D}, false);
     const std::shared_ptr<nColor> dest = patch.getDest();
     if (!r || !dest)
         return false;
@@ -82,10 +88,16 @@ bool cCurve::calcCIEreflective(const cColorDefRecord& record, QVcolor& patch)
 
 bool cCurve::calcCIEilluminant(const cColorDefRecord& record, QVcolor& patch)
 {
+    return SpectralMeasures::calcCIEilluminant(curveArray1D, record, patch);
+}
+
+bool SpectralMeasures::calcCIEilluminant(std::span<const double> values, const cColorDefRecord& record,
+                                         QVcolor& patch)
+{
     if (!record.ObsX || !record.ObsY || !record.ObsZ)
         return false;
     const std::optional<Integral> r = integrate(
-        curveArray1D,
+        values,
         Weights{&record.ObsX->curveArray1D, &record.ObsY->curveArray1D, &record.ObsZ->curveArray1D}, true);
     const std::shared_ptr<nColor> dest = patch.getDest();
     if (!r || !dest)
@@ -120,7 +132,12 @@ bool cCurve::calcCIEilluminant(int observer, nColor3& target)
 
 double cCurve::asDensity(int type, int channel) const
 {
-    if (type != 1 || channel < 0 || channel > 3 || curveArray1D.size() < 35)
+    return SpectralMeasures::asDensity(curveArray1D, type, channel);
+}
+
+double SpectralMeasures::asDensity(std::span<const double> values, int type, int channel)
+{
+    if (type != 1 || channel < 0 || channel > 3 || values.size() < 35)
         return std::nan("");
     cCMS& cms = ColorGlobals::gCMS();
     const std::shared_ptr<cCurve> filter = channel <= 1   ? cms.statusT_RedFilter()
@@ -130,7 +147,7 @@ double cCurve::asDensity(int type, int channel) const
     double a = 0.0, w = 0.0;
     for (std::size_t i = 0; i < f.size(); ++i) {
         const double weight = std::pow(10.0, f[i]);
-        const double r = i < 4 ? curveArray1D[0] : curveArray1D[i - 4];
+        const double r = i < 4 ? values[0] : values[i - 4];
         a += weight * r;
         w += weight;
     }

@@ -110,7 +110,7 @@ std::shared_ptr<QVcolor> QVcolor::clone() const
     if (LabRef)
         copy->LabRef = LabRef == dest ? copy->dest : deepCopy(LabRef);
     copy->source = deepCopy(source);
-    copy->spec = spec ? spec->clone() : nullptr;
+    copy->spec = spec.clone();
     copy->setMonitorRGB(monitorRGB());
     copy->name = name;
     return copy;
@@ -265,12 +265,14 @@ bool QVcolor::defineCIEfromSpec(QString* error)
             *error = QStringLiteral("Error, spectral information not available");
         return false;
     }
+    // From the values as they are held: a spectrum read with its list needs
+    // no curve of its own for this.
     switch (myCDR->colorType) {
     case 0:
     case 1:
-        return spec->calcCIEreflective(*myCDR, *this);
+        return SpectralMeasures::calcCIEreflective(spec.values(), *this);
     case 2:
-        return spec->calcCIEilluminant(*myCDR, *this);
+        return SpectralMeasures::calcCIEilluminant(spec.values(), *myCDR, *this);
     default:
         return false;
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "color/PatchSpectrum.h"
 #include "color/QVcolorSuper.h"
 
 #include <QString>
@@ -32,7 +33,8 @@ public:
 // the CIE values in measurement sets), the CIE reference the accessors and
 // differences read (`LabRef`: the very same object as `dest` when the
 // destination space is "Lab " or "XYZ "), optionally a spectral reflectance
-// (`spec`, 380 nm + 10 nm * i, factors 0..1) and densities.
+// (`spec`, 380 nm + 10 nm * i, factors 0..1; a curve of its own or its row of
+// the list's block of spectra, see PatchSpectrum) and densities.
 //
 // The colour definition record is shared with the patch's list and every
 // clone; the value objects are the patch's own except an object handed to
@@ -48,7 +50,7 @@ public:
     std::shared_ptr<nColor> source;
     std::shared_ptr<nColor> dest;
     std::shared_ptr<nColor> LabRef;
-    std::shared_ptr<cCurve> spec;
+    PatchSpectrum spec;
     std::vector<double> densities;
 
     // --- construction (colour model) -------------------------------------------

@@ -151,7 +151,7 @@ double QVcolor::asDensity(int channel, bool fallBackToY) const
     if (channel >= 0 && static_cast<std::size_t>(channel) < densities.size())
         return densities[static_cast<std::size_t>(channel)];
     if (spec)
-        return spec->asDensity(1, channel);
+        return SpectralMeasures::asDensity(spec.values(), 1, channel);
     return fallBackToY ? asDensityFromY() : 0.0;
 }
 
@@ -161,7 +161,7 @@ double QVcolor::asDensityFromSpectral(int channel) const
         return 0.0;
     if (channel == -1)
         channel = automaticDensityChannel();
-    return spec->asDensity(1, channel);
+    return SpectralMeasures::asDensity(spec.values(), 1, channel);
 }
 
 double QVcolor::asDensityFromY() const

@@ -14,10 +14,14 @@ const std::array<const char16_t*, PatchCount> kCodes{u"FF000000", u"00FF0000", u
 
 Differences differences(const QVcolorList& reference, const QVcolorList& sample)
 {
+    // A sheet that measures its paper (or a solid) more than once is
+    // compared with the mean of its readings, not with whichever comes first.
+    const std::shared_ptr<QVcolorList> referenceMeans = reference.withRepeatsAveraged();
+    const std::shared_ptr<QVcolorList> sampleMeans = sample.withRepeatsAveraged();
     Differences d{};
     for (int i = 0; i < PatchCount; ++i) {
         const double e = QVcolorList::compColorByUPC(
-            reference, sample, QStringView(kCodes[static_cast<std::size_t>(i)]), u"dE76");
+            *referenceMeans, *sampleMeans, QStringView(kCodes[static_cast<std::size_t>(i)]), u"dE76");
         d[static_cast<std::size_t>(i)] = e <= kMissing ? kMissing : e;
     }
     return d;

@@ -53,6 +53,8 @@ struct cCompMenuRow
     QString text;
     std::shared_ptr<cCompToolDatum> datum;
     bool separator = false;
+    // A heading over the rows below it: shown, never chosen.
+    bool heading = false;
 };
 
 struct cCompMenu
@@ -72,6 +74,7 @@ struct cCompMenu
         rows.push_back({text, std::move(datum), false});
     }
     void addSeparator() { rows.push_back({QString(), nullptr, true}); }
+    void addHeading(const QString& text) { rows.push_back({text, nullptr, false, true}); }
     int lastRow() const { return static_cast<int>(rows.size()) - 1; }
     // The datum of the selected row, or nullptr.
     std::shared_ptr<cCompToolDatum> selectedDatum() const;

@@ -6,6 +6,7 @@
 #include "compare/CompToolDatum.h"
 #include "foundation/NumberText.h"
 #include "foundation/Numerics.h"
+#include "measurement/AggregateList.h"
 #include "measurement/QVcolorList.h"
 #include "session/cGrayAimCurve.h"
 #include "session/cSessionDocCurve.h"
@@ -57,7 +58,15 @@ void cCompTest_G7::Event_recalc()
 {
     m_calculated = false;
     if (!myRef || !myRef->hasAsessDoc() || !mySample || !mySample->sampleAvailable()) {
+        // No sample (deselected or removed) or no reference: the graphs show
+        // nothing of an earlier sample.
         clearFigures();
+        for (const std::shared_ptr<cCurve>& c : {CMYdeltaLcurve, CMYdeltaFcurve, KdeltaLcurve})
+            if (c)
+                c->clearCurve();
+        CMYsampleCurve.reset();
+        KsampleCurve.reset();
+        grayBalanceNote.clear();
         return;
     }
     bool failed = false;
@@ -84,6 +93,23 @@ void cCompTest_G7::Event_recalc()
     CMYidealCurve = reference.referenceCurveCMY;
     CMYsampleCurve = sampleRamp(6, mySample->sessDoc ? mySample->sessDoc->agCurveCMY : nullptr);
     clearFigures();
+    const cGrayAimCurve* grayAim = grayAimFor(reference.grayAimCurve.get(), list);
+    // Whatever follows, a missing gray-balance figure says why.
+    struct Note
+    {
+        cCompTest_G7& test;
+        const cGrayAimCurve* aim;
+        ~Note()
+        {
+            test.grayBalanceNote.clear();
+            if (test.CMYavgF.binCount > 0)
+                return;
+            if (!hasGrayRamp(test.CMYsampleCurve.get()))
+                test.grayBalanceNote = noGrayRampText();
+            else if (!aim)
+                test.grayBalanceNote = noPaperText();
+        }
+    } note{*this, grayAim};
     if (CMYsampleCurve && CMYidealCurve) {
         if (!CMYdeltaLcurve) {
             CMYdeltaLcurve = std::make_shared<cCurve>();
@@ -96,7 +122,7 @@ void cCompTest_G7::Event_recalc()
         CMYdeltaLcurve->clearCurve();
         CMYdeltaFcurve->clearCurve();
         runPass(*CMYsampleCurve, {CMYidealCurve.get(), 1, &devValuesCMY, &dLvaluesCMY, CMYdeltaLcurve.get(),
-                                  &CMYavgL, reference.grayAimCurve.get()});
+                                  &CMYavgL, grayAim});
     } else {
         failed = true;
     }
@@ -129,6 +155,53 @@ void cCompTest_G7::Event_recalc()
     }
     m_calculated = true;
     setDirty(false);
+}
+
+const cGrayAimCurve* cCompTest_G7::grayAimFor(const cGrayAimCurve* referenceAim,
+                                              const std::shared_ptr<QVcolorList>& list)
+{
+    const auto usable = [](const cGrayAimCurve* aim) {
+        return aim && aim->aValueForC255(0) != cGrayAimCurve::kMissing &&
+               aim->bValueForC255(0) != cGrayAimCurve::kMissing;
+    };
+    if (usable(referenceAim))
+        return referenceAim;
+    // A print that is its own reference (a verification sample) or whose
+    // reference never measured its paper: the aims run from its own paper
+    // to neutral.
+    std::shared_ptr<QVcolorList> sampleList = list;
+    if (mySample->sessDoc && mySample->sessDoc->agListAvailable)
+        sampleList = mySample->sessDoc->agList;
+    const std::shared_ptr<QVcolor> paper = sampleList ? sampleList->selectByUPChex(0, u"0") : nullptr;
+    if (!paper)
+        return nullptr;
+    m_samplePaperAim = std::make_shared<cGrayAimCurve>();
+    m_samplePaperAim->realMediaWhite = paper;
+    return m_samplePaperAim.get();
+}
+
+bool cCompTest_G7::hasGrayRamp(cCurve* ramp)
+{
+    // Steps between the paper and the C+M+Y solid: the points that count.
+    if (!ramp)
+        return false;
+    for (int i = 0; i <= ramp->controlCurve2DpointNum0(); ++i) {
+        const std::shared_ptr<QVcolor> P = ramp->controlCurveColorN0(i);
+        const double r = P ? std::round(P->c(0, 1) * 2.55) : 0.0;
+        if (r != 0.0 && r < 255.0)
+            return true;
+    }
+    return false;
+}
+
+QString cCompTest_G7::noGrayRampText()
+{
+    return QStringLiteral("No gray balance: the print has no C+M+Y gray ramp");
+}
+
+QString cCompTest_G7::noPaperText()
+{
+    return QStringLiteral("No gray balance: the print has no paper patch to aim at");
 }
 
 void cCompTest_G7::runPass(cCurve& sample, const Pass& pass)
@@ -207,7 +280,10 @@ void cCompTest_G7::Event_reportResults(cCompResults& list)
     header(
         {QStringLiteral("Gray Balance"), QStringLiteral("Avg w\u2206F*"), QStringLiteral("Max w\u2206F*")});
     figureRow(QStringLiteral("CMY"), CMYavgF);
-    for (int i = 0; i < 3; ++i)
+    // A missing figure says why, in the first of the spare rows.
+    list.addRow({indent + (CMYavgF.binCount == 0 && !grayBalanceNote.isEmpty() ? grayBalanceNote : QStringLiteral(" "))},
+                CompColors::neutral);
+    for (int i = 0; i < 2; ++i)
         list.addRow({indent + u' '}, CompColors::neutral);
     list.addRow(
         {indent + QStringLiteral("G7 Tolerances:"), QStringLiteral("Avg: 1.5"), QStringLiteral("Max: 3.0")},

@@ -10,6 +10,7 @@
 class cCurve;
 class cGrayAimCurve;
 class QVcolor;
+class QVcolorList;
 
 // The program's measure of G7 conformance: a sample's CMY gray ramp and
 // black ramp against the G7 aims of a reference run.
@@ -51,6 +52,9 @@ public:
     std::vector<double> dLvaluesCMY;
     std::vector<double> dLvaluesK;
     cAverager KavgL;
+    // Why the last calculation gave no gray-balance figure; "" when it gave
+    // one (or had no sample or reference to compare).
+    QString grayBalanceNote;
     std::shared_ptr<cCurve> KdeltaLcurve; // "K ∆L*"
     std::shared_ptr<cCurve> KidealCurve;
     std::shared_ptr<cCurve> KsampleCurve;
@@ -68,6 +72,11 @@ public:
     static QString noReferenceText();
     static QString referenceRowText();
     static QString thisRunText();
+    // The notes that stand where a print has no gray-balance figure.
+    static QString noGrayRampText();
+    static QString noPaperText();
+    // The ramp has a step between paper and solid (a point that counts).
+    static bool hasGrayRamp(cCurve* ramp);
 
 protected:
     void Event_recalc() override;
@@ -87,7 +96,11 @@ private:
         const cGrayAimCurve* grayAim; // CMY pass only
     };
     void runPass(cCurve& sample, const Pass& pass);
+    // The gray aims of the CMY pass: the reference run's, else (its paper
+    // unmeasured) aims from the sample's own paper; nullptr without either.
+    const cGrayAimCurve* grayAimFor(const cGrayAimCurve* referenceAim, const std::shared_ptr<QVcolorList>& list);
     void clearFigures();
 
     bool m_calculated = false;
+    std::shared_ptr<cGrayAimCurve> m_samplePaperAim;
 };

@@ -51,6 +51,8 @@ void cCompTest_Stds::readDensities(const QVcolorList* sampleList)
     }
     if (!sampleList)
         return;
+    const std::shared_ptr<QVcolorList> means = sampleList->withRepeatsAveraged();
+    sampleList = means.get();
     // Status T from the solid's spectrum: red filter for cyan and black,
     // green for magenta, blue for yellow.
     const auto fromSpectrum = [sampleList](const char16_t* code, int channel) {
@@ -93,11 +95,11 @@ void cCompTest_Stds::Event_setupReferenceMenu(cCompMenu& menu)
 
     menu.removeAllRows();
     if (inSetup) {
-        menu.addRow(selectedInSetupLabel());
+        menu.addHeading(selectedInSetupLabel());
         menu.addRow(inSetup->name, inSetup);
         menu.addSeparator();
     }
-    menu.addRow(additionalLabel());
+    menu.addHeading(additionalLabel());
     for (const std::shared_ptr<cCompToolDatum>& standard : standards)
         if (standard && standard != inSetup)
             menu.addRow(standard->name, standard);

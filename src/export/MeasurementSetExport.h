@@ -27,7 +27,7 @@ struct SaveOptions
 };
 
 // The measurement writer (QVcolorList::saveToDisk with a chosen path). It
-// writes nothing for a set without patches, writes through QSaveFile and
+// writes nothing for a set without patches, writes through SafeFileWriter and
 // renames the set after the file.
 using MeasurementWriter =
     std::function<ExportResult(QVcolorList& set, const QString& path, const SaveOptions&)>;

@@ -2,8 +2,8 @@
 #include "export/OutputCurveSampler.h"
 
 #include "color/Curve.h"
+#include "foundation/SafeFileWriter.h"
 
-#include <QSaveFile>
 
 #include <algorithm>
 #include <charconv>
@@ -99,8 +99,8 @@ QString CurveExportFiles::invalidCurvesMessage()
 
 ExportResult CurveExportFiles::writeFile(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    SafeFileWriter file(path);
+    if (!file.open() || !file.write(bytes) || !file.commit()) {
         return ExportResult::failure(
             QStringLiteral("Error: the file \"%1\" could not be written: %2").arg(path, file.errorString()));
     }

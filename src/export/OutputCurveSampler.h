@@ -53,7 +53,7 @@ namespace CurveExportFiles {
 // The message of an export that found no usable curves or values.
 QString invalidCurvesMessage();
 
-// Writes the bytes to the path through QSaveFile: the file appears whole or
+// Writes the bytes to the path through SafeFileWriter: the file appears whole or
 // not at all, and an existing file is replaced only by a complete one.
 ExportResult writeFile(const QString& path, const QByteArray& bytes);
 

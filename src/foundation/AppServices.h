@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -43,6 +45,10 @@ struct AppServices
     iColorListReader* colorListReader = nullptr;     // nullptr: the measurement readers
     // Makes the progress view of a long task; empty: tasks run without one.
     std::function<std::unique_ptr<LongTaskProgressView>(LongTask&)> progressViews;
+    // How many bytes a file written to `path` may take before the disk is
+    // full (-1: no such limit). Empty: the file system alone decides. Tests
+    // use it to fail writes the way a full disk does (SafeFileWriter).
+    std::function<qint64(const QString& path)> diskSpace;
 
     // A copy of the installed services.
     static AppServices current();

@@ -3,11 +3,11 @@
 
 #include "foundation/FileChecks.h"
 #include "foundation/Log.h"
+#include "foundation/SafeFileWriter.h"
 #include "foundation/SessionContainerItem.h"
 #include "foundation/SessionContainerTree.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <zip.h>
@@ -259,6 +259,9 @@ private:
     qint64 m_totalBytes = 0;
 };
 
+// The deflate level of every entry written (zlib's 1 to 9).
+constexpr zip_uint32_t kDeflateLevel = 1;
+
 // Adds the nodes below `node` to the archive, depth first in stored order.
 bool addToArchive(zip_t* archive, const Node& node, const QString& prefix, QString& problem)
 {
@@ -277,9 +280,19 @@ bool addToArchive(zip_t* archive, const Node& node, const QString& prefix, QStri
         // The tree outlives zip_close, so the data is not copied.
         zip_source_t* source = zip_source_buffer(archive, child->data.constData(),
                                                  static_cast<zip_uint64_t>(child->data.size()), 0);
-        if (!source || zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
+        const zip_int64_t index =
+            source ? zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
             if (source)
                 zip_source_free(source);
+            problem = QString::fromUtf8(zip_strerror(archive));
+            return false;
+        }
+        // Plain deflate, as every reader of these files expects, at the
+        // level that saves fastest: the best level takes several times as
+        // long for a file a fifth smaller.
+        if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
+                                     kDeflateLevel) != 0) {
             problem = QString::fromUtf8(zip_strerror(archive));
             return false;
         }
@@ -459,12 +472,5 @@ bool SessionContainer::commit(QString* error) const
         setText(error, QStringLiteral("Cannot write the session file: it has no file"));
         return false;
     }
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        setText(error, QStringLiteral("Cannot write \"%1\": %2").arg(m_path, file.errorString()));
-        App::debugLog(
-            QStringLiteral("cannot write the session file \"%1\": %2").arg(m_path, file.errorString()));
-        return false;
-    }
-    return true;
+    return SafeFileWriter::writeFile(m_path, bytes, error);
 }

@@ -29,7 +29,7 @@ struct SessionContainerLimits
 // to letter case.
 //
 // Nothing touches the disk but open (which reads the whole file into memory)
-// and commit (which writes the whole archive atomically through QSaveFile).
+// and commit (which writes the whole archive atomically through SafeFileWriter).
 // Reading treats the file as hostile: sizes, counts and depth are capped,
 // entry names are checked (no "..", no absolute or drive names, no
 // separators other than "/"), and nothing is ever extracted to disk. A file

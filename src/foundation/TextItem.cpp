@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "foundation/TextItem.h"
 
+#include "foundation/SafeFileWriter.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 QString FileTextItem::name() const
 {
@@ -34,11 +35,5 @@ bool FileTextItem::read(QByteArray& bytes, QString* error) const
 
 bool FileTextItem::write(const QByteArray& bytes, QString* error)
 {
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("Cannot write \"%1\": %2").arg(m_path, file.errorString());
-        return false;
-    }
-    return true;
+    return SafeFileWriter::writeFile(m_path, bytes, error);
 }

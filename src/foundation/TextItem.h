@@ -22,7 +22,7 @@ public:
     virtual bool write(const QByteArray& bytes, QString* error = nullptr) = 0;
 };
 
-// A plain file as a TextItem. Writes go through QSaveFile (atomic replace).
+// A plain file as a TextItem. Writes go through SafeFileWriter (atomic replace).
 class FileTextItem final : public TextItem
 {
 public:

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "foundation/WindowWorks.h"
 
+#include <QSize>
+
+#include <algorithm>
+
 // Bounds come back from session files, so the sums are taken in 64 bits:
 // stored extremes must not overflow.
 namespace {
@@ -29,6 +33,21 @@ bool WindowWorks::winIsIn(const QRect& window, const QRect& screen)
     return top(screen) < top(window) && top(window) < top(screen) + height(screen) &&
            left(screen) < left(window) + width(window) - 20 &&
            left(window) - 20 < left(screen) + width(screen);
+}
+
+QRect WindowWorks::fitFrameInArea(const QRect& frame, const QRect& area, const QSize& minimum)
+{
+    if (area.isEmpty())
+        return frame;
+    const int w = std::max(std::min(frame.width(), area.width()), minimum.width());
+    const int h = std::max(std::min(frame.height(), area.height()), minimum.height());
+    // Right and bottom limits of the top-left corner; the area's own corner
+    // wins where the frame is larger than the area.
+    const Wide maxLeft = std::max(left(area), left(area) + width(area) - w);
+    const Wide maxTop = std::max(top(area), top(area) + height(area) - h);
+    const Wide x = std::clamp<Wide>(left(frame), left(area), maxLeft);
+    const Wide y = std::clamp<Wide>(top(frame), top(area), maxTop);
+    return QRect(int(x), int(y), w, h);
 }
 
 QRect ensureWindowOnscreen(const QRect& window, const QList<QRect>& screens)

@@ -20,6 +20,13 @@ namespace WindowWorks {
 // left edge lies less than 20 pixels beyond the screen's right edge. The
 // bottom edge is not tested.
 bool winIsIn(const QRect& window, const QRect& screen);
+
+// A window's frame (its content and the window system's border) fitted into
+// a screen's available area: narrowed and lowered to the area's size where
+// the frame is larger, but never below `minimum` (the smallest frame the
+// window allows), then moved the least distance that puts it wholly inside.
+// A frame that cannot shrink enough keeps its top-left corner on the area.
+QRect fitFrameInArea(const QRect& frame, const QRect& area, const QSize& minimum);
 } // namespace WindowWorks
 
 // The window's bounds moved 40 pixels right of and below the top-left corner

@@ -3,6 +3,7 @@
 
 #include "foundation/DocumentDialogs.h"
 #include "foundation/Log.h"
+#include "foundation/SafeFileWriter.h"
 #include "foundation/StringWorks.h"
 #include "foundation/UserMessages.h"
 
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <QDateTime>
@@ -39,19 +39,11 @@ bool processIsAlive(qint64 pid)
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
-// The code of a failed file operation, for the "Error: <code> ..." messages.
-// A failure that left no code of its own still shows a non-zero one.
-int fileErrorCode(const QFileDevice& file, QFileDevice::FileError otherwise)
+// "Error: <code> <what>", and on the next line which file could not be
+// written and the system's reason.
+void reportFileError(const SafeFileWriter& file, QFileDevice::FileError code, const QString& what)
 {
-    const QFileDevice::FileError e = file.error();
-    return static_cast<int>(e == QFileDevice::NoError ? otherwise : e);
-}
-
-void reportFileError(const QString& path, const QFileDevice& file, QFileDevice::FileError otherwise,
-                     const QString& what)
-{
-    App::debugLog(QStringLiteral("saving \"%1\" failed: %2").arg(path, file.errorString()));
-    UserMessages::show(QStringLiteral("Error: %1 %2").arg(fileErrorCode(file, otherwise)).arg(what),
+    UserMessages::show(QStringLiteral("Error: %1 %2\n%3").arg(int(code)).arg(what, file.failureText()),
                        UserMessages::Kind::Stop);
 }
 
@@ -242,23 +234,16 @@ QString cDocument::smartSave(const QString& newItem, const QString& existing, co
         return QString();
     const QString path = (newItem.isEmpty() || newItem == existing) ? existing : newItem;
 
-    // QSaveFile writes a new file beside the target and renames it over the
-    // target only in commit(): until then the previous contents stay intact,
-    // so no backup copy is needed.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        reportFileError(path, file, QFileDevice::OpenError, QStringLiteral("creating temporary file"));
+    // The new file is written beside the target and replaces it only once
+    // it is complete and on the disk: until then the previous contents stay
+    // intact, so no backup copy is needed.
+    SafeFileWriter file(path);
+    if (!file.open()) {
+        reportFileError(file, QFileDevice::OpenError, QStringLiteral("creating temporary file"));
         return QString();
     }
-    const qint64 wrote = file.write(data);
-    // The length check of the new file comes before it replaces the old one.
-    if (wrote != data.size() || !file.flush() || file.size() != data.size()) {
-        reportFileError(path, file, QFileDevice::WriteError, QStringLiteral("overwriting original file"));
-        file.cancelWriting();
-        return QString();
-    }
-    if (!file.commit()) {
-        reportFileError(path, file, QFileDevice::WriteError, QStringLiteral("overwriting original file"));
+    if (!file.write(data) || !file.commit()) {
+        reportFileError(file, QFileDevice::WriteError, QStringLiteral("overwriting original file"));
         return QString();
     }
     return path;

@@ -27,11 +27,12 @@ class QPainter;
 //   ... write the complete file to written ...
 //   filespec = safeSaveCleanup(target, written);  // empty: the save failed
 // The target is replaced only by an atomic rename of a complete new file
-// written beside it (QSaveFile), so the previous contents survive any
+// written beside it (SafeFileWriter), so the previous contents survive any
 // failure, and every failure is reported through UserMessages. A save whose
 // writer is itself atomic (the session's container commits through
-// QSaveFile) needs neither step and writes the target directly: then a kill
-// mid-save leaves nothing behind at all.
+// SafeFileWriter) needs neither step and writes the target directly: then a kill
+// mid-save leaves only its unfinished file beside the target, which the next
+// start removes (SafeFileWriter::removeAbandonedFiles).
 class cDocument
 {
 public:

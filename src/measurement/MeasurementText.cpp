@@ -53,8 +53,11 @@ public:
     explicit Lines(std::string_view text) : m_text(text) {}
     bool atEnd() const { return m_pos >= m_text.size(); }
     std::size_t position() const { return m_pos; }
+    // The number of the line next() gave last, from 1.
+    int number() const { return m_number; }
     std::string_view next()
     {
+        ++m_number;
         const std::size_t start = m_pos;
         const std::size_t rest = m_text.size() - start;
         // The line feed by memchr, then a carriage return before it (an old
@@ -77,6 +80,7 @@ public:
 private:
     std::string_view m_text;
     std::size_t m_pos = 0;
+    int m_number = 0;
 };
 
 bool validUtf8(std::string_view s)
@@ -157,6 +161,10 @@ struct Columns
     QString nColorSpace;
     int name = 0, id = 0;
     bool namedXYZ = false;
+    // The field-name line as written, for messages about a column.
+    std::vector<std::string> names;
+    // A field name holds a comma: the fields are separated by commas.
+    bool commaSeparated = false;
     // Spectral samples: the column of each 10 nm step from 380 nm.
     int spectralFirst = 0, spectralCount = 0;
     std::array<int, kSpectralSamples> spectralColumn{};
@@ -219,8 +227,12 @@ void findSpectralColumns(const Tokens& names, Columns& cols)
 
 void readFieldNames(const Tokens& names, Columns& cols)
 {
+    cols.names.clear();
     for (int n = 1; n <= names.count(); ++n) {
         const std::string_view f = names.field(n);
+        cols.names.emplace_back(f);
+        if (f.find(',') != std::string_view::npos)
+            cols.commaSeparated = true;
         if (is(f, "XYZ_X"))
             cols.X = n, cols.namedXYZ = true;
         else if (is(f, "XYZ_Y"))
@@ -358,6 +370,11 @@ void Tokens::splitRaw(std::string_view line)
 void Tokens::split(std::string_view line, int maxFields)
 {
     m_fields.clear();
+    // An empty view may have no data at all, which memchr must not be given.
+    if (line.empty()) {
+        m_copied = false;
+        return;
+    }
     if (std::memchr(line.data(), '"', line.size()) || std::memchr(line.data(), '\'', line.size()))
         splitQuoted(line, maxFields);
     else
@@ -566,20 +583,124 @@ double fieldNumber(std::string_view f)
     return negative ? -v : v;
 }
 
+namespace {
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+NumberRead readNumber(std::string_view f, double& value)
+{
+    while (!f.empty() && (f.front() == ' ' || f.front() == '\t'))
+        f.remove_prefix(1);
+    while (!f.empty() && (f.back() == ' ' || f.back() == '\t'))
+        f.remove_suffix(1);
+    if (f.empty())
+        return NumberRead::Empty;
+    // One comma and no point: a decimal comma. Anything else with a comma
+    // cannot be read without guessing which comma separates what.
+    char copy[64];
+    if (const void* comma = std::memchr(f.data(), ',', f.size())) {
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(comma) - f.data());
+        if (std::memchr(f.data() + at + 1, ',', f.size() - at - 1) || std::memchr(f.data(), '.', f.size()))
+            return NumberRead::AmbiguousCommas;
+        if (f.size() > sizeof copy)
+            return NumberRead::NotANumber;
+        std::memcpy(copy, f.data(), f.size());
+        copy[at] = '.';
+        f = std::string_view(copy, f.size());
+    }
+    const std::size_t n = f.size();
+    std::size_t i = 0;
+    bool negative = false;
+    if (f[0] == '-' || f[0] == '+') {
+        negative = f[0] == '-';
+        i = 1;
+    }
+    // Digits, a point with more digits, an exponent; nothing else.
+    std::uint64_t digits = 0;
+    int count = 0;
+    int decimals = 0;
+    std::size_t k = i;
+    for (; k < n && isDigit(f[k]); ++k, ++count)
+        digits = digits * 10 + static_cast<std::uint64_t>(f[k] - '0');
+    if (k < n && f[k] == '.')
+        for (++k; k < n && isDigit(f[k]); ++k, ++count, ++decimals)
+            digits = digits * 10 + static_cast<std::uint64_t>(f[k] - '0');
+    if (count == 0)
+        return NumberRead::NotANumber;
+    bool exponent = false;
+    if (k < n && (f[k] == 'e' || f[k] == 'E')) {
+        std::size_t e = k + 1;
+        if (e < n && (f[e] == '+' || f[e] == '-'))
+            ++e;
+        if (e >= n || !isDigit(f[e]))
+            return NumberRead::NotANumber;
+        while (e < n && isDigit(f[e]))
+            ++e;
+        k = e;
+        exponent = true;
+    }
+    if (k != n)
+        return NumberRead::NotANumber;
+    // Most fields are short decimals: their digits as one integer divided by
+    // a power of ten is the correctly rounded value (both are exact doubles),
+    // the same number from_chars gives, at a fraction of its cost.
+    if (!exponent && count <= 15) {
+        static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double v = static_cast<double>(digits) / kPowersOfTen[decimals];
+        value = negative ? -v : v;
+        return NumberRead::Number;
+    }
+    double v = 0.0;
+    const auto r = std::from_chars(f.data() + i, f.data() + n, v, std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range || (r.ec == std::errc() && !(std::fabs(v) <= kLargestValue)))
+        return NumberRead::OutOfRange;
+    if (r.ec != std::errc() || r.ptr != f.data() + n)
+        return NumberRead::NotANumber;
+    value = negative ? -v : v;
+    return NumberRead::Number;
+}
+
 // --- the reader ------------------------------------------------------------------------
 
-std::optional<Table> parse(QByteArrayView input, QString* error)
+namespace {
+
+// A field's text for a message: at most 40 characters, control characters
+// (NUL bytes too) shown as "?".
+QString shownField(std::string_view field, bool utf8)
+{
+    const bool cut = field.size() > 40;
+    field = field.substr(0, 40);
+    QString text = utf8 ? QString::fromUtf8(field.data(), static_cast<qsizetype>(field.size()))
+                        : QString::fromLatin1(field.data(), static_cast<qsizetype>(field.size()));
+    for (QChar& c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = u'?';
+    return cut ? text + QStringLiteral("...") : text;
+}
+
+} // namespace
+
+std::optional<Table> parse(QByteArrayView input, QString* error, const QString& fileName)
 {
     const auto fail = [&](const QString& why) -> std::optional<Table> {
         if (error)
             *error = why;
         return std::nullopt;
     };
+    const QString file = QStringLiteral("\"%1\"").arg(fileName);
     if (input.size() > kMaxTextBytes)
         return fail(QStringLiteral("Error in Color Data File. The file is larger than %1 MB.")
                         .arg(kMaxTextBytes / (1024 * 1024)));
     QByteArray converted;
     const std::string_view text = asUtf8(input, converted);
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
+        return fail(QStringLiteral("Error in Color Data File. The file %1 is empty.").arg(file));
     const bool utf8 = validUtf8(text);
     const auto decode = [utf8](std::string_view s) {
         return utf8 ? QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()))
@@ -591,8 +712,14 @@ std::optional<Table> parse(QByteArrayView input, QString* error)
     Lines lines(text);
     Tokens tokens;
     bool dataFound = false;
+    // The file announces itself as CGATS / IT8 text: without a data block it
+    // was cut short rather than something else.
+    bool cgats = false;
+    // The number of patches the header announces; -1 when it says nothing.
+    long long announced = -1;
     // The first row of a "Monaco Patches" file, read while looking for it.
     std::string_view heldRow;
+    int heldRowNumber = 0;
     bool rowHeld = false;
 
     // --- header
@@ -616,6 +743,7 @@ std::optional<Table> parse(QByteArrayView input, QString* error)
                 line = lines.next();
                 if (std::count(line.begin(), line.end(), '\t') == 2) {
                     heldRow = line;
+                    heldRowNumber = lines.number();
                     rowHeld = true;
                     break;
                 }
@@ -636,6 +764,7 @@ std::optional<Table> parse(QByteArrayView input, QString* error)
                 }
             }
         } else if (beginsWith(line, "BEGIN_DATA_FORMAT")) {
+            cgats = true;
             line = lines.atEnd() ? std::string_view() : lines.next();
             tokens.split(line, kMaxColumns + 1);
             if (tokens.empty() && !lines.atEnd()) {
@@ -646,15 +775,37 @@ std::optional<Table> parse(QByteArrayView input, QString* error)
                 return fail(
                     QStringLiteral("Error in Color Data File. More than %1 columns.").arg(kMaxColumns));
             readFieldNames(tokens, cols);
+            if (cols.commaSeparated)
+                return fail(QStringLiteral("Error in Color Data File. The file %1 separates its fields with "
+                                           "commas, which cannot be told from decimal commas. Save it with "
+                                           "tabs between the fields.")
+                                .arg(file));
+        } else if (beginsWith(line, "NUMBER_OF_SETS")) {
+            cgats = true;
+            std::string_view value = line.substr(14);
+            while (!value.empty() && (value.front() == ' ' || value.front() == '\t' || value.front() == '"'))
+                value.remove_prefix(1);
+            while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '"'))
+                value.remove_suffix(1);
+            double v = 0.0;
+            if (readNumber(value, v) == NumberRead::Number && v >= 0 && v <= 1e9 && v == std::floor(v))
+                announced = static_cast<long long>(v);
+        } else if (beginsWith(line, "CGATS") || beginsWith(line, "END_DATA_FORMAT")) {
+            cgats = true;
         }
         if (beginsWith(line, "LGOROWLENGTH") && table.rowLength == 0)
             table.LGOROWLENGTH = decode(line);
         if (beginsWith(line, "BEGIN_DATA"))
             dataFound = true;
     }
-    if (!dataFound)
+    if (!dataFound) {
+        if (cgats)
+            return fail(QStringLiteral("Error in Color Data File. The file %1 ends early: its last line, line "
+                                       "%2, comes before its data begins (no BEGIN_DATA line).")
+                            .arg(file)
+                            .arg(lines.number()));
         return fail(kNoData);
-
+    }
     // --- the colour definition
     if (cols.spectralCount > 0) {
         table.cie = Table::Cie::Spectral;
@@ -689,6 +840,8 @@ std::optional<Table> parse(QByteArrayView input, QString* error)
     table.hasIdColumn = cols.id > 0;
     table.spectralFirst = cols.spectralFirst;
     table.spectralCount = cols.spectralCount;
+    table.spectralStride = cols.spectralCount > 0 ? std::max(36, cols.spectralFirst + cols.spectralCount) : 0;
+    const auto stride = static_cast<std::size_t>(table.spectralStride);
     std::array<int, 3> cieColumns{};
     switch (table.cie) {
     case Table::Cie::XYZ:
@@ -713,25 +866,71 @@ std::optional<Table> parse(QByteArrayView input, QString* error)
             std::min(lineEndsFrom(text, lines.position()) + 1, static_cast<std::size_t>(kMaxPatches));
         table.rows.reserve(bound);
         table.values.reserve(bound * static_cast<std::size_t>(table.valuesPerRow()));
-        table.spectra.reserve(bound * static_cast<std::size_t>(cols.spectralCount));
+        table.spectra->reserve(bound * stride);
         // Names and identifiers are parts of the rest of the text; room is
         // only claimed where it is written.
         if (cols.name || cols.id)
             table.strings.reserve(static_cast<std::size_t>(text.size()) - lines.position());
         ObjectArena::adviseLargePages(table.rows.data(), table.rows.capacity() * sizeof(Row));
         ObjectArena::adviseLargePages(table.values.data(), table.values.capacity() * sizeof(double));
-        ObjectArena::adviseLargePages(table.spectra.data(), table.spectra.capacity() * sizeof(double));
+        ObjectArena::adviseLargePages(table.spectra->data(), table.spectra->capacity() * sizeof(double));
         ObjectArena::adviseLargePages(table.strings.data(), table.strings.capacity());
     }
     // Fields beyond the last column read are never looked at; at least one is
     // split so that a row and a blank line stay apart.
     const int needed = std::max(cols.lastNeeded(), 1);
-    const auto numberAt = [&](int column) { return column > 0 ? fieldNumber(tokens.field(column)) : 0.0; };
+    // The data block ends at its end line; without one the text ended.
+    bool endFound = false;
+    const auto columnName = [&](int column) {
+        const std::size_t k = static_cast<std::size_t>(column - 1);
+        if (k < cols.names.size() && !cols.names[k].empty())
+            return QStringLiteral("%1 (field %2)").arg(decode(cols.names[k])).arg(column);
+        return QStringLiteral("field %1").arg(column);
+    };
+    // Every value the patches get must be a number as written: a field that
+    // is not refuses the file with what it holds, rather than reading as 0.
+    int row = 0;
+    int badRow = 0;
+    QString problem;
+    const auto numberAt = [&](int column) -> double {
+        if (column <= 0 || badRow)
+            return 0.0;
+        if (column > tokens.count()) {
+            badRow = row;
+            problem = QStringLiteral("it ends before %1").arg(columnName(column));
+            return 0.0;
+        }
+        double v = 0.0;
+        const std::string_view field = tokens.field(column);
+        const NumberRead r = readNumber(field, v);
+        if (r == NumberRead::Number)
+            return v;
+        badRow = row;
+        const QString shown = shownField(field, utf8);
+        switch (r) {
+        case NumberRead::Empty:
+            problem = QStringLiteral("%1 is empty").arg(columnName(column));
+            break;
+        case NumberRead::OutOfRange:
+            problem = QStringLiteral("%1 holds \"%2\", which is out of range").arg(columnName(column), shown);
+            break;
+        case NumberRead::AmbiguousCommas:
+            problem = QStringLiteral("%1 holds \"%2\", whose commas cannot be told from field separators (a "
+                                     "decimal comma is read where tabs or blanks separate the fields)")
+                          .arg(columnName(column), shown);
+            break;
+        default:
+            problem = QStringLiteral("%1 holds \"%2\", which is not a number").arg(columnName(column), shown);
+            break;
+        }
+        return 0.0;
+    };
     double largestSample = 0.0;
-    while (true) {
+    while (!badRow) {
         std::string_view line;
         if (rowHeld) {
             line = heldRow;
+            row = heldRowNumber;
             tokens.splitRaw(line);
             rowHeld = false;
         } else {
@@ -746,32 +945,67 @@ std::optional<Table> parse(QByteArrayView input, QString* error)
             }
             if (!got)
                 break;
+            row = lines.number();
         }
         // The end and comments are seen on the line as written, so that a
         // quoted first field ("#1") stays data.
         const std::string_view start = line.substr(std::min(line.find_first_not_of(" \t"), line.size()));
-        if (beginsWith(start, "END_DATA"))
+        if (beginsWith(start, "END_DATA")) {
+            endFound = true;
             break;
+        }
         if (!start.empty() && start.front() == '#')
             continue;
         if (static_cast<int>(table.rows.size()) >= kMaxPatches)
             return fail(QStringLiteral("Error in Color Data File. More than %1 patches.").arg(kMaxPatches));
-        Row& row = table.rows.emplace_back();
+        Row& r = table.rows.emplace_back();
         if (cols.name)
-            row.name = keep(table.strings, tokens.field(cols.name));
+            r.name = keep(table.strings, tokens.field(cols.name));
         if (cols.id)
-            row.id = keep(table.strings, tokens.field(cols.id));
+            r.id = keep(table.strings, tokens.field(cols.id));
         for (std::size_t k = 0; k < 3; ++k)
             table.values.push_back(numberAt(cieColumns[k]));
         for (int k = 0; k < table.deviceChannels; ++k)
             table.values.push_back(numberAt(deviceColumns[static_cast<std::size_t>(k)]));
-        for (int s = 0; s < cols.spectralCount; ++s) {
-            const double v = numberAt(cols.spectralColumn[static_cast<std::size_t>(cols.spectralFirst + s)]);
-            largestSample = std::max(largestSample, v);
-            table.spectra.push_back(v);
+        if (stride > 0) {
+            std::vector<double>& spectra = *table.spectra;
+            const std::size_t at = spectra.size();
+            spectra.resize(at + stride, 0.0);
+            double* samples = spectra.data() + at + cols.spectralFirst;
+            for (int s = 0; s < cols.spectralCount; ++s) {
+                const double v =
+                    numberAt(cols.spectralColumn[static_cast<std::size_t>(cols.spectralFirst + s)]);
+                largestSample = std::max(largestSample, v);
+                samples[s] = v;
+            }
         }
     }
+    if (badRow) {
+        // The last line of a text without its end line: the file was cut.
+        bool last = !endFound;
+        while (last && !lines.atEnd()) {
+            tokens.split(lines.next(), 1);
+            last = tokens.empty();
+        }
+        if (last)
+            return fail(QStringLiteral("Error in Color Data File. The file %1 ends early: its last line, line "
+                                       "%2, is cut short (%3).")
+                            .arg(file)
+                            .arg(badRow)
+                            .arg(problem));
+        return fail(QStringLiteral("Error in Color Data File. %1, line %2: %3.").arg(file).arg(badRow).arg(problem));
+    }
+    if (!endFound && announced > static_cast<long long>(table.rows.size()))
+        return fail(QStringLiteral("Error in Color Data File. The file %1 ends early, after line %2: it holds %3 "
+                                   "of the %4 patches its header announces.")
+                        .arg(file)
+                        .arg(lines.number())
+                        .arg(table.rows.size())
+                        .arg(announced));
     table.spectralDivisor = largestSample > 1.2 ? 100.0 : 1.0;
+    if (table.spectralDivisor != 1.0)
+        for (double& v : *table.spectra)
+            v /= table.spectralDivisor;
     return table;
 }
 

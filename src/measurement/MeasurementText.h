@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,8 +21,15 @@
 // table into patches.
 //
 // Input is treated as hostile: the text, the number of rows and the number
-// of columns are bounded, every field beyond the end of a row reads as 0 or
-// empty, and numbers that are not finite read as 0.
+// of columns are bounded. Nothing is guessed: a field that should hold a
+// number and does not (text, an empty field, a number out of range, a row
+// that ends before it) refuses the file with a message that names the line,
+// the field and what it holds; a file that ends before its data or before
+// the patches its header announces is refused as ending early. A decimal
+// comma is read as the decimal separator; a field with more commas, or a
+// field-name line separated by commas, is refused, as such commas cannot be
+// told from separators. Name and identifier fields beyond the end of a row
+// read as empty.
 namespace MeasurementText {
 
 inline constexpr qsizetype kMaxTextBytes = 64 * 1024 * 1024;
@@ -29,6 +37,9 @@ inline constexpr int kMaxPatches = 100000;
 inline constexpr int kMaxColumns = 1000;
 // Spectral samples the program keeps: 380 to 780 nm in 10 nm steps.
 inline constexpr int kSpectralSamples = 41;
+// No measured value comes near this; anything larger is refused, so that no
+// value computed from the values read overflows.
+inline constexpr double kLargestValue = 1e15;
 
 // Bytes of a text kept in a table's string store.
 struct Span
@@ -65,6 +76,8 @@ struct Table
     // Spectral data: `spectralCount` samples per row from 380 + 10 * spectralFirst nm.
     int spectralFirst = 0;
     int spectralCount = 0;
+    // Values per row in `spectra`: from 380 nm on, at least 36 (to 730 nm).
+    int spectralStride = 0;
     // 1 for reflectance factors, 100 for percentages; decided once for the
     // whole table (any sample above 1.2 means percentages).
     double spectralDivisor = 1.0;
@@ -76,7 +89,10 @@ struct Table
     int valuesPerRow() const { return 3 + deviceChannels; }
     const double* cieValues(std::size_t row) const { return values.data() + row * valuesPerRow(); }
     const double* deviceValues(std::size_t row) const { return cieValues(row) + 3; }
-    std::vector<double> spectra; // rows x spectralCount, as read
+    // Per row, `spectralStride` reflectance factors from 380 nm in 10 nm
+    // steps: 0 before the first band and after the last, the samples read
+    // divided by `spectralDivisor`. The patches of a list share this block.
+    std::shared_ptr<std::vector<double>> spectra = std::make_shared<std::vector<double>>();
 
     // The names and identifiers of the rows, one after another, as UTF-8
     // (or Latin-1 when the text is not UTF-8). Kept in one buffer so that a
@@ -86,8 +102,9 @@ struct Table
     QString text(Span span) const;
 };
 
-// The whole text as one table, or nothing with the reason in *error.
-std::optional<Table> parse(QByteArrayView text, QString* error);
+// The whole text as one table, or nothing with the reason in *error;
+// `fileName` names the file in the messages.
+std::optional<Table> parse(QByteArrayView text, QString* error, const QString& fileName = QString());
 
 // A line split the way the reader splits data rows: leading blanks and tabs
 // removed, tabs separate fields, runs of blanks outside quotes become one
@@ -129,7 +146,17 @@ private:
     bool m_copied = false;
 };
 
-// The number at the start of a field (blanks, sign, digits, point,
+// How a field read as a number.
+enum class NumberRead { Number, Empty, NotANumber, OutOfRange, AmbiguousCommas };
+
+// The whole field as a number: blanks around it, an optional sign, digits
+// with a decimal point or a decimal comma, an optional exponent, and nothing
+// else. A field with more than one comma, or a comma and a point, is
+// AmbiguousCommas; a number beyond kLargestValue OutOfRange.
+// `value` is written only for Number.
+NumberRead readNumber(std::string_view field, double& value);
+
+// The number at the start of a header value (blanks, sign, digits, point,
 // exponent); 0 when there is none or it is not finite.
 double fieldNumber(std::string_view field);
 

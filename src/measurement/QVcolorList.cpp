@@ -7,6 +7,7 @@
 #include "color/Curve.h"
 #include "color/QVcolor.h"
 #include "color/UPCcodes.h"
+#include "color/nColor.h"
 #include "foundation/Log.h"
 #include "measurement/SinglaneExtraction.h"
 
@@ -16,6 +17,78 @@ namespace {
 
 constexpr int kGrowth = 100;
 constexpr std::uint64_t kP2Pmarker = 0xFFFFFF000000ULL;
+
+// The values of a side, for telling equal readings apart.
+bool sameValues(const std::shared_ptr<nColor>& a, const std::shared_ptr<nColor>& b)
+{
+    if (!a || !b)
+        return !a && !b;
+    if (a->channelCount() != b->channelCount())
+        return false;
+    for (int i = 1; i <= a->channelCount(); ++i)
+        if (a->c(i) != b->c(i))
+            return false;
+    return true;
+}
+
+// Readings that agree in every value: their mean is any one of them, and
+// computing it could only add rounding.
+bool sameReadings(const std::vector<const QVcolor*>& members)
+{
+    const QVcolor& first = *members.front();
+    (void)first.L();
+    return std::all_of(members.begin() + 1, members.end(), [&first](const QVcolor* p) {
+        (void)p->L();
+        const bool sameSpectrum = (!p->spec && !first.spec) || (p->spec && first.spec &&
+                                                                  p->spec->curveArray1D == first.spec->curveArray1D);
+        return sameValues(p->dest, first.dest) && sameValues(p->LabRef, first.LabRef) && sameSpectrum &&
+               p->densities == first.densities;
+    });
+}
+
+// The mean of several measurements of one patch. The device values stay
+// those of the first: they are equal by code, and a mean of equal values
+// may round away from them (and so change the code).
+std::shared_ptr<QVcolor> meanOf(const std::vector<const QVcolor*>& members)
+{
+    const QVcolor& first = *members.front();
+    (void)first.L(); // brings its L*a*b* up to date before it is copied
+    std::shared_ptr<QVcolor> mean = first.clone();
+    for (std::size_t k = 1; k < members.size(); ++k)
+        mean->addColorValue(*members[k]);
+    const double n = static_cast<double>(members.size());
+    mean->divideColorValue(n);
+    mean->source = first.source ? std::shared_ptr<nColor>(first.source->clone()) : nullptr;
+
+    const auto sameSampling = [&first](const QVcolor* p) {
+        return p->spec && p->spec->curveArray1D.size() == first.spec->curveArray1D.size() &&
+               p->spec->initialValue == first.spec->initialValue && p->spec->spacing == first.spec->spacing;
+    };
+    if (first.spec && std::all_of(members.begin(), members.end(), sameSampling)) {
+        std::vector<double>& sum = mean->spec->curveArray1D;
+        for (std::size_t k = 1; k < members.size(); ++k)
+            for (std::size_t i = 0; i < sum.size(); ++i)
+                sum[i] += members[k]->spec->curveArray1D[i];
+        for (double& v : sum)
+            v /= n;
+    } else {
+        mean->spec = nullptr;
+    }
+
+    const std::size_t densityCount = first.densities.size();
+    mean->densities.clear();
+    if (densityCount > 0 && std::all_of(members.begin(), members.end(), [densityCount](const QVcolor* p) {
+            return p->densities.size() == densityCount;
+        })) {
+        mean->densities.assign(densityCount, 0.0);
+        for (const QVcolor* p : members)
+            for (std::size_t i = 0; i < densityCount; ++i)
+                mean->densities[i] += p->densities[i];
+        for (double& d : mean->densities)
+            d /= n;
+    }
+    return mean;
+}
 
 } // namespace
 
@@ -262,6 +335,57 @@ std::shared_ptr<QVcolorList> QVcolorList::extractUsingUPC(const QVcolorList* tem
         ++n;
     }
     return extracted;
+}
+
+std::shared_ptr<QVcolorList> QVcolorList::withRepeatsAveraged() const
+{
+    auto out = std::make_shared<QVcolorList>();
+    out->myCDR = myCDR;
+    out->name = name;
+    out->selected = selected;
+    out->rowLength = rowLength;
+    out->targetRowLength = targetRowLength;
+    out->targetRowsHorizontal = targetRowsHorizontal;
+    out->reserveSlots(m_count0 + 1);
+
+    std::vector<std::shared_ptr<QVcolor>> patches(m_slots.begin(), m_slots.begin() + (m_count0 + 1));
+    CodeIndex index;
+    index.reserve(patches.size());
+    for (int i = 0; i <= m_count0; ++i)
+        index.emplace_back(patches[static_cast<std::size_t>(i)]->asUPC(0), i);
+    std::stable_sort(index.begin(), index.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<const QVcolor*> members;
+    for (auto first = index.begin(); first != index.end();) {
+        auto last = first;
+        while (last != index.end() && last->first == first->first)
+            ++last;
+        if (last - first > 1) {
+            members.clear();
+            for (auto it = first; it != last; ++it)
+                members.push_back(patches[static_cast<std::size_t>(it->second)].get());
+            if (sameReadings(members)) {
+                first = last;
+                continue;
+            }
+            const std::shared_ptr<QVcolor> mean = meanOf(members);
+            for (auto it = first; it != last; ++it) {
+                const std::shared_ptr<QVcolor>& own = patches[static_cast<std::size_t>(it->second)];
+                // Each place keeps its own name (and sample id).
+                std::shared_ptr<QVcolor> copy = mean;
+                if (it != first) {
+                    copy = mean->clone();
+                    copy->densities = mean->densities;
+                }
+                copy->name = own->name;
+                copy->sampleID = own->sampleID;
+                patches[static_cast<std::size_t>(it->second)] = copy;
+            }
+        }
+        first = last;
+    }
+    for (auto& patch : patches)
+        out->append(std::move(patch));
+    return out;
 }
 
 std::shared_ptr<QVcolorList> QVcolorList::primariesSecondaries() const

@@ -197,6 +197,13 @@ public:
     std::shared_ptr<QVcolorList> extractUsingUPC(const QVcolorList* templateList);
     // The three solids and three two-colour overprints that the list has.
     std::shared_ptr<QVcolorList> primariesSecondaries() const;
+    // The list as a calculation takes it: the same patches in the same places
+    // (name, record and layout kept), except that patches sharing a device
+    // code all stand for the mean of them (CIE values, and spectra and
+    // densities where every one of them has them), so that a sheet with
+    // repeated patches gives the same result in any row order. The list
+    // itself is not changed; a patch whose code occurs once is its own.
+    std::shared_ptr<QVcolorList> withRepeatsAveraged() const;
     // deltaE (metric `metric`) of the patch with the source device-value code
     // `code` in the first list against the one in the second; kMissingValue
     // when either list has no such patch. A short code names the first channels.

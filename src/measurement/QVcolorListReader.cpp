@@ -77,7 +77,7 @@ bool QVcolorList::readFile(const QString& path, QString* error)
                         .arg(fileName, file.errorString()),
                     error);
     QString why;
-    const std::optional<MeasurementText::Table> table = MeasurementText::parse(bytes, &why);
+    const std::optional<MeasurementText::Table> table = MeasurementText::parse(bytes, &why, fileName);
     if (!table)
         return fail(why, error);
     // The table holds everything the patches need: the text can go before
@@ -90,7 +90,7 @@ bool QVcolorList::readFile(const QString& path, QString* error)
 bool QVcolorList::readText(QByteArrayView text, const QString& fileName, QString* error)
 {
     QString why;
-    const std::optional<MeasurementText::Table> table = MeasurementText::parse(text, &why);
+    const std::optional<MeasurementText::Table> table = MeasurementText::parse(text, &why, fileName);
     if (!table)
         return fail(why, error);
     takeTable(*table, fileName);
@@ -113,15 +113,15 @@ void QVcolorList::takeTable(const MeasurementText::Table& table, const QString& 
         myCDR->sourceSpace = table.sourceSpace;
 
     using Cie = MeasurementText::Table::Cie;
-    const int bands = table.spectralCount;
-    const std::size_t curveSize =
-        static_cast<std::size_t>(std::max(36, table.spectralFirst + table.spectralCount));
+    // The spectra stay where the table read them: one block that the
+    // patches share, each patch its row.
+    const auto stride = static_cast<std::size_t>(table.spectralStride);
+    const std::shared_ptr<const std::vector<double>> spectra = table.spectra;
     reserveSlots(static_cast<int>(table.rows.size()));
-    // The patches' objects (patch, device and CIE values, spectrum) in one
-    // arena rather than a heap block each: most of the time a large file
-    // took went into fresh memory pages for those blocks.
-    const std::size_t patchBytes = sizeof(QVcolor) + 2 * sizeof(nColor10) + 3 * 32 +
-                                   (table.cie == Cie::Spectral ? sizeof(cCurve) + 32 : 0);
+    // The patches' objects (patch, device and CIE values) in one arena
+    // rather than a heap block each: most of the time a large file took went
+    // into fresh memory pages for those blocks.
+    const std::size_t patchBytes = sizeof(QVcolor) + 2 * sizeof(nColor10) + 3 * 32;
     ObjectArena arena(table.rows.size() * patchBytes);
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         const MeasurementText::Row& row = table.rows[r];
@@ -140,19 +140,10 @@ void QVcolorList::takeTable(const MeasurementText::Table& table, const QString& 
             patch->name = QStringLiteral("Sample_") + QString::number(r + 1);
 
         switch (table.cie) {
-        case Cie::Spectral: {
-            auto curve = arena.make<cCurve>();
-            curve->initialValue = 380.0;
-            curve->spacing = 10.0;
-            curve->curveArray1D.assign(curveSize, 0.0);
-            const double* samples = table.spectra.data() + r * static_cast<std::size_t>(bands);
-            for (int s = 0; s < bands; ++s)
-                curve->curveArray1D[static_cast<std::size_t>(table.spectralFirst + s)] =
-                    samples[s] / table.spectralDivisor;
-            patch->spec = std::move(curve);
+        case Cie::Spectral:
+            patch->spec = PatchSpectrum(std::shared_ptr<const double>(spectra, spectra->data() + r * stride), stride);
             patch->defineCIEfromSpec();
             break;
-        }
         case Cie::XYZ:
             patch->dest->setX(cie[0]);
             patch->dest->setY(cie[1]);

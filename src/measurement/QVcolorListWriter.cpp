@@ -9,13 +9,15 @@
 #include "color/QVcolor.h"
 #include "color/nColor.h"
 #include "foundation/NumberText.h"
+#include "foundation/SafeFileWriter.h"
 #include "foundation/StringWorks.h"
 #include "measurement/MeasurementText.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
+#include <cmath>
+#include <span>
 
 namespace {
 
@@ -147,11 +149,12 @@ std::optional<QByteArray> QVcolorList::measurementText(bool includeSource, const
     if (includeSpectral) {
         for (int i = 0; i < patches; ++i) {
             const QVcolor& p = *m_slots[static_cast<std::size_t>(i)];
-            if (!p.spec || p.spec->curveArray1D.empty()) {
+            const std::span<const double> s = p.spec.values();
+            if (s.empty()) {
                 bands = 0;
                 break;
             }
-            bands = std::max(bands, static_cast<int>(p.spec->curveArray1D.size()));
+            bands = std::max(bands, static_cast<int>(s.size()));
         }
         bands = std::min(bands, MeasurementText::kSpectralSamples);
     }
@@ -204,7 +207,16 @@ std::optional<QByteArray> QVcolorList::measurementText(bool includeSource, const
                              ? QStringLiteral("-#")
                              : QStringLiteral("-#.") + QString(std::min(savingPrecision, 12), u'0');
     const NumberText::Mask valueMask(mask);
-    const auto number = [&out, &valueMask](double v) {
+    // A value the reader would refuse (not finite, or out of its range) is
+    // not written: a file the program cannot read back would lose the list.
+    int patchAt = 0;
+    int badPatch = -1;
+    const auto inRange = [&](double v) {
+        if (!(std::fabs(v) <= MeasurementText::kLargestValue) && badPatch < 0)
+            badPatch = patchAt;
+    };
+    const auto number = [&](double v) {
+        inRange(v);
         out += u'\t';
         valueMask.append(out, v);
     };
@@ -242,6 +254,7 @@ std::optional<QByteArray> QVcolorList::measurementText(bool includeSource, const
     const NumberText::Mask spectralMask(u"-#0.0#####");
     for (int i = 0; i < patches; ++i) {
         const QVcolor& p = *m_slots[static_cast<std::size_t>(i)];
+        patchAt = i;
         out += p.sampleID.isEmpty() ? QStringLiteral("A") + QString::number(i) : idField(p.sampleID);
         out += u'\t';
         appendQuotedField(out, p.name);
@@ -250,17 +263,23 @@ std::optional<QByteArray> QVcolorList::measurementText(bool includeSource, const
         if (includeDest)
             values(p, 1, destKind, destValues, destSpace);
         if (bands > 0) {
-            const std::vector<double>& s = p.spec->curveArray1D;
+            const std::span<const double> s = p.spec.values();
             for (int b = 0; b < bands; ++b) {
                 out += u'\t';
                 // With the sign: a mask without one would write a slightly
                 // negative reflectance as a positive one.
-                spectralMask.append(
-                    out, static_cast<std::size_t>(b) < s.size() ? s[static_cast<std::size_t>(b)] : 0.0);
+                const double v = static_cast<std::size_t>(b) < s.size() ? s[static_cast<std::size_t>(b)] : 0.0;
+                inRange(v);
+                spectralMask.append(out, v);
             }
         }
         out += u'\n';
     }
+    if (badPatch >= 0)
+        return fail(QStringLiteral("Error: the measurements cannot be written: patch \"%1\" holds a value that is "
+                                   "not a number or larger than %2.")
+                        .arg(m_slots[static_cast<std::size_t>(badPatch)]->name)
+                        .arg(MeasurementText::kLargestValue));
     line(QStringLiteral("END_DATA"));
     return out.toUtf8();
 }
@@ -279,9 +298,8 @@ bool QVcolorList::saveToDisk(const QString& path, bool includeSource, const QStr
     if (!text)
         return fail(why);
     const QString fileName = QFileInfo(path).fileName();
-    QSaveFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(*text) != text->size() ||
-        !file.commit())
+    SafeFileWriter file(path);
+    if (path.isEmpty() || !file.open() || !file.write(*text) || !file.commit())
         return fail(QStringLiteral("Error: the measurement file \"%1\" could not be written: %2")
                         .arg(fileName, path.isEmpty() ? QStringLiteral("no file name") : file.errorString()));
     name = fileName;

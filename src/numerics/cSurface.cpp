@@ -3,10 +3,10 @@
 
 #include "foundation/Log.h"
 #include "foundation/NumberText.h"
+#include "foundation/SafeFileWriter.h"
 #include "foundation/Numerics.h"
 #include "numerics/NumericsError.h"
 
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <cmath>
@@ -152,13 +152,13 @@ void cSurface::writeRawSlices(QTextStream& stream, const std::vector<const cSurf
 
 bool cSurface::saveRawSlices(const QString& path, const std::vector<const cSurface*>& slices, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+    SafeFileWriter file(path);
+    if (!file.open()) {
         if (error)
             *error = file.errorString();
         return false;
     }
-    QTextStream stream(&file);
+    QTextStream stream(file.device());
     writeRawSlices(stream, slices);
     stream.flush();
     if (stream.status() != QTextStream::Ok || !file.commit()) {

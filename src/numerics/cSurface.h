@@ -99,7 +99,7 @@ public:
     // The raw-slice text file: the data-format header, then every slice's
     // lines with the prefixes "AAA", "BBB", ... in the order given.
     static void writeRawSlices(QTextStream& stream, const std::vector<const cSurface*>& slices);
-    // The same written to a file as a whole (QSaveFile); false with a
+    // The same written to a file as a whole (SafeFileWriter); false with a
     // message in *error when it could not be written (an old file stays).
     static bool saveRawSlices(const QString& path, const std::vector<const cSurface*>& slices,
                               QString* error = nullptr);

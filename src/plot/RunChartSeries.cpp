@@ -4,6 +4,7 @@
 #include "color/Curve.h"
 #include "foundation/NumberText.h"
 #include "foundation/Numerics.h"
+#include "measurement/AggregateList.h"
 #include "measurement/QVcolorList.h"
 #include "session/cSessionDocRoot.h"
 #include "session/cSuperSessionDoc.h"
@@ -30,6 +31,17 @@ CurveColours coloursOf(const cSessionDocRoot& run)
         colours.ideal = session->idealCurveColor;
     }
     return colours;
+}
+
+// The aggregate's curve `index`, coloured; null without an aggregate.
+std::shared_ptr<cCurve> aggregateCurve(cSessionDocRoot& run, int index, RGBColor colour)
+{
+    if (!run.agListAvailable || !run.agList)
+        return nullptr;
+    std::shared_ptr<cCurve> curve = run.agList->grayBalcurves(index);
+    if (curve)
+        curve->curvePlotColor = colour;
+    return curve;
 }
 
 void addDensity(ChartSeries& series, const std::shared_ptr<cCurve>& curve, RGBColor colour)
@@ -123,6 +135,47 @@ ChartSeries output(cSessionDocRoot& run, int mode)
     default:
         break;
     }
+    return series;
+}
+
+ChartSeries grayBalance(cSessionDocRoot& run)
+{
+    ChartSeries series;
+    const std::pair<int, RGBColor> ramps[] = {{8, {242, 8, 132}}, {9, {0, 0, 212}}};
+    for (const auto& [index, colour] : ramps)
+        if (auto curve = aggregateCurve(run, index, colour))
+            series.items.append(std::make_shared<cPlotItem_grayRamp>(curve));
+    return series;
+}
+
+ChartSeries tvi(cSessionDocRoot& run)
+{
+    ChartSeries series;
+    const std::pair<int, RGBColor> channels[] = {
+        {13, {0, 0, 0}}, {10, {0, 255, 255}}, {11, {255, 0, 255}}, {12, {255, 255, 0}}};
+    for (const auto& [index, colour] : channels)
+        if (auto curve = aggregateCurve(run, index, colour))
+            series.items.append(std::make_shared<cPlotItem_TVI>(curve));
+    return series;
+}
+
+ChartSeries inkPlane(cSessionDocRoot& run, const QVcolorList* reference)
+{
+    ChartSeries series;
+    if (!run.agListAvailable || !run.agList)
+        return series;
+    // The secondaries' and primaries' a*b* ramps; cyan a little darker than
+    // its pure colour, so that it reads on the light backdrop.
+    const std::pair<int, RGBColor> ramps[] = {{3, {255, 0, 0}},   {4, {0, 255, 0}},   {5, {0, 0, 255}},
+                                              {0, {0, 225, 225}}, {1, {255, 0, 255}}, {2, {255, 255, 0}}};
+    for (const auto& [index, colour] : ramps)
+        if (auto curve = aggregateCurve(run, index, colour))
+            series.items.append(std::make_shared<cPlotItem_colorRampAB>(curve));
+    if (auto solids = run.agList->primariesSecondaries())
+        series.items.append(std::make_shared<cPlotItem_points>(solids));
+    if (reference)
+        if (auto aims = reference->primariesSecondaries())
+            series.items.append(std::make_shared<cPlotItem_pointAims>(aims));
     return series;
 }
 

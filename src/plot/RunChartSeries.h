@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class QVcolorList;
 class cSessionDocRoot;
 
 // The series and marks of a chart, in drawing order.
@@ -38,6 +39,19 @@ ChartSeries density(cSessionDocRoot& run, QStringView which);
 // outside 0..4. Without gray balance the run has only the cyan curve for
 // the three colours, and the magenta and yellow views show it.
 ChartSeries output(cSessionDocRoot& run, int mode);
+
+// The aggregate's CMY a* and b* along the tone scale (magenta-red and
+// blue); nothing without the aggregate.
+ChartSeries grayBalance(cSessionDocRoot& run);
+
+// The aggregate's tone value increase: black first, then cyan, magenta and
+// yellow; nothing without the aggregate.
+ChartSeries tvi(cSessionDocRoot& run);
+
+// The a*b* plane of the aggregate: its three secondaries' and three
+// primaries' ramps, its solids, and the reference's solids as aims (when a
+// reference list is given) with the delta-E circles of the preferences.
+ChartSeries inkPlane(cSessionDocRoot& run, const QVcolorList* reference);
 
 // The caption of the maximum-density mark.
 QString maxDensityCaption(double density);

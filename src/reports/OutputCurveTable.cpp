@@ -52,12 +52,14 @@ QString codeTable(const cSessionDocCurve& run)
 
 QString pointTable(const cSessionDocCurve& run)
 {
+    // The header row is the table's head, so that a table running over
+    // several pages shows it again on each.
     QString out = QStringLiteral(
-        "<tr><td class=\"clearCell\" style=\"width:20%\">Entry</td>"
+        "<thead><tr><td class=\"clearCell\" style=\"width:20%\">Entry</td>"
         "<td class=\"clearCell textCenter\" style=\"width:20%\">C</td>"
         "<td class=\"clearCell textCenter\" style=\"width:20%\">M</td>"
         "<td class=\"clearCell textCenter\" style=\"width:20%\">Y</td>"
-        "<td class=\"clearCell textCenter\" style=\"width:20%\">K</td></tr>");
+        "<td class=\"clearCell textCenter\" style=\"width:20%\">K</td></tr></thead>");
     const std::array<cCurve*, 4> curves{run.CgrayCurvePtsDisplay.get(), run.MgrayCurvePtsDisplay.get(),
                                         run.YgrayCurvePtsDisplay.get(), run.KgrayCurvePtsDisplay.get()};
     for (cCurve* curve : curves)

@@ -126,9 +126,12 @@ QString ReportFields::answer(const ReportCommand& c)
     if (c.is(u"measWanted")) {
         if (run && run->marovelOutputActive)
             return QStringLiteral("Marovel Curves");
-        if (session && session->displayAsMeasured)
-            return text(QStringLiteral("\"Measured\" Percentages"));
-        return text(QStringLiteral("\"Wanted\" Percentages"));
+        const QString side = session && session->displayAsMeasured ? QStringLiteral("\"Measured\"")
+                                                                    : QStringLiteral("\"Wanted\"");
+        // With the Delta option the table holds output minus input.
+        if (run && run->options().outputCurvesAsDelta)
+            return text(side + QStringLiteral(" Differences (Output minus Input, Percentage Points)"));
+        return text(side + QStringLiteral(" Percentages"));
     }
 
     // --- session job notes

@@ -68,6 +68,18 @@ double aimTone(QStringView name)
     return -1.0;
 }
 
+// The Status T density of a patch through one filter: the one its run
+// averaged from its sets' spectra, else its spectrum's; kMissing when it has
+// neither (a density from Y would be no Status T density).
+double statusT(const QVcolor& patch, int channel)
+{
+    if (channel >= 0 && static_cast<std::size_t>(channel) < patch.densities.size())
+        return patch.densities[static_cast<std::size_t>(channel)];
+    if (patch.hasSpectral())
+        return patch.asDensityFromSpectral(channel);
+    return kMissing;
+}
+
 double labDistance(double dL, double da, double db)
 {
     return std::sqrt(dL * dL + da * da + db * db);
@@ -114,20 +126,22 @@ QString lookupReportVal(QStringView name, QStringView kind, const QVcolorList* l
         const std::shared_ptr<QVcolor> paper = list->selectByUPChex(0, u"0");
         if (!paper)
             return QString::fromUtf16(kNotAvailable);
-        if (patch->hasSpectral() && paper->hasSpectral()) {
-            // The paper is read through the patch's own filter: a magenta
-            // patch's density is relative to the paper's green density.
-            const int channel = patch->automaticDensityChannel();
-            value = patch->asDensityFromSpectral(channel) - paper->asDensityFromSpectral(channel);
-        } else {
+        // Status T through the patch's own filter, the paper read through the
+        // same filter (a magenta patch against the paper's green density);
+        // lists without spectra give densities from Y.
+        const int channel = patch->automaticDensityChannel();
+        const double density = statusT(*patch, channel);
+        const double paperDensity = statusT(*paper, channel);
+        if (density != kMissing && paperDensity != kMissing)
+            value = density - paperDensity;
+        else
             value = Numerics::YasDensity(patch->Y()) - Numerics::YasDensity(paper->Y());
-        }
     } else if (same(kind, u"densAbs")) {
         value = patch->hasSpectral() ? patch->asDensityFromSpectral(-1) : Numerics::YasDensity(patch->Y());
     } else if (same(kind, u"densAbs_statusOnly")) {
-        if (!patch->hasDensity())
+        value = statusT(*patch, patch->automaticDensityChannel());
+        if (value == kMissing)
             return QString::fromUtf16(kNotAvailable);
-        value = patch->asDensity(-1, false);
     }
 
     const bool difference = same(kind, u"dL") || same(kind, u"dE") || same(kind, u"dF");

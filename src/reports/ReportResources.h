@@ -7,7 +7,8 @@
 #include <optional>
 
 // The report files shipped with the program: the templates
-// "reportRunHTML.html" and "reportPressRmDetailHTML.html", the style sheet
+// "reportRunHTML.html", "reportRunTVIHTML.html" and
+// "reportPressRmDetailHTML.html", the style sheet
 // "curveReportStyles.css" and the pictures "Tonvale2_text.png" and
 // "trans50.png". They are compiled in under ":/reports/"; a folder set with
 // setFolder (tests, or a user's own templates) is read instead.
@@ -18,6 +19,8 @@
 namespace ReportResources {
 
 inline constexpr char16_t kRunReport[] = u"reportRunHTML.html";
+// The run report of a run calibrated by the TVI method.
+inline constexpr char16_t kRunReportTVI[] = u"reportRunTVIHTML.html";
 inline constexpr char16_t kPrintingGuide[] = u"reportPressRmDetailHTML.html";
 inline constexpr char16_t kStyleSheet[] = u"curveReportStyles.css";
 inline constexpr char16_t kLogo[] = u"Tonvale2_text.png";

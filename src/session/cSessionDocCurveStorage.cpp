@@ -21,8 +21,9 @@ namespace {
 
 using namespace REALEasyPrefs;
 
-// Caps on what a run entry can ask for; far beyond any real run.
-constexpr std::int32_t kMaxSets = 1000;
+// Caps on what a run entry can ask for; far beyond any real run. The run's
+// name and sets have their caps in the run, where they are also enforced as
+// they enter.
 constexpr qsizetype kMaxCustomPoints = 1001;
 // Notes are what the user typed and are kept whole, however long: the
 // container's cap on an item's size is the only bound, the same for the
@@ -96,6 +97,12 @@ bool cSessionDocCurve::saveSessionDocument(SessionContainerItem& folder, QString
     };
     if (!folder.isFolder())
         return fail(QStringLiteral("the run folder \"%1\" is missing").arg(folder.name()));
+    // What the reader would drop is not written either: the save fails and
+    // says why, rather than the file losing it when opened again.
+    if (name.size() > maxNameLength)
+        return fail(nameTooLongMessage());
+    if (!setsFit(0))
+        return fail(tooManySetsMessage());
 
     {
         // The scope makes the application's store current again on every path.
@@ -185,7 +192,7 @@ void cSessionDocCurve::loadSessionDocument(const SessionContainerItem& folder, c
             ScopedDocumentPrefs::Mode::Loading,
             std::make_shared<SessionContainerItem>(folder.child(QStringLiteral("prefsFile"))));
         cSessionKeyReader keys(report);
-        name = keys.text(u"runName", name, 1024);
+        name = keys.text(u"runName", name, maxNameLength);
         saveName = keys.text(u"saveName", QString(), 256);
         QString type = keys.text(u"sourceCurvesType", QString(), 64);
         const auto is = [&type](QStringView t) { return type.compare(t, Qt::CaseInsensitive) == 0; };
@@ -221,7 +228,7 @@ void cSessionDocCurve::loadSessionDocument(const SessionContainerItem& folder, c
             }
         }
         // No more sets than the folder can hold.
-        setNum = keys.integer(u"measureSetNum", -1, -1, kMaxSets - 1);
+        setNum = keys.integer(u"measureSetNum", -1, -1, maxSets - 1);
         setNum = std::min(setNum, static_cast<std::int32_t>(folder.count()) - 1);
         for (int i = 0; i <= setNum; ++i)
             selectedFlags.push_back(keys.boolean(setKey(i, u"selected"), true));

@@ -4,6 +4,7 @@
 #include "color/Curve.h"
 #include "foundation/Log.h"
 #include "foundation/REALEasyPrefs.h"
+#include "foundation/UserMessages.h"
 #include "measurement/AggregateList.h"
 #include "numerics/cSurface.h"
 #include "session/cGrayAimCurve.h"
@@ -119,13 +120,34 @@ bool cSessionDocRoot::setOptions(const cRunOptions& next, QString* error)
     return true;
 }
 
-void cSessionDocRoot::rename(const QString& newName)
+bool cSessionDocRoot::rename(const QString& newName)
 {
+    if (newName.size() > maxNameLength) {
+        UserMessages::show(nameTooLongMessage(), UserMessages::Kind::Stop);
+        return false;
+    }
     if (newName == name)
-        return;
+        return true;
     name = newName;
     setDirty(true);
     emit nameChanged();
+    return true;
+}
+
+QString cSessionDocRoot::nameTooLongMessage()
+{
+    return QStringLiteral("The name is too long: a run's name can have at most %1 characters.").arg(maxNameLength);
+}
+
+QString cSessionDocRoot::tooManySetsMessage()
+{
+    return QStringLiteral("A run can hold at most %1 measurement sets. Start a new run for more measurements.")
+        .arg(maxSets);
+}
+
+bool cSessionDocRoot::setsFit(qsizetype count) const
+{
+    return count >= 0 && static_cast<qsizetype>(measLists.size()) + count <= maxSets;
 }
 
 void cSessionDocRoot::setMeasurementIncluded(const std::shared_ptr<QVcolorList>& set, bool included)
@@ -175,6 +197,7 @@ void cSessionDocRoot::updateP2Pversion()
 void cSessionDocRoot::clearCalculatedCurves()
 {
     finalDeviceCurves.clear();
+    m_solvedWith.reset();
     for (std::shared_ptr<cCurve>* curve :
          {&CgrayCurve, &MgrayCurve, &YgrayCurve, &KgrayCurve, &CgrayCurvePts, &MgrayCurvePts, &YgrayCurvePts,
           &KgrayCurvePts, &CgrayCurveDisplay, &MgrayCurveDisplay, &YgrayCurveDisplay, &KgrayCurveDisplay,

@@ -114,6 +114,12 @@ public:
     // Why the last G7 or TVI solve made no curves ("" when it made them); the
     // run then keeps the device curves it had.
     QString lastCalculationError;
+    // How many G7 or TVI solves the run has made. A recalculation whose
+    // solve input (aggregate, aims, options, method, TVI aims) is what the
+    // last successful solve was given keeps that solve's device curves and
+    // only recomposes the final curves: a run based on another run reads
+    // nothing of its source before the final composition.
+    int solveCount() const { return m_solves; }
 
     // --- output curves ------------------------------------------------------------------
     std::vector<double> outputCurvePoints; // inputs on 0..255, in table order
@@ -197,9 +203,22 @@ public:
     static QString notP2PMessage();
     static QString noDeviceValuesMessage();
 
+    // --- what the session file keeps --------------------------------------------------------------
+    // The longest run name and the most measurement sets a run's entry in the
+    // session file holds. The writer and the reader use these, and every
+    // place where a name or a set enters refuses more, with the message
+    // below, so that nothing saved is dropped when the file is opened again.
+    static constexpr qsizetype maxNameLength = 1024;
+    static constexpr int maxSets = 1000;
+    static QString nameTooLongMessage();
+    static QString tooManySetsMessage();
+    // Whether `count` more sets fit into the run.
+    bool setsFit(qsizetype count = 1) const;
+
     // --- identity ------------------------------------------------------------------------------
     // Renames the run, marks the session changed and raises nameChanged.
-    void rename(const QString& newName);
+    // A name longer than maxNameLength is refused with a message (false).
+    bool rename(const QString& newName);
     // Includes or excludes a set (by identity) in the aggregate, then
     // recalculates and marks the session changed.
     void setMeasurementIncluded(const std::shared_ptr<QVcolorList>& set, bool included);
@@ -240,7 +259,17 @@ protected:
     void calculationMadeCurves();
 
 private:
+    struct SolveInput;
+    SolveInput solveInput() const;
+    // True when the device curves came from a solve of exactly today's input.
+    bool solveInputUnchanged() const;
     bool setMatchesLayout(const QVcolorList& set, const QVcolorList& reference, int rows) const;
+    // Counts every renewal of the aggregate and the aims made from it.
+    std::uint64_t m_aggregateRevision = 0;
+    // What the last successful solve was given; null when there was none
+    // since the curves were dropped or a solve failed.
+    std::shared_ptr<const SolveInput> m_solvedWith;
+    int m_solves = 0;
     // Sets already reported as not matching the run's first set.
     std::vector<std::weak_ptr<QVcolorList>> m_refusedSets;
 };

@@ -4,6 +4,7 @@
 
 #include "color/ColorDefRecord.h"
 #include "color/ColorGlobals.h"
+#include "color/Curve.h"
 #include "color/QVcolor.h"
 #include "foundation/Log.h"
 #include "foundation/UserMessages.h"
@@ -17,20 +18,25 @@ namespace {
 
 constexpr int kRowLength = 25;
 
-// Walks a set in target order: rows 0 .. rows - 1, positions 0 .. 24, the
-// aggregate index a counting up from 0 and the walk ending after the
-// aggregate's last patch. f(a, the set's patch at that position or null).
+// The patch of a set at aggregate position a: the P2P target's row a / 25,
+// position a % 25 in the set's own layout; a list without a target layout
+// (a print that is no P2P target) is taken in its own order.
+std::shared_ptr<QVcolor> targetPatch(const QVcolorList& set, int a)
+{
+    if (set.targetRowLength <= 0)
+        return set.colorN(a);
+    return set.colorN(set.indexFromTarget(a / kRowLength, a % kRowLength));
+}
+
+// Walks a set in target order: rows 0 .. rows - 1, positions 0 .. 24 (every
+// patch of a list without a layout), the aggregate index a counting up from
+// 0 and the walk ending after the aggregate's last patch. f(a, the set's
+// patch at that position or null).
 template <class F> void walkTarget(const QVcolorList& set, int rows, int aggregateLast, F&& f)
 {
-    int a = 0;
-    for (int r = 0; r < rows; ++r) {
-        for (int p = 0; p < kRowLength; ++p) {
-            if (a > aggregateLast)
-                return;
-            f(a, set.colorN(set.indexFromTarget(r, p)));
-            ++a;
-        }
-    }
+    const int end = set.targetRowLength <= 0 ? aggregateLast + 1 : std::min(rows * kRowLength, aggregateLast + 1);
+    for (int a = 0; a < end; ++a)
+        f(a, targetPatch(set, a));
 }
 
 // The solids whose densities the run collects: device code, density element
@@ -48,6 +54,23 @@ constexpr Solid kSolids[] = {
     {u"000000FF", 0, 7}, // black
 };
 
+// Adds a spectrum into an aggregate patch's sum (the first one is copied);
+// false when it is sampled unlike the sum so far.
+bool addSpectrum(QVcolor& sum, const cCurve& spectrum)
+{
+    if (!sum.spec) {
+        sum.spec = spectrum.clone();
+        return true;
+    }
+    std::vector<double>& total = sum.spec->curveArray1D;
+    if (total.size() != spectrum.curveArray1D.size() || sum.spec->initialValue != spectrum.initialValue ||
+        sum.spec->spacing != spectrum.spacing)
+        return false;
+    for (std::size_t i = 0; i < total.size(); ++i)
+        total[i] += spectrum.curveArray1D[i];
+    return true;
+}
+
 } // namespace
 
 bool cSessionDocRoot::setMatchesLayout(const QVcolorList& set, const QVcolorList& reference, int rows) const
@@ -56,8 +79,7 @@ bool cSessionDocRoot::setMatchesLayout(const QVcolorList& set, const QVcolorList
     walkTarget(set, rows, reference.colorCount0(), [&](int a, const std::shared_ptr<QVcolor>& patch) {
         if (!matches)
             return;
-        const std::shared_ptr<QVcolor> expected =
-            reference.colorN(reference.indexFromTarget(a / kRowLength, a % kRowLength));
+        const std::shared_ptr<QVcolor> expected = targetPatch(reference, a);
         matches = patch && expected && patch->asUPC(0) == expected->asUPC(0);
     });
     return matches;
@@ -69,6 +91,7 @@ void cSessionDocRoot::calcAggregateCurve()
         App::debugLog(QStringLiteral("\"%1\" is not recalculated while its session recalculates").arg(name));
         return;
     }
+    ++m_aggregateRevision;
     agListAvailable = false;
     if (measLists.empty()) {
         // The last set was removed: its curves must not outlive it.
@@ -94,7 +117,7 @@ void cSessionDocRoot::calcAggregateCurve()
     agList->emptyList();
     const int last = first.colorCount0();
     for (int i = 0; i <= last; ++i) {
-        std::shared_ptr<QVcolor> from = first.colorN(first.indexFromTarget(i / kRowLength, i % kRowLength));
+        std::shared_ptr<QVcolor> from = targetPatch(first, i);
         if (!from)
             from = first.colorN(i);
         agList->newColor()->name = from->name;
@@ -125,27 +148,40 @@ void cSessionDocRoot::calcAggregateCurve()
         }
     }
 
-    // Sum the included sets.
+    // Sum the included sets, each as the calculation takes it: a patch that
+    // a sheet holds more than once counts with the mean of its measurements,
+    // whichever of them the sheet lists first. The average keeps what every
+    // set has: spectra, and the Status T densities read from them.
     int included = 0;
     bool withDensities = true;
+    const auto dropSpectral = [&] {
+        withDensities = false;
+        for (int i = 0; i <= last; ++i) {
+            agList->colorN(i)->densities.clear();
+            agList->colorN(i)->spec = nullptr;
+        }
+    };
+    // Each usable set as the calculation takes it, for the sum and the spread.
+    std::vector<std::shared_ptr<QVcolorList>> taken(measLists.size());
+    for (std::size_t s = 0; s < measLists.size(); ++s)
+        if (usable[s])
+            taken[s] = measLists[s]->withRepeatsAveraged();
     for (std::size_t s = 0; s < measLists.size(); ++s) {
-        const QVcolorList& set = *measLists[s];
-        if (!set.selected || !usable[s])
+        if (!measLists[s]->selected || !usable[s])
             continue;
+        const std::shared_ptr<QVcolorList>& set = taken[s];
         agListAvailable = true;
         ++included;
-        walkTarget(set, rows, last, [&](int a, const std::shared_ptr<QVcolor>& patch) {
+        walkTarget(*set, rows, last, [&](int a, const std::shared_ptr<QVcolor>& patch) {
             const std::shared_ptr<QVcolor> sum = agList->colorN(a);
             sum->addColorValue(*patch);
             if (!withDensities)
                 return;
-            if (patch->hasSpectral()) {
-                sum->addDensityValue(*patch);
-            } else {
-                withDensities = false;
-                for (int i = 0; i <= last; ++i)
-                    agList->colorN(i)->densities.clear();
+            if (!patch->hasSpectral() || !addSpectrum(*sum, *patch->spec)) {
+                dropSpectral();
+                return;
             }
+            sum->addDensityValue(*patch);
         });
     }
 
@@ -164,8 +200,14 @@ void cSessionDocRoot::calcAggregateCurve()
     for (int i = 0; i <= last; ++i) {
         const std::shared_ptr<QVcolor> patch = agList->colorN(i);
         patch->divideColorValue(included);
-        if (withDensities)
+        if (withDensities) {
             patch->divideDensityValue(included);
+            // Places after the walk's end (a smaller target in the run) have
+            // no spectrum.
+            if (patch->spec)
+                for (double& v : patch->spec->curveArray1D)
+                    v /= included;
+        }
     }
     // The regression's training patches, taken before the XYZ normalisation.
     if (m_options.sliceInterpPlus)
@@ -186,14 +228,15 @@ void cSessionDocRoot::calcAggregateCurve()
     setupReferenceCurves();
     calculateGrayCurves();
 
-    // How far each set lies from the new aggregate. A patch without CIE values
-    // gives no difference and is not counted.
+    // How far each set, as the calculation takes it, lies from the new
+    // aggregate: a set alone lies on it. A patch without CIE values gives no
+    // difference and is not counted.
     cAverager spread;
     for (std::size_t s = 0; s < measLists.size(); ++s) {
         QVcolorList& set = *measLists[s];
         spread.clear();
         if (s < usable.size() && usable[s]) {
-            walkTarget(set, rows, last, [&](int a, const std::shared_ptr<QVcolor>& patch) {
+            walkTarget(*taken[s], rows, last, [&](int a, const std::shared_ptr<QVcolor>& patch) {
                 const double dE = agList->colorN(a)->deltaE(*patch, u"de76");
                 if (dE != ColorGlobals::kMissingValue)
                     spread.add(dE);

@@ -65,6 +65,7 @@ cRunCalcInput cSessionDocRoot::calcInput(iRunCalcHooks* hooks) const
 
 void cSessionDocRoot::setupReferenceCurves()
 {
+    ++m_aggregateRevision;
     if (std::optional<RunCalc::cReferenceCurves> ref = RunCalc::setupReferenceCurves(calcInput(nullptr))) {
         referenceCurveCMY = ref->referenceCurveCMY;
         referenceCurveK = ref->referenceCurveK;

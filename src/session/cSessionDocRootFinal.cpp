@@ -5,6 +5,7 @@
 #include "color/Curve.h"
 #include "foundation/Log.h"
 #include "measurement/QVcolorList.h"
+#include "session/SessionViews.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 
@@ -19,7 +20,67 @@ std::shared_ptr<cCurve> namedCurve(const QString& name)
     return curve;
 }
 
+// A curve's control points, for comparing what a solve read.
+std::vector<double> pointsOf(const std::shared_ptr<cCurve>& curve)
+{
+    std::vector<double> points;
+    if (!curve)
+        return points;
+    for (int i = 0; i <= curve->controlCurve2DpointNum0(); ++i) {
+        points.push_back(curve->controlCurveArray2D(0, i));
+        points.push_back(curve->controlCurveArray2D(1, i));
+    }
+    return points;
+}
+
 } // namespace
+
+// Everything a G7 or TVI solve reads of its run (calcInput and the method):
+// the aggregate and the curves made from it by their revision and identity,
+// the session's TVI aims by identity and content, the rest by value.
+struct cSessionDocRoot::SolveInput
+{
+    std::uint64_t aggregateRevision = 0;
+    std::array<const void*, 7> objects{};
+    std::array<const cCurve*, 4> tviCurves{};
+    std::array<std::vector<double>, 4> tviPoints;
+    bool agListAvailable = false;
+    std::int32_t method = 0;
+    cRunOptions options;
+    QString P2Pversion;
+
+    bool operator==(const SolveInput& other) const = default;
+};
+
+cSessionDocRoot::SolveInput cSessionDocRoot::solveInput() const
+{
+    SolveInput in;
+    in.aggregateRevision = m_aggregateRevision;
+    in.objects = {agList.get(),           agListCMY.get(),       agCurveCMY.get(),   agCurveK.get(),
+                  referenceCurveCMY.get(), referenceCurveK.get(), grayAimCurve.get()};
+    const std::array<const std::shared_ptr<cCurve>*, 4> tvi{&TVIreferenceCurve_Cyan, &TVIreferenceCurve_Magenta,
+                                                             &TVIreferenceCurve_Yellow, &TVIreferenceCurve_Black};
+    for (std::size_t ink = 0; ink < 4; ++ink) {
+        in.tviCurves[ink] = tvi[ink]->get();
+        in.tviPoints[ink] = pointsOf(*tvi[ink]);
+    }
+    in.agListAvailable = agListAvailable;
+    in.method = curveCalcMethod;
+    in.options = m_options;
+    in.P2Pversion = P2Pversion;
+    return in;
+}
+
+bool cSessionDocRoot::solveInputUnchanged() const
+{
+    if (!m_solvedWith || !lastCalculationError.isEmpty() || finalDeviceCurves.size() != 4 ||
+        std::any_of(finalDeviceCurves.begin(), finalDeviceCurves.end(), [](const auto& c) { return !c; }))
+        return false;
+    // Whoever asks to watch a G7 calculation's curves gets a calculation.
+    if (curveCalcMethod == 1 && SessionViews::current().curveViewRequested())
+        return false;
+    return *m_solvedWith == solveInput();
+}
 
 bool cSessionDocRoot::calculateGrayCurves()
 {
@@ -40,10 +101,20 @@ bool cSessionDocRoot::calculateGrayCurves()
     YgrayCurvePts = namedCurve(QStringLiteral("YgrayCurve outputPts"));
     KgrayCurvePts = namedCurve(QStringLiteral("KgrayCurve outputPts"));
 
-    if (curveCalcMethod == 1)
-        calculateG7Curves();
-    else if (curveCalcMethod == 2)
-        calculateTVICurves();
+    if (!solveInputUnchanged()) {
+        m_solvedWith.reset();
+        if (curveCalcMethod == 1 || curveCalcMethod == 2) {
+            ++m_solves;
+            if (curveCalcMethod == 1)
+                calculateG7Curves();
+            else
+                calculateTVICurves();
+            // The solve stores what it settled on (the slice method) in the
+            // options: the input is taken after it.
+            if (lastCalculationError.isEmpty() && finalDeviceCurves.size() == 4)
+                m_solvedWith = std::make_shared<const SolveInput>(solveInput());
+        }
+    }
     calculateFinalCurves();
     return true;
 }

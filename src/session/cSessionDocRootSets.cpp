@@ -3,29 +3,56 @@
 #include "session/cSessionDocRoot.h"
 
 #include "color/ColorDefRecord.h"
+#include "foundation/HeldUserMessages.h"
 #include "foundation/UserMessages.h"
+#include "measurement/ChartRecognition.h"
 #include "measurement/QVcolorList.h"
 #include "measurement/SinglaneExtraction.h"
 #include "session/SessionViews.h"
+#include "session/cSuperSessionDoc.h"
+
+#include <QDate>
+
+#include <QFileInfo>
 
 std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementFile(const QString& path)
 {
     if (path.isEmpty())
         return nullptr;
+    // Whatever is said about the file names it.
+    const QString name = QFileInfo(path).fileName();
+    const auto named = [&name](const QString& text) {
+        return text.contains(u'"' + name + u'"') ? text : name + QStringLiteral(": ") + text;
+    };
     auto candidate = std::make_shared<QVcolorList>();
     // A file that cannot be read is reported; nothing changes.
     QString error;
     if (!candidate->readFile(path, &error)) {
-        UserMessages::show(error, UserMessages::Kind::Stop);
+        UserMessages::show(named(error), UserMessages::Kind::Stop);
         return nullptr;
     }
-    return addMeasurementSet(std::move(candidate));
+    std::shared_ptr<QVcolorList> added;
+    QList<HeldUserMessages::Entry> said;
+    {
+        const HeldUserMessages held;
+        added = addMeasurementSet(std::move(candidate));
+        said = held.held();
+    }
+    for (const HeldUserMessages::Entry& e : std::as_const(said))
+        UserMessages::show(named(e.text), e.kind);
+    return added;
 }
 
 std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementSet(std::shared_ptr<QVcolorList> candidate)
 {
     if (!candidate)
         return nullptr;
+    // The session file keeps no more; a set added beyond would be lost when
+    // the file is opened again.
+    if (!setsFit()) {
+        UserMessages::show(tooManySetsMessage(), UserMessages::Kind::Stop);
+        return nullptr;
+    }
     bool isP2P = candidate->setupP2P();
     if (!isP2P) {
         // A combined calibration-and-profiling data set: take its P2P part.
@@ -40,8 +67,14 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementSet(std::shared_ptr<
         }
     }
     if (!isP2P && !allowNonP2Ptarget) {
-        UserMessages::show(notP2PMessage(), UserMessages::Kind::Stop);
-        if (!candidate->myCDR || candidate->myCDR->sourceSpace.isEmpty())
+        // Say what the file is when it is another chart of a known kind, and
+        // where it can be used instead.
+        QString message = notP2PMessage();
+        if (ChartRecognition::kindOf(*candidate) != ChartRecognition::Kind::P2P)
+            if (const QString kind = ChartRecognition::description(*candidate); !kind.isEmpty())
+                message += QStringLiteral("\n\"%1\" is %2.").arg(candidate->name, kind);
+        UserMessages::show(message, UserMessages::Kind::Stop);
+        if (!ChartRecognition::hasCMYKdeviceValues(*candidate))
             UserMessages::show(noDeviceValuesMessage(), UserMessages::Kind::Stop);
         return nullptr;
     }
@@ -50,8 +83,19 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementSet(std::shared_ptr<
     if (isP2P)
         if (const QString problem = candidate->rampProblem(); !problem.isEmpty())
             UserMessages::show(problem, UserMessages::Kind::Caution);
+    const bool first = measLists.empty();
     measLists.push_back(candidate);
+    // The job's run date, which the run report prints, is the day its first
+    // sheets came in, unless the session already has one.
+    if (const std::shared_ptr<cSuperSessionDoc> session = superDoc(); session && session->noteRunDate.isEmpty())
+        session->noteRunDate = QDate::currentDate().toString(Qt::ISODate);
     updateP2Pversion();
+    // A run takes the points of its chosen control-point set with its first
+    // measurement set, whichever way the set arrives (a pane, a drop, the
+    // session, automation), so its first curves are sampled where the set
+    // says. Custom points and press-matching output keep what they have.
+    if (first && outputCurvePoints.empty() && m_options.outputCurveSet != 6 && m_options.outputCurveSet != 12)
+        applyOutputCurveSet();
     refreshMeasLists();
     setDirty(true);
     emit setsChanged();

@@ -4,6 +4,7 @@
 #include "color/Curve.h"
 #include "foundation/Log.h"
 #include "foundation/UserMessages.h"
+#include "session/FreedMemory.h"
 #include "session/SessionViews.h"
 #include "session/cSessionDocCurve.h"
 
@@ -35,6 +36,9 @@ cSuperSessionDoc::~cSuperSessionDoc()
     // between them must not keep each other alive.
     for (const auto& run : mySessRunDocs)
         run->mySourceCurveDoc.reset();
+    // The runs go with the list right after this: their memory goes back to
+    // the system once the window's share is gone too.
+    FreedMemory::releaseSoon();
 }
 
 void cSuperSessionDoc::setCurveCalcMethod(std::int32_t method)
@@ -89,6 +93,10 @@ std::shared_ptr<cSessionDocCurve> cSuperSessionDoc::newSession()
     const auto n = static_cast<qsizetype>(mySessRunDocs.size());
     run->name = n == 0 ? QStringLiteral("Run 1 - Calibration")
                        : QStringLiteral("Run %1 -Verification%2").arg(n + 1).arg(n);
+    // A new run holds the points of its chosen set from the start, as a run
+    // read back from a session file does.
+    if (const int set = run->options().outputCurveSet; set != 6 && set != 12)
+        run->setupOutputCurvePoints(cSessionDocCurve::outputCurveSetStep(set));
     mySessRunDocs.push_back(run);
     emit runListChanged();
     return run;
@@ -144,11 +152,38 @@ std::shared_ptr<QVcolorList> cSuperSessionDoc::addMeasurementFile(const QString&
     return set;
 }
 
+std::shared_ptr<QVcolorList> cSuperSessionDoc::addMeasurementSet(std::shared_ptr<QVcolorList> set)
+{
+    if (mySessRunDocs.empty())
+        newSession()->display();
+    const std::shared_ptr<cSessionDocCurve> run = mySessRunDocs.front();
+    set = run->addMeasurementSet(std::move(set));
+    if (!set)
+        return nullptr;
+    run->selectOutputCurveSet(run->options().outputCurveSet);
+    run->calcAggregateCurve();
+    return set;
+}
+
 std::shared_ptr<cSuperSessionDoc> cSuperSessionDoc::openMeasurementFile(const QString& path, bool* added)
 {
     std::shared_ptr<cSuperSessionDoc> session = create();
     session->display(); // makes and shows the first run
     const bool ok = session->addMeasurementFile(path) != nullptr;
+    if (added)
+        *added = ok;
+    return session;
+}
+
+std::shared_ptr<cSuperSessionDoc> cSuperSessionDoc::openReadMeasurementFile(std::shared_ptr<QVcolorList> set,
+                                                                            const QString& readError, bool* added)
+{
+    std::shared_ptr<cSuperSessionDoc> session = create();
+    session->display();
+    // A file that could not be read is told as the run tells it.
+    if (!set)
+        UserMessages::show(readError, UserMessages::Kind::Stop);
+    const bool ok = set && session->addMeasurementSet(std::move(set)) != nullptr;
     if (added)
         *added = ok;
     return session;

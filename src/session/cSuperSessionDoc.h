@@ -53,6 +53,17 @@ public:
     // cancelled (the run has told the user), the session stays open with an
     // empty run and *added is false.
     static std::shared_ptr<cSuperSessionDoc> openMeasurementFile(const QString& path, bool* added = nullptr);
+    // The same two for files read elsewhere (on a worker, so that a file
+    // that stalls does not stall the program): the session file's container
+    // as SessionContainer::open made it (null, with its reason in `detail`,
+    // when it was refused), and the measurement set as QVcolorList::readFile
+    // read it (null, with its `readError`, when it could not be read).
+    static std::shared_ptr<cSuperSessionDoc> openReadSessionFile(const QString& path,
+                                                                 const SessionContainer* container,
+                                                                 const QString& detail);
+    static std::shared_ptr<cSuperSessionDoc> openReadMeasurementFile(std::shared_ptr<QVcolorList> set,
+                                                                     const QString& readError,
+                                                                     bool* added = nullptr);
     ~cSuperSessionDoc() override;
 
     // --- properties ---------------------------------------------------------------
@@ -99,6 +110,9 @@ public:
     bool containsRun(const cSessionDocRoot* run) const;
     // A full recalculation is running.
     bool isRecalculating() const { return m_recalculating; }
+    // The session file is being read: runs are added and shown one by one,
+    // and runListChanged follows once they are all in place.
+    bool isLoading() const { return m_loading; }
     // The file was read with measurement sets that could not be read.
     bool isDamaged() const { return m_damaged; }
 
@@ -124,6 +138,8 @@ public:
     // recalculates the run, exactly as opening a measurement file into a
     // new session does. The set, or null when the run refused the file.
     std::shared_ptr<QVcolorList> addMeasurementFile(const QString& path);
+    // The same for a set already read.
+    std::shared_ptr<QVcolorList> addMeasurementSet(std::shared_ptr<QVcolorList> set);
     // Every other run checks whether it depends on `changed` and
     // recalculates once when it does (raising its own curvesChanged). Not
     // while the reader composes the runs it has read, nor during a full
@@ -162,6 +178,8 @@ public:
     bool saveSessionDocument();
     // Reads a session file into this new session (no runs, no window).
     bool loadSessionDocument(const QString& path);
+    // The same for a file read already: its container, or null and why.
+    bool loadSessionDocument(const QString& path, const SessionContainer* container, const QString& detail);
     // The same for a container already opened (the reader's core).
     bool loadFromContainer(const SessionContainer& container);
 
@@ -215,6 +233,7 @@ private:
     std::shared_ptr<cCurve> mTvireferencecurve[4];
     std::shared_ptr<iSessionWindow> m_window;
     bool m_recalculating = false;
+    bool m_loading = false;
     int m_busy = 0;
     bool m_damaged = false;
     QString m_damagedFile;

@@ -175,10 +175,10 @@ bool cSuperSessionDoc::saveSessionDocument()
     }
 
     BusyScope busy(*this);
-    // Both ways write through QSaveFile: a complete new file replaces the
-    // target in one rename, and a save that fails or is killed half-way
-    // leaves the target as it was and no copy anywhere (no detour through
-    // the temporary folder, where a killed save would leave one).
+    // Both ways write through SafeFileWriter: a complete new file replaces
+    // the target in one rename, and a save that fails or is killed half-way
+    // leaves the target as it was (no detour through the temporary folder;
+    // the next start removes what a killed save left beside the target).
     QString error;
     QString result = target;
     if (QFileInfo::exists(target)) {
@@ -197,7 +197,9 @@ bool cSuperSessionDoc::saveSessionDocument()
     }
     filespec = result;
     if (result.isEmpty()) {
-        UserMessages::show(saveFailureMessage(), UserMessages::Kind::Stop);
+        // What failed and where, when smartSave has not said it already.
+        UserMessages::show(error.isEmpty() ? saveFailureMessage() : saveFailureMessage() + u'\n' + error,
+                           UserMessages::Kind::Stop);
         return false;
     }
     setDirty(false);
@@ -290,12 +292,28 @@ std::shared_ptr<cSuperSessionDoc> cSuperSessionDoc::openSessionFile(const QStrin
     return session;
 }
 
+std::shared_ptr<cSuperSessionDoc> cSuperSessionDoc::openReadSessionFile(const QString& path,
+                                                                        const SessionContainer* container,
+                                                                        const QString& detail)
+{
+    std::shared_ptr<cSuperSessionDoc> session = create();
+    if (!session->loadSessionDocument(path, container, detail))
+        return nullptr;
+    return session;
+}
+
 bool cSuperSessionDoc::loadSessionDocument(const QString& path)
+{
+    QString detail;
+    const std::unique_ptr<SessionContainer> container = SessionContainer::open(path, nullptr, &detail);
+    return loadSessionDocument(path, container.get(), detail);
+}
+
+bool cSuperSessionDoc::loadSessionDocument(const QString& path, const SessionContainer* container,
+                                           const QString& detail)
 {
     name = QFileInfo(path).fileName();
     filespec = path;
-    QString detail;
-    const std::unique_ptr<SessionContainer> container = SessionContainer::open(path, nullptr, &detail);
     if (!container) {
         App::debugLog(QStringLiteral("\"%1\" is no session file: %2").arg(path, detail));
         UserMessages::show(openFailureMessage(detail), UserMessages::Kind::Stop);
@@ -373,7 +391,14 @@ bool cSuperSessionDoc::loadFromContainer(const SessionContainer& container)
     progressTo(20);
 
     // One run per index up to "runNum0", but never beyond the run folders
-    // the file holds.
+    // the file holds. The window lists and shows the runs once they are all
+    // read and linked (the runListChanged below).
+    struct Loading
+    {
+        bool& flag;
+        ~Loading() { flag = false; }
+    } loading{m_loading};
+    m_loading = true;
     runNum0 = std::min(runNum0, lastRunFolder(root));
     for (int i = 0; i <= runNum0; ++i) {
         const std::shared_ptr<cSessionDocCurve> run = newSession();
@@ -404,6 +429,7 @@ bool cSuperSessionDoc::loadFromContainer(const SessionContainer& container)
         }
     }
 
+    m_loading = false;
     emit runListChanged();
     if (m_window) {
         WindowBounds b = m_window->bounds();

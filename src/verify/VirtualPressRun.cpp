@@ -5,6 +5,7 @@
 #include "color/Curve.h"
 #include "color/QVcolor.h"
 #include "color/nColor.h"
+#include "foundation/SafeFileWriter.h"
 #include "foundation/UserMessages.h"
 #include "measurement/QVcolorList.h"
 #include "numerics/RegressionSolver.h"
@@ -12,7 +13,6 @@
 #include "session/cSessionDocRoot.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QThread>
 
 #include <algorithm>
@@ -339,8 +339,8 @@ void cVirtualPressRun::write(const std::optional<QByteArray>& bytes, const QStri
     const QString name = QFileInfo(m_settings.outputFile).fileName();
     if (!bytes)
         return end(false, QStringLiteral("Error writing \"%1\": %2").arg(name, composeError));
-    QSaveFile file(m_settings.outputFile);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit())
+    SafeFileWriter file(m_settings.outputFile);
+    if (!file.open() || !file.write(*bytes) || !file.commit())
         return end(false, QStringLiteral("Error writing \"%1\": %2").arg(name, file.errorString()));
     end(true);
 }

@@ -151,27 +151,66 @@ bool isCheckDue(const QDateTime& now, const std::optional<QDateTime>& lastCheck)
 
 std::optional<CheckResult> checkRequestInputs(const QString& url, const QString& currentVersion)
 {
+    CheckResult notGiven;
+    notGiven.outcome = Outcome::NotGiven;
     if (url.isEmpty())
-        return CheckResult{Outcome::NotGiven, u"URL of the PAD file was not given"_qs, {}};
-    if (currentVersion.isEmpty())
-        return CheckResult{Outcome::NotGiven, u"Current version was not given"_qs, {}};
-    return std::nullopt;
+        notGiven.message = u"URL of the PAD file was not given"_qs;
+    else if (currentVersion.isEmpty())
+        notGiven.message = u"Current version was not given"_qs;
+    else
+        return std::nullopt;
+    return notGiven;
+}
+
+CheckResult failedRequest(const ServiceReply::Result& reply)
+{
+    using ServiceReply::Failure;
+    CheckResult result;
+    result.failure = reply.failure;
+    result.failureText = ServiceReply::describe(reply, ServiceReply::Service::UpdateServer);
+    switch (reply.failure) {
+    case Failure::Untrusted:
+    case Failure::WrongHost:
+    case Failure::SecureConnectionFailed:
+    case Failure::ServerError:
+    case Failure::Redirected: result.outcome = Outcome::Refused; break;
+    case Failure::TooLarge: result.outcome = Outcome::BadDescription; break;
+    case Failure::NotConfigured:
+    case Failure::PlainHttp:
+    case Failure::BadAddress: result.outcome = Outcome::NotConfigured; break;
+    default: result.outcome = Outcome::NoReply; break;
+    }
+    if (reply.status == 404)
+        result.message = u"Webserver returned a 404 error, because the PAD file could not be found"_qs;
+    else
+        result.message = result.failureText + (reply.detail.isEmpty() ? QString() : u" ("_qs + reply.detail + u')');
+    return result;
+}
+
+CheckResult unusableAddress(ServiceReply::Failure why)
+{
+    ServiceReply::Result r;
+    r.failure = why;
+    CheckResult result = failedRequest(r);
+    if (why == ServiceReply::Failure::NotConfigured) {
+        // Not a failure of a request: the status says so in its own words.
+        result.failure = ServiceReply::Failure::None;
+        result.failureText.clear();
+        result.message = u"No update server is configured"_qs;
+    }
+    return result;
 }
 
 CheckResult evaluateReply(int httpStatus, const QString& body, const QString& currentVersion)
 {
     CheckResult result;
-    if (httpStatus == 404) {
-        result.outcome = Outcome::Refused;
-        result.message = u"Webserver returned a 404 error, because the PAD file could not be found"_qs;
-        return result;
-    }
     // An error page or a captive portal may carry any text: only a success
     // status is read at all.
-    if (httpStatus < 200 || httpStatus > 299) {
-        result.outcome = Outcome::Refused;
-        result.message = u"Webserver returned the status %1"_qs.arg(httpStatus);
-        return result;
+    if (const ServiceReply::Failure f = ServiceReply::statusFailure(httpStatus); f != ServiceReply::Failure::None) {
+        ServiceReply::Result r;
+        r.failure = f;
+        r.status = httpStatus;
+        return failedRequest(r);
     }
     const qsizetype xmlStart = body.indexOf(u"<?xml"_qs);
     if (xmlStart < 0) {
@@ -206,6 +245,8 @@ CheckResult evaluateReply(int httpStatus, const QString& body, const QString& cu
 
 QString statusText(const CheckResult& result)
 {
+    if (!result.finished() && !result.failureText.isEmpty())
+        return result.failureText;
     switch (result.outcome) {
     case Outcome::Current: return u"Version Current"_qs;
     case Outcome::NewVersion: return u"Version "_qs + result.fields.programVersion + u" available"_qs;
@@ -224,6 +265,7 @@ void recordOutcome(const CheckResult& result, const QDateTime& now)
     if (result.finished())
         REALEasyPrefs::SetPrefDate(QString::fromLatin1(kKeyLast), now);
     REALEasyPrefs::SetPrefString(QString::fromLatin1(kKeyStatus), statusText(result));
+    REALEasyPrefs::WritePrefsFile();
 }
 
 QString descriptionURL(const QString& base)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "web/ServiceReply.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -91,6 +93,9 @@ struct CheckResult
     Outcome outcome = Outcome::NoReply;
     QString message; // what happened, in words, for the log and the window
     PadFields fields;
+    // For a failed request: what went wrong and what the user is told.
+    ServiceReply::Failure failure = ServiceReply::Failure::None;
+    QString failureText;
 
     // True for the two outcomes of a check that reached a description with a
     // version: only those count as a finished check for the daily rule.
@@ -99,19 +104,29 @@ struct CheckResult
 
 // Reads a reply: only a 2xx status is read; the body counts when it holds
 // "<?xml" (everything before it is dropped), and it must name a version.
+// The caller hands over only a body that arrived whole.
 CheckResult evaluateReply(int httpStatus, const QString& body, const QString& currentVersion);
+
+// The outcome of a request that failed before there was a whole reply to
+// read (or whose status was not a success): nothing of its body is read.
+CheckResult failedRequest(const ServiceReply::Result& reply);
+// The outcome of a check that could not start because the configured address
+// is not usable (none, plain http, not an https address).
+CheckResult unusableAddress(ServiceReply::Failure why);
 
 // Checks the inputs of a request; an empty address or running version ends
 // the check at once.
 std::optional<CheckResult> checkRequestInputs(const QString& url, const QString& currentVersion);
 
-// The text stored under "VersionCheckStatus" for an outcome.
+// The text stored under "VersionCheckStatus" for an outcome: for a failed
+// request, what went wrong.
 QString statusText(const CheckResult& result);
 
-// Stores the outcome in the application store: the status text always, and
-// the time under "VersionCheckLast" only for a finished check, so that a
-// failure (offline, refused, a bad reply) does not put off the next check by
-// a day. The file is written with the store's next write.
+// Stores the outcome in the application store and writes the preferences
+// file, so that it is there after a restart: the status text always, and the
+// time under "VersionCheckLast" only for a finished check, so that a failure
+// (offline, refused, a bad reply) neither counts as the last check performed
+// nor puts off the next check by a day.
 void recordOutcome(const CheckResult& result, const QDateTime& now);
 
 // The preference keys of the check.

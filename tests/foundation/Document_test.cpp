@@ -3,6 +3,7 @@
 #include "foundation/cDocument.h"
 #include "support/RecordingUserMessages.h"
 
+#include "FileBytes.h"
 #include "WriteProtection.h"
 
 #include <QDir>
@@ -18,23 +19,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QStringList entriesOf(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-}
 
 // Answers the document dialogs from a script and records what was asked.
 class FakeDocumentDialogs final : public DocumentDialogs
@@ -373,8 +357,13 @@ TEST(SafeSave, smartSaveWritesANewItemOrReportsWhyItCannot)
     EXPECT_EQ(doc.smartSave(nowhere, QString(), "x", QStringLiteral("TEXT")), QString());
     ASSERT_EQ(messages.messages().size(), 1);
     EXPECT_TRUE(messages.messageTexts().first().startsWith(QStringLiteral("Error: ")));
-    EXPECT_TRUE(messages.messageTexts().first().endsWith(QStringLiteral(" creating temporary file")));
-    EXPECT_NE(messages.messageTexts().first(), QStringLiteral("Error: 0 creating temporary file"));
+    // The code and what failed, then the file, its folder and the reason.
+    const QStringList lines = messages.messageTexts().first().split(u'\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" creating temporary file")));
+    EXPECT_NE(lines[0], QStringLiteral("Error: 0 creating temporary file"));
+    EXPECT_EQ(lines[1], QStringLiteral("Cannot write \"x.txt\" (in %1): No such file or directory")
+                            .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("no folder")))));
     EXPECT_EQ(messages.messages().first().kind, UserMessages::Kind::Stop);
 }
 
@@ -413,7 +402,9 @@ TEST(SafeSave, intoAReadOnlyFolderFailsWithAMessageAndKeepsTheOriginal)
     EXPECT_EQ(entriesOf(folder), QStringList{QStringLiteral("Job.sess2")});
     EXPECT_FALSE(QFileInfo::exists(written));
     ASSERT_EQ(messages.messages().size(), 1);
-    EXPECT_TRUE(messages.messageTexts().first().endsWith(QStringLiteral(" creating temporary file")))
+    EXPECT_TRUE(messages.messageTexts().first().section(u'\n', 0, 0).endsWith(QStringLiteral(" creating temporary file")))
+        << qPrintable(messages.messageTexts().first());
+    EXPECT_TRUE(messages.messageTexts().first().endsWith(QStringLiteral("): Permission denied")))
         << qPrintable(messages.messageTexts().first());
 }
 

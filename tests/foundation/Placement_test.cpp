@@ -129,3 +129,34 @@ TEST(PrintSizing, controlsStretchWithThePageInEachDirection)
     // A window of no size is not guarded: the corners are not finite numbers.
     EXPECT_FALSE(std::isfinite(printing::calcPrintSizing(QRect(1, 1, 1, 1), QSize(0, 0), QSize(10, 10)).x1));
 }
+
+TEST(WindowPlacement, fitFrameInAreaPutsTheWholeFrameOnTheArea)
+{
+    // Frames of the brief's faults on a screen 1000 high with a 30-pixel
+    // panel at the top, and a second screen to the right.
+    const QRect area(0, 30, 1600, 970);
+    const QRect right(1600, 0, 1024, 768);
+    struct Case
+    {
+        const char* what;
+        QRect frame;
+        QRect within;
+        QSize minimum;
+        QRect fitted;
+    };
+    const Case cases[] = {
+        {"already inside", QRect(100, 100, 585, 330), area, QSize(585, 330), QRect(100, 100, 585, 330)},
+        {"bottom below the screen: moved up", QRect(100, 719, 585, 330), area, QSize(585, 330),
+         QRect(100, 670, 585, 330)},
+        {"left of the area and above it", QRect(-50, 0, 400, 300), area, QSize(0, 0), QRect(0, 30, 400, 300)},
+        {"right edge beyond the area", QRect(1500, 500, 400, 300), area, QSize(0, 0), QRect(1200, 500, 400, 300)},
+        {"taller than the area: shrunk to it", QRect(10, 100, 1000, 1200), area, QSize(1000, 480),
+         QRect(10, 30, 1000, 970)},
+        {"cannot shrink: corner on the area", QRect(300, 200, 1100, 900), right, QSize(1100, 900),
+         QRect(1600, 0, 1100, 900)},
+        {"on the second screen", QRect(1700, 600, 600, 697), right, QSize(600, 697), QRect(1700, 71, 600, 697)},
+        {"no area: unchanged", QRect(5, 5, 50, 50), QRect(), QSize(0, 0), QRect(5, 5, 50, 50)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WindowWorks::fitFrameInArea(c.frame, c.within, c.minimum), c.fitted) << c.what;
+}

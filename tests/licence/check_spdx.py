@@ -16,8 +16,7 @@ import subprocess
 import sys
 
 WANTED = "SPDX-License-Identifier: GPL-3.0-or-later"
-# Split so that this line is no SPDX line itself.
-SPDX = re.compile(r"SPDX-License-" r"Identifier:\s*(\S+)")
+SPDX = re.compile(r"SPDX-License-Identifier:\s*(\S+)")
 SOURCE_ENDINGS = (".cpp", ".h", ".inc", ".py", ".sh", ".cmake")
 SOURCE_NAMES = ("CMakeLists.txt",)
 SCRIPT_FOLDERS = ("scripts/", ".ci/")
@@ -56,9 +55,9 @@ def problems(root, path):
     for number, line in enumerate(lines, 1):
         m = SPDX.search(line)
         if m and m.group(1) != "GPL-3.0-or-later" and "SPDX.search" not in line:
-            # A generator may write the line into its output; only a literal
-            # other licence is wrong.
-            if not m.group(1).startswith(("GPL-3.0-or-later", "{", "%")):
+            # A generator may write the line into its output, and a checker
+            # names it in a pattern; only a literal other licence is wrong.
+            if not m.group(1).startswith(("GPL-3.0-or-later", "{", "%", "\\")):
                 found.append(f"{path}:{number}: names another licence: {m.group(1)}")
     if not any(WANTED in line for line in lines[:5]):
         found.append(f"{path}: no '{WANTED}' line in its first five lines")

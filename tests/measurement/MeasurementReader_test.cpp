@@ -18,7 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <span>
+#include <thread>
+#include <tuple>
 
 #include <sys/stat.h>
 
@@ -240,6 +244,81 @@ TEST(MeasurementReader, spectraOnAPercentScaleAreDecidedForTheWholeList)
     EXPECT_DOUBLE_EQ(list.colorN(1)->spec->curveArray1D[5], 0.01);
 }
 
+// The spectra of a read list are one block that its patches share row by
+// row, holding the values as read, bit for bit. A patch keeps the block when
+// the list is gone, and gets a curve of its own with the same values when it
+// is used as a curve; changing that curve changes no other patch.
+TEST(MeasurementReader, spectraOfAListAreOneSharedBlock)
+{
+    QByteArray text = "BEGIN_DATA_FORMAT\nSampleID";
+    for (int nm = 400; nm <= 700; nm += 10)
+        text += "\tSPECTRAL_NM" + QByteArray::number(nm);
+    text += "\nBEGIN_DATA\n";
+    const int rows = 50;
+    std::vector<std::vector<double>> expected;
+    for (int r = 0; r < rows; ++r) {
+        text += QByteArray::number(r);
+        std::vector<double> row(36, 0.0); // 380 to 730 nm; bands 400 to 700 nm
+        for (int b = 0; b < 31; ++b) {
+            const QByteArray v = QByteArray::number(0.1234567890123 * (r + 1) + 1.01 * b, 'g', 17);
+            text += "\t" + v;
+            row[static_cast<std::size_t>(2 + b)] = v.toDouble() / 100.0; // percentages
+        }
+        text += "\n";
+        expected.push_back(row);
+    }
+    std::shared_ptr<QVcolor> first, last;
+    {
+        QVcolorList list;
+        QString error;
+        ASSERT_TRUE(list.readText(text, QStringLiteral("s.txt"), &error)) << error.toStdString();
+        ASSERT_EQ(list.colorCount0(), rows - 1);
+        for (int r = 0; r < rows; ++r) {
+            const std::span<const double> values = list.colorN(r)->spec.values();
+            ASSERT_EQ(values.size(), 36u);
+            EXPECT_TRUE(std::equal(values.begin(), values.end(), expected[static_cast<std::size_t>(r)].begin()))
+                << r;
+            // One block: each row follows the one before.
+            if (r > 0) {
+                EXPECT_EQ(values.data(), list.colorN(r - 1)->spec.values().data() + 36);
+            }
+        }
+        first = list.colorN(0);
+        last = list.colorN(rows - 1);
+    }
+    // The list is gone; its patches keep their spectra.
+    EXPECT_TRUE(std::ranges::equal(last->spec.values(), expected.back()));
+    const std::shared_ptr<QVcolor> copy = last->clone();
+    // Several threads asking for the curve at once get the same one.
+    std::vector<cCurve*> seen(4, nullptr);
+    {
+        std::vector<std::thread> threads;
+        for (std::size_t t = 0; t < seen.size(); ++t)
+            threads.emplace_back([&, t] { seen[t] = &*last->spec; });
+        for (std::thread& t : threads)
+            t.join();
+    }
+    for (cCurve* c : seen)
+        EXPECT_EQ(c, seen.front());
+    EXPECT_EQ(last->spec->curveArray1D, expected.back());
+    EXPECT_EQ(last->spec->initialValue, 380.0);
+    EXPECT_EQ(last->spec->spacing, 10.0);
+    last->spec->curveArray1D[5] = 0.5;
+    EXPECT_EQ(last->spec.values()[5], 0.5);
+    EXPECT_EQ(copy->spec.values()[5], expected.back()[5]);
+    EXPECT_TRUE(std::ranges::equal(first->spec.values(), expected.front()));
+    // The CIE values come from the values as read.
+    QVcolor fromCurve(first->myCDR);
+    fromCurve.setupDest();
+    auto curve = std::make_shared<cCurve>();
+    curve->curveArray1D = expected.front();
+    fromCurve.spec = curve;
+    ASSERT_TRUE(fromCurve.defineCIEfromSpec());
+    EXPECT_EQ(fromCurve.X(), first->X());
+    EXPECT_EQ(fromCurve.Y(), first->Y());
+    EXPECT_EQ(fromCurve.Z(), first->Z());
+}
+
 TEST(MeasurementReader, headerVariants)
 {
     struct Case
@@ -326,6 +405,25 @@ TEST(MeasurementReader, fieldNumbers)
     };
     for (const auto& [text, value] : cases)
         EXPECT_EQ(MeasurementText::fieldNumber(text), value) << text;
+
+    // A data field must be a number as a whole; a decimal comma is one.
+    using R = MeasurementText::NumberRead;
+    const std::tuple<const char*, R, double> fields[] = {
+        {"12.5", R::Number, 12.5},    {" -.37 ", R::Number, -0.37},   {"+4", R::Number, 4},
+        {"22,45", R::Number, 22.45},  {"-0,5e1", R::Number, -5},      {"1.", R::Number, 1},
+        {".5x", R::NotANumber, 0},    {"1e", R::NotANumber, 0},       {"abc", R::NotANumber, 0},
+        {"", R::Empty, 0},            {"  ", R::Empty, 0},            {"-", R::NotANumber, 0},
+        {"nan", R::NotANumber, 0},    {"inf", R::NotANumber, 0},      {"1e999", R::OutOfRange, 0},   {"-2e15", R::OutOfRange, 0},
+        {"--5", R::NotANumber, 0},    {",", R::NotANumber, 0},        {"1,2,3", R::AmbiguousCommas, 0},
+        {"1,234.5", R::AmbiguousCommas, 0}, {"0x10", R::NotANumber, 0}, {"5 6", R::NotANumber, 0},
+    };
+    for (const auto& [text, read, value] : fields) {
+        double v = -1.0;
+        EXPECT_EQ(MeasurementText::readNumber(text, v), read) << text;
+        if (read == R::Number) {
+            EXPECT_EQ(v, value) << text;
+        }
+    }
 }
 
 // Short decimals take a quicker path than long or exponent forms; both must
@@ -348,8 +446,181 @@ TEST(MeasurementReader, numbersAreTheNearestDouble)
         {"2.5e1", 25.0},
         {"1e", 1.0},
     };
-    for (const auto& [text, value] : cases)
+    for (const auto& [text, value] : cases) {
         EXPECT_EQ(MeasurementText::fieldNumber(text), value) << text;
+        // The data fields' reader gives the same double for a whole number.
+        double v = 0.0;
+        if (MeasurementText::readNumber(text, v) == MeasurementText::NumberRead::Number) {
+            EXPECT_EQ(v, value) << text;
+        }
+    }
+}
+
+// Each numeric column of a CMYK and L*a*b* file, a spectral band and a
+// dialect's unnamed field, holding one kind of bad number in turn: the file
+// is refused with the line, the field and what it holds, and the list keeps
+// what it had.
+TEST(MeasurementReader, fieldsThatAreNotNumbersRefuseTheFile)
+{
+    const QByteArray head = "CGATS.17\nBEGIN_DATA_FORMAT\nSampleID\tSampleName\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\t"
+                            "Lab_L\tLab_a\tLab_b\nEND_DATA_FORMAT\nBEGIN_DATA\n";
+    const QByteArrayList good{"A1", "\"one\"", "10", "20", "30", "40", "50.5", "-1.25", "2"};
+    const char* const names[] = {"CMYK_C", "CMYK_M", "CMYK_Y", "CMYK_K", "Lab_L", "Lab_a", "Lab_b"};
+    struct Bad
+    {
+        QByteArray field;
+        QString says; // after the field's name
+    };
+    const Bad bads[] = {
+        {"abc", QStringLiteral(" holds \"abc\", which is not a number.")},
+        {"", QStringLiteral(" is empty.")},
+        {"1e999", QStringLiteral(" holds \"1e999\", which is out of range.")},
+        {"nan", QStringLiteral(" holds \"nan\", which is not a number.")},
+        {"--5", QStringLiteral(" holds \"--5\", which is not a number.")},
+        {",", QStringLiteral(" holds \",\", which is not a number.")},
+        {"12.5x", QStringLiteral(" holds \"12.5x\", which is not a number.")},
+        {QByteArray("1\0", 2), QStringLiteral(" holds \"1?\", which is not a number.")},
+    };
+    QVcolorList list;
+    ASSERT_TRUE(list.readFile(fixture("own_cmyk_lab.txt"), nullptr));
+    for (int column = 3; column <= 9; ++column) {
+        for (const Bad& bad : bads) {
+            QByteArrayList fields = good;
+            fields[column - 1] = bad.field;
+            const QByteArray text = head + good.join('\t') + "\n" + fields.join('\t') + "\n" +
+                                    good.join('\t') + "\nEND_DATA\n";
+            SCOPED_TRACE(text.toStdString());
+            QString error;
+            EXPECT_FALSE(list.readText(text, QStringLiteral("bad.txt"), &error));
+            EXPECT_EQ(error, QStringLiteral("Error in Color Data File. \"bad.txt\", line 7: %1 (field %2)")
+                                     .arg(QLatin1String(names[column - 3]))
+                                     .arg(column) +
+                                 bad.says);
+            EXPECT_EQ(list.colorCount0(), 2);
+            EXPECT_EQ(list.name, QStringLiteral("own_cmyk_lab.txt"));
+        }
+    }
+
+    // A spectral band, and the unnamed fields of a dialect.
+    QByteArray spectral = "BEGIN_DATA_FORMAT\nSampleID";
+    for (int nm = 380; nm <= 730; nm += 10)
+        spectral += "\tnm" + QByteArray::number(nm);
+    spectral += "\nBEGIN_DATA\n1";
+    for (int i = 0; i < 36; ++i)
+        spectral += i == 20 ? "\tx" : "\t0.5";
+    spectral += "\nEND_DATA\n";
+    const std::pair<QByteArray, QString> others[] = {
+        {spectral, QStringLiteral("\"s.txt\", line 4: nm580 (field 22) holds \"x\", which is not a number.")},
+        {"MSTX\n          Data_Array:\n95 1 2\n50 - 3\n60 1 1\n",
+         QStringLiteral("\"s.txt\", line 4: field 2 holds \"-\", which is not a number.")},
+        {"Monaco Patches\n95\t1\t2,5,1\nEND_DATA\n",
+         QStringLiteral("\"s.txt\", line 2: field 3 holds \"2,5,1\", whose commas cannot be told from field "
+                        "separators (a decimal comma is read where tabs or blanks separate the fields).")},
+    };
+    for (const auto& [text, message] : others) {
+        QString error;
+        EXPECT_FALSE(list.readText(text, QStringLiteral("s.txt"), &error));
+        EXPECT_EQ(error, QStringLiteral("Error in Color Data File. ") + message);
+        EXPECT_EQ(list.colorCount0(), 2);
+    }
+}
+
+// Instrument software in many countries writes decimal commas: in a file
+// whose fields are separated by tabs or blanks they are the decimal
+// separator, and give the very values of the same file written with points.
+TEST(MeasurementReader, decimalCommasReadAsTheDotOriginals)
+{
+    QByteArray body;
+    for (int i = 0; i < 20; ++i)
+        body += "A" + QByteArray::number(i) + "\tP" + QByteArray::number(i) + "\t" +
+                QByteArray::number(i * 4.75, 'f', 2) + "\t0.1\t33.3\t" + QByteArray::number(i % 3) + "\t" +
+                QByteArray::number(22.45 + i * 0.37, 'f', 3) + "\t-0.37\t" + QByteArray::number(1.5e-3 * i, 'e', 4) +
+                "\n";
+    const QByteArray head = "BEGIN_DATA_FORMAT\nSampleID\tSampleName\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tLab_L\tLab_a"
+                            "\tLab_b\nBEGIN_DATA\n";
+    QByteArray commas = body;
+    commas.replace('.', ',');
+    QByteArray blanks = commas;
+    blanks.replace('\t', "   ");
+    QVcolorList dots;
+    ASSERT_TRUE(dots.readText(head + body, QStringLiteral("dots.txt")));
+    ASSERT_EQ(dots.colorCount0(), 19);
+    for (const QByteArray& text : {commas, blanks}) {
+        QVcolorList list;
+        QString error;
+        ASSERT_TRUE(list.readText(head + text, QStringLiteral("commas.txt"), &error)) << error.toStdString();
+        ASSERT_EQ(list.colorCount0(), 19);
+        for (int i = 0; i <= 19; ++i) {
+            const QVcolor& a = *dots.colorN(i);
+            const QVcolor& b = *list.colorN(i);
+            EXPECT_EQ(b.name, a.name);
+            for (int ch = 1; ch <= 4; ++ch)
+                EXPECT_EQ(b.c(0, ch), a.c(0, ch)) << i << " " << ch;
+            EXPECT_EQ(b.dest->L(), a.dest->L());
+            EXPECT_EQ(b.dest->a(), a.dest->a());
+            EXPECT_EQ(b.dest->b(), a.dest->b());
+        }
+        EXPECT_EQ(list.colorN(1)->L(), 22.82);
+    }
+
+    // Fields separated by commas cannot be told from decimal commas.
+    QVcolorList list;
+    QString error;
+    EXPECT_FALSE(list.readText("BEGIN_DATA_FORMAT\nSampleID,CMYK_C,Lab_L\nBEGIN_DATA\nA1,22,45\n",
+                               QStringLiteral("table.csv"), &error));
+    EXPECT_EQ(error, QStringLiteral("Error in Color Data File. The file \"table.csv\" separates its fields with "
+                                    "commas, which cannot be told from decimal commas. Save it with tabs between "
+                                    "the fields."));
+    EXPECT_FALSE(list.readText(head + "A1\tP\t1,234.5\t0\t0\t0\t50\t0\t0\nEND_DATA\n", QStringLiteral("t.txt"),
+                               &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("line 4: CMYK_C (field 3) holds \"1,234.5\", whose commas")))
+        << error.toStdString();
+    EXPECT_EQ(list.colorCount0(), -1);
+}
+
+// A file that was cut short, or holds nothing, says so and where.
+TEST(MeasurementReader, truncatedAndEmptyFilesSaySo)
+{
+    const QByteArray head = "CGATS.17\nBEGIN_DATA_FORMAT\nSampleID\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tLab_L\tLab_a"
+                            "\tLab_b\nEND_DATA_FORMAT\nNUMBER_OF_SETS\t3\nBEGIN_DATA\n";
+    const QByteArray row = "A1\t10\t20\t30\t40\t50\t1\t2\n";
+    const QString prefix = QStringLiteral("Error in Color Data File. ");
+    const std::pair<QByteArray, QString> cases[] = {
+        {QByteArray(), QStringLiteral("The file \"t.txt\" is empty.")},
+        {" \r\n\t\n", QStringLiteral("The file \"t.txt\" is empty.")},
+        {"CGATS.17\nBEGIN_DATA_FORMAT\nSampleID\n",
+         QStringLiteral("The file \"t.txt\" ends early: its last line, line 3, comes before its data begins (no "
+                        "BEGIN_DATA line).")},
+        // Cut within a row: after a tab, and within the field list.
+        {head + row + "A2\t10\t20\t30\t40\t50\t1\t",
+         QStringLiteral("The file \"t.txt\" ends early: its last line, line 8, is cut short (Lab_b (field 8) is "
+                        "empty).")},
+        {head + row + "A2\t10\t20\n\n",
+         QStringLiteral("The file \"t.txt\" ends early: its last line, line 8, is cut short (it ends before "
+                        "Lab_L (field 6)).")},
+        // Cut between rows: fewer patches than the header announces.
+        {head + row + row,
+         QStringLiteral("The file \"t.txt\" ends early, after line 8: it holds 2 of the 3 patches its header "
+                        "announces.")},
+        // A short row within the data is no cut, but still refused.
+        {head + row + "A2\t10\t20\n" + row + "END_DATA\n",
+         QStringLiteral("\"t.txt\", line 8: it ends before Lab_L (field 6).")},
+    };
+    for (const auto& [text, message] : cases) {
+        SCOPED_TRACE(text.toStdString());
+        QVcolorList list;
+        QString error;
+        EXPECT_FALSE(list.readText(text, QStringLiteral("t.txt"), &error));
+        EXPECT_EQ(error, prefix + message);
+        EXPECT_EQ(list.colorCount0(), -1);
+    }
+    // The whole file, and one that ends at its last row without END_DATA.
+    for (const QByteArray& text : {head + row + row + row + "END_DATA\n", head + row + row + row}) {
+        QVcolorList list;
+        QString error;
+        EXPECT_TRUE(list.readText(text, QStringLiteral("t.txt"), &error)) << error.toStdString();
+        EXPECT_EQ(list.colorCount0(), 2);
+    }
 }
 
 TEST(MeasurementReader, readingSendsOneProgressText)
@@ -385,8 +656,7 @@ TEST(MeasurementReader, failuresLeaveTheListAsItWasAndSayWhy)
         QString message;
     };
     const Case cases[] = {
-        {QByteArray(), noData},
-        {"CGATS.17\nBEGIN_DATA_FORMAT\nSampleID\n", noData},
+        {"no header at all\n", noData},
         {QByteArray("PATCH_HEADER\n1 2 3\n"), noData},
         {tooManyPatches, QStringLiteral("Error in Color Data File. More than 100000 patches.")},
         {tooManyColumns, QStringLiteral("Error in Color Data File. More than 1000 columns.")},

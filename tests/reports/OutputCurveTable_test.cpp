@@ -57,11 +57,12 @@ std::shared_ptr<cSessionDocCurve> exampleRun(const cRunOptions& options = cRunOp
     return run;
 }
 
+// The header row is the table's head (repeated on every page).
 const char* const kHeader =
-    "<tr><td class=\"clearCell\" style=\"width:20%\">Entry</td><td class=\"clearCell textCenter\" "
+    "<thead><tr><td class=\"clearCell\" style=\"width:20%\">Entry</td><td class=\"clearCell textCenter\" "
     "style=\"width:20%\">C</td><td class=\"clearCell textCenter\" style=\"width:20%\">M</td><td "
     "class=\"clearCell textCenter\" style=\"width:20%\">Y</td><td class=\"clearCell textCenter\" "
-    "style=\"width:20%\">K</td></tr>";
+    "style=\"width:20%\">K</td></tr></thead>";
 const char* const kRow10 =
     "<tr><td class=\"backPoint\">10.0</td><td class=\"backCyan20 textCenter\">8.50</td><td "
     "class=\"backMagenta20 textCenter\">8.20</td><td class=\"backYellow20 textCenter\">7.90</td><td "

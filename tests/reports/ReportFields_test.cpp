@@ -136,6 +136,14 @@ TEST_F(ReportFieldsTest, runSettingsFollowTheRun)
     EXPECT_EQ(ask("crv:curveMethod"), q("TVI"));
     session->displayAsMeasured = true;
     EXPECT_EQ(ask("crv:measWanted"), q("&quot;Measured&quot; Percentages"));
+    // The Delta option's table holds differences, not percentages of ink.
+    cRunOptions delta = run->options();
+    delta.outputCurvesAsDelta = true;
+    run->setOptions(delta);
+    EXPECT_EQ(ask("crv:measWanted"),
+              q("&quot;Measured&quot; Differences (Output minus Input, Percentage Points)"));
+    session->displayAsMeasured = false;
+    EXPECT_EQ(ask("crv:measWanted"), q("&quot;Wanted&quot; Differences (Output minus Input, Percentage Points)"));
     run->marovelOutputActive = true;
     EXPECT_EQ(ask("crv:measWanted"), q("Marovel Curves"));
 

@@ -26,8 +26,8 @@ struct FolderScope
 
 TEST(ReportResources, theShippedFilesAreThere)
 {
-    for (const char16_t* name : {ReportResources::kRunReport, ReportResources::kPrintingGuide,
-                                 ReportResources::kStyleSheet}) {
+    for (const char16_t* name : {ReportResources::kRunReport, ReportResources::kRunReportTVI,
+                                 ReportResources::kPrintingGuide, ReportResources::kStyleSheet}) {
         QString error;
         const auto text = ReportResources::text(QString::fromUtf16(name), &error);
         ASSERT_TRUE(text) << error.toStdString();

@@ -235,9 +235,10 @@ using RunRelay = SessionFixture;
 
 TEST_F(RunRelay, aChangeReachesEveryDependentRunOnce)
 {
-    // R3 based on R2 based on R1; each has a set, so each solves when its
-    // source changes. R1 is based on its press-matching curves, whose codes
-    // then change.
+    // R3 based on R2 based on R1; each has a set. A run reads nothing of its
+    // source before the final composition, so a change of a source
+    // recomposes the runs based on it without solving them again. R1 is
+    // based on its press-matching curves, whose codes then change.
     const auto session = cSuperSessionDoc::create();
     std::vector<std::shared_ptr<CountingRun>> runs;
     const QString file = printedFile(QStringLiteral("p2p25.txt"), TargetPrinter::PrintedTarget::P2P25);
@@ -246,6 +247,8 @@ TEST_F(RunRelay, aChangeReachesEveryDependentRunOnce)
         run->mySuperDoc = session;
         session->mySessRunDocs.push_back(run);
         ASSERT_TRUE(run->addMeasurementFile(file));
+        // A point at every device value instead of the set's own.
+        run->outputCurvePoints.clear();
         for (int x = 0; x <= 255; ++x)
             run->outputCurvePoints.push_back(x);
         runs.push_back(run);
@@ -262,10 +265,13 @@ TEST_F(RunRelay, aChangeReachesEveryDependentRunOnce)
     for (const auto& run : runs)
         run->solves = 0;
 
+    int recomposed = 0;
+    QObject::connect(runs[2].get(), &cSessionDocRoot::curvesChanged, [&recomposed] { ++recomposed; });
     runs[0]->setSourceCurves(source);
     EXPECT_EQ(runs[0]->solves, 0);
-    EXPECT_EQ(runs[1]->solves, 1);
-    EXPECT_EQ(runs[2]->solves, 1);
+    EXPECT_EQ(runs[1]->solves, 0);
+    EXPECT_EQ(runs[2]->solves, 0);
+    EXPECT_EQ(recomposed, 1);
     // Each run's source curve applies after the run's own correction, so the
     // new C45 of R1's source reaches R3 through both links.
     cCurve& c45 = *dictionary().value(QStringLiteral("C45"));
@@ -284,7 +290,7 @@ TEST_F(RunRelay, aChangeReachesEveryDependentRunOnce)
 
     // A change of the last run reaches no other run.
     runs[2]->calculateFinalCurves();
-    EXPECT_EQ(runs[0]->solves + runs[1]->solves, 1);
+    EXPECT_EQ(runs[0]->solves + runs[1]->solves, 0);
 }
 
 // The C, M and Y device curves of a run, sampled.

@@ -6,11 +6,14 @@
 #include "color/Curve.h"
 #include "color/QVcolor.h"
 #include "measurement/QVcolorList.h"
+#include "session/RunCurveExport.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 #include "support/CalibratedPrint.h"
+#include "support/FullDisk.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -20,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -202,4 +206,67 @@ TEST_F(RunExports, TheSelectedSetReadsBackWhole)
     ASSERT_TRUE(back.readFile(path, &error)) << error.toStdString();
     EXPECT_EQ(back.colorCount0(), m_run->measLists.front()->colorCount0());
     EXPECT_NEAR(back.colorN(150)->L(), m_run->measLists.front()->colorN(150)->L(), 0.005);
+}
+
+// On a full disk every form keeps what an earlier export wrote, leaves
+// nothing beside it and says which file failed and why; none succeeds.
+// Through the write seam, and on a real full tmpfs where the test may mount
+// one.
+TEST_F(RunExports, onAFullDiskEveryFormKeepsTheOldFileAndSaysWhy)
+{
+    m_run->selectedMeas = m_run->measLists.front();
+    for (const bool tmpfs : {false, true}) {
+        for (const RunCurveExport::FormatInfo& form : RunCurveExport::formats()) {
+            SCOPED_TRACE(form.kindName.toStdString() + (tmpfs ? " on tmpfs" : " through the seam"));
+            std::optional<FullTmpfs> disk;
+            QTemporaryDir local;
+            QString folder = local.path();
+            if (tmpfs) {
+                disk.emplace();
+                if (!disk->ok())
+                    break; // mounting needs root
+                folder = disk->path();
+            }
+            const QString path = folder + QStringLiteral("/export") + form.extension;
+            if (form.folder) {
+                ASSERT_TRUE(QDir().mkpath(path));
+            }
+            ASSERT_TRUE(RunCurveExport::write(*m_run, form.format, path).ok);
+            const auto snapshot = [&] {
+                QStringList state;
+                QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+                while (it.hasNext()) {
+                    const QString file = it.next();
+                    if (!file.endsWith(QStringLiteral("/.filler")))
+                        state.append(file + u'=' + QString::number(qHash(bytesOf(file))));
+                }
+                state.sort();
+                return state;
+            };
+            const QStringList before = snapshot();
+            std::optional<ScopedFullDisk> seam;
+            if (tmpfs) {
+                ASSERT_TRUE(disk->fill());
+            } else {
+                seam.emplace(10);
+            }
+            const ExportResult result = RunCurveExport::write(*m_run, form.format, path);
+            EXPECT_FALSE(result.ok);
+            EXPECT_TRUE(result.message.contains(QStringLiteral("No space left on device"))) << result.message.toStdString();
+            EXPECT_TRUE(result.message.contains(folder)) << result.message.toStdString();
+            EXPECT_EQ(snapshot(), before);
+        }
+    }
+    // The selected measurement set, saved over its earlier copy.
+    QTemporaryDir local;
+    const QString set = local.filePath(QStringLiteral("set.txt"));
+    ASSERT_TRUE(m_run->exportSelectedMeasFile(set).ok);
+    const QByteArray before = bytesOf(set);
+    ScopedFullDisk full(100);
+    const ExportResult result = m_run->exportSelectedMeasFile(set);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.message.contains(QStringLiteral("\"set.txt\""))) << result.message.toStdString();
+    EXPECT_TRUE(result.message.contains(QStringLiteral("No space left on device"))) << result.message.toStdString();
+    EXPECT_EQ(bytesOf(set), before);
+    EXPECT_EQ(QDir(local.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("set.txt")});
 }

@@ -13,6 +13,7 @@
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 
+#include <QDate>
 #include <QFileInfo>
 
 #include <cmath>
@@ -139,6 +140,35 @@ TEST(RunDefaults, featherOffStartFollowsThePreferenceOfNewRunsOnly)
 
 using RunSets = SessionFixture;
 
+// However a run gets its first set (here straight from the run, as the run
+// pane and a drop give it), its chosen control-point set is applied before
+// its curves are calculated: the default "10%" is 0 % to 100 % in steps of
+// 10 %, on the 0..255 scale.
+TEST_F(RunSets, firstSetBringsThePointsOfTheChosenSet)
+{
+    const auto session = cSuperSessionDoc::create();
+    const auto run = shownRun(session);
+    ASSERT_EQ(run->options().outputCurveSet, 3);
+    // A run made apart from a session gets them with its first set.
+    const auto apart = std::make_shared<cSessionDocCurve>();
+    ASSERT_TRUE(apart->outputCurvePoints.empty());
+    ASSERT_TRUE(apart->addMeasurementFile(printedFile(QStringLiteral("apart.txt"), Target::P2P25)));
+    EXPECT_EQ(apart->outputCurvePoints.size(), 11u);
+    ASSERT_TRUE(run->addMeasurementFile(printedFile(QStringLiteral("p2p25.txt"), Target::P2P25)));
+    ASSERT_EQ(run->outputCurvePoints.size(), 11u);
+    for (std::size_t i = 0; i < 11; ++i)
+        EXPECT_DOUBLE_EQ(run->outputCurvePoints[i], 25.5 * double(i)) << i;
+    ASSERT_TRUE(run->CgrayCurvePts);
+    EXPECT_EQ(run->CgrayCurvePts->controlCurve2DpointNum0(), 10);
+
+    // Custom points are the user's: a run on "custom" keeps what it has.
+    const auto custom = session->newSession();
+    custom->display();
+    ASSERT_TRUE(custom->setOutputCurvePoints({0, 127.5, 255}));
+    ASSERT_TRUE(custom->addMeasurementFile(printedFile(QStringLiteral("p2p25.txt"), Target::P2P25)));
+    EXPECT_EQ(custom->outputCurvePoints, (std::vector<double>{0, 127.5, 255}));
+}
+
 TEST_F(RunSets, versionFollowsTheSmallestSetAlsoWhenOneIsRemoved)
 {
     const auto session = cSuperSessionDoc::create();
@@ -160,6 +190,23 @@ TEST_F(RunSets, versionFollowsTheSmallestSetAlsoWhenOneIsRemoved)
     EXPECT_TRUE(messages.messages().isEmpty());
 }
 
+TEST_F(RunSets, theFirstSheetsGiveTheSessionItsRunDateUnlessItHasOne)
+{
+    const auto session = cSuperSessionDoc::create();
+    const auto run = shownRun(session);
+    EXPECT_TRUE(session->noteRunDate.isEmpty());
+    const QDate before = QDate::currentDate();
+    ASSERT_TRUE(run->addMeasurementFile(printedFile(QStringLiteral("p2p25.txt"), Target::P2P25)));
+    const QDate after = QDate::currentDate();
+    const QDate date = QDate::fromString(session->noteRunDate, Qt::ISODate);
+    EXPECT_TRUE(date == before || date == after) << session->noteRunDate.toStdString();
+
+    // A date the session holds (from its file) stays.
+    session->noteRunDate = qs("2024-05-06");
+    ASSERT_TRUE(run->addMeasurementFile(printedFile(QStringLiteral("p2p25b.txt"), Target::P2P25)));
+    EXPECT_EQ(session->noteRunDate, qs("2024-05-06"));
+}
+
 TEST_F(RunSets, aFileWithoutP2PPartIsRefusedWithItsMessages)
 {
     // L*a*b* only, no device values: both messages, in this order.
@@ -171,17 +218,42 @@ TEST_F(RunSets, aFileWithoutP2PPartIsRefusedWithItsMessages)
     QString error;
     ASSERT_TRUE(labOnly.saveToDisk(labFile, false, QString(), true, QStringLiteral("Lab "), false, &error))
         << error.toStdString();
-    // A profiling target alone has device values: the first message only.
+    // A profiling target alone has device values: the first message only,
+    // saying what the file is and where it can be used.
     const QString it8File = printedFile(QStringLiteral("it8.txt"), Target::IT874);
+    // An RGB chart has device values, but no CMYK ones: both messages.
+    QVcolorList rgbChart;
+    rgbChart.myCDR->sourceSpace = QStringLiteral("RGB ");
+    rgbChart.myCDR->destSpace = QStringLiteral("Lab ");
+    for (int i = 0; i < 10; ++i) {
+        const auto patch = rgbChart.newColor();
+        patch->setC(0, 1, 25 * i);
+        patch->dest->loadLab(50 + i, 1, 2);
+    }
+    const QString rgbFile = path(QStringLiteral("rgb.txt"));
+    ASSERT_TRUE(rgbChart.saveToDisk(rgbFile, true, QStringLiteral("RGB "), true, QStringLiteral("Lab "), false,
+                                    &error))
+        << error.toStdString();
 
     const auto session = cSuperSessionDoc::create();
     const auto run = shownRun(session);
+    // Each message names the file it is about.
     EXPECT_FALSE(run->addMeasurementFile(labFile));
-    EXPECT_EQ(messages.messageTexts(),
-              QStringList({cSessionDocRoot::notP2PMessage(), cSessionDocRoot::noDeviceValuesMessage()}));
+    EXPECT_EQ(messages.messageTexts(), QStringList({qs("lab.txt: ") + cSessionDocRoot::notP2PMessage(),
+                                                    qs("lab.txt: ") + cSessionDocRoot::noDeviceValuesMessage()}));
     messages.clear();
     EXPECT_FALSE(run->addMeasurementFile(it8File));
-    EXPECT_EQ(messages.messageTexts(), QStringList({cSessionDocRoot::notP2PMessage()}));
+    EXPECT_EQ(messages.messageTexts(),
+              QStringList({cSessionDocRoot::notP2PMessage() +
+                           QStringLiteral("\n\"it8.txt\" is an IT8.7/4 chart \u2014 use it in Ink Test or as a "
+                                          "colour standard.")}));
+    messages.clear();
+    EXPECT_FALSE(run->addMeasurementFile(rgbFile));
+    EXPECT_EQ(messages.messageTexts(),
+              QStringList({cSessionDocRoot::notP2PMessage() +
+                               QStringLiteral("\n\"rgb.txt\" is an RGB chart \u2014 its RGB device values cannot "
+                                              "calibrate a press, and Ink Test and verification need CMYK values."),
+                           qs("rgb.txt: ") + cSessionDocRoot::noDeviceValuesMessage()}));
     EXPECT_TRUE(run->measLists.empty());
     EXPECT_TRUE(run->P2Pversion.isEmpty());
     EXPECT_FALSE(session->dirty());
@@ -374,3 +446,24 @@ TEST_F(RunAggregate, spectraGiveTheSolidDensities)
         EXPECT_EQ(run->densities[static_cast<std::size_t>(unused)].binCount, 0);
     EXPECT_GT(run->densities[0].getAverage(), 0.5);
 }
+TEST_F(RunAggregate, theAverageKeepsItsSetsSpectraAlsoWhereTheWalkEndsEarly)
+{
+    // A P2P25 and a P2P23 sheet with spectra in one run: the P2P23 one is
+    // left out (its patches are elsewhere), and the walk covers the 275
+    // places of the smaller target. The average holds the P2P25 sheet's
+    // spectra there and none beyond, and nothing reads a missing one.
+    const auto p2p25 = TargetPrinter::print(Target::P2P25, {}, TargetPrinter::Order::Rows, true);
+    const auto p2p23 = TargetPrinter::print(Target::P2P23, {}, TargetPrinter::Order::Rows, true);
+    ASSERT_TRUE(p2p25 && p2p23);
+    const auto run = std::make_shared<cSessionDocCurve>();
+    ASSERT_TRUE(run->addMeasurementSet(p2p25));
+    ASSERT_TRUE(run->addMeasurementSet(p2p23));
+    run->calcAggregateCurve();
+    ASSERT_TRUE(run->agListAvailable);
+    const auto first = run->agList->colorN(0);
+    ASSERT_TRUE(first && first->spec);
+    EXPECT_EQ(first->spec->curveArray1D, p2p25->colorN(0)->spec->curveArray1D);
+    EXPECT_FALSE(run->agList->colorN(299)->spec);
+    EXPECT_GT(run->densities[0].getAverage(), 0.5);
+}
+

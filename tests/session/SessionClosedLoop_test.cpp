@@ -122,6 +122,10 @@ TEST(SessionClosedLoop, aSecondPassBasedOnTheFirstReachesTheNoiseFreeResult)
             QTemporaryDir dir;
             const auto session = cSuperSessionDoc::create();
             const auto solve = [&](cSessionDocCurve& run) {
+                // Output points at every percent: the comparison is about how
+                // the two runs' curves are composed, not about how coarsely a
+                // point set samples them.
+                run.selectOutputCurveSet(1);
                 cRunOptions options = run.options();
                 options.sliceInterpPlus = regression;
                 run.setOptions(options);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The session file.
+#include "CurveValues.h"
 #include "SessionFakes.h"
 
 #include "color/Curve.h"
@@ -37,23 +38,6 @@ std::shared_ptr<cSessionDocCurve> runNamed(const cSuperSessionDoc& session, cons
         if (r->name == name)
             return r;
     return nullptr;
-}
-
-// Every control point of the run's gray and final output curves.
-std::vector<double> curveValues(const cSessionDocCurve& run)
-{
-    std::vector<double> values;
-    for (const auto& curve : {run.CgrayCurve, run.MgrayCurve, run.YgrayCurve, run.KgrayCurve,
-                              run.CgrayCurvePts, run.MgrayCurvePts, run.YgrayCurvePts, run.KgrayCurvePts}) {
-        EXPECT_TRUE(curve);
-        if (!curve)
-            continue;
-        for (int i = 0; i <= curve->controlCurve2DpointNum0(); ++i) {
-            values.push_back(curve->controlCurveArray2D(0, i));
-            values.push_back(curve->controlCurveArray2D(1, i));
-        }
-    }
-    return values;
 }
 
 void writeBytes(const QString& path, const QByteArray& bytes)
@@ -364,7 +348,11 @@ TEST_F(SessionFile, savingAsksForAFileAndReportsAFailure)
 
     views.saveFile = path(QStringLiteral("no such folder/job.sess2"));
     EXPECT_FALSE(session->saveSessionDocument());
-    EXPECT_EQ(messages.messageTexts().last(), cSuperSessionDoc::saveFailureMessage());
+    // The message says which file could not be written, where, and why.
+    EXPECT_EQ(messages.messageTexts().last(),
+              cSuperSessionDoc::saveFailureMessage() + QStringLiteral("\nCannot write \"job.sess2\" (in ") +
+                  QDir::toNativeSeparators(path(QStringLiteral("no such folder"))) +
+                  QStringLiteral("): No such file or directory"));
     EXPECT_TRUE(session->filespec.isEmpty());
     EXPECT_TRUE(session->dirty());
 }

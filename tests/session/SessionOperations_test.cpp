@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Operations of the session that own a whole sequence: opening a measurement
 // file, recalculating chains of runs, and keeping long notes.
+#include "CurveValues.h"
 #include "SessionFakes.h"
 
 #include "color/Curve.h"
@@ -33,6 +34,26 @@ std::vector<double> outputValues(const cSessionDocCurve& run)
             values.push_back(curve->controlCurveArray2D(1, i));
     }
     return values;
+}
+
+
+// Every gray and final output curve of the runs, point by point.
+std::vector<double> allCurves(const cSuperSessionDoc::RunList& runs)
+{
+    std::vector<double> values;
+    for (const auto& run : runs) {
+        const std::vector<double> curves = curveValues(*run);
+        values.insert(values.end(), curves.begin(), curves.end());
+    }
+    return values;
+}
+
+std::vector<int> solvesOf(const cSuperSessionDoc::RunList& runs)
+{
+    std::vector<int> solves;
+    for (const auto& run : runs)
+        solves.push_back(run->solveCount());
+    return solves;
 }
 
 } // namespace
@@ -117,6 +138,80 @@ TEST_F(SessionOperations, eachRunOfAChainIsRecalculatedOnceInDependencyOrder)
     }
     // The last run composes on the nineteen before it: far from the identity.
     EXPECT_GT(std::abs(chain.back()->CgrayCurvePts->lookup(127.5) - 127.5), 5.0);
+}
+
+// A run based on another run reads nothing of it before the final
+// composition: a change upstream recomposes it without solving it again,
+// and the curves are those of a solve of every run, to the last bit. A
+// change of what a run's solve reads solves it again.
+TEST_F(SessionOperations, aChangeUpstreamRecomposesTheRunsBasedOnItWithoutSolvingThem)
+{
+    const QString sheets[] = {printedFile(QStringLiteral("a.txt"), Target::P2P25, {{8, 6, 10, 12}, 2, -3}),
+                              printedFile(QStringLiteral("b.txt"), Target::P2P25, {{3, 2, 4, 5}, -1, 1})};
+    const auto session = cSuperSessionDoc::create();
+    session->display();
+    for (int i = 1; i < 4; ++i)
+        session->newSession()->display();
+    const cSuperSessionDoc::RunList chain = session->mySessRunDocs;
+    std::shared_ptr<cSessionDocCurve> previous;
+    for (const auto& run : chain) {
+        for (const QString& sheet : sheets)
+            ASSERT_TRUE(run->addMeasurementFile(sheet));
+        run->calcAggregateCurve();
+        run->setSourceCurves(previous);
+        previous = run;
+    }
+    const std::vector<int> solved = solvesOf(chain);
+
+    // A sheet of the first run left out, and taken in again.
+    for (const bool included : {false, true}) {
+        const std::vector<double> before = allCurves(chain);
+        chain.front()->setMeasurementIncluded(chain.front()->measLists.back(), included);
+        std::vector<int> expected = solved;
+        expected[0] += included ? 2 : 1;
+        EXPECT_EQ(solvesOf(chain), expected) << included;
+        EXPECT_NE(allCurves(chain), before) << included; // the change reached the last run
+    }
+
+    // The same curves as when every run is solved again, first to last.
+    const std::vector<double> recomposed = allCurves(chain);
+    for (const auto& run : chain)
+        run->calcAggregateCurve();
+    for (std::size_t i = 0; i < chain.size(); ++i)
+        EXPECT_EQ(chain[i]->solveCount(), solved[i] + (i == 0 ? 3 : 1)) << i;
+    EXPECT_EQ(allCurves(chain), recomposed);
+
+    // Nothing changed: a full recalculation only recomposes.
+    const std::vector<int> settled = solvesOf(chain);
+    ASSERT_TRUE(session->recalcSessions(false));
+    EXPECT_EQ(solvesOf(chain), settled);
+    EXPECT_EQ(allCurves(chain), recomposed);
+
+    // What a solve reads changed on a run down the chain, or for all: solved.
+    cRunOptions options = chain[2]->options();
+    options.smoothGray = !options.smoothGray;
+    ASSERT_TRUE(chain[2]->setOptions(options));
+    std::vector<int> expected = settled;
+    expected[2] += 1;
+    EXPECT_EQ(solvesOf(chain), expected);
+    session->setCurveCalcMethod(2); // TVI, without the session's TVI aims
+    session->setCurveCalcMethod(1);
+    options.smoothGray = !options.smoothGray;
+    ASSERT_TRUE(chain[2]->setOptions(options));
+    expected[2] += 1;
+    EXPECT_EQ(solvesOf(chain), expected);
+    session->setCurveCalcMethod(2);
+    ASSERT_TRUE(session->recalcSessions(true));
+    for (int& n : expected)
+        ++n;
+    EXPECT_EQ(solvesOf(chain), expected);
+    EXPECT_FALSE(chain.back()->lastCalculationError.isEmpty());
+    session->setCurveCalcMethod(1);
+    ASSERT_TRUE(session->recalcSessions(true));
+    for (int& n : expected)
+        ++n;
+    EXPECT_EQ(solvesOf(chain), expected);
+    EXPECT_EQ(allCurves(chain), recomposed);
 }
 
 TEST_F(SessionOperations, runsBasedOnARemovedRunAreRecalculatedOnTheirOwn)

@@ -9,17 +9,18 @@
 // records the note it saved in a side file, so the test knows which saves
 // were complete when the kill came. A fork of the test, holding the session
 // the test opened, rather than a new program per round keeps the hundred
-// rounds quick under the sanitizers.
+// rounds quick under the sanitizers. What a kill leaves beside the file
+// carries the killed process's id, so the next start removes it.
 #include "support/RecordingUserMessages.h"
 #include "support/TestPaths.h"
 
+#include "foundation/SafeFileWriter.h"
 #include "foundation/cDocument.h"
 #include "session/cSuperSessionDoc.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -60,8 +61,7 @@ QString readText(const QString& path)
         session.setDirty(true);
         if (!session.saveSessionDocument())
             ::_exit(3);
-        QSaveFile out(record);
-        if (!out.open(QIODevice::WriteOnly) || out.write(session.noteAdditionals.toUtf8()) < 0 || !out.commit())
+        if (!SafeFileWriter::writeFile(record, session.noteAdditionals.toUtf8()))
             ::_exit(4);
     }
 }
@@ -103,7 +103,10 @@ TEST(SessionSaveKilled, atRandomMomentsLeavesAWholeRecentSaveAndNothingInTheTemp
     std::mt19937 random(20261213);
     // Within the first five saves' time of a round (the first saves of a
     // forked process are slower, while it copies the pages it writes).
-    std::uniform_int_distribution<long long> delay(0, 5 * std::max<long long>(saveTime.count(), 5'000));
+    // A loaded machine (parallel tests) can make the forked saves much slower
+    // than the one timed here: a round whose kill came before any complete
+    // save widens the window by a tenth, up to two seconds.
+    long long window = 5 * std::max<long long>(saveTime.count(), 5'000);
     static const QRegularExpression numbered(QStringLiteral("^(round \\d+) save (\\d+) "));
     int roundsWithASave = 0;
     for (int round = 1; round <= 100; ++round) {
@@ -113,7 +116,8 @@ TEST(SessionSaveKilled, atRandomMomentsLeavesAWholeRecentSaveAndNothingInTheTemp
         ASSERT_GE(child, 0);
         if (child == 0)
             saveUntilKilled(*session, record, label, temp);
-        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<long long>(0, window)(random)));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -130,6 +134,8 @@ TEST(SessionSaveKilled, atRandomMomentsLeavesAWholeRecentSaveAndNothingInTheTemp
         const QString next = noteOf(label, complete + 1);
         if (savedThisRound)
             ++roundsWithASave;
+        else
+            window = std::min<long long>(window + window / 10, 2'000'000);
 
         session = cSuperSessionDoc::openSessionFile(target);
         ASSERT_TRUE(session) << "round " << round << ": " << qPrintable(messages.messageTexts().join(u'\n'));
@@ -142,7 +148,14 @@ TEST(SessionSaveKilled, atRandomMomentsLeavesAWholeRecentSaveAndNothingInTheTemp
     EXPECT_GE(roundsWithASave, 5) << "some kills should come after a complete save, " << saveTime.count()
                                   << " microseconds a save";
 
-    // One more start of the program.
+    // One more start of the program: what the killed saves left beside the
+    // file goes, and nothing else.
     cDocument::removeAbandonedSaveFolders(temp);
     EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    const QStringList beside = QDir(work.path()).entryList(QDir::Files | QDir::Hidden);
+    const qsizetype leftovers = beside.size() - 2;
+    SafeFileWriter::removeAbandonedFiles({work.path()});
+    EXPECT_EQ(QDir(work.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("Job.sess2"), QStringLiteral("last complete save")}))
+        << leftovers << " files were left beside the session by the kills";
 }

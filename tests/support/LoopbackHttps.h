@@ -103,6 +103,27 @@ private:
     int m_serial = 0;
 };
 
+// The server identities the service tests use: `good` for 127.0.0.1 by `ca`
+// (the authority the client is told to trust), `wrongHost` by `ca` for another
+// host name, and `untrusted` for 127.0.0.1 by an authority nobody trusts.
+struct TestCertificates
+{
+    Authority ca{QStringLiteral("Service test authority")};
+    Authority stranger{QStringLiteral("Unknown authority")};
+    Identity good = ca.ok() ? ca.issue(QStringLiteral("IP:127.0.0.1")) : Identity();
+    Identity wrongHost = ca.ok() ? ca.issue(QStringLiteral("DNS:elsewhere.test")) : Identity();
+    Identity untrusted = stranger.ok() ? stranger.issue(QStringLiteral("IP:127.0.0.1")) : Identity();
+
+    // False when openssl could not make them all.
+    bool ok() const
+    {
+        for (const Identity* id : {&good, &wrongHost, &untrusted})
+            if (id->certificate.isNull() || id->key.isNull())
+                return false;
+        return true;
+    }
+};
+
 // One request as the server saw it.
 struct Request
 {

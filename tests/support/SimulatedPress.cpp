@@ -294,46 +294,103 @@ PressModel::Triple PressModel::printLab(const CMYK& cmyk, const Condition& condi
 std::array<double, 41> SimulatedPress::reflectanceFor(const Triple& XYZ,
                                                       const std::array<Triple, 41>& weights)
 {
-    // Three raised-cosine bands that sum to 1 everywhere: blue, green, red.
-    auto band = [](int b, double nm) {
-        const double centres[3] = {420.0, 550.0, 680.0};
-        const double halfWidth = 130.0;
-        const double d = std::abs(nm - centres[b]);
-        double v = d >= halfWidth ? 0.0 : 0.5 * (1.0 + std::cos(M_PI * d / halfWidth));
-        if ((b == 0 && nm < centres[0]) || (b == 2 && nm > centres[2]))
-            v = 1.0;
-        return v;
-    };
+    // r(nm) = S(c0 t^2 + c1 t + c2), t = (nm - 580) / 200, with the sigmoid
+    // S(x) = 1/2 + 0.6 x / sqrt(1 + x^2), held at 0 from below: smooth,
+    // able to reach black and a little above 1 (a brightened paper, or the
+    // white point of other weights), and wide enough for the saturated
+    // solids and overprints of a press (a band-pass cyan or green, an edge
+    // red or yellow). The three coefficients are solved so that the
+    // spectrum's XYZ is the given one.
+    constexpr double kReach = 0.6;
     double sumY = 0.0;
     for (const Triple& w : weights)
         sumY += w[1];
-    // Tristimulus of each band: M[i][b].
-    double m[3][3] = {};
-    for (int i = 0; i < 41; ++i)
-        for (int b = 0; b < 3; ++b)
-            for (int c = 0; c < 3; ++c)
-                m[c][b] += band(b, 380.0 + 10.0 * i) * weights[static_cast<std::size_t>(i)][c] / sumY;
-    // Solve m * alpha = XYZ (Cramer's rule; the band matrix is well conditioned).
-    auto det3 = [](const double a[3][3]) {
-        return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
-               a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
-               a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+    const auto spectrum = [](const std::array<double, 3>& c) {
+        std::array<double, 41> r{};
+        for (std::size_t i = 0; i < 41; ++i) {
+            const double t = (10.0 * static_cast<double>(i) - 200.0) / 200.0;
+            const double x = (c[0] * t + c[1]) * t + c[2];
+            r[i] = std::max(0.5 + kReach * x / std::sqrt(1.0 + x * x), 0.0);
+        }
+        return r;
     };
-    const double d = det3(m);
-    double alpha[3];
-    for (int b = 0; b < 3; ++b) {
-        double t[3][3];
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c)
-                t[r][c] = c == b ? XYZ[static_cast<std::size_t>(r)] : m[r][c];
-        alpha[b] = det3(t) / d;
+    const auto residual = [&](const std::array<double, 3>& c) {
+        const std::array<double, 41> r = spectrum(c);
+        Triple e{-XYZ[0], -XYZ[1], -XYZ[2]};
+        for (std::size_t i = 0; i < 41; ++i)
+            for (std::size_t k = 0; k < 3; ++k)
+                e[k] += r[i] * weights[i][k] / sumY;
+        return e;
+    };
+    const auto norm = [](const Triple& e) { return std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]); };
+    const auto solve3 = [](const double a[3][3], const Triple& b, Triple& x) {
+        const auto det = [](const double m[3][3]) {
+            return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                   m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                   m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+        };
+        const double d = det(a);
+        if (!(std::abs(d) > 1e-300))
+            return false;
+        for (std::size_t k = 0; k < 3; ++k) {
+            double t[3][3];
+            for (std::size_t r = 0; r < 3; ++r)
+                for (std::size_t c = 0; c < 3; ++c)
+                    t[r][c] = c == k ? b[r] : a[r][c];
+            x[k] = det(t) / d;
+        }
+        return true;
+    };
+
+    // Start from the flat gray of the same Y, then damped Newton steps
+    // (Levenberg-Marquardt on the three equations).
+    const double t0 = std::clamp((XYZ[1] - 0.5) / kReach, -0.9999, 0.9999);
+    std::array<double, 3> c{0.0, 0.0, t0 / std::sqrt(1.0 - t0 * t0)};
+    Triple e = residual(c);
+    double lambda = 1e-3;
+    for (int iteration = 0; iteration < 500 && norm(e) > 1e-13; ++iteration) {
+        double J[3][3];
+        for (std::size_t k = 0; k < 3; ++k) {
+            std::array<double, 3> d = c;
+            const double h = 1e-7 * std::max(1.0, std::abs(c[k]));
+            d[k] += h;
+            const Triple ek = residual(d);
+            for (std::size_t r = 0; r < 3; ++r)
+                J[r][k] = (ek[r] - e[r]) / h;
+        }
+        double A[3][3];
+        Triple g{};
+        for (std::size_t r = 0; r < 3; ++r) {
+            for (std::size_t k = 0; k < 3; ++k) {
+                A[r][k] = 0.0;
+                for (std::size_t i = 0; i < 3; ++i)
+                    A[r][k] += J[i][r] * J[i][k];
+            }
+            for (std::size_t i = 0; i < 3; ++i)
+                g[r] -= J[i][r] * e[i];
+        }
+        bool improved = false;
+        while (!improved && lambda < 1e12) {
+            double damped[3][3];
+            for (std::size_t r = 0; r < 3; ++r)
+                for (std::size_t k = 0; k < 3; ++k)
+                    damped[r][k] = A[r][k] + (r == k ? lambda * (A[r][r] + 1e-12) : 0.0);
+            Triple step{};
+            if (solve3(damped, g, step)) {
+                std::array<double, 3> next{c[0] + step[0], c[1] + step[1], c[2] + step[2]};
+                const Triple en = residual(next);
+                if (norm(en) < norm(e)) {
+                    c = next;
+                    e = en;
+                    lambda = std::max(lambda / 10.0, 1e-12);
+                    improved = true;
+                    continue;
+                }
+            }
+            lambda *= 10.0;
+        }
+        if (!improved)
+            break;
     }
-    std::array<double, 41> out{};
-    for (int i = 0; i < 41; ++i) {
-        double r = 0.0;
-        for (int b = 0; b < 3; ++b)
-            r += alpha[b] * band(b, 380.0 + 10.0 * i);
-        out[static_cast<std::size_t>(i)] = std::max(r, 0.0);
-    }
-    return out;
+    return spectrum(c);
 }

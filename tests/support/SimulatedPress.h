@@ -80,8 +80,9 @@ public:
     // A smooth reflectance spectrum (380..780 nm, 10 nm, 41 samples) whose
     // tristimulus values under the given weighting tables (normalised so the
     // Y weights sum to 1) equal the given XYZ, for files that carry spectral
-    // data. The spectrum is a blend of three broad bands; values are kept
-    // non-negative, so very saturated colours match only approximately.
+    // data. The spectrum is a sigmoid of a quadratic in the wavelength
+    // (never negative, at most 1.1), which reaches every colour a press
+    // prints, its saturated solids and overprints included.
     static std::array<double, 41> reflectanceFor(const Triple& XYZ, const std::array<Triple, 41>& weights);
 
     const std::vector<Patch>& characterization() const { return m_patches; }

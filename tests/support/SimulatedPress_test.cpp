@@ -3,10 +3,10 @@
 // is built from, or the calculation tests built on it prove nothing.
 #include "support/SimulatedPress.h"
 #include "support/SmoothPress.h"
+#include "support/ReferenceTables.h"
 #include "support/TestPaths.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QTextStream>
 
 #include <gtest/gtest.h>
@@ -138,22 +138,10 @@ TEST(SimulatedPress, castAndNoiseAreDeterministic)
 TEST(SimulatedPress, reflectanceMatchesItsTristimulusValues)
 {
     // D50 x CIE 1931 2 deg weights from the reference tables.
-    auto column = [](const QString& name, int col) {
-        QFile f(TestPaths::referenceData(name));
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text));
-        std::vector<double> v;
-        while (!f.atEnd()) {
-            const QString line = QString::fromUtf8(f.readLine()).trimmed();
-            if (line.isEmpty() || line.startsWith(u'#'))
-                continue;
-            v.push_back(line.split(QRegularExpression(QStringLiteral("\\s+")))[col].toDouble());
-        }
-        return v;
-    };
-    const auto d50 = column(QStringLiteral("illuminant_D50_5000K_10nm.txt"), 1);
+    const auto d50 = TestPaths::referenceColumn(QStringLiteral("illuminant_D50_5000K_10nm.txt"), 1);
     std::array<Triple, 41> weights{};
     for (int c = 0; c < 3; ++c) {
-        const auto cmf = column(QStringLiteral("cie1931_2deg_cmf_10nm.txt"), c + 1);
+        const auto cmf = TestPaths::referenceColumn(QStringLiteral("cie1931_2deg_cmf_10nm.txt"), c + 1);
         ASSERT_EQ(cmf.size(), 41u);
         for (int i = 0; i < 41; ++i)
             weights[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)] = d50[static_cast<std::size_t>(i)] * cmf[static_cast<std::size_t>(i)];
@@ -161,7 +149,14 @@ TEST(SimulatedPress, reflectanceMatchesItsTristimulusValues)
     double sumY = 0;
     for (const Triple& w : weights)
         sumY += w[1];
-    for (const Triple& target : {Triple{0.42, 0.40, 0.30}, Triple{0.9642, 1.0, 0.8252}, Triple{0.05, 0.05, 0.04}}) {
+    // Grays, and the press's solids and overprints (cyan, magenta, yellow,
+    // red, green, blue at GRACoL-like L*a*b*), which the spectra of the
+    // samples must reach exactly too.
+    for (const Triple& target :
+         {Triple{0.42, 0.40, 0.30}, Triple{0.9642, 1.0, 0.8252}, Triple{0.05, 0.05, 0.04},
+          Triple{0.15020, 0.22930, 0.52848}, Triple{0.33033, 0.16794, 0.15015}, Triple{0.69165, 0.74164, 0.07035},
+          Triple{0.30198, 0.16019, 0.02297}, Triple{0.08156, 0.18419, 0.06742}, Triple{0.05668, 0.04100, 0.15668},
+          Triple{0.02882, 0.02989, 0.02466}}) {
         const auto r = SimulatedPress::reflectanceFor(target, weights);
         Triple xyz{};
         for (int i = 0; i < 41; ++i)

@@ -124,3 +124,103 @@ TEST_F(VerificationSamplesTest, refusedFilesLeaveTheListAsItWas)
     EXPECT_EQ(messages.messageTexts().size(), 1);
     EXPECT_EQ(samples.samples.size(), 1u);
 }
+
+namespace {
+
+// The G7 test's gray-balance figure of the selected sample, and the note
+// that stands in the results where it has none.
+struct GrayBalance
+{
+    int points = 0;
+    double average = 0.0;
+    QString note;
+    bool noteShown = false;
+};
+
+GrayBalance grayBalanceOf(cVerificationSamples& samples)
+{
+    const auto g7 = std::dynamic_pointer_cast<cCompTest_G7>(samples.tests().getTestByName(u"G7"));
+    EXPECT_TRUE(g7);
+    if (!g7)
+        return {};
+    cCompResults results;
+    g7->reportResults(results);
+    GrayBalance out{g7->CMYavgF.binCount, g7->CMYavgF.binCount ? g7->CMYavgF.getAverage() : 0.0,
+                    g7->grayBalanceNote, false};
+    for (const cCompResultRow& row : results.rows)
+        for (const QString& cell : row.cells)
+            out.noteShown = out.noteShown || (!out.note.isEmpty() && cell.contains(out.note));
+    return out;
+}
+
+} // namespace
+
+TEST_F(VerificationSamplesTest, printsThatAreNoP2PTargetGetTheirGrayBalanceFromTheirOwnPaper)
+{
+    PressCondition neutral, warm;
+    warm.castA = 1.0;
+    warm.castB = 3.5;
+    // An IT8.7/4 has paper patches, and gray-balanced C+M+Y patches among
+    // its three-colour tints (50/40/40 on the G7 balance); a P2P target
+    // printed with its device values curved (what a virtual press run with
+    // the CMYK method writes) has its whole gray ramp.
+    auto curved = TargetPrinter::print(Target::P2P25, warm);
+    for (int i = 0; i <= curved->colorCount0(); ++i)
+        for (int ch = 1; ch <= 4; ++ch) {
+            const double v = curved->colorN(i)->c(0, ch);
+            curved->colorN(i)->setC(0, ch, v * (1.0 + 0.1 * (100.0 - v) / 100.0));
+        }
+    const QString curvedPath = dir.filePath(QStringLiteral("curved.txt"));
+    ASSERT_TRUE(TargetPrinter::write(*curved, curvedPath));
+
+    struct Case
+    {
+        QString path;
+        bool warm;
+        int points; // at least
+    } cases[] = {
+        {printed(QStringLiteral("it8.txt"), Target::IT874, neutral), false, 1},
+        {printed(QStringLiteral("it8warm.txt"), Target::IT874, warm), true, 1},
+        {curvedPath, true, 20},
+        {printed(QStringLiteral("p2p.txt"), Target::P2P25, warm), true, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        ASSERT_TRUE(samples.addSampleFile(c.path));
+        const GrayBalance figure = grayBalanceOf(samples);
+        EXPECT_GE(figure.points, c.points);
+        EXPECT_TRUE(figure.note.isEmpty()) << figure.note.toStdString();
+        // A cast of (1, 3.5) at mid-tones is well over the tolerance; the
+        // neutral print is within it.
+        if (c.warm)
+            EXPECT_GT(figure.average, 1.0);
+        else
+            EXPECT_LT(figure.average, 1.5);
+    }
+    EXPECT_TRUE(messages.messageTexts().isEmpty()) << messages.messageTexts().join(u'\n').toStdString();
+}
+
+TEST_F(VerificationSamplesTest, aPrintWithoutAGrayRampSaysSoInsteadOfAFigure)
+{
+    // An IT8.7/4 without its three-colour grays: paper, solids and tints only.
+    auto print = TargetPrinter::print(Target::IT874);
+    QVcolorList kept;
+    kept.myCDR->sourceSpace = QStringLiteral("CMYK");
+    kept.myCDR->destSpace = QStringLiteral("Lab ");
+    for (int i = 0; i <= print->colorCount0(); ++i) {
+        const auto p = print->colorN(i);
+        const double c = p->c(0, 1), m = p->c(0, 2), y = p->c(0, 3), k = p->c(0, 4);
+        const bool threeColourGray = k == 0 && m == y && c >= m && m > 0 && c < 100;
+        if (!threeColourGray)
+            kept.append(p);
+    }
+    const QString path = dir.filePath(QStringLiteral("nogray.txt"));
+    QString error;
+    ASSERT_TRUE(kept.saveToDisk(path, true, QStringLiteral("CMYK"), true, QStringLiteral("Lab "), false, &error))
+        << error.toStdString();
+    ASSERT_TRUE(samples.addSampleFile(path));
+    const GrayBalance figure = grayBalanceOf(samples);
+    EXPECT_EQ(figure.points, 0);
+    EXPECT_EQ(figure.note, cCompTest_G7::noGrayRampText());
+    EXPECT_TRUE(figure.noteShown);
+}

@@ -10,11 +10,13 @@
 #include "measurement/QVcolorList.h"
 #include "numerics/RegressionSolver.h"
 #include "session/cSessionDocCurve.h"
+#include "support/FullDisk.h"
 #include "support/RecordingUserMessages.h"
 #include "support/TargetPrinter.h"
 #include "verify/VirtualPressRun.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -417,4 +419,36 @@ TEST_F(VirtualPressRunTest, labRunOnIT874KeepsTheGuiThreadFreeAndCancelsWithoutW
     EXPECT_LT(progress.values.back(), 100);
     EXPECT_EQ(progress.closes, 1);
     EXPECT_FALSE(QFile::exists(settings.outputFile));
+}
+
+TEST_F(VirtualPressRunTest, aFullDiskKeepsTheEarlierSamplesAndSaysWhy)
+{
+    const auto print = TargetPrinter::print(Target::P2P25);
+    ASSERT_TRUE(print);
+    const QString target = path(QStringLiteral("p2p.txt"));
+    ASSERT_TRUE(TargetPrinter::write(*print, target));
+    const QString out = path(QStringLiteral("out.txt"));
+    {
+        QFile earlier(out);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("the samples of an earlier run");
+    }
+    cVirtualPressRun job;
+    RecordingProgress progress;
+    cVprSettings settings;
+    settings.run = runWithCurves({{0, 0}, {255, 204}});
+    settings.targetToCurve = target;
+    settings.outputFile = out;
+    settings.method = cVprSettings::Method::CMYK;
+    const ScopedFullDisk full(1000);
+    bool written = true;
+    ASSERT_TRUE(runToEnd(job, settings, progress, &written));
+    EXPECT_FALSE(written);
+    EXPECT_EQ(messages.messageTexts(),
+              QStringList{QStringLiteral("Error writing \"out.txt\": No space left on device")});
+    QFile kept(out);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("the samples of an earlier run"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("out.txt"), QStringLiteral("p2p.txt")}));
 }

@@ -136,7 +136,7 @@ TEST(VersionCheck, onlySuccessfulRepliesWithADescriptionAreRead)
     EXPECT_EQ(evaluateReply(404, pad, q("2.0")).message,
               q("Webserver returned a 404 error, because the PAD file could not be found"));
     // Distinct failures keep distinct statuses.
-    EXPECT_NE(statusText(evaluateReply(404, pad, q("2.0"))), statusText(CheckResult{Outcome::NoReply, {}, {}}));
+    EXPECT_NE(statusText(evaluateReply(404, pad, q("2.0"))), statusText(CheckResult{}));
     EXPECT_NE(statusText(evaluateReply(200, q("x"), q("2.0"))),
               statusText(evaluateReply(200, q("<?xml?>"), q("2.0"))));
 }

@@ -7,13 +7,14 @@
 #include "compare/CompTestStds.h"
 #include "compare/CompTestTVI.h"
 #include "compare/CompToolDatum.h"
+#include "measurement/QVcolorList.h"
 #include "ui/controls/CustomTabPanelTabs.h"
 #include "ui/controls/EdgeLayout.h"
 #include "ui/controls/QVlistBox.h"
 #include "ui/controls/QVpopupMenu.h"
 #include "ui/graphs/Backdrops.h"
 #include "plot/PlotItems.h"
-#include "ui/graphs/cQVGraphCanvas2.h"
+#include "ui/graphs/GraphCanvases.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -192,19 +193,22 @@ void ccCurveCompTool::buildControls()
     QWidget* page2 = m_pages->widget(1);
     QWidget* page3 = m_pages->widget(2);
 
-    const auto makeCanvas = [this](QWidget* page, const char* name) {
-        auto* c = new cQVGraphCanvas2(page);
+    // Each graph is of its kind, which fixes its axes: the square a*b*
+    // plane, the gray-balance and curve-shape charts held to -7..7, and the
+    // TVI chart with room above its highest curve.
+    const auto makeCanvas = [this]<typename Canvas>(QWidget* page, const char* name, Canvas*& into) {
+        auto* c = new Canvas(page);
+        into = c;
         c->setObjectName(QString::fromLatin1(name));
         c->setFocusPolicy(Qt::NoFocus);
         connect(c, &cQVGraphCanvas2::Open, this, &ccCurveCompTool::onGraphOpened);
         connect(c, &cQVGraphCanvas2::expanding, this, &ccCurveCompTool::onExpanding);
-        return c;
     };
 
-    m_iso = makeCanvas(page1, "CanvasISO");
-    m_iso->setBackdrop(backdrops::abPlane());
-    m_iso->axisAtOriginX = true;
-    m_iso->axisAtOriginY = true;
+    makeCanvas(page1, "CanvasISO", m_iso);
+    // Set when the container is made as well as when the graph opens: a
+    // report draws the graph even when its page was never shown.
+    m_iso->setupInkPlane(kISORange);
     m_iso->legend = false;
     connect(m_iso, &cQVGraphCanvas2::refreshCurvesEvent, this, [this] { emit ISOgraphRefreshCurves(); });
     m_pageLayouts[0]->add(m_iso, onPage(QRect(264, 74, 448, 344)), L::LockAll);
@@ -215,7 +219,7 @@ void ccCurveCompTool::buildControls()
     m_grayTitle = makeLabel(page2, QStringLiteral("Gray Balance (CMY a*, b*, \u2206F*)"), true);
     m_grayTitle->setGeometry(onPage(QRect(264, 244, 302, 20)));
 
-    m_gray = makeCanvas(page2, "canvasGrayBalance");
+    makeCanvas(page2, "canvasGrayBalance", m_gray);
     m_gray->setToolTip(QStringLiteral("Graph of averaged CMY curve a/b values."));
     m_gray->setBackdrop(backdrops::grayBalance());
     m_gray->axisAtOriginY = true;
@@ -226,7 +230,7 @@ void ccCurveCompTool::buildControls()
         emit abGraphRefreshCurves();
     });
 
-    m_tvi = makeCanvas(page3, "canvasTVI");
+    makeCanvas(page3, "canvasTVI", m_tvi);
     m_tvi->setBackdrop(backdrops::toneValueIncrease());
     connect(m_tvi, &cQVGraphCanvas2::refreshCurvesEvent, this, [this] { emit TVIgraphRefreshCurves(); });
     m_pageLayouts[2]->add(m_tvi, onPage(QRect(264, 74, 446, 345)), L::LockAll);
@@ -234,7 +238,7 @@ void ccCurveCompTool::buildControls()
     m_tviTitle = makeLabel(page3, QStringLiteral("TVI (Dot Gain) from CIEXYZ"), true);
     m_pageLayouts[2]->add(m_tviTitle, onPage(QRect(264, 54, 218, 20)), L::LockNone);
 
-    m_deltaL = makeCanvas(page2, "canvasDeltaL");
+    makeCanvas(page2, "canvasDeltaL", m_deltaL);
     m_deltaL->axisAtOriginY = true;
     m_deltaL->legend = true;
     m_deltaL->setGeometry(onPage(QRect(264, 74, 444, 158)));
@@ -379,14 +383,7 @@ void ccCurveCompTool::resizeEvent(QResizeEvent* event)
 void ccCurveCompTool::onGraphOpened(cQVGraphCanvas2* canvas)
 {
     if (canvas == m_iso) {
-        m_iso->graphMinX = -128;
-        m_iso->graphMaxX = 128;
-        m_iso->graphMinY = -128;
-        m_iso->graphMaxY = 128;
-        m_iso->keepSquare = true;
-        m_iso->marginLeft = 2;
-        m_iso->marginRight = 2;
-        m_iso->marginTop = 2;
+        m_iso->setupInkPlane(kISORange);
     } else if (canvas == m_gray) {
         centerGraphs();
     }
@@ -401,7 +398,7 @@ void ccCurveCompTool::centerGraphs()
     // Nothing moves while a graph covers its page, but the graph keeps
     // covering it.
     bool anyExpanded = false;
-    for (cQVGraphCanvas2* c : {m_deltaL, m_gray, m_iso, m_tvi}) {
+    for (cQVGraphCanvas2* c : std::initializer_list<cQVGraphCanvas2*>{m_deltaL, m_gray, m_iso, m_tvi}) {
         if (c->expanded) {
             c->setGeometry(m_pages->rect());
             anyExpanded = true;
@@ -490,6 +487,32 @@ void ccCurveCompTool::addPlotItem(const QString& graphName, std::shared_ptr<cPlo
     }
 }
 
+void ccCurveCompTool::addInkSeries(QVcolorList& sample)
+{
+    const QString graph = QStringLiteral("CanvasISO");
+    // Cyan a little darker than its pure colour, so that it reads on the
+    // light backdrop.
+    static constexpr std::pair<int, RGBColor> kRamps[] = {{0, {0, 225, 225}}, {1, {255, 0, 255}},
+                                                          {2, {255, 255, 0}}, {3, {255, 0, 0}},
+                                                          {4, {0, 255, 0}},   {5, {0, 0, 255}}};
+    for (const auto& [index, colour] : kRamps) {
+        const std::shared_ptr<cCurve> curve = sample.grayBalcurves(index);
+        if (!curve)
+            continue;
+        curve->curvePlotColor = colour;
+        addPlotItem(graph, std::make_shared<cPlotItem_colorRampAB>(curve));
+    }
+    if (const auto solids = sample.primariesSecondaries())
+        addPlotItem(graph, std::make_shared<cPlotItem_points>(solids));
+    // A test without a reference, or one whose reference gives no colours,
+    // has no aims to draw.
+    if (!m_curTest || !m_curTest->myRef)
+        return;
+    if (const auto reference = m_curTest->myRef->asColorList())
+        if (const auto aims = reference->primariesSecondaries())
+            addPlotItem(graph, std::make_shared<cPlotItem_pointAims>(aims));
+}
+
 std::shared_ptr<cComparisonTest> ccCurveCompTool::lastG7() const
 {
     std::shared_ptr<cComparisonTest> found;
@@ -534,7 +557,8 @@ void ccCurveCompTool::refreshCurves()
     if (!m_curTest)
         return;
     const QString kind = m_curTest->kind();
-    if (kind == QLatin1String("Stds"))
+    // Run-to-Run draws on the a*b* page as the standards do.
+    if (kind == QLatin1String("Stds") || kind == QLatin1String("R2R"))
         m_iso->refreshCurves();
     if (kind == QLatin1String("G7"))
         m_gray->refreshCurves();
@@ -565,8 +589,6 @@ void ccCurveCompTool::setup(const QString& mode)
 
 void ccCurveCompTool::afterTestsBuilt()
 {
-    m_curTest = m_set.tests().empty() ? nullptr : m_set.tests().front();
-    fillReferenceMenu();
     updateTestTabs();
 }
 
@@ -578,11 +600,34 @@ void ccCurveCompTool::followCurveMethod()
 
 void ccCurveCompTool::updateTestTabs()
 {
+    // The test in front is one that has a tab: the same kind as before while
+    // it still has one (the G7 test has none in a TVI session), else the
+    // first tab's. One that changed is reported and drawn.
+    const auto shown = m_set.tabTests();
+    const QString before = m_curTest ? m_curTest->kind() : QString();
+    std::shared_ptr<cComparisonTest> front = shown.empty() ? nullptr : shown.front();
+    int index = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        if (shown[i]->kind() == before) {
+            front = shown[i];
+            index = static_cast<int>(i);
+        }
+    const bool moved = front != m_curTest;
+    m_curTest = front;
     m_tabs->clear();
-    for (const auto& test : m_set.tabTests())
+    for (const auto& test : shown)
         m_tabs->appendTab(test->name);
-    m_tabs->setValue(0);
+    if (!m_curTest)
+        return;
+    fillReferenceMenu();
+    m_tabs->setValue(index);
     m_tabs->repaintStrip();
+    // A first build leaves the report to the tab strip (a single tab keeps
+    // the design rows until a sample comes); a switch reports at once.
+    if (moved && !before.isEmpty()) {
+        reportCurrent();
+        refreshCurves();
+    }
 }
 
 void ccCurveCompTool::onTabChanged(int index)
@@ -610,8 +655,15 @@ void ccCurveCompTool::fillReferenceMenu()
 {
     if (!m_curTest)
         return;
+    // Fresh choices may move the test to another reference (the colour
+    // space chosen in Setup changed): the results and aims follow it.
+    const auto before = m_curTest->myRef;
     m_curTest->setupReferenceMenu(m_menu);
     showMenu();
+    if (before && m_curTest->myRef != before) {
+        reportCurrent();
+        refreshCurves();
+    }
 }
 
 void ccCurveCompTool::showMenu()
@@ -619,10 +671,13 @@ void ccCurveCompTool::showMenu()
     const QSignalBlocker quiet(m_popup);
     m_popup->clear();
     for (const cCompMenuRow& row : m_menu.rows) {
-        if (row.separator)
+        if (row.separator) {
             m_popup->insertSeparator(m_popup->count());
-        else
+        } else {
             m_popup->addItem(row.text);
+            if (row.heading)
+                m_popup->setRowEnabled(m_popup->count() - 1, false);
+        }
     }
     m_popup->setListIndex(m_menu.selected, false);
     m_popup->setEnabled(m_menu.enabled);
@@ -637,7 +692,7 @@ void ccCurveCompTool::onReferenceChosen()
         return;
     m_menu.selected = row;
     reportCurrent();
-    if (m_curTest->kind() == QLatin1String("Stds"))
+    if (m_curTest->kind() == QLatin1String("Stds") || m_curTest->kind() == QLatin1String("R2R"))
         m_iso->refreshCurves(); // clears, asks the host for its series, redraws
 }
 

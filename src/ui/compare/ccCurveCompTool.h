@@ -21,7 +21,10 @@ class QStackedWidget;
 class QVlistBox;
 class QVpopupMenu;
 class cPlotItem;
+class cGraybalCanvas;
+class cISOcurveCanvas;
 class cQVGraphCanvas2;
+class cTVIcurveCanvas;
 class cSessionDocCurve;
 class cSuperSessionDoc;
 
@@ -47,6 +50,8 @@ class ccCurveCompTool : public QWidget, public iCurvePane, public iCompareHost
 
 public:
     static constexpr QSize kDesignSize{738, 439};
+    // The a*b* graph shows a* and b* from minus to plus this.
+    static constexpr double kISORange = 128;
 
     explicit ccCurveCompTool(QWidget* parent = nullptr);
     ~ccCurveCompTool() override;
@@ -71,13 +76,13 @@ public:
     QLabel* textCanvasISOtitle1() const { return m_resultsTitle; }
     QLabel* StaticText1() const { return m_compareLabel; }
     QStackedWidget* PagePanel1() const { return m_pages; }
-    cQVGraphCanvas2* CanvasISO() const { return m_iso; }
+    cISOcurveCanvas* CanvasISO() const { return m_iso; }
     QLabel* textCanvasISOtitle() const { return m_isoTitle; }
     QLabel* textCanvasGrayBalanceTitle() const { return m_grayTitle; }
-    cQVGraphCanvas2* canvasGrayBalance() const { return m_gray; }
-    cQVGraphCanvas2* canvasTVI() const { return m_tvi; }
+    cGraybalCanvas* canvasGrayBalance() const { return m_gray; }
+    cTVIcurveCanvas* canvasTVI() const { return m_tvi; }
     QLabel* textCanvasTVItitle() const { return m_tviTitle; }
-    cQVGraphCanvas2* canvasDeltaL() const { return m_deltaL; }
+    cGraybalCanvas* canvasDeltaL() const { return m_deltaL; }
     QLabel* textCanvasDL() const { return m_dlTitle; }
     QVpopupMenu* popupRef() const { return m_popup; }
     CustomTabPanelTabs* tabPanelTests() const { return m_tabs; }
@@ -99,6 +104,11 @@ public:
     // Adds a series to "CanvasISO", "canvasGrayBalance", "canvasDeltaL" or
     // "canvasTVI" (any letter case); other names drop it.
     void addPlotItem(const QString& graphName, std::shared_ptr<cPlotItem> item);
+    // What a sample pane adds to the a*b* graph: the sample's six ink ramps
+    // (its curves take their plot colours), its solids, and the current
+    // test's reference solids as aims with the delta-E circles of the
+    // preferences.
+    void addInkSeries(QVcolorList& sample);
     void addSampleFile(const std::shared_ptr<QVcolorList>& list);
     void clearSample();
     void dirtyTests();
@@ -153,13 +163,13 @@ private:
     QLabel* m_resultsTitle = nullptr;
     QLabel* m_compareLabel = nullptr;
     QStackedWidget* m_pages = nullptr;
-    cQVGraphCanvas2* m_iso = nullptr;
+    cISOcurveCanvas* m_iso = nullptr;
     QLabel* m_isoTitle = nullptr;
     QLabel* m_grayTitle = nullptr;
-    cQVGraphCanvas2* m_gray = nullptr;
-    cQVGraphCanvas2* m_tvi = nullptr;
+    cGraybalCanvas* m_gray = nullptr;
+    cTVIcurveCanvas* m_tvi = nullptr;
     QLabel* m_tviTitle = nullptr;
-    cQVGraphCanvas2* m_deltaL = nullptr;
+    cGraybalCanvas* m_deltaL = nullptr;
     QLabel* m_dlTitle = nullptr;
     QVpopupMenu* m_popup = nullptr;
     CustomTabPanelTabs* m_tabs = nullptr;

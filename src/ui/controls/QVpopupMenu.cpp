@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/controls/QVpopupMenu.h"
 
+#include <QStandardItemModel>
+
 QVpopupMenu::QVpopupMenu(QWidget* parent) : QComboBox(parent)
 {
     connect(this, &QComboBox::currentIndexChanged, this, [this] {
@@ -27,4 +29,18 @@ void QVpopupMenu::setListIndex(int i, bool fireChange)
     } restore{fireUpdate_};
     fireUpdate_ = false;
     selectRow(i);
+}
+
+void QVpopupMenu::setRowEnabled(int row, bool enabled)
+{
+    if (auto* rows = qobject_cast<QStandardItemModel*>(model()))
+        if (QStandardItem* item = rows->item(row, modelColumn()))
+            item->setFlags(enabled ? item->flags() | Qt::ItemIsEnabled | Qt::ItemIsSelectable
+                                   : item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
+}
+
+bool QVpopupMenu::isRowEnabled(int row) const
+{
+    const QModelIndex index = model()->index(row, modelColumn(), rootModelIndex());
+    return index.isValid() && model()->flags(index).testFlag(Qt::ItemIsEnabled);
 }

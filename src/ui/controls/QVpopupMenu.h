@@ -16,6 +16,10 @@ public:
     // notice is switched back on however the selection ends.
     void setListIndex(int i, bool fireChange);
     bool firesUpdates() const { return fireUpdate_; }
+    // A row that is shown but cannot be chosen (a heading over other rows);
+    // code can still select it.
+    void setRowEnabled(int row, bool enabled);
+    bool isRowEnabled(int row) const;
 
 signals:
     void change();

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 
 wDocOpenProgress::wDocOpenProgress(QWidget* parent)
@@ -18,7 +19,8 @@ wDocOpenProgress::wDocOpenProgress(QWidget* parent)
 
     textHeading_ = new QLabel(QStringLiteral("Opening document..."), this);
     textHeading_->setObjectName(QStringLiteral("textHeading"));
-    textHeading_->setGeometry(14, 14, 155, 20);
+    // As wide as the window allows: the headings name what is read or printed.
+    textHeading_->setGeometry(14, 14, 273, 20);
 
     progressBar_ = new QProgressBar(this);
     progressBar_->setObjectName(QStringLiteral("ProgressBar1"));
@@ -69,8 +71,22 @@ void wDocOpenProgress::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
+QPushButton* wDocOpenProgress::addCancelButton()
+{
+    if (!cancelButton_) {
+        cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
+        cancelButton_->setObjectName(QStringLiteral("cancelButton"));
+        cancelButton_->setGeometry(192, 10, 80, 26);
+        cancelButton_->show();
+    }
+    return cancelButton_;
+}
+
 void wDocOpenProgress::keyPressEvent(QKeyEvent* event)
 {
-    // Escape would close it; only its caller does that.
+    // Escape would close it; only its caller does that. With a Cancel
+    // button, Escape is that button.
+    if (cancelButton_ && event->key() == Qt::Key_Escape)
+        cancelButton_->click();
     event->accept();
 }

@@ -5,10 +5,13 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
-// The small window shown while long work runs on the main thread: a
-// heading, a progress bar and a progress line, set by the caller. A maximum
-// of 0 shows an indeterminate bar. It has no buttons and takes no input.
+// The small window shown while long work runs: a heading, a progress bar
+// and a progress line, set by the caller. A maximum of 0 shows an
+// indeterminate bar. It has no buttons and takes no input, unless its caller
+// adds the Cancel button (for work on a worker that the user may give up
+// on); Escape then clicks it.
 class wDocOpenProgress : public QDialog
 {
     Q_OBJECT
@@ -27,6 +30,9 @@ public:
     QLabel* textHeading() const { return textHeading_; }
     QProgressBar* ProgressBar1() const { return progressBar_; }
     QLabel* textProgress() const { return textProgress_; }
+    // Adds the Cancel button (once) and answers it.
+    QPushButton* addCancelButton();
+    QPushButton* cancelButton() const { return cancelButton_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -36,5 +42,6 @@ private:
     QLabel* textHeading_;
     QProgressBar* progressBar_;
     QLabel* textProgress_;
+    QPushButton* cancelButton_ = nullptr;
     bool closed_ = false;
 };

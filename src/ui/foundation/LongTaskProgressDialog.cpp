@@ -66,7 +66,6 @@ LongTaskProgressDialog::LongTaskProgressDialog(LongTask* task, QWidget* parent)
 {
     setObjectName(QStringLiteral("LongTaskProgressDialog"));
     setWindowTitle(QStringLiteral("Progress"));
-    resize(424, 80);
     setMinimumSize(64, 64);
 
     m_message = new QLabel(QStringLiteral("Working..."), this);
@@ -91,6 +90,9 @@ LongTaskProgressDialog::LongTaskProgressDialog(LongTask* task, QWidget* parent)
     m_info->setFont(italic);
 
     setTabOrder(m_bar, m_cancel);
+    // Tall enough for the info line to sit inside, under the bar, with the
+    // same margin below it as the message has above.
+    resize(424, kInfoTop + m_info->fontMetrics().height() + 14);
     placeControls();
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         if (m_task)
@@ -118,13 +120,12 @@ void LongTaskProgressDialog::resizeEvent(QResizeEvent* event)
 
 void LongTaskProgressDialog::placeControls()
 {
-    // The layout of 424 x 80, with the bar and the info line stretching and
-    // Cancel keeping to the bottom-right corner.
+    // The bar and the info line under it stretch with the width; Cancel
+    // stands beside the bar on the right.
     const int w = width();
-    const int h = height();
     m_bar->setGeometry(20, 46, w - 121, 12);
-    m_cancel->setGeometry(w - 89, h - 40, 69, 20);
-    m_info->setGeometry(20, h - 20, w - 121, 16);
+    m_cancel->setGeometry(w - 89, 42, 69, 20);
+    m_info->setGeometry(20, kInfoTop, w - 121, m_info->fontMetrics().height());
 }
 
 LongTaskProgressView::Factory LongTaskProgressDialog::factory()

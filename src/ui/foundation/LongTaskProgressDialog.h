@@ -40,6 +40,9 @@ protected:
 private:
     void placeControls();
 
+    // The top of the information line, under the bar.
+    static constexpr int kInfoTop = 64;
+
     QPointer<LongTask> m_task;
     QLabel* m_message = nullptr;
     QProgressBar* m_bar = nullptr;

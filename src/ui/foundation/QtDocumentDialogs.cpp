@@ -45,7 +45,14 @@ QList<double> numbers(const QString& text, int count)
 
 QString QtDocumentDialogs::askSaveBeforeClose(QObject* window)
 {
-    wDialogCloseSaving dialog(asWidget(window));
+    // The question names the document its window shows (the title without
+    // the changed mark).
+    QWidget* parent = asWidget(window);
+    QString name = parent ? parent->windowTitle() : QString();
+    name.remove(QStringLiteral("[*]"));
+    if (name.endsWith(QStringLiteral(" *")))
+        name.chop(2);
+    wDialogCloseSaving dialog(parent, name.trimmed());
     dialog.exec();
     return dialog.selection();
 }

@@ -20,6 +20,17 @@ int onWhichScreenNum(QWidget* window);
 // The screen numbered onWhichScreenNum, or nullptr without screens.
 QScreen* onWhichScreen(QWidget* window);
 
+// The screen that shows the window's parent, for a window without parent its
+// own screen, else the primary screen.
+QScreen* parentScreen(const QWidget* window);
+// Fits a top-level window, frame included, into the available area of its
+// parent's screen (WindowWorks::fitFrameInArea). A window that was never
+// placed by its code is centred over its parent, or on that screen.
+void placeOnParentScreen(QWidget* window);
+// Makes every top-level window of the application go through
+// placeOnParentScreen whenever it is shown; once is enough.
+void keepWindowsOnScreen();
+
 namespace WindowWorks {
 bool winIsIn(const QWidget* window, const QScreen* screen);
 // Kept for the preferences window, which calls it when it opens; the window

@@ -20,17 +20,24 @@ QPushButton* makeButton(QWidget* parent, const char* objectName, const QString& 
 
 } // namespace
 
-wDialogCloseSaving::wDialogCloseSaving(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Sheet)
+wDialogCloseSaving::wDialogCloseSaving(QWidget* parent, const QString& documentName)
+    : QDialog(parent, Qt::Dialog | Qt::Sheet)
 {
     setObjectName(QStringLiteral("wDialogCloseSaving"));
-    setWindowTitle(QStringLiteral("Untitled"));
+    setWindowTitle(documentName.isEmpty() ? QStringLiteral("Untitled") : documentName);
     setFixedSize(470, 125);
     if (parent)
         setWindowModality(Qt::WindowModal);
 
-    auto* question = new QLabel(QStringLiteral("Do you want to save changes before closing?"), this);
+    auto* question = new QLabel(
+        documentName.isEmpty()
+            ? QStringLiteral("Do you want to save changes before closing?")
+            : QStringLiteral("Do you want to save the changes to \"%1\" before closing?").arg(documentName),
+        this);
+    question->setWordWrap(true);
     question->setObjectName(QStringLiteral("StaticText1"));
-    question->setGeometry(126, 14, 344, 20);
+    // A name makes the question long: it wraps into the space above the warning.
+    question->setGeometry(documentName.isEmpty() ? QRect(126, 14, 344, 20) : QRect(126, 4, 344, 34));
     QFont bold = question->font();
     bold.setBold(true);
     question->setFont(bold);

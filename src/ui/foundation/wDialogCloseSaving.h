@@ -19,7 +19,9 @@ class wDialogCloseSaving final : public QDialog
 {
     Q_OBJECT
 public:
-    explicit wDialogCloseSaving(QWidget* parent = nullptr);
+    // `documentName` names the document in the title and the question (none:
+    // the question as it stands without a name).
+    explicit wDialogCloseSaving(QWidget* parent = nullptr, const QString& documentName = QString());
 
     QString selection() const { return m_selection; }
 

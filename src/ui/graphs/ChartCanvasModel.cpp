@@ -63,6 +63,16 @@ int ChartCanvasModel::devicePointSymbolSize(int chartWidth)
 
 namespace {
 KitColor kitColour(const RGBColor& c) { return opaque(c.red, c.green, c.blue); }
+
+// The a*b* plane's axis: the chart's own limits where its owner set both,
+// else -110..110. The zoom window does not act on it.
+std::pair<double, double> isoRange(double lower, double upper)
+{
+    constexpr double kAutomatic = ChartCanvasModel::kAutomatic;
+    if (lower != kAutomatic && upper != kAutomatic && lower < upper)
+        return {lower, upper};
+    return {-110, 110};
+}
 } // namespace
 
 ChartCanvasModel::Built ChartCanvasModel::buildChart(XYChart& chart, int gw, int gh)
@@ -211,7 +221,8 @@ ChartCanvasModel::Built ChartCanvasModel::buildChart(XYChart& chart, int gw, int
     if (axisAtOriginX) {
         xa->addMark(0, 0x6464DC, QString(), QString(), 8)->setLineWidth(int(r));
         if (kind == Kind::ISO) {
-            xa->setLinearScale(-110, 110, 0, 0);
+            const auto [lower, upper] = isoRange(graphMinX, graphMaxX);
+            xa->setLinearScale(lower, upper, 0, 0);
             xa->setRounding(false, false);
         }
     } else {
@@ -227,7 +238,8 @@ ChartCanvasModel::Built ChartCanvasModel::buildChart(XYChart& chart, int gw, int
     if (axisAtOriginY) {
         ya->addMark(0, 0x6464DC, QString(), QString(), 8)->setLineWidth(int(r));
         if (kind == Kind::ISO) {
-            ya->setLinearScale(-110, 110, 0, 0);
+            const auto [lower, upper] = isoRange(graphMinY, graphMaxY);
+            ya->setLinearScale(lower, upper, 0, 0);
             ya->setRounding(false, false);
         } else if (kind == Kind::Graybal && minY > -7 && maxY < 7) {
             ya->setLinearScale(-7, 7, 0, 0);

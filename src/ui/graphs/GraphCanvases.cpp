@@ -2,6 +2,7 @@
 #include "ui/graphs/GraphCanvases.h"
 
 #include "plot/RunChartSeries.h"
+#include "ui/graphs/Backdrops.h"
 #include "session/cSessionDocCurve.h"
 
 namespace {
@@ -31,4 +32,22 @@ void cOutputCurveCanvas::refreshCurves()
     showSeries(*this, RunChartSeries::output(*mySessionDoc, mode));
     redrawChart();
     update();
+}
+
+void cISOcurveCanvas::setupInkPlane(double range)
+{
+    axisAtOriginX = true;
+    axisAtOriginY = true;
+    graphMinX = -range;
+    graphMaxX = range;
+    graphMinY = -range;
+    graphMaxY = range;
+    keepSquare = true;
+    marginLeft = 2;
+    marginRight = 2;
+    marginTop = 2;
+    if (backdrop().isNull()) {
+        setBackdrop(backdrops::abPlane(256, 82, range));
+        setupBackdrop(0, 0);
+    }
 }

@@ -62,6 +62,10 @@ class cISOcurveCanvas : public cQVGraphCanvas2
 public:
     using cQVGraphCanvas2::cQVGraphCanvas2;
     Kind chartKind() const override { return Kind::ISO; }
+    // The plane as the comparison graphs show it: both axes through the
+    // origin, a* and b* from -range to range on a square plot with narrow
+    // margins, over the a*b* plane's colours.
+    void setupInkPlane(double range);
     QString myCurve;
     std::shared_ptr<cSessionDocCurve> mySessionDoc;
 };

@@ -148,6 +148,7 @@ void cQVGraphCanvas2::draw(bool, QImage& g)
 {
     if (g.isNull())
         return;
+    ++m_draws;
     chartkit::XYChart chart(g.width(), g.height(), chartkit::kPaletteBackground, chartkit::kTransparent, 0);
     const Built built = buildChart(chart, g.width(), g.height());
     lastpicture = chart.makeChartPicture();

@@ -125,6 +125,8 @@ public:
     bool isOpened() const { return m_opened; }
 
     const QImage& lastPicture() const { return lastpicture; }
+    // How often the chart was built (drawn) since the canvas was made.
+    int drawCount() const { return m_draws; }
     // What the canvas shows now (the chart with bar and separator).
     const QImage& screenImage() const { return m_screen; }
     iChartTabStrip* tabPanel() const { return myTabPanel; }
@@ -180,6 +182,7 @@ private:
     iChartTabStrip* myTabPanel = nullptr;
     QImage m_screen;
     bool m_screenCurrent = false;
+    int m_draws = 0;
     bool m_opened = false;
     bool m_pressTaken = false;
     int m_plotLeft = 0;

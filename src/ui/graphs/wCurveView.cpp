@@ -102,10 +102,7 @@ wCurveView::wCurveView(QWidget* parent) : QWidget(parent, Qt::Window)
         showControl = on;
         refreshCurveValues();
     });
-    auto* close = new QAction(QStringLiteral("Close"), this);
-    close->setShortcut(QKeySequence::Close);
-    connect(close, &QAction::triggered, this, &QWidget::close);
-    addAction(close);
+    MenuBarCurve::installAbove(this);
 }
 
 wCurveView::~wCurveView() = default;
@@ -113,13 +110,29 @@ wCurveView::~wCurveView() = default;
 void wCurveView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const int w = width(), h = height();
+    // The content area lies below the menu bar.
+    const int top = MenuBarCurve::contentTop(this);
+    const int w = width(), h = height() - top;
     // The curve list and the check box keep their place; the value table
     // follows the bottom edge; the graph keeps all four margins.
-    m_list->setGeometry(19, 20, 201, 165);
-    m_showControl->setGeometry(21, 190, 120, 20);
-    m_values->setGeometry(19, 218, 201, std::max(20, h - 20 - 218));
-    m_graph->setGeometry(232, 20, std::max(20, w - 20 - 232), std::max(20, h - 20 - 20));
+    m_list->setGeometry(19, top + 20, 201, 165);
+    m_showControl->setGeometry(21, top + 190, 120, 20);
+    m_values->setGeometry(19, top + 218, 201, std::max(20, h - 20 - 218));
+    m_graph->setGeometry(232, top + 20, std::max(20, w - 20 - 232), std::max(20, h - 20 - 20));
+}
+
+bool wCurveView::menuAction(const QString& item, QAction*)
+{
+    if (item != u"FileClose")
+        return false;
+    close();
+    return true;
+}
+
+void wCurveView::enableMenuItems(MenuBarCurve& bar)
+{
+    bar.enable(QStringLiteral("FileClose"));
+    bar.enable(QStringLiteral("EditSelectAll"), m_values->hasFocus());
 }
 
 void wCurveView::addCurve(const std::shared_ptr<cCurve>& curve)

@@ -3,6 +3,8 @@
 
 #include "session/SessionViews.h"
 
+#include "ui/shell/MenuBarCurve.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -17,7 +19,7 @@ class cQVGraphCanvas;
 // hands it (with Alt held as the calculation starts), lists them by name,
 // and shows the selected one's points in a table and in the curve graph.
 // There is at most one; it stays open after the calculation that fed it.
-class wCurveView : public QWidget, public iCurveView
+class wCurveView : public QWidget, public iCurveView, public iMenuHandler
 {
     Q_OBJECT
 public:
@@ -49,6 +51,11 @@ public:
     QVlistBox* valueTable() const { return m_values; }
     QCheckBox* showControlBox() const { return m_showControl; }
     cQVGraphCanvas* graph() const { return m_graph; }
+
+    // File > Close closes the window; Select All is there while the value
+    // table has the focus.
+    bool menuAction(const QString& item, QAction* action) override;
+    void enableMenuItems(MenuBarCurve& bar) override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

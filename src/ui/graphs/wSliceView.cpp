@@ -6,6 +6,7 @@
 #include "numerics/cSurface.h"
 #include "session/cSessionDocRoot.h"
 #include "ui/graphs/SurfaceChart.h"
+#include "ui/shell/MenuBarCurve.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -24,6 +25,8 @@ wSliceView::wSliceView(QWidget* parent) : QWidget(parent, Qt::Window)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
                    Qt::CustomizeWindowHint);
     setFixedSize(kWidth, kHeight);
+    // The picture goes below the bar; the bar's Close and Quit work here too.
+    MenuBarCurve::installAbove(this);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::OpenHandCursor);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -61,7 +64,7 @@ int wSliceView::sliceCount() const
 
 void wSliceView::draw()
 {
-    chartkit::SurfaceChart chart(width() > 0 ? width() : kWidth, height() > 0 ? height() : kHeight, 0xFFFFFF);
+    chartkit::SurfaceChart chart(kWidth, kHeight, 0xFFFFFF);
     chart.setViewAngle(elevation, rotation);
     chart.setAxisTitles(QStringLiteral("a*"), QStringLiteral("b*"), QStringLiteral("L*"));
     m_showsSurface = false;
@@ -91,7 +94,7 @@ void wSliceView::draw()
     if (count > 0) {
         QPainter p(&m_picture);
         p.setPen(QColor(0x77, 0x77, 0x77));
-        p.drawText(QRect(0, height() - 24, width() - 12, 20), Qt::AlignRight | Qt::AlignVCenter,
+        p.drawText(QRect(0, kHeight - 24, kWidth - 12, 20), Qt::AlignRight | Qt::AlignVCenter,
                    QStringLiteral("Arrow keys: previous / next slice    Drag: turn the view"));
     }
     update();
@@ -149,7 +152,15 @@ void wSliceView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
-    painter.drawImage(0, 0, m_picture);
+    painter.drawImage(0, MenuBarCurve::contentTop(this), m_picture);
+}
+
+bool wSliceView::menuAction(const QString& item, QAction*)
+{
+    if (item != u"FileClose")
+        return false;
+    close();
+    return true;
 }
 
 void wSliceView::keyPressEvent(QKeyEvent* event)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ui/shell/MenuBarCurve.h"
+
 #include <QImage>
 #include <QWidget>
 
@@ -15,7 +17,7 @@ class cSurface;
 // the run's slices (left and up back, right and down on), dragging turns
 // the view (one degree a pixel). The window reads the run's slice list at
 // every drawing, so a recalculated run shows in the same window.
-class wSliceView : public QWidget
+class wSliceView : public QWidget, public iMenuHandler
 {
     Q_OBJECT
 public:
@@ -50,6 +52,9 @@ public:
     void mouseDownAt(int x, int y);
     void mouseDragAt(int x, int y);
     void mouseUpAt(int x, int y);
+
+    // File > Close closes the window.
+    bool menuAction(const QString& item, QAction* action) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

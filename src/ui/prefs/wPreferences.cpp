@@ -59,6 +59,13 @@ std::optional<double> leadingNumber(const QString& text)
     return v;
 }
 
+QString thresholdOrderProblem(double critical, double warn)
+{
+    return QStringLiteral("The delta-E critical threshold (%1) must not be below the warning "
+                          "threshold (%2). Correct one of them before closing.")
+        .arg(NumberText::toText(critical), NumberText::toText(warn));
+}
+
 QString dateText(const QDateTime& when)
 {
     const QLocale locale;
@@ -211,6 +218,10 @@ wPreferences::wPreferences(PreferencesHost& host) : QWidget(nullptr, Qt::Window)
     setTabOrder(m_precision, m_preparer);
     setTabOrder(m_preparer, m_close);
 
+    // Below its bar, like every window of the program: Close and Quit by
+    // their keys.
+    MenuBarCurve::installAbove(this);
+
     m_writeTimer = new QTimer(this);
     m_writeTimer->setSingleShot(true);
     m_writeTimer->setInterval(kWriteDelayMs);
@@ -288,6 +299,24 @@ void wPreferences::numberEdited(QLineEdit* field)
     }
     field->setStyleSheet(QString());
     m_problem->clear();
+    if (field == m_warn || field == m_critical) {
+        // The two thresholds are stored as a pair, and only a pair whose
+        // critical value is not below its warning value: a half-made change
+        // (the warning raised before the critical) waits in its field.
+        const std::optional<double> warn = leadingNumber(m_warn->text());
+        const std::optional<double> critical = leadingNumber(m_critical->text());
+        if (!warn || !critical || *warn < kWarn.minimum || *warn > kWarn.maximum || *critical < kCritical.minimum ||
+            *critical > kCritical.maximum)
+            return;
+        if (*critical < *warn) {
+            m_problem->setText(thresholdOrderProblem(*critical, *warn));
+            return;
+        }
+        REALEasyPrefs::SetPrefDouble(QString::fromLatin1(kWarn.key), *warn);
+        REALEasyPrefs::SetPrefDouble(QString::fromLatin1(kCritical.key), *critical);
+        scheduleWrite();
+        return;
+    }
     REALEasyPrefs::SetPrefDouble(QString::fromLatin1(rule.key), *v);
     scheduleWrite();
 }
@@ -304,12 +333,18 @@ void wPreferences::writeNow()
     REALEasyPrefs::WritePrefsFile();
 }
 
-void wPreferences::display()
+void wPreferences::fillUpdates()
 {
     m_thisVersion->setText(VersionCheck::programVersion());
     m_status->setText(REALEasyPrefs::GetPrefString(QString::fromLatin1(VersionCheck::kKeyStatus), QString()));
+    // The time of the last check that succeeded: a failed one never counts.
     const QDateTime last = REALEasyPrefs::GetPrefDate(QString::fromLatin1(VersionCheck::kKeyLast), QDateTime());
     m_lastChecked->setText(last.isValid() ? dateText(last.toLocalTime()) : QStringLiteral("Never"));
+}
+
+void wPreferences::display()
+{
+    fillUpdates();
     show();
     raise();
     activateWindow();
@@ -317,20 +352,24 @@ void wPreferences::display()
 
 void wPreferences::checkVersion()
 {
-    m_host.checkVersion();
     display();
-    m_lastChecked->setText(dateText(m_host.now()));
+    m_status->setText(QStringLiteral("Checking..."));
+    const QPointer<wPreferences> self(this);
+    m_host.checkVersion([self] {
+        if (self)
+            self->fillUpdates();
+    });
 }
 
 bool wPreferences::closeWindow()
 {
-    const double warn = REALEasyPrefs::GetPrefDouble(u"MeasurementWarning", kWarn.defaultValue);
-    const double critical = REALEasyPrefs::GetPrefDouble(u"MeasurementCritical", kCritical.defaultValue);
-    if (critical < warn) {
+    // What the fields show is what the user means to keep: a pair in the
+    // wrong order is refused here although the store never took it.
+    const std::optional<double> warn = leadingNumber(m_warn->text());
+    const std::optional<double> critical = leadingNumber(m_critical->text());
+    if (warn && critical && *critical < *warn) {
         m_tabs->setCurrentIndex(0);
-        m_problem->setText(QStringLiteral("The delta-E critical threshold (%1) must not be below the warning "
-                                          "threshold (%2). Correct one of them before closing.")
-                               .arg(NumberText::toText(critical), NumberText::toText(warn)));
+        m_problem->setText(thresholdOrderProblem(*critical, *warn));
         return false;
     }
     writeNow();
@@ -344,6 +383,14 @@ bool wPreferences::closeWindow()
 void wPreferences::fileClose()
 {
     close();
+}
+
+bool wPreferences::menuAction(const QString& item, QAction*)
+{
+    if (item != u"FileClose")
+        return false;
+    fileClose();
+    return true;
 }
 
 void wPreferences::keyPressEvent(QKeyEvent* event)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ui/shell/MenuBarCurve.h"
+
 #include <QDateTime>
 #include <QPointer>
 #include <QWidget>
@@ -21,11 +23,11 @@ public:
     virtual ~PreferencesHost() = default;
     virtual bool versionCheckingDisabled() const = 0;
     virtual void setVersionCheckingDisabled(bool disabled) = 0;
-    // Starts a forced version check; returns at once.
-    virtual void checkVersion() = 0;
+    // Starts a forced version check; returns at once. `recorded` runs once
+    // the outcome is in the store (also when it is recorded at once).
+    virtual void checkVersion(std::function<void()> recorded) = 0;
     // Has every open session window re-colour its measurement lists.
     virtual void refreshDEprefs() = 0;
-    virtual QDateTime now() const { return QDateTime::currentDateTime(); }
 };
 
 // "Preferences": the program-wide settings in the application store. Every
@@ -33,7 +35,7 @@ public:
 // typing stops (never more than a few times a second) and always by Close.
 // Values out of their range, or text that is not a number, are refused with
 // the reason under the fields, and the store keeps its last good value.
-class wPreferences final : public QWidget
+class wPreferences final : public QWidget, public iMenuHandler
 {
     Q_OBJECT
 public:
@@ -43,7 +45,10 @@ public:
 
     // Fills the Updates page from the store and shows the window.
     void display();
-    // "Check Now...".
+    // "Check Now...": starts a forced check; the status says the check is
+    // running, and the Updates page shows what the store holds (the last
+    // successful check and the last status) again when the outcome has been
+    // recorded.
     void checkVersion();
 
     // Controls, for the menu code and tests.
@@ -69,10 +74,14 @@ public:
     // File > Close: closes without the write and the refresh.
     void fileClose();
 
+    bool menuAction(const QString& item, QAction* action) override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The Updates page from the store.
+    void fillUpdates();
     explicit wPreferences(PreferencesHost& host);
     ~wPreferences() override;
 

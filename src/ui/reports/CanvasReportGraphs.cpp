@@ -14,9 +14,21 @@ CanvasReportGraphs::CanvasReportGraphs(std::array<cQVGraphCanvas2*, 6> canvases,
 QImage CanvasReportGraphs::imageForPrint(ReportGraph graph, int width, int height, bool legend, double factor)
 {
     cQVGraphCanvas2* canvas = m_canvases[static_cast<std::size_t>(graph)];
-    if (canvas)
+    if (canvas) {
+        readied(canvas);
         return canvas->imageForPrint(width, height, legend, factor);
+    }
     return m_fallback ? m_fallback->imageForPrint(graph, width, height, legend, factor) : QImage();
+}
+
+void CanvasReportGraphs::readied(cQVGraphCanvas2* canvas)
+{
+    // A graph whose page was never shown has not opened: it opens (its
+    // owner binds it to the run) and fills itself now.
+    if (canvas->isOpened())
+        return;
+    canvas->open();
+    canvas->refreshCurves();
 }
 
 int CanvasReportGraphs::outputCurveMode() const
@@ -36,7 +48,9 @@ void CanvasReportGraphs::setOutputCurveMode(int mode)
 
 QImage CanvasReportGraphs::outputCurveImageForPrint(int width, int height, bool legend, double factor)
 {
-    if (m_outputCanvas)
+    if (m_outputCanvas) {
+        readied(m_outputCanvas);
         return m_outputCanvas->imageForPrint(width, height, legend, factor);
+    }
     return m_fallback ? m_fallback->outputCurveImageForPrint(width, height, legend, factor) : QImage();
 }

@@ -33,6 +33,8 @@ public:
     QImage outputCurveImageForPrint(int width, int height, bool legend, double factor) override;
 
 private:
+    static void readied(cQVGraphCanvas2* canvas);
+
     std::array<QPointer<cQVGraphCanvas2>, 6> m_canvases; // in ReportGraph order
     QPointer<cQVGraphCanvas2> m_outputCanvas;
     OutputCurveGraph m_output;

@@ -2,12 +2,13 @@
 #include "ui/reports/ReportPictureFolder.h"
 
 #include "foundation/Log.h"
+#include "foundation/SafeFileWriter.h"
 
 #include <QDir>
 #include <QImageWriter>
 #include <QUrl>
 
-ReportPictureFolder::ReportPictureFolder() : m_dir(QDir::tempPath() + QStringLiteral("/tonvale2-report-XXXXXX"))
+ReportPictureFolder::ReportPictureFolder() : m_dir(SafeFileWriter::tempFolderTemplate(QStringLiteral("report")))
 {
 }
 

@@ -3,6 +3,7 @@
 
 #include "foundation/DocumentDialogs.h"
 #include "foundation/Log.h"
+#include "foundation/SafeFileWriter.h"
 #include "foundation/UserMessages.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -10,7 +11,6 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <algorithm>
@@ -94,14 +94,14 @@ void ReportRenderer::paintPages(QPainter& painter, QPagedPaintDevice& device)
 
 bool ReportRenderer::writePdf(const QString& path, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    SafeFileWriter file(path);
+    if (!file.open()) {
         if (error)
             *error = file.errorString();
         return false;
     }
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(file.device());
         writer.setResolution(600);
         writer.setCreator(QStringLiteral("Tonvale2"));
         writer.setTitle(m_document.metaInformation(QTextDocument::DocumentTitle));
@@ -112,7 +112,6 @@ bool ReportRenderer::writePdf(const QString& path, QString* error)
         if (!painter.begin(&writer)) {
             if (error)
                 *error = QStringLiteral("The PDF writer could not start.");
-            file.cancelWriting();
             return false;
         }
         paintPages(painter, writer);

@@ -4,7 +4,14 @@
 #include "color/Curve.h"
 #include "compare/CompTestG7.h"
 #include "foundation/Numerics.h"
+#include "compare/CompToolDatum.h"
+#include "measurement/QVcolorList.h"
+#include "plot/RunChartSeries.h"
 #include "session/cSessionDocCurve.h"
+#include "session/cSuperSessionDoc.h"
+#include "ui/compare/ccCurveCompTool.h"
+#include "ui/graphs/Backdrops.h"
+#include "ui/graphs/GraphCanvases.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -232,11 +239,35 @@ QImage RunReportGraphs::imageForPrint(ReportGraph graph, int width, int height, 
     }
     case ReportGraph::Iso:
     case ReportGraph::Tvi:
-        axes.yTitle = QStringLiteral("Tone value increase %");
-        axes.yMax = 30;
-        break;
+        return chartOfRun(graph, width, height, legend, factor);
     }
     return plot(width, height, factor, axes, series, legend);
+}
+
+QImage RunReportGraphs::chartOfRun(ReportGraph graph, int width, int height, bool legend, double factor)
+{
+    // The run pane's own chart kinds with the series its comparison shows:
+    // the a*b* plane against the session's colour standard, and the TVI.
+    std::unique_ptr<cQVGraphCanvas2> canvas;
+    if (graph == ReportGraph::Iso) {
+        auto iso = std::make_unique<cISOcurveCanvas>();
+        iso->setupInkPlane(ccCurveCompTool::kISORange);
+        const std::shared_ptr<cSuperSessionDoc> session = m_run ? m_run->superDoc() : nullptr;
+        const std::shared_ptr<QVcolorList> reference =
+            session && session->selectedColorStd ? session->selectedColorStd->asColorList() : nullptr;
+        if (m_run)
+            for (const auto& item : RunChartSeries::inkPlane(*m_run, reference.get()).items)
+                iso->addPlotItem(item);
+        canvas = std::move(iso);
+    } else {
+        canvas = std::make_unique<cTVIcurveCanvas>();
+        canvas->setBackdrop(backdrops::toneValueIncrease());
+        canvas->setupBackdrop(0, 0);
+        if (m_run)
+            for (const auto& item : RunChartSeries::tvi(*m_run).items)
+                canvas->addPlotItem(item);
+    }
+    return canvas->imageForPrint(width, height, legend, factor);
 }
 
 QImage RunReportGraphs::outputCurveImageForPrint(int width, int height, bool legend, double factor)

@@ -11,8 +11,9 @@ class cSessionDocCurve;
 
 // The report graphs drawn straight from a run and its G7 comparison, for
 // reports printed without a run pane's canvases: neutral print density of
-// the CMY gray and of black (aim and measured), the output curves, and the
-// G7 test's weighted delta-L* and delta-F* over the tone scale.
+// the CMY gray and of black (aim and measured), the output curves, the G7
+// test's weighted delta-L* and delta-F* over the tone scale, and through
+// the pane's chart kinds the ink a*b* plane and the tone value increase.
 class RunReportGraphs final : public iReportGraphs
 {
 public:
@@ -24,6 +25,9 @@ public:
     QImage outputCurveImageForPrint(int width, int height, bool legend, double factor) override;
 
 private:
+    // The a*b* plane and the TVI, drawn by the chart kinds of the run pane.
+    QImage chartOfRun(ReportGraph graph, int width, int height, bool legend, double factor);
+
     std::shared_ptr<cSessionDocCurve> m_run;
     std::function<std::shared_ptr<cCompTest_G7>()> m_g7Test;
     int m_mode = 0;

@@ -6,6 +6,7 @@
 #include "compare/CompareTestSet.h"
 #include "compare/ComparisonTest.h"
 #include "foundation/Log.h"
+#include "foundation/SafeFileWriter.h"
 #include "foundation/StringWorks.h"
 #include "foundation/UserMessages.h"
 #include "reports/ReportFields.h"
@@ -18,9 +19,12 @@
 #include "ui/reports/RunReportContext.h"
 #include "ui/reports/RunReportGraphs.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <exception>
 
@@ -80,11 +84,28 @@ struct ProgressScope
         progress->setAttribute(Qt::WA_DeleteOnClose);
         progress->setWindowTitle(QStringLiteral("Printing Report..."));
         progress->textHeading()->setText(heading(kind));
+        // The longer heading needs the window's whole width.
+        QLabel* headingLabel = progress->textHeading();
+        headingLabel->resize(progress->width() - 2 * headingLabel->x(), headingLabel->height());
         progress->textProgress()->setText(QStringLiteral("Preparing report"));
         progress->setMax(0);
         progress->show();
         progressWindow() = progress;
+        drawNow(*progress);
     }
+    // The work that follows runs on this thread: the window (and whatever
+    // the closed menu covered) is drawn first. Events are processed until the
+    // window is on screen, at most kPaintMilliseconds, the user's input
+    // waiting; then the window is painted once more.
+    static void drawNow(QWidget& window)
+    {
+        QDeadlineTimer deadline(kPaintMilliseconds);
+        do
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, kPaintMilliseconds);
+        while (!(window.windowHandle() && window.windowHandle()->isExposed()) && !deadline.hasExpired());
+        window.repaint();
+    }
+    static constexpr int kPaintMilliseconds = 250;
     ~ProgressScope()
     {
         if (progressWindow())
@@ -106,7 +127,9 @@ bool make(Kind kind, const RunReportSource& source, Output output, const QString
         source.refreshAllTests();
 
     QString error;
-    const std::optional<QString> templateText = ReportResources::text(templateName(kind), &error);
+    const std::shared_ptr<cSuperSessionDoc> session = source.run->superDoc();
+    const std::optional<QString> templateText =
+        ReportResources::text(templateName(kind, session ? session->curveCalcMethod() : 1), &error);
     if (!templateText) {
         progressWindow()->close();
         UserMessages::show(error, UserMessages::Kind::Stop);
@@ -131,7 +154,6 @@ bool make(Kind kind, const RunReportSource& source, Output output, const QString
     RunReportContext context(source.run, g7Test, *graphs, folder);
     ReportFields fields(context);
     ReportRenderer renderer([&fields](const QString& command) { return fields.processReportFields(command); });
-    const std::shared_ptr<cSuperSessionDoc> session = source.run->superDoc();
     if (session && session->printerSetupRef)
         renderer.setPageSettings(*session->printerSetupRef);
 
@@ -168,16 +190,19 @@ bool make(Kind kind, const RunReportSource& source, Output output, const QString
 
 QTemporaryDir& previewFolder()
 {
-    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/tonvale2-previews-XXXXXX"));
+    static QTemporaryDir dir(SafeFileWriter::tempFolderTemplate(QStringLiteral("previews")));
     return dir;
 }
 
 } // namespace
 
-QString templateName(Kind kind)
+QString templateName(Kind kind, int curveCalcMethod)
 {
-    return QString::fromUtf16(kind == Kind::PrintingGuide ? ReportResources::kPrintingGuide
-                                                          : ReportResources::kRunReport);
+    if (kind == Kind::PrintingGuide)
+        return QString::fromUtf16(ReportResources::kPrintingGuide);
+    // A TVI calibration has no G7 figures to report: its report shows its
+    // tone value increase and solids instead.
+    return QString::fromUtf16(curveCalcMethod == 2 ? ReportResources::kRunReportTVI : ReportResources::kRunReport);
 }
 
 QString heading(Kind kind)

@@ -54,8 +54,9 @@ QString preview(Kind kind, const RunReportSource& source);
 // Writes the report as a PDF file at `path`.
 bool writePdf(Kind kind, const RunReportSource& source, const QString& path);
 
-// The template file and the progress window's heading of a kind.
-QString templateName(Kind kind);
+// The template file of a kind for a session's curve method (1 G7, 2 TVI),
+// and the progress window's heading of a kind.
+QString templateName(Kind kind, int curveCalcMethod = 1);
 QString heading(Kind kind);
 
 // The progress window of the report under way (null when none).

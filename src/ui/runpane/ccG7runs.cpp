@@ -17,7 +17,9 @@
 #include "ui/graphs/GraphCanvases.h"
 #include "ui/graphs/cCurveColorPatch.h"
 #include "ui/pressmatch/ccMarovel.h"
+#include "ui/reports/CanvasReportGraphs.h"
 #include "ui/reports/ReportPictureFolder.h"
+#include "ui/reports/RunReportGraphs.h"
 #include "ui/session/wTonvale2.h"
 
 #include <QCheckBox>
@@ -445,13 +447,32 @@ void ccG7runs::connectRun()
         });
 }
 
+bool ccG7runs::hiddenByWindow() const
+{
+    return isHidden() && testAttribute(Qt::WA_WState_ExplicitShowHide);
+}
+
 void ccG7runs::scheduleRedraw(bool sets)
 {
     m_setsPending = m_setsPending || sets;
     if (m_redrawPending)
         return;
     m_redrawPending = true;
-    QTimer::singleShot(0, this, [this] { flushPendingRedraw(); });
+    // A hidden pane only notes the change: it redraws once when shown.
+    if (hiddenByWindow())
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (!hiddenByWindow())
+            flushPendingRedraw();
+    });
+}
+
+bool ccG7runs::event(QEvent* event)
+{
+    // Shown again after the run changed: drawn before it is painted.
+    if (event->type() == QEvent::ShowToParent && m_redrawPending)
+        flushPendingRedraw();
+    return QWidget::event(event);
 }
 
 void ccG7runs::flushPendingRedraw()
@@ -475,6 +496,7 @@ void ccG7runs::redrawFromRun(bool sets)
             refreshMeasLists_colorize();
         else
             rebuildMeasList();
+        showSelectedSetLabel();
     }
     refreshGraphs(false);
     refreshOutputList();

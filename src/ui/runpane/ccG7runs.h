@@ -13,8 +13,11 @@
 #include <functional>
 #include <memory>
 
+class CanvasReportGraphs;
 class ChartTabBinding;
 class ReportPictureFolder;
+class RunReportGraphs;
+class iReportGraphs;
 class CustomTabPanelTabs;
 class EdgeLayout;
 class QCheckBox;
@@ -278,6 +281,8 @@ public:
     void listMeasurements_CellAction(int row, int column);
     bool listMeasurements_KeyDown(int key);
     void listMeasurements_Change();
+    // The selected set's spread under the list, from the run.
+    void showSelectedSetLabel();
     bool listMeasurements_CellBackgroundPaint(QPainter& g, const QRect& cell, int row, int column);
     bool listMeasurements_CompareRows(int row1, int row2, int column, int& result);
     bool listMeasurements_MouseDown(int x, int y);
@@ -326,10 +331,11 @@ public:
     bool _FilePageSetup_Action();
     bool _FilePrint_Action();
     bool _FilePrintPress_Action();
-    // The menu bar's way to the five handlers above (the pane takes part in
-    // a command and never consumes it: false, so the window's handler of the
-    // same item runs as well).
+    // The menu bar's way to the handlers above: true for a command the pane
+    // carried out (it reaches no other handler), false for one it leaves to
+    // the window (Page Setup, Delete while typing).
     bool menuAction(const QString& item, QAction* action) override;
+    void enableMenuItems(MenuBarCurve& bar) override;
 
     // --- methods -------------------------------------------------------------------------------
     // Measurement sets and recalculation (ccG7runsSets.cpp)
@@ -379,6 +385,7 @@ public:
     // What the report operations are given: the run, the analyze tool's tests
     // and the window.
     RunReportSource reportSource();
+    iReportGraphs& reportGraphs();
     // Run name
     void setName(const QString& name) override;
     // Tabs
@@ -400,8 +407,11 @@ public:
     // How often the pane redrew its graphs from the run's notices.
     int redrawCount() const { return m_redraws; }
     // Redraws at once what the run's notices asked for (normally the next
-    // turn of the event loop does).
+    // turn of the event loop does, or, while the session window hides the
+    // pane, its showing).
     void flushPendingRedraw();
+    // The run changed while the window hid the pane: it redraws when shown.
+    bool isStale() const { return m_redrawPending && hiddenByWindow(); }
     // Adds measurement files as a drop on the list does: folders give their
     // own measurement files (not those of sub-folders, nor hidden ones).
     void addMeasurementFiles(const QStringList& paths);
@@ -413,6 +423,7 @@ signals:
     void filesLoaded(int added);
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -443,6 +454,8 @@ private:
     void openControls();
     void connectRun();
     void scheduleRedraw(bool sets);
+    // Hidden by the session window (another run or pane is shown there).
+    bool hiddenByWindow() const;
     void redrawFromRun(bool sets);
     static int keyCodeOf(const QKeyEvent* event);
 
@@ -495,6 +508,10 @@ private:
     // Pictures answered by processReportFields outside a printed report: they
     // stay while the pane lives, so the URLs it hands out keep working.
     std::unique_ptr<ReportPictureFolder> m_reportPictures;
+    // The report graphs: the pane's canvases, and the run's own drawing for
+    // a canvas that is gone.
+    std::unique_ptr<RunReportGraphs> m_reportFallback;
+    std::unique_ptr<CanvasReportGraphs> m_reportGraphs;
     bool m_opened = false;
     bool m_showSecretSauce = false;
     bool m_redrawPending = false;

@@ -92,5 +92,5 @@ bool ccG7runs::_FileExportMeasurementFile_Action()
 {
     if (mySessionDoc)
         CurveExportActions::exportSelectedMeasurementSet(this, *mySessionDoc);
-    return false;
+    return true;
 }

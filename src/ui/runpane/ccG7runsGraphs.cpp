@@ -9,6 +9,7 @@
 #include "measurement/AggregateList.h"
 #include "measurement/QVcolorList.h"
 #include "plot/PlotItems.h"
+#include "plot/RunChartSeries.h"
 #include "session/cSessionDocCurve.h"
 #include "ui/compare/ccCurveCompTool.h"
 #include "ui/controls/CustomTabPanelTabs.h"
@@ -24,41 +25,10 @@
 
 namespace {
 
-constexpr RGBColor kGrayA{242, 8, 132};
-constexpr RGBColor kGrayB{0, 0, 212};
-
-// The aggregate's curve `index`, coloured; null without an aggregate.
-std::shared_ptr<cCurve> aggregateCurve(cSessionDocCurve* run, int index, RGBColor colour)
+// The run's series of a kind, from the pane's run (none without one).
+QList<std::shared_ptr<cPlotItem>> seriesOf(cSessionDocCurve* run, ChartSeries (*kind)(cSessionDocRoot&))
 {
-    if (!run || !run->agListAvailable || !run->agList)
-        return nullptr;
-    std::shared_ptr<cCurve> curve = run->agList->grayBalcurves(index);
-    if (curve)
-        curve->curvePlotColor = colour;
-    return curve;
-}
-
-// The gray-balance series: CMY a* and b* along the tone scale.
-QList<std::shared_ptr<cPlotItem>> grayBalanceSeries(cSessionDocCurve* run)
-{
-    QList<std::shared_ptr<cPlotItem>> items;
-    if (auto a = aggregateCurve(run, 8, kGrayA))
-        items.append(std::make_shared<cPlotItem_grayRamp>(a));
-    if (auto b = aggregateCurve(run, 9, kGrayB))
-        items.append(std::make_shared<cPlotItem_grayRamp>(b));
-    return items;
-}
-
-// The tone value increase series: K first, then C, M and Y.
-QList<std::shared_ptr<cPlotItem>> tviSeries(cSessionDocCurve* run)
-{
-    QList<std::shared_ptr<cPlotItem>> items;
-    const std::pair<int, RGBColor> channels[] = {
-        {13, {0, 0, 0}}, {10, {0, 255, 255}}, {11, {255, 0, 255}}, {12, {255, 255, 0}}};
-    for (const auto& [index, colour] : channels)
-        if (auto curve = aggregateCurve(run, index, colour))
-            items.append(std::make_shared<cPlotItem_TVI>(curve));
-    return items;
+    return run ? kind(*run).items : QList<std::shared_ptr<cPlotItem>>();
 }
 
 } // namespace
@@ -147,49 +117,39 @@ void ccG7runs::ccAnalyzeColorTool_Open()
 
 void ccG7runs::canvasGrayBalanceGM_refreshCurves()
 {
-    for (const auto& item : grayBalanceSeries(mySessionDoc.get()))
+    for (const auto& item : seriesOf(mySessionDoc.get(), &RunChartSeries::grayBalance))
         canvasGrayBalanceGM()->addPlotItem(item);
 }
 
 void ccG7runs::canvasTVIGM_refreshCurves()
 {
-    for (const auto& item : tviSeries(mySessionDoc.get()))
+    for (const auto& item : seriesOf(mySessionDoc.get(), &RunChartSeries::tvi))
         canvasTVIGM()->addPlotItem(item);
 }
 
 void ccG7runs::ccAnalyzeColorTool_ISOgraphRefreshCurves()
 {
     cSessionDocCurve* run = mySessionDoc.get();
-    if (!run || !run->agListAvailable || !run->agList)
+    if (!run)
         return;
     ccCurveCompTool* tool = ccAnalyzeColorTool();
-    const QString graph = QStringLiteral("CanvasISO");
-    // The secondaries' and primaries' a*b* ramps; cyan a little darker than
-    // its pure colour, so that it reads on the light backdrop.
-    const std::pair<int, RGBColor> ramps[] = {{3, {255, 0, 0}},   {4, {0, 255, 0}},   {5, {0, 0, 255}},
-                                              {0, {0, 225, 225}}, {1, {255, 0, 255}}, {2, {255, 255, 0}}};
-    for (const auto& [index, colour] : ramps)
-        if (auto curve = aggregateCurve(run, index, colour))
-            tool->addPlotItem(graph, std::make_shared<cPlotItem_colorRampAB>(curve));
-    if (auto solids = run->agList->primariesSecondaries())
-        tool->addPlotItem(graph, std::make_shared<cPlotItem_points>(solids));
-    if (const auto test = tool->curTest(); test && test->myRef)
-        if (const auto reference = test->myRef->asColorList())
-            if (auto aims = reference->primariesSecondaries())
-                tool->addPlotItem(graph, std::make_shared<cPlotItem_pointAims>(aims));
+    const auto test = tool->curTest();
+    const std::shared_ptr<QVcolorList> reference = test && test->myRef ? test->myRef->asColorList() : nullptr;
+    for (const auto& item : RunChartSeries::inkPlane(*run, reference.get()).items)
+        tool->addPlotItem(QStringLiteral("CanvasISO"), item);
 }
 
 void ccG7runs::ccAnalyzeColorTool_abGraphRefreshCurves()
 {
     ccCurveCompTool* tool = ccAnalyzeColorTool();
-    for (const auto& item : grayBalanceSeries(mySessionDoc.get()))
+    for (const auto& item : seriesOf(mySessionDoc.get(), &RunChartSeries::grayBalance))
         tool->addPlotItem(QStringLiteral("canvasGrayBalance"), item);
     tool->update();
 }
 
 void ccG7runs::ccAnalyzeColorTool_TVIgraphRefreshCurves()
 {
-    for (const auto& item : tviSeries(mySessionDoc.get()))
+    for (const auto& item : seriesOf(mySessionDoc.get(), &RunChartSeries::tvi))
         ccAnalyzeColorTool()->addPlotItem(QStringLiteral("canvasTVI"), item);
 }
 
@@ -204,8 +164,10 @@ void ccG7runs::refreshGraphs(bool selectionOnly)
     canvasTVIGM()->refreshCurves();
     if (!selectionOnly) {
         // The comparison graphs are drawn when their tab is shown.
+        // The results list is redrawn with them: a test whose run changed
+        // reports again.
         if (m_shownPage == PageAnalyze)
-            ccAnalyzeColorTool()->refreshCurves();
+            ccAnalyzeColorTool()->refreshCurrentTest();
         else
             m_analyzeStale = true;
         canvasOutputCurves()->refreshCurves();

@@ -487,16 +487,18 @@ void ccG7runs::_CreateControls1()
         ->setAttribute(Qt::WA_TranslucentBackground);
 
     // 53 to 58: the calculation engine's options
+    // The group reaches to the tab panel, so that each caption of its small
+    // check boxes shows whole.
     auto* sauce = new QGroupBox(this);
     registerControl(sauce, QStringLiteral("groupBoxSecretSauce"));
-    place(sauce, QRect(7, 433, 160, 70), Left | Bottom);
+    place(sauce, QRect(7, 433, 172, 70), Left | Bottom);
     auto* sliceView = new QPushButton(QStringLiteral("SliceView"), sauce);
     registerControl(sliceView, QStringLiteral("buttonSliceView"));
     styleText(sliceView, sized(9));
     place(sliceView, QRect(9, 455, 63, 15), Left);
-    make.check(QStringLiteral("CheckBoxSyntheticSlices"), sauce, QRect(9, 436, 77, 20), None,
+    make.check(QStringLiteral("CheckBoxSyntheticSlices"), sauce, QRect(9, 436, 88, 20), None,
                QStringLiteral("Secret Sauce"), 9, true);
-    make.check(QStringLiteral("CheckBoxSaveRawSlices"), sauce, QRect(76, 456, 87, 20), None,
+    make.check(QStringLiteral("CheckBoxSaveRawSlices"), sauce, QRect(76, 456, 100, 20), None,
                QStringLiteral("Save raw slices"), 9, false);
     auto* engine = new QComboBox(sauce);
     registerControl(engine, QStringLiteral("PopupMenu1"));
@@ -521,7 +523,7 @@ void ccG7runs::_CreateControls2()
         }};
 
     // 59
-    make.check(QStringLiteral("CheckBoxKusesCMY"), groupBoxSecretSauce(), QRect(89, 437, 74, 20), None,
+    make.check(QStringLiteral("CheckBoxKusesCMY"), groupBoxSecretSauce(), QRect(99, 437, 78, 20), None,
                QStringLiteral("K uses CMY"), 9, false);
 
     // 60

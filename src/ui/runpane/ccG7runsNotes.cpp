@@ -6,10 +6,14 @@
 #include "compare/CompTestG7.h"
 #include "session/cSessionDocCurve.h"
 #include "ui/compare/ccCurveCompTool.h"
+#include "ui/controls/QVlistBox.h"
+#include "ui/shell/MenuBarCurve.h"
 #include "color/ColorGlobals.h"
 #include "reports/OutputCurveTable.h"
 #include "reports/ReportFields.h"
 #include "reports/ReportLookups.h"
+#include "ui/graphs/GraphCanvases.h"
+#include "ui/reports/CanvasReportGraphs.h"
 #include "ui/reports/ReportPictureFolder.h"
 #include "ui/reports/RunReportContext.h"
 #include "ui/reports/RunReportGraphs.h"
@@ -63,8 +67,34 @@ RunReportSource ccG7runs::reportSource()
         return tool ? std::dynamic_pointer_cast<cCompTest_G7>(tool->getTestByName(QStringLiteral("G7")))
                     : nullptr;
     };
+    source.graphs = &reportGraphs();
     source.window = window();
     return source;
+}
+
+iReportGraphs& ccG7runs::reportGraphs()
+{
+    if (m_reportGraphs)
+        return *m_reportGraphs;
+    QPointer<ccCurveCompTool> tool = ccAnalyzeColorTool();
+    m_reportFallback = std::make_unique<RunReportGraphs>(mySessionDoc, [tool]() -> std::shared_ptr<cCompTest_G7> {
+        return tool ? std::dynamic_pointer_cast<cCompTest_G7>(tool->getTestByName(QStringLiteral("G7"))) : nullptr;
+    });
+    // The graphs as the pane shows them, in their print layout.
+    CanvasReportGraphs::OutputCurveGraph output;
+    output.canvas = canvasOutputCurves();
+    output.mode = [graph = QPointer<cOutputCurveCanvas>(canvasOutputCurves())] { return graph ? graph->mode : 0; };
+    output.setMode = [graph = QPointer<cOutputCurveCanvas>(canvasOutputCurves())](int mode) {
+        if (!graph)
+            return;
+        graph->mode = mode;
+        graph->refreshCurves();
+    };
+    m_reportGraphs = std::make_unique<CanvasReportGraphs>(
+        std::array<cQVGraphCanvas2*, 6>{canvasCurveCMY(), canvasCurveK(), tool->CanvasISO(), tool->canvasGrayBalance(),
+                                        tool->canvasDeltaL(), tool->canvasTVI()},
+        std::move(output), m_reportFallback.get());
+    return *m_reportGraphs;
 }
 
 void ccG7runs::printRunReport()
@@ -88,13 +118,13 @@ bool ccG7runs::_FilePageSetup_Action()
 bool ccG7runs::_FilePrint_Action()
 {
     printRunReport();
-    return false;
+    return true;
 }
 
 bool ccG7runs::_FilePrintPress_Action()
 {
     printPressReport();
-    return false;
+    return true;
 }
 
 void ccG7runs::AddMenuHandlers()
@@ -125,6 +155,18 @@ bool ccG7runs::menuAction(const QString& item, QAction* action)
     return false;
 }
 
+void ccG7runs::enableMenuItems(MenuBarCurve& bar)
+{
+    // Delete removes the selected measurement set; while typing the text
+    // field's own enabling stands.
+    const QWidget* focus = QApplication::focusWidget();
+    if (qobject_cast<const QPlainTextEdit*>(focus) || qobject_cast<const QLineEdit*>(focus))
+        return;
+    QVlistBox* list = listMeasurements();
+    bar.enable(QStringLiteral("EditClear"), mySessionDoc && !m_loading && list &&
+                                                list->selectionModel()->hasSelection() && list->currentRow() >= 0);
+}
+
 // --- Report lookups: the report vocabulary answered for this pane's run ----------------------
 
 QString ccG7runs::processReportFields(const QString& command)
@@ -132,10 +174,9 @@ QString ccG7runs::processReportFields(const QString& command)
     if (!mySessionDoc)
         return ReportFields::unknownCommand();
     const RunReportSource source = reportSource();
-    RunReportGraphs graphs(source.run, source.g7Test);
     if (!m_reportPictures)
         m_reportPictures = std::make_unique<ReportPictureFolder>();
-    RunReportContext context(source.run, source.g7Test, graphs, *m_reportPictures);
+    RunReportContext context(source.run, source.g7Test, *source.graphs, *m_reportPictures);
     return ReportFields(context).processReportFields(command);
 }
 

@@ -6,6 +6,7 @@
 
 #include "foundation/NumberText.h"
 #include "foundation/REALEasyPrefs.h"
+#include "foundation/HeldUserMessages.h"
 #include "foundation/UserMessages.h"
 #include "measurement/QVcolorList.h"
 #include "session/cSessionDocCurve.h"
@@ -51,26 +52,6 @@ constexpr int kColourRole = Qt::UserRole + 2;
 constexpr qint64 kLargeFile = 2 * 1024 * 1024;
 // How many files one drop may hand over; a folder with more is cut short.
 constexpr int kMaxDroppedFiles = 500;
-
-// Collects what the run says while it takes one file, so that a drop of
-// many files ends in one message instead of one per file.
-class CollectedMessages final : public UserMessages
-{
-public:
-    explicit CollectedMessages(UserMessages& forward) : m_forward(forward) {}
-    void message(const QString& text, Kind kind) override
-    {
-        lines.append(text);
-        if (kind == Kind::Stop)
-            stopped = true;
-    }
-    Answer ask(const Question& question) override { return m_forward.ask(question); }
-    QStringList lines;
-    bool stopped = false;
-
-private:
-    UserMessages& m_forward;
-};
 
 std::shared_ptr<QVcolorList> setOfRow(const QVlistBox* list, int row)
 {
@@ -310,20 +291,29 @@ void ccG7runs::listMeasurements_Change()
                 mySessionDoc->selectedMeas.reset();
                 refreshGraphs(true);
             }
-            textMeasSelect()->clear();
         } else {
             const std::shared_ptr<QVcolorList> set = setOfRow(list, list->currentRow());
             if (set && set != mySessionDoc->selectedMeas) {
-                textMeasSelect()->setText(
-                    QStringLiteral("Average dE:") + NumberText::format(set->comp2Avg_avgDE, u"##.0#") +
-                    QStringLiteral("/ Max dE:") + NumberText::format(set->comp2Avg_maxDE, u"##.0#"));
                 mySessionDoc->selectedMeas = set;
                 refreshGraphs(true);
             }
         }
+        showSelectedSetLabel();
     }
     buttonMeasMinus()->setEnabled(hasRow);
     ccOverLay1()->setVisible(list->rowCount() == 0);
+}
+
+void ccG7runs::showSelectedSetLabel()
+{
+    // The selected set's spread changes with the other sets of the run.
+    const std::shared_ptr<QVcolorList> set = mySessionDoc ? mySessionDoc->selectedMeas : nullptr;
+    if (!set) {
+        textMeasSelect()->clear();
+        return;
+    }
+    textMeasSelect()->setText(QStringLiteral("Average dE:") + NumberText::format(set->comp2Avg_avgDE, u"##.0#") +
+                              QStringLiteral("/ Max dE:") + NumberText::format(set->comp2Avg_maxDE, u"##.0#"));
 }
 
 // --- including and excluding -----------------------------------------------------------------
@@ -412,7 +402,7 @@ void ccG7runs::buttonMeasMinus_Action()
 bool ccG7runs::_EditClear_Action()
 {
     removeMeasFile();
-    return false;
+    return true;
 }
 
 // --- adding --------------------------------------------------------------------------------------
@@ -549,6 +539,7 @@ void ccG7runs::startLoading(const std::shared_ptr<PendingFiles>& files)
 void ccG7runs::finishLoading(const PendingFiles& files)
 {
     int added = 0;
+    int noRoom = 0;
     QStringList report;
     const bool single = files.results.size() == 1 && files.skipped.isEmpty();
     for (const PendingFiles::Read& r : files.results) {
@@ -559,18 +550,21 @@ void ccG7runs::finishLoading(const PendingFiles& files)
         }
         if (!mySessionDoc)
             break;
-        std::shared_ptr<QVcolorList> accepted;
-        if (single && !files.summarise) {
-            accepted = mySessionDoc->addMeasurementSet(r.set);
-        } else {
-            CollectedMessages collected(UserMessages::current());
-            {
-                const ScopedUserMessages scope(collected);
-                accepted = mySessionDoc->addMeasurementSet(r.set);
-            }
-            for (const QString& line : collected.lines)
-                report.append(name + QStringLiteral(": ") + line);
+        // A full run takes no more sets: said once for all the files left.
+        if (!single && !mySessionDoc->setsFit()) {
+            ++noRoom;
+            continue;
         }
+        // What the run says about the file is told with the file's name.
+        std::shared_ptr<QVcolorList> accepted;
+        QStringList said;
+        {
+            const HeldUserMessages held;
+            accepted = mySessionDoc->addMeasurementSet(r.set);
+            said = held.texts();
+        }
+        for (const QString& line : std::as_const(said))
+            report.append(name + QStringLiteral(": ") + line);
         if (accepted)
             ++added;
     }
@@ -583,6 +577,8 @@ void ccG7runs::finishLoading(const PendingFiles& files)
     if (added == 0 && !files.skipped.isEmpty())
         report.append(QStringLiteral("Not measurement files, left alone: ") +
                       files.skipped.join(QStringLiteral(", ")));
+    if (noRoom > 0)
+        report.append(QStringLiteral("%1 files were not added. ").arg(noRoom) + cSessionDocRoot::tooManySetsMessage());
     if (!report.isEmpty()) {
         const int handed = int(files.results.size());
         QString text;

@@ -12,9 +12,10 @@
 class cSessionDocCurve;
 class QLabel;
 
-// What the session window needs of a run's pane. The window creates one per
-// run through the installed maker, places it in the pane area and shows the
-// current run's pane; the run talks to it as its iRunPane.
+// What the session window needs of a run's pane. The window makes a run's
+// pane through the installed maker the first time the run is shown, places
+// it in the pane area and shows the current run's pane; the others stay
+// hidden and redraw once when shown again.
 class RunPaneView : public iRunPane, public iCurvePane
 {
 public:
@@ -33,6 +34,12 @@ public:
     // Refills the pane's Based On choices; `expert` shows the advanced
     // slice options.
     virtual void populateBasedOnPopup(bool expert) { Q_UNUSED(expert); }
+};
+
+// What a listed run holds as its pane until the pane is made: the run is
+// shown in a window, its pane comes when the user first shows the run.
+class RunPaneSlot final : public iRunPane
+{
 };
 
 using RunPaneMaker = std::function<std::shared_ptr<RunPaneView>(const std::shared_ptr<cSessionDocCurve>& run,

@@ -35,22 +35,4 @@ std::vector<std::optional<std::uint32_t>> forCurveNames(const QStringList& names
     return codes;
 }
 
-std::vector<double> dashPattern(std::uint32_t code)
-{
-    if (code == kSolid)
-        return {};
-    const double b[4] = {double((code >> 24) & 0xFF), double((code >> 16) & 0xFF), double((code >> 8) & 0xFF),
-                         double(code & 0xFF)};
-    // A leading gap (dash 0) is drawn as a near-zero dash so the offset holds.
-    std::vector<double> pattern;
-    for (double v : b)
-        pattern.push_back(v > 0 ? v : 0.001);
-    // Trailing empty pairs would make Qt's pattern shorter than the cycle.
-    while (pattern.size() > 2 && pattern[pattern.size() - 1] <= 0.001 && pattern[pattern.size() - 2] <= 0.001) {
-        pattern.pop_back();
-        pattern.pop_back();
-    }
-    return pattern;
-}
-
 } // namespace TVIlineStyles

@@ -21,7 +21,4 @@ constexpr std::uint32_t kSolid = 0x10000000;
 // both dashed. nullopt for a series whose group has no code (more than four).
 std::vector<std::optional<std::uint32_t>> forCurveNames(const QStringList& names);
 
-// Qt's dash pattern (in pen widths of 1) for a code; empty for a solid line.
-std::vector<double> dashPattern(std::uint32_t code);
-
 } // namespace TVIlineStyles

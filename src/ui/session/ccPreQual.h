@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "compare/ComparisonTest.h"
-#include "compare/CompResults.h"
 #include "ui/controls/iCurvePane.h"
 
 #include <QWidget>
@@ -10,20 +8,17 @@
 #include <memory>
 #include <vector>
 
-class cCompareTestSet;
-class PaneGraph;
-class QLabel;
-class QTableWidget;
+class ccCurveCompTool;
 class QVcolorList;
 class QVlistBox;
-class QVpopupMenu;
 class UtilityButton;
 
 // The Ink Test pane: sample measurement files, each evaluated by the
-// "Ink & Paper" comparison against a colour standard, with the sample's ink
-// ramps, its solids and the standard's solids in the a*b* graph. The samples
-// live as long as the window; the session never sees them.
-class ccPreQual final : public QWidget, public iCurvePane, private iCompareHost
+// comparison container in its "preQual" mode (the "Ink & Paper" test against
+// a colour standard), with the sample's ink ramps, its solids and the
+// standard's solids in the container's a*b* graph. The samples live as long
+// as the window; the session never sees them.
+class ccPreQual final : public QWidget, public iCurvePane
 {
     Q_OBJECT
 public:
@@ -47,28 +42,20 @@ public:
     QVlistBox* listSamples() const { return m_list; }
     UtilityButton* buttonMeasPlus() const { return m_plus; }
     UtilityButton* buttonMeasMinus() const { return m_minus; }
-    PaneGraph* isoGraph() const { return m_graph; }
-    QTableWidget* resultsList() const { return m_results; }
-    QVpopupMenu* referencePopup() const { return m_reference; }
+    ccCurveCompTool* ccCurveCompTool1() const { return m_tool; }
+
+    // The delta-E thresholds changed: the aims' circles follow them.
+    void refreshDEprefs();
 
 private:
-    std::shared_ptr<cSessionDocCurve> mySessDoc() const override { return nullptr; }
-
     void chooseFile();
     void selectionChanged();
-    void referenceChosen();
-    void refreshCurves();
-    void showResults();
-    std::shared_ptr<cComparisonTest> inkTest() const;
+    void isoGraphRefreshCurves();
 
     std::vector<std::shared_ptr<QVcolorList>> m_samples;
     std::shared_ptr<QVcolorList> m_selected;
-    std::unique_ptr<cCompareTestSet> m_tests;
-    cCompMenu m_referenceMenu;
+    ccCurveCompTool* m_tool = nullptr;
     QVlistBox* m_list = nullptr;
     UtilityButton* m_plus = nullptr;
     UtilityButton* m_minus = nullptr;
-    QVpopupMenu* m_reference = nullptr;
-    QTableWidget* m_results = nullptr;
-    PaneGraph* m_graph = nullptr;
 };

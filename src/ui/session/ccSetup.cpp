@@ -8,7 +8,9 @@
 #include "session/cSuperSessionDoc.h"
 #include "ui/controls/EdgeLayout.h"
 #include "ui/controls/QVpopupMenu.h"
-#include "ui/session/PaneGraph.h"
+#include "plot/PlotItems.h"
+#include "ui/graphs/Backdrops.h"
+#include "ui/graphs/GraphCanvases.h"
 #include "ui/session/TVIlineStyles.h"
 
 #include <QButtonGroup>
@@ -27,7 +29,7 @@ namespace {
 using L = EdgeLayout;
 
 const RGBColor kChannelRGB[4] = {{0x00, 0xFF, 0xFF}, {0xFF, 0x00, 0xFF}, {0xFF, 0xFF, 0x00}, {0x00, 0x00, 0x00}};
-const QColor kStandardGrey(0xD2, 0xD2, 0xD2);
+const RGBColor kStandardGrey{0xD2, 0xD2, 0xD2};
 
 QLabel* label(QWidget* parent, const QString& text, Qt::Alignment align = Qt::AlignRight | Qt::AlignVCenter)
 {
@@ -41,17 +43,6 @@ QFont smallFont(const QWidget* w)
     QFont f = w->font();
     f.setPointSizeF(f.pointSizeF() * 0.85);
     return f;
-}
-
-// A tone curve on 0..255 as TVI percent over tone percent.
-QVector<QPointF> tviPoints(cCurve& curve)
-{
-    QVector<QPointF> points;
-    for (int i = 0; i <= 100; ++i) {
-        const double x = i * 2.55;
-        points.append(QPointF(i, curve.lookup(x) / 2.55));
-    }
-    return points;
 }
 
 } // namespace
@@ -141,10 +132,14 @@ void ccSetup::buildControls()
     auto* graphPage = new QWidget;
     m_graphPages->addWidget(graphPage);
     layout->add(m_graphPages, QRect(408, 9, 324, 195), L::LockAll);
-    m_graph = new PaneGraph(graphPage);
+    m_graph = new cTVIcurveCanvas(graphPage);
     m_graph->setObjectName(QStringLiteral("TVIcurveGraph"));
-    m_graph->setAxisTitles(QStringLiteral("Tone %"), QStringLiteral("TVI %"));
-    m_graph->setRange(0.0, 100.0, 0.0, 30.0);
+    m_graph->setFocusPolicy(Qt::NoFocus);
+    m_graph->setBackdrop(backdrops::density());
+    // The curves' own ranges, except the top, which the graph fixes when it
+    // opens: TVI percent up to 30.
+    m_graph->graphMaxY = 30.0;
+    connect(m_graph, &cQVGraphCanvas2::Open, this, [this] { m_graph->graphMaxY = 30.0; });
     auto* graphLayout = new EdgeLayout(graphPage, QSize(324, 195));
     graphLayout->add(m_graph, QRect(4, 4, 316, 174), L::LockAll);
 
@@ -276,12 +271,44 @@ void ccSetup::open(const std::shared_ptr<cSuperSessionDoc>& session)
                            UserMessages::Kind::Caution);
         session->setCurveCalcMethod(1);
     }
-    m_radioG7->setChecked(session->curveCalcMethod() != 2);
-    m_radioTVI->setChecked(session->curveCalcMethod() == 2);
     showPages(0);
     emit curveMethodChanged(1);
-    if (session->curveCalcMethod() == 2)
-        setupForTVI(false);
+    // Opening shows the session as it is: the references it holds, no
+    // recalculation and no change.
+    showMethod();
+    if (session->curveCalcMethod() == 2) {
+        emit curveMethodChanged(2);
+        setupTVIgraph();
+    }
+    connect(session.get(), &cSuperSessionDoc::methodChanged, this, &ccSetup::showMethod, Qt::UniqueConnection);
+}
+
+void ccSetup::showMethod()
+{
+    const auto s = session();
+    if (!s)
+        return;
+    const bool tvi = s->curveCalcMethod() == 2;
+    m_radioG7->setChecked(!tvi);
+    m_radioTVI->setChecked(tvi);
+    showPages(tvi ? 1 : 0);
+    const ColorStandardsRegistry::StandardList& standards = ColorStandardsRegistry::shared().TVIStandards();
+    for (int ink = 0; ink < 4; ++ink) {
+        const std::shared_ptr<cCurve>& used = s->TVIreferenceCurve(ink);
+        if (!used)
+            continue;
+        QVpopupMenu* popup = m_tviPopups[static_cast<std::size_t>(ink)];
+        for (int row = 0; row < popup->count(); ++row) {
+            const int tag = popup->itemData(row).toInt();
+            if (tag < 0 || static_cast<std::size_t>(tag) >= standards.size())
+                continue;
+            const auto& standard = standards[static_cast<std::size_t>(tag)];
+            if (standard->name == used->name || (standard->curve && standard->curve->name == used->name)) {
+                popup->setListIndex(row, false);
+                break;
+            }
+        }
+    }
 }
 
 bool ccSetup::handlePaneChange(int code)
@@ -339,6 +366,7 @@ void ccSetup::setupForTVI(bool unused)
     showPages(1);
     m_radioTVI->setChecked(true);
     s->setCurveCalcMethod(2);
+    showMethod();
     emit curveMethodChanged(2);
     doFullRecalc();
     setupTVIgraph();
@@ -361,7 +389,7 @@ void ccSetup::chooseTVIcurve(int ink)
     }
     setupTVIgraph();
     doFullRecalc();
-    m_graph->redraw();
+    m_graph->redrawChart();
 }
 
 void ccSetup::chooseTarget()
@@ -383,7 +411,7 @@ void ccSetup::setupTVIgraph()
     if (!s)
         return;
     QStringList names;
-    std::vector<PaneGraph::Series> references;
+    std::vector<std::shared_ptr<cPlotItem_TVI>> references;
     bool everyCurve = true;
     for (int ink = 0; ink < 4; ++ink) {
         const std::shared_ptr<cCurve>& curve = s->TVIreferenceCurve(ink);
@@ -391,35 +419,29 @@ void ccSetup::setupTVIgraph()
             everyCurve = false;
             continue;
         }
-        PaneGraph::Series series;
-        series.name = curve->name;
-        const RGBColor c = curve->curvePlotColor;
-        series.color = QColor(c.red, c.green, c.blue);
-        series.points = tviPoints(*curve);
+        auto series = std::make_shared<cPlotItem_TVI>(curve);
+        series->dropShadow = false;
         references.push_back(series);
         names.append(curve->name);
+        m_graph->addPlotItem(series);
     }
     if (everyCurve) {
         const auto codes = TVIlineStyles::forCurveNames(names);
         for (std::size_t i = 0; i < references.size(); ++i)
             if (codes[i])
-                references[i].lineStyle = *codes[i];
+                references[i]->plotLineStyle = static_cast<std::int32_t>(*codes[i]);
     }
-    for (const PaneGraph::Series& series : references)
-        m_graph->addPlotItem(series);
     // The standards are drawn light grey through their series; the
     // registry's curves are shared with every caller and keep their colour.
     for (const auto& standard : ColorStandardsRegistry::shared().TVIStandards()) {
         if (!standard->curve)
             continue;
-        PaneGraph::Series series;
-        series.name = standard->curve->name;
-        series.color = kStandardGrey;
-        series.background = true;
-        series.points = tviPoints(*standard->curve);
+        auto series = std::make_shared<cPlotItem_TVI>(standard->curve);
+        series->plotColor = kStandardGrey;
+        series->dropShadow = false;
         m_graph->addPlotItem(series);
     }
-    m_graph->redraw();
+    m_graph->redrawChart();
 }
 
 void ccSetup::doFullRecalc()

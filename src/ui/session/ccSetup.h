@@ -10,7 +10,7 @@
 
 class cCompToolDatum;
 class cSuperSessionDoc;
-class PaneGraph;
+class cTVIcurveCanvas;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -42,6 +42,9 @@ public:
     void doFullRecalc();
     void setupForTVI(bool unused);
     void setupTVIgraph();
+    // The method buttons and the four TVI pop-ups show what the session's
+    // curves use (a reopened session's saved references among them).
+    void showMethod();
     bool isRecalculating() const { return m_recalculating; }
     int fullRecalcCount() const { return m_fullRecalcs; }
 
@@ -59,7 +62,7 @@ public:
     QVpopupMenu* popupTVIcurve(int ink) const { return m_tviPopups[static_cast<std::size_t>(ink)]; }
     QStackedWidget* pagePanelCurveSettings() const { return m_curvePages; }
     QStackedWidget* pagePanel2() const { return m_graphPages; }
-    PaneGraph* tviCurveGraph() const { return m_graph; }
+    cTVIcurveCanvas* tviCurveGraph() const { return m_graph; }
     QLabel* progressFullRecalc() const { return m_busy; }
 
 signals:
@@ -92,7 +95,7 @@ private:
     std::array<QVpopupMenu*, 4> m_tviPopups{};
     QStackedWidget* m_curvePages = nullptr;
     QStackedWidget* m_graphPages = nullptr;
-    PaneGraph* m_graph = nullptr;
+    cTVIcurveCanvas* m_graph = nullptr;
     QLabel* m_busy = nullptr;
     bool m_recalculating = false;
     bool m_loading = false;

@@ -3,6 +3,7 @@
 
 #include "foundation/REALEasyPrefs.h"
 #include "foundation/UserMessages.h"
+#include "session/FreedMemory.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 #include "ui/controls/EdgeLayout.h"
@@ -14,6 +15,7 @@
 #include "ui/session/ccSetup.h"
 #include "ui/shell/ShellArt.h"
 #include "ui/shell/ShellPlatform.h"
+#include "ui/compare/ccCurveCompTool.h"
 #include "ui/verify/ccPostQual.h"
 #include "ui/verify/ccVPRmodule.h"
 
@@ -32,6 +34,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolTip>
 
 namespace {
 
@@ -145,7 +148,12 @@ wTonvale2::wTonvale2(const std::shared_ptr<cSuperSessionDoc>& session, QWidget* 
 wTonvale2::~wTonvale2()
 {
     // The runs' panes go with the window; the runs keep only weak links.
+    // Nothing may reach a pane while they go (a focus change refreshes the
+    // menus, which ask the pane shown).
+    m_currentPane = nullptr;
     m_runPanes.clear();
+    // What the panes held goes back to the system once the widgets are gone.
+    FreedMemory::releaseSoon();
 }
 
 std::shared_ptr<iSessionWindow> wTonvale2::create(cSuperSessionDoc& session)
@@ -309,7 +317,7 @@ QWidget* wTonvale2::paneWidget(int n) const
         return m_preQual;
     case 3: {
         const auto run = currentSessDoc();
-        const auto pane = run ? runPane(run.get()) : nullptr;
+        const auto pane = run ? builtRunPane(run.get()) : nullptr;
         return pane ? pane->widget() : nullptr;
     }
     case 4:
@@ -321,12 +329,45 @@ QWidget* wTonvale2::paneWidget(int n) const
     }
 }
 
-std::shared_ptr<RunPaneView> wTonvale2::runPane(const cSessionDocCurve* run) const
+wTonvale2::RunEntry* wTonvale2::entryOf(const cSessionDocCurve* run)
+{
+    for (RunEntry& e : m_runPanes)
+        if (e.run.lock().get() == run)
+            return &e;
+    return nullptr;
+}
+
+std::shared_ptr<RunPaneView> wTonvale2::builtRunPane(const cSessionDocCurve* run) const
 {
     for (const RunEntry& e : m_runPanes)
         if (e.run.lock().get() == run)
             return e.pane;
     return nullptr;
+}
+
+std::shared_ptr<RunPaneView> wTonvale2::runPane(const cSessionDocCurve* run)
+{
+    RunEntry* entry = entryOf(run);
+    if (!entry)
+        return nullptr;
+    if (entry->pane)
+        return entry->pane;
+    const std::shared_ptr<cSessionDocCurve> shared = entry->run.lock();
+    std::shared_ptr<RunPaneView> pane;
+    if (runPaneMaker())
+        pane = runPaneMaker()(shared, m_content);
+    if (!pane)
+        pane = std::make_shared<RunPanePlaceholder>(shared, m_content);
+    ++m_runPanesMade;
+    // The widget belongs to the pane's shared holder, not to the content.
+    QWidget* w = pane->widget();
+    w->hide();
+    placePane(w);
+    pane->centerSeparators();
+    // Making the pane ran its controls' handlers: look the run up again.
+    if ((entry = entryOf(run)))
+        entry->pane = pane;
+    return pane;
 }
 
 void wTonvale2::placePane(QWidget* pane)
@@ -343,7 +384,8 @@ void wTonvale2::selectPane(int n)
     m_buttons[1]->setChecked(n == 2);
     m_buttons[2]->setChecked(n == 3);
     if (const auto run = currentSessDoc()) {
-        if (const auto pane = runPane(run.get())) {
+        // The run's pane is made when it is first shown.
+        if (const auto pane = n == 3 ? runPane(run.get()) : builtRunPane(run.get())) {
             pane->widget()->setVisible(n == 3);
             auto* previous = dynamic_cast<RunPaneView*>(m_currentPane);
             if (m_paneSync && previous && previous != pane.get())
@@ -408,20 +450,27 @@ int wTonvale2::runCount() const
 
 std::shared_ptr<iRunPane> wTonvale2::displayRun(const std::shared_ptr<cSessionDocCurve>& run)
 {
-    std::shared_ptr<RunPaneView> pane;
-    if (runPaneMaker())
-        pane = runPaneMaker()(run, m_content);
-    if (!pane)
-        pane = std::make_shared<RunPanePlaceholder>(run, m_content);
-    // The widget belongs to the pane's shared holder, not to the content.
-    QWidget* w = pane->widget();
-    w->hide();
-    placePane(w);
-    pane->centerSeparators();
-    m_runPanes.push_back({run, pane});
+    if (RunEntry* known = entryOf(run.get()))
+        return known->handle;
+    m_runPanes.push_back({run, std::make_shared<RunPaneSlot>(), nullptr});
+    // The list indents runs by source and shows their names.
+    connect(run.get(), &cSessionDocRoot::sourceChanged, this, &wTonvale2::updateStageList);
+    connect(run.get(), &cSessionDocRoot::nameChanged, this, &wTonvale2::updateStageList);
+    // While the session file is read, runs are only listed here: the list
+    // is filled, and the last run selected and its pane made, once all are in.
+    if (const auto s = session(); s && s->isLoading()) {
+        m_selectLastAfterLoad = true;
+        return m_runPanes.back().handle;
+    }
     updateStageList();
     selectStageItem(run);
-    return pane;
+    RunEntry* entry = entryOf(run.get());
+    if (!entry)
+        return nullptr;
+    // A run shown at once holds its pane itself.
+    if (entry->pane)
+        entry->handle = entry->pane;
+    return entry->handle;
 }
 
 void wTonvale2::newRun()
@@ -447,7 +496,7 @@ void wTonvale2::removeRun()
         if (UserMessages::current().ask(q) != UserMessages::Answer::Yes)
             return;
         // The run's pane goes first: nothing may draw or take keys from it.
-        if (const auto pane = runPane(run.get())) {
+        if (const auto pane = builtRunPane(run.get())) {
             pane->widget()->hide();
             if (m_currentPane == pane.get())
                 m_currentPane = nullptr;
@@ -492,56 +541,77 @@ QString wTonvale2::indentSpaces(int n)
     return n > 0 ? QString(2 * n, u' ') : QString();
 }
 
+QStringList wTonvale2::stageListTexts(const cSuperSessionDoc& session)
+{
+    QStringList texts;
+    std::vector<const cSessionDocCurve*> stack;
+    int n = 0;
+    for (const auto& run : session.mySessRunDocs) {
+        while (!stack.empty()) {
+            if (stack.back() == run->mySourceCurveDoc.get()) {
+                ++n;
+                break;
+            }
+            stack.pop_back();
+            --n;
+        }
+        n = std::max(n, 0);
+        texts.append(indentSpaces(n) + run->name);
+        stack.push_back(run.get());
+    }
+    return texts;
+}
+
 void wTonvale2::updateStageList()
 {
     const auto s = session();
-    const int selected = m_list->selectionModel()->hasSelection() ? m_list->currentRow() : -1;
+    // A session being read lists its runs once they are all in.
+    if (s && s->isLoading())
+        return;
+    int selected = m_list->selectionModel()->hasSelection() ? m_list->currentRow() : -1;
     {
         const QSignalBlocker block(m_list);
         m_list->setRowCount(0);
         if (s) {
-            std::vector<const cSessionDocCurve*> stack;
-            int n = 0;
-            for (const auto& run : s->mySessRunDocs) {
-                while (!stack.empty()) {
-                    if (stack.back() == run->mySourceCurveDoc.get()) {
-                        ++n;
-                        break;
-                    }
-                    stack.pop_back();
-                    --n;
-                }
-                n = std::max(n, 0);
-                const int row = m_list->addRow(indentSpaces(n) + run->name);
-                m_list->item(row, 0)->setData(Qt::UserRole, QVariant::fromValue(quintptr(run.get())));
-                stack.push_back(run.get());
+            const QStringList texts = stageListTexts(*s);
+            for (std::size_t i = 0; i < s->mySessRunDocs.size(); ++i) {
+                const int row = m_list->addRow(texts.value(qsizetype(i)));
+                m_list->item(row, 0)->setData(Qt::UserRole,
+                                              QVariant::fromValue(quintptr(s->mySessRunDocs[i].get())));
             }
         }
+    }
+    bool chosen = false;
+    if (m_selectLastAfterLoad) {
+        // As when the runs are shown one by one: the last one is chosen.
+        m_selectLastAfterLoad = false;
+        selected = m_list->rowCount() - 1;
+        chosen = true;
     }
     if (selected >= 0 && selected < m_list->rowCount()) {
         const QSignalBlocker block(m_list);
         m_list->selectRow(selected);
     }
+    // Redrawing the list keeps the pane the user is on.
     if (selected >= 0)
-        runSelectionChanged();
+        runSelectionChanged(chosen);
 }
 
-void wTonvale2::runSelectionChanged()
+void wTonvale2::runSelectionChanged(bool chosen)
 {
     if (const auto run = currentSessDoc())
-        if (const auto pane = runPane(run.get()))
+        if (const auto pane = builtRunPane(run.get()))
             pane->widget()->hide();
     const bool hasRow = m_list->selectionModel()->hasSelection();
     m_minus->setEnabled(hasRow && !m_busy);
     const auto s = session();
     const int row = hasRow ? m_list->currentRow() : -1;
-    if (s && row >= 0 && static_cast<std::size_t>(row) < s->mySessRunDocs.size()) {
-        const auto run = s->mySessRunDocs[static_cast<std::size_t>(row)];
-        m_currentRun = run;
-        if (const auto pane = runPane(run.get()))
-            pane->widget()->show();
-    }
-    selectPane(3);
+    if (s && row >= 0 && static_cast<std::size_t>(row) < s->mySessRunDocs.size())
+        m_currentRun = s->mySessRunDocs[static_cast<std::size_t>(row)];
+    // Choosing a run shows its pane; a redraw of the list shows it only when
+    // the runs' pane is the one shown.
+    if (chosen || m_currentPaneID == 3)
+        selectPane(3);
 }
 
 void wTonvale2::beginRename()
@@ -557,8 +627,17 @@ void wTonvale2::beginRename()
     }
     m_editingRow = row;
     m_list->editItem(item);
-    if (auto* editor = m_list->findChild<QLineEdit*>())
+    if (auto* editor = m_list->findChild<QLineEdit*>()) {
+        // No longer than the session file keeps; text typed or pasted past
+        // the limit is refused where it is entered, with a word on why.
+        editor->setMaxLength(int(cSessionDocRoot::maxNameLength));
+        connect(editor, &QLineEdit::inputRejected, editor, [editor] {
+            if (editor->text().size() >= editor->maxLength())
+                QToolTip::showText(editor->mapToGlobal(QPoint(0, editor->height())),
+                                   cSessionDocRoot::nameTooLongMessage(), editor);
+        });
         editor->selectAll();
+    }
 }
 
 void wTonvale2::finishRename(int row)
@@ -568,11 +647,14 @@ void wTonvale2::finishRename(int row)
     if (!s || !item || static_cast<std::size_t>(row) >= s->mySessRunDocs.size())
         return;
     const auto run = s->mySessRunDocs[static_cast<std::size_t>(row)];
-    // A name made of blanks alone keeps the old name.
+    // A name made of blanks alone keeps the old name, and so does one longer
+    // than the session file keeps.
     const QString name = item->text().trimmed();
-    if (!name.isEmpty())
+    if (name.size() > cSessionDocRoot::maxNameLength)
+        UserMessages::show(cSessionDocRoot::nameTooLongMessage(), UserMessages::Kind::Stop);
+    else if (!name.isEmpty())
         run->name = name;
-    if (const auto pane = runPane(run.get()))
+    if (const auto pane = builtRunPane(run.get()))
         pane->setName(run->name);
     s->setDirty(true);
     {
@@ -585,6 +667,11 @@ void wTonvale2::finishRename(int row)
 void wTonvale2::updateDEprefs()
 {
     ++m_deltaEUpdates;
+    // The sample panes' a*b* graphs size their aims' circles by them too.
+    if (m_preQual)
+        m_preQual->refreshDEprefs();
+    if (m_postQual)
+        m_postQual->ccCurveCompTool1()->refreshCurves();
     const auto s = session();
     if (!s)
         return;
@@ -739,8 +826,17 @@ void wTonvale2::dropFiles(const QStringList& paths)
         return;
     if (m_currentPaneID != 3)
         selectPane(3);
-    for (const QString& file : SessionDrops::measurementFiles(paths))
-        run->addMeasurementFile(file);
+    // A full run takes no more sets: said once for all the files left.
+    const QStringList files = SessionDrops::measurementFiles(paths);
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (!run->setsFit()) {
+            UserMessages::show(QStringLiteral("%1 files were not added. ").arg(files.size() - i) +
+                                   cSessionDocRoot::tooManySetsMessage(),
+                               UserMessages::Kind::Stop);
+            break;
+        }
+        run->addMeasurementFile(files[i]);
+    }
 }
 
 // --- window --------------------------------------------------------------------------------
@@ -790,6 +886,7 @@ void wTonvale2::ensureOnscreen()
 
 bool wTonvale2::menuAction(const QString& item, QAction* action)
 {
+    Q_UNUSED(action);
     if (item == u"FileClose") {
         close();
         return true;
@@ -797,15 +894,6 @@ bool wTonvale2::menuAction(const QString& item, QAction* action)
     const auto s = session();
     if (!s || m_busy)
         return false;
-    // The run pane shown takes part in its commands also while the focus is
-    // elsewhere in the window (the run list); with the focus inside it the
-    // menu bar has asked it already.
-    if (auto* pane = dynamic_cast<iMenuHandler*>(m_currentPane)) {
-        const auto* paneWidget = dynamic_cast<QWidget*>(m_currentPane);
-        const QWidget* focus = QApplication::focusWidget();
-        if (!(paneWidget && focus && paneWidget->isAncestorOf(focus)) && pane->menuAction(item, action))
-            return true;
-    }
     if (item == u"FileSave" || item == u"FileSaveAs") {
         if (item == u"FileSave")
             s->saveDocument();
@@ -826,6 +914,13 @@ bool wTonvale2::menuAction(const QString& item, QAction* action)
     return false;
 }
 
+iMenuHandler* wTonvale2::menuDelegate() const
+{
+    // The pane shown takes its commands also while the focus is elsewhere in
+    // the window (the run list); the menu bar asks it before the window.
+    return m_busy ? nullptr : dynamic_cast<iMenuHandler*>(m_currentPane);
+}
+
 void wTonvale2::enableMenuItems(MenuBarCurve& bar)
 {
     const auto s = session();
@@ -837,7 +932,7 @@ void wTonvale2::enableMenuItems(MenuBarCurve& bar)
     const bool print = run && m_currentPaneID == 3 && run->agListAvailable;
     bar.enable(QStringLiteral("FilePrint"), print);
     bar.enable(QStringLiteral("FilePrintPress"), print);
-    bar.enable(QStringLiteral("FileExportMeasurementFile"), run && run->selectedMeas != nullptr);
+    bar.enable(QStringLiteral("FileExportMeasurementFile"), run && m_currentPaneID == 3 && run->selectedMeas != nullptr);
 }
 
 void wTonvale2::closeEvent(QCloseEvent* event)

@@ -65,6 +65,9 @@ public:
     void removeRun();
     void selectStageItem(const std::shared_ptr<cSessionDocCurve>& run);
     static QString indentSpaces(int n);
+    // The run list's rows for a session: each run's name, indented under its
+    // source.
+    static QStringList stageListTexts(const cSuperSessionDoc& session);
     void updateDEprefs();
     void updatePostQualButton(int method);
     void handlePanelChange(int code);
@@ -90,7 +93,13 @@ public:
     QLabel* textCompany() const { return m_company; }
     QLabel* textPress() const { return m_press; }
     QWidget* paneWidget(int n) const;
-    std::shared_ptr<RunPaneView> runPane(const cSessionDocCurve* run) const;
+    // A run's pane, made now when the run was never shown; nullptr for a run
+    // the window does not list.
+    std::shared_ptr<RunPaneView> runPane(const cSessionDocCurve* run);
+    // A run's pane when it was made (the run was shown), else nullptr.
+    std::shared_ptr<RunPaneView> builtRunPane(const cSessionDocCurve* run) const;
+    // How many run panes the window has made.
+    int runPanesMade() const { return m_runPanesMade; }
 
     // iSessionWindow
     QObject* windowObject() override { return this; }
@@ -107,6 +116,7 @@ public:
     // iMenuHandler
     bool menuAction(const QString& item, QAction* action) override;
     void enableMenuItems(MenuBarCurve& bar) override;
+    iMenuHandler* menuDelegate() const override;
 
 signals:
     void sessionClosed(cSuperSessionDoc* session);
@@ -125,7 +135,7 @@ protected:
 private:
     void buildControls();
     void buildVerifyPanes();
-    void runSelectionChanged();
+    void runSelectionChanged(bool chosen = true);
     void finishRename(int row);
     void setBusy(bool busy);
     void showTitle();
@@ -142,12 +152,21 @@ private:
     int m_editingRow = -1;
     QString m_baseTitle;
 
+    // A run the window lists: what the run holds as its pane (the pane once
+    // made, else a stand-in) and the pane, made the first time the run is
+    // shown.
     struct RunEntry
     {
         std::weak_ptr<cSessionDocCurve> run;
+        std::shared_ptr<iRunPane> handle;
         std::shared_ptr<RunPaneView> pane;
     };
+    RunEntry* entryOf(const cSessionDocCurve* run);
     std::vector<RunEntry> m_runPanes;
+    int m_runPanesMade = 0;
+    // Runs shown while the session file is read: the last one is selected
+    // once the list is complete.
+    bool m_selectLastAfterLoad = false;
 
     QWidget* m_content = nullptr;
     QWidget* m_header = nullptr;

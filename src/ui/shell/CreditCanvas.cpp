@@ -9,13 +9,6 @@
 
 namespace {
 
-QFont creditsFont()
-{
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(10);
-    return f;
-}
-
 // The last two digits of the year the program was built ("Dec 13 2026").
 QString buildYear()
 {
@@ -24,6 +17,13 @@ QString buildYear()
 }
 
 } // namespace
+
+QFont CreditCanvas::creditsFont()
+{
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(10);
+    return f;
+}
 
 CreditCanvas::CreditCanvas(QWidget* parent) : QWidget(parent)
 {

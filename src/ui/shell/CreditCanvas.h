@@ -28,6 +28,8 @@ public:
     static const QString& theCredits();
     // The four static lines.
     static QStringList staticLines();
+    // The font of the credits and of the static lines.
+    static QFont creditsFont();
 
     // Renders the credits and starts the pause, then the scroll.
     void StartScroll();

@@ -3,7 +3,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -137,6 +143,57 @@ MenuBarCurve* MenuBarCurve::install(QWidget* window)
     return bar;
 }
 
+namespace {
+// Keeps a bar as wide as its window.
+class BarWidthKeeper final : public QObject
+{
+public:
+    BarWidthKeeper(QWidget* window, QMenuBar* bar) : QObject(bar), m_bar(bar) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            m_bar->setGeometry(0, 0, static_cast<QWidget*>(watched)->width(), m_bar->height());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QMenuBar* m_bar;
+};
+} // namespace
+
+MenuBarCurve* MenuBarCurve::installAbove(QWidget* window)
+{
+    if (qobject_cast<QMainWindow*>(window))
+        return install(window);
+    const QList<QWidget*> controls = window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    MenuBarCurve* bar = install(window);
+    QMenuBar* qbar = bar->menuBar();
+    const int h = qbar->sizeHint().height();
+    qbar->setGeometry(0, 0, window->width(), h);
+    new BarWidthKeeper(window, qbar);
+    for (QWidget* control : controls)
+        if (!control->isWindow())
+            control->move(control->x(), control->y() + h);
+    const QSize minimum = window->minimumSize();
+    const QSize maximum = window->maximumSize();
+    window->setMinimumSize(minimum.width(), minimum.height() > 0 ? minimum.height() + h : 0);
+    if (maximum.height() < QWIDGETSIZE_MAX)
+        window->setMaximumSize(maximum.width(), std::min(QWIDGETSIZE_MAX, maximum.height() + h));
+    window->resize(window->width(), window->height() + h);
+    qbar->raise();
+    return bar;
+}
+
+int MenuBarCurve::contentTop(const QWidget* window)
+{
+    if (qobject_cast<const QMainWindow*>(window))
+        return 0;
+    const MenuBarCurve* bar = of(window);
+    return bar ? bar->menuBar()->height() : 0;
+}
+
 MenuBarCurve* MenuBarCurve::of(const QWidget* window)
 {
     for (const auto& bar : allBars())
@@ -181,16 +238,20 @@ QList<QAction*> MenuBarCurve::windowEntries() const
 QList<iMenuHandler*> MenuBarCurve::handlerChain() const
 {
     QList<iMenuHandler*> chain;
+    const auto add = [&chain](iMenuHandler* h) {
+        if (h && !chain.contains(h))
+            chain.append(h);
+    };
     QWidget* focus = QApplication::focusWidget();
     if (focus && m_window && focus->window() == m_window) {
         for (QWidget* w = focus; w && w != m_window; w = w->parentWidget())
-            if (auto* h = dynamic_cast<iMenuHandler*>(w))
-                chain.append(h);
+            add(dynamic_cast<iMenuHandler*>(w));
     }
-    if (auto* h = dynamic_cast<iMenuHandler*>(m_window.data()))
-        chain.append(h);
-    if (g_applicationHandler)
-        chain.append(g_applicationHandler);
+    if (auto* h = dynamic_cast<iMenuHandler*>(m_window.data())) {
+        add(h->menuDelegate());
+        add(h);
+    }
+    add(g_applicationHandler);
     return chain;
 }
 
@@ -198,26 +259,100 @@ void MenuBarCurve::refresh()
 {
     for (QAction* a : std::as_const(m_actions))
         a->setEnabled(a->property("autoEnable").toBool());
+    enableStandardItems();
     for (iMenuHandler* h : handlerChain())
         h->enableMenuItems(*this);
 }
 
+// The text commands act on the focused text field; with none, or with
+// nothing to undo, cut or copy, they cannot act and are disabled.
+void MenuBarCurve::enableStandardItems()
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && m_window && focus->window() != m_window)
+        focus = nullptr;
+    bool undo = false, selection = false, editable = false, text = false;
+    if (auto* line = qobject_cast<QLineEdit*>(focus)) {
+        text = true;
+        editable = !line->isReadOnly();
+        undo = editable && line->isUndoAvailable();
+        selection = line->hasSelectedText();
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) {
+        text = true;
+        editable = !plain->isReadOnly();
+        undo = editable && plain->document()->isUndoAvailable();
+        selection = plain->textCursor().hasSelection();
+    } else if (auto* rich = qobject_cast<QTextEdit*>(focus)) {
+        text = true;
+        editable = !rich->isReadOnly();
+        undo = editable && rich->document()->isUndoAvailable();
+        selection = rich->textCursor().hasSelection();
+    }
+    enable(QStringLiteral("EditUndo"), undo);
+    enable(QStringLiteral("EditCut"), editable && selection);
+    enable(QStringLiteral("EditCopy"), selection);
+    enable(QStringLiteral("EditPaste"), editable);
+    enable(QStringLiteral("EditSelectAll"), text);
+    // Delete is the selected text's here; a pane or window that deletes
+    // something of its own enables it in its enabling step.
+    enable(QStringLiteral("EditClear"), editable && selection);
+}
+
+namespace {
+
+// Delete with the focus in a text field removes the selected text.
+bool deleteSelectedText(QWidget* focus)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(focus)) {
+        if (line->isReadOnly() || !line->hasSelectedText())
+            return false;
+        line->del();
+        return true;
+    }
+    QTextCursor cursor;
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(focus); plain && !plain->isReadOnly())
+        cursor = plain->textCursor();
+    else if (auto* rich = qobject_cast<QTextEdit*>(focus); rich && !rich->isReadOnly())
+        cursor = rich->textCursor();
+    if (!cursor.hasSelection())
+        return false;
+    cursor.removeSelectedText();
+    return true;
+}
+
+} // namespace
+
 bool MenuBarCurve::dispatch(const QString& name, QAction* action)
 {
-    // Handlers may close this window; the bar goes with it.
-    const QPointer<MenuBarCurve> self(this);
+    // Everything that decides where the command goes is read before the
+    // first handler runs. Handlers that are widgets may go while others run
+    // (a window closing takes its panes and this bar with it).
+    struct Target
+    {
+        iMenuHandler* handler;
+        QPointer<QObject> object;
+        bool isObject;
+    };
+    QList<Target> targets;
     for (iMenuHandler* h : handlerChain()) {
-        if (h->menuAction(name, action)) {
+        auto* object = dynamic_cast<QObject*>(h);
+        targets.append({h, object, object != nullptr});
+    }
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    for (const Target& t : std::as_const(targets)) {
+        if (t.isObject && !t.object)
+            continue;
+        if (t.handler->menuAction(name, action)) {
             QTimer::singleShot(0, qApp, [] { refreshAll(); });
             return true;
         }
-        if (!self)
-            return true;
     }
     if (const char* slot = standardSlot(name)) {
-        if (QWidget* focus = QApplication::focusWidget())
+        if (focus)
             return QMetaObject::invokeMethod(focus, slot);
     }
+    if (name == u"EditClear" && focus)
+        return deleteSelectedText(focus);
     return false;
 }
 

@@ -27,6 +27,10 @@ public:
     virtual bool menuAction(const QString& item, QAction* action) = 0;
     // The handler's enabling step, run at every menu refresh.
     virtual void enableMenuItems(MenuBarCurve& bar) { Q_UNUSED(bar); }
+    // A handler that stands in the chain just before this one while the
+    // focus is elsewhere: a window names the pane it shows, so the pane
+    // takes its commands also while the focus is in the window's own lists.
+    virtual iMenuHandler* menuDelegate() const { return nullptr; }
 };
 
 // The menu bar every window of the program carries: File, Edit, Web and
@@ -51,6 +55,14 @@ public:
     // Makes the bar of `window` (a QMainWindow gets it as its menu bar, any
     // other widget as a child) and keeps it in step with the program.
     static MenuBarCurve* install(QWidget* window);
+    // The bar of a window that is not a main window, laid out as a main
+    // window's: the bar across the top, the window's controls moved down by
+    // its height and the window (and its size limits) that much taller.
+    // Call it once the controls exist; what the window places later goes
+    // below contentTop().
+    static MenuBarCurve* installAbove(QWidget* window);
+    // Where a window's content begins: below its bar (0 without one).
+    static int contentTop(const QWidget* window);
     // The bar of a window, or nullptr.
     static MenuBarCurve* of(const QWidget* window);
     // The handler that comes after every window: the application.
@@ -73,8 +85,15 @@ public:
     // of the focused widgets, the window and the application.
     void refresh();
     // Runs the command `name` as if the user had chosen it. True when a
-    // handler took it.
+    // handler took it. The chain (focused widgets, the window's delegate,
+    // the window, the application) is decided before the first handler runs
+    // and walked once: each handler is asked at most once, the first that
+    // answers true ends the walk, and what a handler does to the focus (a
+    // modal dialog, a window closing) does not send the command anywhere
+    // else.
     bool dispatch(const QString& name, QAction* action);
+    // The handlers a command would reach now, first to last.
+    QList<iMenuHandler*> handlerChain() const;
 
     // Removes the Window menu's window entries and adds one per window given,
     // with its title, in that order.
@@ -87,7 +106,7 @@ public:
 
 private:
     MenuBarCurve(QWidget* window, QMenuBar* bar);
-    QList<iMenuHandler*> handlerChain() const;
+    void enableStandardItems();
 
     QPointer<QWidget> m_window;
     QMenuBar* m_bar;

@@ -325,35 +325,8 @@ bool ccPostQual::handlePaneChange(int key)
 
 void ccPostQual::isoGraphRefreshCurves()
 {
-    const std::shared_ptr<QVcolorList> list = m_samples.selectedList;
-    if (!list)
-        return;
-    struct Ramp
-    {
-        int index;
-        RGBColor colour;
-    };
-    static constexpr Ramp kRamps[] = {{0, {0, 225, 225}}, {1, {255, 0, 255}}, {2, {255, 255, 0}},
-                                      {3, {255, 0, 0}},   {4, {0, 255, 0}},   {5, {0, 0, 255}}};
-    for (const Ramp& ramp : kRamps) {
-        const std::shared_ptr<cCurve> curve = list->grayBalcurves(ramp.index);
-        if (!curve)
-            continue;
-        curve->curvePlotColor = ramp.colour;
-        m_tool->addPlotItem(QStringLiteral("CanvasISO"), std::make_shared<cPlotItem_colorRampAB>(curve));
-    }
-    if (const auto solids = list->primariesSecondaries())
-        m_tool->addPlotItem(QStringLiteral("CanvasISO"), std::make_shared<cPlotItem_points>(solids));
-    // The aims are the reference's solids; a test without a reference, or
-    // one whose reference gives no colours, has no aims to draw.
-    const std::shared_ptr<cComparisonTest> test = m_tool->curTest();
-    if (!test || !test->myRef)
-        return;
-    const std::shared_ptr<QVcolorList> reference = test->myRef->asColorList();
-    if (!reference)
-        return;
-    if (const auto aims = reference->primariesSecondaries())
-        m_tool->addPlotItem(QStringLiteral("CanvasISO"), std::make_shared<cPlotItem_pointAims>(aims));
+    if (const std::shared_ptr<QVcolorList> list = m_samples.selectedList)
+        m_tool->addInkSeries(*list);
 }
 
 void ccPostQual::abGraphRefreshCurves()
@@ -386,10 +359,18 @@ bool ccPostQual::eventFilter(QObject* watched, QEvent* event)
     } else if (watched == m_list->viewport()) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: {
+            auto* press = static_cast<QMouseEvent*>(event);
             // The prompt says so: a press on the empty list asks for files.
-            if (m_list->rowCount() == 0 && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            if (m_list->rowCount() == 0 && press->button() == Qt::LeftButton &&
+                event->type() == QEvent::MouseButtonPress)
                 QMetaObject::invokeMethod(this, &ccPostQual::openSampleFile, Qt::QueuedConnection);
+            // A sample stays selected: a press below the rows is not a choice.
+            if (!m_list->indexAt(press->position().toPoint()).isValid())
+                return true;
             break;
+        }
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* drag = static_cast<QDragMoveEvent*>(event);

@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -79,6 +81,60 @@ const QString kHelp = QStringLiteral(
     "Target).  To apply VPR to any other target, select the Run, the Target data to be curved and a separate "
     "Training Target (e.g. an IT8.7/4) from the same Run.");
 
+// The picture of a virtual press run, drawn for this program: a sheet passing
+// under four ink units, cyan to black, and leaving as a curved data sheet.
+class VprPicture final : public QWidget
+{
+public:
+    static constexpr QSize kSize{386, 272};
+
+    explicit VprPicture(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("Canvas1"));
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter g(this);
+        g.setRenderHint(QPainter::Antialiasing);
+        // Drawn at its own size, scaled down whole into what the pane leaves.
+        const double scale = std::min(double(width()) / kSize.width(), double(height()) / kSize.height());
+        g.translate((width() - kSize.width() * scale) / 2, height() - kSize.height() * scale);
+        g.scale(scale, scale);
+        const QColor frame(0x5a, 0x62, 0x6b);
+        g.setPen(QPen(frame, 2));
+        g.setBrush(QColor(0xee, 0xf0, 0xf2));
+        g.drawRoundedRect(QRectF(20, 110, 346, 110), 10, 10);
+        const QColor inks[] = {QColor(0, 160, 220), QColor(220, 0, 130), QColor(245, 210, 0), QColor(40, 40, 40)};
+        for (int i = 0; i < 4; ++i) {
+            const QRectF unit(40 + i * 80, 70, 66, 70);
+            g.setPen(QPen(frame, 2));
+            g.setBrush(QColor(0xfa, 0xfb, 0xfc));
+            g.drawRoundedRect(unit, 6, 6);
+            g.setBrush(inks[i]);
+            g.drawEllipse(unit.center() + QPointF(0, 14), 20, 20);
+            g.setBrush(inks[i].lighter(150));
+            g.drawEllipse(unit.center() + QPointF(0, -20), 9, 9);
+        }
+        // The sheet on its way through, and the curved data leaving.
+        g.setPen(QPen(frame, 1.5));
+        g.setBrush(Qt::white);
+        g.drawRect(QRectF(30, 176, 320, 8));
+        QPainterPath curve;
+        curve.moveTo(290, 250);
+        curve.cubicTo(310, 230, 330, 215, 360, 205);
+        g.setPen(QPen(QColor(0x2e, 0x7d, 0x32), 3, Qt::SolidLine, Qt::RoundCap));
+        g.setBrush(Qt::NoBrush);
+        g.drawPath(curve);
+        g.setPen(QPen(frame, 1));
+        g.drawLine(QPointF(290, 250), QPointF(360, 250));
+        g.drawLine(QPointF(290, 250), QPointF(290, 200));
+    }
+};
+
 } // namespace
 
 ccVPRmodule::ccVPRmodule(QWidget* parent) : QWidget(parent), m_job(std::make_unique<cVirtualPressRun>())
@@ -138,6 +194,10 @@ ccVPRmodule::ccVPRmodule(QWidget* parent) : QWidget(parent), m_job(std::make_uni
     auto* mark = label(this, QStringLiteral("|"));
     mark->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_layout->add(mark, {402, 456, 20, 12}, L::LockNone);
+    // Below every control: the picture goes where they leave room.
+    m_picture = new VprPicture(this);
+    m_picture->lower();
+    placePicture();
     // Measurement files may be dropped on either Open... button.
     for (QPushButton* b : {m_open1, m_open2}) {
         b->setAcceptDrops(true);
@@ -160,6 +220,43 @@ ccVPRmodule::ccVPRmodule(QWidget* parent) : QWidget(parent), m_job(std::make_uni
 
 ccVPRmodule::~ccVPRmodule() = default;
 
+QRect ccVPRmodule::pictureRect() const
+{
+    // The corner the picture is locked to: its right and bottom edges keep
+    // their distances (0 and 2) to the pane's.
+    constexpr QRect kDesign(574, 273, VprPicture::kSize.width(), VprPicture::kSize.height());
+    QRect r(width() - (960 - kDesign.left()), height() - (547 - kDesign.top()), kDesign.width(), kDesign.height());
+    // Narrowed from the left past every visible control beside it, from the
+    // top past every one above it in its columns.
+    for (const QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w == m_picture || !w->isVisibleTo(this) || !w->geometry().intersects(r))
+            continue;
+        const QRect c = w->geometry().adjusted(-6, -6, 6, 6);
+        if (c.bottom() < r.top() + r.height() / 3)
+            r.setTop(c.bottom() + 1);
+        else
+            r.setLeft(c.right() + 1);
+    }
+    return r;
+}
+
+void ccVPRmodule::placePicture()
+{
+    if (!m_picture)
+        return;
+    const QRect r = pictureRect();
+    const bool room = r.width() >= 120 && r.height() >= 90;
+    m_picture->setVisible(room);
+    if (room)
+        m_picture->setGeometry(r);
+}
+
+void ccVPRmodule::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placePicture();
+}
+
 iVprChoices& ccVPRmodule::choices()
 {
     static iVprChoices qtChoices;
@@ -177,6 +274,7 @@ void ccVPRmodule::showExpertTools()
     const bool expert = choices().expertTools();
     m_null->setVisible(expert);
     m_invert->setVisible(expert);
+    placePicture();
     if (!expert) {
         // Hidden boxes must not change a run.
         m_null->setChecked(false);

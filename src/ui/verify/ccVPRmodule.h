@@ -69,6 +69,12 @@ public:
     QCheckBox* CheckBoxInvertG7Curves() const { return m_invert; }
     QCheckBox* CheckBoxNullCurves() const { return m_null; }
     QSlider* sliderSmoothness() const { return m_slider; }
+    // The pane's picture, in the corner its locks give it, narrowed so that
+    // it never covers a control; hidden where too little room is left.
+    QWidget* Canvas1() const { return m_picture; }
+    // Where the picture may go in a pane of this size: its locked corner
+    // rectangle less the columns that visible controls take.
+    QRect pictureRect() const;
     wVPRprogress* progressWindow() const { return m_progress; }
     cVirtualPressRun& job() { return *m_job; }
 
@@ -86,11 +92,13 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void choose(bool training);
     void showExpertTools();
     void updateState();
+    void placePicture();
     iVprChoices& choices();
 
     std::weak_ptr<cSuperSessionDoc> mySuperDoc;
@@ -107,6 +115,7 @@ private:
     QCheckBox* m_null;
     QCheckBox* m_invert;
     QSlider* m_slider;
+    QWidget* m_picture = nullptr;
     QPointer<wVPRprogress> m_progress;
     std::unique_ptr<cVirtualPressRun> m_job;
 };

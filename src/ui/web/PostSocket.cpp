@@ -2,6 +2,7 @@
 #include "ui/web/PostSocket.h"
 
 #include "foundation/LongTask.h"
+#include "ui/web/ServiceRequest.h"
 #include "web/FeedbackProtocol.h"
 
 #include <QNetworkAccessManager>
@@ -23,14 +24,39 @@ void PostSocket::post(const QUrl& url, const QByteArray& body, const QByteArray&
     m_failure.clear();
     failed = false;
     allFinished = false;
-    QNetworkRequest r(url);
-    r.setSslConfiguration(m_ssl);
-    r.setTransferTimeout(m_timeoutMs);
+    if (url.scheme() != u"https"_qs) {
+        // Files never travel unencrypted, whatever address reached us.
+        m_failure = ServiceReply::describe(url.scheme() == u"http"_qs ? ServiceReply::Failure::PlainHttp
+                                                                       : ServiceReply::Failure::BadAddress,
+                                           ServiceReply::Service::UploadService);
+        failed = true;
+        if (myWindow)
+            myWindow->updateStatus(m_failure);
+        allFinished = true;
+        return;
+    }
+    QNetworkRequest r = serviceNetworkRequest(url, m_ssl);
     r.setHeader(QNetworkRequest::ContentTypeHeader, QString::fromLatin1(contentType));
-    r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = m_network->post(r, body);
-    m_reply = reply;
-    connect(reply, &QNetworkReply::uploadProgress, this, [this, reply, fileLength](qint64 sent, qint64 total) {
+    const ServiceReply::Limits limits = m_limits ? *m_limits : ServiceReply::uploadLimits(body.size());
+    auto* request = new ServiceRequest(reply, limits, this, [this](const ServiceReply::Result& result) {
+        m_request = nullptr;
+        if (result.ok()) {
+            if (myWindow)
+                myWindow->updateStatus(QString::fromUtf8(result.body));
+        } else {
+            const bool cancelled = result.failure == ServiceReply::Failure::Cancelled
+                || (myTask && myTask->UserCancelled());
+            m_failure = cancelled ? QStringLiteral("The upload was stopped.")
+                                  : ServiceReply::describe(result, ServiceReply::Service::UploadService);
+            failed = true;
+            if (myWindow)
+                myWindow->updateStatus(m_failure);
+        }
+        allFinished = true;
+    });
+    m_request = request;
+    connect(reply, &QNetworkReply::uploadProgress, request, [this, request, fileLength](qint64 sent, qint64 total) {
         if (!myTask)
             return;
         const qint64 left = (total > 0 ? total : 0) - sent;
@@ -38,40 +64,15 @@ void PostSocket::post(const QUrl& url, const QByteArray& body, const QByteArray&
         const qint64 value = fileLength - left;
         myTask->setTaskProgress(int(std::clamp<qint64>(value, 0, fileLength)));
         if (myTask->UserCancelled())
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
-        if (m_reply == reply)
-            m_reply = nullptr;
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QString body = QString::fromUtf8(reply->read(64 * 1024));
-        if (reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299) {
-            if (myWindow)
-                myWindow->updateStatus(body);
-        } else {
-            const bool cancelled = myTask && myTask->UserCancelled();
-            const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError
-                || reply->error() == QNetworkReply::TimeoutError;
-            m_failure = cancelled ? QStringLiteral("The upload was stopped.")
-                : timedOut        ? QStringLiteral("The upload timed out: the service stopped answering.")
-                : status != 0 ? QStringLiteral("The upload service answered with the status %1.").arg(status)
-                              : QStringLiteral("The upload failed: ") + reply->errorString();
-            failed = true;
-            if (myWindow)
-                myWindow->updateStatus(m_failure);
-        }
-        allFinished = true;
+            request->cancel();
     });
 }
 
 void PostSocket::disconnectSocket()
 {
-    if (QNetworkReply* r = m_reply) {
-        m_reply = nullptr;
-        r->disconnect(this);
-        r->abort();
-        r->deleteLater();
+    if (ServiceRequest* r = m_request) {
+        m_request = nullptr;
+        delete r; // stops the transfer without a report
         failed = true;
         allFinished = true;
     }

@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ui/web/ServiceRequest.h"
+#include "web/ServiceReply.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QSslConfiguration>
 #include <QUrl>
 
 #include <atomic>
+#include <optional>
 
 class LongTask;
 class QNetworkAccessManager;
-class QNetworkReply;
 
 // Receives the service's answer to each uploaded file.
 class iFeedbackWindow
@@ -21,11 +24,13 @@ public:
 };
 
 // The socket of the file uploads: one asynchronous multipart POST at a time
-// over verified https, with a transfer time-out. Its progress goes into the
-// running long task (text and value), Cancel in the task's dialog stops the
-// transfer, and the answer reaches the window. `allFinished` is raised when
-// the request has ended, in any way; `failed` tells whether it ended without
-// a 2xx reply. Lives on the GUI thread; the task's thread reads the flags.
+// over verified https, bounded like every service request (its reply capped
+// at 64 KB, a minute of silence, a total deadline that grows with the body:
+// ServiceReply::uploadLimits). Its progress goes into the running long task
+// (text and value), Cancel in the task's dialog stops the transfer, and the
+// answer reaches the window. `allFinished` is raised when the request has
+// ended, in any way; `failed` tells whether it ended without a whole 2xx
+// reply. Lives on the GUI thread; the task's thread reads the flags.
 class PostSocket final : public QObject
 {
     Q_OBJECT
@@ -39,7 +44,8 @@ public:
     iFeedbackWindow* myWindow = nullptr;
 
     void setSslConfiguration(const QSslConfiguration& c) { m_ssl = c; }
-    void setTransferTimeout(int ms) { m_timeoutMs = ms; }
+    // Fixed bounds for every post instead of those of its size (for tests).
+    void setLimits(std::optional<ServiceReply::Limits> limits) { m_limits = limits; }
 
     // Starts the post; the body's own length is `fileLength` plus framing.
     void post(const QUrl& url, const QByteArray& body, const QByteArray& contentType, qint64 fileLength);
@@ -48,11 +54,13 @@ public:
 
     // Why the last post failed, for the status line.
     QString failure() const { return m_failure; }
+    // The post under way, if any (for tests).
+    ServiceRequest* request() const { return m_request; }
 
 private:
     QNetworkAccessManager* m_network;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<ServiceRequest> m_request;
     QSslConfiguration m_ssl;
-    int m_timeoutMs = 60000;
+    std::optional<ServiceReply::Limits> m_limits;
     QString m_failure;
 };

@@ -31,15 +31,20 @@ cVersionChecker* VersionCheckService::checkVersion(bool force)
     }
     const QString url = descriptionURL(ServiceConfig::serviceBaseURL());
     if (url.isEmpty()) {
-        const CheckResult notConfigured{Outcome::NotConfigured, u"No update server is configured"_qs, {}};
-        recordOutcome(notConfigured, now());
-        emit checkFinished(int(notConfigured.outcome));
+        using ServiceReply::Failure;
+        const ServiceConfig::AddressProblem problem = ServiceConfig::serviceAddressProblem();
+        const CheckResult unusable = unusableAddress(problem == ServiceConfig::AddressProblem::PlainHttp ? Failure::PlainHttp
+                                                         : problem == ServiceConfig::AddressProblem::Invalid
+                                                         ? Failure::BadAddress
+                                                         : Failure::NotConfigured);
+        recordOutcome(unusable, now());
+        emit checkFinished(int(unusable.outcome));
         return nullptr;
     }
     auto* checker = new cVersionChecker(m_network, this);
     if (m_sslSet)
         checker->setSslConfiguration(m_ssl);
-    checker->setTransferTimeout(m_timeoutMs);
+    checker->setLimits(m_limits);
     connect(checker, &cVersionChecker::Finished, this, [this, checker](int code) { finished(checker, code); });
     checker->CheckVersion(url, m_version);
     return checker;

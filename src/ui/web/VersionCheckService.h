@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QSslConfiguration>
 
+#include "web/ServiceReply.h"
+
 #include <functional>
 
 class QNetworkAccessManager;
@@ -14,8 +16,9 @@ class cVersionChecker;
 
 // Decides whether to check for a new version and starts the check: at
 // start-up only when the last finished check is more than a day old and
-// checking is switched on, from "Check Now..." always. With no update server
-// configured nothing is sent and the status says so. A check that finds a
+// checking is switched on, from "Check Now..." always. With no usable update
+// server address (none, plain http, not an address) nothing is sent and the
+// status says which. A check that finds a
 // newer version opens an update window; every outcome is recorded in the
 // application store.
 class VersionCheckService final : public QObject
@@ -28,11 +31,12 @@ public:
     bool versionCheckingDisabled() const { return m_disabled; }
     void setVersionCheckingDisabled(bool disabled) { m_disabled = disabled; }
 
-    // Seams for tests: the clock, the browser, the TLS settings, the time-out.
+    // Seams for tests: the clock, the browser, the TLS settings, the bounds of
+    // the request.
     void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
     void setUrlOpener(std::function<bool(const QUrl&)> open) { m_openUrl = std::move(open); }
     void setSslConfiguration(const QSslConfiguration& c) { m_ssl = c; m_sslSet = true; }
-    void setTransferTimeout(int ms) { m_timeoutMs = ms; }
+    void setLimits(const ServiceReply::Limits& limits) { m_limits = limits; }
     // The running version compared with the announced one.
     void setCurrentVersion(const QString& v) { m_version = v; }
 
@@ -44,7 +48,7 @@ public:
     cVersionChecker* checkVersion(bool force);
 
 signals:
-    // Every outcome, after it was recorded.
+    // Every outcome, after it was recorded (and the preferences file written).
     void checkFinished(int code);
 
 private:
@@ -56,6 +60,6 @@ private:
     std::function<bool(const QUrl&)> m_openUrl;
     QSslConfiguration m_ssl;
     bool m_sslSet = false;
-    int m_timeoutMs = 15000;
+    ServiceReply::Limits m_limits = ServiceReply::kVersionCheck;
     QString m_version;
 };

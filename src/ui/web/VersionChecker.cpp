@@ -2,49 +2,27 @@
 #include "ui/web/VersionChecker.h"
 
 #include "foundation/Log.h"
+#include "web/ServiceConfig.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSslCertificate>
 #include <QUrl>
 
 using VersionCheck::CheckResult;
 using VersionCheck::Outcome;
-
-// The largest description we read; a real one is a few kilobytes.
-static constexpr qint64 kMaxReplyBytes = 1 << 20;
-
-QSslConfiguration serviceSslConfiguration(const QList<QSslCertificate>& extraAuthorities)
-{
-    QSslConfiguration c = QSslConfiguration::defaultConfiguration();
-    c.setProtocol(QSsl::TlsV1_2OrLater);
-    c.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (!extraAuthorities.isEmpty())
-        c.addCaCertificates(extraAuthorities);
-    return c;
-}
 
 cVersionChecker::cVersionChecker(QNetworkAccessManager* network, QObject* parent)
     : QObject(parent), m_network(network), m_ssl(serviceSslConfiguration())
 {
 }
 
-cVersionChecker::~cVersionChecker()
-{
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-    }
-}
+cVersionChecker::~cVersionChecker() = default; // the request under way ends with its parent
 
 void cVersionChecker::setSslConfiguration(const QSslConfiguration& configuration)
 {
-    m_ssl = configuration;
     // Whatever the caller passes, the peer is verified and old protocols stay off.
-    m_ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    m_ssl.setProtocol(QSsl::TlsV1_2OrLater);
+    m_ssl = verifiedSslConfiguration(configuration);
 }
 
 void cVersionChecker::CheckVersion(const QString& url, const QString& currentVersion)
@@ -58,57 +36,26 @@ void cVersionChecker::CheckVersion(const QString& url, const QString& currentVer
         returnError(*bad);
         return;
     }
-    const QUrl target(url, QUrl::StrictMode);
-    if (!target.isValid() || target.scheme() != u"https"_qs) {
-        returnError(CheckResult{Outcome::NotGiven, u"The update address is not an https address"_qs, {}});
+    switch (ServiceConfig::addressProblem(url)) {
+    case ServiceConfig::AddressProblem::None: break;
+    case ServiceConfig::AddressProblem::PlainHttp:
+        returnError(VersionCheck::unusableAddress(ServiceReply::Failure::PlainHttp));
         return;
+    default: returnError(VersionCheck::unusableAddress(ServiceReply::Failure::BadAddress)); return;
     }
-    QNetworkRequest request(target);
-    request.setSslConfiguration(m_ssl);
-    request.setTransferTimeout(m_timeoutMs);
-    // Never follow the server anywhere else: a moved description is a
-    // configuration matter, not something a reply decides.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    m_reply = m_network->get(request);
-    connect(m_reply, &QNetworkReply::finished, this, &cVersionChecker::replyFinished);
-    connect(m_reply, &QNetworkReply::readyRead, this, [this] {
-        if (m_reply && m_reply->bytesAvailable() > kMaxReplyBytes)
-            m_reply->abort();
-    });
+    QNetworkReply* reply = m_network->get(serviceNetworkRequest(QUrl(url, QUrl::StrictMode), m_ssl));
+    m_request = new ServiceRequest(reply, m_limits, this,
+                                   [this](const ServiceReply::Result& r) { replyFinished(r); });
 }
 
-void cVersionChecker::replyFinished()
+void cVersionChecker::replyFinished(const ServiceReply::Result& reply)
 {
-    QNetworkReply* reply = m_reply;
-    if (!reply)
-        return;
-    reply->deleteLater();
-    m_reply = nullptr;
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QNetworkReply::NetworkError error = reply->error();
-    if (status.isValid() && error != QNetworkReply::OperationCanceledError
-        && error != QNetworkReply::TimeoutError) {
-        const QByteArray body = reply->read(kMaxReplyBytes + 1);
-        if (body.size() > kMaxReplyBytes) {
-            returnError(CheckResult{Outcome::BadDescription, u"The reply is too large to be a program description"_qs, {}});
-            return;
-        }
-        returnError(VersionCheck::evaluateReply(status.toInt(), QString::fromUtf8(body), m_currentVersion));
+    m_request = nullptr;
+    if (!reply.ok()) {
+        returnError(VersionCheck::failedRequest(reply));
         return;
     }
-    CheckResult r;
-    switch (error) {
-    case QNetworkReply::SslHandshakeFailedError:
-    case QNetworkReply::ConnectionRefusedError:
-        r.outcome = Outcome::Refused;
-        break;
-    default:
-        r.outcome = Outcome::NoReply;
-        break;
-    }
-    r.message = u"Socket error (%1): %2"_qs.arg(int(error)).arg(reply->errorString());
-    returnError(r);
+    returnError(VersionCheck::evaluateReply(reply.status, QString::fromUtf8(reply.body), m_currentVersion));
 }
 
 void cVersionChecker::returnError(const CheckResult& result)

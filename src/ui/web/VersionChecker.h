@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ui/web/ServiceRequest.h"
 #include "web/VersionCheck.h"
 
 #include <QObject>
@@ -8,12 +9,12 @@
 #include <QSslConfiguration>
 
 class QNetworkAccessManager;
-class QNetworkReply;
 
 // One check of the release description: an asynchronous GET over https with
-// the peer's certificate and host name verified, TLS 1.2 or later and a
-// transfer time-out. The reply is read on the GUI thread and ends in exactly
-// one Finished signal. A checker serves one check.
+// the peer's certificate and host name verified, TLS 1.2 or later, a cap on
+// the reply, an inactivity time-out and a total deadline (ServiceRequest).
+// Only a reply that arrived whole is read. The check ends in exactly one
+// Finished signal. A checker serves one check.
 class cVersionChecker final : public QObject
 {
     Q_OBJECT
@@ -24,7 +25,8 @@ public:
     // The TLS settings of the request: the system's trusted authorities by
     // default; tests give their own authority here (never by ignoring errors).
     void setSslConfiguration(const QSslConfiguration& configuration);
-    void setTransferTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
+    // The bounds of the request (ServiceReply::kVersionCheck by default).
+    void setLimits(const ServiceReply::Limits& limits) { m_limits = limits; }
 
     // Starts the check; the outcome arrives as Finished, also for bad inputs.
     void CheckVersion(const QString& url, const QString& currentVersion);
@@ -37,25 +39,23 @@ public:
     QString PrimaryDownloadURL() const { return m_result.fields.primaryDownloadURL; }
     QString ApplicationInfoURL() const { return m_result.fields.applicationInfoURL; }
     QString url() const { return m_url; }
+    // The request under way, if any (for tests).
+    ServiceRequest* request() const { return m_request; }
 
 signals:
     void Finished(int code);
 
 private:
-    void replyFinished();
+    void replyFinished(const ServiceReply::Result& reply);
     void returnError(const VersionCheck::CheckResult& result);
 
     QNetworkAccessManager* m_network;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<ServiceRequest> m_request;
     QSslConfiguration m_ssl;
-    int m_timeoutMs = 15000;
+    ServiceReply::Limits m_limits = ServiceReply::kVersionCheck;
     QString m_url;
     QString m_currentVersion;
     VersionCheck::CheckResult m_result;
     bool m_started = false;
     bool m_finished = false;
 };
-
-// TLS settings every service request starts from: verify the peer, TLS 1.2 or
-// later, the system's authorities plus `extraAuthorities`.
-QSslConfiguration serviceSslConfiguration(const QList<QSslCertificate>& extraAuthorities = {});

@@ -3,19 +3,33 @@
 
 #include "foundation/Log.h"
 #include "foundation/UserMessages.h"
-#include "ui/web/VersionChecker.h"
-#include "web/ServiceConfig.h"
+#include "ui/web/ServiceRequest.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
 using namespace FeedbackProtocol;
+using ServiceReply::Failure;
 
 namespace {
 
-// Replies of the session service are one short line.
-constexpr qint64 kMaxReplyBytes = 64 * 1024;
+QString encoded(const QString& value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+// Fields 2, 3, … of a reply under `keys`, in order (missing ones empty); no
+// reply gives no answer.
+std::optional<cQVWebConnection::Fields> fieldsOf(const std::optional<QString>& reply, const QStringList& keys)
+{
+    if (!reply)
+        return std::nullopt;
+    cQVWebConnection::Fields fields;
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        fields.insert(keys[i], replyField(*reply, int(i) + 2));
+    return fields;
+}
 
 } // namespace
 
@@ -34,9 +48,7 @@ cQVWebConnection& cQVWebConnection::QVwebsite()
 
 void cQVWebConnection::setSslConfiguration(const QSslConfiguration& c)
 {
-    m_ssl = c;
-    m_ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    m_ssl.setProtocol(QSsl::TlsV1_2OrLater);
+    m_ssl = verifiedSslConfiguration(c);
 }
 
 QString cQVWebConnection::baseURL() const
@@ -44,43 +56,41 @@ QString cQVWebConnection::baseURL() const
     return m_baseSet ? ServiceConfig::acceptedBaseURL(m_base) : ServiceConfig::serviceBaseURL();
 }
 
-void cQVWebConnection::request(QNetworkReply* reply, std::function<void(bool, const QString&)> done)
+ServiceConfig::AddressProblem cQVWebConnection::addressProblem() const
 {
-    connect(reply, &QNetworkReply::readyRead, reply, [reply] {
-        if (reply->bytesAvailable() > kMaxReplyBytes)
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done)] {
-        reply->deleteLater();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const bool ok = reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299;
-        if (!ok)
-            App::debugLog(u"Service request failed (%1, status %2): %3"_qs.arg(int(reply->error())).arg(status).arg(
-                reply->errorString()));
-        done(ok, ok ? QString::fromUtf8(reply->read(kMaxReplyBytes)) : QString());
-    });
+    return m_baseSet ? ServiceConfig::addressProblem(m_base) : ServiceConfig::serviceAddressProblem();
 }
 
-void cQVWebConnection::get(const QString& pathAndQuery, int timeoutMs, std::function<void(bool, const QString&)> done)
+QString cQVWebConnection::addressProblemText() const
 {
-    QNetworkRequest r(QUrl(baseURL() + pathAndQuery));
-    r.setSslConfiguration(m_ssl);
-    r.setTransferTimeout(timeoutMs);
-    r.setHeader(QNetworkRequest::UserAgentHeader, QString::fromLatin1(kUserAgent));
-    r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request(m_network->get(r), std::move(done));
+    switch (addressProblem()) {
+    case ServiceConfig::AddressProblem::None: return {};
+    case ServiceConfig::AddressProblem::Empty: return QString::fromLatin1(kNotConfigured);
+    case ServiceConfig::AddressProblem::PlainHttp:
+        return ServiceReply::describe(Failure::PlainHttp, ServiceReply::Service::FeedbackService);
+    case ServiceConfig::AddressProblem::Invalid:
+        return ServiceReply::describe(Failure::BadAddress, ServiceReply::Service::FeedbackService);
+    }
+    return {};
 }
 
-void cQVWebConnection::post(const QString& pathAndQuery, const QByteArray& body, int timeoutMs,
-                            std::function<void(bool, const QString&)> done)
+void cQVWebConnection::noteFailure(const ServiceReply::Result& r)
 {
-    QNetworkRequest r(QUrl(baseURL() + pathAndQuery));
-    r.setSslConfiguration(m_ssl);
-    r.setTransferTimeout(timeoutMs);
-    r.setHeader(QNetworkRequest::UserAgentHeader, QString::fromLatin1(kUserAgent));
+    m_lastFailure = ServiceReply::describe(r, ServiceReply::Service::FeedbackService);
+    App::debugLog(u"Service request failed (status %1): %2 %3"_qs.arg(r.status).arg(m_lastFailure, r.detail));
+}
+
+void cQVWebConnection::get(const QString& pathAndQuery, const ServiceReply::Limits& limits, Reply done)
+{
+    const QNetworkRequest r = serviceNetworkRequest(QUrl(baseURL() + pathAndQuery), m_ssl, QString::fromLatin1(kUserAgent));
+    new ServiceRequest(m_network->get(r), limits, this, std::move(done));
+}
+
+void cQVWebConnection::post(const QString& pathAndQuery, const QByteArray& body, Reply done)
+{
+    QNetworkRequest r = serviceNetworkRequest(QUrl(baseURL() + pathAndQuery), m_ssl, QString::fromLatin1(kUserAgent));
     r.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text"));
-    r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request(m_network->post(r, body), std::move(done));
+    new ServiceRequest(m_network->post(r, body), m_requestLimits, this, std::move(done));
 }
 
 void cQVWebConnection::openConnectionToQV(QObject* context, std::function<void(bool)> done)
@@ -91,20 +101,30 @@ void cQVWebConnection::openConnectionToQV(QObject* context, std::function<void(b
         return;
     }
     if (!isConfigured()) {
-        UserMessages::show(QString::fromLatin1(kNotConfigured), UserMessages::Kind::Caution);
+        m_lastFailure = addressProblemText();
+        UserMessages::show(m_lastFailure, UserMessages::Kind::Caution);
         m_connectionFailed = true;
         done(false);
         return;
     }
     m_connectionFailed = false;
     m_sessionID.clear();
-    get(QString::fromLatin1(kConnectPage), m_connectTimeout, [this, guard, done](bool ok, const QString& body) {
-        const QString id = ok ? replyField(body, 2) : QString();
+    get(QString::fromLatin1(kConnectPage), m_connectLimits, [this, guard, done](const ServiceReply::Result& r) {
+        const QString id = r.ok() ? replyField(QString::fromUtf8(r.body), 2) : QString();
         if (!id.isEmpty() && isSafeServiceValue(id)) {
             m_sessionID = id;
             m_connectionOpen = true;
+            m_lastFailure.clear();
         } else {
-            UserMessages::show(QString::fromLatin1(kCannotConnect), UserMessages::Kind::Caution);
+            // No connection, or a reply without a usable session: the
+            // familiar message. Anything else says what happened.
+            if (r.ok() || r.failure == Failure::NoConnection) {
+                m_lastFailure = QString::fromLatin1(kCannotConnect);
+                App::debugLog(u"No web session: %1"_qs.arg(r.ok() ? u"no usable id in the reply"_qs : r.detail));
+            } else {
+                noteFailure(r);
+            }
+            UserMessages::show(m_lastFailure, UserMessages::Kind::Caution);
             m_connectionFailed = true;
         }
         if (guard)
@@ -136,15 +156,19 @@ void cQVWebConnection::postForm(const Form& form, const QString& page, bool mayR
         return;
     }
     const QString pathAndQuery = page + u'?' + sessionString();
-    post(pathAndQuery, formEncode(form), m_postTimeout,
-         [this, form, page, mayRenew, context, done](bool ok, const QString& body) {
+    post(pathAndQuery, formEncode(form),
+         [this, form, page, mayRenew, context, done](const ServiceReply::Result& r) {
+             if (!r.ok())
+                 noteFailure(r);
              if (!context)
                  return;
-             if (ok && !replyField(body, 2).isEmpty()) {
+             const QString body = r.ok() ? QString::fromUtf8(r.body) : QString();
+             if (r.ok() && !replyField(body, 2).isEmpty()) {
+                 m_lastFailure.clear();
                  done(body);
                  return;
              }
-             if (ok && mayRenew) {
+             if (r.ok() && mayRenew) {
                  // The service answered but refused the item: most likely our
                  // session has expired. Drop it and try once in a new one.
                  m_sessionID.clear();
@@ -152,6 +176,57 @@ void cQVWebConnection::postForm(const Form& form, const QString& page, bool mayR
                  postForm(form, page, false, context, done);
                  return;
              }
+             if (r.ok())
+                 m_lastFailure = QStringLiteral("The feedback service did not accept the item.");
              done(QString());
          });
+}
+
+void cQVWebConnection::lookup(const QString& page, const QString& query, QObject* context,
+                              std::function<void(std::optional<QString>)> done)
+{
+    QPointer<QObject> guard(context);
+    auto send = [this, page, query, guard, done] {
+        if (!guard)
+            return;
+        if (m_sessionID.isEmpty()) {
+            done(std::nullopt); // nothing is sent without a session
+            return;
+        }
+        get(page + u'?' + sessionString() + query, m_requestLimits, [this, guard, done](const ServiceReply::Result& r) {
+            if (!r.ok())
+                noteFailure(r);
+            if (guard)
+                done(r.ok() ? std::optional<QString>(QString::fromUtf8(r.body)) : std::nullopt);
+        });
+    };
+    // After a failed attempt the queries do not try again by themselves.
+    if (m_sessionID.isEmpty() && !m_connectionFailed)
+        openConnectionToQV(this, [send](bool) { send(); });
+    else
+        send();
+}
+
+void cQVWebConnection::getClientInfo(const QString& pid, QObject* context,
+                                     std::function<void(std::optional<Fields>)> done)
+{
+    lookup(QString::fromLatin1(kClientInfoPage), u"&PID="_qs + encoded(pid), context,
+           [done](std::optional<QString> reply) { done(fieldsOf(reply, {u"name"_qs, u"company"_qs})); });
+}
+
+void cQVWebConnection::getNewJobID(const QString& pid, const QString& clientPID, const QString& orderID,
+                                   QObject* context, std::function<void(const QString&)> done)
+{
+    lookup(QString::fromLatin1(kNewJobPage),
+           u"&PID="_qs + encoded(pid) + u"&clientPID="_qs + encoded(clientPID) + u"&orderID="_qs + encoded(orderID),
+           context, [done](std::optional<QString> reply) { done(reply ? replyField(*reply, 2) : QString()); });
+}
+
+void cQVWebConnection::getTargetInfo(const QString& tid, QObject* context,
+                                     std::function<void(std::optional<Fields>)> done)
+{
+    lookup(QString::fromLatin1(kTargetInfoPage), u"&TID="_qs + encoded(tid), context,
+           [done](std::optional<QString> reply) {
+               done(fieldsOf(reply, {u"PID"_qs, u"orderID"_qs, u"deviceID"_qs, u"mediaID"_qs}));
+           });
 }

@@ -4,6 +4,7 @@
 #include "foundation/LongTask.h"
 #include "foundation/REALEasyPrefs.h"
 #include "foundation/UserMessages.h"
+#include "ui/shell/MenuBarCurve.h"
 #include "ui/web/WebConnection.h"
 #include "web/VersionCheck.h"
 
@@ -18,13 +19,16 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QHeaderView>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QSysInfo>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
 using namespace FeedbackProtocol;
 
@@ -53,7 +57,7 @@ QString osVersion()
 wFeedbackSystem* wFeedbackSystem::showWindow(cQVWebConnection& connection)
 {
     if (!connection.isConfigured()) {
-        UserMessages::show(QString::fromLatin1(kNotConfigured), UserMessages::Kind::Note);
+        UserMessages::show(connection.addressProblemText(), UserMessages::Kind::Note);
         return nullptr;
     }
     if (!g_instance)
@@ -80,7 +84,6 @@ wFeedbackSystem::wFeedbackSystem(cQVWebConnection& connection)
     setObjectName(QStringLiteral("wFeedbackSystem"));
     setWindowTitle(QStringLiteral("Quorvex Feedback System"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(573, 649);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint
                    | Qt::CustomizeWindowHint);
     setAcceptDrops(true);
@@ -90,7 +93,18 @@ wFeedbackSystem::wFeedbackSystem(cQVWebConnection& connection)
     m_socket->myWindow = this;
     m_socket->myTask = m_uploadTask.get();
 
-    m_pages = new QStackedWidget(this);
+    // The program's menu bar above the window's fixed content.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->setMenuBar(MenuBarCurve::install(this)->menuBar());
+    m_content = new QWidget(this);
+    m_content->setObjectName(QStringLiteral("content"));
+    m_content->setFixedSize(573, 649);
+    layout->addWidget(m_content);
+
+    m_pages = new QStackedWidget(m_content);
     m_pages->setGeometry(2, 2, 564, 640);
     auto* form = new QWidget(m_pages);
     auto* status = new QWidget(m_pages);
@@ -218,10 +232,16 @@ void wFeedbackSystem::buildFormPage(QWidget* page)
     m_fileNum->setFont(small);
     m_fileNum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_fileNum->setGeometry(10, 522, fieldLeft - 16, 20);
-    m_list = new QListWidget(page);
+    m_list = new QTreeWidget(page);
     m_list->setObjectName(QStringLiteral("listFiles"));
     m_list->setFont(small);
     m_list->setGeometry(fieldLeft, 500, 359, 70);
+    m_list->setColumnCount(1);
+    m_list->setHeaderLabels({QStringLiteral("Filename")});
+    m_list->header()->setSectionsClickable(false);
+    m_list->header()->setSectionsMovable(false);
+    m_list->setRootIsDecorated(false);
+    m_list->setItemsExpandable(false);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_list->setDragDropMode(QAbstractItemView::NoDragDrop);
@@ -306,18 +326,19 @@ void wFeedbackSystem::buildStatusPage(QWidget* page)
     m_uploading->setFont(font);
     m_uploading->setAlignment(Qt::AlignCenter);
     m_uploading->setGeometry(82, 226, 400, 24);
+    m_uploading->setWordWrap(true);
     m_status = new QLabel(page);
     m_status->setObjectName(QStringLiteral("textStatus"));
     m_status->setFont(bold);
     m_status->setAlignment(Qt::AlignCenter);
     m_status->setTextFormat(Qt::PlainText); // the service's words, never markup
     m_status->setWordWrap(true);
-    m_status->setGeometry(82, 256, 400, 44);
+    m_status->setGeometry(82, 256, 400, 64);
     m_complete = new QLabel(QStringLiteral("Upload successful...\n\nThanks for your feedback."), page);
     m_complete->setObjectName(QStringLiteral("textComplete"));
     m_complete->setFont(font);
     m_complete->setAlignment(Qt::AlignCenter);
-    m_complete->setGeometry(82, 306, 400, 60);
+    m_complete->setGeometry(82, 326, 400, 60);
     m_complete->setVisible(false);
     m_closeButton = new QPushButton(QStringLiteral("Close"), page);
     m_closeButton->setObjectName(QStringLiteral("PushButtonClose"));
@@ -340,8 +361,9 @@ void wFeedbackSystem::addFile(const QFileInfo& file)
 
 void wFeedbackSystem::removeFile()
 {
-    const int row = m_list->currentRow();
-    if (row >= 0 && row < m_files.size() && m_list->currentItem() && m_list->currentItem()->isSelected())
+    QTreeWidgetItem* item = m_list->currentItem();
+    const int row = item ? m_list->indexOfTopLevelItem(item) : -1;
+    if (row >= 0 && row < m_files.size() && item->isSelected())
         m_files.removeAt(row);
     refreshFilesList();
 }
@@ -350,8 +372,8 @@ void wFeedbackSystem::refreshFilesList()
 {
     m_list->clear();
     for (const QFileInfo& f : m_files)
-        m_list->addItem(f.fileName());
-    m_list->setCurrentRow(-1);
+        m_list->addTopLevelItem(new QTreeWidgetItem(QStringList{f.fileName()}));
+    m_list->setCurrentItem(nullptr);
     m_fileNum->setText(m_files.isEmpty() ? QString() : QString::number(m_files.size()));
 }
 
@@ -369,9 +391,12 @@ void wFeedbackSystem::submitFBI()
         const QString fbi = replyField(reply, 2);
         const QString owner = replyField(reply, 3);
         if (reply.isEmpty() || !uploadURL(m_connection.baseURL(), owner, fbi)) {
-            UserMessages::show(QString::fromLatin1(kSubmissionFailed), UserMessages::Kind::Caution);
-            updateStatus(QStringLiteral("The feedback item was not created."));
+            // The page says what happened, not what was under way.
             m_wheel->setVisible(false);
+            m_uploading->setText(QStringLiteral("The feedback item was not created."));
+            updateStatus(!reply.isEmpty() ? QStringLiteral("The feedback service gave no usable item identifiers.")
+                                          : m_connection.lastFailure());
+            UserMessages::show(QString::fromLatin1(kSubmissionFailed), UserMessages::Kind::Caution);
             return;
         }
         m_fbiID = fbi;
@@ -467,6 +492,35 @@ bool wFeedbackSystem::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool wFeedbackSystem::menuAction(const QString& item, QAction*)
+{
+    if (item == u"FileClose") {
+        close();
+        return true;
+    }
+    return false;
+}
+
+void wFeedbackSystem::enableMenuItems(MenuBarCurve& bar)
+{
+    bar.enable(QStringLiteral("FileClose"));
+}
+
+void wFeedbackSystem::keyPressEvent(QKeyEvent* event)
+{
+    // Return and Enter press the default button of the page shown (Submit on
+    // the form, Close when the upload is complete); the text areas keep
+    // theirs for new lines.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        QPushButton* button = m_pages->currentIndex() == 0 ? m_submit : m_closeButton;
+        if (button->isVisibleTo(this) && button->isEnabled()) {
+            button->click();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void wFeedbackSystem::closeEvent(QCloseEvent* event)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ui/shell/MenuBarCurve.h"
 #include "ui/web/PostSocket.h"
 #include "web/FeedbackProtocol.h"
 
@@ -16,19 +17,20 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
+class QTreeWidget;
 class cQVWebConnection;
 
 // "Quorvex Feedback System": a feedback item (question, bug report, feature
 // request) with attached files, sent to the maker's service. The form post
 // names the new item; then each attached file is uploaded in turn on a long
-// task with its progress dialog. At most one window; closing it at any time
-// stops what is under way.
-class wFeedbackSystem final : public QWidget, public iFeedbackWindow
+// task with its progress dialog. At most one window, with the program's menu
+// bar (File > Close and Ctrl+W close it, Ctrl+Q quits); closing it at any
+// time stops what is under way. Return presses the page's default button.
+class wFeedbackSystem final : public QWidget, public iFeedbackWindow, public iMenuHandler
 {
     Q_OBJECT
 public:
@@ -65,7 +67,7 @@ public:
     QComboBox* popupFBItype() const { return m_type; }
     QComboBox* popupBehavior() const { return m_behavior; }
     QCheckBox* checkboxCCreport() const { return m_cc; }
-    QListWidget* listFiles() const { return m_list; }
+    QTreeWidget* listFiles() const { return m_list; }
     QLabel* textFileNum() const { return m_fileNum; }
     QLabel* textStatus() const { return m_status; }
     QLabel* textComplete() const { return m_complete; }
@@ -73,6 +75,13 @@ public:
     QPushButton* buttonLoadFile() const { return m_loadFile; }
     QPushButton* pushButtonClose() const { return m_closeButton; }
     QStackedWidget* pagePanel() const { return m_pages; }
+    QLabel* textUploading() const { return m_uploading; }
+    // The window's fixed content under the menu bar.
+    QWidget* content() const { return m_content; }
+
+    // iMenuHandler
+    bool menuAction(const QString& item, QAction* action) override;
+    void enableMenuItems(MenuBarCurve& bar) override;
 
 signals:
     // The upload ended: all files sent (true) or stopped (false).
@@ -83,6 +92,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     explicit wFeedbackSystem(cQVWebConnection& connection);
@@ -102,6 +112,7 @@ private:
     PostSocket* m_socket = nullptr;
     std::unique_ptr<LongTask> m_uploadTask;
 
+    QWidget* m_content = nullptr;
     QStackedWidget* m_pages = nullptr;
     QLineEdit* m_name = nullptr;
     QLineEdit* m_email = nullptr;
@@ -112,7 +123,7 @@ private:
     QComboBox* m_behavior = nullptr;
     QComboBox* m_section = nullptr;
     QCheckBox* m_cc = nullptr;
-    QListWidget* m_list = nullptr;
+    QTreeWidget* m_list = nullptr;
     QLabel* m_fileNum = nullptr;
     QPushButton* m_submit = nullptr;
     QPushButton* m_loadFile = nullptr;

@@ -9,6 +9,7 @@
 #include "ui/shell/ShellArt.h"
 #include "ui/shell/wAboutbox.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 
 class AboutBoxTest : public QObject
@@ -36,6 +37,17 @@ private slots:
         const QString credits = CreditCanvas::theCredits();
         for (const char* library : {"Qt", "Little CMS", "libzip", "QCustomPlot", "License"})
             QVERIFY2(credits.contains(QString::fromLatin1(library)), library);
+        // Every line shows whole: within the canvas's width, and the last one
+        // above the bottom of the 350-pixel picture that scrolls.
+        const QFontMetrics fm(CreditCanvas::creditsFont());
+        const QStringList creditLines = credits.split(u'\n');
+        for (const QString& line : creditLines)
+            QVERIFY2(2 + fm.horizontalAdvance(QString(line).remove(u'\r')) <= 387, qPrintable(line));
+        const int lastBaseline = 10 + int(creditLines.size() - 1) * fm.lineSpacing();
+        QVERIFY2(lastBaseline + fm.descent() <= CreditCanvas::kPictureHeight, qPrintable(QString::number(lastBaseline)));
+        for (const QString& line : lines)
+            QVERIFY2(fm.horizontalAdvance(line) <= 387, qPrintable(line));
+        QVERIFY(int(lines.size()) * fm.height() <= 57);
 
         const QImage shot = box.grab().toImage();
         QVERIFY(shot.save(QStringLiteral(TONVALE_BUILD_DIR "/about-box.png")));

@@ -59,6 +59,21 @@ private slots:
         QCOMPARE(LastChance::message(error), QStringLiteral("An unexpected error occured: ") + kind);
     }
 
+    void namesTheConfiguredSupportAddressOnly()
+    {
+        QTemporaryDir dir;
+        QVERIFY(REALEasyPrefs::InitPrefFileIn(dir.path(), QStringLiteral("Prefs")));
+        const QString lead = QStringLiteral("Please report this error, including how to reproduce it, to ");
+        // This build configures none: no address, and no placeholder either.
+        QCOMPARE(LastChance::explanation(), lead + QStringLiteral("the maker of this program."));
+        REALEasyPrefs::SetPrefString(QStringLiteral("SupportEmail"), QStringLiteral(" help@tonvale.test "));
+        QCOMPARE(LastChance::explanation(), lead + QStringLiteral("help@tonvale.test"));
+        for (const char* bad : {"not an address", "a@b", "x@y.test\nBcc: z@w.test", "@tonvale.test"}) {
+            REALEasyPrefs::SetPrefString(QStringLiteral("SupportEmail"), QString::fromLatin1(bad));
+            QVERIFY2(!LastChance::explanation().contains(u'@'), bad);
+        }
+    }
+
     void anExceptionInASlotIsReportedAndPrefsStayIntact()
     {
         QTemporaryDir dir;

@@ -9,6 +9,8 @@
 #include "foundation/REALEasyPrefs.h"
 #include "session/cSuperSessionDoc.h"
 #include "support/RecordingUserMessages.h"
+#include "ui/graphs/wCurveView.h"
+#include "ui/graphs/wSliceView.h"
 #include "ui/prefs/wPreferences.h"
 #include "ui/shell/MenuBarCurve.h"
 
@@ -33,7 +35,11 @@ public:
         handled.append(item);
         return true;
     }
-    void enableMenuItems(MenuBarCurve& bar) override { bar.enable(QStringLiteral("FilePrint")); }
+    void enableMenuItems(MenuBarCurve& bar) override
+    {
+        bar.enable(QStringLiteral("FilePrint"));
+        bar.enable(QStringLiteral("EditClear")); // what it takes, it enables
+    }
 };
 
 class Window final : public QMainWindow, public iMenuHandler
@@ -274,5 +280,63 @@ private slots:
     }
 };
 
+// The windows that carry the program's menu bar besides the session window:
+// the bar across the top above their controls, Close by Ctrl+W and Quit by
+// Ctrl+Q from there.
+class WindowMenuBarsTest : public QObject
+{
+    Q_OBJECT
+
+
+    static QList<std::function<QWidget*()>> openers(QuietPreferencesHost& host)
+    {
+        return {[&host]() -> QWidget* {
+                    wPreferences* w = wPreferences::instance(host);
+                    w->display();
+                    return w;
+                },
+                []() -> QWidget* { return wCurveView::instance(); },
+                []() -> QWidget* { return wSliceView::openOn(nullptr); }};
+    }
+
+private slots:
+    void initTestCase() { useOwnHome(); }
+
+    void ctrlWClosesEachWindowWithABar()
+    {
+        Application app;
+        QuietPreferencesHost host;
+        for (const auto& open : openers(host)) {
+            QPointer<QWidget> w = open();
+            QVERIFY(activate(w));
+            MenuBarCurve* bar = MenuBarCurve::of(w);
+            QVERIFY2(bar, w->metaObject()->className());
+            QCOMPARE(bar->menuBar()->geometry(), QRect(0, 0, w->width(), MenuBarCurve::contentTop(w)));
+            QVERIFY(MenuBarCurve::contentTop(w) > 0);
+            // Nothing of the window lies under the bar.
+            for (QWidget* child : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (child != bar->menuBar() && child->isVisible())
+                    QVERIFY2(child->y() >= MenuBarCurve::contentTop(w), qPrintable(child->objectName()));
+            QTest::keyClick(w, Qt::Key_W, Qt::ControlModifier);
+            QTRY_VERIFY2(!w || !w->isVisible(), "Ctrl+W left the window open");
+            delete w.data();
+        }
+    }
+
+    void ctrlQQuitsFromEachWindowWithABar()
+    {
+        QuietPreferencesHost host;
+        for (const auto& open : openers(host)) {
+            Application app;
+            QPointer<QWidget> w = open();
+            QVERIFY(activate(w));
+            QTest::keyClick(w, Qt::Key_Q, Qt::ControlModifier);
+            QVERIFY2(app.quitting, w->metaObject()->className());
+            delete w.data();
+        }
+    }
+};
+
 TONVALE_QTEST(MenusTest);
+TONVALE_QTEST(WindowMenuBarsTest);
 #include "Menus_test.moc"

@@ -8,10 +8,16 @@
 #include "app/FileTypes.h"
 #include "ui/session/wTonvale2.h"
 #include "app/cRecentItemsList.h"
+#include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 #include "support/RecordingUserMessages.h"
 
+#include "ui/controls/wDocOpenProgress.h"
+
 #include <QFile>
+#include <QLabel>
+#include <QSemaphore>
+#include <QTimer>
 
 namespace {
 
@@ -103,6 +109,44 @@ private slots:
             QVERIFY(w->windowTitle().startsWith(QStringLiteral("Tonvale2 Session: untitled session ")));
     }
 
+    // A refused measurement file opens no window; the folder's summary names
+    // every refused file and says why.
+    void refusedMeasurementFilesOpenNoWindow()
+    {
+        Application app;
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        FakeShellPlatform platform;
+        ScopedShellPlatform platformScope(platform);
+        QTemporaryDir dir;
+        QVERIFY(QFile::copy(kSample, dir.filePath(QStringLiteral("1 good.txt"))));
+        writeFile(dir.filePath(QStringLiteral("2 empty.txt")), "");
+        writeFile(dir.filePath(QStringLiteral("3 no data.txt")),
+                  "CGATS.17\nBEGIN_DATA_FORMAT\nSampleID\nEND_DATA_FORMAT\nBEGIN_DATA\n1\nEND_DATA\n");
+        QVERIFY(QFile::copy(QStringLiteral(TONVALE_TEST_DATA_DIR "/measurement/rgb_lch.txt"),
+                            dir.filePath(QStringLiteral("4 rgb.txt"))));
+        QVERIFY(QFile::copy(kSample, dir.filePath(QStringLiteral("5 good.txt"))));
+
+        app.openfile(dir.path());
+        QApplication::processEvents();
+        QCOMPARE(app.sessions().size(), std::size_t(2));
+        QCOMPARE(app.sessionWindows().size(), 2);
+        QCOMPARE(messages.messages().size(), 1);
+        const QString summary = messages.messageTexts().front();
+        for (const char* name : {"2 empty.txt", "3 no data.txt", "4 rgb.txt"})
+            QVERIFY2(summary.contains(QStringLiteral("\"%1\" was not opened: ").arg(QLatin1String(name))),
+                     qPrintable(summary));
+        QVERIFY(!summary.contains(QStringLiteral("good.txt")));
+
+        // One refused file alone: its message names it, and no window.
+        messages.clear();
+        app.openfile(dir.filePath(QStringLiteral("4 rgb.txt")));
+        QApplication::processEvents();
+        QCOMPARE(app.sessionWindows().size(), 2);
+        QCOMPARE(messages.messages().size(), 1);
+        QVERIFY(messages.messageTexts().front().startsWith(QStringLiteral("\"4 rgb.txt\" was not opened: ")));
+    }
+
     void aTreeTooDeepIsCutWithOneMessage()
     {
         Application app;
@@ -174,6 +218,70 @@ private slots:
         QVERIFY(messages.messages().isEmpty());
         QCOMPARE(platform.broughtToFront.size(), 1);
         QCOMPARE(platform.broughtToFront.front().data(), window);
+    }
+
+    // A file whose reading blocks (a share that stopped answering; here the
+    // worker's read is held): the program goes on drawing under the
+    // document-open window, the user cancels, and a file handed over
+    // meanwhile is opened after it. The read that answers later opens nothing.
+    void aFileThatStallsKeepsTheProgramAliveAndIsCancellable()
+    {
+        Application app;
+        app.OKtoOpen = true;
+        app.openProgressDelayMs = 50;
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        QTemporaryDir dir;
+        const QString stalled = dir.filePath(QStringLiteral("on a share.txt"));
+        QVERIFY(QFile::copy(kSample, stalled));
+        auto answer = std::make_shared<QSemaphore>();
+        app.beforeRead = [stalled, answer](const QString& path) {
+            if (path == QFileInfo(stalled).canonicalFilePath())
+                answer->acquire();
+        };
+
+        int ticks = 0;
+        bool sawWindow = false;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            ++ticks;
+            wDocOpenProgress* progress = app.openProgress();
+            if (!progress || !progress->isVisible())
+                return;
+            // The handed-over file may show its own window after the stalled one.
+            if (progress->textProgress()->text() != QStringLiteral("on a share.txt"))
+                return;
+            sawWindow = true;
+            if (ticks == 10)
+                app.openDocumentEvent(kSample); // a second start hands a file over
+            if (ticks >= 20) {
+                QVERIFY(progress->cancelButton());
+                QTest::keyClick(progress, Qt::Key_Escape);
+            }
+        });
+        ticker.start(5);
+        app.openfile(stalled);
+        ticker.stop();
+        QVERIFY(sawWindow);
+        QVERIFY(ticks >= 20);
+        QVERIFY(!app.openProgress());
+        // Nothing of the stalled file; the handed-over file is open.
+        QCOMPARE(app.sessions().size(), std::size_t(1));
+        QCOMPARE(app.sessions().front()->mySessRunDocs.front()->measLists.size(), std::size_t(1));
+        QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.messageTexts().join(u'\n')));
+
+        // The file answers at last: its worker ends and nothing more opens.
+        QCOMPARE(Application::openReadsRunning(), 1);
+        answer->release();
+        QTRY_COMPARE_WITH_TIMEOUT(Application::openReadsRunning(), 0, 10000);
+        QCoreApplication::processEvents();
+        QCOMPARE(app.sessions().size(), std::size_t(1));
+
+        // A file that answers in time opens without any window.
+        app.beforeRead = {};
+        app.openProgressDelayMs = 10000;
+        app.openfile(stalled);
+        QCOMPARE(app.sessions().size(), std::size_t(2));
     }
 };
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "support/TestMain.h"
+#include "ui/prefs/wPreferences.h"
 #include "ui/shell/ShellPlatform.h"
 
 #include <QDir>
@@ -103,3 +104,13 @@ inline void useOwnHome()
     }();
     Q_UNUSED(done);
 }
+
+// What the preferences window needs of an application that checks nothing.
+class QuietPreferencesHost final : public PreferencesHost
+{
+public:
+    bool versionCheckingDisabled() const override { return true; }
+    void setVersionCheckingDisabled(bool) override {}
+    void checkVersion(std::function<void()>) override {}
+    void refreshDEprefs() override {}
+};

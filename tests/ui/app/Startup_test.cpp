@@ -5,6 +5,8 @@
 #include "ShellTestSupport.h"
 
 #include "app/Application.h"
+#include "app/cRecentItemsList.h"
+#include "foundation/SafeFileWriter.h"
 #include "ui/session/wTonvale2.h"
 #include "foundation/REALEasyPrefs.h"
 #include "session/cSessionDocCurve.h"
@@ -12,6 +14,9 @@
 #include "support/RecordingUserMessages.h"
 #include "ui/shell/wAboutbox.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QStandardPaths>
@@ -238,6 +243,46 @@ private slots:
         platform.advanceTo(100);
         QTRY_VERIFY_WITH_TIMEOUT(app.splash()->appSetupComplete(), 5000);
         platform.advanceTo(3000);
+    }
+
+    // What a killed earlier run left: its unfinished save beside a session
+    // of the recent-items list and a report's picture folder in the
+    // temporary folder. The start removes both, and nothing else.
+    void theStartRemovesWhatKilledRunsLeftBehind()
+    {
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        FakeShellPlatform platform;
+        ScopedShellPlatform platformScope(platform);
+        QProcess ended;
+        ended.start(QStringLiteral("true"), {});
+        QVERIFY(ended.waitForFinished(30000));
+        const QString tag = SafeFileWriter::ownerTag().section(u'-', 0, 0) + u'-' + QString::number(ended.processId());
+        QTemporaryDir jobs;
+        QTemporaryDir temp;
+        const QString job = jobs.filePath(QStringLiteral("Job.sess2"));
+        writeFile(job, "PK");
+        const QString unfinished = job + QStringLiteral(".tonvale2-%1-Ab12Cd").arg(tag);
+        writeFile(unfinished, "half a session");
+        const QString pictures = temp.filePath(QStringLiteral("tonvale2-report-%1-Zz9Yy8").arg(tag));
+        QVERIFY(QDir().mkpath(pictures));
+        QVERIFY(REALEasyPrefs::InitPrefFile(QStringLiteral("Tonvale 2 Prefs")));
+        cRecentItemsList().addItem(job);
+
+        const QByteArray tmpdir = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        {
+            Application app;
+            app.setSetupWork([](wAboutbox& splash) { splash.markSetupComplete(); });
+            app.start({});
+            QVERIFY(!QFileInfo::exists(pictures));
+            QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(unfinished), 10000);
+        }
+        if (tmpdir.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", tmpdir);
+        QVERIFY(QFileInfo::exists(job));
     }
 
     void givesBackTheMessagesItReplaced()

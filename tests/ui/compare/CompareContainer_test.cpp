@@ -16,7 +16,7 @@
 #include "ui/controls/QVlistBox.h"
 #include "ui/controls/QVpopupMenu.h"
 #include "plot/PlotItems.h"
-#include "ui/graphs/cQVGraphCanvas2.h"
+#include "ui/graphs/GraphCanvases.h"
 
 #include <QDir>
 #include <QHeaderView>
@@ -92,6 +92,7 @@ private slots:
     void graphNamesAndTheG7Series();
     void refreshingAllTestsComesBackToTheShownTest();
     void picturesOfRealResults();
+    void headingRowsOfTheReferenceMenuCannotBeChosen();
 };
 
 void CompareContainerTest::eachModeShowsItsTestsAsTabs()
@@ -451,6 +452,39 @@ void CompareContainerTest::picturesOfRealResults()
     // The G7 figures of the drifted press fail in the list.
     QVERIFY(!std::dynamic_pointer_cast<cCompTest_G7>(e.tool.getTestByName(QStringLiteral("G7")))
                  ->withinTolerance());
+}
+
+void CompareContainerTest::headingRowsOfTheReferenceMenuCannotBeChosen()
+{
+    const auto session = cSuperSessionDoc::create();
+    auto first = std::make_shared<cCompToolDatum>(
+        cCompToolDatum::Item(CalibratedPrint::printP2P25(CalibratedPrint::g7NominalPress())));
+    first->name = QStringLiteral("Standard one");
+    auto second = std::make_shared<cCompToolDatum>(
+        cCompToolDatum::Item(CalibratedPrint::printP2P25(CalibratedPrint::g7NominalPress())));
+    second->name = QStringLiteral("Standard two");
+    session->selectedColorStd = second;
+    Embedded e;
+    e.run = pressRun(session, CalibratedPrint::g7NominalPress());
+    e.standards = {first, second};
+    e.tool.setup(QStringLiteral("inRun"));
+    QVpopupMenu* popup = e.tool.popupRef();
+    // Heading, the standard chosen in Setup, a separator, heading, the others.
+    QCOMPARE(popup->itemText(0), QStringLiteral("Selected in Setup"));
+    QCOMPARE(popup->itemText(3), QStringLiteral("Additional color spaces"));
+    QCOMPARE(popup->currentIndex(), 1);
+    for (int row : {0, 3})
+        QVERIFY2(!popup->isRowEnabled(row), qPrintable(popup->itemText(row)));
+    for (int row : {1, 4})
+        QVERIFY2(popup->isRowEnabled(row), qPrintable(popup->itemText(row)));
+    // The keys step over the headings: the reference stays a standard.
+    popup->setFocus();
+    QTest::keyClick(popup, Qt::Key_Up);
+    QCOMPARE(popup->currentIndex(), 1);
+    QTest::keyClick(popup, Qt::Key_Down);
+    QCOMPARE(popup->currentIndex(), 4);
+    QCOMPARE(e.tool.curTest()->myRef, first);
+    QCOMPARE(popup->currentText(), QStringLiteral("Standard one"));
 }
 
 TONVALE_QTEST(CompareContainerTest);

@@ -109,6 +109,12 @@ private slots:
         QVERIFY(sheet.buttonSave()->isDefault());
         QCOMPARE(sheet.buttonSave()->geometry(), QRect(370, 89, 80, 20));
         QVERIFY(sheet.selection().isEmpty());
+
+        // With a document: the title and the question name it.
+        wDialogCloseSaving named(nullptr, QStringLiteral("Tonvale2 Session: press 4"));
+        QCOMPARE(named.windowTitle(), QStringLiteral("Tonvale2 Session: press 4"));
+        QCOMPARE(named.findChild<QLabel*>(QStringLiteral("StaticText1"))->text(),
+                 QStringLiteral("Do you want to save the changes to \"Tonvale2 Session: press 4\" before closing?"));
     }
 
     void answers_data()

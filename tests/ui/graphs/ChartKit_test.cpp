@@ -75,8 +75,11 @@ private slots:
         QTest::newRow("TVI 0..40") << tvi << false << false << 0.0 << 40.0 << a << a << 0.0 << 100.0 << 0.0 << 42.0;
         QTest::newRow("TVI -2..18") << tvi << false << false << -2.0 << 18.0 << a << a << 0.0 << 100.0 << -3.0 << 19.0;
         QTest::newRow("gray within 7") << gray << false << true << -6.5 << 6.9 << a << a << 0.0 << 100.0 << -7.0 << 7.0;
-        QTest::newRow("ISO with limits") << iso << true << true << -20.0 << 30.0 << -128.0 << 128.0 << -110.0 << 110.0
-                                         << -110.0 << 110.0;
+        // The a*b* plane takes its owner's limits; without them it shows -110..110.
+        QTest::newRow("ISO with limits") << iso << true << true << -20.0 << 30.0 << -128.0 << 128.0 << -128.0 << 128.0
+                                         << -128.0 << 128.0;
+        QTest::newRow("ISO without limits") << iso << true << true << -20.0 << 30.0 << a << a << -110.0 << 110.0
+                                            << -110.0 << 110.0;
         QTest::newRow("fixed -999999") << plain << false << false << 0.0 << 40.0 << -999999.0 << a << -999999.0 << 100.0
                                        << -999999.0 << 40.0;
     }

@@ -15,6 +15,7 @@
 #include "session/cSuperSessionDoc.h"
 #include "support/RecordingUserMessages.h"
 #include "support/TargetPrinter.h"
+#include "ui/shell/MenuBarCurve.h"
 #include "ui/controls/QVlistBox.h"
 #include "ui/graphs/Backdrops.h"
 #include "ui/graphs/GraphCanvases.h"
@@ -432,7 +433,9 @@ private slots:
             run->sliceSet.push_back(slice(20 + 25 * i, 0.3 * i));
         QPointer<wSliceView> view = wSliceView::openOn(run);
         QCOMPARE(view->windowTitle(), QStringLiteral("SliceView"));
-        QCOMPARE(view->size(), QSize(900, 667));
+        // The 900 x 667 picture below the window's menu bar.
+        QCOMPARE(view->size(), QSize(900, 667 + MenuBarCurve::contentTop(view)));
+        QCOMPARE(view->picture().size(), QSize(900, 667));
         QCOMPARE(view->curSliceNum, 4);
         QVERIFY(view->showsSurface());
         QVERIFY(view->picture().save(graphsSampleFolder() + QStringLiteral("/sliceview.png")));

@@ -6,6 +6,7 @@
 #include "foundation/REALEasyPrefs.h"
 #include "support/TestMain.h"
 #include "ui/prefs/wPreferences.h"
+#include "ui/shell/MenuBarCurve.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -26,9 +27,13 @@ public:
     int checks = 0;
     bool versionCheckingDisabled() const override { return disabled; }
     void setVersionCheckingDisabled(bool d) override { disabled = d; }
-    void checkVersion() override { ++checks; }
+    std::function<void()> recorded;
+    void checkVersion(std::function<void()> whenRecorded) override
+    {
+        ++checks;
+        recorded = std::move(whenRecorded);
+    }
     void refreshDEprefs() override { ++refreshes; }
-    QDateTime now() const override { return QDateTime(QDate(2026, 12, 13), QTime(10, 20, 30)); }
 };
 
 double stored(const char* key)
@@ -81,7 +86,8 @@ private slots:
         FakeHost host;
         wPreferences* w = wPreferences::instance(host);
         w->display();
-        QCOMPARE(w->size(), QSize(585, 300));
+        // The 585 x 300 window below its menu bar.
+        QCOMPARE(w->size(), QSize(585, 300 + MenuBarCurve::contentTop(w)));
         QCOMPARE(w->fieldWarning()->text(), QStringLiteral("2.5"));
         QCOMPARE(w->fieldCritical()->text(), QStringLiteral("5"));
         QCOMPARE(w->fieldGrayThreshold()->text(), QStringLiteral("50"));
@@ -168,12 +174,25 @@ private slots:
         w->display();
         w->fieldCritical()->selectAll();
         QTest::keyClicks(w->fieldCritical(), QStringLiteral("2"));
-        QCOMPARE(stored("MeasurementCritical"), 2.0);
-        // Critical below warning: the window stays and says why.
+        // Critical below warning: nothing is stored, the window says why,
+        // and Close is refused.
+        QCOMPARE(stored("MeasurementCritical"), -1.0);
+        QCOMPARE(stored("MeasurementWarning"), -1.0);
+        QVERIFY(w->problem()->text().contains(QStringLiteral("critical")));
         QVERIFY(!w->closeWindow());
         QVERIFY(w->isVisible());
         QVERIFY(w->problem()->text().contains(QStringLiteral("critical")));
         QCOMPARE(host.refreshes, 0);
+        QVERIFY(!fileText().contains(QStringLiteral("MeasurementCritical")));
+        // Raising the warning first and the critical after stores the pair
+        // once it is in order.
+        w->fieldWarning()->selectAll();
+        QTest::keyClicks(w->fieldWarning(), QStringLiteral("1"));
+        QCOMPARE(stored("MeasurementWarning"), 1.0);
+        QCOMPARE(stored("MeasurementCritical"), 2.0);
+        w->fieldWarning()->selectAll();
+        QTest::keyClicks(w->fieldWarning(), QStringLiteral("3"));
+        QCOMPARE(stored("MeasurementWarning"), 1.0); // 3 above 2 waits in its field
         w->fieldCritical()->selectAll();
         QTest::keyClicks(w->fieldCritical(), QStringLiteral("6"));
         QTest::keyClick(w->fieldCritical(), Qt::Key_Escape); // Escape presses Close
@@ -196,11 +215,34 @@ private slots:
         QVERIFY(!host.disabled);
         QVERIFY(!REALEasyPrefs::GetPrefBoolean(u"VersionCheckDisabled", true));
 
+        // "Check Now..." says the check runs until its outcome is recorded,
+        // and never shows the moment of pressing as the last check: that is
+        // the last successful one. When the outcome is recorded the page is
+        // filled again.
+        const QDateTime earlier(QDate(2026, 12, 10), QTime(8, 9, 10));
+        REALEasyPrefs::SetPrefDate(QStringLiteral("VersionCheckLast"), earlier);
         REALEasyPrefs::SetPrefString(QStringLiteral("VersionCheckStatus"), QStringLiteral("Version Current"));
+        w->display();
+        QCOMPARE(w->textVersionStatus()->text(), QStringLiteral("Version Current"));
         w->checkNowButton()->click();
         QCOMPARE(host.checks, 1);
-        QCOMPARE(w->textVersionStatus()->text(), QStringLiteral("Version Current"));
+        QCOMPARE(w->textVersionStatus()->text(), QStringLiteral("Checking..."));
+        QVERIFY(w->textVerLastChecked()->text().contains(QStringLiteral("8:09:10")));
+        // A failed check: new status, the last check performed stays.
+        REALEasyPrefs::SetPrefString(QStringLiteral("VersionCheckStatus"), QStringLiteral("No connection."));
+        host.recorded();
+        QCOMPARE(w->textVersionStatus()->text(), QStringLiteral("No connection."));
+        QVERIFY(w->textVerLastChecked()->text().contains(QStringLiteral("8:09:10")));
+        // A successful one: its time.
+        w->checkNowButton()->click();
+        REALEasyPrefs::SetPrefDate(QStringLiteral("VersionCheckLast"), QDateTime(QDate(2026, 12, 13), QTime(10, 20, 30)));
+        host.recorded();
         QVERIFY(w->textVerLastChecked()->text().contains(QStringLiteral("10:20:30")));
+        // A record after the window closed reaches nothing.
+        w->checkNowButton()->click();
+        w->fileClose();
+        QTRY_VERIFY(!wPreferences::openInstance());
+        host.recorded();
     }
 };
 

@@ -11,6 +11,7 @@
 #include "compare/ColorStandardsRegistry.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
+#include "support/FullDisk.h"
 #include "support/RecordingUserMessages.h"
 #include "support/TestMain.h"
 #include "ui/controls/wDocOpenProgress.h"
@@ -19,7 +20,9 @@
 #include "ui/reports/ReportPictureFolder.h"
 #include "ui/reports/ReportRenderer.h"
 #include "ui/reports/RunReportContext.h"
+#include "ui/reports/RunReportGraphs.h"
 #include "ui/reports/RunReports.h"
+#include "reports/ReportFields.h"
 #include "ui/reports/iReportGraphs.h"
 
 #include <QDir>
@@ -27,10 +30,13 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -300,6 +306,109 @@ private slots:
         QVERIFY(messages.messageTexts().isEmpty());
     }
 
+    void theProgressWindowIsDrawnWholeBeforeTheWorkStarts()
+    {
+        const auto run = sampleRun();
+        QVERIFY(run);
+        // Paint events that reach a progress window, counted from outside.
+        struct PaintCounter final : QObject
+        {
+            int paints = 0;
+            bool eventFilter(QObject* watched, QEvent* event) override
+            {
+                if (event->type() == QEvent::Paint && qobject_cast<wDocOpenProgress*>(watched))
+                    ++paints;
+                return false;
+            }
+        } counter;
+        qApp->installEventFilter(&counter);
+        bool checked = false;
+        const auto duringWork = [&] {
+            checked = true;
+            const QPointer<wDocOpenProgress> window = RunReports::printProgressDialog();
+            QVERIFY(window && window->isVisible());
+            QVERIFY(counter.paints > 0);
+            QCOMPARE(window->windowTitle(), QStringLiteral("Printing Report..."));
+            const QLabel* heading = window->textHeading();
+            QCOMPARE(heading->text(), QStringLiteral("Printing Calibration Run Report"));
+            QVERIFY(heading->fontMetrics().horizontalAdvance(heading->text()) <= heading->width());
+            QVERIFY(heading->geometry().right() < window->width());
+        };
+        const QString path = scratch.filePath(QStringLiteral("drawn.pdf"));
+        QVERIFY(RunReports::writePdf(RunReports::Kind::RunReport, RunReportSource{run, duringWork, {}, nullptr, nullptr},
+                                     path));
+        qApp->removeEventFilter(&counter);
+        QVERIFY(checked);
+    }
+
+    void aLongControlPointTableShowsItsHeaderOnEveryPage()
+    {
+        const auto run = sampleRun();
+        QVERIFY(run);
+        run->setupOutputCurvePoints(1.0); // 101 points: more than a page
+        run->calcAggregateCurve();
+        QCOMPARE(run->outputCurvePoints.size(), std::size_t(101));
+        const QString path = scratch.filePath(QStringLiteral("long.pdf"));
+        QVERIFY(RunReports::writePdf(RunReports::Kind::RunReport, RunReportSource{run, {}, {}, nullptr, nullptr}, path));
+        const QStringList pages = pdfText(path).split(u'\f', Qt::SkipEmptyParts);
+        QVERIFY2(pages.size() >= 2, qPrintable(QString::number(pages.size())));
+        // A page that holds rows of the table ("55.0  53.12 ...") holds its head.
+        const QRegularExpression tableRow(QStringLiteral("(^|\\n)\\s*\\d+\\.0\\s+-?\\d*\\.\\d\\d\\s"));
+        int tablePages = 0;
+        for (const QString& page : pages) {
+            if (!page.contains(tableRow))
+                continue;
+            ++tablePages;
+            QVERIFY2(page.contains(QRegularExpression(QStringLiteral("Entry\\s+C\\s+M\\s+Y\\s+K"))), qPrintable(page));
+        }
+        QVERIFY2(tablePages >= 2, qPrintable(QString::number(tablePages)));
+    }
+
+    // A report saved as PDF onto a full disk: the earlier report stays, no
+    // debris, and the message names the file and the system's reason. Through
+    // the write seam, and on a full tmpfs where the test may mount one.
+    void aPdfOnAFullDiskKeepsTheEarlierOneAndSaysWhy()
+    {
+        const auto run = sampleRun();
+        QVERIFY(run);
+        for (const bool tmpfs : {false, true}) {
+            std::optional<FullTmpfs> disk;
+            QTemporaryDir local;
+            QString folder = local.path();
+            if (tmpfs) {
+                disk.emplace();
+                if (!disk->ok())
+                    break; // mounting needs root
+                folder = disk->path();
+            }
+            const QString path = folder + QStringLiteral("/report.pdf");
+            {
+                QFile earlier(path);
+                QVERIFY(earlier.open(QIODevice::WriteOnly));
+                earlier.write("%PDF an earlier report");
+            }
+            messages.clear();
+            std::optional<ScopedFullDisk> seam;
+            if (tmpfs) {
+                QVERIFY(disk->fill());
+            } else {
+                seam.emplace(2000);
+            }
+            QVERIFY(!RunReports::writePdf(RunReports::Kind::RunReport, RunReportSource{run, {}, {}, nullptr, nullptr},
+                                          path));
+            QCOMPARE(messages.messageTexts(),
+                     QStringList{QStringLiteral("The report could not be written to \"%1\": No space left on device")
+                                     .arg(path)});
+            QFile kept(path);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), QByteArray("%PDF an earlier report"));
+            QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            left.removeAll(QStringLiteral(".filler"));
+            QCOMPARE(left, QStringList{QStringLiteral("report.pdf")});
+            QVERIFY(!RunReports::printProgressDialog());
+        }
+    }
+
     void theChannelPictureIsComposedAtItsFixedPlaces()
     {
         FlatGraphs graphs;
@@ -336,6 +445,50 @@ private slots:
         QCOMPARE(mode, 2);
     }
 
+    // The a*b* plane and the TVI of a report hold the run's curves, not
+    // only their axes: pixels of the ramps' and the curves' pure colours.
+    void theIsoAndTviGraphCommandsDrawTheRunsCurves()
+    {
+        const auto run = sampleRun();
+        QVERIFY(run && run->agListAvailable);
+        RunReportGraphs graphs(run, {});
+        ReportPictureFolder folder;
+        RunReportContext context(run, {}, graphs, folder);
+        ReportFields fields(context);
+        // Pixels within a small distance of a colour (the pictures are JPEG).
+        const auto count = [](const QImage& picture, QColor colour) {
+            int n = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x) {
+                    const QColor c = picture.pixelColor(x, y);
+                    if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                            std::abs(c.blue() - colour.blue()) < 60)
+                        ++n;
+                }
+            return n;
+        };
+        struct Case
+        {
+            const char* command;
+            QColor curve;
+        };
+        const Case cases[] = {
+            {"crv:ISOGraph(200,200)", QColor(255, 0, 0)},   // the red ramp
+            {"crv:ISOGraph(200,200)", QColor(0, 0, 255)},   // the blue ramp
+            {"crv:TVIGraph(300,200)", QColor(0, 0, 0)},     // black's TVI
+            {"crv:TVIGraph(300,200)", QColor(255, 0, 255)}, // magenta's TVI
+        };
+        for (const Case& c : cases) {
+            const QString url = fields.processReportFields(QString::fromLatin1(c.command));
+            const QImage picture(QUrl(url).toLocalFile());
+            QVERIFY2(!picture.isNull(), qPrintable(url));
+            QCOMPARE(picture.width(), QString::fromLatin1(c.command).contains(u"TVI") ? 1200 : 800);
+            // A line two print pixels wide over a good part of the plot.
+            QVERIFY2(count(picture, c.curve) > 200, c.command);
+        }
+        QVERIFY(context.problems().isEmpty());
+    }
+
     void resourcePicturesKeepTheirTransparency()
     {
         FlatGraphs graphs;
@@ -355,7 +508,7 @@ private slots:
 
     void aPreviewOpensThePdfInTheViewer()
     {
-        const auto run = sampleRun(2); // a TVI session: no G7 figures, "n/a"
+        const auto run = sampleRun(2); // a TVI session: its own report, without G7 figures
         QVERIFY(run);
         RecordingViewer viewer;
         ReportViewer* previous = ReportViewer::install(&viewer);
@@ -363,7 +516,10 @@ private slots:
         ReportViewer::install(previous);
         QCOMPARE(viewer.opened, QStringList{path});
         QCOMPARE(pdfPages(path), 1);
-        QVERIFY(pdfText(path).contains(u"n/a"));
+        const QString text = pdfText(path);
+        QVERIFY2(text.contains(u"Tone value increase of the measured print"), qPrintable(text));
+        QVERIFY(!text.contains(u"G7 conformance"));
+        QVERIFY(!RunReports::lastHtml().contains(u"unknown command"));
     }
 };
 

@@ -240,8 +240,14 @@ private slots:
                                 : c.radio == pane.RadioExportPScurve() ? RunCurveExport::Format::Photoshop
                                                                        : RunCurveExport::Format::DeviceLink;
             QVERIFY(RunCurveExport::write(*run, format, QDir(reference).filePath(qs(c.name))));
-            QCOMPARE(bytesOf(QDir(m_dialogs.folder).filePath(qs(c.name))),
-                     bytesOf(QDir(reference).filePath(qs(c.name))));
+            // A profile's header carries the second it was made in.
+            const auto undated = [](QByteArray bytes) {
+                if (bytes.size() >= 36 && bytes.mid(36, 4) == "acsp")
+                    bytes.replace(24, 12, QByteArray(12, '\0'));
+                return bytes;
+            };
+            QCOMPARE(undated(bytesOf(QDir(m_dialogs.folder).filePath(qs(c.name)))),
+                     undated(bytesOf(QDir(reference).filePath(qs(c.name)))));
         }
         QVERIFY(QDir(m_dialogs.folder).exists(qs("untitled curve set/untitled curve set Black.txt")));
 
@@ -252,15 +258,16 @@ private slots:
         QVERIFY(m_messages.messages().isEmpty());
 
         // File > Export Measurement File: the selected set under its name,
-        // and nothing without a selection. The command goes on to the window.
+        // and nothing without a selection. The pane carries the command out:
+        // it reaches no other handler.
         m_dialogs.folder = m_scratch.path();
         run->selectedMeas.reset();
         const int asked = m_dialogs.proposed.size();
-        QVERIFY(!pane.menuAction(qs("FileExportMeasurementFile"), nullptr));
+        QVERIFY(pane.menuAction(qs("FileExportMeasurementFile"), nullptr));
         QCOMPARE(m_dialogs.proposed.size(), asked);
         run->selectedMeas = run->measLists.back();
         const QString setName = run->selectedMeas->name;
-        QVERIFY(!pane.menuAction(qs("FileExportMeasurementFile"), nullptr));
+        QVERIFY(pane.menuAction(qs("FileExportMeasurementFile"), nullptr));
         QCOMPARE(m_dialogs.kinds.last(), qs("TEXT"));
         QCOMPARE(m_dialogs.proposed.last(), setName);
         QVERIFY(QFile::exists(m_scratch.filePath(setName)));

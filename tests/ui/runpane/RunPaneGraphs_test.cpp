@@ -152,6 +152,71 @@ private slots:
                                              QStringLiteral("solids 0,0,0")}));
     }
 
+    // The comparison's graphs are drawn by their kinds: the a*b* plane at
+    // equal scales over its own range with whole circles, the curve-shape and
+    // gray-balance charts held to -7..7, the TVI chart with room above its
+    // highest curve.
+    void theComparisonGraphsAreDrawnByTheirKinds()
+    {
+        ccG7runs& pane = openWith({1, 2});
+        pane.TabPanel1()->setCurrentIndex(ccG7runs::PageAnalyze);
+        ccCurveCompTool* tool = pane.ccAnalyzeColorTool();
+        const auto shownOn = [&](int page, cQVGraphCanvas2* graph) {
+            tool->PagePanel1()->setCurrentIndex(page);
+            QTRY_VERIFY(graph->isVisible() && graph->isOpened());
+            graph->redrawChart();
+        };
+
+        cISOcurveCanvas* iso = tool->CanvasISO();
+        tool->refreshCurves();
+        shownOn(0, iso);
+        QVERIFY(!iso->plotItems.isEmpty());
+        const auto [xLow, xHigh] = iso->shownXRange();
+        const auto [yLow, yHigh] = iso->shownYRange();
+        QCOMPARE(xLow, -128.0);
+        QCOMPARE(xHigh, 128.0);
+        QCOMPARE(yLow, -128.0);
+        QCOMPARE(yHigh, 128.0);
+        const ViewPortManager& vp = *iso->viewport;
+        const double xScale = vp.getPlotAreaWidth() / (xHigh - xLow);
+        const double yScale = vp.getPlotAreaHeight() / (yHigh - yLow);
+        QVERIFY2(std::abs(xScale - yScale) <= 0.01 * xScale, qPrintable(QStringLiteral("%1 %2").arg(xScale).arg(yScale)));
+        // Every aim's outer circle lies inside the plane.
+        bool sawAims = false;
+        for (const auto& item : iso->plotItems) {
+            const auto aims = std::dynamic_pointer_cast<cPlotItem_pointAims>(item);
+            if (!aims)
+                continue;
+            sawAims = true;
+            for (std::size_t i = 0; i < aims->dataX.size(); ++i) {
+                const double r = aims->aimSizesWarn[i] / 2;
+                QVERIFY(aims->dataX[i] - r > xLow && aims->dataX[i] + r < xHigh);
+                QVERIFY(aims->dataY[i] - r > yLow && aims->dataY[i] + r < yHigh);
+            }
+        }
+        QVERIFY(sawAims);
+
+        tool->handlePaneChange(29); // G7
+        QCOMPARE(tool->curTest()->kind(), QStringLiteral("G7"));
+        for (cGraybalCanvas* graph : {tool->canvasDeltaL(), tool->canvasGrayBalance()}) {
+            shownOn(1, graph);
+            QVERIFY(!graph->plotItems.isEmpty());
+            QCOMPARE(graph->shownYRange(), (std::pair<double, double>(-7, 7)));
+        }
+
+        tool->handlePaneChange(29); // TVI
+        QCOMPARE(tool->curTest()->kind(), QStringLiteral("TVI"));
+        cTVIcurveCanvas* tvi = tool->canvasTVI();
+        shownOn(2, tvi);
+        QCOMPARE(tvi->plotItems.size(), 4);
+        double highest = 0;
+        for (const auto& item : tvi->plotItems)
+            for (double y : item->dataY)
+                highest = std::max(highest, y);
+        QVERIFY2(tvi->shownYRange().second > highest,
+                 qPrintable(QStringLiteral("top %1, curve %2").arg(tvi->shownYRange().second).arg(highest)));
+    }
+
     void withoutGrayBalanceTheColoursShowTheCyanCurve()
     {
         ccG7runs& pane = openWith({1});

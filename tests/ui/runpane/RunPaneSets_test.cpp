@@ -2,6 +2,7 @@
 // The run pane's measurement sets: row colours by the delta-E thresholds,
 // the selection label, removing, dropping files and folders, including and
 // excluding, and loading a session without changing it.
+#include "foundation/NumberText.h"
 #include "foundation/REALEasyPrefs.h"
 #include "measurement/QVcolorList.h"
 #include "session/cSessionDocCurve.h"
@@ -20,10 +21,13 @@
 #include "ui/session/wTonvale2.h"
 #include "support/SessionWindowViews.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -275,6 +279,28 @@ private slots:
         QVERIFY(texts.front().startsWith(u"0 of 2"));
     }
 
+    // A run holds as many sets as its session file keeps: a folder dropped
+    // on a run that is nearly full adds what fits and says, once, why the
+    // rest was not added.
+    void aDropBeyondWhatTheFileKeepsAddsWhatFitsAndSaysWhy()
+    {
+        QTemporaryDir dir;
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            QVERIFY(QFile::copy(sample(1), dir.filePath(QString::fromLatin1(name))));
+        ccG7runs& pane = openWith({1});
+        const auto run = m_session->mySessRunDocs.front();
+        while (run->measLists.size() < std::size_t(cSessionDocRoot::maxSets - 1))
+            run->measLists.push_back(run->measLists.front());
+        QSignalSpy loaded(&pane, &ccG7runs::filesLoaded);
+        dropOn(*pane.listMeasurements(), {dir.path()});
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 20000);
+        QCOMPARE(loaded.front().front().toInt(), 1);
+        QCOMPARE(run->measLists.size(), std::size_t(cSessionDocRoot::maxSets));
+        QCOMPARE(m_messages.messageTexts(),
+                 QStringList{QStringLiteral("1 of 3 measurement files were added.\n\n2 files were not added. ") +
+                             cSessionDocRoot::tooManySetsMessage()});
+    }
+
     void excludingASetRecalculatesTheRunOnce()
     {
         ccG7runs& pane = openWith({1, 2, 3});
@@ -289,10 +315,15 @@ private slots:
         QVERIFY(!first->selected);
         QVERIFY(m_session->dirty());
         QCOMPARE(pane.redrawCount(), redraws + 1);
-        // The rows stay, the selection keeps its label.
+        // The rows and the selection stay; the selected set's spread is
+        // measured against the new average.
         QCOMPARE(pane.listMeasurements()->rowCount(), 3);
         QCOMPARE(pane.listMeasurements()->currentRow(), 2);
-        QCOMPARE(pane.textMeasSelect()->text(), label);
+        const auto third = pane.mySessionDoc->measLists[2];
+        QCOMPARE(pane.textMeasSelect()->text(),
+                 QStringLiteral("Average dE:") + NumberText::format(third->comp2Avg_avgDE, u"##.0#") +
+                     QStringLiteral("/ Max dE:") + NumberText::format(third->comp2Avg_maxDE, u"##.0#"));
+        QVERIFY(pane.textMeasSelect()->text() != label);
         // Nothing more arrives later.
         QTest::qWait(0);
         QCOMPARE(recalculated.size(), 1);
@@ -466,6 +497,71 @@ private slots:
         QCOMPARE(pane->listMeasurements()->rowCount(), 2);
         QCOMPARE(pane->listMeasurements()->item(1, 0)->checkState(), Qt::Unchecked);
         QVERIFY(!m_session->dirty());
+    }
+
+    // The selected set's spread under the list follows sets added later: the
+    // first set alone has none, beside a second it has.
+    void theSelectionLabelFollowsSetsAddedLater()
+    {
+        ccG7runs& pane = openWith({1});
+        const auto run = m_session->mySessRunDocs.front();
+        pane.listMeasurements()->selectRow(0);
+        pane.listMeasurements()->setCurrentCell(0, 1);
+        QCOMPARE(pane.textMeasSelect()->text(), QStringLiteral("Average dE:.0/ Max dE:.0"));
+        const auto first = run->measLists.front();
+        run->addMeasurementFile(sample(2));
+        pane.flushPendingRedraw();
+        QVERIFY(first->comp2Avg_avgDE > 0.0);
+        QCOMPARE(run->selectedMeas, first);
+        QCOMPARE(pane.textMeasSelect()->text(),
+                 QStringLiteral("Average dE:") + NumberText::format(first->comp2Avg_avgDE, u"##.0#") +
+                     QStringLiteral("/ Max dE:") + NumberText::format(first->comp2Avg_maxDE, u"##.0#"));
+    }
+
+    // A run that gets its first sheet through the pane has the points of its
+    // chosen set ("10%": eleven points) in the table, and its curves export.
+    void aFirstSheetThroughThePaneBringsTheControlPoints()
+    {
+        ccG7runs& pane = openWith({});
+        QCOMPARE(pane.PopupOutputCurves()->currentText(), QStringLiteral("10%"));
+        pane.addMeasurementFiles({sample(1)});
+        QTRY_VERIFY(!pane.isLoading());
+        pane.flushPendingRedraw();
+        const auto run = m_session->mySessRunDocs.front();
+        QCOMPARE(run->outputCurvePoints.size(), std::size_t(11));
+        QCOMPARE(pane.ListBoxOutput()->rowCount(), 11);
+        QVERIFY(run->CgrayCurvePts);
+        QVERIFY(pane.buttonExport()->isEnabled() || !pane.RadioExportFile()->isChecked());
+    }
+
+    // The Analyze tab's results follow a sheet added while the tab is shown:
+    // the list shows what a pane built afresh shows.
+    void theAnalyzeResultsFollowASheetAddedWhileShown()
+    {
+        ccG7runs& pane = openWith({1});
+        pane.TabPanel1()->setCurrentIndex(ccG7runs::PageAnalyze);
+        QApplication::processEvents();
+        const auto run = m_session->mySessRunDocs.front();
+        run->addMeasurementFile(sample(2));
+        pane.flushPendingRedraw();
+        const auto cells = [](QVlistBox* list) {
+            QStringList texts;
+            for (int r = 0; r < list->rowCount(); ++r)
+                for (int c = 0; c < list->columnCount(); ++c)
+                    texts.append(list->item(r, c) ? list->item(r, c)->text() : QString());
+            return texts;
+        };
+        ccG7runs fresh(run);
+        fresh.resize(pane.size());
+        fresh.show();
+        if (pane.listMeasurements()->selectionModel()->hasSelection())
+            fresh.listMeasurements()->selectRow(pane.listMeasurements()->currentRow());
+        fresh.TabPanel1()->setCurrentIndex(ccG7runs::PageAnalyze);
+        fresh.flushPendingRedraw();
+        QApplication::processEvents();
+        const QStringList shown = cells(pane.ccAnalyzeColorTool()->ListboxResults());
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(shown, cells(fresh.ccAnalyzeColorTool()->ListboxResults()));
     }
 };
 

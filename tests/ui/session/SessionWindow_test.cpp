@@ -10,7 +10,10 @@
 #include "ui/controls/QVlistBox.h"
 #include "ui/controls/QVpopupMenu.h"
 #include "ui/controls/UtilityButton.h"
-#include "ui/session/PaneGraph.h"
+#include "foundation/REALEasyPrefs.h"
+#include "plot/PlotItems.h"
+#include "ui/compare/ccCurveCompTool.h"
+#include "ui/graphs/GraphCanvases.h"
 #include "ui/session/TVIlineStyles.h"
 #include "ui/session/ccPreQual.h"
 #include "ui/session/ccSetup.h"
@@ -24,6 +27,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -187,6 +191,44 @@ private slots:
         QVERIFY(m_session->dirty());
     }
 
+    // Names and sets enter a run only as far as its session file keeps them.
+    void theRenameEditorAndDropsKeepToWhatTheFileHolds()
+    {
+        wTonvale2& w = openNew();
+        w.show();
+        const auto run = m_session->mySessRunDocs.front();
+        w.listBoxRuns()->selectRow(0);
+        w.beginRename();
+        auto* editor = w.listBoxRuns()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QCOMPARE(editor->maxLength(), int(cSessionDocRoot::maxNameLength));
+        // Pasted past the limit: cut there, and the editor says why.
+        editor->selectAll();
+        editor->insert(QString(cSessionDocRoot::maxNameLength + 5, u'n'));
+        QCOMPARE(editor->text().size(), cSessionDocRoot::maxNameLength);
+        QCOMPARE(QToolTip::text(), cSessionDocRoot::nameTooLongMessage());
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(run->name.size(), cSessionDocRoot::maxNameLength, 2000);
+        QVERIFY(m_messages.messageTexts().isEmpty());
+
+        // Dropped on the window: what fits, then one message for the rest.
+        const QString sample = TestPaths::referenceData(QStringLiteral("../samples/P2P25_highTVI_warmgray.txt"));
+        QVERIFY(run->addMeasurementFile(sample));
+        while (run->measLists.size() < std::size_t(cSessionDocRoot::maxSets - 1))
+            run->measLists.push_back(run->measLists.front());
+        QTemporaryDir dir;
+        QStringList files;
+        for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+            files.append(dir.filePath(QString::fromLatin1(name)));
+            QVERIFY(QFile::copy(sample, files.back()));
+        }
+        m_messages.clear();
+        w.dropFiles(files);
+        QCOMPARE(run->measLists.size(), std::size_t(cSessionDocRoot::maxSets));
+        QCOMPARE(m_messages.messageTexts(),
+                 QStringList{QStringLiteral("2 files were not added. ") + cSessionDocRoot::tooManySetsMessage()});
+    }
+
     void removingARunAsksAndRebasesDependants()
     {
         wTonvale2& w = openNew();
@@ -250,22 +292,67 @@ private slots:
         // in that order), magenta is alone (solid).
         setup->popupTVIcurve(1)->setCurrentIndex(2);
         QCOMPARE(setup->fullRecalcCount(), 2);
-        const auto& series = setup->tviCurveGraph()->plotItems();
+        cTVIcurveCanvas* graph = setup->tviCurveGraph();
+        const auto& series = graph->plotItems;
         QCOMPARE(series.size(), 10);
-        QCOMPARE(series[0].lineStyle, 0x10100010u);
-        QCOMPARE(series[1].lineStyle, 0x10000000u);
-        QCOMPARE(series[1].color, QColor(0xFF, 0x00, 0xFF));
-        QCOMPARE(series[2].lineStyle, 0x00101010u);
-        QCOMPARE(series[3].lineStyle, 0x00201000u);
+        QCOMPARE(quint32(series[0]->plotLineStyle), 0x10100010u);
+        QCOMPARE(quint32(series[1]->plotLineStyle), 0x10000000u);
+        QCOMPARE(series[1]->plotColor, (RGBColor{0xFF, 0x00, 0xFF}));
+        QCOMPARE(quint32(series[2]->plotLineStyle), 0x00101010u);
+        QCOMPARE(quint32(series[3]->plotLineStyle), 0x00201000u);
+        for (int i = 0; i < 10; ++i)
+            QVERIFY(!series[i]->dropShadow);
         for (int i = 4; i < 10; ++i)
-            QCOMPARE(series[i].color, QColor(0xD2, 0xD2, 0xD2));
+            QCOMPARE(series[i]->plotColor, (RGBColor{0xD2, 0xD2, 0xD2}));
         // The shared standards keep their own colours.
         for (std::size_t i = 0; i < registryColours.size(); ++i)
             QCOMPARE(cms.TVIStandards()[i]->curve->curvePlotColor, registryColours[i]);
         // TVI of ISO_A at 50 % tone in percent: the graph plots the standard's values / 2.55.
         const std::shared_ptr<cCurve> isoA = cms.TVIStandards()[0]->curve;
-        QCOMPARE(series[4].points[50].y(), isoA->lookup(127.5) / 2.55);
+        QCOMPARE(series[4]->dataY[128], isoA->lookup(128) / 2.55);
+        // The chart canvas itself: its own backdrop, its axis ends at 30 (plus
+        // the TVI chart's room above), and it zooms like every chart.
+        QVERIFY(graph->isOpened());
+        QVERIFY(graph->backdropPictureAvailable);
+        QCOMPARE(graph->graphMaxY, 30.0);
+        QVERIFY(graph->shownYRange().second > 30.0);
+        QVERIFY(graph->viewport);
         w.grab().save(QStringLiteral(TONVALE_BUILD_DIR "/session_window_setup_tvi.png"));
+    }
+
+    // A session that uses TVI references shows them when its window opens
+    // (as a reopened session does), and opening changes nothing.
+    void setupShowsTheTVIReferencesTheCurvesUse()
+    {
+        ColorStandardsRegistry& cms = ColorStandardsRegistry::shared();
+        QVERIFY(cms.TVIStandards().size() >= 3);
+        m_session = cSuperSessionDoc::create();
+        m_session->setCurveCalcMethod(2);
+        const int chosen[4] = {1, 2, 0, 1};
+        for (int ink = 0; ink < 4; ++ink)
+            m_session->setTVIreferenceCurve(ink, cms.TVIStandards()[std::size_t(chosen[ink])]->curve->clone2D());
+        m_session->display();
+        wTonvale2& w = *m_views.last;
+        ccSetup* setup = w.setupPane();
+        for (int ink = 0; ink < 4; ++ink)
+            QCOMPARE(setup->popupTVIcurve(ink)->currentText(), cms.TVIStandards()[std::size_t(chosen[ink])]->name);
+        QVERIFY(setup->radioTVI()->isChecked());
+        QCOMPARE(setup->fullRecalcCount(), 0);
+        QVERIFY(!m_session->dirty());
+    }
+
+    // Basing a run on another redraws the list's indentation at once, also
+    // when the order stays as it was.
+    void basingARunOnAnotherIndentsItAtOnce()
+    {
+        wTonvale2& w = openNew();
+        w.newRun();
+        auto& runs = m_session->mySessRunDocs;
+        QCOMPARE(rowTexts(w), (QStringList{runs[0]->name, runs[1]->name}));
+        runs[1]->setSourceCurves(runs[0]);
+        QCOMPARE(rowTexts(w), (QStringList{runs[0]->name, QStringLiteral("  ") + runs[1]->name}));
+        runs[0]->rename(QStringLiteral("Press A"));
+        QCOMPARE(rowTexts(w).value(0), QStringLiteral("Press A"));
     }
 
     void lineStylesCountPerCurveName()
@@ -344,25 +431,41 @@ private slots:
 
         // A P2P sample: six ramps, then its solids, then the standard's solids.
         ink->addSampleFiles({QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray.txt")});
-        const auto& series = ink->isoGraph()->plotItems();
+        ccCurveCompTool* tool = ink->ccCurveCompTool1();
+        QCOMPARE(tool->parentWidget(), ink);
+        QCOMPARE(tool->mode(), QStringLiteral("preQual"));
+        QCOMPARE(tool->geometry(), QRect(202, 36, 776, 511).adjusted(0, 0, ink->width() - 978, ink->height() - 547));
+        const auto& series = tool->CanvasISO()->plotItems;
         QCOMPARE(series.size(), 8);
-        const QColor rampColours[6] = {QColor(0, 225, 225), QColor(255, 0, 255), QColor(255, 255, 0),
-                                       QColor(255, 0, 0),   QColor(0, 255, 0),   QColor(0, 0, 255)};
+        const RGBColor rampColours[6] = {{0, 225, 225}, {255, 0, 255}, {255, 255, 0},
+                                         {255, 0, 0},   {0, 255, 0},   {0, 0, 255}};
         for (int i = 0; i < 6; ++i) {
-            QCOMPARE(series[i].kind, PaneGraph::Kind::Line);
-            QCOMPARE(series[i].color, rampColours[i]);
+            QVERIFY(std::dynamic_pointer_cast<cPlotItem_colorRampAB>(series[i]));
+            QCOMPARE(series[i]->plotColor, rampColours[i]);
         }
-        QCOMPARE(series[6].kind, PaneGraph::Kind::Points);
-        QCOMPARE(series[6].points.size(), 6);
-        QCOMPARE(series[7].kind, PaneGraph::Kind::Aims);
-        QVERIFY(ink->resultsList()->rowCount() > 0);
+        QVERIFY(std::dynamic_pointer_cast<cPlotItem_points>(series[6]));
+        QCOMPARE(series[6]->dataX.size(), std::size_t(6));
+        QVERIFY(std::dynamic_pointer_cast<cPlotItem_pointAims>(series[7]));
+        QVERIFY(tool->ListboxResults()->rowCount() > 0);
+        QVERIFY(tool->popupRef()->count() > 0);
+        // The aims' circles are the delta-E thresholds of the preferences, in
+        // a*b* units across, and follow them when they change.
+        const auto aimsNow = [&] { return std::dynamic_pointer_cast<cPlotItem_pointAims>(tool->CanvasISO()->plotItems.last()); };
+        QCOMPARE(aimsNow()->aimSizesGood.front(), 2 * REALEasyPrefs::GetPrefDouble(u"MeasurementWarning", 2.5));
+        REALEasyPrefs::SetPrefDouble(QStringLiteral("MeasurementWarning"), 4);
+        REALEasyPrefs::SetPrefDouble(QStringLiteral("MeasurementCritical"), 9);
+        w.updateDEprefs();
+        QCOMPARE(aimsNow()->aimSizesGood, std::vector<double>(6, 8.0));
+        QCOMPARE(aimsNow()->aimSizesWarn, std::vector<double>(6, 18.0));
+        REALEasyPrefs::DeletePref(u"MeasurementWarning");
+        REALEasyPrefs::DeletePref(u"MeasurementCritical");
         w.grab().save(QStringLiteral(TONVALE_BUILD_DIR "/session_window_inktest.png"));
 
         // Removing the selected sample leaves nothing selected and the graph empty.
         ink->removeSampleFile();
         QCOMPARE(ink->samples().size(), std::size_t(2));
         QVERIFY(!ink->selectedList());
-        QVERIFY(ink->isoGraph()->plotItems().isEmpty());
+        QVERIFY(tool->CanvasISO()->plotItems.isEmpty());
         QVERIFY(!ink->buttonMeasMinus()->isEnabled());
     }
 };

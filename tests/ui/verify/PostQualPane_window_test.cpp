@@ -19,7 +19,7 @@
 #include "ui/controls/QVpopupMenu.h"
 #include "ui/controls/UtilityButton.h"
 #include "ui/controls/ccOverLay.h"
-#include "ui/graphs/cQVGraphCanvas2.h"
+#include "ui/graphs/GraphCanvases.h"
 #include "ui/verify/ccPostQual.h"
 
 #include <QHeaderView>
@@ -180,6 +180,9 @@ private slots:
         for (const auto& test : tool.tests())
             QVERIFY(!test->mySample || !test->mySample->asColorList());
         QCOMPARE(countOf(*tool.CanvasISO(), false), 0);
+        // The G7 graphs keep nothing of the removed sample.
+        chooseTab(tool, QStringLiteral("G7"));
+        QVERIFY(tool.canvasDeltaL()->plotItems.isEmpty());
         // Without a selection the minus button does nothing.
         emit pane.buttonMeasMinus()->action();
         QCOMPARE(pane.listSamples()->rowCount(), 2);
@@ -345,6 +348,40 @@ private slots:
         QCOMPARE(tabCaptions(*pane.ccCurveCompTool1()), QStringList{QStringLiteral("Ink & Paper")});
         session->setCurveCalcMethod(1);
         QCOMPARE(tabCaptions(*pane.ccCurveCompTool1()), (QStringList{QStringLiteral("Ink & Paper"), QStringLiteral("G7")}));
+
+        // With the G7 tab in front, the switch to TVI leaves Ink & Paper in
+        // front: the one tab shows its own test.
+        ccCurveCompTool& tool = *pane.ccCurveCompTool1();
+        chooseTab(tool, QStringLiteral("G7"));
+        QCOMPARE(tool.curTest()->kind(), QStringLiteral("G7"));
+        session->setCurveCalcMethod(2);
+        QCOMPARE(tabCaptions(tool), QStringList{QStringLiteral("Ink & Paper")});
+        QCOMPARE(tool.curTest()->kind(), QStringLiteral("Stds"));
+        session->setCurveCalcMethod(1);
+        QCOMPARE(tool.curTest()->kind(), QStringLiteral("Stds"));
+    }
+
+    // A press below the rows keeps the selected sample.
+    void aPressBelowTheRowsKeepsTheSelection()
+    {
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        QTemporaryDir dir;
+        const QStringList prints = printThree(dir);
+        ccPostQual pane;
+        pane.resize(820, 479);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        for (const QString& print : prints)
+            pane.addSampleFile(print);
+        pane.listSamples()->selectRow(1);
+        QCOMPARE(pane.listSamples()->selectedItems().size(), 1);
+        const QPoint below(40, pane.listSamples()->viewport()->height() - 5);
+        QVERIFY(!pane.listSamples()->indexAt(below).isValid());
+        QTest::mouseClick(pane.listSamples()->viewport(), Qt::LeftButton, {}, below);
+        QCOMPARE(pane.listSamples()->selectedItems().size(), 1);
+        QCOMPARE(pane.listSamples()->currentRow(), 1);
+        QVERIFY(pane.samples().selectedList);
     }
 };
 

@@ -253,6 +253,43 @@ private slots:
         pane.grab().save(QStringLiteral(TONVALE_TEST_OUTPUT_DIR "/vpr_pane_start.png"));
     }
 
+    // The picture keeps its corner (right and bottom) and covers no control,
+    // with the expert boxes shown or not, at the design size, larger and in
+    // the smallest pane; where no room is left it is not shown.
+    void thePictureCoversNoControl()
+    {
+        ccVPRmodule pane;
+        pane.setSession(cSuperSessionDoc::create());
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        for (const bool expert : {false, true}) {
+            REALEasyPrefs::SetPrefBoolean(QStringLiteral("ExpertTools"), expert);
+            pane.activate();
+            for (const QSize size : {QSize(960, 547), QSize(1400, 800), QSize(820, 370), QSize(500, 300)}) {
+                pane.resize(size);
+                QWidget* picture = pane.Canvas1();
+                // Shown at the design size and larger; smaller panes may
+                // leave no room.
+                if (!picture->isVisible()) {
+                    QVERIFY(size.width() < 960);
+                    continue;
+                }
+                QCOMPARE(picture->geometry().right(), size.width() - 1);
+                QCOMPARE(picture->geometry().bottom(), size.height() - 3);
+                QVERIFY(picture->width() >= 120 && picture->height() >= 90);
+                for (QWidget* w : pane.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                    if (w != picture && w->isVisible())
+                        QVERIFY2(!w->geometry().intersects(picture->geometry()),
+                                 qPrintable(QStringLiteral("%1 under the picture at %2x%3")
+                                                .arg(w->objectName(), QString::number(size.width()),
+                                                     QString::number(size.height()))));
+            }
+        }
+        REALEasyPrefs::DeletePref(u"ExpertTools");
+        pane.resize(960, 547);
+        pane.grab().save(QStringLiteral(TONVALE_TEST_OUTPUT_DIR "/vpr_pane_picture.png"));
+    }
+
     void optionsDialogReadsLeadingNumbers()
     {
         QCOMPARE(wVPRoptions::leadingNumber(QStringLiteral("0.5")), 0.5);

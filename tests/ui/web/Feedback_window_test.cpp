@@ -8,6 +8,8 @@
 #include "support/LoopbackHttps.h"
 #include "support/RecordingUserMessages.h"
 #include "support/TestMain.h"
+#include "ui/foundation/LongTaskProgressDialog.h"
+#include "ui/shell/MenuBarCurve.h"
 #include "ui/web/VersionChecker.h"
 #include "ui/web/WebConnection.h"
 #include "ui/web/wFeedbackSystem.h"
@@ -17,8 +19,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QMenuBar>
+#include <QTreeWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -37,7 +41,8 @@ QByteArray pathOf(const Request& r)
     return words.size() > 1 ? words[1] : QByteArray();
 }
 
-// A service that hands out sessions S1, S2, … and knows which it still accepts.
+// A service that hands out sessions S1, S2, … and knows which it still accepts,
+// and answers the lookup queries.
 struct Service
 {
     int connects = 0;
@@ -51,6 +56,10 @@ struct Service
         const QByteArray path = pathOf(r);
         if (path.startsWith(kConnectPage)) {
             ++connects;
+            if (mode == 7) {
+                Server::reply(s, 200, "no session%%");
+                return;
+            }
             const QByteArray id = "S" + QByteArray::number(connects);
             accepted = (refuseFirstSession && connects == 1) ? QByteArray("none") : id;
             Server::reply(s, 200, "ok%" + id + "%");
@@ -65,6 +74,12 @@ struct Service
             }
             const bool ok = path.endsWith("-session=DMC:" + accepted);
             Server::reply(s, 200, ok ? QByteArray("ok%123%456") : QByteArray("ok%%"));
+        } else if (path.startsWith(cQVWebConnection::kClientInfoPage)) {
+            Server::reply(s, mode == 6 ? 500 : 200, "x%Ann%Acme");
+        } else if (path.startsWith(cQVWebConnection::kNewJobPage)) {
+            Server::reply(s, 200, "x%J42%");
+        } else if (path.startsWith(cQVWebConnection::kTargetInfoPage)) {
+            Server::reply(s, 200, "x%P1%O2%D3%M4");
         } else if (path.startsWith(kUploadPage)) {
             if (!stallUploads)
                 Server::reply(s, 200, "Received " + QByteArray::number(r.body.size()) + " bytes");
@@ -80,9 +95,7 @@ class FeedbackSystemTest : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
-    std::unique_ptr<LoopbackHttps::Authority> m_ca;
-    std::unique_ptr<LoopbackHttps::Authority> m_stranger;
-    LoopbackHttps::Identity m_good, m_wrongHost, m_untrusted;
+    std::unique_ptr<LoopbackHttps::TestCertificates> m_certs;
     RecordingUserMessages m_messages;
     std::unique_ptr<ScopedUserMessages> m_scope;
 
@@ -90,8 +103,9 @@ class FeedbackSystemTest : public QObject
     {
         auto c = std::make_unique<cQVWebConnection>();
         c->setBaseURL(base);
-        c->setSslConfiguration(serviceSslConfiguration({m_ca->certificate()}));
-        c->setTimeouts(timeoutMs, timeoutMs);
+        c->setSslConfiguration(serviceSslConfiguration({m_certs->ca.certificate()}));
+        const ServiceReply::Limits limits{64 * 1024, timeoutMs, 2 * timeoutMs};
+        c->setLimits(limits, limits);
         return c;
     }
 
@@ -126,12 +140,8 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         QVERIFY(REALEasyPrefs::InitPrefFileIn(m_dir.path(), QStringLiteral("Tonvale 2 Prefs")));
-        m_ca = std::make_unique<LoopbackHttps::Authority>(QStringLiteral("Feedback test authority"));
-        m_stranger = std::make_unique<LoopbackHttps::Authority>(QStringLiteral("Stranger"));
-        QVERIFY(m_ca->ok() && m_stranger->ok());
-        m_good = m_ca->issue(QStringLiteral("IP:127.0.0.1"));
-        m_wrongHost = m_ca->issue(QStringLiteral("DNS:elsewhere.test"));
-        m_untrusted = m_stranger->issue(QStringLiteral("IP:127.0.0.1"));
+        m_certs = std::make_unique<LoopbackHttps::TestCertificates>();
+        QVERIFY2(m_certs->ok(), "openssl could not make the test certificates");
         m_scope = std::make_unique<ScopedUserMessages>(m_messages);
     }
 
@@ -143,7 +153,7 @@ private slots:
     void wholeExchangeSendsTheFormAndEachFileInOrder()
     {
         Service service;
-        Server server(m_good, [&service](const Request& r, QSslSocket* s) { service.respond(r, s); });
+        Server server(m_certs->good, [&service](const Request& r, QSslSocket* s) { service.respond(r, s); });
         auto c = connection(server.base());
         wFeedbackSystem* w = wFeedbackSystem::showWindow(*c);
         QVERIFY(w);
@@ -187,7 +197,7 @@ private slots:
     {
         Service service;
         service.refuseFirstSession = true;
-        Server server(m_good, [&service](const Request& r, QSslSocket* s) { service.respond(r, s); });
+        Server server(m_certs->good, [&service](const Request& r, QSslSocket* s) { service.respond(r, s); });
         auto c = connection(server.base());
         QString reply = QStringLiteral("pending");
         c->submitForm({{QStringLiteral("a"), QStringLiteral("b")}}, QString::fromLatin1(kCreateItemPage), this,
@@ -203,24 +213,32 @@ private slots:
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("firstMessage");
-        const QString cannot = QString::fromLatin1(kCannotConnect);
+        QTest::addColumn<QString>("statusLine");
         const QString failed = QString::fromLatin1(kSubmissionFailed);
-        QTest::newRow("untrusted certificate") << 10 << cannot;
-        QTest::newRow("wrong host name") << 11 << cannot;
-        QTest::newRow("HTTP 500") << 1 << failed;
-        QTest::newRow("reply without %") << 2 << failed;
-        QTest::newRow("empty field 2") << 3 << failed;
-        QTest::newRow("stall past the time-out") << 4 << failed;
-        QTest::newRow("control character in an id") << 5 << failed;
+        const QString untrusted = u"The feedback service's certificate is not trusted: the connection was refused "
+                                  "and nothing was sent."_qs;
+        const QString wrongHost = u"The feedback service's certificate belongs to another host: the connection was "
+                                  "refused and nothing was sent."_qs;
+        const QString refused = u"The feedback service did not accept the item."_qs;
+        QTest::newRow("untrusted certificate") << 10 << untrusted << untrusted;
+        QTest::newRow("wrong host name") << 11 << wrongHost << wrongHost;
+        QTest::newRow("HTTP 500") << 1 << failed << u"The feedback service answered with an error (HTTP status 500)."_qs;
+        QTest::newRow("reply without %") << 2 << failed << refused;
+        QTest::newRow("empty field 2") << 3 << failed << refused;
+        QTest::newRow("stall past the time-out")
+            << 4 << failed << u"The feedback service stopped answering for 1 s: the request was stopped."_qs;
+        QTest::newRow("control character in an id")
+            << 5 << failed << u"The feedback service gave no usable item identifiers."_qs;
     }
 
     void serviceFailuresEndWithAMessageAndNoSuccessPage()
     {
         QFETCH(int, kind);
         QFETCH(QString, firstMessage);
+        QFETCH(QString, statusLine);
         Service service;
         service.mode = kind;
-        const LoopbackHttps::Identity& id = kind == 10 ? m_untrusted : kind == 11 ? m_wrongHost : m_good;
+        const LoopbackHttps::Identity& id = kind == 10 ? m_certs->untrusted : kind == 11 ? m_certs->wrongHost : m_certs->good;
         Server server(id, [&service](const Request& r, QSslSocket* s) { service.respond(r, s); });
         auto c = connection(server.base(), 800);
         wFeedbackSystem* w = wFeedbackSystem::showWindow(*c);
@@ -231,6 +249,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_messages.messageTexts().last(), QString::fromLatin1(kSubmissionFailed), 5000);
         QVERIFY(!w->textComplete()->isVisible());
         QVERIFY(!w->uploadTask()->isRunning());
+        // The page says what happened, not that an upload is under way.
+        QCOMPARE(w->textUploading()->text(), QStringLiteral("The feedback item was not created."));
+        QCOMPARE(w->textStatus()->text(), statusLine);
         if (kind >= 10)
             QVERIFY(server.requests().isEmpty());
         for (const Request& r : server.requests())
@@ -243,7 +264,9 @@ private slots:
         REALEasyPrefs::SetPrefString(QStringLiteral("feedbackUserEmail"), QString());
         auto c = connection(QStringLiteral("https://127.0.0.1:9"));
         wFeedbackSystem* w = wFeedbackSystem::showWindow(*c);
-        QCOMPARE(w->size(), QSize(573, 649));
+        QCOMPARE(w->content()->size(), QSize(573, 649));
+        QVERIFY(w->content()->geometry().top() >= MenuBarCurve::of(w)->menuBar()->geometry().bottom());
+        QVERIFY(!w->content()->geometry().intersects(MenuBarCurve::of(w)->menuBar()->geometry()));
         QCOMPARE(w->fieldName()->text(), QStringLiteral("Bob"));
         QVERIFY(!w->buttonSubmit()->isEnabled());
         QCOMPARE(fieldValue(w->parameterSet(), QStringLiteral("ccReport")), QStringLiteral("yes"));
@@ -270,7 +293,9 @@ private slots:
         for (const char* name : {"a.txt", "b.txt", "c.txt"})
             w->addFile(QFileInfo(writeFile(QString::fromLatin1(name), "x")));
         QCOMPARE(w->textFileNum()->text(), QStringLiteral("3"));
-        w->listFiles()->setCurrentRow(1);
+        QCOMPARE(w->listFiles()->headerItem()->text(0), QStringLiteral("Filename"));
+        QVERIFY(!w->listFiles()->isHeaderHidden());
+        w->listFiles()->setCurrentItem(w->listFiles()->topLevelItem(1));
         QTest::keyClick(w->listFiles(), Qt::Key_Backspace);
         QCOMPARE(w->files().size(), 2);
         QCOMPARE(w->files()[1].fileName(), QStringLiteral("c.txt"));
@@ -279,9 +304,9 @@ private slots:
         QCOMPARE(w->files().size(), 2);
         QTest::keyClick(w->listFiles(), Qt::Key_Delete);
         QCOMPARE(w->files().size(), 2);
-        w->listFiles()->setCurrentRow(0);
+        w->listFiles()->setCurrentItem(w->listFiles()->topLevelItem(0));
         QTest::keyClick(w->listFiles(), Qt::Key_Backspace);
-        w->listFiles()->setCurrentRow(0);
+        w->listFiles()->setCurrentItem(w->listFiles()->topLevelItem(0));
         QTest::keyClick(w->listFiles(), Qt::Key_Backspace);
         QCOMPARE(w->textFileNum()->text(), QString()); // never "0"
         QVERIFY(w->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/feedback_form.png")));
@@ -293,7 +318,7 @@ private slots:
     {
         Service service;
         service.stallUploads = true;
-        Server server(m_good, [&service](const Request& r, QSslSocket* s) { service.respond(r, s); });
+        Server server(m_certs->good, [&service](const Request& r, QSslSocket* s) { service.respond(r, s); });
         auto c = connection(server.base(), 20000);
         wFeedbackSystem* w = wFeedbackSystem::showWindow(*c);
         fill(w);
@@ -306,6 +331,160 @@ private slots:
         QVERIFY(m_messages.messages().isEmpty());
     }
 
+    void menuBarReturnAndClosingInEveryState()
+    {
+        // The application's handler, as far as this window is concerned.
+        struct Quitter final : iMenuHandler
+        {
+            QStringList seen;
+            bool menuAction(const QString& item, QAction*) override
+            {
+                seen.append(item);
+                return item == u"FileQuit";
+            }
+        } app;
+        MenuBarCurve::setApplicationHandler(&app);
+        const auto activate = [](QWidget* w) {
+            w->raise();
+            w->activateWindow();
+            return QTest::qWaitForWindowActive(w);
+        };
+        Service service;
+        Server server(m_certs->good, [&service](const Request& r, QSslSocket* s) { service.respond(r, s); });
+        auto c = connection(server.base(), 20000);
+
+        // The form: the program's menu bar; Ctrl+Q goes to the application,
+        // Ctrl+W closes the window.
+        wFeedbackSystem* w = wFeedbackSystem::showWindow(*c);
+        MenuBarCurve* bar = MenuBarCurve::of(w);
+        QVERIFY(bar);
+        QCOMPARE(bar->menuBar()->actions().size(), 4);
+        QVERIFY(activate(w));
+        w->fieldSubject()->setFocus();
+        QTest::keyClick(w->fieldSubject(), Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(app.seen, QStringList{QStringLiteral("FileQuit")});
+        QVERIFY(wFeedbackSystem::openInstance());
+        QTest::keyClick(w->fieldSubject(), Qt::Key_W, Qt::ControlModifier);
+        QTRY_VERIFY(!wFeedbackSystem::openInstance());
+
+        // Sending (the form post hangs): Return on the form is Submit; Ctrl+W
+        // still closes.
+        service.mode = 4;
+        w = wFeedbackSystem::showWindow(*c);
+        fill(w);
+        QVERIFY(activate(w));
+        w->fieldName()->setFocus();
+        QTest::keyClick(w->fieldName(), Qt::Key_Return);
+        QCOMPARE(w->pagePanel()->currentIndex(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(server.requests().size() == 2, 10000);
+        QVERIFY(activate(w));
+        QTest::keyClick(w, Qt::Key_W, Qt::ControlModifier);
+        QTRY_VERIFY(!wFeedbackSystem::openInstance());
+
+        // Failed: File > Close closes.
+        service.mode = 1;
+        w = wFeedbackSystem::showWindow(*c);
+        fill(w);
+        w->buttonSubmit()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_messages.messages().isEmpty(), 10000);
+        QVERIFY(!w->pushButtonClose()->isVisible());
+        MenuBarCurve::of(w)->action(QStringLiteral("FileClose"))->trigger();
+        QTRY_VERIFY(!wFeedbackSystem::openInstance());
+
+        // Complete: Return is Close.
+        service.mode = 0;
+        w = wFeedbackSystem::showWindow(*c);
+        fill(w);
+        QSignalSpy ended(w, &wFeedbackSystem::uploadEnded);
+        w->buttonSubmit()->click();
+        QVERIFY(ended.wait(10000));
+        QVERIFY(w->pushButtonClose()->isVisible());
+        QVERIFY(activate(w));
+        QTest::keyClick(w->pagePanel()->currentWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!wFeedbackSystem::openInstance());
+        MenuBarCurve::setApplicationHandler(nullptr);
+    }
+
+    void theUploadProgressLineLiesInsideItsDialog()
+    {
+        LongTask task;
+        LongTaskProgressDialog dialog(&task);
+        dialog.info()->setText(FeedbackProtocol::progressText(250000, 100000));
+        dialog.show();
+        const QRect inside = dialog.rect().adjusted(4, 4, -4, -4);
+        const QList<QWidget*> controls{dialog.message(), dialog.progressBar(), dialog.cancelButton(), dialog.info()};
+        for (QWidget* control : controls)
+            QVERIFY2(inside.contains(control->geometry()), control->objectName().toLatin1());
+        QVERIFY(dialog.info()->geometry().top() > dialog.progressBar()->geometry().bottom());
+        QVERIFY(dialog.info()->height() >= dialog.info()->fontMetrics().height());
+        QVERIFY(!dialog.info()->geometry().intersects(dialog.cancelButton()->geometry()));
+    }
+
+    void lookupQueriesRunInTheSession()
+    {
+        Service service;
+        Server server(m_certs->good, [&service](const Request& r, QSslSocket* s) { service.respond(r, s); });
+        auto c = connection(server.base());
+        std::optional<cQVWebConnection::Fields> client{cQVWebConnection::Fields{}};
+        bool clientDone = false;
+        c->getClientInfo(QStringLiteral("P 1&x=2"), this, [&](std::optional<cQVWebConnection::Fields> f) {
+            client = std::move(f);
+            clientDone = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(clientDone, 10000);
+        QVERIFY(client);
+        QCOMPARE(client->value(QStringLiteral("name")), QStringLiteral("Ann"));
+        QCOMPARE(client->value(QStringLiteral("company")), QStringLiteral("Acme"));
+        QCOMPARE(service.connects, 1);
+        // The argument stays one value: its blank, "&" and "=" travel encoded.
+        QCOMPARE(pathOf(server.requests().last()),
+                 QByteArray("/durmoss/dms/clientinfo.qvsa?-session=DMC:S1&PID=P%201%26x%3D2"));
+
+        QString job = QStringLiteral("pending");
+        c->getNewJobID(QStringLiteral("P1"), QStringLiteral("C2"), QStringLiteral("O3"), this,
+                       [&](const QString& id) { job = id; });
+        QTRY_COMPARE_WITH_TIMEOUT(job, QStringLiteral("J42"), 10000);
+        QCOMPARE(pathOf(server.requests().last()),
+                 QByteArray("/durmoss/dms/createNewJob.qvsa?-session=DMC:S1&PID=P1&clientPID=C2&orderID=O3"));
+
+        std::optional<cQVWebConnection::Fields> target;
+        c->getTargetInfo(QStringLiteral("T9"), this, [&](std::optional<cQVWebConnection::Fields> f) { target = f; });
+        QTRY_VERIFY_WITH_TIMEOUT(target.has_value(), 10000);
+        QCOMPARE(*target, (cQVWebConnection::Fields{{QStringLiteral("PID"), QStringLiteral("P1")},
+                                                    {QStringLiteral("orderID"), QStringLiteral("O2")},
+                                                    {QStringLiteral("deviceID"), QStringLiteral("D3")},
+                                                    {QStringLiteral("mediaID"), QStringLiteral("M4")}}));
+        QCOMPARE(service.connects, 1); // one session for all
+
+        // An error page is no answer.
+        service.mode = 6;
+        clientDone = false;
+        c->getClientInfo(QStringLiteral("P1"), this, [&](std::optional<cQVWebConnection::Fields> f) {
+            client = std::move(f);
+            clientDone = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(clientDone, 10000);
+        QVERIFY(!client);
+        QVERIFY(m_messages.messages().isEmpty());
+
+        // No session to be had: the first query tries once and says so; the
+        // next sends nothing and says nothing.
+        service.mode = 7;
+        auto fresh = connection(server.base());
+        const qsizetype before = server.requests().size();
+        for (int i = 0; i < 2; ++i) {
+            clientDone = false;
+            fresh->getClientInfo(QStringLiteral("P1"), this, [&](std::optional<cQVWebConnection::Fields> f) {
+                client = std::move(f);
+                clientDone = true;
+            });
+            QTRY_VERIFY_WITH_TIMEOUT(clientDone, 10000);
+            QVERIFY(!client);
+        }
+        QCOMPARE(server.requests().size(), before + 1);
+        QCOMPARE(m_messages.messageTexts(), QStringList{QString::fromLatin1(kCannotConnect)});
+    }
+
     void withoutAServiceNothingIsSent()
     {
         cQVWebConnection c;
@@ -314,6 +493,9 @@ private slots:
         QCOMPARE(m_messages.messageTexts(), QStringList{QString::fromLatin1(kNotConfigured)});
         c.setBaseURL(QStringLiteral("http://127.0.0.1:80"));
         QVERIFY(!wFeedbackSystem::showWindow(c));
+        QCOMPARE(m_messages.messageTexts().last(),
+                 u"The address of the feedback service is a plain http address, which is refused: only https is "
+                 "used. Nothing was sent."_qs);
     }
 };
 

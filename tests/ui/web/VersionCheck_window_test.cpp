@@ -6,6 +6,7 @@
 #include "foundation/REALEasyPrefs.h"
 #include "support/TestMain.h"
 #include "support/LoopbackHttps.h"
+#include "ui/prefs/wPreferences.h"
 #include "ui/web/VersionCheckService.h"
 #include "ui/web/VersionChecker.h"
 #include "ui/web/wUpdateWindow.h"
@@ -38,6 +39,25 @@ const QByteArray kDescription = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><XML_
 const QDateTime kNow = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
 const QDateTime kEarlier = kNow.addSecs(-100'000);
 
+// "Check Now..." of the preferences window runs a real check.
+class CheckingHost final : public PreferencesHost
+{
+public:
+    explicit CheckingHost(VersionCheckService& service) : m_service(service) {}
+    bool versionCheckingDisabled() const override { return false; }
+    void setVersionCheckingDisabled(bool) override {}
+    void checkVersion(std::function<void()> recorded) override
+    {
+        QObject::connect(&m_service, &VersionCheckService::checkFinished, &m_service,
+                         [recorded](int) { recorded(); }, Qt::SingleShotConnection);
+        m_service.checkVersion(true);
+    }
+    void refreshDEprefs() override {}
+
+private:
+    VersionCheckService& m_service;
+};
+
 wUpdateWindow* openUpdateWindow()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -53,11 +73,7 @@ class VersionCheckNetworkTest : public QObject
     Q_OBJECT
 
     QTemporaryDir m_prefsDir;
-    std::unique_ptr<LoopbackHttps::Authority> m_ca;
-    std::unique_ptr<LoopbackHttps::Authority> m_stranger;
-    LoopbackHttps::Identity m_good;
-    LoopbackHttps::Identity m_wrongHost;
-    LoopbackHttps::Identity m_untrusted;
+    std::unique_ptr<LoopbackHttps::TestCertificates> m_certs;
     QList<QUrl> m_opened;
 
     // Runs one forced or unforced check against `base` and waits for its end.
@@ -77,8 +93,8 @@ class VersionCheckNetworkTest : public QObject
         REALEasyPrefs::SetPrefString(QString::fromLatin1(ServiceConfig::kKeyServiceURL), base);
         service.setClock([] { return kNow; });
         service.setCurrentVersion(QStringLiteral("2.0"));
-        service.setSslConfiguration(serviceSslConfiguration({m_ca->certificate()}));
-        service.setTransferTimeout(1500);
+        service.setSslConfiguration(serviceSslConfiguration({m_certs->ca.certificate()}));
+        service.setLimits(ServiceReply::Limits{ServiceReply::kVersionCheck.maxReplyBytes, 1000, 4000});
         service.setUrlOpener([this](const QUrl& u) {
             m_opened.append(u);
             return true;
@@ -93,13 +109,8 @@ private slots:
     {
         QVERIFY(m_prefsDir.isValid());
         QVERIFY(REALEasyPrefs::InitPrefFileIn(m_prefsDir.path(), QStringLiteral("Tonvale 2 Prefs")));
-        m_ca = std::make_unique<LoopbackHttps::Authority>(QStringLiteral("Tonvale test authority"));
-        m_stranger = std::make_unique<LoopbackHttps::Authority>(QStringLiteral("Unknown authority"));
-        QVERIFY2(m_ca->ok() && m_stranger->ok(), "openssl could not make the test certificates");
-        m_good = m_ca->issue(QStringLiteral("IP:127.0.0.1"));
-        m_wrongHost = m_ca->issue(QStringLiteral("DNS:elsewhere.test"));
-        m_untrusted = m_stranger->issue(QStringLiteral("IP:127.0.0.1"));
-        QVERIFY(!m_good.certificate.isNull() && !m_good.key.isNull());
+        m_certs = std::make_unique<LoopbackHttps::TestCertificates>();
+        QVERIFY2(m_certs->ok(), "openssl could not make the test certificates");
     }
 
     void init()
@@ -111,7 +122,7 @@ private slots:
 
     void newerVersionIsRecordedAndShown()
     {
-        Server server(m_good, [](const LoopbackHttps::Request&, QSslSocket* s) {
+        Server server(m_certs->good, [](const LoopbackHttps::Request&, QSslSocket* s) {
             QByteArray body = kDescription;
             const QByteArray port = QByteArray::number(s->localPort());
             body.replace("%INFO%", "https://127.0.0.1:" + port + "/info")
@@ -149,19 +160,27 @@ private slots:
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<int>("outcome");
-        QTest::newRow("404") << 0 << int(Outcome::Refused);
-        QTest::newRow("500 with a description") << 1 << int(Outcome::Refused);
-        QTest::newRow("no description") << 2 << int(Outcome::BadDescription);
-        QTest::newRow("no version") << 3 << int(Outcome::NoVersion);
-        QTest::newRow("stalls past the time-out") << 4 << int(Outcome::NoReply);
-        QTest::newRow("closes early") << 5 << int(Outcome::NoReply);
+        QTest::addColumn<QString>("statusText");
+        QTest::newRow("404") << 0 << int(Outcome::Refused)
+                             << u"The update server answered with an error (HTTP status 404)."_qs;
+        QTest::newRow("500 with a description") << 1 << int(Outcome::Refused)
+                                                << u"The update server answered with an error (HTTP status 500)."_qs;
+        QTest::newRow("no description") << 2 << int(Outcome::BadDescription)
+                                        << u"The update server sent no valid program description."_qs;
+        QTest::newRow("no version") << 3 << int(Outcome::NoVersion) << u"The program description names no version."_qs;
+        QTest::newRow("stalls past the time-out")
+            << 4 << int(Outcome::NoReply) << u"The update server stopped answering for 1 s: the request was stopped."_qs;
+        QTest::newRow("closes early")
+            << 5 << int(Outcome::NoReply)
+            << u"No connection to the update server could be made. Check your Internet connection."_qs;
     }
 
     void failuresKeepTheirStatusAndLeaveTheTimerAlone()
     {
         QFETCH(int, mode);
         QFETCH(int, outcome);
-        Server server(m_good, [mode](const LoopbackHttps::Request&, QSslSocket* s) {
+        QFETCH(QString, statusText);
+        Server server(m_certs->good, [mode](const LoopbackHttps::Request&, QSslSocket* s) {
             QByteArray pad = kDescription;
             pad.replace("%INFO%", "").replace("%DOWNLOAD%", "");
             switch (mode) {
@@ -176,7 +195,7 @@ private slots:
         VersionCheckService service;
         configure(service, server.base());
         QCOMPARE(runCheck(service, true), outcome);
-        QCOMPARE(status(), statusText(CheckResult{Outcome(outcome), {}, {}}));
+        QCOMPARE(status(), statusText);
         QCOMPARE(last(), kEarlier); // a failed check does not count as one
         QVERIFY(!openUpdateWindow());
     }
@@ -186,15 +205,16 @@ private slots:
         // A port nobody listens on any more.
         quint16 closedPort = 0;
         {
-            Server gone(m_good, [](const LoopbackHttps::Request&, QSslSocket*) {});
+            Server gone(m_certs->good, [](const LoopbackHttps::Request&, QSslSocket*) {});
             closedPort = gone.port();
         }
         VersionCheckService service;
         configure(service, QStringLiteral("https://127.0.0.1:%1").arg(closedPort));
-        QCOMPARE(runCheck(service, true), int(Outcome::Refused));
+        QCOMPARE(runCheck(service, true), int(Outcome::NoReply));
+        QCOMPARE(status(), u"No connection to the update server could be made. Check your Internet connection."_qs);
         QCOMPARE(last(), kEarlier);
 
-        for (const LoopbackHttps::Identity* id : {&m_untrusted, &m_wrongHost}) {
+        for (const LoopbackHttps::Identity* id : {&m_certs->untrusted, &m_certs->wrongHost}) {
             Server server(*id, [](const LoopbackHttps::Request&, QSslSocket* s) { Server::reply(s, 200, kDescription); });
             VersionCheckService checker;
             configure(checker, server.base());
@@ -204,10 +224,64 @@ private slots:
         }
     }
 
+    void lastCheckPerformedIsTheLastSuccessAndSurvivesARestart()
+    {
+        bool fail = true;
+        Server server(m_certs->good, [&fail](const LoopbackHttps::Request&, QSslSocket* s) {
+            if (fail)
+                Server::reply(s, 503, "busy");
+            else
+                Server::reply(s, 200, "<?xml version=\"1.0\"?><Program_Version>2.0</Program_Version>");
+        });
+        VersionCheckService service;
+        configure(service, server.base());
+        REALEasyPrefs::WritePrefsFile();
+        const auto restart = [this] {
+            QVERIFY(REALEasyPrefs::InitPrefFileIn(m_prefsDir.path(), QStringLiteral("Tonvale 2 Prefs")));
+        };
+        const QString earlierText = QLocale().toString(kEarlier.toLocalTime().time(), QLocale::LongFormat);
+        const QString nowText = QLocale().toString(kNow.toLocalTime().time(), QLocale::LongFormat);
+
+        // "Check Now..." against a failing server: the status says so, the
+        // last check performed stays the earlier success, also on disk.
+        CheckingHost host(service);
+        wPreferences* prefs = wPreferences::instance(host);
+        prefs->display();
+        QVERIFY(prefs->textVerLastChecked()->text().contains(earlierText));
+        QSignalSpy done(&service, &VersionCheckService::checkFinished);
+        prefs->checkNowButton()->click();
+        QVERIFY(done.wait(5000));
+        QCOMPARE(prefs->textVersionStatus()->text(), u"The update server answered with an error (HTTP status 503)."_qs);
+        QVERIFY(prefs->textVerLastChecked()->text().contains(earlierText));
+        prefs->fileClose();
+        QTRY_VERIFY(!wPreferences::openInstance());
+        restart();
+        QCOMPARE(last(), kEarlier);
+
+        // A successful check: its time, on screen and after a restart.
+        fail = false;
+        prefs = wPreferences::instance(host);
+        prefs->display();
+        prefs->checkNowButton()->click();
+        QVERIFY(done.wait(5000));
+        QCOMPARE(prefs->textVersionStatus()->text(), u"Version Current"_qs);
+        QVERIFY(prefs->textVerLastChecked()->text().contains(nowText));
+        prefs->fileClose();
+        QTRY_VERIFY(!wPreferences::openInstance());
+        restart();
+        QCOMPARE(last(), kNow);
+        QCOMPARE(status(), u"Version Current"_qs);
+        prefs = wPreferences::instance(host);
+        prefs->display();
+        QVERIFY(prefs->textVerLastChecked()->text().contains(nowText));
+        prefs->fileClose();
+        QTRY_VERIFY(!wPreferences::openInstance());
+    }
+
     void dailyRuleSwitchAndConfiguration()
     {
         int requests = 0;
-        Server server(m_good, [&requests](const LoopbackHttps::Request&, QSslSocket* s) {
+        Server server(m_certs->good, [&requests](const LoopbackHttps::Request&, QSslSocket* s) {
             ++requests;
             Server::reply(s, 200, "<?xml version=\"1.0\"?><Program_Version>2.0</Program_Version>");
         });

@@ -30,8 +30,6 @@ using Walk::Seams;
 
 constexpr int kSettle = 30000;
 
-const QString kNotP2P = QStringLiteral(
-    "Error: Measurement file is not in the P2P format or does not contain the correct number of patches.");
 const QString kSessionDamaged = QStringLiteral("Error opening session file. File may be busy or damaged");
 const QString kSaveFailed = QStringLiteral("Error saving document. Original file may be busy or damaged. We "
                                            "suggest you select \"Save As..\" and save to a new file.");
@@ -139,26 +137,22 @@ private slots:
         const QString cut = file(QStringLiteral("cut_off.txt"));
         QVERIFY(writeAll(cut, whole.left(whole.size() * 45 / 100)));
 
+        // The reader says where the file was cut.
+        const QString cutShort = QStringLiteral("Error in Color Data File. The file \"cut_off.txt\" ends early: its "
+                                                "last line, line 144, is cut short (it ends before Lab_a (field 8)).");
         // Dropped on the run: refused, the run keeps its one sheet.
         WALK_OK(Walk::dropFiles(measurementList(), {cut}));
         // The run pane names the file before the reason.
-        expectSaid({QStringLiteral("cut_off.txt: ") + kNotP2P});
+        expectSaid({QStringLiteral("cut_off.txt: ") + cutShort});
         QVERIFY(!mainWindow()->session()->dirty());
         expectNothingLost();
         WALK_OK(Walk::screenshot(mainWindow(), QStringLiteral("walk_bad_01_cut_off_dropped")));
 
-        // Opened: a session is made for it as for any measurement file, and
-        // stays empty; it closes without a question.
+        // Opened: refused with its name, and no session window is left for it.
         open(cut);
-        QCOMPARE(Seams::current().takeMessages(), QStringList{kNotP2P});
+        QCOMPARE(Seams::current().takeMessages(),
+                 QStringList{QStringLiteral("\"cut_off.txt\" was not opened: ") + cutShort});
         QCOMPARE(m_openEvents, QStringList());
-        const QList<wTonvale2*> windows = Application::instance()->sessionWindows();
-        QCOMPARE(windows.size(), 2);
-        wTonvale2* empty = windows.back();
-        QCOMPARE(empty->session()->mySessRunDocs.size(), std::size_t(1));
-        QVERIFY(empty->session()->mySessRunDocs.front()->measLists.empty());
-        QVERIFY(!empty->session()->dirty());
-        WALK_OK(Walk::chooseMenu(empty, QStringLiteral("FileClose")));
         QTRY_COMPARE(Application::instance()->sessionWindows().size(), 1);
         expectSaid({});
         expectNothingLost();
@@ -237,7 +231,10 @@ private slots:
         // Save As a new file there.
         Seams::current().answerSave(QDir(locked).filePath(QStringLiteral("new.sess2")));
         WALK_OK(Walk::chooseMenu(mainWindow(), QStringLiteral("FileSaveAs")));
-        expectSaid({kSaveFailed}, {QStringLiteral("save dialog offering kept.sess2")});
+        // The message names the file, its folder and the system's reason.
+        const QString denied = QStringLiteral(" (in %1): Permission denied").arg(QDir::toNativeSeparators(locked));
+        expectSaid({kSaveFailed + QStringLiteral("\nCannot write \"new.sess2\"") + denied},
+                   {QStringLiteral("save dialog offering kept.sess2")});
         QVERIFY(!QFile::exists(QDir(locked).filePath(QStringLiteral("new.sess2"))));
         QCOMPARE(mainWindow()->windowTitle(), QStringLiteral("Tonvale2 Session: kept"));
         expectNothingLost();
@@ -249,7 +246,8 @@ private slots:
         expectSaid({});
         m_description = Automation::describeSession(*mainWindow()->session());
         WALK_OK(Walk::chooseMenu(mainWindow(), QStringLiteral("FileSave")));
-        expectSaid({QStringLiteral("Error: 5 creating temporary file"), kSaveFailed});
+        expectSaid({QStringLiteral("Error: 5 creating temporary file\nCannot write \"kept.sess2\"") + denied,
+                    kSaveFailed});
         QVERIFY(mainWindow()->session()->dirty());
         QCOMPARE(mainWindow()->windowTitle(), QStringLiteral("Tonvale2 Session: kept *"));
         QVERIFY(mainWindow()->isWindowModified());

@@ -1,0 +1,346 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A big session in the session window: a generated session of 50 runs, each
+// with five sheets of the sample press run and based on the run before it,
+// in slice lookup and in regression mode. Measured on the offscreen platform:
+// opening the file until the shown run pane is drawn and the memory that
+// adds; ticking a sheet of the first run out or in until the shown pane has
+// redrawn (every run after it changes); saving; a full recalculation; the
+// memory a closed 10-run session leaves behind; and opening a generated
+// 1,000-run session of two sheets a run (five would pass the session
+// file's 256 MB cap), in a child process, for its peak memory.
+#include "Summary.h"
+
+#include "session/RunOptions.h"
+#include "session/cSessionDocCurve.h"
+#include "session/cSuperSessionDoc.h"
+#include "foundation/UserMessages.h"
+#include "ui/controls/QVlistBox.h"
+#include "ui/runpane/ccG7runs.h"
+#include "ui/session/wTonvale2.h"
+
+#include "support/SessionWindowViews.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using sessionwindowtest::PaneViews;
+using sessionwindowtest::sample;
+
+class QuietMessages final : public UserMessages
+{
+public:
+    void message(const QString&, Kind) override {}
+    Answer ask(const Question&) override { return Answer::Cancel; }
+};
+
+// A field of /proc/self/status ("VmRSS", "VmHWM") in megabytes.
+double statusMB(const char* field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0.0;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').front().toDouble() / 1024.0;
+    return 0.0;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Writes a session of `runs` runs, each holding `sheets` sheets and based on
+// the run before it; regression mode when asked. Made without a window.
+bool writeSession(const QString& path, int runs, int sheets, bool regression)
+{
+    const auto session = cSuperSessionDoc::create();
+    session->display();
+    for (int i = 1; i < runs; ++i)
+        session->newSession();
+    std::shared_ptr<cSessionDocCurve> previous;
+    for (const auto& run : session->mySessRunDocs) {
+        if (regression) {
+            cRunOptions o = run->options();
+            o.sliceInterpPlus = true;
+            run->setOptions(o);
+        }
+        for (int s = 0; s < sheets; ++s)
+            if (!run->addMeasurementFile(sample(s % 3 + 1))) {
+                std::fprintf(stderr, "%s is not read\n", qPrintable(sample(s % 3 + 1)));
+                return false;
+            }
+        run->calcAggregateCurve();
+        if (previous)
+            run->setSourceCurves(previous);
+        previous = run;
+    }
+    session->filespec = path;
+    const bool saved = session->saveSessionDocument();
+    if (!saved)
+        std::fprintf(stderr, "%s is not saved\n", qPrintable(path));
+    session->setDirty(false);
+    session->close();
+    return saved;
+}
+
+struct OpenSession
+{
+    std::shared_ptr<cSuperSessionDoc> session;
+    QPointer<wTonvale2> window;
+    ccG7runs* shown = nullptr;
+};
+
+// Opens the file in its window and waits for the shown pane to be drawn.
+OpenSession openAndDraw(PaneViews& views, const QString& path)
+{
+    OpenSession o;
+    o.session = cSuperSessionDoc::openSessionFile(path);
+    o.window = views.last;
+    if (!o.session || !o.window)
+        return o;
+    QApplication::processEvents();
+    o.shown = dynamic_cast<ccG7runs*>(o.window->currentPane());
+    if (o.shown) {
+        o.shown->flushPendingRedraw();
+        o.shown->repaint();
+    }
+    return o;
+}
+
+void closeSession(OpenSession& o)
+{
+    if (o.window)
+        o.window->close();
+    if (o.session) {
+        o.session->setDirty(false);
+        o.session->close();
+    }
+    o.session.reset();
+    o.shown = nullptr;
+    settle();
+}
+
+// Ticks the first set of the first run out and in, `times` times; the
+// median of each tick until the shown (first) pane has redrawn.
+double tickFirstRun(OpenSession& o, int times)
+{
+    const auto first = o.session->mySessRunDocs.front();
+    o.window->selectPane(3);
+    o.window->selectStageItem(first);
+    settle();
+    auto* pane = dynamic_cast<ccG7runs*>(o.window->runPane(first.get()).get());
+    if (!pane || !pane->listMeasurements()->item(0, 0))
+        return 0.0;
+    pane->flushPendingRedraw();
+    pane->repaint();
+    std::vector<double> ms;
+    bool included = true;
+    for (int i = 0; i < times; ++i) {
+        included = !included;
+        QElapsedTimer t;
+        t.start();
+        pane->listMeasurements()->item(0, 0)->setCheckState(included ? Qt::Checked : Qt::Unchecked);
+        QApplication::processEvents();
+        pane->flushPendingRedraw();
+        pane->repaint();
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    return median(ms);
+}
+
+double timeSaves(OpenSession& o, const QString& path, int times)
+{
+    o.session->filespec = path;
+    std::vector<double> ms;
+    for (int i = 0; i < times; ++i) {
+        o.session->setDirty(true);
+        QElapsedTimer t;
+        t.start();
+        if (!o.session->saveSessionDocument())
+            return 0.0;
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    settle();
+    return median(ms);
+}
+
+double timeRecalculations(OpenSession& o, int times)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < times; ++i) {
+        QElapsedTimer t;
+        t.start();
+        o.session->recalcSessions(false);
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        settle();
+    }
+    return median(ms);
+}
+
+// The child process's part: opens the file once, prints the time to the
+// shown pane drawn, the memory it added and the peak above what the process
+// held before.
+int openOnce(PaneViews& views, const QString& path)
+{
+    settle();
+    const double before = statusMB("VmRSS");
+    QElapsedTimer t;
+    t.start();
+    OpenSession o = openAndDraw(views, path);
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    if (!o.session || !o.shown)
+        return 1;
+    settle();
+    std::printf("OPENED|%.1f|%.1f|%.1f|%zu\n", ms, statusMB("VmRSS") - before, statusMB("VmHWM") - before,
+                o.session->mySessRunDocs.size());
+    std::fflush(stdout);
+    closeSession(o);
+    return 0;
+}
+
+struct Opened
+{
+    double ms = 0.0, addedMB = 0.0, peakMB = 0.0;
+    int runs = 0;
+};
+
+// Opens the file in a fresh process of this program.
+Opened openInChild(const QString& path)
+{
+    Opened r;
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--open"), path});
+    if (!child.waitForFinished(15 * 60 * 1000)) {
+        child.kill();
+        child.waitForFinished();
+        std::fprintf(stderr, "\"%s\" did not open within 15 minutes\n", qPrintable(path));
+        return r;
+    }
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> f = line.split('|');
+        if (f.size() == 5 && f[0] == "OPENED")
+            r = {f[1].toDouble(), f[2].toDouble(), f[3].toDouble(), f[4].toInt()};
+    }
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("tonvale2.debug=false"));
+    QuietMessages quiet;
+    ScopedUserMessages scopeMessages(quiet);
+    const QStringList args = QCoreApplication::arguments();
+    PaneViews views;
+    ScopedSessionViews scopeViews(views);
+    wTonvale2::setRunPaneMaker(&ccG7runs::make);
+
+    if (const qsizetype at = args.indexOf(QStringLiteral("--open")); at > 0 && at + 1 < args.size())
+        return openOnce(views, args[at + 1]);
+
+    QTemporaryDir folder;
+    const QString small = folder.filePath(QStringLiteral("runs10.sess2"));
+    const QString slice = folder.filePath(QStringLiteral("runs50.sess2"));
+    const QString regression = folder.filePath(QStringLiteral("runs50-regression.sess2"));
+    const QString big = folder.filePath(QStringLiteral("runs1000.sess2"));
+    {
+        // Written without a window.
+        SessionViews* installed = SessionViews::install(nullptr);
+        const bool ok = writeSession(small, 10, 5, false) && writeSession(slice, 50, 5, false) &&
+                        writeSession(regression, 50, 5, true) && writeSession(big, 1000, 2, false);
+        SessionViews::install(installed);
+        if (!ok) {
+            std::fprintf(stderr, "the sessions could not be written\n");
+            return 1;
+        }
+    }
+    settle();
+
+    // Memory a closed session leaves: once to warm up, then measured.
+    {
+        OpenSession warm = openAndDraw(views, small);
+        closeSession(warm);
+        const double before = statusMB("VmRSS");
+        OpenSession o = openAndDraw(views, small);
+        for (const auto& run : o.session->mySessRunDocs)
+            o.window->selectStageItem(run); // every run's pane shown once
+        settle();
+        closeSession(o);
+        const double kept = statusMB("VmRSS") - before;
+        std::printf("10-run session: RSS %.1f MB before opening, %.1f MB kept after closing\n", before, kept);
+        benchSummary("10-run session, memory kept after close", kept, "MB");
+    }
+
+    for (const bool regressionMode : {false, true}) {
+        const QString path = regressionMode ? regression : slice;
+        const char* suffix = regressionMode ? ", regression" : "";
+        std::vector<double> opens;
+        OpenSession o;
+        for (int i = 0; i < 3; ++i) {
+            if (o.session)
+                closeSession(o);
+            QElapsedTimer t;
+            t.start();
+            o = openAndDraw(views, path);
+            opens.push_back(double(t.nsecsElapsed()) / 1e6);
+            if (!o.session || !o.shown) {
+                std::fprintf(stderr, "the session did not open\n");
+                return 1;
+            }
+        }
+        const QByteArray mode = suffix;
+        benchSummary(("50-run session, open to pane drawn" + mode).constData(), median(opens), "ms");
+        if (!regressionMode) {
+            // In a fresh process: what it adds to a program that held no session.
+            const Opened first = openInChild(path);
+            std::printf("50-run session, first open in a fresh process: %.1f ms, %.1f MB added, peak %.1f MB\n",
+                        first.ms, first.addedMB, first.peakMB);
+            benchSummary("50-run session, memory added at open", first.addedMB, "MB");
+        }
+        benchSummary(("50-run session, tick in run 1 to redraw" + mode).constData(), tickFirstRun(o, 10), "ms");
+        benchSummary(("50-run session, save" + mode).constData(),
+                     timeSaves(o, folder.filePath(QStringLiteral("saved.sess2")), 5), "ms");
+        if (!regressionMode)
+            benchSummary("50-run session, full recalculation", timeRecalculations(o, 5), "ms");
+        closeSession(o);
+    }
+
+    // The 1,000-run session in a process of its own, for its peak memory.
+    const Opened big1000 = openInChild(big);
+    std::printf("1000-run session (%d runs): open to pane drawn %.1f ms, %.1f MB added, peak %.1f MB\n",
+                big1000.runs, big1000.ms, big1000.addedMB, big1000.peakMB);
+    benchSummary("1000-run session, open to pane drawn", big1000.ms, "ms");
+    benchSummary("1000-run session, peak memory added at open", big1000.peakMB, "MB");
+    wTonvale2::setRunPaneMaker({});
+    return 0;
+}

@@ -1,0 +1,342 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "foundation/SafeFileWriter.h"
+
+#include "foundation/AppServices.h"
+#include "foundation/Log.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSysInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Longest file name most file systems take, in bytes.
+constexpr int kMaxNameBytes = 255;
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString hostCode()
+{
+    static const QString code = QString::fromLatin1(
+        QCryptographicHash::hash(QSysInfo::machineHostName().toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
+    return code;
+}
+
+bool processIsAlive(qint64 pid)
+{
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+        return false;
+    // EPERM: it exists but belongs to someone else.
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+// "<anything>.tonvale2-<host>-<pid>-XXXXXX": a file being written.
+const QRegularExpression& fileNamePattern()
+{
+    static const QRegularExpression re(QStringLiteral("\\.tonvale2-([0-9a-f]{8})-(\\d{1,10})-[A-Za-z0-9]{6}$"));
+    return re;
+}
+
+// "tonvale2-<stem>-<host>-<pid>-XXXXXX": a private temporary folder.
+const QRegularExpression& folderNamePattern()
+{
+    static const QRegularExpression re(
+        QStringLiteral("^tonvale2-[a-z]{1,32}-([0-9a-f]{8})-(\\d{1,10})-[A-Za-z0-9]{6}$"));
+    return re;
+}
+
+bool abandoned(const QRegularExpressionMatch& m)
+{
+    return m.hasMatch() && m.captured(1) == hostCode() && !processIsAlive(m.captured(2).toLongLong());
+}
+
+QString randomLetters(int count)
+{
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
+    return text;
+}
+
+} // namespace
+
+// The device the contents go to: a buffered file that keeps its first
+// error, and the stand-in for a full disk that tests install.
+class SafeFileWriter::Sink final : public QIODevice
+{
+public:
+    Sink(int fd, qint64 space) : m_space(space)
+    {
+        m_file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
+        QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+
+    bool failed() const { return !m_error.isEmpty(); }
+    QString error() const { return m_error; }
+    qint64 written() const { return m_written; }
+    int handle() const { return m_file.handle(); }
+
+    // Everything handed over reaches the file, or the first failure is known.
+    bool finish()
+    {
+        if (!failed() && (!m_file.flush() || m_file.error() != QFileDevice::NoError))
+            keep(m_file.errorString());
+        return !failed();
+    }
+    void closeFile() { m_file.close(); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        if (failed())
+            return -1;
+        qint64 take = size;
+        if (m_space >= 0 && m_written + size > m_space)
+            take = m_space - m_written;
+        const qint64 wrote = take > 0 ? m_file.write(data, take) : 0;
+        if (wrote < 0 || m_file.error() != QFileDevice::NoError) {
+            keep(m_file.errorString());
+            return -1;
+        }
+        m_written += wrote;
+        if (wrote < size) {
+            keep(systemReason(ENOSPC));
+            return -1;
+        }
+        return wrote;
+    }
+
+private:
+    void keep(const QString& reason)
+    {
+        if (m_error.isEmpty())
+            m_error = reason.isEmpty() ? systemReason(EIO) : reason;
+        setErrorString(m_error);
+    }
+
+    QFile m_file;
+    qint64 m_space;
+    qint64 m_written = 0;
+    QString m_error;
+};
+
+SafeFileWriter::SafeFileWriter(QString path) : m_path(std::move(path)) {}
+
+SafeFileWriter::~SafeFileWriter()
+{
+    cancel();
+}
+
+bool SafeFileWriter::fail(const QString& reason)
+{
+    if (m_error.isEmpty())
+        m_error = reason;
+    App::debugLog(QStringLiteral("writing \"%1\" failed: %2").arg(m_path, m_error));
+    cancel();
+    return false;
+}
+
+bool SafeFileWriter::open()
+{
+    if (m_sink || m_committed)
+        return false;
+    if (m_path.isEmpty())
+        return fail(QStringLiteral("no file name"));
+    const QFileInfo given(m_path);
+    // A link is written through: its target gets the new contents.
+    m_final = given.exists() ? given.canonicalFilePath()
+                             : (given.isSymLink() ? given.symLinkTarget() : given.absoluteFilePath());
+    const QFileInfo target(m_final);
+    struct stat existing {};
+    const bool exists = ::stat(QFile::encodeName(m_final).constData(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode))
+        return fail(systemReason(EISDIR));
+    if (exists && ::access(QFile::encodeName(m_final).constData(), W_OK) != 0)
+        return fail(systemReason(errno));
+
+    // "NAME.tonvale2-<tag>-XXXXXX" beside the target; a long name is
+    // shortened so the whole stays within what the file system takes.
+    const QString suffix = QStringLiteral(".tonvale2-") + ownerTag() + u'-';
+    QString stem = target.fileName();
+    const int room = kMaxNameBytes - int(QFile::encodeName(suffix).size()) - 6;
+    while (!stem.isEmpty() && QFile::encodeName(stem).size() > room)
+        stem.chop(1);
+    const QString folder = target.absolutePath();
+    int fd = -1;
+    int lastError = 0;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        m_tempPath = folder + u'/' + stem + suffix + randomLetters(6);
+        fd = ::open(QFile::encodeName(m_tempPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        lastError = errno;
+        if (fd < 0 && lastError != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        m_tempPath.clear();
+        return fail(systemReason(lastError));
+    }
+    // The new file takes the old one's permissions; a new target gets the
+    // ones the process's umask gives.
+    if (exists)
+        (void)::fchmod(fd, existing.st_mode & 07777);
+
+    qint64 space = -1;
+    if (const auto diskSpace = AppServices::part(&AppServices::diskSpace))
+        space = diskSpace(m_path);
+    m_sink = std::make_unique<Sink>(fd, space);
+    return true;
+}
+
+QIODevice* SafeFileWriter::device()
+{
+    return m_sink.get();
+}
+
+bool SafeFileWriter::write(const QByteArray& bytes)
+{
+    if (!m_sink)
+        return m_error.isEmpty() ? fail(QStringLiteral("the file was not opened")) : false;
+    if (m_sink->write(bytes) != bytes.size() || m_sink->failed())
+        return fail(m_sink->error());
+    return true;
+}
+
+QString SafeFileWriter::errorString() const
+{
+    if (m_error.isEmpty() && m_sink && m_sink->failed())
+        return m_sink->error();
+    return m_error;
+}
+
+bool SafeFileWriter::commit()
+{
+    if (!m_sink)
+        return m_error.isEmpty() ? fail(QStringLiteral("the file was not opened")) : false;
+    if (!m_sink->finish())
+        return fail(m_sink->error());
+    // On the disk before it replaces the old file: a sync that fails (a full
+    // disk found late, a network share gone) keeps the old file.
+    if (::fsync(m_sink->handle()) != 0 && errno != EINVAL && errno != EROFS)
+        return fail(systemReason(errno));
+    struct stat written {};
+    if (::fstat(m_sink->handle(), &written) != 0 || written.st_size != m_sink->written())
+        return fail(systemReason(EIO));
+    m_sink->closeFile();
+    if (::rename(QFile::encodeName(m_tempPath).constData(), QFile::encodeName(m_final).constData()) != 0)
+        return fail(systemReason(errno));
+    m_sink.reset();
+    m_tempPath.clear();
+    m_committed = true;
+    return true;
+}
+
+void SafeFileWriter::cancel()
+{
+    m_sink.reset();
+    if (!m_tempPath.isEmpty()) {
+        ::unlink(QFile::encodeName(m_tempPath).constData());
+        m_tempPath.clear();
+    }
+}
+
+QString SafeFileWriter::failureText() const
+{
+    return failureText(m_path, errorString());
+}
+
+QString SafeFileWriter::failureText(const QString& path, const QString& reason)
+{
+    const QFileInfo info(path);
+    return QStringLiteral("Cannot write \"%1\" (in %2): %3")
+        .arg(info.fileName(), QDir::toNativeSeparators(info.absolutePath()),
+             reason.isEmpty() ? systemReason(EIO) : reason);
+}
+
+bool SafeFileWriter::writeFile(const QString& path, const QByteArray& bytes, QString* error)
+{
+    SafeFileWriter out(path);
+    if (out.open() && out.write(bytes) && out.commit())
+        return true;
+    if (error)
+        *error = out.failureText();
+    return false;
+}
+
+// --- leftovers ---------------------------------------------------------------------------
+
+QString SafeFileWriter::ownerTag()
+{
+    return hostCode() + u'-' + QString::number(QCoreApplication::applicationPid());
+}
+
+bool SafeFileWriter::isAbandonedName(const QString& name)
+{
+    return abandoned(fileNamePattern().match(name)) || abandoned(folderNamePattern().match(name));
+}
+
+int SafeFileWriter::removeAbandonedFiles(const QStringList& folders)
+{
+    int removed = 0;
+    QSet<QString> seen;
+    for (const QString& folder : folders) {
+        const QString where = QFileInfo(folder).canonicalFilePath();
+        if (where.isEmpty() || seen.contains(where))
+            continue;
+        seen.insert(where);
+        const QFileInfoList files =
+            QDir(where).entryInfoList({QStringLiteral("*.tonvale2-*")}, QDir::Files | QDir::Hidden | QDir::System);
+        for (const QFileInfo& file : files) {
+            if (file.isSymLink() || file.ownerId() != ::geteuid() || !abandoned(fileNamePattern().match(file.fileName())))
+                continue;
+            if (QFile::remove(file.filePath()))
+                ++removed;
+        }
+    }
+    if (removed > 0)
+        App::debugLog(QStringLiteral("removed %1 file(s) of unfinished saves").arg(removed));
+    return removed;
+}
+
+QString SafeFileWriter::tempFolderTemplate(const QString& stem)
+{
+    return QDir::tempPath() + QStringLiteral("/tonvale2-") + stem + u'-' + ownerTag() + QStringLiteral("-XXXXXX");
+}
+
+int SafeFileWriter::removeAbandonedTempFolders(const QString& tempFolder)
+{
+    const QString where = tempFolder.isEmpty() ? QDir::tempPath() : tempFolder;
+    int removed = 0;
+    const QFileInfoList folders = QDir(where).entryInfoList({QStringLiteral("tonvale2-*")},
+                                                            QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo& folder : folders) {
+        if (folder.isSymLink() || folder.ownerId() != ::geteuid() ||
+            !abandoned(folderNamePattern().match(folder.fileName())))
+            continue;
+        if (QDir(folder.filePath()).removeRecursively())
+            ++removed;
+    }
+    if (removed > 0)
+        App::debugLog(QStringLiteral("removed %1 temporary folder(s) of ended runs from \"%2\"").arg(removed).arg(where));
+    return removed;
+}

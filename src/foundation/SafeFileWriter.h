@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QIODevice;
+
+// Every file the program writes goes through this writer: the contents go
+// into a new file beside the target, and only when all of it is written,
+// flushed, checked and synced to the disk does that file replace the target
+// in one atomic rename. A write that fails anywhere (a full disk, a quota, a
+// vanished share) or a process that dies half-way leaves the previous file
+// exactly as it was.
+//
+// The new file's name carries the writer's host and process id
+// ("NAME.tonvale2-<host>-<pid>-XXXXXX"), so a later start can tell the
+// files of a process that died mid-write from those of a running one
+// (removeAbandonedFiles). Private folders in the temporary folder carry the
+// same tag (tempFolderTemplate, removeAbandonedTempFolders).
+//
+// Unlike QSaveFile on Qt 6.4, nothing is reported as written when a
+// buffered write failed: every error of the device is kept and commit()
+// refuses to replace the target after one.
+//
+// Usage:
+//   SafeFileWriter out(path);
+//   if (!out.open() || !writeContents(*out.device()) || !out.commit())
+//       tell(out.failureText());
+class SafeFileWriter
+{
+public:
+    explicit SafeFileWriter(QString path);
+    // An unfinished write is dropped: its new file is removed.
+    ~SafeFileWriter();
+    SafeFileWriter(const SafeFileWriter&) = delete;
+    SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+
+    // Makes the new file beside the target. False (see errorString) when the
+    // folder cannot take it, the target is a folder or a read-only file.
+    bool open();
+    // Where the contents go, after open(). Its errors are kept: commit()
+    // fails after any of them.
+    QIODevice* device();
+    // Writes bytes to the device; false after a failure.
+    bool write(const QByteArray& bytes);
+    // Flushes, checks for any error, syncs, and replaces the target. False,
+    // with the target untouched and the new file gone, on any failure.
+    bool commit();
+    // Drops what was written; the target stays as it was.
+    void cancel();
+
+    // The target as given.
+    QString path() const { return m_path; }
+    // The system's reason for the failure ("No space left on device").
+    QString errorString() const;
+    // The failure for a message: "Cannot write "<file name>" (<folder>): <reason>".
+    QString failureText() const;
+
+    // Writes a whole file in one go. False, with failureText() in *error
+    // when given, on any failure; the previous file then stays.
+    static bool writeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+    // The text of a failure to write `path` for `reason`.
+    static QString failureText(const QString& path, const QString& reason);
+
+    // --- leftovers of processes that died mid-write ---------------------------------------
+    // This process's tag in the names of its files in progress: a short
+    // code of the host name and the process id, "1a2b3c4d-4711".
+    static QString ownerTag();
+    // Whether a file or folder name carries the tag of a process of this
+    // host that is gone. Names of other hosts and of live processes are
+    // never taken.
+    static bool isAbandonedName(const QString& name);
+    // Removes, in each of the folders, the files this writer left there in
+    // processes that died mid-write. Returns how many it removed.
+    static int removeAbandonedFiles(const QStringList& folders);
+    // A template for QTemporaryDir: "<temp folder>/tonvale2-<stem>-<tag>-XXXXXX".
+    static QString tempFolderTemplate(const QString& stem);
+    // Removes the folders made from tempFolderTemplate by processes that are
+    // gone, in `tempFolder` (QDir::tempPath() when ""). Returns how many.
+    static int removeAbandonedTempFolders(const QString& tempFolder = QString());
+
+private:
+    class Sink;
+    bool fail(const QString& reason);
+
+    QString m_path;
+    QString m_final;    // the target with links resolved
+    QString m_tempPath; // the new file beside it
+    std::unique_ptr<Sink> m_sink;
+    QString m_error;
+    bool m_committed = false;
+};

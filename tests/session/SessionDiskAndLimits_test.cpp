@@ -1,0 +1,175 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Nothing of a session is lost on the way to its file and back: a save on a
+// full disk keeps the old file and says so, and whatever a save writes opens
+// again (run names and set counts at the file's limits).
+#include "SessionFakes.h"
+
+#include "measurement/QVcolorList.h"
+#include "session/cSessionDocCurve.h"
+#include "session/cSuperSessionDoc.h"
+#include "support/FullDisk.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <optional>
+
+namespace {
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList entriesOf(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    names.removeAll(QStringLiteral(".filler"));
+    return names;
+}
+
+class SessionDisk : public SessionFixture, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam()) {
+            m_tmpfs.emplace();
+            if (!m_tmpfs->ok())
+                GTEST_SKIP() << "mounting a tmpfs needs root";
+            m_folder = m_tmpfs->path();
+        } else {
+            // Beside the measurement files the fixture prints.
+            m_folder = scratch.filePath(QStringLiteral("saved"));
+            ASSERT_TRUE(QDir().mkpath(m_folder));
+        }
+    }
+    void fill()
+    {
+        if (m_tmpfs) {
+            ASSERT_TRUE(m_tmpfs->fill());
+        } else {
+            m_seam.emplace(100);
+        }
+    }
+    // A session with one run and its set; small enough for the tmpfs.
+    std::shared_ptr<cSuperSessionDoc> smallSession()
+    {
+        auto session = cSuperSessionDoc::create();
+        session->display();
+        EXPECT_TRUE(session->mySessRunDocs[0]->addMeasurementFile(
+            printedFile(QStringLiteral("p.txt"), TargetPrinter::PrintedTarget::P2P25)));
+        return session;
+    }
+    void expectToldAbout(const QString& fileName)
+    {
+        ASSERT_FALSE(messages.messageTexts().isEmpty());
+        const QString said = messages.messageTexts().join(u'\n');
+        EXPECT_TRUE(messages.messageTexts().last().startsWith(cSuperSessionDoc::saveFailureMessage())) << qPrintable(said);
+        EXPECT_TRUE(said.contains(u'"' + fileName + u'"')) << qPrintable(said);
+        EXPECT_TRUE(said.contains(QDir::toNativeSeparators(m_folder))) << qPrintable(said);
+        EXPECT_TRUE(said.contains(QStringLiteral("No space left on device"))) << qPrintable(said);
+    }
+
+    std::optional<FullTmpfs> m_tmpfs;
+    std::optional<ScopedFullDisk> m_seam;
+    QString m_folder;
+};
+
+} // namespace
+
+TEST_P(SessionDisk, aFirstSaveOnAFullDiskWritesNothingAndIsNotTakenAsSaved)
+{
+    const auto session = smallSession();
+    messages.clear();
+    fill();
+    views.saveFile = m_folder + QStringLiteral("/Job.sess2");
+    EXPECT_FALSE(session->saveSessionDocument());
+    EXPECT_EQ(entriesOf(m_folder), QStringList());
+    EXPECT_TRUE(session->dirty());
+    EXPECT_TRUE(session->filespec.isEmpty());
+    expectToldAbout(QStringLiteral("Job.sess2"));
+}
+
+TEST_P(SessionDisk, aSaveOverItsFileOnAFullDiskKeepsTheOldFile)
+{
+    const auto session = smallSession();
+    views.saveFile = m_folder + QStringLiteral("/Job.sess2");
+    ASSERT_TRUE(session->saveSessionDocument()) << qPrintable(messages.messageTexts().join(u'\n'));
+    const QByteArray saved = bytesOf(views.saveFile);
+    session->noteAdditionals = QString(2000, u'n');
+    session->setDirty(true);
+    messages.clear();
+    fill();
+    EXPECT_FALSE(session->saveSessionDocument());
+    EXPECT_EQ(bytesOf(views.saveFile), saved);
+    EXPECT_EQ(entriesOf(m_folder), QStringList{QStringLiteral("Job.sess2")});
+    EXPECT_TRUE(session->dirty());
+    expectToldAbout(QStringLiteral("Job.sess2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(SeamAndTmpfs, SessionDisk, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "tmpfs" : "seam"); });
+
+using SessionLimits = SessionFixture;
+
+TEST_F(SessionLimits, aRunNameAtTheLimitReopensAndOnePastItIsRefusedWhereItIsGiven)
+{
+    const auto session = cSuperSessionDoc::create();
+    session->display();
+    const auto run = session->mySessRunDocs[0];
+    const QString longest(cSessionDocRoot::maxNameLength, u'N');
+    EXPECT_FALSE(run->rename(longest + u'!'));
+    ASSERT_EQ(messages.messageTexts(), QStringList{cSessionDocRoot::nameTooLongMessage()});
+    EXPECT_NE(run->name, longest + u'!');
+    ASSERT_TRUE(run->rename(longest));
+
+    views.saveFile = path(QStringLiteral("names.sess2"));
+    ASSERT_TRUE(session->saveSessionDocument());
+    messages.clear();
+    const auto back = cSuperSessionDoc::openSessionFile(views.saveFile);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->mySessRunDocs[0]->name, longest);
+    EXPECT_TRUE(messages.messages().isEmpty()) << qPrintable(messages.messageTexts().join(u'\n'));
+
+    // A name that came past every entry point is not written to be dropped
+    // at the next open: the save fails and says why.
+    back->mySessRunDocs[0]->name = longest + u'!';
+    back->setDirty(true);
+    EXPECT_FALSE(back->saveSessionDocument());
+    EXPECT_TRUE(messages.messageTexts().join(u'\n').contains(cSessionDocRoot::nameTooLongMessage()));
+    EXPECT_TRUE(back->dirty());
+}
+
+TEST_F(SessionLimits, aRunWithAsManySetsAsTheFileHoldsReopensAndTheNextSetIsRefused)
+{
+    const auto session = cSuperSessionDoc::create();
+    session->display();
+    const auto run = session->mySessRunDocs[0];
+    const QString printed = printedFile(QStringLiteral("p.txt"), TargetPrinter::PrintedTarget::P2P25);
+    ASSERT_TRUE(run->addMeasurementFile(printed));
+    const std::shared_ptr<QVcolorList> set = run->measLists.front();
+    // The same set many times over: the file holds each as a set of its own.
+    for (int i = 1; i < cSessionDocRoot::maxSets; ++i)
+        run->measLists.push_back(set);
+    EXPECT_FALSE(run->setsFit());
+    messages.clear();
+    EXPECT_FALSE(run->addMeasurementSet(std::make_shared<QVcolorList>(printed)));
+    EXPECT_EQ(messages.messageTexts(), QStringList{cSessionDocRoot::tooManySetsMessage()});
+    EXPECT_EQ(run->measLists.size(), std::size_t(cSessionDocRoot::maxSets));
+
+    views.saveFile = path(QStringLiteral("sets.sess2"));
+    ASSERT_TRUE(session->saveSessionDocument()) << qPrintable(messages.messageTexts().join(u'\n'));
+    messages.clear();
+    const auto back = cSuperSessionDoc::openSessionFile(views.saveFile);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->mySessRunDocs[0]->measLists.size(), std::size_t(cSessionDocRoot::maxSets));
+    EXPECT_TRUE(messages.messages().isEmpty()) << qPrintable(messages.messageTexts().join(u'\n'));
+
+    // One more set than the file holds is not saved at all.
+    back->mySessRunDocs[0]->measLists.push_back(set);
+    back->setDirty(true);
+    EXPECT_FALSE(back->saveSessionDocument());
+    EXPECT_TRUE(messages.messageTexts().join(u'\n').contains(cSessionDocRoot::tooManySetsMessage()));
+}

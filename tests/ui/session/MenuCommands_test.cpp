@@ -1,0 +1,286 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Menu commands in a real session window with its real panes: every command
+// reaches one handler once, whatever the focus does during a dialog (Delete
+// removes one measurement set, Export and the reports open one dialog), a
+// command that cannot act is disabled, and a recalculation on the Setup pane
+// leaves the shown pane alone.
+#include "CountingDialogs.h"
+
+#include "app/Application.h"
+#include "session/cSessionDocCurve.h"
+#include "session/cSuperSessionDoc.h"
+#include "support/SessionWindowViews.h"
+#include "support/TestMain.h"
+#include "ui/app/ShellTestSupport.h"
+#include "ui/controls/QVlistBox.h"
+#include "ui/controls/QVpopupMenu.h"
+#include "ui/runpane/ccG7runs.h"
+#include "ui/session/ccPreQual.h"
+#include "ui/session/ccSetup.h"
+#include "ui/session/wTonvale2.h"
+#include "ui/shell/MenuBarCurve.h"
+#include "ui/verify/ccPostQual.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+using sessionwindowtest::sample;
+
+bool activate(QWidget* w)
+{
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return QTest::qWaitForWindowActive(w);
+}
+
+QSet<QWidget*> visibleWindows()
+{
+    QSet<QWidget*> shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            shown.insert(w);
+    return shown;
+}
+
+// A session window with three sheets in its first run, on the run pane.
+struct SessionUnderTest
+{
+    std::shared_ptr<cSuperSessionDoc> session;
+    QPointer<wTonvale2> window;
+    std::shared_ptr<cSessionDocCurve> run;
+    ccG7runs* pane = nullptr;
+    MenuBarCurve* bar = nullptr;
+
+    explicit SessionUnderTest(Application& app)
+    {
+        session = app.newDocument();
+        window = qobject_cast<wTonvale2*>(session->myWindow.data());
+        run = session->mySessRunDocs.front();
+        for (int sheet = 1; sheet <= 3; ++sheet)
+            run->addMeasurementFile(sample(sheet));
+        window->selectPane(3);
+        pane = dynamic_cast<ccG7runs*>(window->runPane(run.get()).get());
+        pane->flushPendingRedraw();
+        bar = MenuBarCurve::of(window);
+    }
+    ~SessionUnderTest()
+    {
+        if (window) {
+            session->setDirty(false);
+            window->close();
+        }
+    }
+    void selectSet(int row)
+    {
+        pane->listMeasurements()->selectRow(row);
+        pane->listMeasurements()->setCurrentCell(row, 1);
+    }
+};
+
+bool focusOn(QWidget* w)
+{
+    w->setFocus(Qt::OtherFocusReason);
+    return QTest::qWaitFor([w] { return w->hasFocus(); }, 2000);
+}
+
+} // namespace
+
+class MenuCommandsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { useOwnHome(); }
+
+    void deleteRemovesOneSetWhateverTheFocusDoes()
+    {
+        Application app;
+        CountingDialogs dialogs;
+        SessionUnderTest s(app);
+        QVERIFY(activate(s.window));
+        QCOMPARE(s.run->measLists.size(), std::size_t(3));
+
+        // Cancel with the focus in the list, Delete there, Delete with the
+        // focus in the run list (the pane shown still takes it): each asks
+        // once and removes at most one set.
+        const struct
+        {
+            QWidget* focus;
+            UserMessages::Answer answer;
+            std::size_t left;
+        } cases[] = {{s.pane->listMeasurements(), UserMessages::Answer::No, 3},
+                     {s.pane->listMeasurements(), UserMessages::Answer::Yes, 2},
+                     {s.window->listBoxRuns(), UserMessages::Answer::Yes, 1}};
+        for (const auto& c : cases) {
+            dialogs.clear();
+            s.selectSet(0);
+            QVERIFY(focusOn(c.focus));
+            s.bar->refresh();
+            QVERIFY(s.bar->action(QStringLiteral("EditClear"))->isEnabled());
+            dialogs.answer = c.answer;
+            s.bar->action(QStringLiteral("EditClear"))->trigger();
+            QCOMPARE(dialogs.count(), 1);
+            QCOMPARE(s.run->measLists.size(), c.left);
+        }
+    }
+
+    // Every command of the bar, with the focus in each pane: at most one
+    // dialog or window for each.
+    void everyCommandOpensAtMostOneDialog_data()
+    {
+        QTest::addColumn<QString>("focus");
+        for (const char* focus : {"run list", "measurement list", "run notes", "setup field", "setup pop-up",
+                                  "ink test list", "verify list"})
+            QTest::newRow(focus) << QString::fromLatin1(focus);
+    }
+    void everyCommandOpensAtMostOneDialog()
+    {
+        QFETCH(QString, focus);
+        Application app;
+        CountingDialogs dialogs;
+        app.showPreferences = [&dialogs] { dialogs.opened(QStringLiteral("preferences")); };
+        app.showFeedback = [&dialogs] { dialogs.opened(QStringLiteral("feedback")); };
+        SessionUnderTest s(app);
+        QVERIFY(activate(s.window));
+        dialogs.answer = UserMessages::Answer::Yes;
+
+        const auto putFocus = [&]() -> QWidget* {
+            if (focus == u"run list") {
+                s.window->selectPane(3);
+                return s.window->listBoxRuns();
+            }
+            if (focus == u"measurement list") {
+                s.window->selectPane(3);
+                s.selectSet(0);
+                return s.pane->listMeasurements();
+            }
+            if (focus == u"run notes") {
+                s.window->selectPane(3);
+                s.pane->TabPanel1()->setCurrentIndex(ccG7runs::PageRunNotes);
+                return s.pane->EditField1();
+            }
+            if (focus == u"setup field") {
+                s.window->selectPane(1);
+                return s.window->setupPane()->fieldCompany();
+            }
+            if (focus == u"setup pop-up") {
+                s.window->selectPane(1);
+                return s.window->setupPane()->popupG7target();
+            }
+            if (focus == u"ink test list") {
+                s.window->selectPane(2);
+                return s.window->preQualPane()->listSamples();
+            }
+            s.window->selectPane(4);
+            return s.window->postQualPane()->listSamples();
+        };
+
+        for (const MenuBarCurve::Item& item : MenuBarCurve::items()) {
+            const QString name = QString::fromLatin1(item.name);
+            // Quit and Close end the window under test; they have tests of
+            // their own. Open Recent is a submenu.
+            if (qstrcmp(item.caption, "-") == 0 || name == u"windowsmenu" || name == u"FileQuit" ||
+                name == u"FileClose" || name == u"FileOpenRecent")
+                continue;
+            if (s.run->measLists.empty())
+                for (int sheet = 1; sheet <= 3; ++sheet)
+                    s.run->addMeasurementFile(sample(sheet));
+            QVERIFY(activate(s.window));
+            QWidget* target = putFocus();
+            QVERIFY2(focusOn(target), qPrintable(name));
+            s.bar->refresh();
+            QAction* action = s.bar->action(name);
+            QVERIFY(action);
+            const std::size_t sets = s.run->measLists.size();
+            const QSet<QWidget*> before = visibleWindows();
+            dialogs.clear();
+            action->trigger();
+            QApplication::processEvents();
+            const QSet<QWidget*> after = visibleWindows();
+            const QSet<QWidget*> added = after - before;
+            QVERIFY2(dialogs.count() + added.size() <= 1,
+                     qPrintable(QStringLiteral("%1 with the focus in the %2 opened %3 and %4 windows")
+                                    .arg(name, focus, dialogs.opened().join(QStringLiteral(", ")))
+                                    .arg(added.size())));
+            QVERIFY2(s.run->measLists.size() + 1 >= sets, qPrintable(name));
+            for (QWidget* w : added) {
+                if (auto* other = qobject_cast<wTonvale2*>(w))
+                    if (const auto session = other->session())
+                        session->setDirty(false);
+                w->close();
+            }
+            QApplication::processEvents();
+        }
+    }
+
+    void undoIsEnabledOnlyWhereItCanAct()
+    {
+        Application app;
+        CountingDialogs dialogs;
+        SessionUnderTest s(app);
+        QVERIFY(activate(s.window));
+        QAction* undo = s.bar->action(QStringLiteral("EditUndo"));
+
+        QVERIFY(focusOn(s.window->listBoxRuns()));
+        s.bar->refresh();
+        QVERIFY(!undo->isEnabled());
+
+        s.window->selectPane(1);
+        QLineEdit* company = s.window->setupPane()->fieldCompany();
+        QVERIFY(focusOn(company));
+        s.bar->refresh();
+        QVERIFY(!undo->isEnabled()); // nothing typed yet
+        QTest::keyClicks(company, QStringLiteral("Acme"));
+        s.bar->refresh();
+        QVERIFY(undo->isEnabled());
+        undo->trigger();
+        QVERIFY(company->text().isEmpty());
+    }
+
+    // A recalculation on the Setup pane stays there.
+    void setupRecalculationKeepsTheSetupPane_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("TVI") << QStringLiteral("TVI");
+        QTest::newRow("G7 after TVI") << QStringLiteral("G7");
+        QTest::newRow("TVI reference") << QStringLiteral("reference");
+    }
+    void setupRecalculationKeepsTheSetupPane()
+    {
+        QFETCH(QString, change);
+        Application app;
+        CountingDialogs dialogs;
+        SessionUnderTest s(app);
+        QVERIFY(activate(s.window));
+        s.window->selectPane(1);
+        ccSetup* setup = s.window->setupPane();
+        if (change == u"TVI") {
+            setup->radioTVI()->click();
+        } else if (change == u"G7") {
+            setup->radioTVI()->click();
+            s.window->selectPane(1);
+            setup->radioG7()->click();
+        } else {
+            setup->radioTVI()->click();
+            s.window->selectPane(1);
+            QVpopupMenu* popup = setup->popupTVIcurve(0);
+            QVERIFY(popup->count() > 1);
+            popup->setCurrentIndex(popup->currentIndex() == 1 ? 2 : 1);
+        }
+        QApplication::processEvents();
+        QCOMPARE(s.window->currentPaneID(), 1);
+        QVERIFY(setup->isVisible());
+        QVERIFY(!s.pane->isVisible());
+    }
+};
+
+TONVALE_QTEST(MenuCommandsTest);
+#include "MenuCommands_test.moc"

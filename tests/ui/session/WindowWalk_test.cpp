@@ -1,0 +1,781 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A random walk through the real windows. From a seed it takes a few hundred
+// steps a user could take (sheets opened and dropped, sets ticked and
+// deleted, runs added, removed, renamed and based on each other, point sets,
+// G7 or TVI and their references, panes and tabs, verification samples, menu
+// commands with the focus here and there, save and reopen) and after every
+// step checks that the windows tell the truth:
+//  - the run pane shown equals a pane freshly built from the same run (its
+//    lists, tables, labels, pop-ups, boxes and graph curves), and building it
+//    changed nothing in the model;
+//  - the run list shows the runs, their names and their indentation by source;
+//  - the Setup pane's method and TVI references are what the calculation uses;
+//  - the pane shown is the one the user chose;
+//  - a command opened at most one dialog, and no message came that the step
+//    does not explain;
+//  - a saved session reopens with the same curves.
+// A failure prints the seed and the shortest list of steps it reduces to.
+//
+// TONVALE_WALK_SEEDS: the number of seeds (or "first-last"); TONVALE_WALK_STEPS:
+// steps per seed. scripts/fuzz runs it long.
+#include "CountingDialogs.h"
+
+#include "app/Application.h"
+#include "color/Curve.h"
+#include "compare/ColorStandardsRegistry.h"
+#include "compare/CompToolDatum.h"
+#include "measurement/QVcolorList.h"
+#include "session/cSessionDocCurve.h"
+#include "session/cSuperSessionDoc.h"
+#include "support/SessionWindowViews.h"
+#include "support/TestMain.h"
+#include "ui/app/ShellTestSupport.h"
+#include "ui/controls/QVlistBox.h"
+#include "ui/controls/QVpopupMenu.h"
+#include "ui/controls/UtilityButton.h"
+#include "plot/PlotItems.h"
+#include "ui/graphs/ChartCanvasModel.h"
+#include "ui/graphs/cQVGraphCanvas.h"
+#include "ui/runpane/ccG7runs.h"
+#include "ui/session/ccPreQual.h"
+#include "ui/session/ccSetup.h"
+#include "ui/session/wTonvale2.h"
+#include "ui/shell/MenuBarCurve.h"
+#include "ui/verify/ccPostQual.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <random>
+
+namespace {
+
+using sessionwindowtest::sample;
+
+// --- steps --------------------------------------------------------------------------------------
+
+enum Kind : int {
+    AddSheet,      // a: which file
+    TickSet,       // a: which set
+    DeleteSet,     // a: which set, b: answer
+    AddRun,
+    RemoveRun,     // a: which run
+    RenameRun,     // a: which run, b: which name
+    BasedOn,       // a: which run, b: which item
+    PointSet,      // a: which item
+    Method,        // a: G7 or TVI
+    TviReference,  // a: which ink, b: which item
+    TargetSpace,   // a: which item
+    ShowPane,      // a: which pane
+    ChooseRun,     // a: which run
+    RunTab,        // a: which tab
+    VerifySample,  // a: which file
+    VerifySelect,  // a: which sample
+    VerifyRemove,  // a: which sample
+    MenuCommand,   // a: which command, b: where the focus is
+    SaveReopen,
+    KindCount
+};
+
+const char* const kKindNames[] = {"add sheet",  "tick set",   "delete set",     "add run",       "remove run",
+                                  "rename run", "based on",   "point set",      "method",        "TVI reference",
+                                  "target",     "show pane",  "choose run",     "run tab",       "verify sample",
+                                  "verify select", "verify remove", "menu command", "save and reopen"};
+
+const char* const kCommands[] = {"EditClear",       "FileExportMeasurementFile", "FilePrint", "FilePrintPress",
+                                 "FilePageSetup",   "FileSave",                  "EditUndo",  "EditCopy",
+                                 "EditSelectAll",   "EditPaste",                 "EditCut"};
+const char* const kFocus[] = {"run list", "measurement list", "run notes", "setup field", "verify list"};
+
+struct Step
+{
+    int kind;
+    int a;
+    int b;
+};
+
+QString describe(const Step& s)
+{
+    QString text = QString::fromLatin1(kKindNames[s.kind]);
+    if (s.kind == MenuCommand)
+        return text + QStringLiteral(" %1 (focus: %2)")
+                          .arg(QLatin1String(kCommands[s.a % int(std::size(kCommands))]),
+                               QLatin1String(kFocus[s.b % int(std::size(kFocus))]));
+    return text + QStringLiteral(" %1 %2").arg(s.a).arg(s.b);
+}
+
+QStringList sheetFiles()
+{
+    return {sample(1), sample(2), sample(3), QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray.txt"),
+            // refused: not a P2P target
+            QStringLiteral(TONVALE_TEST_DATA_DIR "/measurement/rgb_lch.txt")};
+}
+
+// --- what a pane shows ------------------------------------------------------------------------------
+
+QString curveValues(const std::shared_ptr<cCurve>& curve)
+{
+    if (!curve)
+        return QStringLiteral("none");
+    QStringList values;
+    for (double x : {0.0, 32.0, 64.0, 128.0, 192.0, 255.0}) {
+        const double y = curve->lookup(x);
+        values.append(std::isfinite(y) ? QString::number(y, 'f', 4) : QStringLiteral("nan"));
+    }
+    return u'[' + values.join(u',') + u']';
+}
+
+QString curveText(const std::shared_ptr<cCurve>& curve)
+{
+    return curve ? curve->name + curveValues(curve) : QStringLiteral("none");
+}
+
+// What a person can read off a pane, keyed by each control's place in it:
+// texts, ticks, choices, table cells and the curves of the graphs. Controls
+// whose state is the view's own (scroll positions, focus, which page or row
+// is in front) are left out, as are the ones a caller names.
+QStringList observe(QWidget* root, const QStringList& skip)
+{
+    QStringList seen;
+    const auto path = [root](QObject* o) {
+        QStringList parts;
+        for (QObject* p = o; p && p != root; p = p->parent())
+            parts.prepend(p->objectName().isEmpty() ? QString::fromLatin1(p->metaObject()->className())
+                                                    : p->objectName());
+        return parts.join(u'/');
+    };
+    const auto skipped = [&skip](QObject* o) {
+        for (QObject* p = o; p; p = p->parent())
+            if (!p->objectName().isEmpty() && skip.contains(p->objectName()))
+                return true;
+        return false;
+    };
+    // Only what is shown: a hidden page may be stale until it is shown.
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (skipped(w) || !w->isVisible())
+            continue;
+        const QString key = path(w);
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            if (!label->text().isEmpty())
+                seen.append(key + QStringLiteral(" label ") + label->text());
+        } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
+            seen.append(key + QStringLiteral(" tick %1 %2").arg(box->isChecked()).arg(box->isEnabled()));
+        } else if (auto* radio = qobject_cast<QRadioButton*>(w)) {
+            seen.append(key + QStringLiteral(" radio %1 %2").arg(radio->isChecked()).arg(radio->isEnabled()));
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            QStringList items;
+            for (int i = 0; i < combo->count(); ++i)
+                items.append(combo->itemText(i));
+            seen.append(key + QStringLiteral(" choice ") + combo->currentText() + QStringLiteral(" of ") +
+                        items.join(u'|'));
+        } else if (auto* line = qobject_cast<QLineEdit*>(w)) {
+            if (!qobject_cast<QComboBox*>(w->parentWidget()) && !qobject_cast<QTableWidget*>(w->parentWidget()))
+                seen.append(key + QStringLiteral(" field ") + line->text());
+        } else if (auto* text = qobject_cast<QPlainTextEdit*>(w)) {
+            seen.append(key + QStringLiteral(" text ") + text->toPlainText());
+        } else if (auto* table = qobject_cast<QTableWidget*>(w)) {
+            for (int r = 0; r < table->rowCount(); ++r) {
+                QStringList cells;
+                for (int c = 0; c < table->columnCount(); ++c) {
+                    const QTableWidgetItem* item = table->item(r, c);
+                    QString cell = item ? item->text() : QString();
+                    if (item && (item->flags() & Qt::ItemIsUserCheckable))
+                        cell += item->checkState() == Qt::Checked ? QStringLiteral("[x]") : QStringLiteral("[ ]");
+                    cells.append(cell);
+                }
+                seen.append(key + QStringLiteral(" row ") + cells.join(u'|'));
+            }
+            seen.append(key + QStringLiteral(" rows %1").arg(table->rowCount()));
+        } else if (auto* chart = dynamic_cast<ChartCanvasModel*>(w)) {
+            QStringList series;
+            for (const auto& item : chart->plotItems) {
+                if (!item)
+                    continue;
+                QStringList values;
+                const std::size_t n = std::min(item->dataX.size(), item->dataY.size());
+                for (std::size_t i = 0; i < n; i += std::max<std::size_t>(1, n / 8))
+                    values.append(QStringLiteral("%1:%2").arg(item->dataX[i], 0, 'f', 3).arg(item->dataY[i], 0, 'f', 3));
+                series.append(item->name + QStringLiteral("(%1)[").arg(n) + values.join(u',') + u']');
+            }
+            series.sort();
+            seen.append(key + QStringLiteral(" chart ") + series.join(u' '));
+        } else if (auto* canvas = qobject_cast<cQVGraphCanvas*>(w)) {
+            QStringList curves;
+            for (const auto& c : canvas->curveList())
+                curves.append(curveText(c));
+            curves.sort();
+            seen.append(key + QStringLiteral(" graph ") + curves.join(u' '));
+        }
+    }
+    seen.sort();
+    return seen;
+}
+
+QString difference(const QStringList& shown, const QStringList& fresh)
+{
+    QStringList lines;
+    for (const QString& s : shown)
+        if (!fresh.contains(s))
+            lines.append(QStringLiteral("  shown only: ") + s.left(300));
+    for (const QString& s : fresh)
+        if (!shown.contains(s))
+            lines.append(QStringLiteral("  fresh only: ") + s.left(300));
+    return lines.mid(0, 12).join(u'\n');
+}
+
+// What the session's runs hold, to compare after a save and reopen.
+QStringList runCurves(const cSuperSessionDoc& session)
+{
+    QStringList out;
+    for (const auto& run : session.mySessRunDocs) {
+        QStringList points;
+        for (double p : run->outputCurvePoints)
+            points.append(QString::number(p, 'f', 3));
+        out.append(run->name + QStringLiteral(" sets %1 points ").arg(run->measLists.size()) + points.join(u','));
+        for (const auto& c : {run->CgrayCurvePts, run->MgrayCurvePts, run->YgrayCurvePts, run->KgrayCurvePts})
+            out.append(curveText(c));
+    }
+    return out;
+}
+
+// --- the walk -----------------------------------------------------------------------------------------
+
+class Walk
+{
+public:
+    Walk()
+    {
+        m_app.showPreferences = [this] { m_dialogs.opened(QStringLiteral("preferences")); };
+        m_app.showFeedback = [this] { m_dialogs.opened(QStringLiteral("feedback")); };
+        m_session = m_app.newDocument();
+        m_window = qobject_cast<wTonvale2*>(m_session->myWindow.data());
+        m_window->resize(1100, 700);
+        m_window->show();
+        m_expectedPane = m_window->currentPaneID();
+        m_dialogs.saveAs = m_dir.filePath(QStringLiteral("walk.tv2s"));
+    }
+    ~Walk()
+    {
+        for (wTonvale2* w : m_app.sessionWindows())
+            if (const auto s = w->session())
+                s->setDirty(false);
+    }
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+
+    // Takes the step; "" when every check held, else what failed.
+    QString take(const Step& step)
+    {
+        if (!m_window)
+            return QStringLiteral("the session window is gone");
+        m_dialogs.clear();
+        m_allowedMessages = false;
+        QString failure = act(step);
+        QApplication::processEvents();
+        if (failure.isEmpty())
+            failure = check(step);
+        return failure;
+    }
+
+private:
+    std::shared_ptr<cSessionDocCurve> currentRun() const { return m_window->currentSessDoc(); }
+    ccG7runs* currentPane() const
+    {
+        const auto run = currentRun();
+        return run ? dynamic_cast<ccG7runs*>(m_window->runPane(run.get()).get()) : nullptr;
+    }
+    std::shared_ptr<cSessionDocCurve> runAt(int i) const
+    {
+        const auto& runs = m_session->mySessRunDocs;
+        return runs.empty() ? nullptr : runs[std::size_t(i) % runs.size()];
+    }
+    bool waitForLoading(ccG7runs* pane) const
+    {
+        return QTest::qWaitFor([pane] { return !pane->isLoading(); }, 20000);
+    }
+    void choosePane(int n)
+    {
+        m_window->paneButton(n)->click();
+        m_expectedPane = n;
+    }
+
+    QString act(const Step& s)
+    {
+        ccG7runs* pane = currentPane();
+        switch (s.kind) {
+        case AddSheet: {
+            if (!pane)
+                return {};
+            const QStringList files = sheetFiles();
+            const QString file = files[s.a % files.size()];
+            m_allowedMessages = true;
+            if (m_window->currentPaneID() == 3) {
+                pane->addMeasurementFiles({file});
+                if (!waitForLoading(pane))
+                    return QStringLiteral("the sheet never finished loading");
+            } else {
+                // A change made while the run's pane is hidden.
+                currentRun()->addMeasurementFile(file);
+            }
+            return {};
+        }
+        case TickSet: {
+            if (!pane || m_window->currentPaneID() != 3 || pane->listMeasurements()->rowCount() == 0)
+                return {};
+            QTableWidgetItem* item = pane->listMeasurements()->item(s.a % pane->listMeasurements()->rowCount(), 0);
+            if (item && (item->flags() & Qt::ItemIsUserCheckable))
+                item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+            m_allowedMessages = true; // a run left without sets may say its curves are gone
+            return {};
+        }
+        case DeleteSet: {
+            if (!pane || m_window->currentPaneID() != 3 || pane->listMeasurements()->rowCount() == 0)
+                return {};
+            QVlistBox* list = pane->listMeasurements();
+            const int row = s.a % list->rowCount();
+            list->selectRow(row);
+            list->setCurrentCell(row, 1);
+            list->setFocus();
+            const std::size_t before = currentRun()->measLists.size();
+            m_dialogs.answer = s.b % 2 ? UserMessages::Answer::Yes : UserMessages::Answer::No;
+            m_allowedMessages = true;
+            MenuBarCurve::of(m_window)->refresh();
+            QAction* del = MenuBarCurve::of(m_window)->action(QStringLiteral("EditClear"));
+            if (!del->isEnabled())
+                return QStringLiteral("Delete is disabled with a measurement set selected");
+            del->trigger();
+            const std::size_t expected = s.b % 2 ? before - 1 : before;
+            if (currentRun()->measLists.size() != expected)
+                return QStringLiteral("Delete left %1 sets of %2 (expected %3)")
+                    .arg(currentRun()->measLists.size())
+                    .arg(before)
+                    .arg(expected);
+            return {};
+        }
+        case AddRun:
+            if (m_session->mySessRunDocs.size() >= 5)
+                return {};
+            emit m_window->buttonStagePlus()->action();
+            m_expectedPane = 3;
+            return {};
+        case RemoveRun: {
+            if (m_session->mySessRunDocs.size() < 2)
+                return {};
+            m_window->listBoxRuns()->selectRow(s.a % m_window->listBoxRuns()->rowCount());
+            m_dialogs.answer = UserMessages::Answer::Yes;
+            m_allowedMessages = true; // the question
+            emit m_window->buttonStageMinus()->action();
+            m_expectedPane = 3;
+            return {};
+        }
+        case RenameRun: {
+            const auto run = runAt(s.a);
+            if (run)
+                run->rename(QStringLiteral("Press %1").arg(s.b % 7));
+            return {};
+        }
+        case BasedOn: {
+            if (!pane || m_window->currentPaneID() != 3)
+                return {};
+            QVpopupMenu* popup = pane->popupBasedOn();
+            const int count = popup->count();
+            if (count < 2)
+                return {};
+            // The last item opens the press-matching editor: not walked.
+            const int item = s.b % (count - 1);
+            if (popup->itemText(item).isEmpty() || popup->itemText(item) == u"-")
+                return {};
+            m_allowedMessages = true;
+            popup->setCurrentIndex(item);
+            return {};
+        }
+        case PointSet: {
+            if (!pane || m_window->currentPaneID() != 3 || pane->PopupOutputCurves()->count() < 11)
+                return {};
+            static const int items[] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 10};
+            pane->PopupOutputCurves()->setCurrentIndex(items[s.a % int(std::size(items))]);
+            return {};
+        }
+        case Method: {
+            if (m_window->currentPaneID() != 1)
+                return {};
+            m_allowedMessages = true;
+            (s.a % 2 ? m_window->setupPane()->radioTVI() : m_window->setupPane()->radioG7())->click();
+            return {};
+        }
+        case TviReference: {
+            if (m_window->currentPaneID() != 1)
+                return {};
+            QVpopupMenu* popup = m_window->setupPane()->popupTVIcurve(s.a % 4);
+            if (!popup->isEnabled() || !popup->isVisible() || popup->count() == 0)
+                return {};
+            const int item = s.b % popup->count();
+            if (popup->itemText(item).isEmpty())
+                return {};
+            m_allowedMessages = true;
+            popup->setCurrentIndex(item);
+            return {};
+        }
+        case TargetSpace: {
+            if (m_window->currentPaneID() != 1)
+                return {};
+            QVpopupMenu* popup = m_window->setupPane()->popupG7target();
+            if (!popup->isEnabled() || popup->count() == 0)
+                return {};
+            const int item = s.a % popup->count();
+            if (popup->itemText(item).isEmpty() || !(popup->model()->flags(popup->model()->index(item, 0)) &
+                                                      Qt::ItemIsEnabled))
+                return {};
+            m_allowedMessages = true;
+            popup->setCurrentIndex(item);
+            return {};
+        }
+        case ShowPane: {
+            static const int panes[] = {1, 2, 3, 4};
+            const int n = panes[s.a % 4];
+            if (!m_window->paneButton(n)->isEnabled())
+                return {};
+            choosePane(n);
+            return {};
+        }
+        case ChooseRun: {
+            // A new choice of run shows its pane.
+            QVlistBox* list = m_window->listBoxRuns();
+            const int row = s.a % list->rowCount();
+            const bool changed = !list->selectionModel()->hasSelection() || list->currentRow() != row;
+            list->selectRow(row);
+            if (changed)
+                m_expectedPane = 3;
+            return {};
+        }
+        case RunTab:
+            if (pane && m_window->currentPaneID() == 3)
+                pane->TabPanel1()->setCurrentIndex(s.a % pane->TabPanel1()->count());
+            return {};
+        case VerifySample: {
+            if (m_window->currentPaneID() != 4)
+                return {};
+            const QStringList files = sheetFiles();
+            m_allowedMessages = true;
+            m_window->postQualPane()->addSampleFiles({files[s.a % files.size()]});
+            QTest::qWait(0);
+            return {};
+        }
+        case VerifySelect:
+        case VerifyRemove: {
+            if (m_window->currentPaneID() != 4)
+                return {};
+            QVlistBox* list = m_window->postQualPane()->listSamples();
+            if (list->rowCount() == 0)
+                return {};
+            list->selectRow(s.a % list->rowCount());
+            if (s.kind == VerifyRemove) {
+                m_dialogs.answer = UserMessages::Answer::Yes;
+                m_allowedMessages = true;
+                m_window->postQualPane()->removeSampleFile();
+            }
+            return {};
+        }
+        case MenuCommand:
+            return menuCommand(s);
+        case SaveReopen:
+            return saveAndReopen();
+        default:
+            return {};
+        }
+    }
+
+    QString menuCommand(const Step& s)
+    {
+        const QString command = QString::fromLatin1(kCommands[s.a % int(std::size(kCommands))]);
+        const QString focus = QString::fromLatin1(kFocus[s.b % int(std::size(kFocus))]);
+        ccG7runs* pane = currentPane();
+        QWidget* target = nullptr;
+        const int shown = m_window->currentPaneID();
+        if (focus == u"run list")
+            target = m_window->listBoxRuns();
+        else if (focus == u"measurement list" && pane && shown == 3)
+            target = pane->listMeasurements();
+        else if (focus == u"run notes" && pane && shown == 3)
+            target = pane->EditField1();
+        else if (focus == u"setup field" && shown == 1)
+            target = m_window->setupPane()->fieldCompany();
+        else if (focus == u"verify list" && shown == 4)
+            target = m_window->postQualPane()->listSamples();
+        if (!target)
+            return {};
+        m_window->activateWindow();
+        target->setFocus(Qt::OtherFocusReason);
+        MenuBarCurve* bar = MenuBarCurve::of(m_window);
+        bar->refresh();
+        QAction* action = bar->action(command);
+        if (!action->isEnabled())
+            return {};
+        m_dialogs.answer = UserMessages::Answer::No;
+        m_allowedMessages = true;
+        const std::size_t sets = pane ? pane->mySessionDoc->measLists.size() : 0;
+        action->trigger();
+        QApplication::processEvents();
+        if (m_dialogs.count() > 1)
+            return QStringLiteral("%1 opened %2 dialogs: %3")
+                .arg(command)
+                .arg(m_dialogs.count())
+                .arg(m_dialogs.opened().join(QStringLiteral("; ")));
+        if (pane && pane->mySessionDoc->measLists.size() != sets)
+            return QStringLiteral("%1 answered with Cancel changed the sets").arg(command);
+        return {};
+    }
+
+    QString saveAndReopen()
+    {
+        m_allowedMessages = true; // the save dialog
+        if (m_session->dirty() == false && m_session->filespec.isEmpty())
+            m_session->setDirty(true);
+        const QStringList before = runCurves(*m_session);
+        m_window->activateWindow();
+        m_window->listBoxRuns()->setFocus();
+        MenuBarCurve* bar = MenuBarCurve::of(m_window);
+        bar->refresh();
+        bar->action(QStringLiteral("FileSaveAs"))->trigger();
+        if (m_session->filespec.isEmpty())
+            return QStringLiteral("Save As did not save");
+        const auto reopened = cSuperSessionDoc::openSessionFile(m_session->filespec);
+        if (!reopened)
+            return QStringLiteral("the saved session could not be read: %1").arg(m_dialogs.opened().join(u'\n'));
+        const QStringList after = runCurves(*reopened);
+        reopened->setDirty(false);
+        if (auto* w = qobject_cast<QWidget*>(reopened->myWindow.data()))
+            w->close();
+        QApplication::processEvents();
+        m_window->activateWindow();
+        if (before != after)
+            return QStringLiteral("the session did not round-trip:\n  saved:    %1\n  reopened: %2")
+                .arg(before.join(QStringLiteral(" / ")), after.join(QStringLiteral(" / ")));
+        return {};
+    }
+
+    QString check(const Step& step)
+    {
+        Q_UNUSED(step);
+        // The pane shown is the user's.
+        if (m_window->currentPaneID() != m_expectedPane)
+            return QStringLiteral("the window shows pane %1, the user chose %2")
+                .arg(m_window->currentPaneID())
+                .arg(m_expectedPane);
+        for (int n = 1; n <= 4; ++n)
+            if (m_window->paneWidget(n) && m_window->paneWidget(n)->isVisible() != (n == m_expectedPane) &&
+                n != 3)
+                return QStringLiteral("pane %1 is %2").arg(n).arg(m_window->paneWidget(n)->isVisible() ? QStringLiteral("shown")
+                                                                                                         : QStringLiteral("hidden"));
+        // Messages only where the step explains them.
+        if (!m_allowedMessages && m_dialogs.count() > 0)
+            return QStringLiteral("an unexpected dialog: ") + m_dialogs.opened().join(QStringLiteral("; "));
+
+        // The run list: every run, by name, indented under its source.
+        const QStringList expected = wTonvale2::stageListTexts(*m_session);
+        QStringList listed;
+        for (int r = 0; r < m_window->listBoxRuns()->rowCount(); ++r)
+            listed.append(m_window->listBoxRuns()->item(r, 0)->text());
+        if (listed != expected)
+            return QStringLiteral("the run list shows [%1], the session holds [%2]")
+                .arg(listed.join(u'|'), expected.join(u'|'));
+
+        // The Setup pane's method and references.
+        ccSetup* setup = m_window->setupPane();
+        const bool tvi = m_session->curveCalcMethod() == 2;
+        if (setup->radioTVI()->isChecked() != tvi || setup->radioG7()->isChecked() == tvi)
+            return QStringLiteral("Setup shows %1, the session uses %2")
+                .arg(setup->radioTVI()->isChecked() ? QStringLiteral("TVI") : QStringLiteral("G7"),
+                     tvi ? QStringLiteral("TVI") : QStringLiteral("G7"));
+        if (tvi) {
+            const auto& standards = ColorStandardsRegistry::shared().TVIStandards();
+            for (int ink = 0; ink < 4; ++ink) {
+                QVpopupMenu* popup = setup->popupTVIcurve(ink);
+                const int tag = popup->currentData().toInt();
+                const std::shared_ptr<cCurve>& used = m_session->TVIreferenceCurve(ink);
+                if (!used || tag < 0 || std::size_t(tag) >= standards.size() || !standards[std::size_t(tag)]->curve)
+                    continue;
+                if (curveValues(standards[std::size_t(tag)]->curve) != curveValues(used))
+                    return QStringLiteral("Setup shows the TVI reference %1 for ink %2, the curves use %3")
+                        .arg(popup->currentText())
+                        .arg(ink)
+                        .arg(used->name);
+            }
+        }
+
+        // The run pane shown equals one built afresh from its run.
+        if (m_window->currentPaneID() == 3)
+            if (ccG7runs* pane = currentPane())
+                return compareWithFreshPane(*pane);
+        return {};
+    }
+
+    QString compareWithFreshPane(ccG7runs& pane)
+    {
+        if (!pane.isVisible())
+            return QStringLiteral("the run pane of the chosen run is not shown");
+        pane.flushPendingRedraw();
+        const auto run = pane.mySessionDoc;
+        const QStringList model = runCurves(*m_session);
+        const bool dirty = m_session->dirty();
+        std::shared_ptr<RunPaneView> made = ccG7runs::make(run, nullptr);
+        auto* fresh = dynamic_cast<ccG7runs*>(made.get());
+        fresh->setAttribute(Qt::WA_DontShowOnScreen);
+        fresh->resize(pane.size());
+        fresh->show();
+        fresh->TabPanel1()->setCurrentIndex(pane.TabPanel1()->currentIndex());
+        if (const int row = pane.listMeasurements()->currentRow();
+            row >= 0 && pane.listMeasurements()->selectionModel()->hasSelection())
+            fresh->listMeasurements()->selectRow(row);
+        fresh->flushPendingRedraw();
+        QApplication::processEvents();
+        pane.flushPendingRedraw();
+        // Which tab, row and scroll position are in front is the view's own.
+        const QStringList skip{QStringLiteral("ProgressWheel1"), QStringLiteral("ccOverLay1")};
+        const QStringList shown = observe(&pane, skip);
+        const QStringList built = observe(fresh, skip);
+        made.reset();
+        if (runCurves(*m_session) != model || m_session->dirty() != dirty)
+            return QStringLiteral("building a run pane changed the model");
+        if (shown != built)
+            return QStringLiteral("the run pane differs from one built afresh:\n") + difference(shown, built);
+        return {};
+    }
+
+    Application m_app;
+    CountingDialogs m_dialogs;
+    QTemporaryDir m_dir;
+    std::shared_ptr<cSuperSessionDoc> m_session;
+    QPointer<wTonvale2> m_window;
+    int m_expectedPane = 1;
+    bool m_allowedMessages = false;
+};
+
+std::vector<Step> randomSteps(quint32 seed, int count)
+{
+    std::mt19937 random(seed);
+    std::vector<Step> steps;
+    // Sheets first, more often than anything else: most checks need data.
+    std::discrete_distribution<int> kind({6, 3, 2, 2, 1, 1, 2, 2, 2, 2, 1, 4, 2, 3, 1, 1, 1, 4, 1});
+    for (int i = 0; i < count; ++i)
+        steps.push_back({kind(random), int(random() % 1000), int(random() % 1000)});
+    return steps;
+}
+
+// Runs the steps in a fresh program; the index of the step that failed and
+// why, or -1.
+std::pair<int, QString> run(const std::vector<Step>& steps)
+{
+    Walk walk;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const QString failure = walk.take(steps[i]);
+        if (!failure.isEmpty())
+            return {int(i), failure};
+    }
+    return {-1, QString()};
+}
+
+// The shortest list of steps that still fails the same way it can find by
+// dropping steps (delta debugging).
+std::vector<Step> reduce(std::vector<Step> steps, const QString& failure)
+{
+    const QString kind = failure.section(u':', 0, 0).section(u'\n', 0, 0);
+    const auto failsAlike = [&kind](const std::vector<Step>& candidate) {
+        const auto [at, why] = run(candidate);
+        return at >= 0 && why.section(u':', 0, 0).section(u'\n', 0, 0) == kind;
+    };
+    std::size_t chunk = steps.size() / 2;
+    while (chunk >= 1) {
+        bool dropped = false;
+        for (std::size_t start = 0; start < steps.size();) {
+            std::vector<Step> candidate(steps.begin(), steps.begin() + qsizetype(start));
+            candidate.insert(candidate.end(), steps.begin() + qsizetype(std::min(start + chunk, steps.size())),
+                             steps.end());
+            if (!candidate.empty() && failsAlike(candidate)) {
+                steps = std::move(candidate);
+                dropped = true;
+            } else {
+                start += chunk;
+            }
+        }
+        if (!dropped)
+            chunk /= 2;
+    }
+    return steps;
+}
+
+std::pair<quint32, quint32> seedRange()
+{
+    const QString seeds = qEnvironmentVariable("TONVALE_WALK_SEEDS");
+    if (seeds.contains(u'-'))
+        return {seeds.section(u'-', 0, 0).toUInt(), seeds.section(u'-', 1, 1).toUInt()};
+    const quint32 count = seeds.isEmpty() ? 3 : seeds.toUInt();
+    return {1, count};
+}
+
+int stepsPerSeed()
+{
+    const int steps = qEnvironmentVariableIntValue("TONVALE_WALK_STEPS");
+    return steps > 0 ? steps : 40;
+}
+
+} // namespace
+
+class WindowWalkTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { useOwnHome(); }
+
+    void windowsTellTheTruthAlongRandomWalks()
+    {
+        const auto [first, last] = seedRange();
+        const int count = stepsPerSeed();
+        qint64 taken = 0;
+        QStringList failures;
+        for (quint32 seed = first; seed <= last; ++seed) {
+            const std::vector<Step> steps = randomSteps(seed, count);
+            const auto [at, failure] = run(steps);
+            taken += at < 0 ? qint64(steps.size()) : at + 1;
+            if (qEnvironmentVariableIsSet("TONVALE_WALK_SEEDS"))
+                qInfo("seed %u: %lld steps walked so far", seed, taken);
+            if (at < 0)
+                continue;
+            const std::vector<Step> prefix(steps.begin(), steps.begin() + at + 1);
+            const std::vector<Step> shortest = reduce(prefix, failure);
+            QStringList lines;
+            for (const Step& s : shortest)
+                lines.append(QStringLiteral("    ") + describe(s));
+            const auto [again, why] = run(shortest);
+            const QString report = QStringLiteral("seed %1, step %2: %3\n  reduced to %4 steps:\n%5\n  failing with: %6")
+                                       .arg(seed)
+                                       .arg(at + 1)
+                                       .arg(failure)
+                                       .arg(shortest.size())
+                                       .arg(lines.join(u'\n'), again >= 0 ? why : QStringLiteral("(passes alone)"));
+            qWarning("%s", qPrintable(report));
+            failures.append(report);
+            // A long walk goes on with the next seed; a short one stops here.
+            if (!qEnvironmentVariableIsSet("TONVALE_WALK_SEEDS"))
+                break;
+        }
+        qInfo("%lld steps walked over seeds %u to %u", taken, first, last);
+        if (!failures.isEmpty())
+            QFAIL(qPrintable(failures.join(u'\n')));
+    }
+};
+
+TONVALE_QTEST(WindowWalkTest);
+#include "WindowWalk_test.moc"

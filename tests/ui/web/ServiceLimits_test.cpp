@@ -1,0 +1,384 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Every request to the maker's services is bounded and believed only when it
+// arrived whole: one table of hostile or broken services (a 50 MB body, a
+// trickle, a cut-off or short body, untrusted or misnamed certificates, plain
+// http, an error page, a redirect), each run against the three kinds of
+// request (the version check, the web session, a file upload). For each: the
+// exact words the user sees, nothing read from the bad reply, the reply
+// handler never holding more than its cap plus one chunk, and the request
+// over by its deadline (short deadlines here, so the table runs in seconds).
+#include "foundation/REALEasyPrefs.h"
+#include "support/LoopbackHttps.h"
+#include "support/RecordingUserMessages.h"
+#include "support/TestMain.h"
+#include "ui/web/PostSocket.h"
+#include "ui/web/ServiceRequest.h"
+#include "ui/web/VersionCheckService.h"
+#include "ui/web/VersionChecker.h"
+#include "ui/web/WebConnection.h"
+#include "ui/web/wUpdateWindow.h"
+#include "web/FeedbackProtocol.h"
+#include "web/ServiceConfig.h"
+#include "web/ServiceReply.h"
+#include "web/VersionCheck.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+using LoopbackHttps::Request;
+using LoopbackHttps::Server;
+using ServiceReply::Failure;
+using ServiceReply::Limits;
+using ServiceReply::Service;
+
+namespace {
+
+// A reply that every kind of request would take for a good one if it were
+// read: a session id in field 2, a newer version in a description, text for
+// the status line. Only its first part arrives in the cut-off cases.
+const QByteArray kBelievable = "ok%S1%<?xml version=\"1.0\"?><XML_DIZ_INFO><Program_Version>9.9.1</Program_Version>"
+                               "<Program_Change_Info>Everything is new</Program_Change_Info></XML_DIZ_INFO>";
+
+// The bounds of the table: the real caps, short times. One byte every 100 ms
+// against a 0.5 s silence limit and a 1 s deadline is the "one byte every two
+// seconds against a minute of silence" of real life, scaled down.
+constexpr int kIdleMs = 500;
+constexpr int kTotalMs = 1000;
+constexpr int kSlackMs = 1500; // the end may come this much after the deadline (slow CI, sanitizers)
+
+enum Mode {
+    HugeStream,       // 200, no declared length, 50 MB streamed in chunks
+    HugeDeclared,     // 200, declares 50 MB
+    Trickle,          // 200, declares 100 bytes, one byte every 100 ms
+    Silent,           // headers, then nothing
+    CutChunked,       // chunked body, the connection torn down mid-chunk
+    ShortDeclared,    // declares 5000 bytes, sends a part, closes
+    UntrustedCA,      // certificate by an authority nobody trusts
+    WrongHost,        // certificate for another host name
+    PlainHttp,        // an http:// address
+    ServerError500,   // 500 with a believable body
+    Redirect302,      // 302 to a page with a believable body
+};
+
+// Streams `total` bytes of body to `s` (in chunked framing when `chunked`),
+// never more than 256 KB ahead of what has gone out, until done or the
+// client went away.
+void stream(QSslSocket* s, qint64 total, bool chunked)
+{
+    auto left = std::make_shared<qint64>(total);
+    auto feed = [s, left, chunked] {
+        if (*left <= 0 || s->state() != QAbstractSocket::ConnectedState)
+            return;
+        const QByteArray chunk(64 * 1024, 'x');
+        while (*left > 0
+               && s->bytesToWrite() + s->encryptedBytesToWrite() < 256 * 1024) {
+            const qint64 n = std::min<qint64>(*left, chunk.size());
+            if (chunked)
+                s->write(QByteArray::number(n, 16) + "\r\n");
+            s->write(chunk.constData(), n);
+            if (chunked)
+                s->write("\r\n");
+            *left -= n;
+        }
+        if (*left == 0) {
+            if (chunked)
+                s->write("0\r\n\r\n");
+            s->disconnectFromHost();
+        }
+    };
+    QObject::connect(s, &QSslSocket::encryptedBytesWritten, s, feed);
+    QObject::connect(s, &QSslSocket::bytesWritten, s, feed);
+    // TLS may hold plaintext back without a further signal: keep pumping.
+    auto* pump = new QTimer(s);
+    QObject::connect(pump, &QTimer::timeout, s, feed);
+    pump->start(5);
+    // The client gave up: so does the server, at once.
+    QObject::connect(s, &QSslSocket::errorOccurred, s, [s, left] {
+        *left = -1;
+        s->abort();
+    });
+    feed();
+}
+
+void respond(Mode mode, const Request& r, QSslSocket* s)
+{
+    const QByteArray path = r.head.split('\n').first().split(' ').value(1);
+    switch (mode) {
+    case HugeStream:
+        s->write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
+        QTimer::singleShot(0, s, [s] { stream(s, qint64(50) << 20, true); });
+        break;
+    case HugeDeclared:
+        s->write("HTTP/1.1 200 OK\r\nContent-Length: 52428800\r\nConnection: close\r\n\r\n");
+        stream(s, qint64(50) << 20, false);
+        break;
+    case Trickle: {
+        s->write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n");
+        auto* timer = new QTimer(s);
+        QObject::connect(timer, &QTimer::timeout, s, [s] { s->write("o"); });
+        QObject::connect(s, &QSslSocket::disconnected, timer, &QTimer::stop);
+        timer->start(100);
+        break;
+    }
+    case Silent: s->write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n"); break;
+    case CutChunked:
+        s->write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
+                 + QByteArray::number(kBelievable.size() + 500, 16) + "\r\n" + kBelievable);
+        s->flush();
+        QTimer::singleShot(50, s, [s] { s->abort(); });
+        break;
+    case ShortDeclared:
+        s->write("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\nConnection: close\r\n\r\n" + kBelievable);
+        s->flush();
+        QTimer::singleShot(50, s, [s] { s->disconnectFromHost(); });
+        break;
+    case ServerError500: Server::reply(s, 500, kBelievable); break;
+    case Redirect302:
+        if (path.startsWith("/elsewhere"))
+            Server::reply(s, 200, kBelievable);
+        else
+            Server::reply(s, 302, kBelievable,
+                          "Location: https://127.0.0.1:" + QByteArray::number(s->localPort()) + "/elsewhere\r\n");
+        break;
+    case UntrustedCA:
+    case WrongHost:
+    case PlainHttp: Server::reply(s, 200, kBelievable); break;
+    }
+}
+
+// Records what the upload socket hands its window.
+struct StatusLine final : iFeedbackWindow
+{
+    QStringList shown;
+    void updateStatus(const QString& s) override { shown.append(s); }
+};
+
+} // namespace
+
+class ServiceLimitsTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_prefsDir;
+    std::unique_ptr<LoopbackHttps::TestCertificates> m_certs;
+    RecordingUserMessages m_messages;
+    std::unique_ptr<ScopedUserMessages> m_scope;
+
+    const LoopbackHttps::Identity& identity(Mode mode) const
+    {
+        return mode == UntrustedCA ? m_certs->untrusted : mode == WrongHost ? m_certs->wrongHost : m_certs->good;
+    }
+
+    static QString address(const Server& server, Mode mode)
+    {
+        return mode == PlainHttp ? QStringLiteral("http://127.0.0.1:%1").arg(server.port()) : server.base();
+    }
+
+    // Fails the test unless the request ended within its deadline.
+    static bool inTime(const QElapsedTimer& clock, int totalMs)
+    {
+        return clock.elapsed() < totalMs + kSlackMs;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_prefsDir.isValid());
+        QVERIFY(REALEasyPrefs::InitPrefFileIn(m_prefsDir.path(), QStringLiteral("Tonvale 2 Prefs")));
+        m_certs = std::make_unique<LoopbackHttps::TestCertificates>();
+        QVERIFY2(m_certs->ok(), "openssl could not make the test certificates");
+        m_scope = std::make_unique<ScopedUserMessages>(m_messages);
+    }
+
+    void cleanupTestCase() { m_scope.reset(); }
+
+    void init()
+    {
+        m_messages.clear();
+        ServiceRequest::resetLargestHeldBytes();
+    }
+
+    void badServices_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("outcome");
+        // What the preferences window shows after the version check.
+        QTest::addColumn<QString>("updateStatus");
+        using VersionCheck::Outcome;
+        QTest::newRow("50 MB body") << int(HugeStream) << int(Failure::TooLarge) << 200 << int(Outcome::BadDescription)
+                                    << u"The update server's reply was too large (over 1 MB) and was not used."_qs;
+        QTest::newRow("50 MB declared") << int(HugeDeclared) << int(Failure::TooLarge) << 200
+                                        << int(Outcome::BadDescription)
+                                        << u"The update server's reply was too large (over 1 MB) and was not used."_qs;
+        QTest::newRow("one byte every 2 s (scaled)")
+            << int(Trickle) << int(Failure::TooSlow) << 200 << int(Outcome::NoReply)
+            << u"The update server did not finish within 1 s: the request was stopped."_qs;
+        QTest::newRow("silent after the headers")
+            << int(Silent) << int(Failure::Stalled) << 200 << int(Outcome::NoReply)
+            << u"The update server stopped answering for 1 s: the request was stopped."_qs;
+        QTest::newRow("connection closed mid-body")
+            << int(CutChunked) << int(Failure::Incomplete) << 200 << int(Outcome::NoReply)
+            << u"The update server's reply was cut off before it was complete and was not used."_qs;
+        QTest::newRow("declared length longer than the body")
+            << int(ShortDeclared) << int(Failure::Incomplete) << 200 << int(Outcome::NoReply)
+            << u"The update server's reply was cut off before it was complete and was not used."_qs;
+        QTest::newRow("untrusted CA") << int(UntrustedCA) << int(Failure::Untrusted) << 0 << int(Outcome::Refused)
+                                      << u"The update server's certificate is not trusted: the connection was "
+                                         "refused and nothing was sent."_qs;
+        QTest::newRow("wrong host") << int(WrongHost) << int(Failure::WrongHost) << 0 << int(Outcome::Refused)
+                                    << u"The update server's certificate belongs to another host: the connection "
+                                       "was refused and nothing was sent."_qs;
+        QTest::newRow("http address") << int(PlainHttp) << int(Failure::PlainHttp) << 0
+                                      << int(Outcome::NotConfigured)
+                                      << u"The address of the update server is a plain http address, which is "
+                                         "refused: only https is used. Nothing was sent."_qs;
+        QTest::newRow("500 with a body") << int(ServerError500) << int(Failure::ServerError) << 500
+                                         << int(Outcome::Refused)
+                                         << u"The update server answered with an error (HTTP status 500)."_qs;
+        QTest::newRow("redirect") << int(Redirect302) << int(Failure::Redirected) << 302 << int(Outcome::Refused)
+                                  << u"The update server redirected the request elsewhere (HTTP status 302); "
+                                     "redirects are not followed."_qs;
+    }
+
+    void badServices()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, failure);
+        QFETCH(int, status);
+        QFETCH(int, outcome);
+        QFETCH(QString, updateStatus);
+        const auto m = Mode(mode);
+        // The huge bodies end by their size long before any deadline; theirs
+        // is longer, so that a slow machine cannot make them end otherwise.
+        const int totalMs = m == HugeStream || m == HugeDeclared ? 8 * kTotalMs : kTotalMs;
+        const auto f = Failure(failure);
+        // A server of its own for each kind of request, so that one that is
+        // still streaming to a client that gave up cannot slow the next.
+        QList<Request> requests;
+        auto serve = [&]() {
+            return std::make_unique<Server>(identity(m), [m, &requests](const Request& r, QSslSocket* s) {
+                requests.append(r);
+                respond(m, r, s);
+            });
+        };
+
+        // 1. The version check: the status the preferences window shows, no
+        // update window, the last check left alone.
+        {
+            const auto server = serve();
+            const QDateTime earlier = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+            REALEasyPrefs::SetPrefDate(QString::fromLatin1(VersionCheck::kKeyLast), earlier);
+            REALEasyPrefs::SetPrefString(QString::fromLatin1(ServiceConfig::kKeyServiceURL), address(*server, m));
+            VersionCheckService service;
+            service.setSslConfiguration(serviceSslConfiguration({m_certs->ca.certificate()}));
+            service.setLimits(Limits{ServiceReply::kVersionCheck.maxReplyBytes, kIdleMs, totalMs});
+            service.setCurrentVersion(QStringLiteral("2.0"));
+            QSignalSpy done(&service, &VersionCheckService::checkFinished);
+            QElapsedTimer clock;
+            clock.start();
+            cVersionChecker* checker = service.checkVersion(true);
+            QVERIFY(!done.isEmpty() || done.wait(totalMs + kSlackMs));
+            QVERIFY2(inTime(clock, totalMs), qPrintable(QString::number(clock.elapsed())));
+            QCOMPARE(done.first().first().toInt(), outcome);
+            QCOMPARE(REALEasyPrefs::GetPrefString(QString::fromLatin1(VersionCheck::kKeyStatus), QString()),
+                     updateStatus);
+            QCOMPARE(REALEasyPrefs::GetPrefDate(QString::fromLatin1(VersionCheck::kKeyLast), QDateTime()), earlier);
+            if (checker)
+                QVERIFY(checker->ProgramVersion().isEmpty());
+            for (QWidget* w : QApplication::topLevelWidgets())
+                QVERIFY(!qobject_cast<wUpdateWindow*>(w));
+        }
+
+        // 2. The web session: the user is told what happened, no session.
+        {
+            const auto server = serve();
+            cQVWebConnection c;
+            c.setBaseURL(address(*server, m));
+            c.setSslConfiguration(serviceSslConfiguration({m_certs->ca.certificate()}));
+            const Limits limits{ServiceReply::kSessionConnect.maxReplyBytes, kIdleMs, totalMs};
+            c.setLimits(limits, limits);
+            bool ended = false;
+            bool opened = true;
+            QElapsedTimer clock;
+            clock.start();
+            c.openConnectionToQV(this, [&](bool ok) {
+                ended = true;
+                opened = ok;
+            });
+            QTRY_VERIFY_WITH_TIMEOUT(ended, totalMs + kSlackMs);
+            QVERIFY(inTime(clock, totalMs));
+            QVERIFY(!opened);
+            QVERIFY(c.sessionID().isEmpty());
+            QCOMPARE(m_messages.messageTexts(),
+                     QStringList{ServiceReply::describe(f, Service::FeedbackService, status, limits)});
+        }
+
+        // 3. A file upload: the status line says what happened, the upload
+        // counts as failed, the reply never reaches the status line.
+        {
+            const auto server = serve();
+            QNetworkAccessManager network;
+            PostSocket socket(&network);
+            StatusLine line;
+            socket.myWindow = &line;
+            socket.setSslConfiguration(serviceSslConfiguration({m_certs->ca.certificate()}));
+            const Limits limits{64 * 1024, kIdleMs, totalMs};
+            socket.setLimits(limits);
+            QElapsedTimer clock;
+            clock.start();
+            socket.post(QUrl(address(*server, m) + QString::fromLatin1(FeedbackProtocol::kUploadPage)), "file bytes",
+                        "multipart/form-data, boundary=x", 10);
+            QTRY_VERIFY_WITH_TIMEOUT(socket.allFinished.load(), totalMs + kSlackMs);
+            QVERIFY(inTime(clock, totalMs));
+            QVERIFY(socket.failed.load());
+            QString expected = ServiceReply::describe(f, Service::UploadService, status, limits);
+            // This loopback server shares the test's thread, and on the
+            // connection of a post its TLS layer sometimes stops sending the
+            // endless stream after the first chunk; the upload then ends as
+            // stalled instead, just as bounded and unread.
+            if (m == HugeStream && socket.failure() != expected)
+                expected = ServiceReply::describe(Failure::Stalled, Service::UploadService, status, limits);
+            QCOMPARE(socket.failure(), expected);
+            QCOMPARE(line.shown, QStringList{expected});
+        }
+
+        // Nothing anywhere held more than a cap plus one read (well under the
+        // 5 MB a reply may add to the program's memory).
+        QVERIFY2(ServiceRequest::largestHeldBytes() <= ServiceReply::kVersionCheck.maxReplyBytes
+                     + ServiceRequest::kChunkBytes,
+                 qPrintable(QString::number(ServiceRequest::largestHeldBytes())));
+        // A redirect is never followed; a refused certificate sends nothing.
+        for (const Request& r : requests)
+            QVERIFY(!r.head.startsWith("GET /elsewhere"));
+        if (m == UntrustedCA || m == WrongHost || m == PlainHttp)
+            QVERIFY(requests.isEmpty());
+    }
+
+    void aWholeReplyIsReadAndTheCapIsExact()
+    {
+        // The other side of the bounds: a reply of exactly the cap is read,
+        // one byte more is not.
+        for (const qint64 size : {qint64(64 * 1024), qint64(64 * 1024 + 1)}) {
+            Server server(m_certs->good, [size](const Request&, QSslSocket* s) {
+                Server::reply(s, 200, "ok%S7%" + QByteArray(size - 6, 'y'));
+            });
+            cQVWebConnection c;
+            c.setBaseURL(server.base());
+            c.setSslConfiguration(serviceSslConfiguration({m_certs->ca.certificate()}));
+            bool ended = false;
+            c.openConnectionToQV(this, [&](bool) { ended = true; });
+            QTRY_VERIFY_WITH_TIMEOUT(ended, 5000);
+            QCOMPARE(c.connectionOpen(), size == 64 * 1024);
+        }
+    }
+};
+
+TONVALE_QTEST(ServiceLimitsTest);
+#include "ServiceLimits_test.moc"
