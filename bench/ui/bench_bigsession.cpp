@@ -4,7 +4,9 @@
 // in slice lookup and in regression mode. Measured on the offscreen platform:
 // opening the file until the shown run pane is drawn and the memory that
 // adds; ticking a sheet of the first run out or in until the shown pane has
-// redrawn (every run after it changes); saving; a full recalculation; the
+// redrawn (every run after it changes); saving (the time the window is
+// blocked, and until the file is written in the background); a full
+// recalculation; the
 // memory a closed 10-run session leaves behind; and opening a generated
 // 1,000-run session of two sheets a run (five would pass the session
 // file's 256 MB cap), in a child process, for its peak memory.
@@ -173,20 +175,33 @@ double tickFirstRun(OpenSession& o, int times)
     return median(ms);
 }
 
-double timeSaves(OpenSession& o, const QString& path, int times)
+struct SaveTimes
+{
+    double blockedMs = 0.0; // the GUI thread, taking the save's copy
+    double writtenMs = 0.0; // until the file is on the disk and the session has taken it
+};
+
+// File > Save as the window does it: the time until the GUI thread is back
+// in its event loop, and until the save, written in the background, is done.
+SaveTimes timeSaves(OpenSession& o, const QString& path, int times)
 {
     o.session->filespec = path;
-    std::vector<double> ms;
+    std::vector<double> blocked, written;
     for (int i = 0; i < times; ++i) {
         o.session->setDirty(true);
         QElapsedTimer t;
         t.start();
-        if (!o.session->saveSessionDocument())
-            return 0.0;
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (!o.session->saveInBackground(false))
+            return {};
+        blocked.push_back(double(t.nsecsElapsed()) / 1e6);
+        while (o.session->isSaving())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); // the save's notice wakes it
+        written.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (o.session->dirty() || o.session->filespec != path)
+            return {};
     }
     settle();
-    return median(ms);
+    return {median(blocked), median(written)};
 }
 
 double timeRecalculations(OpenSession& o, int times)
@@ -220,6 +235,24 @@ int openOnce(PaneViews& views, const QString& path)
                 o.session->mySessRunDocs.size());
     std::fflush(stdout);
     closeSession(o);
+    return 0;
+}
+
+// The child process's part of the memory check: the RSS before the
+// session is opened, every run shown once, and the RSS after closing it.
+int openAndClose(PaneViews& views, const QString& path)
+{
+    settle();
+    const double before = statusMB("VmRSS");
+    OpenSession o = openAndDraw(views, path);
+    if (!o.session)
+        return 1;
+    for (const auto& run : o.session->mySessRunDocs)
+        o.window->selectStageItem(run);
+    settle();
+    closeSession(o);
+    std::printf("CLOSED|%.1f|%.1f\n", before, statusMB("VmRSS") - before);
+    std::fflush(stdout);
     return 0;
 }
 
@@ -267,6 +300,15 @@ int main(int argc, char** argv)
 
     if (const qsizetype at = args.indexOf(QStringLiteral("--open")); at > 0 && at + 1 < args.size())
         return openOnce(views, args[at + 1]);
+    if (const qsizetype at = args.indexOf(QStringLiteral("--close")); at > 0 && at + 1 < args.size())
+        return openAndClose(views, args[at + 1]);
+    // Writes the 50-run session alone, for a profiler.
+    if (const qsizetype at = args.indexOf(QStringLiteral("--write")); at > 0 && at + 1 < args.size()) {
+        SessionViews* installed = SessionViews::install(nullptr);
+        const bool ok = writeSession(args[at + 1], 50, 5, args.contains(QStringLiteral("--regression")));
+        SessionViews::install(installed);
+        return ok ? 0 : 1;
+    }
 
     QTemporaryDir folder;
     const QString small = folder.filePath(QStringLiteral("runs10.sess2"));
@@ -277,7 +319,8 @@ int main(int argc, char** argv)
         // Written without a window.
         SessionViews* installed = SessionViews::install(nullptr);
         const bool ok = writeSession(small, 10, 5, false) && writeSession(slice, 50, 5, false) &&
-                        writeSession(regression, 50, 5, true) && writeSession(big, 1000, 2, false);
+                        writeSession(regression, 50, 5, true) &&
+                        (args.contains(QStringLiteral("--without-1000")) || writeSession(big, 1000, 2, false));
         SessionViews::install(installed);
         if (!ok) {
             std::fprintf(stderr, "the sessions could not be written\n");
@@ -286,19 +329,20 @@ int main(int argc, char** argv)
     }
     settle();
 
-    // Memory a closed session leaves: once to warm up, then measured.
+    // Memory a closed session leaves, in a fresh process.
     {
-        OpenSession warm = openAndDraw(views, small);
-        closeSession(warm);
-        const double before = statusMB("VmRSS");
-        OpenSession o = openAndDraw(views, small);
-        for (const auto& run : o.session->mySessRunDocs)
-            o.window->selectStageItem(run); // every run's pane shown once
-        settle();
-        closeSession(o);
-        const double kept = statusMB("VmRSS") - before;
-        std::printf("10-run session: RSS %.1f MB before opening, %.1f MB kept after closing\n", before, kept);
-        benchSummary("10-run session, memory kept after close", kept, "MB");
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--close"), small});
+        child.waitForFinished(10 * 60 * 1000);
+        for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> f = line.split('|');
+            if (f.size() != 3 || f[0] != "CLOSED")
+                continue;
+            std::printf("10-run session: RSS %s MB before opening, %s MB kept after closing\n", f[1].constData(),
+                        f[2].constData());
+            benchSummary("10-run session, memory kept after close", f[2].toDouble(), "MB");
+        }
     }
 
     for (const bool regressionMode : {false, true}) {
@@ -328,14 +372,20 @@ int main(int argc, char** argv)
             benchSummary("50-run session, memory added at open", first.addedMB, "MB");
         }
         benchSummary(("50-run session, tick in run 1 to redraw" + mode).constData(), tickFirstRun(o, 10), "ms");
-        benchSummary(("50-run session, save" + mode).constData(),
-                     timeSaves(o, folder.filePath(QStringLiteral("saved.sess2")), 5), "ms");
+        const SaveTimes save = timeSaves(o, folder.filePath(QStringLiteral("saved.sess2")), 5);
+        benchSummary(("50-run session, save" + mode).constData(), save.blockedMs, "ms");
+        benchSummary(("50-run session, save written" + mode).constData(), save.writtenMs, "ms");
         if (!regressionMode)
             benchSummary("50-run session, full recalculation", timeRecalculations(o, 5), "ms");
         closeSession(o);
     }
 
-    // The 1,000-run session in a process of its own, for its peak memory.
+    // The 1,000-run session in a process of its own, for its peak memory
+    // (--without-1000 leaves it out).
+    if (args.contains(QStringLiteral("--without-1000"))) {
+        wTonvale2::setRunPaneMaker({});
+        return 0;
+    }
     const Opened big1000 = openInChild(big);
     std::printf("1000-run session (%d runs): open to pane drawn %.1f ms, %.1f MB added, peak %.1f MB\n",
                 big1000.runs, big1000.ms, big1000.addedMB, big1000.peakMB);

@@ -26,14 +26,6 @@ std::atomic<int> g_documentCreationCount{0};
 // tell the folders of a process that died mid-save from those in use.
 const QString kSaveFolderPrefix = QStringLiteral("Tonvale2 save ");
 
-// "Error: <code> <what>", and on the next line which file could not be
-// written and the system's reason.
-void reportFileError(const SafeFileWriter& file, QFileDevice::FileError code, const QString& what)
-{
-    UserMessages::show(QStringLiteral("Error: %1 %2\n%3").arg(int(code)).arg(what, file.failureText()),
-                       UserMessages::Kind::Stop);
-}
-
 } // namespace
 
 cDocument::~cDocument()
@@ -45,6 +37,8 @@ cDocument::~cDocument()
 
 void cDocument::setDirty(bool value)
 {
+    if (value)
+        ++m_changeCount;
     const bool changed = m_dirtyInt != value;
     m_dirtyInt = value;
     if (myWindow) {
@@ -226,14 +220,25 @@ QString cDocument::smartSave(const QString& newItem, const QString& existing, co
     // intact, so no backup copy is needed.
     SafeFileWriter file(path);
     if (!file.open()) {
-        reportFileError(file, QFileDevice::OpenError, QStringLiteral("creating temporary file"));
+        reportFileError(true, file.failureText());
         return QString();
     }
     if (!file.write(data) || !file.commit()) {
-        reportFileError(file, QFileDevice::WriteError, QStringLiteral("overwriting original file"));
+        reportFileError(false, file.failureText());
         return QString();
     }
     return path;
+}
+
+void cDocument::reportFileError(bool opening, const QString& failureText)
+{
+    // "Error: <code> <what>", and on the next line which file could not be
+    // written and the system's reason.
+    const QFileDevice::FileError code = opening ? QFileDevice::OpenError : QFileDevice::WriteError;
+    const QString what =
+        opening ? QStringLiteral("creating temporary file") : QStringLiteral("overwriting original file");
+    UserMessages::show(QStringLiteral("Error: %1 %2\n%3").arg(int(code)).arg(what, failureText),
+                       UserMessages::Kind::Stop);
 }
 
 void cDocument::saveDocument()

@@ -46,6 +46,10 @@ public:
     // its modified mark follows the flag.
     bool dirty() const { return m_dirtyInt; }
     void setDirty(bool value);
+    // Counts the changes: each setDirty(true) adds one. A save that runs
+    // while the user goes on working compares it with the count its copy
+    // was taken at: only an unchanged document is clean after it.
+    quint64 changeCount() const { return m_changeCount; }
     // The file's name without a trailing ".sess2" (any letter case), the
     // file's name when it ends otherwise, or `name` without a file.
     QString displayName() const;
@@ -106,12 +110,17 @@ protected:
 
     // Where cancelClose gets its answer: the installed DocumentDialogs.
     virtual QString askSaveBeforeClose();
+    // Tells the user that the file could not be replaced as smartSave tells
+    // it: "Error: <code> <what>" and SafeFileWriter's failureText, for a new
+    // file that could not be made (opening) or written.
+    static void reportFileError(bool opening, const QString& failureText);
 
 private:
     QString finishSafeSave(const QString& target, const QString& written);
     void dropSafeSaveFolder(const QString& written);
 
     bool m_dirtyInt = false;
+    quint64 m_changeCount = 0;
     QStringList m_safeSaveFolders; // private temporary folders of unfinished saves
 };
 

@@ -32,6 +32,30 @@ struct cSlicePoints
     double cyan = 0.0;
 };
 
+// The values of a list's measurement text, copied from the list
+// (QVcolorList::measurementTextCopy): the text is made from the copy alone,
+// so it can be made on another thread while the list goes on changing.
+class QVcolorListText
+{
+public:
+    // The text QVcolorList::measurementText gives for the list as it was
+    // copied; nothing, with the reason in *error, when it cannot be written.
+    std::optional<QByteArray> text(QString* error = nullptr) const;
+
+private:
+    friend class QVcolorList;
+    enum class Column : std::uint8_t { Value, Spectral, Text };
+    QString m_error;               // not "": the list cannot be written, and why
+    QString m_header;              // every line up to and including BEGIN_DATA
+    QString m_valueMask;           // the mask of measured and device values
+    std::vector<Column> m_columns; // after SampleID and SampleName
+    QStringList m_ids;             // per patch, as written
+    QStringList m_names;           // per patch, unquoted
+    std::vector<double> m_numbers; // Value and Spectral cells, patch after patch
+    QStringList m_texts;           // Text cells (L*C*h*, formatted), patch after patch
+    qsizetype m_reserve = 0;
+};
+
 // The measurement set: the patches of one measured target in order, with one
 // colour definition record shared by the list and its patches, the target's
 // row layout and a few values other parts of the program keep on the list.
@@ -127,6 +151,10 @@ public:
     std::optional<QByteArray> measurementText(bool includeSource, const QString& sourceSpace,
                                               bool includeDest, const QString& destSpace,
                                               bool includeSpectral, QString* error = nullptr);
+    // The values that text is made of, copied now; the text follows from
+    // the copy alone (QVcolorListText::text), on any thread.
+    QVcolorListText measurementTextCopy(bool includeSource, const QString& sourceSpace, bool includeDest,
+                                        const QString& destSpace, bool includeSpectral);
 
     // --- JSON colour sets -----------------------------------------------------
     // Appends the patches of a JSON colour set (name, sample id, device space

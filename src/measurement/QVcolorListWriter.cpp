@@ -106,22 +106,28 @@ std::optional<QByteArray> QVcolorList::measurementText(bool includeSource, const
                                                        bool includeDest, const QString& destSpace,
                                                        bool includeSpectral, QString* error)
 {
-    const auto fail = [error](const QString& why) -> std::optional<QByteArray> {
-        if (error)
-            *error = why;
-        return std::nullopt;
-    };
-    if (m_count0 < 0)
-        return fail(QStringLiteral("Error: there are no measurements to write."));
+    return measurementTextCopy(includeSource, sourceSpace, includeDest, destSpace, includeSpectral).text(error);
+}
+
+QVcolorListText QVcolorList::measurementTextCopy(bool includeSource, const QString& sourceSpace, bool includeDest,
+                                                 const QString& destSpace, bool includeSpectral)
+{
+    QVcolorListText copy;
+    if (m_count0 < 0) {
+        copy.m_error = QStringLiteral("Error: there are no measurements to write.");
+        return copy;
+    }
     // A side the list has no values for is left out rather than written as
     // zeros (a vendor dialect gives no device values).
     includeSource = includeSource && myCDR->sourceChannelNum() > 0;
     includeDest = includeDest && myCDR->destChannelNum() > 0;
     const SideKind sourceKind = includeSource ? sideKind(sourceSpace) : SideKind::Device;
     const SideKind destKind = includeDest ? sideKind(destSpace) : SideKind::Device;
-    if (sourceKind == SideKind::Unsupported || destKind == SideKind::Unsupported)
-        return fail(QStringLiteral("Error: measurements cannot be written in the colour space \"%1\".")
-                        .arg((sourceKind == SideKind::Unsupported ? sourceSpace : destSpace).trimmed()));
+    if (sourceKind == SideKind::Unsupported || destKind == SideKind::Unsupported) {
+        copy.m_error = QStringLiteral("Error: measurements cannot be written in the colour space \"%1\".")
+                           .arg((sourceKind == SideKind::Unsupported ? sourceSpace : destSpace).trimmed());
+        return copy;
+    }
 
     const int patches = m_count0 + 1;
     if (monacoSource) {
@@ -174,13 +180,10 @@ std::optional<QByteArray> QVcolorList::measurementText(bool includeSource, const
     for (int b = 0; b < bands; ++b)
         names += QStringLiteral("nm") + QString::number(380 + 10 * b);
 
-    QString out;
-    // Room for the usual row, so that the text is not copied as it grows.
-    out.reserve(static_cast<qsizetype>(patches) * (32 + 10 * (sourceValues + destValues) + 11 * bands) +
-                1024);
-    const auto line = [&out](const QString& text) {
-        out += text;
-        out += u'\n';
+    QString& header = copy.m_header;
+    const auto line = [&header](const QString& text) {
+        header += text;
+        header += u'\n';
     };
     line(QStringLiteral("CGATS.17"));
     line(QStringLiteral("ORIGINATOR\t") + headerValue(kAppName));
@@ -202,85 +205,120 @@ std::optional<QByteArray> QVcolorList::measurementText(bool includeSource, const
     line(QStringLiteral("END_DATA_FORMAT"));
     line(QStringLiteral("NUMBER_OF_SETS ") + QString::number(patches));
     line(QStringLiteral("BEGIN_DATA"));
+    // Room for the usual row, so that the text is not copied as it grows.
+    copy.m_reserve = header.size() +
+                     static_cast<qsizetype>(patches) * (32 + 10 * (sourceValues + destValues) + 11 * bands) + 16;
 
     const QString mask = savingPrecision <= 0
                              ? QStringLiteral("-#")
                              : QStringLiteral("-#.") + QString(std::min(savingPrecision, 12), u'0');
-    const NumberText::Mask valueMask(mask);
-    // A value the reader would refuse (not finite, or out of its range) is
-    // not written: a file the program cannot read back would lose the list.
-    int patchAt = 0;
-    int badPatch = -1;
-    const auto inRange = [&](double v) {
-        if (!(std::fabs(v) <= MeasurementText::kLargestValue) && badPatch < 0)
-            badPatch = patchAt;
+    copy.m_valueMask = mask;
+    using Column = QVcolorListText::Column;
+    const auto columns = [&copy](SideKind kind, int count) {
+        const Column c = kind == SideKind::LCH ? Column::Text : Column::Value;
+        copy.m_columns.insert(copy.m_columns.end(), kind == SideKind::Device ? count : 3, c);
     };
-    const auto number = [&](double v) {
-        inRange(v);
-        out += u'\t';
-        valueMask.append(out, v);
-    };
+    if (includeSource)
+        columns(sourceKind, sourceValues);
+    if (includeDest)
+        columns(destKind, destValues);
+    copy.m_columns.insert(copy.m_columns.end(), bands, Column::Spectral);
+
+    std::vector<double>& numbers = copy.m_numbers;
+    numbers.reserve(static_cast<std::size_t>(patches) * copy.m_columns.size());
+    copy.m_ids.reserve(patches);
+    copy.m_names.reserve(patches);
     const auto values = [&](const QVcolor& p, int side, SideKind kind, int count, const QString& space) {
         const std::shared_ptr<nColor> v = side == 0 ? p.source : p.dest;
         switch (kind) {
         case SideKind::Device:
             for (int ch = 1; ch <= count; ++ch)
-                number(v ? v->c(ch) : 0.0);
+                numbers.push_back(v ? v->c(ch) : 0.0);
             break;
         case SideKind::Lab:
-            number(v ? v->L() : 0.0);
-            number(v ? v->a() : 0.0);
-            number(v ? v->b() : 0.0);
+            numbers.push_back(v ? v->L() : 0.0);
+            numbers.push_back(v ? v->a() : 0.0);
+            numbers.push_back(v ? v->b() : 0.0);
             break;
         case SideKind::XYZ:
             // On the 0..100 scale, as CGATS files hold XYZ; the reader's
             // list-wide scale rule brings it back to 0..1.
-            number(v ? 100.0 * v->X() : 0.0);
-            number(v ? 100.0 * v->Y() : 0.0);
-            number(v ? 100.0 * v->Z() : 0.0);
+            numbers.push_back(v ? 100.0 * v->X() : 0.0);
+            numbers.push_back(v ? 100.0 * v->Y() : 0.0);
+            numbers.push_back(v ? 100.0 * v->Z() : 0.0);
             break;
         case SideKind::LCH: {
             const QStringList lch = v ? p.format(side, space, mask, u"\t").split(u'\t') : QStringList();
-            for (int k = 0; k < 3; ++k) {
-                out += u'\t';
-                out += lch.value(k, QStringLiteral("0"));
-            }
+            for (int k = 0; k < 3; ++k)
+                copy.m_texts.append(lch.value(k, QStringLiteral("0")));
             break;
         }
         case SideKind::Unsupported:
             break;
         }
     };
-    const NumberText::Mask spectralMask(u"-#0.0#####");
     for (int i = 0; i < patches; ++i) {
         const QVcolor& p = *m_slots[static_cast<std::size_t>(i)];
-        patchAt = i;
-        out += p.sampleID.isEmpty() ? QStringLiteral("A") + QString::number(i) : idField(p.sampleID);
-        out += u'\t';
-        appendQuotedField(out, p.name);
+        copy.m_ids.append(p.sampleID);
+        copy.m_names.append(p.name);
         if (includeSource)
             values(p, 0, sourceKind, sourceValues, sourceSpace);
         if (includeDest)
             values(p, 1, destKind, destValues, destSpace);
         if (bands > 0) {
             const std::span<const double> s = p.spec.values();
-            for (int b = 0; b < bands; ++b) {
-                out += u'\t';
-                // With the sign: a mask without one would write a slightly
-                // negative reflectance as a positive one.
-                const double v = static_cast<std::size_t>(b) < s.size() ? s[static_cast<std::size_t>(b)] : 0.0;
-                inRange(v);
-                spectralMask.append(out, v);
+            for (int b = 0; b < bands; ++b)
+                numbers.push_back(static_cast<std::size_t>(b) < s.size() ? s[static_cast<std::size_t>(b)] : 0.0);
+        }
+    }
+    return copy;
+}
+
+std::optional<QByteArray> QVcolorListText::text(QString* error) const
+{
+    const auto fail = [error](const QString& why) -> std::optional<QByteArray> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    if (!m_error.isEmpty())
+        return fail(m_error);
+
+    QString out;
+    out.reserve(m_reserve);
+    out += m_header;
+    const NumberText::Mask valueMask(m_valueMask);
+    // With the sign: a mask without one would write a slightly negative
+    // reflectance as a positive one.
+    const NumberText::Mask spectralMask(u"-#0.0#####");
+    // A value the reader would refuse (not finite, or out of its range) is
+    // not written: a file the program cannot read back would lose the list.
+    qsizetype badPatch = -1;
+    std::size_t number = 0;
+    qsizetype text = 0;
+    for (qsizetype i = 0; i < m_ids.size(); ++i) {
+        out += m_ids[i].isEmpty() ? QStringLiteral("A") + QString::number(i) : idField(m_ids[i]);
+        out += u'\t';
+        appendQuotedField(out, m_names[i]);
+        for (const Column column : m_columns) {
+            out += u'\t';
+            if (column == Column::Text) {
+                out += m_texts[text++];
+                continue;
             }
+            const double v = m_numbers[number++];
+            if (!(std::fabs(v) <= MeasurementText::kLargestValue) && badPatch < 0)
+                badPatch = i;
+            (column == Column::Value ? valueMask : spectralMask).append(out, v);
         }
         out += u'\n';
     }
     if (badPatch >= 0)
         return fail(QStringLiteral("Error: the measurements cannot be written: patch \"%1\" holds a value that is "
                                    "not a number or larger than %2.")
-                        .arg(m_slots[static_cast<std::size_t>(badPatch)]->name)
+                        .arg(m_names[badPatch])
                         .arg(MeasurementText::kLargestValue));
-    line(QStringLiteral("END_DATA"));
+    out += QStringLiteral("END_DATA\n");
     return out.toUtf8();
 }
 

@@ -11,6 +11,7 @@
 class iRunPane;
 class iSessionWindow;
 class SessionContainerItem;
+class SessionSaveSnapshot;
 class cSessionKeyReader;
 struct cSessionLoadReport;
 
@@ -121,7 +122,10 @@ public:
     // Writes the run's entry "prefsFile" and a folder "measureSet<i>" per set
     // into `folder`, which exists. False, with the reason in *error, when an
     // item cannot be written. The application's store is current afterwards.
-    bool saveSessionDocument(SessionContainerItem& folder, QString* error = nullptr);
+    // With a snapshot, the sets' texts are left to it (copies of their
+    // values, made into text when its archive is built).
+    bool saveSessionDocument(SessionContainerItem& folder, QString* error = nullptr,
+                             SessionSaveSnapshot* snapshot = nullptr);
     // Restores a run that the session has just made from `folder` (which may
     // be missing), shows it and recalculates it. Problems go to `report`; the
     // application's store is current afterwards on every path.

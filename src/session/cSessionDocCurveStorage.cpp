@@ -10,6 +10,7 @@
 #include "measurement/QVcolorList.h"
 #include "session/RunOptions.h"
 #include "session/SessionKeyReader.h"
+#include "session/SessionSaveSnapshot.h"
 #include "session/SessionViews.h"
 #include "session/cSuperSessionDoc.h"
 
@@ -88,7 +89,8 @@ QString cSessionDocCurve::setEntryName(const QString& setName)
     return out.isEmpty() ? QStringLiteral("measurements.txt") : out;
 }
 
-bool cSessionDocCurve::saveSessionDocument(SessionContainerItem& folder, QString* error)
+bool cSessionDocCurve::saveSessionDocument(SessionContainerItem& folder, QString* error,
+                                           SessionSaveSnapshot* snapshot)
 {
     const auto fail = [error](const QString& why) {
         if (error)
@@ -168,12 +170,17 @@ bool cSessionDocCurve::saveSessionDocument(SessionContainerItem& folder, QString
             return fail(why);
         const std::int32_t precision = set.savingPrecision;
         set.savingPrecision = std::max(precision, kStoredPrecision);
-        const std::optional<QByteArray> text =
-            set.measurementText(true, QStringLiteral("CMYK"), true, QStringLiteral("Lab "), true, &why);
+        QVcolorListText copy =
+            set.measurementTextCopy(true, QStringLiteral("CMYK"), true, QStringLiteral("Lab "), true);
         set.savingPrecision = precision;
+        SessionContainerItem file = setFolder.child(setEntryName(set.name));
+        if (snapshot) {
+            snapshot->addSetText(std::move(file), std::move(copy));
+            continue;
+        }
+        const std::optional<QByteArray> text = copy.text(&why);
         if (!text)
             return fail(why);
-        SessionContainerItem file = setFolder.child(setEntryName(set.name));
         if (!file.write(*text, &why))
             return fail(why);
     }

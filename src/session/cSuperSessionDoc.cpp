@@ -9,6 +9,7 @@
 #include "session/cSessionDocCurve.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -32,6 +33,9 @@ cSuperSessionDoc::cSuperSessionDoc()
 
 cSuperSessionDoc::~cSuperSessionDoc()
 {
+    // A save still writing finishes (its file is whole); its outcome has
+    // no one left to be told.
+    joinSaveWorkers();
     // Runs may outlive the session (a pane or a caller still holds one); links
     // between them must not keep each other alive.
     for (const auto& run : mySessRunDocs)
@@ -189,6 +193,14 @@ std::shared_ptr<cSuperSessionDoc> cSuperSessionDoc::openReadMeasurementFile(std:
     return session;
 }
 
+void cSuperSessionDoc::setSelectedColorStd(std::shared_ptr<cCompToolDatum> standard)
+{
+    if (standard == selectedColorStd)
+        return;
+    selectedColorStd = std::move(standard);
+    emit targetChanged();
+}
+
 void cSuperSessionDoc::curvesUpdated(const cSessionDocRoot* changed)
 {
     if (!changed || m_holdRelays)
@@ -283,8 +295,29 @@ bool cSuperSessionDoc::recalcSessions(bool onlyIndependent)
         ~Release() { hold = previous; }
     } release{m_holdRelays, wasHolding};
 
+    // Runs whose curves changed in this recalculation. A dependent is left
+    // to the relay only when its source's change reaches it: a source with
+    // nothing to calculate (no sets) tells nothing, and its dependents are
+    // recalculated here like roots.
+    std::unordered_set<const cSessionDocRoot*> changed;
+    std::vector<QMetaObject::Connection> watches;
+    watches.reserve(order.size());
     for (const std::shared_ptr<cSessionDocCurve>& run : order) {
-        if (onlyIndependent && !isRoot(*run))
+        const cSessionDocRoot* r = run.get();
+        watches.push_back(connect(run.get(), &cSessionDocRoot::curvesChanged, this, [&changed, r] { changed.insert(r); }));
+    }
+    struct Unwatch
+    {
+        std::vector<QMetaObject::Connection>& watches;
+        ~Unwatch()
+        {
+            for (const QMetaObject::Connection& c : watches)
+                QObject::disconnect(c);
+        }
+    } unwatch{watches};
+
+    for (const std::shared_ptr<cSessionDocCurve>& run : order) {
+        if (onlyIndependent && !isRoot(*run) && changed.count(run->mySourceCurveDoc.get()) > 0)
             continue;
         pause(100);
         const bool finalDone = run->calculateGrayCurves();
@@ -302,11 +335,15 @@ bool cSuperSessionDoc::cancelClose()
 {
     if (m_busy > 0)
         return true;
+    // A save in the background ends first: then the question, if any, is
+    // about what it did not write.
+    waitForSaves();
     return cDocument::cancelClose();
 }
 
 void cSuperSessionDoc::close()
 {
+    waitForSaves();
     if (m_busy > 0) {
         App::debugLog(QStringLiteral("\"%1\" is busy and stays open").arg(name));
         return;

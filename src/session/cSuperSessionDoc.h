@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,7 @@ class cSessionDocRoot;
 class iSessionWindow;
 class QVcolorList;
 class SessionContainer;
+class SessionSaveSnapshot;
 struct cSessionLoadReport;
 
 // The session document: one printing job. It keeps the job notes, the curve
@@ -30,11 +32,13 @@ struct cSessionLoadReport;
 // Sessions are shared objects (make them with create()); runs refer back to
 // their session weakly. Main thread only.
 //
-// Re-entrancy: a full recalculation and the reading and writing of the file
-// let the application process events meanwhile (SessionViews). While one of
-// them runs, the session refuses to close, to start another full
-// recalculation, to save or load again, and its runs refuse to start a
-// recalculation of their own.
+// Re-entrancy: a full recalculation and the reading of the file let the
+// application process events meanwhile (SessionViews). While one of them
+// runs, the session refuses to close, to start another full recalculation,
+// to save or load again, and its runs refuse to start a recalculation of
+// their own. A save takes its copy of the session without letting events in;
+// a background save (saveInBackground) then writes that copy on a worker
+// while the user goes on working, and a close waits for it.
 class cSuperSessionDoc : public QObject, public cDocument, public std::enable_shared_from_this<cSuperSessionDoc>
 {
     Q_OBJECT
@@ -72,7 +76,10 @@ public:
     std::int32_t notePrintSystemType = -1;
     QString noteRunDate;
     bool displayAsMeasured = false;
+    // The colour standard chosen in Setup as the target; set through
+    // setSelectedColorStd so that the comparisons follow it.
     std::shared_ptr<cCompToolDatum> selectedColorStd;
+    void setSelectedColorStd(std::shared_ptr<cCompToolDatum> standard);
     RGBColor averagedCurveColor{255, 0, 0};
     RGBColor idealCurveColor{0, 255, 0};
     RGBColor selectedCurveColor{0, 0, 255};
@@ -172,10 +179,28 @@ public:
     void sortDocsByDependency();
 
     // --- session file ------------------------------------------------------------------------
-    // Writes the session to its file, asking for one when it has none. False
-    // when nothing was written (cancelled, refused or failed; a failure has
-    // been reported).
+    // Writes the session to its file, asking for one when it has none, and
+    // returns once it is written (after the saves still running in the
+    // background). False when nothing was written (cancelled, refused or
+    // failed; a failure has been reported).
     bool saveSessionDocument();
+    // Save (or Save As, asking for a file) for the window, which must not
+    // wait for the disk: only a copy of what is saved is taken here
+    // (SessionSaveSnapshot); the archive is made and written on a worker,
+    // through the same safe save. When it is on the disk, the session takes
+    // the file as its own, is clean when nothing changed since the copy
+    // (changeCount) and emits saved(). A failure is reported as
+    // saveSessionDocument reports it, and the session stays dirty; Save As
+    // keeps the file it had. Saves run one after the other, in the order
+    // asked, never two on one file. False when no save was started
+    // (cancelled or refused) or the copy could not be taken (reported).
+    bool saveInBackground(bool asNewFile);
+    // A save started by saveInBackground has not been finished yet.
+    bool isSaving() const { return !m_saves.empty(); }
+    // Waits for the saves running in the background and finishes them (their
+    // outcome applied and told) before it returns. Closing and quitting wait
+    // here, so a save is never cut off.
+    void waitForSaves();
     // Reads a session file into this new session (no runs, no window).
     bool loadSessionDocument(const QString& path);
     // The same for a file read already: its container, or null and why.
@@ -197,9 +222,11 @@ signals:
     // The change notices views redraw from (see CONTRIBUTING.md).
     void runListChanged(); // runs added, removed or reordered
     void methodChanged();  // curve method or a TVI aim curve
+    void targetChanged();  // the colour standard chosen in Setup
     void dirtyChanged(bool dirty);
     void nameChanged();       // the name or file (a save under a new file)
     void runsRecalculated(); // a full recalculation has ended
+    void saved(const QString& path); // the session was written to this file
 
 protected:
     cSuperSessionDoc();
@@ -225,9 +252,21 @@ private:
     void relay(const cSessionDocRoot* changed);
     void pause(int milliseconds);
     void linkLoadedSources(cSessionLoadReport& report);
-    // The whole session file, committed to path, or into *bytes (not
-    // written) when bytes is given.
-    bool writeSessionFile(const QString& path, QString* error, QByteArray* bytes = nullptr);
+    // One save: its file, the copy it writes, and how it ended.
+    struct SaveJob;
+    // Asks for the file when needed and takes the save's copy; nullptr when
+    // no save is made (busy, cancelled, refused).
+    std::shared_ptr<SaveJob> beginSave(bool asNewFile);
+    // The session's entries into the snapshot.
+    bool takeSnapshot(SessionSaveSnapshot& snapshot, QString* error);
+    // Makes the archive and writes it (any thread).
+    static void writeSave(SaveJob& job);
+    // Applies a save's outcome and tells a failure; true when it was written.
+    bool finishSave(SaveJob& job);
+    // Finishes the background saves that are written, in order.
+    void finishWrittenSaves();
+    // Waits for the workers of the background saves.
+    void joinSaveWorkers();
 
     std::int32_t mCurvecalcmethod = 1;
     std::shared_ptr<cCurve> mTvireferencecurve[4];
@@ -248,4 +287,7 @@ private:
     bool m_relaying = false;
     // The reader composes the runs itself, in dependency order: no relay.
     bool m_holdRelays = false;
+    // Saves started in the background, oldest first, until finished.
+    std::deque<std::shared_ptr<SaveJob>> m_saves;
+    bool m_finishingSaves = false;
 };

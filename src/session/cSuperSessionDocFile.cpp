@@ -7,18 +7,23 @@
 #include "foundation/Log.h"
 #include "foundation/NumberText.h"
 #include "foundation/REALEasyPrefs.h"
+#include "foundation/SafeFileWriter.h"
 #include "foundation/SessionContainer.h"
 #include "foundation/SessionContainerItem.h"
 #include "foundation/StringWorks.h"
 #include "foundation/UserMessages.h"
 #include "session/SessionKeyReader.h"
+#include "session/SessionSaveSnapshot.h"
 #include "session/SessionViews.h"
 #include "session/cSessionDocCurve.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
+#include <future>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -146,13 +151,37 @@ QString cSuperSessionDoc::saveFailureMessage()
 
 // --- saving ----------------------------------------------------------------------------
 
-bool cSuperSessionDoc::saveSessionDocument()
+struct cSuperSessionDoc::SaveJob
+{
+    enum class Stage { Pending, Written, Build, Open, Write };
+
+    QString target;
+    bool asNewFile = false;
+    bool existed = false;   // the target was there: a failure to replace it is told as smartSave tells it
+    quint64 changeCount = 0; // the session's, when the copy was taken
+    std::unique_ptr<SessionSaveSnapshot> snapshot;
+    // The outcome, written by the worker before `done`.
+    Stage stage = Stage::Pending;
+    QString problem;
+    std::atomic<bool> done{false};
+    std::promise<void> finished; // the next save writes after this one
+    std::shared_future<void> finishedFuture = finished.get_future().share();
+    std::thread worker;
+
+    void markDone()
+    {
+        done.store(true);
+        finished.set_value();
+    }
+};
+
+std::shared_ptr<cSuperSessionDoc::SaveJob> cSuperSessionDoc::beginSave(bool asNewFile)
 {
     if (m_busy > 0) {
         App::debugLog(QStringLiteral("\"%1\" is busy and is not saved now").arg(name));
-        return false;
+        return nullptr;
     }
-    QString target = filespec;
+    QString target = asNewFile ? QString() : filespec;
     if (target.isEmpty()) {
         QString suggested = name;
         if (StringWorks::endsWith(suggested, u".sess2"))
@@ -160,7 +189,7 @@ bool cSuperSessionDoc::saveSessionDocument()
         target =
             SessionViews::current().chooseSessionSaveFile(suggested + QStringLiteral(".sess2"), myWindow);
         if (target.isEmpty())
-            return false;
+            return nullptr;
     }
     if (m_damaged && QFileInfo(target) == QFileInfo(m_damagedFile)) {
         UserMessages::Question question;
@@ -171,57 +200,157 @@ bool cSuperSessionDoc::saveSessionDocument()
         question.noText = QStringLiteral("Cancel");
         question.withCancel = false;
         if (UserMessages::current().ask(question) != UserMessages::Answer::Yes)
-            return false;
+            return nullptr;
     }
 
     BusyScope busy(*this);
-    // Both ways write through SafeFileWriter: a complete new file replaces
-    // the target in one rename, and a save that fails or is killed half-way
-    // leaves the target as it was (no detour through the temporary folder;
-    // the next start removes what a killed save left beside the target).
-    QString error;
-    QString result = target;
-    if (QFileInfo::exists(target)) {
-        // Over an existing file: the complete archive replaces it through
-        // smartSave, which reports a file error with its code.
-        QByteArray bytes;
-        if (!writeSessionFile(target, &error, &bytes)) {
-            App::debugLog(QStringLiteral("saving \"%1\" failed: %2").arg(target, error));
-            result.clear();
-        } else {
-            result = smartSave(QString(), target, bytes, QStringLiteral("sessDoc"));
-        }
-    } else if (!writeSessionFile(target, &error)) {
-        App::debugLog(QStringLiteral("saving \"%1\" failed: %2").arg(target, error));
-        result.clear();
+    auto job = std::make_shared<SaveJob>();
+    job->target = target;
+    job->asNewFile = asNewFile;
+    job->existed = QFileInfo::exists(target);
+    job->changeCount = changeCount();
+    job->snapshot = std::make_unique<SessionSaveSnapshot>();
+    if (!takeSnapshot(*job->snapshot, &job->problem)) {
+        job->stage = SaveJob::Stage::Build;
+        job->snapshot.reset();
     }
-    filespec = result;
-    if (result.isEmpty()) {
-        // What failed and where, when smartSave has not said it already.
-        UserMessages::show(error.isEmpty() ? saveFailureMessage() : saveFailureMessage() + u'\n' + error,
-                           UserMessages::Kind::Stop);
+    return job;
+}
+
+void cSuperSessionDoc::writeSave(SaveJob& job)
+{
+    if (job.stage != SaveJob::Stage::Pending)
+        return;
+    // A complete new file replaces the target in one rename (SafeFileWriter),
+    // and a save that fails or is killed half-way leaves the target as it
+    // was (the next start removes what a killed save left beside it).
+    const QByteArray bytes = job.snapshot->archive(&job.problem);
+    job.snapshot.reset();
+    if (bytes.isEmpty()) {
+        job.stage = SaveJob::Stage::Build;
+        return;
+    }
+    SafeFileWriter out(job.target);
+    if (!out.open()) {
+        job.stage = SaveJob::Stage::Open;
+        job.problem = out.failureText();
+    } else if (!out.write(bytes) || !out.commit()) {
+        job.stage = SaveJob::Stage::Write;
+        job.problem = out.failureText();
+    } else {
+        job.stage = SaveJob::Stage::Written;
+    }
+}
+
+bool cSuperSessionDoc::finishSave(SaveJob& job)
+{
+    using Stage = SaveJob::Stage;
+    if (job.stage != Stage::Written) {
+        App::debugLog(QStringLiteral("saving \"%1\" failed: %2").arg(job.target, job.problem));
+        // A failed save forgets the file it was to replace (Save As keeps
+        // the file the session had); the session stays dirty. The state is
+        // set before the messages, which may let other events in.
+        if (!job.asNewFile && filespec == job.target)
+            filespec.clear();
+        if (job.existed && (job.stage == Stage::Open || job.stage == Stage::Write)) {
+            // Over an existing file: told with the file error's code first.
+            reportFileError(job.stage == Stage::Open, job.problem);
+            UserMessages::show(saveFailureMessage(), UserMessages::Kind::Stop);
+        } else {
+            UserMessages::show(job.problem.isEmpty() ? saveFailureMessage()
+                                                     : saveFailureMessage() + u'\n' + job.problem,
+                               UserMessages::Kind::Stop);
+        }
         return false;
     }
-    setDirty(false);
-    const bool renamed = name != QFileInfo(result).fileName();
-    name = QFileInfo(result).fileName();
+    filespec = job.target;
+    // Changed while the file was written: the file does not hold the change.
+    if (changeCount() == job.changeCount)
+        setDirty(false);
+    const bool renamed = name != QFileInfo(job.target).fileName();
+    name = QFileInfo(job.target).fileName();
     m_damaged = false;
     if (renamed)
         emit nameChanged();
     if (m_window)
         m_window->setTitle(QStringLiteral("Tonvale2 Session: ") + displayName());
+    emit saved(job.target);
     return true;
 }
 
-bool cSuperSessionDoc::writeSessionFile(const QString& path, QString* error, QByteArray* bytes)
+bool cSuperSessionDoc::saveSessionDocument()
+{
+    waitForSaves();
+    const std::shared_ptr<SaveJob> job = beginSave(false);
+    if (!job)
+        return false;
+    writeSave(*job);
+    return finishSave(*job);
+}
+
+bool cSuperSessionDoc::saveInBackground(bool asNewFile)
+{
+    const std::shared_ptr<SaveJob> job = beginSave(asNewFile);
+    if (!job)
+        return false;
+    const bool started = job->stage == SaveJob::Stage::Pending;
+    std::shared_future<void> previous;
+    if (!m_saves.empty())
+        previous = m_saves.back()->finishedFuture;
+    m_saves.push_back(job);
+    if (!started) {
+        job->markDone(); // its failure is told in its turn
+    } else {
+        // The session outlives the worker: it waits for it before it goes.
+        job->worker = std::thread([this, job, previous] {
+            if (previous.valid())
+                previous.wait();
+            writeSave(*job);
+            job->markDone();
+            QMetaObject::invokeMethod(this, [this] { finishWrittenSaves(); }, Qt::QueuedConnection);
+        });
+    }
+    finishWrittenSaves();
+    return started;
+}
+
+void cSuperSessionDoc::joinSaveWorkers()
+{
+    for (const std::shared_ptr<SaveJob>& job : m_saves)
+        if (job->worker.joinable())
+            job->worker.join();
+}
+
+void cSuperSessionDoc::waitForSaves()
+{
+    joinSaveWorkers();
+    finishWrittenSaves();
+}
+
+void cSuperSessionDoc::finishWrittenSaves()
+{
+    // Once at a time: a message of one save may let the next one's notice in.
+    if (m_finishingSaves)
+        return;
+    m_finishingSaves = true;
+    while (!m_saves.empty() && m_saves.front()->done.load()) {
+        const std::shared_ptr<SaveJob> job = m_saves.front();
+        m_saves.pop_front();
+        if (job->worker.joinable())
+            job->worker.join();
+        finishSave(*job);
+    }
+    m_finishingSaves = false;
+}
+
+bool cSuperSessionDoc::takeSnapshot(SessionSaveSnapshot& snapshot, QString* error)
 {
     const auto fail = [error](const QString& why) {
         if (error)
             *error = why;
         return false;
     };
-    const std::unique_ptr<SessionContainer> container = SessionContainer::create(path);
-    SessionContainerItem root = container->root();
+    SessionContainerItem root = snapshot.root();
     {
         ScopedDocumentPrefs prefs(
             ScopedDocumentPrefs::Mode::Saving,
@@ -269,16 +398,9 @@ bool cSuperSessionDoc::writeSessionFile(const QString& path, QString* error, QBy
     for (const auto& run : mySessRunDocs) {
         SessionContainerItem folder = root.child(run->saveName);
         QString why;
-        if (!folder.createFolder(&why) || !run->saveSessionDocument(folder, &why))
+        if (!folder.createFolder(&why) || !run->saveSessionDocument(folder, &why, &snapshot))
             return fail(why);
     }
-    QString why;
-    if (bytes) {
-        *bytes = container->toBytes(&why);
-        return bytes->isEmpty() ? fail(why) : true;
-    }
-    if (!container->commit(&why))
-        return fail(why);
     return true;
 }
 

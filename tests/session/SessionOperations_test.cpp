@@ -5,6 +5,8 @@
 #include "SessionFakes.h"
 
 #include "color/Curve.h"
+#include "compare/ColorStandardsRegistry.h"
+#include "compare/CompToolDatum.h"
 #include "measurement/QVcolorList.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
@@ -235,6 +237,37 @@ TEST_F(SessionOperations, runsBasedOnARemovedRunAreRecalculatedOnTheirOwn)
         EXPECT_EQ(views.view.clears, 2) << onlyIndependent;
         EXPECT_EQ(b->mySourceCurveDoc, a); // still composes on it
         EXPECT_EQ(outputValues(*c), before) << onlyIndependent;
+    }
+}
+
+TEST_F(SessionOperations, aRunBasedOnARunWithoutSetsFollowsAChangeOfMethod)
+{
+    // B is based on A, which has no sets and so no curves to pass on; C holds
+    // the same sheet on its own. A change of method reaches B as it reaches C.
+    const QString file = printedFile(QStringLiteral("p.txt"), Target::P2P25, {{8, 6, 10, 12}, 2, -3});
+    const auto session = cSuperSessionDoc::create();
+    session->display();
+    const auto a = session->mySessRunDocs.front();
+    const auto b = session->newSession();
+    const auto c = session->newSession();
+    for (const auto& run : {b, c}) {
+        run->display();
+        ASSERT_TRUE(run->addMeasurementFile(file));
+    }
+    b->setSourceCurves(a);
+    ASSERT_EQ(outputValues(*b), outputValues(*c));
+    const ColorStandardsRegistry::StandardList& tvi = ColorStandardsRegistry::shared().TVIStandards();
+    ASSERT_FALSE(tvi.empty());
+    for (int ink = 0; ink < 4; ++ink)
+        session->setTVIreferenceCurve(ink, tvi.front()->curve->clone2D());
+    const std::vector<double> g7 = outputValues(*c);
+    for (const int method : {2, 1}) {
+        session->setCurveCalcMethod(method);
+        ASSERT_TRUE(session->recalcSessions(true));
+        if (method == 2) {
+            EXPECT_NE(outputValues(*c), g7);
+        }
+        EXPECT_EQ(outputValues(*b), outputValues(*c)) << "method " << method;
     }
 }
 

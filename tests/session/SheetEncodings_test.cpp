@@ -115,6 +115,17 @@ QByteArray otherColumnOrder(const QByteArray& text)
     return s.write();
 }
 
+// Every number written with a decimal comma ("22,45"), as instrument
+// software in many countries writes them; tabs or blanks between fields.
+QByteArray decimalCommas(const QByteArray& text, const QByteArray& separator)
+{
+    Sheet s = Sheet::parse(text);
+    for (QList<QByteArray>& row : s.rows)
+        for (QByteArray& cell : row)
+            cell.replace('.', ',');
+    return s.write(separator);
+}
+
 // The final curves of a run of the given sheets, sampled at every level.
 std::vector<double> curvesOf(const std::vector<QByteArray>& sheets)
 {
@@ -169,7 +180,8 @@ const std::vector<Encoding>& encodings()
         {"blanks for tabs", [](QByteArray t) { return t.replace('\t', ' '); }},
         {"extra unknown columns", extraColumns},
         {"another column order", otherColumnOrder},
-        // Decimal commas ("22,45") belong here once the reader takes them.
+        {"decimal commas, tabs between fields", [](const QByteArray& t) { return decimalCommas(t, "\t"); }},
+        {"decimal commas, blanks between fields", [](const QByteArray& t) { return decimalCommas(t, " "); }},
     };
     return all;
 }

@@ -7,6 +7,8 @@
 //  - FullTmpfs: a real, small tmpfs file system filled to the brim, where the
 //    kernel refuses the bytes. It needs root; ok() is false (and the test
 //    skips that part) where mounting is not allowed.
+// And a slow disk: HeldDisk holds every write through SafeFileWriter as it
+// starts, until the test lets it go on (the same seam).
 
 #include "foundation/AppServices.h"
 
@@ -16,6 +18,11 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 #include <sys/mount.h>
 #include <unistd.h>
@@ -37,6 +44,67 @@ public:
     ScopedFullDisk& operator=(const ScopedFullDisk&) = delete;
 
 private:
+    AppServices m_previous;
+};
+
+// Holds every write through SafeFileWriter, on whatever thread, as it opens
+// its new file, until release() (or, so that a test whose save never
+// returns to it fails rather than hangs, until `most` has passed); the write
+// then goes on with `bytesLeft` bytes of room (-1: as the disk has). No
+// thread sleeps: the held write waits on a condition.
+class HeldDisk
+{
+public:
+    explicit HeldDisk(qint64 bytesLeft = -1, std::chrono::milliseconds most = std::chrono::seconds(30))
+    {
+        const std::shared_ptr<Gate> gate = m_gate;
+        m_previous = AppServices::change([gate, bytesLeft, most](AppServices& s) {
+            s.diskSpace = [gate, bytesLeft, most](const QString&) {
+                std::unique_lock lock(gate->mutex);
+                ++gate->held;
+                gate->changed.notify_all();
+                gate->changed.wait_for(lock, most, [&gate] { return gate->released; });
+                return bytesLeft;
+            };
+        });
+    }
+    ~HeldDisk()
+    {
+        release();
+        AppServices::change([this](AppServices& s) { s.diskSpace = m_previous.diskSpace; });
+    }
+    HeldDisk(const HeldDisk&) = delete;
+    HeldDisk& operator=(const HeldDisk&) = delete;
+
+    // Lets every held write, and every later one, go on.
+    void release()
+    {
+        const std::lock_guard lock(m_gate->mutex);
+        m_gate->released = true;
+        m_gate->changed.notify_all();
+    }
+    // How many writes reached the disk so far (held or let go).
+    int writes() const
+    {
+        const std::lock_guard lock(m_gate->mutex);
+        return m_gate->held;
+    }
+    // Waits, at most `most`, until `count` writes have reached the disk.
+    bool waitForWrites(int count, std::chrono::milliseconds most = std::chrono::seconds(30)) const
+    {
+        std::unique_lock lock(m_gate->mutex);
+        return m_gate->changed.wait_for(lock, most, [this, count] { return m_gate->held >= count; });
+    }
+
+private:
+    struct Gate
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int held = 0;
+        bool released = false;
+    };
+    std::shared_ptr<Gate> m_gate = std::make_shared<Gate>();
     AppServices m_previous;
 };
 

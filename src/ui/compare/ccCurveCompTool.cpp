@@ -666,6 +666,11 @@ void ccCurveCompTool::fillReferenceMenu()
     }
 }
 
+void ccCurveCompTool::followTarget()
+{
+    fillReferenceMenu();
+}
+
 void ccCurveCompTool::showMenu()
 {
     const QSignalBlocker quiet(m_popup);

@@ -120,6 +120,9 @@ public:
     void refreshDFgraph();
     void refreshDLgraph();
     void setG7Reference();
+    // The standards offered changed (the target chosen in Setup): the menu is
+    // filled again, and a test whose reference moved reports again.
+    void followTarget();
     // Shares the middle page between the curve-shape and gray-balance graphs.
     void centerGraphs();
     void hidePanelSiblings(QWidget* control, bool hide);

@@ -6,6 +6,9 @@
 #include <lcms2.h>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <tuple>
 #include <vector>
 
 namespace backdrops {
@@ -57,9 +60,10 @@ QImage toneValueIncrease(int width, int height)
     return image;
 }
 
-QImage abPlane(int size, double lightness, double range, double wash, double chroma)
+namespace {
+
+QImage paintAbPlane(int n, double lightness, double range, double wash, double chroma)
 {
-    const int n = std::max(2, size);
     QImage image = blank(n, n);
     cmsHPROFILE lab = cmsCreateLab4Profile(nullptr); // D50
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
@@ -91,6 +95,25 @@ QImage abPlane(int size, double lightness, double range, double wash, double chr
     if (srgb)
         cmsCloseProfile(srgb);
     return image;
+}
+
+} // namespace
+
+QImage abPlane(int size, double lightness, double range, double wash, double chroma)
+{
+    // Every a*b* graph of a pane or report asks for the same few planes, and
+    // each costs a colour conversion per pixel: they are painted once.
+    using Key = std::tuple<int, double, double, double, double>;
+    static std::mutex mutex;
+    static std::map<Key, QImage> painted;
+    const int n = std::max(2, size);
+    const Key key{n, lightness, range, wash, chroma};
+    const std::lock_guard lock(mutex);
+    if (const auto found = painted.find(key); found != painted.end())
+        return found->second;
+    if (painted.size() >= 16)
+        painted.clear();
+    return painted.emplace(key, paintAbPlane(n, lightness, range, wash, chroma)).first->second;
 }
 
 } // namespace backdrops

@@ -434,17 +434,28 @@ void ccG7runs::connectRun()
     connect(run, &cSessionDocRoot::setsChanged, this, [this] { scheduleRedraw(true); });
     connect(run, &cSessionDocRoot::curvesChanged, this, [this] { scheduleRedraw(false); });
     connect(run, &cSessionDocRoot::optionsChanged, this, [this] { scheduleRedraw(false); });
-    connect(run, &cSessionDocRoot::sourceChanged, this, [this] { scheduleRedraw(false); });
+    connect(run, &cSessionDocRoot::sourceChanged, this, [this] {
+        // The comparison's tests follow the run it is based on: Run-to-Run
+        // compares with it, and goes with it.
+        if (auto* tool = ccAnalyzeColorTool())
+            tool->setup(QString());
+        scheduleRedraw(false);
+    });
     connect(run, &cSessionDocRoot::nameChanged, this, [this] {
         if (mySessionDoc)
             setName(mySessionDoc->name);
     });
-    if (const auto session = run->superDoc())
+    if (const auto session = run->superDoc()) {
         connect(session.get(), &cSuperSessionDoc::methodChanged, this, [this] {
             if (auto* tool = ccAnalyzeColorTool())
                 tool->setup(QString());
             scheduleRedraw(false);
         });
+        connect(session.get(), &cSuperSessionDoc::targetChanged, this, [this] {
+            if (auto* tool = ccAnalyzeColorTool())
+                tool->followTarget();
+        });
+    }
 }
 
 bool ccG7runs::hiddenByWindow() const

@@ -401,7 +401,7 @@ void ccSetup::chooseTarget()
     const QVariant tag = m_target->currentData();
     if (m_target->currentIndex() >= 0 && tag.isValid() && tag.toInt() >= 0 &&
         static_cast<std::size_t>(tag.toInt()) < standards.size())
-        s->selectedColorStd = standards[static_cast<std::size_t>(tag.toInt())];
+        s->setSelectedColorStd(standards[static_cast<std::size_t>(tag.toInt())]);
 }
 
 void ccSetup::setupTVIgraph()

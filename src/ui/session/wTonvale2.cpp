@@ -142,6 +142,13 @@ wTonvale2::wTonvale2(const std::shared_ptr<cSuperSessionDoc>& session, QWidget* 
         // The run list is redrawn from the session's notices only.
         connect(session.get(), &cSuperSessionDoc::runListChanged, this, &wTonvale2::updateStageList);
         connect(session.get(), &cSuperSessionDoc::runsRecalculated, this, &wTonvale2::updateStageList);
+        // A save written in the background: the session has retitled the
+        // window; the file joins the recent items.
+        connect(session.get(), &cSuperSessionDoc::saved, this, [this](const QString& path) {
+            if (const auto s = this->session())
+                setModifiedMark(s->dirty());
+            emit savedAs(path);
+        });
     }
 }
 
@@ -895,15 +902,10 @@ bool wTonvale2::menuAction(const QString& item, QAction* action)
     if (!s || m_busy)
         return false;
     if (item == u"FileSave" || item == u"FileSaveAs") {
-        if (item == u"FileSave")
-            s->saveDocument();
-        else
-            s->saveDocumentAS();
-        // A successful save has retitled the window; a failed one leaves the
-        // title as it was (the session has forgotten its file by then).
-        setModifiedMark(s->dirty());
-        if (!s->filespec.isEmpty() && !s->dirty())
-            emit savedAs(s->filespec);
+        // Only the copy of what is saved is taken here; the file is written
+        // in the background, and the session's `saved` follows when it is
+        // on the disk (a failure is told then, and the title stays).
+        s->saveInBackground(item == u"FileSaveAs");
         return true;
     }
     if (item == u"FilePageSetup") {
@@ -938,6 +940,13 @@ void wTonvale2::enableMenuItems(MenuBarCurve& bar)
 void wTonvale2::closeEvent(QCloseEvent* event)
 {
     const auto s = session();
+    if (s && s->isSaving() && !m_busy) {
+        // The window closes (or the program quits) only once the save is
+        // on the disk.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        s->waitForSaves();
+        QApplication::restoreOverrideCursor();
+    }
     if (m_busy || (s && s->cancelClose())) {
         event->ignore();
         return;

@@ -101,6 +101,7 @@ ccPostQual::ccPostQual(std::shared_ptr<cSuperSessionDoc> session, QWidget* paren
     if (const auto s = m_samples.mySuperDoc.lock()) {
         // A TVI session has no G7 tab.
         connect(s.get(), &cSuperSessionDoc::methodChanged, this, [this] { m_tool->updateTestTabs(); });
+        connect(s.get(), &cSuperSessionDoc::targetChanged, this, [this] { m_tool->followTarget(); });
     }
     updateSampleList();
 }

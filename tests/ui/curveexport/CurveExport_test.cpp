@@ -104,6 +104,18 @@ QByteArray writerBytes(const cSessionDocCurve& run, Format format, const QString
     return {};
 }
 
+// A profile's header carries the second it was made (bytes 24 to 35) and an
+// ID summed over the whole profile (bytes 84 to 99): a profile made a second
+// later differs there alone, so those bytes are not compared.
+QByteArray withoutCreationTime(QByteArray bytes, Format format)
+{
+    if (format == Format::DeviceLink && bytes.size() >= 128) {
+        bytes.replace(24, 12, QByteArray(12, '\0'));
+        bytes.replace(84, 16, QByteArray(16, '\0'));
+    }
+    return bytes;
+}
+
 } // namespace
 
 class CurveExportTest : public QObject
@@ -178,7 +190,7 @@ private slots:
             const QString path = QDir(folder.path()).filePath(name);
             const QByteArray written = bytesOf(path);
             QVERIFY(!written.isEmpty());
-            QCOMPARE(written, writerBytes(*run, f, path));
+            QCOMPARE(withoutCreationTime(written, f), withoutCreationTime(writerBytes(*run, f, path), f));
             QCOMPARE(messages.messages().last().kind, UserMessages::Kind::Note);
             QVERIFY2(messages.messageTexts().last().contains(QDir::toNativeSeparators(path)),
                      qPrintable(messages.messageTexts().last()));

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The run pane's calculation options, Based On, gray-balance controls and
 // control-point table, driven as a user drives them.
+#include "compare/ColorStandardsRegistry.h"
+#include "compare/CompToolDatum.h"
+#include "compare/ComparisonTest.h"
 #include "foundation/SessionContainer.h"
 #include "foundation/SessionContainerItem.h"
 #include "session/ControlPointTable.h"
@@ -12,6 +15,7 @@
 #include "ui/controls/QVlistBox.h"
 #include "ui/controls/QVpopupMenu.h"
 #include "ui/controls/UtilityButton.h"
+#include "ui/compare/ccCurveCompTool.h"
 #include "ui/runpane/ccG7runs.h"
 #include "ui/runpane/ccGrayControls.h"
 #include "ui/session/wTonvale2.h"
@@ -432,6 +436,72 @@ private slots:
         QCOMPARE(m_messages.messageTexts().size(), 1);
         QVERIFY(!a->mySourceCurveDoc);
         QCOMPARE(paneA.popupBasedOn()->currentText(), none);
+    }
+
+    // The Analyze tab's Run-to-Run test comes and goes with the run's source
+    // and compares with the run it is based on now; the test in front stays.
+    void runToRunFollowsBasedOn()
+    {
+        const auto session = cSuperSessionDoc::create();
+        const auto a = session->newSession();
+        const auto b = session->newSession();
+        const auto c = session->newSession();
+        for (const auto& run : {a, b, c}) {
+            run->addMeasurementFile(kSample);
+            run->calcAggregateCurve();
+        }
+        a->rename(QStringLiteral("A"));
+        c->rename(QStringLiteral("C"));
+        ccG7runs pane(b);
+        const auto captions = [&pane] {
+            QStringList texts;
+            const CustomTabPanelTabs* tabs = pane.ccAnalyzeColorTool()->tabPanelTests();
+            for (int i = 0; i < tabs->tabCount(); ++i)
+                texts.append(tabs->caption(i));
+            return texts;
+        };
+        QCOMPARE(captions(), (QStringList{QStringLiteral("Ink & Paper"), QStringLiteral("G7"), QStringLiteral("TVI")}));
+        const QString front = pane.ccAnalyzeColorTool()->tabPanelTests()->currentCaption();
+
+        b->setSourceCurves(a);
+        QCOMPARE(captions(), (QStringList{QStringLiteral("Run-to-Run"), QStringLiteral("Ink & Paper"),
+                                          QStringLiteral("G7"), QStringLiteral("TVI")}));
+        QCOMPARE(pane.ccAnalyzeColorTool()->tabPanelTests()->currentCaption(), front);
+        pane.ccAnalyzeColorTool()->tabPanelTests()->selectByname(QStringLiteral("Run-to-Run"));
+        QCOMPARE(popupTexts(*pane.ccAnalyzeColorTool()->findChild<QComboBox*>(QStringLiteral("popupRef"))),
+                 QStringList{QStringLiteral("< A >")});
+
+        b->setSourceCurves(c);
+        QCOMPARE(pane.ccAnalyzeColorTool()->tabPanelTests()->currentCaption(), QStringLiteral("Run-to-Run"));
+        QCOMPARE(popupTexts(*pane.ccAnalyzeColorTool()->findChild<QComboBox*>(QStringLiteral("popupRef"))),
+                 QStringList{QStringLiteral("< C >")});
+
+        b->setSourceCurves(nullptr);
+        QCOMPARE(captions(), (QStringList{QStringLiteral("Ink & Paper"), QStringLiteral("G7"), QStringLiteral("TVI")}));
+    }
+
+    // A pane made before the target changes in Setup offers the new target
+    // as "Selected in Setup", and the Ink & Paper results follow it.
+    void theAnalyzeReferencesFollowTheTarget()
+    {
+        const auto session = cSuperSessionDoc::create();
+        const auto run = session->newSession();
+        run->addMeasurementFile(kSample);
+        run->calcAggregateCurve();
+        const auto& standards = ColorStandardsRegistry::shared().colorStandards();
+        QVERIFY(standards.size() >= 2);
+        session->setSelectedColorStd(standards[0]);
+        ccG7runs pane(run);
+        ccCurveCompTool* tool = pane.ccAnalyzeColorTool();
+        tool->tabPanelTests()->selectByname(QStringLiteral("Ink & Paper"));
+        QCOMPARE(tool->popupRef()->itemText(1), standards[0]->name);
+        QCOMPARE(tool->curTest()->myRef, standards[0]);
+
+        session->setSelectedColorStd(standards[1]);
+        QCOMPARE(tool->popupRef()->itemText(0), QStringLiteral("Selected in Setup"));
+        QCOMPARE(tool->popupRef()->itemText(1), standards[1]->name);
+        QCOMPARE(tool->popupRef()->currentText(), standards[1]->name);
+        QCOMPARE(tool->curTest()->myRef, standards[1]);
     }
 
     // A session file whose runs name each other as sources opens, and each

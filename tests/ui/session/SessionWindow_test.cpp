@@ -4,6 +4,7 @@
 #include "compare/CompToolDatum.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
+#include "support/FullDisk.h"
 #include "support/RecordingUserMessages.h"
 #include "support/TestMain.h"
 #include "support/TestPaths.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -393,6 +395,7 @@ private slots:
             QVERIFY(w.windowTitle().endsWith(QStringLiteral(" *")));
             m_views.saveAs = path;
             w.menuAction(QStringLiteral("FileSaveAs"), nullptr);
+            QTRY_VERIFY(!m_session->isSaving()); // written in the background
             QVERIFY(!m_session->dirty());
             QCOMPARE(w.windowTitle(), QStringLiteral("Tonvale2 Session: job"));
             delete m_views.last.data();
@@ -407,6 +410,32 @@ private slots:
         QCOMPARE(w.setupPane()->fieldCompany()->text(), QStringLiteral("Northside Print"));
         QCOMPARE(rowTexts(w), QStringList{QStringLiteral("Run 1 - Calibration")});
         QCOMPARE(w.setupPane()->fullRecalcCount(), 0);
+    }
+
+    void saveAsReturnsBeforeTheFileIsWrittenAndTheWindowFollowsWhenItIs()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("job.sess2"));
+        wTonvale2& w = openNew();
+        w.setupPane()->fieldCompany()->setText(QStringLiteral("Northside Print"));
+        QSignalSpy savedAs(&w, &wTonvale2::savedAs);
+        m_views.saveAs = path;
+        {
+            HeldDisk disk;
+            QVERIFY(w.menuAction(QStringLiteral("FileSaveAs"), nullptr));
+            // The command is back while the disk holds the write.
+            QVERIFY(disk.waitForWrites(1));
+            QVERIFY(!QFile::exists(path));
+            QVERIFY(w.windowTitle().endsWith(QStringLiteral(" *")));
+            QCOMPARE(savedAs.count(), 0);
+            disk.release();
+            QTRY_COMPARE(savedAs.count(), 1);
+        }
+        QCOMPARE(savedAs.first().first().toString(), path);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Tonvale2 Session: job"));
+        QVERIFY(!w.isWindowModified());
+        QVERIFY(QFile::exists(path));
+        QVERIFY(m_messages.messageTexts().isEmpty());
     }
 
     void inkTestTakesSamplesWithDeviceValues()

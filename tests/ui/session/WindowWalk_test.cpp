@@ -30,6 +30,8 @@
 #include "support/SessionWindowViews.h"
 #include "support/TestMain.h"
 #include "ui/app/ShellTestSupport.h"
+#include "ui/compare/ccCurveCompTool.h"
+#include "ui/controls/CustomTabPanelTabs.h"
 #include "ui/controls/QVlistBox.h"
 #include "ui/controls/QVpopupMenu.h"
 #include "ui/controls/UtilityButton.h"
@@ -47,6 +49,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -528,10 +531,15 @@ private:
         const std::size_t sets = pane ? pane->mySessionDoc->measLists.size() : 0;
         action->trigger();
         QApplication::processEvents();
-        if (m_dialogs.count() > 1)
+        QStringList opened = m_dialogs.opened();
+        // A save dialog that wrote a file is followed by the note saying where.
+        if (opened.size() == 2 && opened[0] == u"save file" && opened[1].startsWith(u"message: ") &&
+            opened[1].contains(QDir::toNativeSeparators(m_dialogs.saveAs)))
+            opened.removeLast();
+        if (opened.size() > 1)
             return QStringLiteral("%1 opened %2 dialogs: %3")
                 .arg(command)
-                .arg(m_dialogs.count())
+                .arg(opened.size())
                 .arg(m_dialogs.opened().join(QStringLiteral("; ")));
         if (pane && pane->mySessionDoc->measLists.size() != sets)
             return QStringLiteral("%1 answered with Cancel changed the sets").arg(command);
@@ -549,6 +557,7 @@ private:
         MenuBarCurve* bar = MenuBarCurve::of(m_window);
         bar->refresh();
         bar->action(QStringLiteral("FileSaveAs"))->trigger();
+        m_session->waitForSaves(); // written in the background
         if (m_session->filespec.isEmpty())
             return QStringLiteral("Save As did not save");
         const auto reopened = cSuperSessionDoc::openSessionFile(m_session->filespec);
@@ -636,6 +645,15 @@ private:
         fresh->resize(pane.size());
         fresh->show();
         fresh->TabPanel1()->setCurrentIndex(pane.TabPanel1()->currentIndex());
+        // The comparison test in front is the view's own choice too.
+        {
+            CustomTabPanelTabs* tests = pane.ccAnalyzeColorTool()->tabPanelTests();
+            CustomTabPanelTabs* freshTests = fresh->ccAnalyzeColorTool()->tabPanelTests();
+            const QString front = tests->currentCaption();
+            for (int i = 0; i < freshTests->tabCount(); ++i)
+                if (freshTests->caption(i) == front)
+                    freshTests->setValue(i);
+        }
         if (const int row = pane.listMeasurements()->currentRow();
             row >= 0 && pane.listMeasurements()->selectionModel()->hasSelection())
             fresh->listMeasurements()->selectRow(row);

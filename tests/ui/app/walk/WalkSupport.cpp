@@ -303,7 +303,7 @@ bool settled()
         return false;
     for (wTonvale2* window : app->sessionWindows()) {
         const auto session = window->session();
-        if (!window->isVisible() || !session || session->isRecalculating())
+        if (!window->isVisible() || !session || session->isRecalculating() || session->isSaving())
             return false;
         // A run pane reads dropped files on a worker thread; it is busy until they are in.
         for (const ccG7runs* pane : window->findChildren<ccG7runs*>())
