@@ -7,12 +7,30 @@ set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 
 find_program(TONVALE_CCACHE ccache)
 if(TONVALE_CCACHE)
-    set(CMAKE_CXX_COMPILER_LAUNCHER "${TONVALE_CCACHE}")
+    # ccache caches the compiles that use a precompiled header
+    # (TonvalePrecompiled.cmake) only when its sloppiness allows for the
+    # header's definitions and time macros; the user's own sloppiness stays.
+    execute_process(COMMAND ${TONVALE_CCACHE} --get-config sloppiness
+        OUTPUT_VARIABLE sloppiness OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    string(REGEX REPLACE "[ ,]+" ";" sloppiness "pch_defines;time_macros;${sloppiness}")
+    list(REMOVE_ITEM sloppiness "")
+    list(REMOVE_DUPLICATES sloppiness)
+    list(JOIN sloppiness "," sloppiness)
+    find_program(TONVALE_ENV env)
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${TONVALE_ENV} CCACHE_SLOPPINESS=${sloppiness} ${TONVALE_CCACHE})
 endif()
+
+# gold (binutils, installed with the compiler) links the sanitized programs in
+# a fraction of the default linker's time; the test build links some sixty.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=gold TONVALE_LINKER_GOLD)
 
 # Results depend on the exact order of double operations: no contraction into
 # fused multiply-adds, no fast-math, no host-specific instruction sets.
 add_library(tonvale_compile_options INTERFACE)
+if(TONVALE_LINKER_GOLD)
+    target_link_options(tonvale_compile_options INTERFACE -fuse-ld=gold)
+endif()
 target_compile_options(tonvale_compile_options INTERFACE
     -Wall -Wextra -Wpedantic
     -ffp-contract=off -fno-fast-math

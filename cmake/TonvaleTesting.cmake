@@ -13,12 +13,28 @@ set(TONVALE_TEST_ENVIRONMENT
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
+# The holders of the test programs' precompiled headers: each compiles with
+# the flags of a test program of its kind (TonvalePrecompiled.cmake). The
+# window programs' holder leaves out Qt Test: its definitions
+# (QT_TESTCASE_BUILDDIR, QT_TESTCASE_SOURCEDIR) differ from program to program,
+# and GCC refuses a precompiled header made with another value of a definition.
+file(WRITE ${CMAKE_BINARY_DIR}/tonvale_pch_holder.cpp "// Holder of a precompiled header.\n")
+add_library(tonvale_model_test_pch OBJECT ${CMAKE_BINARY_DIR}/tonvale_pch_holder.cpp)
+target_link_libraries(tonvale_model_test_pch PRIVATE tonvale_model tonvale_test_support tonvale_gtest_main
+    GTest::gmock)
+tonvale_precompile(tonvale_model_test_pch model_test)
+add_library(tonvale_ui_test_pch OBJECT ${CMAKE_BINARY_DIR}/tonvale_pch_holder.cpp)
+target_link_libraries(tonvale_ui_test_pch PRIVATE tonvale_ui tonvale_test_support)
+tonvale_precompile(tonvale_ui_test_pch ui_test)
+set_target_properties(tonvale_model_test_pch tonvale_ui_test_pch PROPERTIES AUTOMOC OFF AUTORCC OFF)
+
 # tonvale_add_model_test(<name> LABEL <area> SOURCES <files...> [LIBRARIES <libs...>])
 function(tonvale_add_model_test name)
     cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBRARIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE tonvale_model tonvale_test_support tonvale_gtest_main
         GTest::gmock ${ARG_LIBRARIES})
+    tonvale_precompile_reuse(${name} tonvale_model_test_pch)
     # One CTest entry per executable: a process per test case would spend
     # more time starting sanitized processes than testing.
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
@@ -34,6 +50,7 @@ function(tonvale_add_ui_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE tonvale_ui tonvale_test_support tonvale_qtest_main Qt6::Test
         ${ARG_LIBRARIES})
+    tonvale_precompile_reuse(${name} tonvale_ui_test_pch)
     add_test(NAME ${name} COMMAND ${name})
     # Leak checking stays on for the model. Window tests load the platform's
     # GUI libraries, whose exit-time allocations are not ours, and

@@ -20,7 +20,7 @@ public:
     bool runPrint(const QString*, QObject*, const std::function<void(QPainter*)>&) override { return false; }
 };
 
-UnattendedDocumentDialogs g_fallback;
+UnattendedDocumentDialogs g_unattendedDialogs;
 
 } // namespace
 
@@ -29,7 +29,7 @@ DocumentDialogs::~DocumentDialogs() = default;
 DocumentDialogs& DocumentDialogs::current()
 {
     DocumentDialogs* installed = AppServices::part(&AppServices::dialogs);
-    return installed ? *installed : g_fallback;
+    return installed ? *installed : g_unattendedDialogs;
 }
 
 DocumentDialogs* DocumentDialogs::install(DocumentDialogs* dialogs)

@@ -41,14 +41,6 @@ QString hostCode()
     return code;
 }
 
-bool processIsAlive(qint64 pid)
-{
-    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
-        return false;
-    // EPERM: it exists but belongs to someone else.
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
-}
-
 // "<anything>.tonvale2-<host>-<pid>-XXXXXX": a file being written.
 const QRegularExpression& fileNamePattern()
 {
@@ -66,7 +58,7 @@ const QRegularExpression& folderNamePattern()
 
 bool abandoned(const QRegularExpressionMatch& m)
 {
-    return m.hasMatch() && m.captured(1) == hostCode() && !processIsAlive(m.captured(2).toLongLong());
+    return m.hasMatch() && m.captured(1) == hostCode() && !SafeFileWriter::processIsAlive(m.captured(2).toLongLong());
 }
 
 QString randomLetters(int count)
@@ -79,6 +71,14 @@ QString randomLetters(int count)
 }
 
 } // namespace
+
+bool SafeFileWriter::processIsAlive(qint64 pid)
+{
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+        return false;
+    // EPERM: it exists but belongs to someone else.
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
 
 // The device the contents go to: a buffered file that keeps its first
 // error, and the stand-in for a full disk that tests install.

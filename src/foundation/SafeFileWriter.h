@@ -82,6 +82,9 @@ public:
     // Removes the folders made from tempFolderTemplate by processes that are
     // gone, in `tempFolder` (QDir::tempPath() when ""). Returns how many.
     static int removeAbandonedTempFolders(const QString& tempFolder = QString());
+    // Whether a process with this id runs on this host (one of another
+    // user's counts as running).
+    static bool processIsAlive(qint64 pid);
 
 private:
     class Sink;

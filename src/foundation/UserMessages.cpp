@@ -24,7 +24,7 @@ public:
     }
 };
 
-LoggingUserMessages g_fallback;
+LoggingUserMessages g_loggingMessages;
 
 } // namespace
 
@@ -33,7 +33,7 @@ UserMessages::~UserMessages() = default;
 UserMessages& UserMessages::current()
 {
     UserMessages* installed = AppServices::part(&AppServices::messages);
-    return installed ? *installed : g_fallback;
+    return installed ? *installed : g_loggingMessages;
 }
 
 UserMessages* UserMessages::install(UserMessages* messages)

@@ -17,11 +17,6 @@
 #include <QRegularExpression>
 
 #include <atomic>
-#include <limits>
-#include <cerrno>
-
-#include <signal.h>
-#include <unistd.h>
 
 namespace {
 
@@ -30,14 +25,6 @@ std::atomic<int> g_documentCreationCount{0};
 // A save's private folder carries the process's id, so a later start can
 // tell the folders of a process that died mid-save from those in use.
 const QString kSaveFolderPrefix = QStringLiteral("Tonvale2 save ");
-
-bool processIsAlive(qint64 pid)
-{
-    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
-        return false;
-    // EPERM: it exists but belongs to someone else; keep its folder.
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
-}
 
 } // namespace
 
@@ -160,7 +147,7 @@ int cDocument::removeAbandonedSaveFolders(const QString& tempFolder)
             continue;
         bool abandoned = false;
         if (const QRegularExpressionMatch m = ours.match(folder.fileName()); m.hasMatch()) {
-            abandoned = !processIsAlive(m.captured(1).toLongLong());
+            abandoned = !SafeFileWriter::processIsAlive(m.captured(1).toLongLong());
         } else if (earlier.match(folder.fileName()).hasMatch() && folder.lastModified() < anHourAgo) {
             const QFileInfoList inside =
                 QDir(folder.filePath()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);

@@ -33,7 +33,7 @@ bool beginsWith(std::string_view text, std::string_view key)
     return true;
 }
 
-bool is(std::string_view text, std::string_view key)
+bool isKey(std::string_view text, std::string_view key)
 {
     return text.size() == key.size() && beginsWith(text, key);
 }
@@ -233,41 +233,41 @@ void readFieldNames(const Tokens& names, Columns& cols)
         cols.names.emplace_back(f);
         if (f.find(',') != std::string_view::npos)
             cols.commaSeparated = true;
-        if (is(f, "XYZ_X"))
+        if (isKey(f, "XYZ_X"))
             cols.X = n, cols.namedXYZ = true;
-        else if (is(f, "XYZ_Y"))
+        else if (isKey(f, "XYZ_Y"))
             cols.Y = n, cols.namedXYZ = true;
-        else if (is(f, "XYZ_Z"))
+        else if (isKey(f, "XYZ_Z"))
             cols.Z = n, cols.namedXYZ = true;
-        else if (is(f, "LAB_L"))
+        else if (isKey(f, "LAB_L"))
             cols.L = n;
-        else if (is(f, "LAB_A"))
+        else if (isKey(f, "LAB_A"))
             cols.a = n;
-        else if (is(f, "LAB_B"))
+        else if (isKey(f, "LAB_B"))
             cols.b = n;
-        else if (is(f, "LCH_L"))
+        else if (isKey(f, "LCH_L"))
             cols.lchL = n;
-        else if (is(f, "LCH_C"))
+        else if (isKey(f, "LCH_C"))
             cols.lchC = n;
-        else if (is(f, "LCH_H"))
+        else if (isKey(f, "LCH_H"))
             cols.lchH = n;
-        else if (is(f, "CMYK_C") || is(f, "CMY_C"))
+        else if (isKey(f, "CMYK_C") || isKey(f, "CMY_C"))
             cols.cyan = n;
-        else if (is(f, "CMYK_M") || is(f, "CMY_M"))
+        else if (isKey(f, "CMYK_M") || isKey(f, "CMY_M"))
             cols.magenta = n;
-        else if (is(f, "CMYK_Y") || is(f, "CMY_Y"))
+        else if (isKey(f, "CMYK_Y") || isKey(f, "CMY_Y"))
             cols.yellow = n;
-        else if (is(f, "CMYK_K"))
+        else if (isKey(f, "CMYK_K"))
             cols.black = n;
-        else if (is(f, "RGB_R") || is(f, "SD_RGB_R"))
+        else if (isKey(f, "RGB_R") || isKey(f, "SD_RGB_R"))
             cols.red = n;
-        else if (is(f, "RGB_G") || is(f, "SD_RGB_G"))
+        else if (isKey(f, "RGB_G") || isKey(f, "SD_RGB_G"))
             cols.green = n;
-        else if (is(f, "RGB_B") || is(f, "SD_RGB_B"))
+        else if (isKey(f, "RGB_B") || isKey(f, "SD_RGB_B"))
             cols.blue = n;
-        else if (is(f, "SAMPLENAME") || is(f, "SAMPLE_NAME"))
+        else if (isKey(f, "SAMPLENAME") || isKey(f, "SAMPLE_NAME"))
             cols.name = n;
-        else if (is(f, "SAMPLEID") || is(f, "SAMPLE_ID"))
+        else if (isKey(f, "SAMPLEID") || isKey(f, "SAMPLE_ID"))
             cols.id = n;
         else if (f.size() == 6 && beginsWith(f.substr(1), "CLR_1")) {
             const char c = upper(f[0]);
@@ -737,7 +737,7 @@ std::optional<Table> parse(QByteArrayView input, QString* error, const QString& 
                     table.rowLength = (v >= 0 && v <= 1e6) ? static_cast<std::int32_t>(v) : 0;
                 }
             }
-        } else if (is(whole, "MONACO PATCHES")) {
+        } else if (isKey(whole, "MONACO PATCHES")) {
             table.monacoSource = true;
             while (!lines.atEnd()) {
                 line = lines.next();
@@ -750,8 +750,8 @@ std::optional<Table> parse(QByteArrayView input, QString* error, const QString& 
             }
             cols.L = 1, cols.a = 2, cols.b = 3;
             dataFound = true;
-        } else if (is(whole, "PATCH_HEADER") || is(whole, "MSTX")) {
-            const bool mstx = is(whole, "MSTX");
+        } else if (isKey(whole, "PATCH_HEADER") || isKey(whole, "MSTX")) {
+            const bool mstx = isKey(whole, "MSTX");
             table.monacoSource = true;
             cols.L = 1, cols.a = 2, cols.b = 3;
             while (!lines.atEnd()) {

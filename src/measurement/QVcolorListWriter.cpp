@@ -23,7 +23,7 @@ namespace {
 
 const QString kAppName = QStringLiteral("Tonvale2");
 
-bool is(QStringView a, QStringView b)
+bool sameText(QStringView a, QStringView b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
@@ -33,11 +33,11 @@ enum class SideKind { Device, Lab, XYZ, LCH, Unsupported };
 
 SideKind sideKind(const QString& space)
 {
-    if (is(space, u"Lab "))
+    if (sameText(space, u"Lab "))
         return SideKind::Lab;
-    if (is(space, u"XYZ "))
+    if (sameText(space, u"XYZ "))
         return SideKind::XYZ;
-    if (is(space, u"LCH "))
+    if (sameText(space, u"LCH "))
         return SideKind::LCH;
     if (ColorGlobals::isDeviceSpace(space))
         return SideKind::Device;

@@ -51,7 +51,7 @@ QString resultText(LBFGSBResult result)
 
 namespace {
 
-bool allFinite(int n, double f, const Vec& g)
+bool stepIsFinite(int n, double f, const Vec& g)
 {
     if (!std::isfinite(f))
         return false;
@@ -217,7 +217,7 @@ LBFGSBResult LBFGSBMinimizer::LBFGSBMinimize(int n, int m, Vec& x, double EpsG, 
         xold[i] = x[i];
     funcGrad(x, f, g);
     nfgv = 1;
-    if (!allFinite(n, f, g))
+    if (!stepIsFinite(n, f, g))
         return finish(LBFGSBResult::EvaluationFailed);
 
     LBFGSBprojgr(n, l, u, nbd, x, g, sbgnrm);
@@ -275,7 +275,7 @@ LBFGSBResult LBFGSBMinimizer::LBFGSBMinimize(int n, int m, Vec& x, double EpsG, 
 
         // Accepted, but at a value or gradient that is not finite: the
         // objective broke down; return the last finite iterate.
-        if (iinfo == 0 && ls.iback < 20 && !allFinite(n, f, g)) {
+        if (iinfo == 0 && ls.iback < 20 && !stepIsFinite(n, f, g)) {
             for (int i = 1; i <= n; ++i) {
                 x[i] = t[i];
                 g[i] = r[i];

@@ -29,7 +29,7 @@ constexpr qsizetype kMaxCustomPoints = 1001;
 // Notes are what the user typed and are kept whole, however long: the
 // container's cap on an item's size is the only bound, the same for the
 // writer and the reader.
-constexpr qsizetype kMaxNoteLength = std::numeric_limits<qsizetype>::max();
+constexpr qsizetype kMaxRunNoteLength = std::numeric_limits<qsizetype>::max();
 // Measurement values are written with at least this many decimals, so a set
 // read from a file comes back from the session file with the same values.
 constexpr std::int32_t kStoredPrecision = 4;
@@ -216,7 +216,7 @@ void cSessionDocCurve::loadSessionDocument(const SessionContainerItem& folder, c
 
         cRunOptions stored = m_options;
         RunOptionsStore::read(stored, keys);
-        noteAdditionals = keys.text(u"noteAdditionals", noteAdditionals, kMaxNoteLength);
+        noteAdditionals = keys.text(u"noteAdditionals", noteAdditionals, kMaxRunNoteLength);
         if (stored.outputCurveSet == 6) {
             const QString text = keys.text(u"outputCurvePoints", QString());
             const QStringList fields = text.isEmpty() ? QStringList() : text.split(u'%');

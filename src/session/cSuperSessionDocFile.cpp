@@ -35,7 +35,7 @@ constexpr qsizetype kMaxTVIPoints = 1024;
 // Notes are what the user typed and are kept whole, however long: the
 // container's cap on an item's size is the only bound, the same for the
 // writer and the reader.
-constexpr qsizetype kMaxNoteLength = std::numeric_limits<qsizetype>::max();
+constexpr qsizetype kMaxSessionNoteLength = std::numeric_limits<qsizetype>::max();
 
 const char16_t* const kInkNames[4] = {u"Cyan", u"Magenta", u"Yellow", u"Black"};
 
@@ -478,13 +478,13 @@ bool cSuperSessionDoc::loadFromContainer(const SessionContainer& container)
         averagedCurveColor = keys.color(u"averagedCurveColor", averagedCurveColor);
         idealCurveColor = keys.color(u"idealCurveColor", idealCurveColor);
         selectedCurveColor = keys.color(u"selectedCurveColor", selectedCurveColor);
-        noteCompany = keys.text(u"noteCompany", noteCompany, kMaxNoteLength);
-        noteInkset = keys.text(u"noteInkset", noteInkset, kMaxNoteLength);
-        noteOperator = keys.text(u"noteOperator", noteOperator, kMaxNoteLength);
-        notePaper = keys.text(u"notePaper", notePaper, kMaxNoteLength);
-        notePress = keys.text(u"notePress", notePress, kMaxNoteLength);
-        noteRunDate = keys.text(u"noteRunDate", noteRunDate, kMaxNoteLength);
-        noteAdditionals = keys.text(u"noteAdditionals", noteAdditionals, kMaxNoteLength);
+        noteCompany = keys.text(u"noteCompany", noteCompany, kMaxSessionNoteLength);
+        noteInkset = keys.text(u"noteInkset", noteInkset, kMaxSessionNoteLength);
+        noteOperator = keys.text(u"noteOperator", noteOperator, kMaxSessionNoteLength);
+        notePaper = keys.text(u"notePaper", notePaper, kMaxSessionNoteLength);
+        notePress = keys.text(u"notePress", notePress, kMaxSessionNoteLength);
+        noteRunDate = keys.text(u"noteRunDate", noteRunDate, kMaxSessionNoteLength);
+        noteAdditionals = keys.text(u"noteAdditionals", noteAdditionals, kMaxSessionNoteLength);
         notePrintSystemType = keys.integer(u"notePrintSystemType", notePrintSystemType, -1, 10000);
         runNum0 = keys.integer(u"runNum0", -1, -1, kMaxRuns - 1);
         for (int ink = 0; ink < 4; ++ink) {

@@ -4,6 +4,7 @@
 #include "color/Curve.h"
 #include "foundation/Numerics.h"
 #include "support/RecordingUserMessages.h"
+#include "support/TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,6 @@
 #include <vector>
 
 namespace {
-
-std::shared_ptr<cCurve> curveOf(std::initializer_list<std::pair<double, double>> points)
-{
-    auto c = std::make_shared<cCurve>();
-    for (const auto& [x, y] : points)
-        c->appendControlPoint(x, y);
-    return c;
-}
 
 std::shared_ptr<cCurve> sampled(double (*f)(double))
 {

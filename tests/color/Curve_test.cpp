@@ -5,6 +5,7 @@
 #include "color/QVcolor.h"
 
 #include "foundation/Numerics.h"
+#include "support/TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +13,6 @@
 #include <cmath>
 #include <random>
 #include <vector>
-
-namespace {
-
-std::shared_ptr<cCurve> curveOf(std::initializer_list<std::pair<double, double>> points)
-{
-    auto c = std::make_shared<cCurve>();
-    for (const auto& [x, y] : points)
-        c->appendControlPoint(x, y);
-    return c;
-}
-
-} // namespace
 
 TEST(Curve, emptyCurveAnswersItsMissingValues)
 {

@@ -14,13 +14,13 @@
 
 namespace {
 
-QByteArray readAll(const QString& path)
+QByteArray bytesOfFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-bool writeAll(const QString& path, const QByteArray& bytes)
+bool writeBytesToFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
@@ -352,7 +352,7 @@ TEST(SessionContainer, refusedFilesExtractNothing)
     const QString folder = dir.filePath(QStringLiteral("inner"));
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString path = folder + QStringLiteral("/hostile.sess2");
-    ASSERT_TRUE(writeAll(path, ZipBuilder::archive({ZipBuilder::Entry{"../escaped", "evil", false, {}}})));
+    ASSERT_TRUE(writeBytesToFile(path, ZipBuilder::archive({ZipBuilder::Entry{"../escaped", "evil", false, {}}})));
     QString error;
     EXPECT_FALSE(SessionContainer::open(path, &error));
     EXPECT_FALSE(error.isEmpty());
@@ -411,13 +411,13 @@ TEST(SessionContainer, failedCommitLeavesTheFileAsItWas)
     // A path whose folder is a plain file: nothing can be created there, for
     // any user.
     const QString blocker = dir.filePath(QStringLiteral("blocker"));
-    ASSERT_TRUE(writeAll(blocker, "not a folder"));
+    ASSERT_TRUE(writeBytesToFile(blocker, "not a folder"));
     auto container = SessionContainer::create(blocker + QStringLiteral("/Job.sess2"));
     fillSession(container->root());
     QString error;
     EXPECT_FALSE(container->commit(&error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(readAll(blocker), QByteArray("not a folder"));
+    EXPECT_EQ(bytesOfFile(blocker), QByteArray("not a folder"));
 
     // Replacing an existing archive: the old one stays readable until the
     // new one is complete, and afterwards only the new one is there.

@@ -23,13 +23,13 @@ namespace {
 
 using Target = TargetPrinter::PrintedTarget;
 using CMYK = std::array<double, 4>;
-using Lab = std::array<double, 3>;
+using LabTriple = std::array<double, 3>;
 
 // The published L*a*b* of every CMYK of the characterization data.
-const std::map<CMYK, Lab>& published()
+const std::map<CMYK, LabTriple>& published()
 {
-    static const std::map<CMYK, Lab> table = [] {
-        std::map<CMYK, Lab> out;
+    static const std::map<CMYK, LabTriple> table = [] {
+        std::map<CMYK, LabTriple> out;
         QFile file(TestPaths::referenceData(QStringLiteral("GRACoL2006_Coated1.txt")));
         EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
         QTextStream in(&file);
@@ -51,7 +51,7 @@ const std::map<CMYK, Lab>& published()
     return table;
 }
 
-double dE76(const QVcolor& p, const Lab& lab)
+double dE76(const QVcolor& p, const LabTriple& lab)
 {
     return std::hypot(p.L() - lab[0], p.a() - lab[1], p.b() - lab[2]);
 }

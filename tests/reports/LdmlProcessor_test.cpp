@@ -2,6 +2,7 @@
 #include "ReportTestRun.h"
 
 #include "reports/LdmlProcessor.h"
+#include "support/TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,6 @@
 using mLDMLprocessor::processLdML;
 
 namespace {
-
-QString q(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 // Answers from a table; records what it was asked.
 struct Answers

@@ -4,6 +4,7 @@
 #include "color/Curve.h"
 #include "reports/OutputCurveTable.h"
 #include "session/cSessionDocCurve.h"
+#include "support/TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +23,6 @@ public:
     std::map<double, double> values;
     double lookup(double x) override { return values.at(x); }
 };
-
-QString q(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 // The worked example: control points at 10, 50 and 90 % and the display
 // curves' values there.

@@ -10,17 +10,13 @@
 #include "reports/ReportFields.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
+#include "support/TestValues.h"
 
 #include <gtest/gtest.h>
 
 using namespace CompareFixtures;
 
 namespace {
-
-QString q(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 class ReportFieldsTest : public ::testing::Test
 {

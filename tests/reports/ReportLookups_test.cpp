@@ -10,6 +10,7 @@
 #include "reports/ReportLookups.h"
 #include "session/cGrayAimCurve.h"
 #include "session/cSessionDocCurve.h"
+#include "support/TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,6 @@ using namespace CompareFixtures;
 using ReportLookups::lookupReportVal;
 
 namespace {
-
-QString q(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 // The standard's patches, and the same patches as a press printed them.
 struct Lists

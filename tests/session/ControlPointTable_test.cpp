@@ -3,6 +3,7 @@
 
 #include "color/Curve.h"
 #include "session/cSessionDocCurve.h"
+#include "support/TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -11,23 +12,15 @@
 
 namespace {
 
-std::shared_ptr<cCurve> curveThrough(const std::vector<std::pair<double, double>>& points)
-{
-    auto curve = std::make_shared<cCurve>();
-    for (const auto& [x, y] : points)
-        curve->appendControlPoint(x, y);
-    return curve;
-}
-
 // A run with final curves but no calculation behind them: C = x + 1.275
 // (+0.5 %), M = x - 8.8128 (-3.456 %), Y = x, K = 0.5 x.
 void giveCurves(cSessionDocCurve& run, std::vector<double> points)
 {
     run.agListAvailable = true;
-    run.CgrayCurvePts = run.CgrayCurvePtsDisplay = curveThrough({{0, 1.275}, {255, 256.275}});
-    run.MgrayCurvePts = run.MgrayCurvePtsDisplay = curveThrough({{0, -8.8128}, {255, 246.1872}});
-    run.YgrayCurvePts = run.YgrayCurvePtsDisplay = curveThrough({{0, 0}, {255, 255}});
-    run.KgrayCurvePts = run.KgrayCurvePtsDisplay = curveThrough({{0, 0}, {255, 127.5}});
+    run.CgrayCurvePts = run.CgrayCurvePtsDisplay = curveOf({{0, 1.275}, {255, 256.275}});
+    run.MgrayCurvePts = run.MgrayCurvePtsDisplay = curveOf({{0, -8.8128}, {255, 246.1872}});
+    run.YgrayCurvePts = run.YgrayCurvePtsDisplay = curveOf({{0, 0}, {255, 255}});
+    run.KgrayCurvePts = run.KgrayCurvePtsDisplay = curveOf({{0, 0}, {255, 127.5}});
     run.outputCurvePoints = std::move(points);
 }
 

@@ -4,6 +4,7 @@
 #include "color/Curve.h"
 #include "color/QVcolor.h"
 #include "session/cSessionDocCurve.h"
+#include "support/TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +12,6 @@
 #include <vector>
 
 namespace {
-
-// A tone curve through the given (x, y) points.
-std::shared_ptr<cCurve> curveThrough(const std::vector<std::pair<double, double>>& points)
-{
-    auto curve = std::make_shared<cCurve>();
-    for (const auto& [x, y] : points)
-        curve->appendControlPoint(x, y);
-    return curve;
-}
 
 // A paper patch of relative luminance 0.9: L* = 116 * 0.9^(1/3) - 16,
 // worked out by hand as 95.99676861.
@@ -35,8 +27,8 @@ TEST(GrayPrintAims, aHalfLuminanceAimOnAPaperOfY09)
     // Y = 0.5 everywhere: density log10(2) = 0.30103; paper Y = 0.9 adds
     // log10(1 / 0.9) = 0.045757, 0.346787 in all; the L* of the luminance
     // 0.5 * 0.9 = 0.45 is 116 * 0.45^(1/3) - 16 = 72.892.
-    auto cmy = curveThrough({{0, 0.5}, {255, 0.5}});
-    auto k = curveThrough({{0, 0.5}, {255, 0.5}});
+    auto cmy = curveOf({{0, 0.5}, {255, 0.5}});
+    auto k = curveOf({{0, 0.5}, {255, 0.5}});
     const auto paper = paperOfY09(0.0, -2.0);
     const GrayPrintAimsResult aims = GrayPrintAims::compute(*cmy, *k, paper.get());
 
@@ -58,8 +50,8 @@ TEST(GrayPrintAims, rowsAreLookedUpAtTheDoubleProductsOfTheirPercentages)
     // Y falling linearly from 1 at 0 to 0.1 at 255; K from 1 to 0.01.
     // At 127.5: Y = 0.55, D = log10(1/0.55) = 0.25964 (".26");
     // K: Y = 0.505, D = 0.29671 (".30"). At 191.25: Y = 0.325, D = 0.48812.
-    auto cmy = curveThrough({{0, 1.0}, {255, 0.1}});
-    auto k = curveThrough({{0, 1.0}, {255, 0.01}});
+    auto cmy = curveOf({{0, 1.0}, {255, 0.1}});
+    auto k = curveOf({{0, 1.0}, {255, 0.01}});
     const GrayPrintAimsResult aims = GrayPrintAims::compute(*cmy, *k, nullptr);
     EXPECT_NEAR(aims.density[1][0], 0.25964, 1e-4);
     EXPECT_NEAR(aims.density[1][1], 0.29671, 1e-4);
@@ -77,7 +69,7 @@ TEST(GrayPrintAims, edgeValues)
 {
     // A zero luminance gives the density cap 10; L* then takes the linear
     // part below the cube-root knee: 903.2963 * 10^-10 rounds to ".0".
-    auto dark = curveThrough({{0, 0.0}, {255, 0.0}});
+    auto dark = curveOf({{0, 0.0}, {255, 0.0}});
     const auto paper = paperOfY09(1.234, -3.456);
     const GrayPrintAimsResult aims = GrayPrintAims::compute(*dark, *dark, paper.get());
     EXPECT_EQ(aims.excludedText(2, 1, GrayAimsDisplay::Density), QStringLiteral("10.00"));

@@ -11,19 +11,12 @@
 #include "pressmatch/PressMatch.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
+#include "support/TestValues.h"
 
 #include <initializer_list>
 #include <utility>
 
 namespace {
-
-std::shared_ptr<cCurve> curveOf(std::initializer_list<std::pair<double, double>> points)
-{
-    auto curve = std::make_shared<cCurve>();
-    for (const auto& [x, y] : points)
-        curve->appendControlPoint(x, y);
-    return curve;
-}
 
 std::shared_ptr<cCurve> identity()
 {

@@ -20,11 +20,6 @@ namespace {
 
 using Target = TargetPrinter::PrintedTarget;
 
-std::shared_ptr<FakeRunPane> paneOf(const cSessionDocCurve& run)
-{
-    return std::static_pointer_cast<FakeRunPane>(run.pane());
-}
-
 std::shared_ptr<cSessionDocCurve> runSavedAs(const cSuperSessionDoc& session, const QString& saveName)
 {
     for (const auto& r : session.mySessRunDocs)
@@ -64,7 +59,7 @@ cRunOptions everyOptionChanged()
     return changed;
 }
 
-std::vector<double> pointsOf(const cCurve& curve)
+std::vector<double> curveValues(const cCurve& curve)
 {
     std::vector<double> values;
     for (int i = 0; i <= curve.controlCurve2DpointNum0(); ++i) {
@@ -186,7 +181,7 @@ TEST_F(RunOptionTable, aChangeMarksTheSessionTellsTheViewsAndRecalculatesWhatThe
         session->setDirty(false);
         window.dirtyNotices.clear();
         pane->optionsNotices = pane->curvesNotices = 0;
-        const std::vector<double> blackBefore = pointsOf(*run->KgrayCurvePts);
+        const std::vector<double> blackBefore = curveValues(*run->KgrayCurvePts);
         cRunOptions next = run->options();
         s.change(next);
         ASSERT_TRUE(run->setOptions(next)) << s.what;
@@ -194,7 +189,7 @@ TEST_F(RunOptionTable, aChangeMarksTheSessionTellsTheViewsAndRecalculatesWhatThe
         EXPECT_EQ(window.dirtyNotices, std::vector<bool>{true}) << s.what;
         EXPECT_EQ(pane->optionsNotices, 1) << s.what;
         EXPECT_EQ(pane->curvesNotices > 0, s.recalculates) << s.what;
-        EXPECT_EQ(pointsOf(*run->KgrayCurvePts) != blackBefore, s.recalculates) << s.what;
+        EXPECT_EQ(curveValues(*run->KgrayCurvePts) != blackBefore, s.recalculates) << s.what;
     }
     // 0, 25, 50, 75 and 100 % of 255.
     ASSERT_EQ(run->KgrayCurvePts->controlCurve2DpointNum0(), 4);

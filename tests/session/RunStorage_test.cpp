@@ -28,11 +28,6 @@ QByteArray itemBytes(const SessionContainerItem& item)
     return bytes;
 }
 
-std::shared_ptr<FakeRunPane> paneOf(const cSessionDocCurve& run)
-{
-    return std::static_pointer_cast<FakeRunPane>(run.pane());
-}
-
 } // namespace
 
 class RunStorage : public SessionFixture

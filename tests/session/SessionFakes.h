@@ -5,6 +5,7 @@
 // with a recording UserMessages and a scratch folder of printed targets.
 
 #include "measurement/SinglaneExtraction.h"
+#include "session/cSessionDocCurve.h"
 #include "session/SessionViews.h"
 #include "support/RecordingUserMessages.h"
 #include "support/TargetPrinter.h"
@@ -42,6 +43,12 @@ public:
 private:
     QObject m_context; // ends the connections with the pane
 };
+
+// The fake pane the fake windows made for a run.
+inline std::shared_ptr<FakeRunPane> paneOf(const cSessionDocCurve& run)
+{
+    return std::static_pointer_cast<FakeRunPane>(run.pane());
+}
 
 // A session window; the run list and the Verify pane follow the session's
 // notices.

@@ -20,11 +20,6 @@ namespace {
 
 using Target = TargetPrinter::PrintedTarget;
 
-std::shared_ptr<FakeRunPane> paneOf(const cSessionDocCurve& run)
-{
-    return std::static_pointer_cast<FakeRunPane>(run.pane());
-}
-
 std::vector<double> outputValues(const cSessionDocCurve& run)
 {
     std::vector<double> values;

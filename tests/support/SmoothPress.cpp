@@ -11,7 +11,7 @@ namespace {
 using Triple = PressModel::Triple;
 using Key = std::array<double, 4>;
 
-constexpr Triple kD50White{0.96422, 1.0, 0.82521};
+constexpr Triple kD50WhitePoint{0.96422, 1.0, 0.82521};
 
 // Second derivatives of the natural cubic spline through (x[i], y[i]).
 std::vector<Triple> naturalSecond(const std::vector<double>& x, const Triple* y, std::size_t stride = 1)
@@ -63,7 +63,7 @@ Triple labToXYZ(const Triple& lab)
     Triple out;
     for (std::size_t c = 0; c < 3; ++c) {
         const double t = f[c] > 6.0 / 29.0 ? f[c] * f[c] * f[c] : (116.0 * f[c] - 16.0) * 27.0 / 24389.0;
-        out[c] = t * kD50White[c];
+        out[c] = t * kD50WhitePoint[c];
     }
     return out;
 }

@@ -3,19 +3,11 @@
 // fields, the upload body and its boundary, the upload address built from
 // the service's values, progress text and the form's codes and rule.
 #include "web/FeedbackProtocol.h"
+#include "support/TestValues.h"
 
 #include <gtest/gtest.h>
 
 using namespace FeedbackProtocol;
-
-namespace {
-
-QString q(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
-} // namespace
 
 TEST(FeedbackProtocol, formDataEscapesItsCharactersAndJoinsEntries)
 {

@@ -6,19 +6,11 @@
 #include "web/ServiceConfig.h"
 #include "web/ServiceReply.h"
 #include "web/VersionCheck.h"
+#include "support/TestValues.h"
 
 #include <gtest/gtest.h>
 
 using namespace ServiceReply;
-
-namespace {
-
-QString q(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
-} // namespace
 
 TEST(ServiceReply, statusClassesLengthAndLimits)
 {

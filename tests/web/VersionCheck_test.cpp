@@ -3,19 +3,11 @@
 // order, the literal element lookup and its entities, the reply rules and the
 // daily rule of the unforced check.
 #include "web/VersionCheck.h"
+#include "support/TestValues.h"
 
 #include <gtest/gtest.h>
 
 using namespace VersionCheck;
-
-namespace {
-
-QString q(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
-} // namespace
 
 TEST(VersionCheck, tokensSplitAtClassChangesAndDots)
 {

@@ -12,22 +12,22 @@
 
 namespace {
 
-const QImage& pic(const char* name)
+const QImage& tabPic(const char* name)
 {
     return ControlPictures::picture(QString::fromLatin1(name));
 }
 
 int lw()
 {
-    return pic("leftTabOutline").width();
+    return tabPic("leftTabOutline").width();
 }
 int rw()
 {
-    return pic("rightTabOutline").width();
+    return tabPic("rightTabOutline").width();
 }
 int depth()
 {
-    return pic("tabBackground").height();
+    return tabPic("tabBackground").height();
 }
 
 // The washes cover the tab at this opacity (a mask grey of 136).
@@ -62,8 +62,8 @@ CustomTab::~CustomTab() = default;
 
 void CustomTab::makeCloseBox()
 {
-    closeBoxButton_ = std::make_unique<LittleMiscButton>(pic("closeBoxData"), pic("closeBoxMask"),
-                                                         pic("closeBoxMaskOver"), pic("closeBoxMaskClicked"));
+    closeBoxButton_ = std::make_unique<LittleMiscButton>(tabPic("closeBoxData"), tabPic("closeBoxMask"),
+                                                         tabPic("closeBoxMaskOver"), tabPic("closeBoxMaskClicked"));
 }
 
 void CustomTab::setCaption(const QString& text)
@@ -108,14 +108,14 @@ int CustomTab::optimumSize()
     if (!iconPic_.isNull() && (iconPic_.width() > kIconBox || iconPic_.height() > kIconBox))
         iconPic_ = CustomTabGlobals::scaleToFit(iconPic_, kIconBox, kIconBox, 1, Qt::white);
     const int ia = iconPic_.isNull() ? 0 : kIconBox;
-    const int cb = closeBoxButton_ ? pic("closeBoxData").width() : 0;
+    const int cb = closeBoxButton_ ? tabPic("closeBoxData").width() : 0;
     return lw() + ia + 7 + cb + rw() +
            CustomTabGlobals::stringWidth(captionStr_, kCaptionSize, QStringLiteral("System"));
 }
 
 QImage CustomTab::backPattern() const
 {
-    return facing_ == 1 ? pic("tabBackgroundS") : pic("tabBackground");
+    return facing_ == 1 ? tabPic("tabBackgroundS") : tabPic("tabBackground");
 }
 
 void CustomTab::buildTab(int length, bool force)
@@ -157,7 +157,7 @@ QImage CustomTab::buildFace(int W, int D)
     const int ia = iconPic_.isNull() ? 0 : kIconBox;
     int cb = 0;
     if (closeBoxButton_) {
-        const QImage& box = pic("closeBoxData");
+        const QImage& box = tabPic("closeBoxData");
         cb = box.width();
         closeBoxButton_->x = W - rw() - box.width();
         closeBoxButton_->y = static_cast<int>((D - box.height()) / 2.0 + 1);
@@ -183,8 +183,8 @@ void CustomTab::buildHorizontal(int length, bool force)
     const int D = depth();
     QImage shape(L, D, QImage::Format_Grayscale8);
     shape.fill(0);
-    const QImage& leftMask = facing_ == 0 ? pic("leftTabMask") : pic("leftTabMaskS");
-    const QImage& rightMask = facing_ == 0 ? pic("rightTabMask") : pic("rightTabMaskS");
+    const QImage& leftMask = facing_ == 0 ? tabPic("leftTabMask") : tabPic("leftTabMaskS");
+    const QImage& rightMask = facing_ == 0 ? tabPic("rightTabMask") : tabPic("rightTabMaskS");
     copyMask(shape, leftMask, 0, 0);
     copyMask(shape, rightMask, L - rightMask.width(), 0);
     tabData_ = buildFace(L, D);
@@ -203,15 +203,15 @@ void CustomTab::buildVertical(int length, bool force)
     QImage shape(D, H, QImage::Format_Grayscale8);
     shape.fill(0);
     if (facing_ == 2) {
-        copyMask(shape, pic("leftTabMaskE"), 0, 0);
-        copyMask(shape, pic("rightTabMaskE"), 0, H - pic("rightTabMaskE").height());
+        copyMask(shape, tabPic("leftTabMaskE"), 0, 0);
+        copyMask(shape, tabPic("rightTabMaskE"), 0, H - tabPic("rightTabMaskE").height());
     } else {
-        copyMask(shape, pic("rightTabMaskW"), 0, 0);
-        copyMask(shape, pic("leftTabMaskW"), 0, H - pic("leftTabMaskW").height());
+        copyMask(shape, tabPic("rightTabMaskW"), 0, 0);
+        copyMask(shape, tabPic("leftTabMaskW"), 0, H - tabPic("leftTabMaskW").height());
     }
     const QImage face = buildFace(H, D);
     if (closeBoxButton_) {
-        const QImage& box = pic("closeBoxData");
+        const QImage& box = tabPic("closeBoxData");
         closeBoxButton_->x = static_cast<int>((D - box.width()) / 2.0) + (facing_ == 3 ? 1 : 0);
         closeBoxButton_->y = facing_ == 2 ? H - rw() - box.width() : rw();
     }
@@ -309,22 +309,22 @@ void CustomTab::paint(QPainter& g, bool front, QSize surface)
         return;
     switch (facing_) {
     case 0: {
-        const QImage& s = pic("tabTopMostSeparator");
+        const QImage& s = tabPic("tabTopMostSeparator");
         g.drawImage(QRect(locX_ + 1, surface.height() - s.height(), width() - 2, s.height()), s);
         break;
     }
     case 1: {
-        const QImage& s = pic("tabTopMostSeparatorS");
+        const QImage& s = tabPic("tabTopMostSeparatorS");
         g.drawImage(QRect(locX_ + 1, 0, width() - 2, s.height()), s);
         break;
     }
     case 2: {
-        const QImage& s = pic("tabTopMostSeparatorE");
+        const QImage& s = tabPic("tabTopMostSeparatorE");
         g.drawImage(QRect(0, locY_ + 1, s.width(), height() - 2), s);
         break;
     }
     case 3: {
-        const QImage& s = pic("tabTopMostSeparatorW");
+        const QImage& s = tabPic("tabTopMostSeparatorW");
         g.drawImage(QRect(surface.width() - s.width(), locY_ + 1, s.width(), height() - 2), s);
         break;
     }

@@ -14,14 +14,14 @@
 
 namespace {
 
-const QImage& pic(const char* name)
+const QImage& panelTabPic(const char* name)
 {
     return ControlPictures::picture(QString::fromLatin1(name));
 }
 
 int overlap()
 {
-    return pic("rightTabOutline").width();
+    return panelTabPic("rightTabOutline").width();
 }
 
 // The inactive veil lets this much of white over the strip (mask 0x88).
@@ -34,8 +34,8 @@ CustomTabPanelTabs::CustomTabPanelTabs(QWidget* parent) : QWidget(parent)
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
     fitSize();
-    scrollRightIcn_ = std::make_unique<LittleMiscButton>(pic("moreTabsData"), pic("moreTabsMask"),
-                                                         pic("moreTabsMaskOver"), pic("moreTabsMaskClicked"));
+    scrollRightIcn_ = std::make_unique<LittleMiscButton>(panelTabPic("moreTabsData"), panelTabPic("moreTabsMask"),
+                                                         panelTabPic("moreTabsMaskOver"), panelTabPic("moreTabsMaskClicked"));
     scrollRightIcn_->visible = false;
     lastWidth_ = width();
     lastHeight_ = height();
@@ -59,8 +59,8 @@ CustomTabPanelTabs::~CustomTabPanelTabs() = default;
 
 int CustomTabPanelTabs::stripThickness() const
 {
-    const int tabDepth = pic("tabBackground").height();
-    const int band = pic("tabSeparator").height();
+    const int tabDepth = panelTabPic("tabBackground").height();
+    const int band = panelTabPic("tabSeparator").height();
     if (horizontal())
         return drawSeparator_ ? tabDepth + band : tabDepth;
     return tabDepth + band;
@@ -114,10 +114,10 @@ void CustomTabPanelTabs::appendTab(std::unique_ptr<CustomTab> tab)
         break;
     case 1:
         tab->setX(nextLoc_);
-        tab->setY(pic("tabSeparatorS").height());
+        tab->setY(panelTabPic("tabSeparatorS").height());
         break;
     case 2:
-        tab->setX(pic("tabSeparatorW").width());
+        tab->setX(panelTabPic("tabSeparatorW").width());
         tab->setY(nextLoc_);
         break;
     case 3:
@@ -423,7 +423,7 @@ void CustomTabPanelTabs::updateVisibility()
         more.y = 2;
         break;
     case 3:
-        more.x = width() - 17 - pic("tabSeparatorW").width() - 1;
+        more.x = width() - 17 - panelTabPic("tabSeparatorW").width() - 1;
         more.y = height() - more.height() - 2;
         break;
     default:
@@ -474,28 +474,28 @@ void CustomTabPanelTabs::paintStrip(QPainter& g)
         g.setPen(endLine);
         switch (tabFacing_) {
         case 0: {
-            const QImage& s = pic("tabSeparator");
+            const QImage& s = panelTabPic("tabSeparator");
             g.drawImage(QRect(0, H - s.height(), W, s.height()), s);
             g.drawLine(0, H - s.height(), 0, H);
             g.drawLine(W - 1, H - s.height(), W - 1, H);
             break;
         }
         case 1: {
-            const QImage& s = pic("tabSeparatorS");
+            const QImage& s = panelTabPic("tabSeparatorS");
             g.drawImage(QRect(0, 0, W, s.height()), s);
             g.drawLine(0, 0, 0, s.height() - 1);
             g.drawLine(W - 1, 0, W - 1, s.height() - 1);
             break;
         }
         case 2: {
-            const QImage& s = pic("tabSeparatorE");
+            const QImage& s = panelTabPic("tabSeparatorE");
             g.drawImage(QRect(0, 0, s.width(), H), s);
             g.drawLine(0, 0, s.width() - 1, 0);
             g.drawLine(0, H - 1, s.width() - 1, H - 1);
             break;
         }
         case 3: {
-            const QImage& s = pic("tabSeparatorW");
+            const QImage& s = panelTabPic("tabSeparatorW");
             g.drawImage(QRect(W - s.width(), 0, s.width(), H), s);
             g.drawLine(W - s.width(), 0, W, 0);
             g.drawLine(W - s.width(), H - 1, W, H - 1);

@@ -46,7 +46,7 @@ QRect inWhiteGroup(int left, int top, int width, int height)
 }
 
 // The small system font of the design: 11 pixels.
-QFont smallFont(QFont f)
+QFont smallerFont(QFont f)
 {
     f.setPixelSize(11);
     return f;
@@ -104,7 +104,7 @@ QVlistBox* makeAimsList(QWidget* parent, const QString& name)
     QFont f = list->font();
     f.setPixelSize(12); // the system font, not the small one
     list->setFont(f);
-    list->horizontalHeader()->setFont(smallFont(f));
+    list->horizontalHeader()->setFont(smallerFont(f));
     for (int column = 0; column < 2; ++column) {
         list->setColumnAlignment(column, Qt::AlignHCenter);
         for (int row = 0; row < 3; ++row) {
@@ -148,7 +148,7 @@ ccGrayControls::ccGrayControls(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ccGrayControls"));
     setFocusPolicy(Qt::NoFocus);
-    setFont(smallFont(font()));
+    setFont(smallerFont(font()));
     resize(kDesignSize);
     buildControls();
 }

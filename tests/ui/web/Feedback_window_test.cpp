@@ -43,7 +43,7 @@ QByteArray pathOf(const Request& r)
 
 // A service that hands out sessions S1, S2, … and knows which it still accepts,
 // and answers the lookup queries.
-struct Service
+struct FeedbackService
 {
     int connects = 0;
     QByteArray accepted;       // the session the form page accepts
@@ -152,7 +152,7 @@ private slots:
 
     void wholeExchangeSendsTheFormAndEachFileInOrder()
     {
-        Service service;
+        FeedbackService service;
         Server server(m_certs->good, [&service](const Request& r, QSslSocket* s) { service.respond(r, s); });
         auto c = connection(server.base());
         wFeedbackSystem* w = wFeedbackSystem::showWindow(*c);
@@ -195,7 +195,7 @@ private slots:
 
     void refusedSessionIsRenewedOnce()
     {
-        Service service;
+        FeedbackService service;
         service.refuseFirstSession = true;
         Server server(m_certs->good, [&service](const Request& r, QSslSocket* s) { service.respond(r, s); });
         auto c = connection(server.base());
@@ -236,7 +236,7 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QString, firstMessage);
         QFETCH(QString, statusLine);
-        Service service;
+        FeedbackService service;
         service.mode = kind;
         const LoopbackHttps::Identity& id = kind == 10 ? m_certs->untrusted : kind == 11 ? m_certs->wrongHost : m_certs->good;
         Server server(id, [&service](const Request& r, QSslSocket* s) { service.respond(r, s); });
@@ -316,7 +316,7 @@ private slots:
 
     void closingDuringAnUploadStopsIt()
     {
-        Service service;
+        FeedbackService service;
         service.stallUploads = true;
         Server server(m_certs->good, [&service](const Request& r, QSslSocket* s) { service.respond(r, s); });
         auto c = connection(server.base(), 20000);
@@ -349,7 +349,7 @@ private slots:
             w->activateWindow();
             return QTest::qWaitForWindowActive(w);
         };
-        Service service;
+        FeedbackService service;
         Server server(m_certs->good, [&service](const Request& r, QSslSocket* s) { service.respond(r, s); });
         auto c = connection(server.base(), 20000);
 
@@ -422,7 +422,7 @@ private slots:
 
     void lookupQueriesRunInTheSession()
     {
-        Service service;
+        FeedbackService service;
         Server server(m_certs->good, [&service](const Request& r, QSslSocket* s) { service.respond(r, s); });
         auto c = connection(server.base());
         std::optional<cQVWebConnection::Fields> client{cQVWebConnection::Fields{}};

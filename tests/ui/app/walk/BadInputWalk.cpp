@@ -28,7 +28,7 @@ namespace {
 using Walk::Places;
 using Walk::Seams;
 
-constexpr int kSettle = 30000;
+constexpr int kBadInputSettle = 30000;
 
 const QString kSessionDamaged = QStringLiteral("Error opening session file. File may be busy or damaged");
 const QString kSaveFailed = QStringLiteral("Error saving document. Original file may be busy or damaged. We "
@@ -82,7 +82,7 @@ class BadInput final : public QObject
     // and every file from before is as it was.
     void expectNothingLost()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(Walk::settled(), kSettle);
+        QTRY_VERIFY_WITH_TIMEOUT(Walk::settled(), kBadInputSettle);
         QCOMPARE(Application::instance()->sessionWindows().size(), 1);
         wTonvale2* w = mainWindow();
         QVERIFY(w->isVisible());
@@ -93,7 +93,7 @@ class BadInput final : public QObject
 
     void expectSaid(const QStringList& messages, const QStringList& events = {})
     {
-        QTRY_VERIFY_WITH_TIMEOUT(Walk::settled(), kSettle);
+        QTRY_VERIFY_WITH_TIMEOUT(Walk::settled(), kBadInputSettle);
         WALK_OK(Walk::said(messages, events));
     }
 
@@ -103,7 +103,7 @@ class BadInput final : public QObject
     {
         Seams::current().answerOpen(path);
         WALK_OK(Walk::chooseMenu(mainWindow(), QStringLiteral("FileOpen")));
-        QTRY_VERIFY_WITH_TIMEOUT(Walk::settled(), kSettle);
+        QTRY_VERIFY_WITH_TIMEOUT(Walk::settled(), kBadInputSettle);
         QStringList events = Seams::current().takeEvents();
         QCOMPARE(events.value(0), QStringLiteral("open dialog"));
         m_openEvents = events.mid(1);
@@ -113,15 +113,15 @@ class BadInput final : public QObject
 private slots:
     void initTestCase()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(Application::instance()->OKtoOpen, kSettle);
-        QTRY_VERIFY_WITH_TIMEOUT(Walk::settled() && mainWindow(), kSettle);
+        QTRY_VERIFY_WITH_TIMEOUT(Application::instance()->OKtoOpen, kBadInputSettle);
+        QTRY_VERIFY_WITH_TIMEOUT(Walk::settled() && mainWindow(), kBadInputSettle);
         Walk::click(mainWindow()->paneButton(3));
         QDir(folder()).removeRecursively();
         QVERIFY(QDir().mkpath(folder()));
         // The operator's work so far: the sheet, saved as a session.
         Seams::current().answerSave(file(QStringLiteral("before.sess2")));
         WALK_OK(Walk::chooseMenu(mainWindow(), QStringLiteral("FileSaveAs")));
-        QTRY_VERIFY_WITH_TIMEOUT(Walk::settled(), kSettle);
+        QTRY_VERIFY_WITH_TIMEOUT(Walk::settled(), kBadInputSettle);
         Seams::current().takeEvents();
         QCOMPARE(Seams::current().takeMessages(), QStringList());
         QVERIFY(!mainWindow()->session()->dirty());
@@ -242,7 +242,7 @@ private slots:
         // Save over the file kept there, after a change.
         WALK_OK(Walk::dropFiles(measurementList(),
                                 {Places::get().sample(QStringLiteral("P2P25_highTVI_warmgray_sheet2.txt"))}));
-        QTRY_VERIFY_WITH_TIMEOUT(mainWindow()->session()->dirty(), kSettle);
+        QTRY_VERIFY_WITH_TIMEOUT(mainWindow()->session()->dirty(), kBadInputSettle);
         expectSaid({});
         m_description = Automation::describeSession(*mainWindow()->session());
         WALK_OK(Walk::chooseMenu(mainWindow(), QStringLiteral("FileSave")));
@@ -280,7 +280,7 @@ private slots:
         QVERIFY(button->isEnabled());
         Seams::current().answerExport(path);
         Walk::click(button);
-        QTRY_VERIFY_WITH_TIMEOUT(Walk::settled(), kSettle);
+        QTRY_VERIFY_WITH_TIMEOUT(Walk::settled(), kBadInputSettle);
         QCOMPARE(Seams::current().takeEvents().size(), 1); // the save dialog
         const QStringList shown = Seams::current().takeMessages();
         QCOMPARE(shown.size(), 1);
@@ -295,7 +295,7 @@ private slots:
     {
         Seams::current().answerSaveBeforeClose(QStringLiteral("don't save"));
         WALK_OK(Walk::chooseMenu(mainWindow(), QStringLiteral("FileQuit")));
-        QTRY_VERIFY_WITH_TIMEOUT(Application::instance()->sessionWindows().isEmpty(), kSettle);
+        QTRY_VERIFY_WITH_TIMEOUT(Application::instance()->sessionWindows().isEmpty(), kBadInputSettle);
         QCOMPARE(Seams::current().takeEvents(), QStringList{QStringLiteral("save before close?")});
         QCOMPARE(Seams::current().takeMessages(), QStringList());
         for (auto it = m_kept.cbegin(); it != m_kept.cend(); ++it)
@@ -312,8 +312,8 @@ class DamagedStart final : public QObject
 private slots:
     void refusedWithAWindowLeft()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(Application::instance()->OKtoOpen, kSettle);
-        QTRY_VERIFY_WITH_TIMEOUT(Walk::settled() && mainWindow(), kSettle);
+        QTRY_VERIFY_WITH_TIMEOUT(Application::instance()->OKtoOpen, kBadInputSettle);
+        QTRY_VERIFY_WITH_TIMEOUT(Walk::settled() && mainWindow(), kBadInputSettle);
         const QStringList said = Seams::current().takeMessages();
         QCOMPARE(said.size(), 1);
         QVERIFY2(said.front().startsWith(kSessionDamaged + u'\n'), qPrintable(said.front()));
@@ -324,7 +324,7 @@ private slots:
         QVERIFY(mainWindow()->session()->filespec.isEmpty());
         WALK_OK(Walk::screenshot(mainWindow(), QStringLiteral("walk_bad_05_damaged_start")));
         WALK_OK(Walk::chooseMenu(mainWindow(), QStringLiteral("FileQuit")));
-        QTRY_VERIFY_WITH_TIMEOUT(Application::instance()->sessionWindows().isEmpty(), kSettle);
+        QTRY_VERIFY_WITH_TIMEOUT(Application::instance()->sessionWindows().isEmpty(), kBadInputSettle);
         WALK_OK(Walk::said({}));
     }
 };
