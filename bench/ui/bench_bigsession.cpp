@@ -7,7 +7,8 @@
 // redrawn (every run after it changes); saving (the time the window is
 // blocked, and until the file is written in the background); a full
 // recalculation; the
-// memory a closed 10-run session leaves behind; and opening a generated
+// memory a closed 10-run session leaves behind in a program that shows its
+// untitled window, as it does when it starts; and opening a generated
 // 1,000-run session of two sheets a run (five would pass the session
 // file's 256 MB cap), in a child process, for its peak memory.
 #include "Summary.h"
@@ -238,10 +239,17 @@ int openOnce(PaneViews& views, const QString& path)
     return 0;
 }
 
-// The child process's part of the memory check: the RSS before the
-// session is opened, every run shown once, and the RSS after closing it.
+// The child process's part of the memory check: the RSS once the program
+// shows its untitled session window, as it does when it starts, and the RSS
+// after the session was opened, every run shown once, and closed; also the
+// RSS of the process before it showed any window, which the first window
+// adds the libraries' code, fonts and built-in tables to.
 int openAndClose(PaneViews& views, const QString& path)
 {
+    settle();
+    const double cold = statusMB("VmRSS");
+    const auto untitled = cSuperSessionDoc::create();
+    untitled->display();
     settle();
     const double before = statusMB("VmRSS");
     OpenSession o = openAndDraw(views, path);
@@ -251,8 +259,12 @@ int openAndClose(PaneViews& views, const QString& path)
         o.window->selectStageItem(run);
     settle();
     closeSession(o);
-    std::printf("CLOSED|%.1f|%.1f\n", before, statusMB("VmRSS") - before);
+    const double after = statusMB("VmRSS");
+    std::printf("CLOSED|%.1f|%.1f|%.1f\n", cold, before, after);
     std::fflush(stdout);
+    untitled->setDirty(false);
+    untitled->close();
+    settle();
     return 0;
 }
 
@@ -337,11 +349,14 @@ int main(int argc, char** argv)
         child.waitForFinished(10 * 60 * 1000);
         for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
             const QList<QByteArray> f = line.split('|');
-            if (f.size() != 3 || f[0] != "CLOSED")
+            if (f.size() != 4 || f[0] != "CLOSED")
                 continue;
-            std::printf("10-run session: RSS %s MB before opening, %s MB kept after closing\n", f[1].constData(),
-                        f[2].constData());
-            benchSummary("10-run session, memory kept after close", f[2].toDouble(), "MB");
+            const double cold = f[1].toDouble(), before = f[2].toDouble(), after = f[3].toDouble();
+            std::printf("10-run session: RSS %.1f MB with the untitled window of the start (%.1f MB before any "
+                        "window), %.1f MB after the session was opened and closed: %.1f MB kept (%.1f MB above "
+                        "the process that had shown no window)\n",
+                        before, cold, after, after - before, after - cold);
+            benchSummary("10-run session, memory kept after close", after - before, "MB");
         }
     }
 

@@ -84,6 +84,11 @@ QVcolor::QVcolor(std::shared_ptr<cColorDefRecord> record, ObjectArena& arena) : 
         LabRef = dest;
 }
 
+std::size_t QVcolor::arenaBytes()
+{
+    return sizeof(QVcolor) + 2 * sizeof(nColor10) + 3 * 32;
+}
+
 QVcolor::QVcolor(double L, double a, double b) : myCDR(std::make_shared<cColorDefRecord>())
 {
     myCDR->destSpace = QStringLiteral("Lab ");

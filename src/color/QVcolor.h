@@ -63,6 +63,9 @@ public:
     // Shares the record and makes the source and destination values, as
     // setCDR does, in the arena (for many patches made at once).
     QVcolor(std::shared_ptr<cColorDefRecord> record, ObjectArena& arena);
+    // The most such a patch takes of its arena, its values and the control
+    // blocks included.
+    static std::size_t arenaBytes();
     // A CIE colour in a record of its own whose destination space is "Lab ".
     QVcolor(double L, double a, double b);
     // A record of its own with these two spaces; no value object.

@@ -21,13 +21,9 @@ class nColor4;
 class QVcolorSuper
 {
 public:
-    QString definedAs;          // colour space of the device channels
-    std::int32_t highlight = 0; // not used by the model
-    bool inGamut = false;       // not used by the model
+    QString definedAs; // colour space of the device channels
     QString name;
-    RGBColor plotColor{0, 0, 0}; // not used by the model: lists plot a patch in its monitor colour
     QString sampleID;
-    float XYZ_X = 0.0f, XYZ_Y = 0.0f, XYZ_Z = 0.0f; // not used by the model
 
     QVcolorSuper() = default;
     virtual ~QVcolorSuper() = default;
@@ -79,7 +75,6 @@ protected:
     QVcolorSuper& operator=(const QVcolorSuper&) = default;
 
     std::array<float, 10> dev_c{};
-    float Lab_L = 0.0f, Lab_a = 0.0f, Lab_b = 0.0f; // not used by the model
 
 private:
     RGBColor m_monRGB{255, 255, 255};

@@ -20,6 +20,10 @@ namespace {
 
 // Larger than any table the program ships; protects against a wrong file.
 constexpr qint64 kMaxResourceSize = 16 * 1024 * 1024;
+// Texts up to this size are kept for the run (curves asked for again and
+// again); larger ones (the colour standards, parsed once by their registry)
+// are read again when asked, rather than held for nothing.
+constexpr qint64 kMaxKeptSize = 64 * 1024;
 
 struct Store
 {
@@ -69,6 +73,8 @@ std::optional<QByteArray> ResourceTexts::bytes(const QString& name)
         recordProblem(s, name, QStringLiteral("Built-in resource \"%1\" is too large").arg(name));
     } else {
         result = file.readAll();
+        if (result->size() > kMaxKeptSize)
+            return result;
     }
     s.texts.insert(name, result);
     return result;

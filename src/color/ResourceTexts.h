@@ -8,7 +8,8 @@
 #include <optional>
 
 // The data files built into the program (Qt resources under ":/"), read whole
-// on first use and kept for the run. A resource that is missing, or that a
+// on first use and kept for the run (the small ones; a large one is read
+// again when asked). A resource that is missing, or that a
 // loader finds malformed, is reported once (log line and problems()) and is
 // never silently replaced by zeros: its users get no data and carry on
 // without it. Safe to use from any thread.

@@ -135,7 +135,9 @@ void ObjectArena::newBlock(std::size_t atLeast)
     }
 #endif
     if (!memory) {
-        const std::size_t want = std::clamp(m_expected, kSmallestBlock, kLargestHeapBlock);
+        // Blocks grow with what the arena has handed out so far, so that an
+        // arena whose size was not known in advance takes few of them.
+        const std::size_t want = std::clamp(std::max(m_expected, m_blockBytes), kSmallestBlock, kLargestHeapBlock);
         size = std::max(want, atLeast + kHeader);
         memory = ::operator new(size);
     }
@@ -147,8 +149,15 @@ void ObjectArena::newBlock(std::size_t atLeast)
     dropHold(m_block);
     m_block = block;
     ++m_blocksMade;
+    m_blockBytes += size;
     if (mapped)
         ++m_largeBlocksMade;
+#if defined(TONVALE_ARENA_LARGE_PAGES)
+    // An arena that turned out large (many lists read into one) goes on in
+    // large pieces.
+    if (!m_large && m_blockBytes >= kLargeArena)
+        m_large = true;
+#endif
 }
 
 void* ObjectArena::carve(Block* block, std::size_t bytes, std::size_t alignment)

@@ -48,7 +48,9 @@ public:
     };
 
     // `expectedBytes`: about what the objects will take in all (a few
-    // hundred bytes a patch), so that blocks are sized once.
+    // hundred bytes a patch), so that blocks are sized once. An arena that
+    // grows past it (several lists read into one arena) takes ever larger
+    // blocks, and large pieces once it holds 4 MB.
     explicit ObjectArena(std::size_t expectedBytes);
     ~ObjectArena();
     ObjectArena(const ObjectArena&) = delete;
@@ -82,6 +84,7 @@ private:
 
     Block* m_block = nullptr;
     std::size_t m_expected;
+    std::size_t m_blockBytes = 0; // of every block made so far
     bool m_large;
     int m_blocksMade = 0;
     int m_largeBlocksMade = 0;

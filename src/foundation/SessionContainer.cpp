@@ -404,16 +404,26 @@ std::unique_ptr<SessionContainer> SessionContainer::open(const QString& path, QS
         App::debugLog(QStringLiteral("refused the session file \"%1\": it is too large").arg(path));
         return nullptr;
     }
-    // Read in chunks, never holding more than one byte beyond the limit
-    // (which tells a file that grew meanwhile).
+    // Read straight into one buffer, never holding more than one byte beyond
+    // the limit: first the size the file had when opened and one byte more
+    // (which tells a file that grew meanwhile), then in chunks.
+    const qint64 expected = std::min(file.size(), limits.maxFileBytes) + 1;
     QByteArray bytes;
+    bytes.reserve(static_cast<qsizetype>(expected));
+    bool readFailed = false;
     while (bytes.size() <= limits.maxFileBytes) {
-        const QByteArray chunk = file.read(std::min<qint64>(1 << 16, limits.maxFileBytes + 1 - bytes.size()));
-        if (chunk.isEmpty())
+        const qsizetype at = bytes.size();
+        const qint64 room = at < expected ? expected - at : qint64(1) << 16;
+        const qint64 want = std::min<qint64>(room, limits.maxFileBytes + 1 - at);
+        bytes.resize(at + static_cast<qsizetype>(want));
+        const qint64 got = file.read(bytes.data() + at, want);
+        bytes.resize(at + static_cast<qsizetype>(std::max<qint64>(got, 0)));
+        if (got <= 0) {
+            readFailed = got < 0;
             break;
-        bytes.append(chunk);
+        }
     }
-    if (file.error() != QFileDevice::NoError) {
+    if (readFailed || file.error() != QFileDevice::NoError) {
         setText(error, openFailureMessage());
         setText(detail, file.errorString());
         App::debugLog(

@@ -328,6 +328,32 @@ QString Table::text(Span span) const
     return utf8 ? QString::fromUtf8(start, size) : QString::fromLatin1(start, size);
 }
 
+bool Table::textEquals(Span span, const QString& other) const
+{
+    const char* start = strings.data() + span.offset;
+    const auto size = static_cast<qsizetype>(span.size);
+    if (!utf8)
+        return other == QLatin1StringView(start, size);
+    // Names are nearly always ASCII: compared byte for character; anything
+    // else is decoded first.
+    const QChar* chars = other.constData();
+    if (other.size() != size) {
+        // Unequal unless a character took more than one byte.
+        for (qsizetype i = 0; i < size; ++i)
+            if (static_cast<unsigned char>(start[i]) >= 0x80)
+                return other == QString::fromUtf8(start, size);
+        return false;
+    }
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(start[i]);
+        if (byte >= 0x80)
+            return other == QString::fromUtf8(start, size);
+        if (chars[i].unicode() != byte)
+            return false;
+    }
+    return true;
+}
+
 namespace {
 
 Span keep(std::string& strings, std::string_view field)

@@ -100,6 +100,8 @@ struct Table
     std::string strings;
     bool utf8 = true;
     QString text(Span span) const;
+    // Whether text(span) would equal `other`, without making it.
+    bool textEquals(Span span, const QString& other) const;
 };
 
 // The whole text as one table, or nothing with the reason in *error;

@@ -9,6 +9,7 @@
 #include "color/UPCcodes.h"
 #include "color/nColor.h"
 #include "foundation/Log.h"
+#include "foundation/ObjectArena.h"
 #include "measurement/SinglaneExtraction.h"
 
 #include <algorithm>
@@ -155,6 +156,19 @@ std::shared_ptr<QVcolor> QVcolorList::newColor()
     auto patch = std::make_shared<QVcolor>(*this);
     append(patch);
     return patch;
+}
+
+void QVcolorList::appendNewColors(int count)
+{
+    if (count <= 0)
+        return;
+    const std::size_t patchBytes = QVcolor::arenaBytes();
+    ObjectArena arena(static_cast<std::size_t>(count) * patchBytes);
+    reserveSlots(count);
+    for (int i = 0; i < count; ++i) {
+        arena.keepTogether(patchBytes);
+        append(arena.make<QVcolor>(myCDR, arena));
+    }
 }
 
 std::shared_ptr<QVcolor> QVcolorList::colorN(int index) const

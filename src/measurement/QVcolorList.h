@@ -19,6 +19,7 @@ class cColorDefRecord;
 class cCurve;
 class QVcolor;
 class iSinglaneExtractChooser;
+struct SharedListReading;
 namespace MeasurementText {
 struct Table;
 }
@@ -110,6 +111,9 @@ public:
     void reserveSlots(int more);
     // A new patch that shares the list's record (as it is now), appended.
     std::shared_ptr<QVcolor> newColor();
+    // `count` such patches, appended; made together, for a list refilled
+    // often (a run's average).
+    void appendNewColors(int count);
     // The patch at a 0-based index, or nullptr outside 0 to colorCount0().
     std::shared_ptr<QVcolor> colorN(int index) const;
     // Index of the last patch; -1 for an empty list.
@@ -130,7 +134,9 @@ public:
     // device, a folder) is refused before it is opened.
     bool readFile(const QString& path, QString* error);
     // The same for text held in memory; `fileName` becomes the list's name.
-    bool readText(QByteArrayView text, const QString& fileName, QString* error = nullptr);
+    // Lists read together (a session's sets) pass what they share.
+    bool readText(QByteArrayView text, const QString& fileName, QString* error = nullptr,
+                  SharedListReading* shared = nullptr);
     // One line as the reader splits it: fields joined by single tabs.
     static QString Clean(QStringView line);
     // When any measured X, Y or Z of the list exceeds 1.2, every patch's XYZ
@@ -250,7 +256,8 @@ private:
     void selectGraybalCurves();
     void selectGraybalCurvesAdHock();
     // The patches of a parsed measurement text in place of the list's own.
-    void takeTable(const MeasurementText::Table& table, const QString& fileName);
+    void takeTable(const MeasurementText::Table& table, const QString& fileName,
+                   SharedListReading* shared = nullptr);
 
     std::vector<std::shared_ptr<QVcolor>> m_slots;
     int m_count0 = -1;

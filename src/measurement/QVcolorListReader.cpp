@@ -11,6 +11,7 @@
 #include "foundation/FileChecks.h"
 #include "foundation/Numerics.h"
 #include "foundation/ObjectArena.h"
+#include "measurement/SharedListReading.h"
 #include "foundation/ProgressManager.h"
 #include "measurement/MeasurementText.h"
 
@@ -87,17 +88,19 @@ bool QVcolorList::readFile(const QString& path, QString* error)
     return true;
 }
 
-bool QVcolorList::readText(QByteArrayView text, const QString& fileName, QString* error)
+bool QVcolorList::readText(QByteArrayView text, const QString& fileName, QString* error,
+                           SharedListReading* shared)
 {
     QString why;
     const std::optional<MeasurementText::Table> table = MeasurementText::parse(text, &why, fileName);
     if (!table)
         return fail(why, error);
-    takeTable(*table, fileName);
+    takeTable(*table, fileName, shared);
     return true;
 }
 
-void QVcolorList::takeTable(const MeasurementText::Table& table, const QString& fileName)
+void QVcolorList::takeTable(const MeasurementText::Table& table, const QString& fileName,
+                            SharedListReading* shared)
 {
     emptyList();
     name = fileName;
@@ -121,8 +124,20 @@ void QVcolorList::takeTable(const MeasurementText::Table& table, const QString& 
     // The patches' objects (patch, device and CIE values) in one arena
     // rather than a heap block each: most of the time a large file took went
     // into fresh memory pages for those blocks.
-    const std::size_t patchBytes = sizeof(QVcolor) + 2 * sizeof(nColor10) + 3 * 32;
-    ObjectArena arena(table.rows.size() * patchBytes);
+    const std::size_t patchBytes = QVcolor::arenaBytes();
+    std::optional<ObjectArena> own;
+    ObjectArena& arena = shared ? shared->arena : own.emplace(table.rows.size() * patchBytes);
+    // The text of a name field; with the lists read before, shared with the
+    // same row's text when equal.
+    const auto fieldText = [&](MeasurementText::Span span, std::vector<QString>* lastList, std::size_t r) {
+        if (!lastList)
+            return table.text(span);
+        if (r < lastList->size() && table.textEquals(span, (*lastList)[r]))
+            return (*lastList)[r];
+        if (r >= lastList->size())
+            lastList->resize(r + 1);
+        return (*lastList)[r] = table.text(span);
+    };
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         const MeasurementText::Row& row = table.rows[r];
         const double* cie = table.cieValues(r);
@@ -131,9 +146,9 @@ void QVcolorList::takeTable(const MeasurementText::Table& table, const QString& 
         const std::shared_ptr<QVcolor> patch = arena.make<QVcolor>(myCDR, arena);
         append(patch);
         if (table.hasIdColumn)
-            patch->sampleID = table.text(row.id);
+            patch->sampleID = fieldText(row.id, shared ? &shared->ids : nullptr, r);
         if (table.hasNameColumn)
-            patch->name = table.text(row.name);
+            patch->name = fieldText(row.name, shared ? &shared->names : nullptr, r);
         else if (table.hasIdColumn)
             patch->name = patch->sampleID;
         else

@@ -14,6 +14,7 @@ class SessionContainerItem;
 class SessionSaveSnapshot;
 class cSessionKeyReader;
 struct cSessionLoadReport;
+struct SharedListReading;
 
 // The run the program makes everywhere: a session's runs, the verification
 // pane's sample runs and a run's press-matching source document. It adds to
@@ -129,7 +130,9 @@ public:
     // Restores a run that the session has just made from `folder` (which may
     // be missing), shows it and recalculates it. Problems go to `report`; the
     // application's store is current afterwards on every path.
-    void loadSessionDocument(const SessionContainerItem& folder, cSessionLoadReport& report);
+    // `sets`: what the sets of all runs read from one file share.
+    void loadSessionDocument(const SessionContainerItem& folder, cSessionLoadReport& report,
+                             SharedListReading* sets = nullptr);
 
     // A set's name made fit to name its file in the session file.
     static QString setEntryName(const QString& setName);

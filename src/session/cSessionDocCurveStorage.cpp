@@ -52,7 +52,7 @@ QString ownCodeKey(int n, const char16_t* part)
 
 // A stored measurement set: the first item of its folder, which must read as
 // a P2P target. Nothing is shown: the session reports unreadable sets once.
-std::shared_ptr<QVcolorList> readStoredSet(const SessionContainerItem& setFolder)
+std::shared_ptr<QVcolorList> readStoredSet(const SessionContainerItem& setFolder, SharedListReading* shared)
 {
     const SessionContainerItem item = setFolder.firstItem();
     if (!item.exists() || item.isFolder())
@@ -64,7 +64,7 @@ std::shared_ptr<QVcolorList> readStoredSet(const SessionContainerItem& setFolder
         return nullptr;
     }
     auto set = std::make_shared<QVcolorList>();
-    if (!set->readText(bytes, item.name(), &error)) {
+    if (!set->readText(bytes, item.name(), &error, shared)) {
         App::debugLog(QStringLiteral("measurement set \"%1\" cannot be read: %2").arg(item.name(), error));
         return nullptr;
     }
@@ -187,7 +187,8 @@ bool cSessionDocCurve::saveSessionDocument(SessionContainerItem& folder, QString
     return true;
 }
 
-void cSessionDocCurve::loadSessionDocument(const SessionContainerItem& folder, cSessionLoadReport& report)
+void cSessionDocCurve::loadSessionDocument(const SessionContainerItem& folder, cSessionLoadReport& report,
+                                           SharedListReading* sets)
 {
     bool marovelSource = false;
     std::int32_t setNum = -1;
@@ -262,7 +263,7 @@ void cSessionDocCurve::loadSessionDocument(const SessionContainerItem& folder, c
     // cannot be read is skipped; the others are kept, and the session tells
     // the user once.
     for (int i = 0; i <= setNum; ++i) {
-        const std::shared_ptr<QVcolorList> set = readStoredSet(folder.child(setKey(i)));
+        const std::shared_ptr<QVcolorList> set = readStoredSet(folder.child(setKey(i)), sets);
         if (!set) {
             ++report.unreadableSets;
             continue;

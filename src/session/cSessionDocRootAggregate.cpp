@@ -116,11 +116,12 @@ void cSessionDocRoot::calcAggregateCurve()
     // the first set's patch at the same target position.
     agList->emptyList();
     const int last = first.colorCount0();
+    agList->appendNewColors(last + 1);
     for (int i = 0; i <= last; ++i) {
         std::shared_ptr<QVcolor> from = targetPatch(first, i);
         if (!from)
             from = first.colorN(i);
-        agList->newColor()->name = from->name;
+        agList->colorN(i)->name = from->name;
     }
     const int rows = graySlicesAvailable() + 5;
 

@@ -12,6 +12,8 @@
 #include "foundation/SessionContainerItem.h"
 #include "foundation/StringWorks.h"
 #include "foundation/UserMessages.h"
+#include "measurement/SharedListReading.h"
+#include "session/FreedMemory.h"
 #include "session/SessionKeyReader.h"
 #include "session/SessionSaveSnapshot.h"
 #include "session/SessionViews.h"
@@ -522,9 +524,12 @@ bool cSuperSessionDoc::loadFromContainer(const SessionContainer& container)
     } loading{m_loading};
     m_loading = true;
     runNum0 = std::min(runNum0, lastRunFolder(root));
+    // The sets' patches in one arena (a big session's would otherwise take a
+    // few small blocks each, every page of them fresh), their names shared.
+    SharedListReading sets;
     for (int i = 0; i <= runNum0; ++i) {
         const std::shared_ptr<cSessionDocCurve> run = newSession();
-        run->loadSessionDocument(root.child(QStringLiteral("run") + QString::number(i)), report);
+        run->loadSessionDocument(root.child(QStringLiteral("run") + QString::number(i)), report, &sets);
         progressTo(20 + (70 * (i + 1)) / (runNum0 + 1));
     }
 
@@ -563,6 +568,9 @@ bool cSuperSessionDoc::loadFromContainer(const SessionContainer& container)
     m_damaged = report.unreadableSets > 0;
     m_damagedFile = filespec;
     report.showMessages();
+    // What only the reading needed (the file's entries, the parsed tables)
+    // goes back to the system once the file is closed.
+    FreedMemory::releaseSoon();
     return true;
 }
 

@@ -108,3 +108,24 @@ TEST(ObjectArena, releasesFromAnotherThread)
     std::thread([moved = std::move(objects)]() mutable { moved.clear(); }).join();
     EXPECT_EQ(g_alive.load(), 0);
 }
+
+// An arena whose size is not known in advance (many lists read into one)
+// takes ever larger blocks as it grows, not one small block after another.
+TEST(ObjectArena, anArenaOfUnknownSizeTakesFewBlocks)
+{
+    std::vector<std::shared_ptr<Counted>> objects;
+    int blocks = 0;
+    constexpr int kObjects = 200000; // about 20 MB with their control blocks
+    {
+        ObjectArena arena(0);
+        for (int i = 0; i < kObjects; ++i)
+            objects.push_back(arena.make<Counted>(i));
+        blocks = arena.blocksMade();
+    }
+    // Blocks of 4 KB throughout would be about 5,000.
+    EXPECT_LT(blocks, 400);
+    for (int i = 0; i < kObjects; i += 9973)
+        EXPECT_EQ(objects[static_cast<std::size_t>(i)]->value, i);
+    objects.clear();
+    EXPECT_EQ(g_alive.load(), 0);
+}

@@ -9,6 +9,7 @@
 #include "foundation/ProgressManager.h"
 #include "measurement/MeasurementText.h"
 #include "measurement/QVcolorList.h"
+#include "measurement/SharedListReading.h"
 #include "support/RecordingUserMessages.h"
 #include "support/TestPaths.h"
 
@@ -813,4 +814,59 @@ TEST(MeasurementReader, readPatchesAreOrdinarySharedPatches)
         EXPECT_NEAR(p.L(), 20 + i % 70, 1e-9);
         EXPECT_EQ(p.myCDR->sourceSpace, QStringLiteral("CMYK"));
     }
+}
+
+// Lists read together (a session's sets) share their arena and the text of
+// names that repeat row for row, and read exactly as lists read alone: a name
+// that differs in a later list (in ASCII, in UTF-8 of the same byte count,
+// shorter or longer, in Latin-1) is its own, and the lists outlive what
+// they shared.
+TEST(MeasurementReader, listsReadTogetherShareRepeatedNamesAndReadAsAlone)
+{
+    const QByteArray head = "BEGIN_DATA_FORMAT\nSAMPLE_ID\tSAMPLE_NAME\tCMYK_C\tLAB_L\tLAB_A\tLAB_B\n"
+                            "END_DATA_FORMAT\nBEGIN_DATA\n";
+    const auto sheet = [&](const QList<QByteArray>& names, int shift) {
+        QByteArray text = head;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            text += QByteArray::number(i + 1) + "\t\"" + names[i] + "\"\t" + QByteArray::number(10 * i) + "\t" +
+                    QByteArray::number(50 + shift + i) + "\t1\t-2\n";
+        return text;
+    };
+    const QList<QByteArray> first{"A1", "A2", "Gr\xC3\xBCn", "Rot", "Blau", "Z"};
+    const QList<QByteArray> second{"A1", "A3", "Gr\xC3\xB6n", "Rote", "Bla", "Z"};
+    const QList<QByteArray> latin1{"A1", "A2", "Gr\xFCn", "Rot", "Blau", "Z"};
+    const QList<QByteArray> shorter{"A1", "A2"};
+    const std::vector<std::pair<QByteArray, const char*>> texts{
+        {sheet(first, 0), "first"},      {sheet(first, 1), "same names"}, {sheet(second, 2), "other names"},
+        {sheet(latin1, 3), "Latin-1"},   {sheet(shorter, 4), "shorter"},  {sheet(first, 5), "longer again"}};
+
+    std::vector<std::shared_ptr<QVcolorList>> together;
+    {
+        SharedListReading shared;
+        for (const auto& [text, what] : texts) {
+            auto list = std::make_shared<QVcolorList>();
+            QString error;
+            ASSERT_TRUE(list->readText(text, QString::fromLatin1(what), &error, &shared)) << what;
+            together.push_back(list);
+        }
+    }
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        SCOPED_TRACE(texts[k].second);
+        QVcolorList alone;
+        ASSERT_TRUE(alone.readText(texts[k].first, QStringLiteral("alone"), nullptr));
+        const QVcolorList& list = *together[k];
+        ASSERT_EQ(list.colorCount0(), alone.colorCount0());
+        for (int i = 0; i <= alone.colorCount0(); ++i) {
+            EXPECT_EQ(list.colorN(i)->name, alone.colorN(i)->name) << i;
+            EXPECT_EQ(list.colorN(i)->sampleID, alone.colorN(i)->sampleID) << i;
+            EXPECT_EQ(list.colorN(i)->c(0, 1), alone.colorN(i)->c(0, 1)) << i;
+            EXPECT_EQ(list.colorN(i)->L(), alone.colorN(i)->L()) << i;
+        }
+    }
+    // A name the list before held at the same row is the same text.
+    EXPECT_EQ(together[1]->colorN(2)->name.constData(), together[0]->colorN(2)->name.constData());
+    EXPECT_EQ(together[1]->colorN(5)->sampleID.constData(), together[0]->colorN(5)->sampleID.constData());
+    EXPECT_EQ(together[0]->colorN(2)->name, QStringLiteral("Gr\u00FCn"));
+    EXPECT_EQ(together[2]->colorN(2)->name, QStringLiteral("Gr\u00F6n"));
+    EXPECT_EQ(together[3]->colorN(2)->name, QStringLiteral("Gr\u00FCn"));
 }

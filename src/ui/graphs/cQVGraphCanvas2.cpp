@@ -115,6 +115,13 @@ void cQVGraphCanvas2::redrawChart()
 {
     if (width() <= 0 || height() <= 0)
         return;
+    // A canvas hidden in a shown window (another tab, a pane not shown) is
+    // drawn when it is next painted: a paint without a fresh picture builds
+    // the chart. A window never shown (a report's, a test's) draws at once.
+    if (!isVisible() && window()->isVisible()) {
+        m_screenCurrent = false;
+        return;
+    }
     if (m_screen.size() != size())
         m_screen = QImage(size(), QImage::Format_ARGB32_Premultiplied);
     draw(false, m_screen);

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -286,6 +287,42 @@ private slots:
         // Two pixels off the line: only the grey band of the shadow.
         const QColor band = image.pixelColor(150, y + 2);
         QVERIFY2(std::abs(band.red() - band.blue()) < 8 && band.red() < 230, qPrintable(describe(band)));
+    }
+
+    // A canvas hidden in a shown window (a tab not in front) builds no chart
+    // when asked to redraw; shown, it draws once, with what it holds then.
+    void aHiddenCanvasDrawsWhenShown()
+    {
+        QWidget window;
+        window.resize(460, 360);
+        auto* pages = new QStackedWidget(&window);
+        pages->setGeometry(20, 30, 400, 300);
+        pages->addWidget(new QWidget);
+        auto* canvas = new cQVGraphCanvas2;
+        pages->addWidget(canvas);
+        canvas->graphMinX = canvas->graphMinY = 0;
+        canvas->graphMaxX = canvas->graphMaxY = 100;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        canvas->open();
+        const int draws = canvas->drawCount();
+        canvas->addPlotItem(toneCurve(QStringLiteral("Cyan"), RGBColor{0, 0, 255}, 0.3));
+        canvas->redrawChart();
+        canvas->redrawChart();
+        QCOMPARE(canvas->drawCount(), draws);
+
+        pages->setCurrentWidget(canvas);
+        canvas->repaint();
+        QCOMPARE(canvas->drawCount(), draws + 1);
+        // The curve added while hidden is drawn: blue near the middle.
+        bool blue = false;
+        for (int y = 0; y < canvas->height() && !blue; ++y) {
+            const QColor c = canvas->screenImage().pixelColor(canvas->width() / 2, y);
+            blue = c.blue() > 200 && c.red() < 80;
+        }
+        QVERIFY(blue);
+        canvas->redrawChart(); // shown: at once
+        QCOMPARE(canvas->drawCount(), draws + 2);
     }
 
     void dragPansByTheDraggedDistance()
