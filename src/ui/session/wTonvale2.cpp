@@ -608,15 +608,18 @@ void wTonvale2::updateStageList()
 
 void wTonvale2::runSelectionChanged(bool chosen)
 {
-    if (const auto run = currentSessDoc())
-        if (const auto pane = builtRunPane(run.get()))
-            pane->widget()->hide();
+    const auto before = currentSessDoc();
     const bool hasRow = m_list->selectionModel()->hasSelection();
     m_minus->setEnabled(hasRow && !m_busy);
     const auto s = session();
     const int row = hasRow ? m_list->currentRow() : -1;
     if (s && row >= 0 && static_cast<std::size_t>(row) < s->mySessRunDocs.size())
         m_currentRun = s->mySessRunDocs[static_cast<std::size_t>(row)];
+    // The pane of a run no longer chosen goes; the pane of the run still
+    // chosen stays as it is (a redraw of the list does not redraw it).
+    if (before && before != currentSessDoc())
+        if (const auto pane = builtRunPane(before.get()))
+            pane->widget()->hide();
     // Choosing a run shows its pane; a redraw of the list shows it only when
     // the runs' pane is the one shown.
     if (chosen || m_currentPaneID == 3)
