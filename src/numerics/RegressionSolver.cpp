@@ -8,11 +8,30 @@
 #include "measurement/QVcolorList.h"
 #include "numerics/NumericsError.h"
 
+#include <QThread>
+#include <QThreadPool>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <latch>
+#include <limits>
+#include <mutex>
 #include <numeric>
 
 namespace {
+
+// The threads that share a solve's test points with the caller: one fewer
+// than the processor has, kept apart from the application's pool (whose
+// threads may be busy reading or saving for a while).
+QThreadPool& solverPool()
+{
+    static QThreadPool pool;
+    static std::once_flag sized;
+    std::call_once(sized, [] { pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1)); });
+    return pool;
+}
 
 // Points within this distance (per channel when condensing, Euclidean for
 // the hull test) count as the same point.
@@ -219,20 +238,93 @@ void RegressionSolver::SolveTestSet(double lambdaIn, double lambdaOut, std::int3
     CondenseTrainingSet();
     GetGlobalTrend();
     const std::int32_t minimum = trainSrc->nCols() + 1;
-    if (updateProgressUI && progress)
-        progress->setMaximum(tests - 1);
-    for (std::int32_t i = 0; i < tests; ++i) {
-        checkCancel();
-        std::vector<std::int32_t> neighbours;
-        const bool enclosed = GetEnclosingNeighbors(i, minimum, limit, neighbours);
-        if (enclosed)
-            ++m_stats.enclosed;
-        else
-            App::debugLog(QStringLiteral("Tonvale: point not enclosed(index): ") + NumberText::toText(i));
-        SolveTikhonov(i, neighbours, enclosed ? lambdaIn : lambdaOut);
-        if (updateProgressUI && progress)
-            progress->setValue(i);
+    if (progress) {
+        if (updateProgressUI)
+            progress->setMaximum(tests - 1);
+        for (std::int32_t i = 0; i < tests; ++i) {
+            checkCancel();
+            std::vector<std::int32_t> neighbours;
+            const bool enclosed = GetEnclosingNeighbors(i, minimum, limit, neighbours, m_qp, m_stats);
+            if (enclosed)
+                ++m_stats.enclosed;
+            else
+                App::debugLog(QStringLiteral("Tonvale: point not enclosed(index): ") + NumberText::toText(i));
+            SolveTikhonov(i, neighbours, enclosed ? lambdaIn : lambdaOut);
+            if (updateProgressUI)
+                progress->setValue(i);
+        }
+        return;
     }
+    solveTestPoints(lambdaIn, lambdaOut, minimum, limit);
+}
+
+void RegressionSolver::solveTestPoints(double lambdaIn, double lambdaOut, std::int32_t minimum,
+                                       std::int32_t limit)
+{
+    // Each test point reads only the training set and writes only its own
+    // prediction, so the points are handed out one at a time to the caller
+    // and to the pool's threads, each with a projection solver and counts of
+    // its own: every prediction is the one a solve on one thread makes. A
+    // failure ends the solve as it would there, with the failure of the
+    // first point that failed.
+    const std::int32_t tests = testSrc->nRows() + 1;
+    QThreadPool& pool = solverPool();
+    const int helpers = std::clamp(tests / 4, 0, pool.maxThreadCount());
+    struct Share
+    {
+        explicit Share(const QPSolver& solver) : qp(solver) {}
+        QPSolver qp;
+        Statistics stats;
+        std::vector<std::int32_t> notEnclosed;
+        std::int32_t failedAt = std::numeric_limits<std::int32_t>::max();
+        std::exception_ptr failure;
+    };
+    std::vector<Share> shares(static_cast<std::size_t>(helpers) + 1, Share(m_qp));
+    std::atomic<std::int32_t> next{0};
+    const auto work = [&](Share& share) {
+        for (std::int32_t i = next.fetch_add(1); i < tests; i = next.fetch_add(1)) {
+            if (i > share.failedAt)
+                continue;
+            try {
+                std::vector<std::int32_t> neighbours;
+                const bool enclosed = GetEnclosingNeighbors(i, minimum, limit, neighbours, share.qp, share.stats);
+                if (enclosed)
+                    ++share.stats.enclosed;
+                else
+                    share.notEnclosed.push_back(i);
+                SolveTikhonov(i, neighbours, enclosed ? lambdaIn : lambdaOut);
+            } catch (...) {
+                share.failedAt = i;
+                share.failure = std::current_exception();
+            }
+        }
+    };
+    std::latch done(helpers);
+    for (int k = 1; k <= helpers; ++k)
+        pool.start([&work, &done, &share = shares[static_cast<std::size_t>(k)]] {
+            work(share);
+            done.count_down();
+        });
+    work(shares.front());
+    done.wait();
+
+    const Share* failed = nullptr;
+    std::vector<std::int32_t> notEnclosed;
+    for (const Share& share : shares) {
+        m_stats.enclosed += share.stats.enclosed;
+        m_stats.hullSolves += share.stats.hullSolves;
+        m_stats.hullSolvesNotConverged += share.stats.hullSolvesNotConverged;
+        m_stats.hullSolvesNotConvergedWithin += share.stats.hullSolvesNotConvergedWithin;
+        notEnclosed.insert(notEnclosed.end(), share.notEnclosed.begin(), share.notEnclosed.end());
+        if (share.failure && (!failed || share.failedAt < failed->failedAt))
+            failed = &share;
+    }
+    std::sort(notEnclosed.begin(), notEnclosed.end());
+    for (const std::int32_t i : notEnclosed)
+        if (!failed || i < failed->failedAt)
+            App::debugLog(QStringLiteral("Tonvale: point not enclosed(index): ") + NumberText::toText(i));
+    if (failed)
+        std::rethrow_exception(failed->failure);
 }
 
 void RegressionSolver::CondenseTrainingSet()
@@ -331,7 +423,8 @@ void RegressionSolver::GetGlobalTrend()
 }
 
 bool RegressionSolver::GetEnclosingNeighbors(std::int32_t t, std::int32_t minimum, std::int32_t maximum,
-                                             std::vector<std::int32_t>& neighbours)
+                                             std::vector<std::int32_t>& neighbours, QPSolver& qp,
+                                             Statistics& stats) const
 {
     const std::vector<double> x = testSrc->getRow(t);
     const eMatrix D = *trainSrc - x; // every training point relative to the test point
@@ -373,12 +466,12 @@ bool RegressionSolver::GetEnclosingNeighbors(std::int32_t t, std::int32_t minimu
             hull.push_back(order[static_cast<std::size_t>(rank)]);
             R = std::max(R, rank + 1);
 
-            const QPSolver::Result result = m_qp.getProjection(D, hull, u);
-            ++m_stats.hullSolves;
+            const QPSolver::Result result = qp.getProjection(D, hull, u);
+            ++stats.hullSolves;
             if (!result.converged()) {
-                ++m_stats.hullSolvesNotConverged;
+                ++stats.hullSolvesNotConverged;
                 if (result.distance < kSamePoint)
-                    ++m_stats.hullSolvesNotConvergedWithin;
+                    ++stats.hullSolvesNotConvergedWithin;
             }
             h = result.distance;
             // Only a converged solve can show that the hull reaches the point.

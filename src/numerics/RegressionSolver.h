@@ -47,7 +47,9 @@ public:
 // that overflows. A solve that fails leaves the test rows solved so far and
 // the rest as loaded: no test row ever holds a value that is not finite.
 //
-// One thread at a time; no locking. The solve runs on the caller's thread.
+// One thread at a time; no locking. The solve runs on the caller's thread;
+// without a progress report its test points, each solved on its own, are
+// shared with threads of the solver's pool, with the very same results.
 class RegressionSolver
 {
 public:
@@ -101,10 +103,16 @@ private:
     void SolveTestSet(double lambdaIn, double lambdaOut, std::int32_t limit);
     void CondenseTrainingSet();
     void GetGlobalTrend();
+    // The projections run on `qp` and are counted in `stats`: each thread of
+    // a shared solve has its own.
     bool GetEnclosingNeighbors(std::int32_t t, std::int32_t minimum, std::int32_t maximum,
-                               std::vector<std::int32_t>& neighbours);
+                               std::vector<std::int32_t>& neighbours, QPSolver& qp, Statistics& stats) const;
+    // The neighbourhood and prediction of every test point; several threads
+    // share the points when the solve reports no progress.
+    void solveTestPoints(double lambdaIn, double lambdaOut, std::int32_t minimum, std::int32_t limit);
     void SolveTikhonov(std::int32_t t, const std::vector<std::int32_t>& neighbours, double lambda);
-    // Row t of testDest = y; raises instead when y is not finite.
+    // Row t of testDest = y; raises instead when y is not finite. Rows of
+    // different test points may be set from different threads.
     void setPrediction(std::int32_t t, const std::vector<double>& y);
     void SolveTestSetCMYK(double lambdaIn, double lambdaOut, std::int32_t limit);
     bool TryCMYKSolver(std::int32_t t, std::int32_t limit, double lambda, RegressionSolver& level);

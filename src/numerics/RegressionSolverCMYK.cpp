@@ -47,7 +47,7 @@ void RegressionSolver::SolveTestSetCMYK(double lambdaIn, double lambdaOut, std::
             ++m_stats.enclosed;
         } else {
             std::vector<std::int32_t> neighbours;
-            const bool enclosed = GetEnclosingNeighbors(t, 4, limit, neighbours);
+            const bool enclosed = GetEnclosingNeighbors(t, 4, limit, neighbours, m_qp, m_stats);
             if (enclosed)
                 ++m_stats.enclosed;
             SolveTikhonov(t, neighbours, enclosed ? lambdaIn : lambdaOut);
@@ -98,7 +98,7 @@ bool RegressionSolver::TryCMYKSolver(std::int32_t t, std::int32_t limit, double 
     level.testSrc->setRow(0, {x[0], x[1], x[2]});
     std::vector<std::int32_t> neighbours;
     const std::int32_t maximum = std::min(level.trainSrc->nRows() + 1, limit);
-    if (!level.GetEnclosingNeighbors(0, 3, maximum, neighbours))
+    if (!level.GetEnclosingNeighbors(0, 3, maximum, neighbours, level.m_qp, level.m_stats))
         return false;
     level.SolveTikhonov(0, neighbours, lambda);
     testDest->setRow(t, level.testDest->getRow(0));

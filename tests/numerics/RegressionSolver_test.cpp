@@ -353,3 +353,79 @@ TEST(RegressionSolver, misuseAndBadDataRaiseTheClassException)
     EXPECT_EQ(failure(huge, one),
               QStringLiteral("[RegressionSolver:SolveTikhonov] The prediction is not a finite number!"));
 }
+
+namespace {
+
+// Reports nothing and never cancels; a solve that reports goes point after
+// point on its own thread.
+class SilentProgress final : public RegressionProgress
+{
+public:
+    void setMaximum(int) override {}
+    void setValue(double) override {}
+};
+
+} // namespace
+
+// The test points of a solve that reports no progress are shared among
+// threads: every prediction and every count is the one the solve on one
+// thread makes, bit for bit, and a failure is the first point's failure.
+TEST(RegressionSolver, pointsSharedAmongThreadsGiveTheSameSolve)
+{
+    std::mt19937_64 rng(5);
+    // A curved relation, so that every point has its own neighbourhood.
+    const auto lab = [](const std::vector<double>& x) {
+        const std::vector<double> y = kCmyToLab(x);
+        return std::vector<double>{y[0] - 0.002 * x[0] * x[1], y[1] + 0.01 * x[2] * std::sin(x[0] / 20),
+                                   y[2] + 0.003 * x[1] * x[2]};
+    };
+    std::vector<Sample> training;
+    for (int i = 0; i < 200; ++i) {
+        const std::vector<double> x = uniformPoint(rng, 3, 0, 100);
+        training.push_back({x, lab(x)});
+    }
+    std::vector<Sample> tests;
+    for (int i = 0; i < 60; ++i) {
+        const std::vector<double> x = uniformPoint(rng, 3, i % 3 == 0 ? 90 : 5, i % 3 == 0 ? 130 : 95);
+        tests.push_back({{0, 0, 0}, lab(x)});
+    }
+    const auto run = [&](bool reporting, RegressionSolver::Statistics& stats) {
+        auto train = makeList(QStringLiteral("CMY "), QStringLiteral("Lab "), training);
+        auto test = makeList(QStringLiteral("CMY "), QStringLiteral("Lab "), tests);
+        RegressionSolver solver(*train, QStringLiteral("dest2src"));
+        SilentProgress progress;
+        if (reporting)
+            solver.progress = &progress;
+        solver.AddTestSet(*test, QStringLiteral("dest2src"));
+        solver.SolveTestSet(1.0, 10.0);
+        solver.ExportTestSet(QStringLiteral("dest2src"));
+        stats = solver.statistics();
+        std::vector<double> out;
+        for (int i = 0; i <= test->colorCount0(); ++i)
+            for (int c = 1; c <= 3; ++c)
+                out.push_back(test->colorN(i)->c(0, c));
+        return out;
+    };
+    RegressionSolver::Statistics alone, shared;
+    const std::vector<double> one = run(true, alone);
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(run(false, shared), one);
+        EXPECT_EQ(shared.enclosed, alone.enclosed);
+        EXPECT_EQ(shared.hullSolves, alone.hullSolves);
+        EXPECT_EQ(shared.hullSolvesNotConverged, alone.hullSolvesNotConverged);
+        EXPECT_EQ(shared.testPoints, alone.testPoints);
+    }
+    EXPECT_GT(alone.enclosed, 0);
+    EXPECT_LT(alone.enclosed, 60);
+
+    // Sums that overflow on every point: the solve fails as on one thread.
+    std::vector<Sample> huge = training;
+    for (Sample& s : huge)
+        s.source = {1.7e308, -1.7e308, 1.7e308};
+    auto train = makeList(QStringLiteral("CMY "), QStringLiteral("Lab "), huge);
+    auto test = makeList(QStringLiteral("CMY "), QStringLiteral("Lab "), tests);
+    RegressionSolver solver(*train, QStringLiteral("dest2src"));
+    solver.AddTestSet(*test, QStringLiteral("dest2src"));
+    EXPECT_EQ(errorOf([&] { solver.SolveTestSet(1.0, 10.0); }),
+              QStringLiteral("[RegressionSolver:SolveTikhonov] The prediction is not a finite number!"));
+}
