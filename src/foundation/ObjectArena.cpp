@@ -137,7 +137,8 @@ void ObjectArena::newBlock(std::size_t atLeast)
     if (!memory) {
         // Blocks grow with what the arena has handed out so far, so that an
         // arena whose size was not known in advance takes few of them.
-        const std::size_t want = std::clamp(std::max(m_expected, m_blockBytes), kSmallestBlock, kLargestHeapBlock);
+        const std::size_t want =
+            std::clamp(std::max(m_expected, m_blockBytes), kSmallestBlock, kLargestHeapBlock);
         size = std::max(want, atLeast + kHeader);
         memory = ::operator new(size);
     }

@@ -11,9 +11,9 @@
 #include "foundation/FileChecks.h"
 #include "foundation/Numerics.h"
 #include "foundation/ObjectArena.h"
-#include "measurement/SharedListReading.h"
 #include "foundation/ProgressManager.h"
 #include "measurement/MeasurementText.h"
+#include "measurement/SharedListReading.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -156,7 +156,8 @@ void QVcolorList::takeTable(const MeasurementText::Table& table, const QString& 
 
         switch (table.cie) {
         case Cie::Spectral:
-            patch->spec = PatchSpectrum(std::shared_ptr<const double>(spectra, spectra->data() + r * stride), stride);
+            patch->spec =
+                PatchSpectrum(std::shared_ptr<const double>(spectra, spectra->data() + r * stride), stride);
             patch->defineCIEfromSpec();
             break;
         case Cie::XYZ:

@@ -287,7 +287,8 @@ void RegressionSolver::solveTestPoints(double lambdaIn, double lambdaOut, std::i
                 continue;
             try {
                 std::vector<std::int32_t> neighbours;
-                const bool enclosed = GetEnclosingNeighbors(i, minimum, limit, neighbours, share.qp, share.stats);
+                const bool enclosed =
+                    GetEnclosingNeighbors(i, minimum, limit, neighbours, share.qp, share.stats);
                 if (enclosed)
                     ++share.stats.enclosed;
                 else

@@ -828,8 +828,8 @@ TEST(MeasurementReader, listsReadTogetherShareRepeatedNamesAndReadAsAlone)
     const auto sheet = [&](const QList<QByteArray>& names, int shift) {
         QByteArray text = head;
         for (qsizetype i = 0; i < names.size(); ++i)
-            text += QByteArray::number(i + 1) + "\t\"" + names[i] + "\"\t" + QByteArray::number(10 * i) + "\t" +
-                    QByteArray::number(50 + shift + i) + "\t1\t-2\n";
+            text += QByteArray::number(i + 1) + "\t\"" + names[i] + "\"\t" + QByteArray::number(10 * i) +
+                    "\t" + QByteArray::number(50 + shift + i) + "\t1\t-2\n";
         return text;
     };
     const QList<QByteArray> first{"A1", "A2", "Gr\xC3\xBCn", "Rot", "Blau", "Z"};
