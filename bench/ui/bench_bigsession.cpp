@@ -6,7 +6,7 @@
 // adds; ticking a sheet of the first run out or in until the shown pane has
 // redrawn (every run after it changes); saving (the time the window is
 // blocked, and until the file is written in the background); a full
-// recalculation; the
+// recalculation; the memory the window holds once every run was shown; the
 // memory a closed 10-run session leaves behind in a program that shows its
 // untitled window, as it does when it starts; and opening a generated
 // 1,000-run session of two sheets a run (five would pass the session
@@ -234,6 +234,14 @@ int openOnce(PaneViews& views, const QString& path)
     settle();
     std::printf("OPENED|%.1f|%.1f|%.1f|%zu\n", ms, statusMB("VmRSS") - before, statusMB("VmHWM") - before,
                 o.session->mySessRunDocs.size());
+    // Then every run shown in turn, as a user going through them does: the
+    // memory the window holds then.
+    for (const auto& run : o.session->mySessRunDocs) {
+        o.window->selectStageItem(run);
+        QApplication::processEvents();
+    }
+    settle();
+    std::printf("SHOWN|%.1f\n", statusMB("VmRSS") - before);
     std::fflush(stdout);
     closeSession(o);
     return 0;
@@ -272,6 +280,7 @@ struct Opened
 {
     double ms = 0.0, addedMB = 0.0, peakMB = 0.0;
     int runs = 0;
+    double everyRunShownMB = 0.0;
 };
 
 // Opens the file in a fresh process of this program.
@@ -290,7 +299,9 @@ Opened openInChild(const QString& path)
     for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> f = line.split('|');
         if (f.size() == 5 && f[0] == "OPENED")
-            r = {f[1].toDouble(), f[2].toDouble(), f[3].toDouble(), f[4].toInt()};
+            r = {f[1].toDouble(), f[2].toDouble(), f[3].toDouble(), f[4].toInt(), 0.0};
+        if (f.size() == 2 && f[0] == "SHOWN")
+            r.everyRunShownMB = f[1].toDouble();
     }
     return r;
 }
@@ -385,6 +396,7 @@ int main(int argc, char** argv)
             std::printf("50-run session, first open in a fresh process: %.1f ms, %.1f MB added, peak %.1f MB\n",
                         first.ms, first.addedMB, first.peakMB);
             benchSummary("50-run session, memory added at open", first.addedMB, "MB");
+            benchSummary("50-run session, memory once every run was shown", first.everyRunShownMB, "MB");
         }
         benchSummary(("50-run session, tick in run 1 to redraw" + mode).constData(), tickFirstRun(o, 10), "ms");
         const SaveTimes save = timeSaves(o, folder.filePath(QStringLiteral("saved.sess2")), 5);

@@ -36,6 +36,8 @@
 #include <QScreen>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace {
 
 using L = EdgeLayout;
@@ -374,7 +376,45 @@ std::shared_ptr<RunPaneView> wTonvale2::runPane(const cSessionDocCurve* run)
     // Making the pane ran its controls' handlers: look the run up again.
     if ((entry = entryOf(run)))
         entry->pane = pane;
+    const auto built =
+        std::count_if(m_runPanes.begin(), m_runPanes.end(), [](const RunEntry& e) { return e.pane != nullptr; });
+    if (static_cast<std::size_t>(built) > kKeptRunPanes && !m_keepFewQueued) {
+        m_keepFewQueued = true;
+        QMetaObject::invokeMethod(this, &wTonvale2::keepFewRunPanes, Qt::QueuedConnection);
+    }
     return pane;
+}
+
+void wTonvale2::keepFewRunPanes()
+{
+    m_keepFewQueued = false;
+    const auto current = currentSessDoc();
+    std::vector<RunEntry*> others;
+    for (RunEntry& e : m_runPanes)
+        if (e.pane && e.run.lock() != current)
+            others.push_back(&e);
+    if (others.size() + 1 <= kKeptRunPanes)
+        return;
+    std::sort(others.begin(), others.end(),
+              [](const RunEntry* a, const RunEntry* b) { return a->shownAt < b->shownAt; });
+    auto* layout = m_content->findChild<EdgeLayout*>(QString(), Qt::FindDirectChildrenOnly);
+    for (std::size_t i = 0; i + kKeptRunPanes < others.size() + 1; ++i) {
+        RunEntry& e = *others[i];
+        QWidget* w = e.pane->widget();
+        w->hide();
+        if (layout)
+            layout->remove(w);
+        if (m_currentPane == e.pane.get())
+            m_currentPane = nullptr;
+        // The run stays shown in the window: it holds a stand-in until its
+        // pane is made again.
+        if (e.handle == e.pane) {
+            e.handle = std::make_shared<RunPaneSlot>();
+            if (const auto run = e.run.lock())
+                run->myContainerControl = e.handle;
+        }
+        e.pane.reset();
+    }
 }
 
 void wTonvale2::placePane(QWidget* pane)
@@ -394,6 +434,8 @@ void wTonvale2::selectPane(int n)
         // The run's pane is made when it is first shown.
         if (const auto pane = n == 3 ? runPane(run.get()) : builtRunPane(run.get())) {
             pane->widget()->setVisible(n == 3);
+            if (RunEntry* entry = n == 3 ? entryOf(run.get()) : nullptr)
+                entry->shownAt = ++m_panesShown;
             auto* previous = dynamic_cast<RunPaneView*>(m_currentPane);
             if (m_paneSync && previous && previous != pane.get())
                 pane->syncPane(*previous);

@@ -7,6 +7,8 @@
 
 #include <QMainWindow>
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -96,10 +98,13 @@ public:
     // A run's pane, made now when the run was never shown; nullptr for a run
     // the window does not list.
     std::shared_ptr<RunPaneView> runPane(const cSessionDocCurve* run);
-    // A run's pane when it was made (the run was shown), else nullptr.
+    // A run's pane when it was made (the run was shown) and is kept, else nullptr.
     std::shared_ptr<RunPaneView> builtRunPane(const cSessionDocCurve* run) const;
     // How many run panes the window has made.
     int runPanesMade() const { return m_runPanesMade; }
+    // The run panes kept at most: the shown run's and those shown last. A
+    // pane let go is made again when its run is shown again.
+    static constexpr std::size_t kKeptRunPanes = 6;
 
     // iSessionWindow
     QObject* windowObject() override { return this; }
@@ -160,10 +165,16 @@ private:
         std::weak_ptr<cSessionDocCurve> run;
         std::shared_ptr<iRunPane> handle;
         std::shared_ptr<RunPaneView> pane;
+        std::uint64_t shownAt = 0; // when the pane was last shown, in the window's count
     };
     RunEntry* entryOf(const cSessionDocCurve* run);
+    // Lets go of the panes shown longest ago beyond kKeptRunPanes (on the
+    // next pass of the event loop, when no handler of theirs is running).
+    void keepFewRunPanes();
     std::vector<RunEntry> m_runPanes;
     int m_runPanesMade = 0;
+    std::uint64_t m_panesShown = 0;
+    bool m_keepFewQueued = false;
     // Runs shown while the session file is read: the last one is selected
     // once the list is complete.
     bool m_selectLastAfterLoad = false;

@@ -185,6 +185,51 @@ private slots:
         QTRY_VERIFY(!window);
         QTRY_VERIFY(FreedMemory::releases() > released);
     }
+
+    // Every run shown in turn: only the panes shown last are kept, so the
+    // window's memory does not grow with the runs visited; every run stays
+    // shown in the window (and recalculates), and a pane let go is made
+    // again, showing the run as it is now.
+    void onlyAFewRecentPanesAreKept()
+    {
+        static_assert(wTonvale2::kKeptRunPanes < std::size_t(kRuns));
+        const auto session = cSuperSessionDoc::openSessionFile(m_file);
+        QVERIFY(session);
+        QPointer<wTonvale2> window = m_views.last;
+        QVERIFY(window);
+        QCoreApplication::processEvents();
+        for (const auto& run : session->mySessRunDocs) {
+            window->selectStageItem(run);
+            QCoreApplication::processEvents();
+            QVERIFY(window->findChildren<ccG7runs*>().size() <= int(wTonvale2::kKeptRunPanes));
+        }
+        // The last run's pane, made at the open and then shown longest ago,
+        // was let go and made again when it was shown again.
+        QCOMPARE(window->runPanesMade(), kRuns + 1);
+        const auto first = session->mySessRunDocs.front();
+        const auto last = session->mySessRunDocs.back();
+        QVERIFY(!window->builtRunPane(first.get()));
+        QVERIFY(window->builtRunPane(last.get()));
+        for (const auto& run : session->mySessRunDocs)
+            QVERIFY(run->pane());
+
+        // The first run's sheet ticked out through the model while its pane
+        // is gone: shown again, its pane is made anew and lists the sheet
+        // as it is now.
+        first->setMeasurementIncluded(first->measLists.front(), false);
+        window->selectStageItem(first);
+        QCoreApplication::processEvents();
+        QCOMPARE(window->runPanesMade(), kRuns + 2);
+        auto* pane = dynamic_cast<ccG7runs*>(window->currentPane());
+        QVERIFY(pane && pane == window->builtRunPane(first.get()).get());
+        QCOMPARE(pane->listMeasurements()->item(0, 0)->checkState(), Qt::Unchecked);
+        QVERIFY(window->findChildren<ccG7runs*>().size() <= int(wTonvale2::kKeptRunPanes));
+
+        session->setDirty(false);
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_VERIFY(!window);
+    }
 };
 
 TONVALE_QTEST(RunPanesOfManyRunsTest);
