@@ -397,6 +397,8 @@ public:
     QWidget* widget() override { return this; }
     void refreshDEprefs() override;
     void syncPane(RunPaneView& previous) override;
+    Tabs tabs() const override;
+    void showTabs(const Tabs& tabs) override;
     void populateBasedOnPopup(bool expert) override;
     // Whether the expert slice options are shown (the window's choice).
     bool showSecretSauce() const { return m_showSecretSauce; }

@@ -199,6 +199,22 @@ void ccG7runs::syncPane(RunPaneView& previous)
     syncPane(dynamic_cast<ccG7runs*>(&previous));
 }
 
+RunPaneView::Tabs ccG7runs::tabs() const
+{
+    return {TabPanel1()->currentIndex(), tabPanelOutput()->value(),
+            ccAnalyzeColorTool()->tabPanelTests()->currentCaption()};
+}
+
+void ccG7runs::showTabs(const Tabs& tabs)
+{
+    if (tabs.page >= 0)
+        TabPanel1()->setCurrentIndex(tabs.page);
+    if (tabs.output >= 0)
+        tabPanelOutput()->setValue(tabs.output);
+    if (!tabs.test.isEmpty())
+        ccAnalyzeColorTool()->tabPanelTests()->selectByname(tabs.test);
+}
+
 // --- events of the pane's controls -----------------------------------------------------------------------
 
 bool ccG7runs::eventFilter(QObject* watched, QEvent* event)

@@ -31,6 +31,16 @@ public:
     virtual void refreshDEprefs() {}
     // Takes over the tab selection of the run pane shown before.
     virtual void syncPane(RunPaneView& previous) { Q_UNUSED(previous); }
+    // The tabs the user chose in the pane, and the same given to a pane
+    // made again for the run (after the window let go of the first).
+    struct Tabs
+    {
+        int page = -1;
+        int output = -1;
+        QString test;
+    };
+    virtual Tabs tabs() const { return {}; }
+    virtual void showTabs(const Tabs& tabs) { Q_UNUSED(tabs); }
     // Refills the pane's Based On choices; `expert` shows the advanced
     // slice options.
     virtual void populateBasedOnPopup(bool expert) { Q_UNUSED(expert); }

@@ -37,6 +37,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -373,9 +374,12 @@ std::shared_ptr<RunPaneView> wTonvale2::runPane(const cSessionDocCurve* run)
     w->hide();
     placePane(w);
     pane->centerSeparators();
-    // Making the pane ran its controls' handlers: look the run up again.
-    if ((entry = entryOf(run)))
+    // Making the pane ran its controls' handlers: look the run up again. A
+    // pane made again shows the tabs its run's pane showed.
+    if ((entry = entryOf(run))) {
         entry->pane = pane;
+        pane->showTabs(std::exchange(entry->tabs, {}));
+    }
     const auto built =
         std::count_if(m_runPanes.begin(), m_runPanes.end(), [](const RunEntry& e) { return e.pane != nullptr; });
     if (static_cast<std::size_t>(built) > kKeptRunPanes && !m_keepFewQueued) {
@@ -400,6 +404,7 @@ void wTonvale2::keepFewRunPanes()
     auto* layout = m_content->findChild<EdgeLayout*>(QString(), Qt::FindDirectChildrenOnly);
     for (std::size_t i = 0; i + kKeptRunPanes < others.size() + 1; ++i) {
         RunEntry& e = *others[i];
+        e.tabs = e.pane->tabs();
         QWidget* w = e.pane->widget();
         w->hide();
         if (layout)
@@ -501,7 +506,10 @@ std::shared_ptr<iRunPane> wTonvale2::displayRun(const std::shared_ptr<cSessionDo
 {
     if (RunEntry* known = entryOf(run.get()))
         return known->handle;
-    m_runPanes.push_back({run, std::make_shared<RunPaneSlot>(), nullptr});
+    RunEntry listed;
+    listed.run = run;
+    listed.handle = std::make_shared<RunPaneSlot>();
+    m_runPanes.push_back(std::move(listed));
     // The list indents runs by source and shows their names.
     connect(run.get(), &cSessionDocRoot::sourceChanged, this, &wTonvale2::updateStageList);
     connect(run.get(), &cSessionDocRoot::nameChanged, this, &wTonvale2::updateStageList);

@@ -166,6 +166,7 @@ private:
         std::shared_ptr<iRunPane> handle;
         std::shared_ptr<RunPaneView> pane;
         std::uint64_t shownAt = 0; // when the pane was last shown, in the window's count
+        RunPaneView::Tabs tabs;    // the tabs of the pane the window let go of
     };
     RunEntry* entryOf(const cSessionDocCurve* run);
     // Lets go of the panes shown longest ago beyond kKeptRunPanes (on the

@@ -198,6 +198,14 @@ private slots:
         QPointer<wTonvale2> window = m_views.last;
         QVERIFY(window);
         QCoreApplication::processEvents();
+        // The user leaves the first run on another tab than a new pane shows.
+        const auto first = session->mySessRunDocs.front();
+        window->selectStageItem(first);
+        auto* firstPane = dynamic_cast<ccG7runs*>(window->currentPane());
+        QVERIFY(firstPane);
+        const int page = firstPane->TabPanel1()->count() - 1;
+        QVERIFY(page > 0 && firstPane->TabPanel1()->currentIndex() != page);
+        firstPane->TabPanel1()->setCurrentIndex(page);
         for (const auto& run : session->mySessRunDocs) {
             window->selectStageItem(run);
             QCoreApplication::processEvents();
@@ -206,7 +214,6 @@ private slots:
         // The last run's pane, made at the open and then shown longest ago,
         // was let go and made again when it was shown again.
         QCOMPARE(window->runPanesMade(), kRuns + 1);
-        const auto first = session->mySessRunDocs.front();
         const auto last = session->mySessRunDocs.back();
         QVERIFY(!window->builtRunPane(first.get()));
         QVERIFY(window->builtRunPane(last.get()));
@@ -214,8 +221,8 @@ private slots:
             QVERIFY(run->pane());
 
         // The first run's sheet ticked out through the model while its pane
-        // is gone: shown again, its pane is made anew and lists the sheet
-        // as it is now.
+        // is gone: shown again, its pane is made anew, on the tab the user
+        // left it on, and lists the sheet as it is now.
         first->setMeasurementIncluded(first->measLists.front(), false);
         window->selectStageItem(first);
         QCoreApplication::processEvents();
@@ -223,6 +230,7 @@ private slots:
         auto* pane = dynamic_cast<ccG7runs*>(window->currentPane());
         QVERIFY(pane && pane == window->builtRunPane(first.get()).get());
         QCOMPARE(pane->listMeasurements()->item(0, 0)->checkState(), Qt::Unchecked);
+        QCOMPARE(pane->TabPanel1()->currentIndex(), page);
         QVERIFY(window->findChildren<ccG7runs*>().size() <= int(wTonvale2::kKeptRunPanes));
 
         session->setDirty(false);
