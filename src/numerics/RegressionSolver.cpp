@@ -237,25 +237,9 @@ void RegressionSolver::SolveTestSet(double lambdaIn, double lambdaOut, std::int3
 
     CondenseTrainingSet();
     GetGlobalTrend();
-    const std::int32_t minimum = trainSrc->nCols() + 1;
-    if (progress) {
-        if (updateProgressUI)
-            progress->setMaximum(tests - 1);
-        for (std::int32_t i = 0; i < tests; ++i) {
-            checkCancel();
-            std::vector<std::int32_t> neighbours;
-            const bool enclosed = GetEnclosingNeighbors(i, minimum, limit, neighbours, m_qp, m_stats);
-            if (enclosed)
-                ++m_stats.enclosed;
-            else
-                App::debugLog(QStringLiteral("Tonvale: point not enclosed(index): ") + NumberText::toText(i));
-            SolveTikhonov(i, neighbours, enclosed ? lambdaIn : lambdaOut);
-            if (updateProgressUI)
-                progress->setValue(i);
-        }
-        return;
-    }
-    solveTestPoints(lambdaIn, lambdaOut, minimum, limit);
+    if (progress && updateProgressUI)
+        progress->setMaximum(tests - 1);
+    solveTestPoints(lambdaIn, lambdaOut, trainSrc->nCols() + 1, limit);
 }
 
 void RegressionSolver::solveTestPoints(double lambdaIn, double lambdaOut, std::int32_t minimum,
@@ -266,10 +250,11 @@ void RegressionSolver::solveTestPoints(double lambdaIn, double lambdaOut, std::i
     // and to the pool's threads, each with a projection solver and counts of
     // its own: every prediction is the one a solve on one thread makes. A
     // failure ends the solve as it would there, with the failure of the
-    // first point that failed.
+    // first point that failed. A solve that reports its progress (and may
+    // be cancelled) goes point after point on the caller's thread.
     const std::int32_t tests = testSrc->nRows() + 1;
     QThreadPool& pool = solverPool();
-    const int helpers = std::clamp(tests / 4, 0, pool.maxThreadCount());
+    const int helpers = progress ? 0 : std::clamp(tests / 4, 0, pool.maxThreadCount());
     struct Share
     {
         explicit Share(const QPSolver& solver) : qp(solver) {}
@@ -286,6 +271,7 @@ void RegressionSolver::solveTestPoints(double lambdaIn, double lambdaOut, std::i
             if (i > share.failedAt)
                 continue;
             try {
+                checkCancel();
                 std::vector<std::int32_t> neighbours;
                 const bool enclosed =
                     GetEnclosingNeighbors(i, minimum, limit, neighbours, share.qp, share.stats);
@@ -294,6 +280,8 @@ void RegressionSolver::solveTestPoints(double lambdaIn, double lambdaOut, std::i
                 else
                     share.notEnclosed.push_back(i);
                 SolveTikhonov(i, neighbours, enclosed ? lambdaIn : lambdaOut);
+                if (progress && updateProgressUI)
+                    progress->setValue(i);
             } catch (...) {
                 share.failedAt = i;
                 share.failure = std::current_exception();

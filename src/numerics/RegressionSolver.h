@@ -108,7 +108,8 @@ private:
     bool GetEnclosingNeighbors(std::int32_t t, std::int32_t minimum, std::int32_t maximum,
                                std::vector<std::int32_t>& neighbours, QPSolver& qp, Statistics& stats) const;
     // The neighbourhood and prediction of every test point; several threads
-    // share the points when the solve reports no progress.
+    // share the points when the solve reports no progress (else each point
+    // asks whether to go on and reports that it is done).
     void solveTestPoints(double lambdaIn, double lambdaOut, std::int32_t minimum, std::int32_t limit);
     void SolveTikhonov(std::int32_t t, const std::vector<std::int32_t>& neighbours, double lambda);
     // Row t of testDest = y; raises instead when y is not finite. Rows of

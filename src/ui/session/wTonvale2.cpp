@@ -397,12 +397,14 @@ void wTonvale2::keepFewRunPanes()
     for (RunEntry& e : m_runPanes)
         if (e.pane && e.run.lock() != current)
             others.push_back(&e);
-    if (others.size() + 1 <= kKeptRunPanes)
+    // The shown run's pane is one of those kept.
+    const std::size_t keptOthers = kKeptRunPanes - 1;
+    if (others.size() <= keptOthers)
         return;
     std::sort(others.begin(), others.end(),
               [](const RunEntry* a, const RunEntry* b) { return a->shownAt < b->shownAt; });
     auto* layout = m_content->findChild<EdgeLayout*>(QString(), Qt::FindDirectChildrenOnly);
-    for (std::size_t i = 0; i + kKeptRunPanes < others.size() + 1; ++i) {
+    for (std::size_t i = 0; i < others.size() - keptOthers; ++i) {
         RunEntry& e = *others[i];
         e.tabs = e.pane->tabs();
         QWidget* w = e.pane->widget();
