@@ -418,6 +418,29 @@ TEST(RegressionSolver, pointsSharedAmongThreadsGiveTheSameSolve)
     EXPECT_GT(alone.enclosed, 0);
     EXPECT_LT(alone.enclosed, 60);
 
+    // A reporting solve asked to stop after three points: those three are
+    // reported done, and the solve ends with "Abort".
+    {
+        class Stopping final : public RegressionProgress
+        {
+        public:
+            void setMaximum(int m) override { maximum = m; }
+            void setValue(double v) override { done.push_back(v); }
+            bool cancelRequested() const override { return done.size() >= 3; }
+            int maximum = -1;
+            std::vector<double> done;
+        } stopping;
+        auto train = makeList(QStringLiteral("CMY "), QStringLiteral("Lab "), training);
+        auto test = makeList(QStringLiteral("CMY "), QStringLiteral("Lab "), tests);
+        RegressionSolver solver(*train, QStringLiteral("dest2src"));
+        solver.progress = &stopping;
+        solver.AddTestSet(*test, QStringLiteral("dest2src"));
+        EXPECT_EQ(errorOf([&] { solver.SolveTestSet(1.0, 10.0); }),
+                  QStringLiteral("[RegressionSolver:SolveTestSet] Abort"));
+        EXPECT_EQ(stopping.maximum, 59);
+        EXPECT_EQ(stopping.done, (std::vector<double>{0, 1, 2}));
+    }
+
     // Sums that overflow on every point: the solve fails as on one thread.
     std::vector<Sample> huge = training;
     for (Sample& s : huge)
