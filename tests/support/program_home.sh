@@ -10,3 +10,9 @@ export XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=xcb
+# No session bus: without an address, the bus library starts one by forking a
+# helper from the program, whose threads by then hold the sanitizer's
+# allocator locks now and again; the forked child then waits for them for
+# ever, and with it the program's start. A bus that is not there is refused
+# at once.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/no-session-bus"
