@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TONVALE_ARENA_ASAN 1
@@ -46,12 +47,19 @@ constexpr std::size_t kHeader = (sizeof(ObjectArena::Block) + 15) / 16 * 16;
 constexpr std::size_t kLargeBlock = 2 * 1024 * 1024;
 // Below this the objects fit a heap block or two and huge pages gain nothing.
 [[maybe_unused]] constexpr std::size_t kLargeArena = 4 * 1024 * 1024;
+// Buffers from this size on are mapped whole in huge pages.
+[[maybe_unused]] constexpr std::size_t kLargeMapping = 1024 * 1024;
 constexpr std::size_t kSmallestBlock = 4 * 1024;
 // Small arenas take blocks of at most this size, which a heap allocator
 // hands out from memory it keeps (a larger one is often mapped afresh).
 constexpr std::size_t kLargestHeapBlock = 64 * 1024;
 // Room for the alignment of a few objects on top of their sizes.
 constexpr std::size_t kSlack = 64;
+
+[[maybe_unused]] std::size_t wholePieces(std::size_t bytes)
+{
+    return (bytes + kLargeBlock - 1) / kLargeBlock * kLargeBlock;
+}
 
 void freeBlock(ObjectArena::Block* block) noexcept
 {
@@ -75,11 +83,12 @@ void dropHold(ObjectArena::Block* block) noexcept
 }
 
 #if defined(TONVALE_ARENA_LARGE_PAGES)
-// A 2 MB piece at a 2 MB boundary (the only kind a huge page can back),
-// asked to be backed by huge pages; nullptr when the system gives none.
-void* mapLargeBlock()
+// `size` bytes (whole 2 MB pieces) at a 2 MB boundary (the only kind a huge
+// page can back), asked to be backed by huge pages; nullptr when the system
+// gives no memory.
+void* mapLargePieces(std::size_t size)
 {
-    const std::size_t span = 2 * kLargeBlock;
+    const std::size_t span = size + kLargeBlock;
     void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED)
         return nullptr;
@@ -87,10 +96,10 @@ void* mapLargeBlock()
     const std::uintptr_t aligned = (start + kLargeBlock - 1) & ~(std::uintptr_t{kLargeBlock} - 1);
     if (aligned > start)
         munmap(raw, aligned - start);
-    if (const std::uintptr_t tail = start + span - (aligned + kLargeBlock); tail > 0)
-        munmap(reinterpret_cast<void*>(aligned + kLargeBlock), tail);
-    // Only advice: without huge pages the block is ordinary memory.
-    madvise(reinterpret_cast<void*>(aligned), kLargeBlock, MADV_HUGEPAGE);
+    if (const std::uintptr_t tail = start + span - (aligned + size); tail > 0)
+        munmap(reinterpret_cast<void*>(aligned + size), tail);
+    // Only advice: without huge pages the memory is ordinary memory.
+    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
     return reinterpret_cast<void*>(aligned);
 }
 #endif
@@ -129,7 +138,7 @@ void ObjectArena::newBlock(std::size_t atLeast)
     bool mapped = false;
 #if defined(TONVALE_ARENA_LARGE_PAGES)
     if (m_large) {
-        memory = mapLargeBlock();
+        memory = mapLargePieces(kLargeBlock);
         size = kLargeBlock;
         mapped = memory != nullptr;
     }
@@ -190,6 +199,43 @@ void ObjectArena::release(Block* block, void* p, std::size_t bytes, std::size_t 
         ::operator delete(p, std::align_val_t(alignment));
     else
         ::operator delete(p);
+}
+
+void* ObjectArena::allocateLarge(std::size_t bytes)
+{
+#if defined(TONVALE_ARENA_LARGE_PAGES)
+    if (bytes >= kLargeMapping) {
+        if (bytes > std::numeric_limits<std::size_t>::max() / 2)
+            throw std::bad_alloc();
+        void* memory = mapLargePieces(wholePieces(bytes));
+        if (!memory)
+            throw std::bad_alloc();
+        return memory;
+    }
+#endif
+    return ::operator new(bytes);
+}
+
+void ObjectArena::freeLarge(void* p, std::size_t bytes) noexcept
+{
+    if (!p)
+        return;
+#if defined(TONVALE_ARENA_LARGE_PAGES)
+    if (bytes >= kLargeMapping) {
+        munmap(p, wholePieces(bytes));
+        return;
+    }
+#endif
+    ::operator delete(p);
+}
+
+bool ObjectArena::largePagesUsed()
+{
+#if defined(TONVALE_ARENA_LARGE_PAGES)
+    return true;
+#else
+    return false;
+#endif
 }
 
 void ObjectArena::adviseLargePages(void* buffer, std::size_t bytes)

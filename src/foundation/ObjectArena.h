@@ -71,6 +71,17 @@ public:
     // huge pages. Changes nothing that the program can see.
     static void adviseLargePages(void* buffer, std::size_t bytes);
 
+    // Memory for one large buffer (see LargePageAllocator): from 1 MB on,
+    // whole 2 MB pieces at a 2 MB boundary asked to be backed by huge pages;
+    // smaller buffers from the heap. Throws std::bad_alloc when there is no
+    // memory. Given back with freeLarge and the same size.
+    static void* allocateLarge(std::size_t bytes);
+    static void freeLarge(void* p, std::size_t bytes) noexcept;
+    // Whether large blocks and buffers are mapped for huge pages in this
+    // build (not under AddressSanitizer, whose leak checker looks for
+    // pointers on the heap only).
+    static bool largePagesUsed();
+
     // Blocks made since the arena was made, and how many of them are large
     // pieces meant for huge pages (for tests and measurements).
     int blocksMade() const { return m_blocksMade; }
@@ -88,4 +99,22 @@ private:
     bool m_large;
     int m_blocksMade = 0;
     int m_largeBlocksMade = 0;
+};
+
+// An allocator for the few large buffers a large file is read into (a
+// table's values and spectra, the slots of a list's patches): their pages
+// come as huge pages wherever the system gives them, from their first byte
+// to their last. A buffer on the heap gets huge pages only for the 2 MB
+// pieces that happen to lie wholly inside it, if at all, and on a virtual
+// machine each 4 KB page first written costs more than the values written
+// into it.
+template <class T> class LargePageAllocator
+{
+public:
+    using value_type = T;
+    LargePageAllocator() noexcept = default;
+    template <class U> LargePageAllocator(const LargePageAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(ObjectArena::allocateLarge(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { ObjectArena::freeLarge(p, n * sizeof(T)); }
+    template <class U> bool operator==(const LargePageAllocator<U>&) const noexcept { return true; }
 };

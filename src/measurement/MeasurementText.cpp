@@ -894,12 +894,10 @@ std::optional<Table> parse(QByteArrayView input, QString* error, const QString& 
         table.values.reserve(bound * static_cast<std::size_t>(table.valuesPerRow()));
         table.spectra->reserve(bound * stride);
         // Names and identifiers are parts of the rest of the text; room is
-        // only claimed where it is written.
+        // only claimed where it is written (the pieces wholly inside it may
+        // be huge pages).
         if (cols.name || cols.id)
             table.strings.reserve(static_cast<std::size_t>(text.size()) - lines.position());
-        ObjectArena::adviseLargePages(table.rows.data(), table.rows.capacity() * sizeof(Row));
-        ObjectArena::adviseLargePages(table.values.data(), table.values.capacity() * sizeof(double));
-        ObjectArena::adviseLargePages(table.spectra->data(), table.spectra->capacity() * sizeof(double));
         ObjectArena::adviseLargePages(table.strings.data(), table.strings.capacity());
     }
     // Fields beyond the last column read are never looked at; at least one is
@@ -994,7 +992,7 @@ std::optional<Table> parse(QByteArrayView input, QString* error, const QString& 
         for (int k = 0; k < table.deviceChannels; ++k)
             table.values.push_back(numberAt(deviceColumns[static_cast<std::size_t>(k)]));
         if (stride > 0) {
-            std::vector<double>& spectra = *table.spectra;
+            Table::Block<double>& spectra = *table.spectra;
             const std::size_t at = spectra.size();
             spectra.resize(at + stride, 0.0);
             double* samples = spectra.data() + at + cols.spectralFirst;

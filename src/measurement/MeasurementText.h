@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "foundation/ObjectArena.h"
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -82,17 +84,20 @@ struct Table
     // whole table (any sample above 1.2 means percentages).
     double spectralDivisor = 1.0;
 
-    std::vector<Row> rows;
+    // The large blocks of a table come whole in huge pages (LargePageAllocator).
+    template <class T> using Block = std::vector<T, LargePageAllocator<T>>;
+
+    Block<Row> rows;
     // Per row, one after another: the three CIE values in the columns' own
     // terms (X, Y, Z; L, a, b; or L, C, h), then the device channels.
-    std::vector<double> values;
+    Block<double> values;
     int valuesPerRow() const { return 3 + deviceChannels; }
     const double* cieValues(std::size_t row) const { return values.data() + row * valuesPerRow(); }
     const double* deviceValues(std::size_t row) const { return cieValues(row) + 3; }
     // Per row, `spectralStride` reflectance factors from 380 nm in 10 nm
     // steps: 0 before the first band and after the last, the samples read
     // divided by `spectralDivisor`. The patches of a list share this block.
-    std::shared_ptr<std::vector<double>> spectra = std::make_shared<std::vector<double>>();
+    std::shared_ptr<Block<double>> spectra = std::make_shared<Block<double>>();
 
     // The names and identifiers of the rows, one after another, as UTF-8
     // (or Latin-1 when the text is not UTF-8). Kept in one buffer so that a

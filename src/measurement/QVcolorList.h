@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "foundation/ObjectArena.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -259,7 +261,7 @@ private:
     void takeTable(const MeasurementText::Table& table, const QString& fileName,
                    SharedListReading* shared = nullptr);
 
-    std::vector<std::shared_ptr<QVcolor>> m_slots;
+    std::vector<std::shared_ptr<QVcolor>, LargePageAllocator<std::shared_ptr<QVcolor>>> m_slots;
     int m_count0 = -1;
     int m_nextAppendPoint = -1;
     std::vector<std::shared_ptr<cCurve>> m_curveSets;

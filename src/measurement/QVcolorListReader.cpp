@@ -119,7 +119,7 @@ void QVcolorList::takeTable(const MeasurementText::Table& table, const QString& 
     // The spectra stay where the table read them: one block that the
     // patches share, each patch its row.
     const auto stride = static_cast<std::size_t>(table.spectralStride);
-    const std::shared_ptr<const std::vector<double>> spectra = table.spectra;
+    const std::shared_ptr<const MeasurementText::Table::Block<double>> spectra = table.spectra;
     reserveSlots(static_cast<int>(table.rows.size()));
     // The patches' objects (patch, device and CIE values) in one arena
     // rather than a heap block each: most of the time a large file took went

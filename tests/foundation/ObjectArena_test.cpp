@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -128,4 +129,29 @@ TEST(ObjectArena, anArenaOfUnknownSizeTakesFewBlocks)
         EXPECT_EQ(objects[static_cast<std::size_t>(i)]->value, i);
     objects.clear();
     EXPECT_EQ(g_alive.load(), 0);
+}
+
+// Vectors of every size on the large-page allocator hold what is put in
+// them through growth and copies; the large ones (mapped in whole 2 MB
+// pieces where the system allows it) start at a piece boundary there.
+TEST(ObjectArena, largePageVectorsHoldTheirValues)
+{
+    using Values = std::vector<double, LargePageAllocator<double>>;
+    for (const std::size_t count : {std::size_t{0}, std::size_t{1000}, std::size_t{131072}, std::size_t{131073},
+                                    std::size_t{700001}}) {
+        SCOPED_TRACE(count);
+        Values values;
+        for (std::size_t i = 0; i < count; ++i)
+            values.push_back(static_cast<double>(i) * 0.5);
+        const Values copy = values;
+        values.shrink_to_fit();
+        ASSERT_EQ(copy.size(), count);
+        ASSERT_EQ(values.size(), count);
+        for (std::size_t i = 0; i < count; ++i)
+            ASSERT_EQ(values[i], static_cast<double>(i) * 0.5);
+        EXPECT_TRUE(std::equal(values.begin(), values.end(), copy.begin()));
+        if (ObjectArena::largePagesUsed() && count * sizeof(double) >= 1024 * 1024) {
+            EXPECT_EQ(address(values.data()) % (2 * 1024 * 1024), 0U);
+        }
+    }
 }
