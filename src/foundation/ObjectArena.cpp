@@ -225,6 +225,8 @@ void ObjectArena::freeLarge(void* p, std::size_t bytes) noexcept
         munmap(p, wholePieces(bytes));
         return;
     }
+#else
+    (void)bytes;
 #endif
     ::operator delete(p);
 }
