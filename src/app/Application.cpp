@@ -566,11 +566,19 @@ void Application::windowMade(wTonvale2* window)
 void Application::sessionClosed(cSuperSessionDoc* session)
 {
     // Released on the next pass of the event loop: the window that reports
-    // this is still inside its close handling.
+    // this is still inside its close handling. The session is told by its
+    // owner, not by its address: a session that was never kept here (a
+    // refused file's) is gone by then, and the next one made may have its
+    // address.
+    std::weak_ptr<cSuperSessionDoc> closed;
+    for (const auto& s : m_sessions)
+        if (s.get() == session)
+            closed = s;
     QMetaObject::invokeMethod(
         this,
-        [this, session] {
-            std::erase_if(m_sessions, [session](const auto& s) { return s.get() == session; });
+        [this, closed] {
+            std::erase_if(m_sessions,
+                          [&closed](const auto& s) { return !closed.owner_before(s) && !s.owner_before(closed); });
             if (quitting && m_sessions.empty())
                 QCoreApplication::quit();
         },
