@@ -57,7 +57,11 @@ QNetworkRequest serviceNetworkRequest(const QUrl& url, const QSslConfiguration& 
 ServiceRequest::ServiceRequest(QNetworkReply* reply, const ServiceReply::Limits& limits, QObject* owner, Done done)
     : QObject(owner), m_reply(reply), m_limits(limits), m_done(std::move(done))
 {
-    reply->setParent(this);
+    // The reply stays its network's child, as the network expects: an owner
+    // that goes with a request still under way may let its network go first
+    // (a network gone takes its replies along; a reply aborted after its
+    // network went would report to it). The request lets go of its reply
+    // itself when it ends.
     // Qt holds no more than one chunk for us between reads. (A post's reply
     // stalls in Qt 6.4 under that flow control; there the body is drained at
     // every arrival instead, which bounds it just the same.)
@@ -87,11 +91,16 @@ ServiceRequest::ServiceRequest(QNetworkReply* reply, const ServiceReply::Limits&
 
 ServiceRequest::~ServiceRequest()
 {
-    if (m_reply && !m_finished) {
+    if (!m_reply)
+        return; // gone with its network
+    if (!m_finished) {
         m_finished = true;
         m_reply->disconnect(this);
         m_reply->abort();
     }
+    // Later: this may run inside the reply's own signal (a done handler that
+    // ends the request's owner).
+    m_reply->deleteLater();
 }
 
 QNetworkReply* ServiceRequest::reply() const

@@ -331,6 +331,26 @@ private slots:
         QVERIFY(m_messages.messages().isEmpty());
     }
 
+    // A connection let go while a request of its own is under way (the
+    // service does not answer the post) ends the request quietly: no
+    // answer, and nothing reported to the network it was sent on, which is
+    // gone with it.
+    void aConnectionLetGoWithARequestUnderWayEndsIt()
+    {
+        FeedbackService service;
+        service.mode = 4;
+        Server server(m_certs->good, [&service](const Request& r, QSslSocket* s) { service.respond(r, s); });
+        auto c = connection(server.base(), 20000);
+        bool answered = false;
+        c->submitForm({{QStringLiteral("a"), QStringLiteral("b")}}, QString::fromLatin1(kCreateItemPage), this,
+                      [&answered](const QString&) { answered = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(server.requests().size() == 2, 10000);
+        c.reset();
+        QTest::qWait(50);
+        QVERIFY(!answered);
+        QVERIFY(m_messages.messages().isEmpty());
+    }
+
     void menuBarReturnAndClosingInEveryState()
     {
         // The application's handler, as far as this window is concerned.
