@@ -9,7 +9,10 @@ set(TONVALE_TEST_ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen"
     "LC_ALL=C.UTF-8"
     "QT_LOGGING_RULES=tonvale2.debug=false"
-    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+    # Freed memory is overwritten: the Qt libraries are not instrumented,
+    # and a use of a freed object inside them would otherwise read its old
+    # bytes unnoticed.
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:max_free_fill_size=4096:free_fill_byte=255"
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
