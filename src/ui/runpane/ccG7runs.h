@@ -388,15 +388,12 @@ public:
     iReportGraphs& reportGraphs();
     // Run name
     void setName(const QString& name) override;
-    // Tabs
-    void syncPane(ccG7runs* other);
     // Curve export
     void updateExportButton();
 
     // --- the session window's view of the pane ------------------------------------------------
     QWidget* widget() override { return this; }
     void refreshDEprefs() override;
-    void syncPane(RunPaneView& previous) override;
     Tabs tabs() const override;
     void showTabs(const Tabs& tabs) override;
     void populateBasedOnPopup(bool expert) override;

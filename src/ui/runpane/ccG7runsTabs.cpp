@@ -182,22 +182,7 @@ void ccG7runs::hidePanelSiblings(QWidget* control, bool hide, QWidget* keep)
     }
 }
 
-// --- taking over another pane's tabs -------------------------------------------------------------------
-
-void ccG7runs::syncPane(ccG7runs* other)
-{
-    if (!other || other == this)
-        return;
-    TabPanel1()->setCurrentIndex(other->TabPanel1()->currentIndex());
-    tabPanelOutput()->setValue(other->tabPanelOutput()->value());
-    ccAnalyzeColorTool()->tabPanelTests()->selectByname(
-        other->ccAnalyzeColorTool()->tabPanelTests()->currentCaption());
-}
-
-void ccG7runs::syncPane(RunPaneView& previous)
-{
-    syncPane(dynamic_cast<ccG7runs*>(&previous));
-}
+// --- the tabs the user chose ---------------------------------------------------------------------------
 
 RunPaneView::Tabs ccG7runs::tabs() const
 {

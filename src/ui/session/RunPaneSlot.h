@@ -29,10 +29,9 @@ public:
     // Re-colours the measurement lists and graphs with the delta-E
     // thresholds now in the preferences.
     virtual void refreshDEprefs() {}
-    // Takes over the tab selection of the run pane shown before.
-    virtual void syncPane(RunPaneView& previous) { Q_UNUSED(previous); }
-    // The tabs the user chose in the pane, and the same given to a pane
-    // made again for the run (after the window let go of the first).
+    // The tabs the user chose in the pane; given to the pane shown next
+    // (which takes over the tabs of the one shown before), and to a pane
+    // made again for the run after the window let go of the first.
     struct Tabs
     {
         int page = -1;

@@ -445,7 +445,7 @@ void wTonvale2::selectPane(int n)
                 entry->shownAt = ++m_panesShown;
             auto* previous = dynamic_cast<RunPaneView*>(m_currentPane);
             if (m_paneSync && previous && previous != pane.get())
-                pane->syncPane(*previous);
+                pane->showTabs(previous->tabs());
             m_currentPane = pane.get();
             pane->populateBasedOnPopup(m_showSecretSauce);
         }
