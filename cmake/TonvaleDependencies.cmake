@@ -4,6 +4,8 @@ find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets PrintSupport Network T
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LCMS2 REQUIRED IMPORTED_TARGET lcms2)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+# zlib only for the tests, which build ZIP archives by hand; the program
+# reaches it through libzip.
 find_package(ZLIB REQUIRED)
 
 set(CMAKE_AUTOMOC ON)

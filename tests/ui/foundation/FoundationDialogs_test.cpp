@@ -258,7 +258,8 @@ private slots:
         QVERIFY(task.Run());
         QTRY_VERIFY(task.Finished());
         QVERIFY(!visibleTopLevel<LongTaskProgressDialog>());
-        QTest::qWait(20);
+        // A dialog let go is deleted on the next pass of the event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const auto left = QApplication::allWidgets();
         for (QWidget* w : left)
             QVERIFY2(!qobject_cast<LongTaskProgressDialog*>(w), "the run's dialog is closed and gone");

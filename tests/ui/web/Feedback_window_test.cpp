@@ -346,7 +346,10 @@ private slots:
                       [&answered](const QString&) { answered = true; });
         QTRY_VERIFY_WITH_TIMEOUT(server.requests().size() == 2, 10000);
         c.reset();
-        QTest::qWait(50);
+        // Whatever the connection's going left queued is delivered now.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
         QVERIFY(!answered);
         QVERIFY(m_messages.messages().isEmpty());
     }
