@@ -8,7 +8,8 @@
 //    kernel refuses the bytes. It needs root; ok() is false (and the test
 //    skips that part) where mounting is not allowed.
 // And a slow disk: HeldDisk holds every write through SafeFileWriter as it
-// starts, until the test lets it go on (the same seam).
+// starts, until the test lets it go on (the same seam). ScopedWriteRecords
+// has the writes of the test keep their record of writes in progress.
 
 #include "foundation/AppServices.h"
 
