@@ -256,10 +256,17 @@ protected:
         qint64 take = size;
         if (m_space >= 0 && m_written + size > m_space)
             take = std::max<qint64>(m_space - m_written, 0);
-        m_buffer.append(data, take);
-        m_written += take;
-        if (m_buffer.size() >= kBufferSize && !flushBuffer())
+        // Small pieces (a text stream's, the PDF writer's) are gathered; a
+        // large one goes to the file as it is, not through a copy.
+        if (m_buffer.size() + take > kBufferSize && !flushBuffer())
             return -1;
+        if (take >= kBufferSize) {
+            if (!writeAll(data, take))
+                return -1;
+        } else {
+            m_buffer.append(data, take);
+        }
+        m_written += take;
         if (take < size) {
             keep(systemReason(ENOSPC));
             return -1;
@@ -272,8 +279,12 @@ private:
 
     bool flushBuffer()
     {
-        const char* from = m_buffer.constData();
-        qsizetype left = m_buffer.size();
+        const bool wrote = writeAll(m_buffer.constData(), m_buffer.size());
+        m_buffer.clear();
+        return wrote;
+    }
+    bool writeAll(const char* from, qint64 left)
+    {
         while (left > 0 && !failed()) {
             const ssize_t wrote = ::write(m_fd, from, size_t(left));
             if (wrote < 0 && errno == EINTR)
@@ -285,7 +296,6 @@ private:
             from += wrote;
             left -= wrote;
         }
-        m_buffer.clear();
         return !failed();
     }
     void keep(const QString& reason)
