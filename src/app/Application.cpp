@@ -8,6 +8,7 @@
 #include "app/cRecentItemsList.h"
 #include "color/ColorGlobals.h"
 #include "compare/ColorStandardsRegistry.h"
+#include "foundation/AppServices.h"
 #include "foundation/cDocument.h"
 #include "foundation/Log.h"
 #include "foundation/HeldUserMessages.h"
@@ -65,6 +66,12 @@ namespace {
 
 Application* g_instance = nullptr;
 std::atomic<int> g_openReadsRunning{0};
+
+// Where the processes of this user keep their records of writes in progress.
+QString writeRecordsFolder()
+{
+    return REALEasyPrefs::defaultPrefsFolder() + QStringLiteral("/Writes in progress");
+}
 
 // Folders nested deeper than this are not walked: a link that leads back up
 // the tree, or a hostile tree, must not exhaust the stack.
@@ -239,6 +246,10 @@ Application::Application()
     // Every run of a session window gets its calibration pane.
     wTonvale2::setRunPaneMaker(&ccG7runs::make);
     m_previousViews = SessionViews::install(m_views.get());
+    // Every file written names its folder in a record while it is under way,
+    // beside the preferences, for the next start to clean after a kill.
+    m_previousWriteRecords =
+        AppServices::change([](AppServices& s) { s.writeRecords = writeRecordsFolder(); }).writeRecords;
     PressMatch::registerCurveFactory();
     m_setupWork = &Application::setupApp;
     m_preferencesHost = std::make_unique<ApplicationPreferencesHost>(*this);
@@ -265,6 +276,7 @@ Application::~Application()
     delete m_splash.data();
     SessionViews::install(m_previousViews);
     UserMessages::install(m_previousMessages);
+    AppServices::change([this](AppServices& s) { s.writeRecords = m_previousWriteRecords; });
     if (g_instance == this)
         g_instance = nullptr;
 }
@@ -310,13 +322,17 @@ void Application::start(const QStringList& files)
     REALEasyPrefs::WritePrefsFile();
 
     recentItemsMenu = std::make_unique<cRecentItemsList>();
-    // Files that saves killed half-way left beside the sessions the user
-    // works with. Looked for on a worker: a folder on a network share that
-    // stopped answering must not hold up the start.
-    QStringList folders;
+    // Files that writes killed half-way left: beside the sessions the user
+    // works with, beside the preferences, and in every folder that a dead
+    // process's record of writes in progress names. Looked for on a worker:
+    // a folder on a network share that stopped answering must not hold up
+    // the start.
+    QStringList folders{REALEasyPrefs::QVTprefsFolder()};
     for (const QString& item : recentItemsMenu->recentItems())
         folders.append(QFileInfo(item).absolutePath());
-    std::thread([folders] { SafeFileWriter::removeAbandonedFiles(folders); }).detach();
+    std::thread([records = writeRecordsFolder(), folders] {
+        SafeFileWriter::removeAbandonedWrites(records, folders);
+    }).detach();
 
     m_splash = new wAboutbox;
     m_splash->setAttribute(Qt::WA_DeleteOnClose);

@@ -144,6 +144,7 @@ private:
     VersionCheckService* m_versionCheck = nullptr;
     std::unique_ptr<ShellSessionViews> m_views;
     SessionViews* m_previousViews = nullptr;
+    QString m_previousWriteRecords;
     std::vector<std::shared_ptr<cSuperSessionDoc>> m_sessions;
     QPointer<wAboutbox> m_splash;
     std::function<void(wAboutbox&)> m_setupWork;

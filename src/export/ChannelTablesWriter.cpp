@@ -36,9 +36,24 @@ ExportResult ChannelTablesWriter::exportOutputCurvesSingleRaw(const cCurveExport
             QStringLiteral("Error: \"%1\" is a file, not a folder; the curve tables need a folder.")
                 .arg(folder));
     }
-    if (!info.exists() && !QDir().mkpath(folder))
+    // The folders this export makes (the set's own and any missing above it),
+    // innermost first: a failed export takes back those it leaves empty.
+    QStringList made;
+    for (QString f = folder; !f.isEmpty() && !QFileInfo::exists(f); f = QFileInfo(f).absolutePath()) {
+        made.append(f);
+        if (QFileInfo(f).absolutePath() == f)
+            break;
+    }
+    const auto takeBackFolders = [&made] {
+        for (const QString& f : made)
+            if (!QDir().rmdir(f))
+                break;
+    };
+    if (!info.exists() && !QDir().mkpath(folder)) {
+        takeBackFolders();
         return ExportResult::failure(
             QStringLiteral("Error: the folder \"%1\" could not be created.").arg(folder));
+    }
 
     const QString folderName = QDir(folder).dirName();
     QStringList failed;
@@ -55,6 +70,7 @@ ExportResult ChannelTablesWriter::exportOutputCurvesSingleRaw(const cCurveExport
         }
     }
     if (!failed.isEmpty()) {
+        takeBackFolders();
         return ExportResult::failure(
             QStringLiteral("Error: %1 of the four curve tables could not be written (%2). %3")
                 .arg(QString::number(failed.size()), failed.join(QStringLiteral(", ")), firstError));

@@ -49,6 +49,10 @@ struct AppServices
     // full (-1: no such limit). Empty: the file system alone decides. Tests
     // use it to fail writes the way a full disk does (SafeFileWriter).
     std::function<qint64(const QString& path)> diskSpace;
+    // The folder that holds this process's record of the folders it is
+    // writing files in (SafeFileWriter), so that the next start can clean
+    // them when the process dies mid-write. Empty: no record is kept.
+    QString writeRecords;
 
     // A copy of the installed services.
     static AppServices current();

@@ -57,8 +57,12 @@ std::uint8_t colorComponent(const QString& text)
 
 bool REALEasyPrefs::InitPrefFile(const QString& fileName, QString* error)
 {
-    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return InitPrefFileIn(config + QStringLiteral("/Quorvex"), fileName, error);
+    return InitPrefFileIn(defaultPrefsFolder(), fileName, error);
+}
+
+QString REALEasyPrefs::defaultPrefsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Quorvex");
 }
 
 bool REALEasyPrefs::InitPrefFileIn(const QString& folder, const QString& fileName, QString* error)

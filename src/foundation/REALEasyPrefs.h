@@ -41,6 +41,8 @@ namespace REALEasyPrefs {
 // False, with a message, when the folder or file cannot be made or the file
 // cannot be read; the store is then empty, and current all the same.
 bool InitPrefFile(const QString& fileName, QString* error = nullptr);
+// The folder InitPrefFile opens its store in.
+QString defaultPrefsFolder();
 // The same in a given folder (made when missing).
 bool InitPrefFileIn(const QString& folder, const QString& fileName, QString* error = nullptr);
 // The folder that holds the preferences file; empty before InitPrefFile.

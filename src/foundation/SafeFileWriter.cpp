@@ -9,15 +9,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QIODevice>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSysInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -70,6 +73,142 @@ QString randomLetters(int count)
     return text;
 }
 
+// The rename lasts only once the folder that holds the name is on the disk
+// too. The target is replaced by then, so a failure here is no failed write.
+void syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        App::debugLog(QStringLiteral("cannot open \"%1\" to sync it: %2").arg(folder, systemReason(errno)));
+        return;
+    }
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
+        App::debugLog(QStringLiteral("cannot sync \"%1\": %2").arg(folder, systemReason(errno)));
+    ::close(fd);
+}
+
+// --- the record of writes in progress ---------------------------------------------------
+
+// "writes-<host>-<pid>": a process's record.
+const QRegularExpression& recordNamePattern()
+{
+    static const QRegularExpression re(QStringLiteral("^writes-([0-9a-f]{8})-(\\d{1,10})$"));
+    return re;
+}
+
+// A record names folders, one a line; more than this is no record of ours.
+constexpr qint64 kMaxRecordBytes = 1024 * 1024;
+
+// The folders this process is writing files in, with the number of writes
+// under way in each, and where their record was written last.
+struct WritesInProgress
+{
+    std::mutex mutex;
+    QHash<QString, int> folders;
+    QString recordPath;
+};
+
+WritesInProgress& writesInProgress()
+{
+    static WritesInProgress writes;
+    return writes;
+}
+
+// Replaces the record with `text` through a new file and a rename, without
+// a sync: it only has to outlive the process, not the machine. A record
+// left half-written by a kill carries the tag of the writers' new files and
+// goes like them.
+bool writeRecord(const QString& path, const QByteArray& text)
+{
+    const QString temp =
+        path + QStringLiteral(".tonvale2-") + SafeFileWriter::ownerTag() + u'-' + randomLetters(6);
+    const QByteArray tempName = QFile::encodeName(temp);
+    const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const char* from = text.constData();
+    qsizetype left = text.size();
+    while (left > 0) {
+        const ssize_t wrote = ::write(fd, from, size_t(left));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            break;
+        from += wrote;
+        left -= wrote;
+    }
+    const bool closed = ::close(fd) == 0;
+    if (left > 0 || !closed || ::rename(tempName.constData(), QFile::encodeName(path).constData()) != 0) {
+        ::unlink(tempName.constData());
+        return false;
+    }
+    return true;
+}
+
+// Writes this process's record as the folders now stand (under the mutex).
+void saveRecord(WritesInProgress& writes)
+{
+    const QString where = AppServices::part(&AppServices::writeRecords);
+    const QString name = QStringLiteral("writes-") + SafeFileWriter::ownerTag();
+    const QString path = where.isEmpty() ? QString() : where + u'/' + name;
+    // A record left where the services pointed before (a process made by a
+    // fork inherits its parent's, which it must leave alone).
+    if (!writes.recordPath.isEmpty() && writes.recordPath != path &&
+        QFileInfo(writes.recordPath).fileName() == name)
+        ::unlink(QFile::encodeName(writes.recordPath).constData());
+    writes.recordPath.clear();
+    if (path.isEmpty())
+        return;
+    if (writes.folders.isEmpty()) {
+        ::unlink(QFile::encodeName(path).constData());
+        return;
+    }
+    QStringList folders = writes.folders.keys();
+    folders.sort();
+    QByteArray text;
+    for (const QString& folder : folders)
+        text += folder.toUtf8() + '\n';
+    if (!QDir().mkpath(where) || !writeRecord(path, text)) {
+        App::debugLog(QStringLiteral("the record of writes in progress in \"%1\" could not be written").arg(where));
+        return;
+    }
+    writes.recordPath = path;
+}
+
+void noteWriteBegins(const QString& folder)
+{
+    WritesInProgress& writes = writesInProgress();
+    const std::lock_guard lock(writes.mutex);
+    if (++writes.folders[folder] == 1)
+        saveRecord(writes);
+}
+
+void noteWriteEnds(const QString& folder)
+{
+    WritesInProgress& writes = writesInProgress();
+    const std::lock_guard lock(writes.mutex);
+    const auto it = writes.folders.find(folder);
+    if (it == writes.folders.end() || --it.value() > 0)
+        return;
+    writes.folders.erase(it);
+    saveRecord(writes);
+}
+
+// The folders a record names; none when it is not a record of ours.
+QStringList foldersOfRecord(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxRecordBytes)
+        return {};
+    QStringList folders;
+    for (const QByteArray& line : file.read(kMaxRecordBytes).split('\n')) {
+        const QString folder = QString::fromUtf8(line);
+        if (!folder.isEmpty() && QDir::isAbsolutePath(folder))
+            folders.append(folder);
+    }
+    return folders;
+}
+
 } // namespace
 
 bool SafeFileWriter::processIsAlive(qint64 pid)
@@ -81,29 +220,32 @@ bool SafeFileWriter::processIsAlive(qint64 pid)
 }
 
 // The device the contents go to: a buffered file that keeps its first
-// error, and the stand-in for a full disk that tests install.
+// error, and the stand-in for a full disk that tests install. It writes
+// through the descriptor itself rather than QFile, which reports a short
+// write (part of the bytes fit on the disk) as "Unknown error": here the
+// rest is written again, and that write returns the system's reason.
 class SafeFileWriter::Sink final : public QIODevice
 {
 public:
-    Sink(int fd, qint64 space) : m_space(space)
+    Sink(int fd, qint64 space) : m_fd(fd), m_space(space)
     {
-        m_file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
         QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     }
+    ~Sink() override { closeFile(); }
 
     bool failed() const { return !m_error.isEmpty(); }
     QString error() const { return m_error; }
     qint64 written() const { return m_written; }
-    int handle() const { return m_file.handle(); }
+    int handle() const { return m_fd; }
 
     // Everything handed over reaches the file, or the first failure is known.
-    bool finish()
+    bool finish() { return !failed() && flushBuffer(); }
+    void closeFile()
     {
-        if (!failed() && (!m_file.flush() || m_file.error() != QFileDevice::NoError))
-            keep(m_file.errorString());
-        return !failed();
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
     }
-    void closeFile() { m_file.close(); }
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
@@ -113,21 +255,49 @@ protected:
             return -1;
         qint64 take = size;
         if (m_space >= 0 && m_written + size > m_space)
-            take = m_space - m_written;
-        const qint64 wrote = take > 0 ? m_file.write(data, take) : 0;
-        if (wrote < 0 || m_file.error() != QFileDevice::NoError) {
-            keep(m_file.errorString());
+            take = std::max<qint64>(m_space - m_written, 0);
+        // Small pieces (a text stream's, the PDF writer's) are gathered; a
+        // large one goes to the file as it is, not through a copy.
+        if (m_buffer.size() + take > kBufferSize && !flushBuffer())
             return -1;
+        if (take >= kBufferSize) {
+            if (!writeAll(data, take))
+                return -1;
+        } else {
+            m_buffer.append(data, take);
         }
-        m_written += wrote;
-        if (wrote < size) {
+        m_written += take;
+        if (take < size) {
             keep(systemReason(ENOSPC));
             return -1;
         }
-        return wrote;
+        return size;
     }
 
 private:
+    static constexpr qsizetype kBufferSize = 64 * 1024;
+
+    bool flushBuffer()
+    {
+        const bool wrote = writeAll(m_buffer.constData(), m_buffer.size());
+        m_buffer.clear();
+        return wrote;
+    }
+    bool writeAll(const char* from, qint64 left)
+    {
+        while (left > 0 && !failed()) {
+            const ssize_t wrote = ::write(m_fd, from, size_t(left));
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            if (wrote <= 0) {
+                keep(systemReason(wrote < 0 ? errno : ENOSPC));
+                break;
+            }
+            from += wrote;
+            left -= wrote;
+        }
+        return !failed();
+    }
     void keep(const QString& reason)
     {
         if (m_error.isEmpty())
@@ -135,9 +305,10 @@ private:
         setErrorString(m_error);
     }
 
-    QFile m_file;
+    int m_fd;
     qint64 m_space;
-    qint64 m_written = 0;
+    qint64 m_written = 0; // bytes taken, in the file or in the buffer
+    QByteArray m_buffer;
     QString m_error;
 };
 
@@ -183,6 +354,10 @@ bool SafeFileWriter::open()
     while (!stem.isEmpty() && QFile::encodeName(stem).size() > room)
         stem.chop(1);
     const QString folder = target.absolutePath();
+    // Named in the record before the new file exists, so that no kill can
+    // leave a file the next start does not look for.
+    m_recorded = folder;
+    noteWriteBegins(folder);
     int fd = -1;
     int lastError = 0;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -248,6 +423,8 @@ bool SafeFileWriter::commit()
     m_sink.reset();
     m_tempPath.clear();
     m_committed = true;
+    syncFolder(QFileInfo(m_final).absolutePath());
+    endRecord();
     return true;
 }
 
@@ -258,6 +435,15 @@ void SafeFileWriter::cancel()
         ::unlink(QFile::encodeName(m_tempPath).constData());
         m_tempPath.clear();
     }
+    endRecord();
+}
+
+void SafeFileWriter::endRecord()
+{
+    if (m_recorded.isEmpty())
+        return;
+    noteWriteEnds(m_recorded);
+    m_recorded.clear();
 }
 
 QString SafeFileWriter::failureText() const
@@ -315,6 +501,29 @@ int SafeFileWriter::removeAbandonedFiles(const QStringList& folders)
     }
     if (removed > 0)
         App::debugLog(QStringLiteral("removed %1 file(s) of unfinished saves").arg(removed));
+    return removed;
+}
+
+int SafeFileWriter::removeAbandonedWrites(const QString& recordFolder, const QStringList& folders)
+{
+    QStringList cleaned = folders;
+    QStringList records;
+    if (!recordFolder.isEmpty()) {
+        // A record cut short by a kill goes with the writers' files.
+        cleaned.append(recordFolder);
+        const QFileInfoList found =
+            QDir(recordFolder).entryInfoList({QStringLiteral("writes-*")}, QDir::Files | QDir::Hidden | QDir::System);
+        for (const QFileInfo& record : found) {
+            if (record.isSymLink() || record.ownerId() != ::geteuid() ||
+                !abandoned(recordNamePattern().match(record.fileName())))
+                continue;
+            cleaned.append(foldersOfRecord(record.filePath()));
+            records.append(record.filePath());
+        }
+    }
+    const int removed = removeAbandonedFiles(cleaned);
+    for (const QString& record : records)
+        QFile::remove(record);
     return removed;
 }
 

@@ -20,7 +20,15 @@ class QIODevice;
 // ("NAME.tonvale2-<host>-<pid>-XXXXXX"), so a later start can tell the
 // files of a process that died mid-write from those of a running one
 // (removeAbandonedFiles). Private folders in the temporary folder carry the
-// same tag (tempFolderTemplate, removeAbandonedTempFolders).
+// same tag (tempFolderTemplate, removeAbandonedTempFolders). While a write
+// is under way, its folder is named in a small record of the process
+// ("writes-<host>-<pid>" in AppServices::writeRecords), cleared as the last
+// write into that folder ends: the next start cleans the folders a dead
+// process's record names (removeAbandonedWrites), also those of a first
+// save into a folder no list of the program knows.
+//
+// Once the new file has its name, the folder is synced too, so that the
+// rename itself is on the disk.
 //
 // Unlike QSaveFile on Qt 6.4, nothing is reported as written when a
 // buffered write failed: every error of the device is kept and commit()
@@ -77,6 +85,11 @@ public:
     // Removes, in each of the folders, the files this writer left there in
     // processes that died mid-write. Returns how many it removed.
     static int removeAbandonedFiles(const QStringList& folders);
+    // The start's sweep: removes what processes that died mid-write left in
+    // `folders` and in every folder their records in `recordFolder` name
+    // (none when it is ""), then those records. Returns how many files it
+    // removed.
+    static int removeAbandonedWrites(const QString& recordFolder, const QStringList& folders);
     // A template for QTemporaryDir: "<temp folder>/tonvale2-<stem>-<tag>-XXXXXX".
     static QString tempFolderTemplate(const QString& stem);
     // Removes the folders made from tempFolderTemplate by processes that are
@@ -89,10 +102,12 @@ public:
 private:
     class Sink;
     bool fail(const QString& reason);
+    void endRecord();
 
     QString m_path;
     QString m_final;    // the target with links resolved
     QString m_tempPath; // the new file beside it
+    QString m_recorded; // the folder named in the record of writes in progress
     std::unique_ptr<Sink> m_sink;
     QString m_error;
     bool m_committed = false;

@@ -211,7 +211,11 @@ public:
     static QString openFailureMessage();
     // The message with the reason on its second line.
     static QString openFailureMessage(const QString& reason);
+    // A save that could not replace the session's existing file.
     static QString saveFailureMessage();
+    // Any other failed save (a new file, or contents that could not be
+    // made); the reason follows on the next line.
+    static QString notSavedMessage();
 
     // --- document ------------------------------------------------------------------------------
     // Refused (the document stays open) while the session is busy.

@@ -151,6 +151,11 @@ QString cSuperSessionDoc::saveFailureMessage()
         "\"Save As..\" and save to a new file.");
 }
 
+QString cSuperSessionDoc::notSavedMessage()
+{
+    return QStringLiteral("Error saving document. The session was not saved.");
+}
+
 // --- saving ----------------------------------------------------------------------------
 
 struct cSuperSessionDoc::SaveJob
@@ -259,8 +264,8 @@ bool cSuperSessionDoc::finishSave(SaveJob& job)
             reportFileError(job.stage == Stage::Open, job.problem);
             UserMessages::show(saveFailureMessage(), UserMessages::Kind::Stop);
         } else {
-            UserMessages::show(job.problem.isEmpty() ? saveFailureMessage()
-                                                     : saveFailureMessage() + u'\n' + job.problem,
+            // No original to speak of: what went wrong, and where.
+            UserMessages::show(job.problem.isEmpty() ? notSavedMessage() : notSavedMessage() + u'\n' + job.problem,
                                UserMessages::Kind::Stop);
         }
         return false;

@@ -8,6 +8,7 @@
 #include "measurement/QVcolorList.h"
 
 #include "ExportTestSupport.h"
+#include "support/FullDisk.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -238,6 +239,28 @@ TEST(ChannelTables, EmptyTablesWithoutPointsAndAFileInTheWayIsRefused)
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.message.contains(QStringLiteral("not a folder")));
     EXPECT_EQ(readFile(file), "keep");
+}
+
+// On a full disk no table is written: the folders the export made go again
+// (a folder that was there stays), and the message gives the reason.
+TEST(ChannelTables, AFailedExportTakesBackTheFoldersItMade)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("jobs/untitled curve set"));
+    const QString there = dir.filePath(QStringLiteral("there"));
+    ASSERT_TRUE(QDir().mkpath(there));
+    ScopedFullDisk full;
+    for (const QString& target : {folder, there}) {
+        const ExportResult result = ChannelTablesWriter::exportOutputCurvesSingleRaw(linearRun(), target);
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.message.contains(QStringLiteral("4 of the four curve tables could not be written")))
+            << result.message.toStdString();
+        EXPECT_TRUE(result.message.endsWith(QStringLiteral("No space left on device")))
+            << result.message.toStdString();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("there")});
+    EXPECT_EQ(QDir(there).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 TEST(MeasurementSetExport, TheProgramsWriterSavesASetOurReaderReadsBack)

@@ -20,6 +20,8 @@
 
 #include <optional>
 
+#include <unistd.h>
+
 namespace {
 
 // What is in the folder besides the filler of a full tmpfs.
@@ -171,6 +173,25 @@ INSTANTIATE_TEST_SUITE_P(Disks, FullDisk,
                                            DiskCase{"tmpfs", true, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Part of the file fits (a page of 4 KB is free): the write that cannot go
+// on says why, as one that finds no room at all does.
+TEST(SafeFileWriter, aWriteOfWhichOnlyPartFitsGivesTheSystemsReason)
+{
+    FullTmpfs tmpfs;
+    if (!tmpfs.ok())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    ASSERT_TRUE(tmpfs.fill(4096));
+    for (const qsizetype size : {7 * 1024, 14 * 1024, 300 * 1024}) {
+        const QString path = tmpfs.filePath(QStringLiteral("first.sess2"));
+        QString error;
+        EXPECT_FALSE(SafeFileWriter::writeFile(path, QByteArray(size, 'x'), &error)) << size;
+        EXPECT_TRUE(error.endsWith(kNoSpace)) << size << ": " << qPrintable(error);
+        EXPECT_EQ(besideFiller(tmpfs.path()), QStringList()) << size;
+    }
+    // The page is free again: a file that fits is written.
+    EXPECT_TRUE(SafeFileWriter::writeFile(tmpfs.filePath(QStringLiteral("small.txt")), QByteArray(3000, 's')));
+}
+
 TEST(SafeFileWriter, replacesTheTargetWholeKeepingItsPermissionsAndLinks)
 {
     QTemporaryDir dir;
@@ -270,4 +291,61 @@ TEST(SafeFileWriter, theNextStartRemovesWhatDeadWritersLeftAndNothingOfLiveOnes)
     QStringList keptSorted = keptFolders;
     keptSorted.sort();
     EXPECT_EQ(entriesOf(temp.path()), keptSorted);
+}
+
+// While a write is under way its folder is named in this process's record;
+// the next start cleans the folders that the records of dead processes
+// name, and leaves those of live ones.
+TEST(SafeFileWriter, theRecordOfWritesInProgressLeadsTheNextStartToTheirFolders)
+{
+    QTemporaryDir dir;
+    const QString records = dir.filePath(QStringLiteral("records"));
+    const QString jobs = dir.filePath(QStringLiteral("jobs"));
+    const QString others = dir.filePath(QStringLiteral("others"));
+    ASSERT_TRUE(QDir().mkpath(jobs));
+    ASSERT_TRUE(QDir().mkpath(others));
+    ScopedWriteRecords recorded(records);
+    const QString mine = records + QStringLiteral("/writes-") + SafeFileWriter::ownerTag();
+    {
+        SafeFileWriter a(jobs + QStringLiteral("/a.txt"));
+        SafeFileWriter b(jobs + QStringLiteral("/b.txt"));
+        SafeFileWriter c(others + QStringLiteral("/c.txt"));
+        ASSERT_TRUE(a.open());
+        EXPECT_EQ(readAll(mine), QFile::encodeName(jobs) + '\n');
+        ASSERT_TRUE(b.open());
+        ASSERT_TRUE(c.open());
+        EXPECT_EQ(readAll(mine), QFile::encodeName(jobs) + '\n' + QFile::encodeName(others) + '\n');
+        ASSERT_TRUE(a.commit());
+        c.cancel();
+        EXPECT_EQ(readAll(mine), QFile::encodeName(jobs) + '\n'); // b is still under way
+        ASSERT_TRUE(b.commit());
+        EXPECT_FALSE(QFileInfo::exists(mine));
+    }
+    EXPECT_EQ(entriesOf(records), QStringList());
+
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(ended.waitForFinished(30'000));
+    const QString host = SafeFileWriter::ownerTag().section(u'-', 0, 0);
+    const QString deadTag = host + u'-' + QString::number(ended.processId());
+    const QString liveTag = host + u'-' + QString::number(::getppid());
+    // What the dead process left in both folders; only its record names jobs.
+    const QString leftInJobs = QStringLiteral("a.txt.tonvale2-%1-Ab12Cd").arg(deadTag);
+    const QString leftInOthers = QStringLiteral("c.txt.tonvale2-%1-Ab12Cd").arg(deadTag);
+    ASSERT_TRUE(writeAll(jobs + u'/' + leftInJobs, "half"));
+    ASSERT_TRUE(writeAll(others + u'/' + leftInOthers, "half"));
+    ASSERT_TRUE(QDir().mkpath(records));
+    const QString deadRecord = QStringLiteral("writes-") + deadTag;
+    const QString liveRecord = QStringLiteral("writes-") + liveTag;
+    ASSERT_TRUE(writeAll(records + u'/' + deadRecord,
+                         QFile::encodeName(jobs) + "\nnot a folder\n" + QFile::encodeName(dir.filePath(QStringLiteral("gone"))) + '\n'));
+    ASSERT_TRUE(writeAll(records + u'/' + liveRecord, QFile::encodeName(others) + '\n'));
+    // A record cut short by a kill.
+    const QString cutShort = deadRecord + QStringLiteral(".tonvale2-%1-Zz9Yy8").arg(deadTag);
+    ASSERT_TRUE(writeAll(records + u'/' + cutShort, "/"));
+
+    EXPECT_EQ(SafeFileWriter::removeAbandonedWrites(records, {}), 2);
+    EXPECT_EQ(entriesOf(jobs), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
+    EXPECT_EQ(entriesOf(others), (QStringList{QStringLiteral("c.txt.tonvale2-%1-Ab12Cd").arg(deadTag)}));
+    EXPECT_EQ(entriesOf(records), QStringList{liveRecord});
 }

@@ -69,11 +69,13 @@ protected:
         return names;
     }
 
-    void expectToldAbout(const QString& fileName)
+    // `head`: the message's first line, which tells whether an existing
+    // file could not be replaced or a new one not written.
+    void expectToldAbout(const QString& fileName, const QString& head)
     {
         ASSERT_FALSE(messages.messageTexts().isEmpty());
         const QString said = messages.messageTexts().join(u'\n');
-        EXPECT_TRUE(messages.messageTexts().last().startsWith(cSuperSessionDoc::saveFailureMessage()))
+        EXPECT_TRUE(messages.messageTexts().last().startsWith(head))
             << qPrintable(said);
         EXPECT_TRUE(said.contains(u'"' + fileName + u'"')) << qPrintable(said);
         EXPECT_TRUE(said.contains(QStringLiteral("No space left on device"))) << qPrintable(said);
@@ -154,7 +156,7 @@ TEST_F(SessionBackgroundSave, aWriteThatFailsKeepsTheSessionDirtyAndTheOldFileAn
     EXPECT_TRUE(session->dirty());
     EXPECT_EQ(session->filespec, job);
     EXPECT_EQ(session->name, QStringLiteral("Job.sess2"));
-    expectToldAbout(QStringLiteral("Other.sess2"));
+    expectToldAbout(QStringLiteral("Other.sess2"), cSuperSessionDoc::notSavedMessage());
 
     // Save over its file on a full disk: the old file stays whole.
     messages.clear();
@@ -166,7 +168,7 @@ TEST_F(SessionBackgroundSave, aWriteThatFailsKeepsTheSessionDirtyAndTheOldFileAn
     }
     EXPECT_TRUE(session->dirty());
     EXPECT_EQ(fileBytes(job), before);
-    expectToldAbout(QStringLiteral("Job.sess2"));
+    expectToldAbout(QStringLiteral("Job.sess2"), cSuperSessionDoc::saveFailureMessage());
     EXPECT_EQ(filesBeside(job), QStringList{QStringLiteral("Job.sess2")});
 }
 

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <optional>
 
@@ -45,12 +46,13 @@ protected:
             ASSERT_TRUE(QDir().mkpath(m_folder));
         }
     }
-    void fill()
+    // From here on the disk has `room` bytes left (the tmpfs: whole pages).
+    void fill(qint64 room = 100)
     {
         if (m_tmpfs) {
-            ASSERT_TRUE(m_tmpfs->fill());
+            ASSERT_TRUE(m_tmpfs->fill(room >= 4096 ? room : 0));
         } else {
-            m_seam.emplace(100);
+            m_seam.emplace(room);
         }
     }
     // A session with one run and its set; small enough for the tmpfs.
@@ -62,11 +64,13 @@ protected:
             printedFile(QStringLiteral("p.txt"), TargetPrinter::PrintedTarget::P2P25)));
         return session;
     }
-    void expectToldAbout(const QString& fileName)
+    // `head`: the message's first line, which tells whether an existing
+    // file could not be replaced or a new one not written.
+    void expectToldAbout(const QString& fileName, const QString& head)
     {
         ASSERT_FALSE(messages.messageTexts().isEmpty());
         const QString said = messages.messageTexts().join(u'\n');
-        EXPECT_TRUE(messages.messageTexts().last().startsWith(cSuperSessionDoc::saveFailureMessage())) << qPrintable(said);
+        EXPECT_TRUE(messages.messageTexts().last().startsWith(head)) << qPrintable(said);
         EXPECT_TRUE(said.contains(u'"' + fileName + u'"')) << qPrintable(said);
         EXPECT_TRUE(said.contains(QDir::toNativeSeparators(m_folder))) << qPrintable(said);
         EXPECT_TRUE(said.contains(QStringLiteral("No space left on device"))) << qPrintable(said);
@@ -89,7 +93,8 @@ TEST_P(SessionDisk, aFirstSaveOnAFullDiskWritesNothingAndIsNotTakenAsSaved)
     EXPECT_EQ(entriesOf(m_folder), QStringList());
     EXPECT_TRUE(session->dirty());
     EXPECT_TRUE(session->filespec.isEmpty());
-    expectToldAbout(QStringLiteral("Job.sess2"));
+    // There is no original file to blame.
+    expectToldAbout(QStringLiteral("Job.sess2"), cSuperSessionDoc::notSavedMessage());
 }
 
 TEST_P(SessionDisk, aSaveOverItsFileOnAFullDiskKeepsTheOldFile)
@@ -106,7 +111,24 @@ TEST_P(SessionDisk, aSaveOverItsFileOnAFullDiskKeepsTheOldFile)
     EXPECT_EQ(bytesOf(views.saveFile), saved);
     EXPECT_EQ(entriesOf(m_folder), QStringList{QStringLiteral("Job.sess2")});
     EXPECT_TRUE(session->dirty());
-    expectToldAbout(QStringLiteral("Job.sess2"));
+    expectToldAbout(QStringLiteral("Job.sess2"), cSuperSessionDoc::saveFailureMessage());
+}
+
+// Part of the file fits: the message still gives the system's reason.
+TEST_P(SessionDisk, aFirstSaveOfWhichOnlyPartFitsSaysWhy)
+{
+    const auto session = smallSession();
+    views.saveFile = scratch.filePath(QStringLiteral("measured.sess2"));
+    ASSERT_TRUE(session->saveSessionDocument());
+    ASSERT_GT(QFileInfo(views.saveFile).size(), 4096) << "the session should not fit in 4 KB";
+    session->filespec.clear();
+    session->setDirty(true);
+    messages.clear();
+    fill(4096);
+    views.saveFile = m_folder + QStringLiteral("/Job.sess2");
+    EXPECT_FALSE(session->saveSessionDocument());
+    EXPECT_EQ(entriesOf(m_folder), QStringList());
+    expectToldAbout(QStringLiteral("Job.sess2"), cSuperSessionDoc::notSavedMessage());
 }
 
 INSTANTIATE_TEST_SUITE_P(SeamAndTmpfs, SessionDisk, ::testing::Values(false, true),

@@ -350,7 +350,7 @@ TEST_F(SessionFile, savingAsksForAFileAndReportsAFailure)
     EXPECT_FALSE(session->saveSessionDocument());
     // The message says which file could not be written, where, and why.
     EXPECT_EQ(messages.messageTexts().last(),
-              cSuperSessionDoc::saveFailureMessage() + QStringLiteral("\nCannot write \"job.sess2\" (in ") +
+              cSuperSessionDoc::notSavedMessage() + QStringLiteral("\nCannot write \"job.sess2\" (in ") +
                   QDir::toNativeSeparators(path(QStringLiteral("no such folder"))) +
                   QStringLiteral("): No such file or directory"));
     EXPECT_TRUE(session->filespec.isEmpty());

@@ -10,10 +10,15 @@
 // were complete when the kill came. A fork of the test, holding the session
 // the test opened, rather than a new program per round keeps the hundred
 // rounds quick under the sanitizers. What a kill leaves beside the file
-// carries the killed process's id, so the next start removes it.
+// carries the killed process's id, so the next start removes it; a write
+// into a folder the program keeps no list of is found through the record
+// of writes in progress that the killed process left.
+#include "support/FullDisk.h"
 #include "support/RecordingUserMessages.h"
 #include "support/TestPaths.h"
 
+#include "foundation/AppServices.h"
+#include "foundation/REALEasyPrefs.h"
 #include "foundation/SafeFileWriter.h"
 #include "foundation/cDocument.h"
 #include "session/cSuperSessionDoc.h"
@@ -27,6 +32,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -158,4 +164,70 @@ TEST(SessionSaveKilled, atRandomMomentsLeavesAWholeRecentSaveAndNothingInTheTemp
     EXPECT_EQ(QDir(work.path()).entryList(QDir::Files | QDir::Hidden),
               (QStringList{QStringLiteral("Job.sess2"), QStringLiteral("last complete save")}))
         << leftovers << " files were left beside the session by the kills";
+}
+
+// A preferences write and a first save into a folder no list of the program
+// knows, each killed while its new file is being written: the next start,
+// led only by the records of writes in progress, removes what they left.
+TEST(SessionSaveKilled, theNextStartRemovesWhatAKilledPreferencesWriteAndFirstSaveLeft)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString records = work.filePath(QStringLiteral("records"));
+    const QString prefs = work.filePath(QStringLiteral("prefs"));
+    const QString jobs = work.filePath(QStringLiteral("new jobs"));
+    ASSERT_TRUE(QDir().mkpath(jobs));
+    ASSERT_TRUE(QDir().mkpath(prefs));
+    {
+        QFile earlier(prefs + QStringLiteral("/Tonvale 2 Prefs"));
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        ASSERT_EQ(earlier.write("Tonvale 2\n2.0\n"), 14);
+    }
+    ScopedWriteRecords recorded(records);
+
+    RecordingUserMessages messages;
+    ScopedUserMessages scope(messages);
+    bool added = false;
+    const auto session = cSuperSessionDoc::openMeasurementFile(
+        TestPaths::referenceData(QStringLiteral("../samples/P2P25_highTVI_warmgray.txt")), &added);
+    ASSERT_TRUE(added);
+    session->filespec = jobs + QStringLiteral("/x.sess2");
+
+    // Each write dies the moment its new file is there, as a kill finds it.
+    const auto killedWriting = [](const std::function<void()>& write) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            AppServices::change([](AppServices& s) {
+                s.diskSpace = [](const QString&) -> qint64 {
+                    ::raise(SIGKILL);
+                    return -1;
+                };
+            });
+            write();
+            ::_exit(3);
+        }
+        int status = 0;
+        return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) &&
+               WTERMSIG(status) == SIGKILL;
+    };
+    ASSERT_TRUE(killedWriting([&prefs] {
+        if (!REALEasyPrefs::InitPrefFileIn(prefs, QStringLiteral("Tonvale 2 Prefs")))
+            ::_exit(4);
+        REALEasyPrefs::SetPrefString(QStringLiteral("big"), QString(2'000'000, u'p'));
+        REALEasyPrefs::WritePrefsFile();
+    }));
+    ASSERT_TRUE(killedWriting([&session] { session->saveSessionDocument(); }));
+
+    const QStringList prefsLeft = QDir(prefs).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    ASSERT_EQ(prefsLeft.size(), 2);
+    EXPECT_TRUE(prefsLeft[1].startsWith(QStringLiteral("Tonvale 2 Prefs.tonvale2-"))) << qPrintable(prefsLeft[1]);
+    const QStringList jobsLeft = QDir(jobs).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(jobsLeft.size(), 1);
+    EXPECT_TRUE(jobsLeft[0].startsWith(QStringLiteral("x.sess2.tonvale2-"))) << qPrintable(jobsLeft[0]);
+
+    EXPECT_EQ(SafeFileWriter::removeAbandonedWrites(records, {}), 2);
+    EXPECT_EQ(QDir(prefs).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Tonvale 2 Prefs")});
+    EXPECT_EQ(QDir(jobs).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(QDir(records).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_TRUE(messages.messages().isEmpty()) << qPrintable(messages.messageTexts().join(u'\n'));
 }

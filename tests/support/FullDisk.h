@@ -8,7 +8,8 @@
 //    kernel refuses the bytes. It needs root; ok() is false (and the test
 //    skips that part) where mounting is not allowed.
 // And a slow disk: HeldDisk holds every write through SafeFileWriter as it
-// starts, until the test lets it go on (the same seam).
+// starts, until the test lets it go on (the same seam). ScopedWriteRecords
+// has the writes of the test keep their record of writes in progress.
 
 #include "foundation/AppServices.h"
 
@@ -108,6 +109,26 @@ private:
     AppServices m_previous;
 };
 
+// Keeps the records of writes in progress in `folder` for the lifetime of
+// the guard (the application keeps them beside the preferences).
+class ScopedWriteRecords
+{
+public:
+    explicit ScopedWriteRecords(const QString& folder)
+        : m_previous(AppServices::change([&folder](AppServices& s) { s.writeRecords = folder; }))
+    {
+    }
+    ~ScopedWriteRecords()
+    {
+        AppServices::change([this](AppServices& s) { s.writeRecords = m_previous.writeRecords; });
+    }
+    ScopedWriteRecords(const ScopedWriteRecords&) = delete;
+    ScopedWriteRecords& operator=(const ScopedWriteRecords&) = delete;
+
+private:
+    AppServices m_previous;
+};
+
 class FullTmpfs
 {
 public:
@@ -133,9 +154,11 @@ public:
     QString path() const { return m_path; }
     QString filePath(const QString& name) const { return m_path + u'/' + name; }
 
-    // Takes every free block with a filler file ("filler"), so that the
-    // next byte written anywhere on the file system fails.
-    bool fill()
+    // Takes every free block with a filler file (".filler"), so that the
+    // next byte written anywhere on the file system fails; with `leave`
+    // (a whole number of 4 KB pages), that much stays free, so that a
+    // larger write fits only in part.
+    bool fill(qint64 leave = 0)
     {
         QFile filler(filePath(QStringLiteral(".filler")));
         if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
@@ -146,7 +169,7 @@ public:
         const QByteArray byte(1, 'f');
         while (filler.write(byte) == 1) {
         }
-        return true;
+        return leave <= 0 || filler.resize(filler.size() - leave);
     }
     // What is in the mount besides the filler.
     QStringList entries() const

@@ -2,11 +2,13 @@
 #include "ui/foundation/QtDocumentDialogs.h"
 
 #include "foundation/Log.h"
+#include "foundation/SafeFileWriter.h"
 #include "foundation/UserMessages.h"
 #include "ui/foundation/wDialogCloseSaving.h"
 
 #include <QPageSetupDialog>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -77,14 +79,53 @@ bool QtDocumentDialogs::runPrint(const QString* pageSettings, QObject* window,
     QPrintDialog dialog(&printer, asWidget(window));
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        App::debugLog(QStringLiteral("the printer could not be started"));
-        UserMessages::show(QStringLiteral("The document could not be printed."), UserMessages::Kind::Stop);
-        return false;
+    return printOn(printer, printPage);
+}
+
+bool QtDocumentDialogs::printOn(QPrinter& printer, const std::function<void(QPainter*)>& printPage)
+{
+    const QString file = printer.outputFileName();
+    if (file.isEmpty()) {
+        QPainter painter;
+        if (!painter.begin(&printer)) {
+            App::debugLog(QStringLiteral("the printer could not be started"));
+            UserMessages::show(QStringLiteral("The document could not be printed."), UserMessages::Kind::Stop);
+            return false;
+        }
+        printPage(&painter);
+        painter.end();
+        return true;
     }
-    printPage(&painter);
-    painter.end();
+
+    // Printing to a file: the PDF the printer would make, written like
+    // every other file, so that a full disk keeps the old file and is told.
+    SafeFileWriter out(file);
+    const auto fail = [&out] {
+        UserMessages::show(QStringLiteral("The document could not be printed to a file.\n") + out.failureText(),
+                           UserMessages::Kind::Stop);
+        return false;
+    };
+    if (!out.open())
+        return fail();
+    {
+        QPdfWriter pdf(out.device());
+        pdf.setResolution(printer.resolution());
+        pdf.setPageLayout(printer.pageLayout());
+        pdf.setPdfVersion(printer.pdfVersion());
+        pdf.setCreator(printer.creator());
+        pdf.setTitle(printer.docName());
+        QPainter painter;
+        if (!painter.begin(&pdf)) {
+            App::debugLog(QStringLiteral("the PDF writer could not be started for \"%1\"").arg(file));
+            out.cancel();
+            UserMessages::show(QStringLiteral("The document could not be printed."), UserMessages::Kind::Stop);
+            return false;
+        }
+        printPage(&painter);
+        painter.end();
+    }
+    if (!out.commit())
+        return fail();
     return true;
 }
 

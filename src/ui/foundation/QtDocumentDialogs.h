@@ -6,6 +6,8 @@
 #include <QPageLayout>
 #include <QString>
 
+class QPrinter;
+
 // The documents' dialogs as Qt windows: the save-before-close sheet
 // (wDialogCloseSaving), QPageSetupDialog and QPrintDialog, each within the
 // document's window when it has one.
@@ -20,6 +22,12 @@ public:
     bool runPageSetup(QString& pageSettings, QObject* window) override;
     bool runPrint(const QString* pageSettings, QObject* window,
                   const std::function<void(QPainter*)>& printPage) override;
+
+    // Prints through `printer` as its print dialog left it. Printing to a
+    // file makes the PDF through SafeFileWriter: a failure (a full disk)
+    // keeps the file that was there and is told with the file's name and
+    // the system's reason. False, after a message, when nothing was printed.
+    static bool printOn(QPrinter& printer, const std::function<void(QPainter*)>& printPage);
 
     static QString pageSettingsText(const QPageLayout& layout);
     // The layout the text describes; parts that are missing or unreadable

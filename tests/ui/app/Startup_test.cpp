@@ -246,8 +246,10 @@ private slots:
     }
 
     // What a killed earlier run left: its unfinished save beside a session
-    // of the recent-items list and a report's picture folder in the
-    // temporary folder. The start removes both, and nothing else.
+    // of the recent-items list, its unfinished preferences write, a first
+    // save into a folder that only its record of writes in progress names,
+    // and a report's picture folder in the temporary folder. The start
+    // removes them all, and nothing else.
     void theStartRemovesWhatKilledRunsLeftBehind()
     {
         RecordingUserMessages messages;
@@ -268,6 +270,15 @@ private slots:
         QVERIFY(QDir().mkpath(pictures));
         QVERIFY(REALEasyPrefs::InitPrefFile(QStringLiteral("Tonvale 2 Prefs")));
         cRecentItemsList().addItem(job);
+        const QString unfinishedPrefs = prefsPath() + QStringLiteral(".tonvale2-%1-Pp3Rr4").arg(tag);
+        writeFile(unfinishedPrefs, "half the preferences");
+        QTemporaryDir elsewhere;
+        const QString firstSave = elsewhere.filePath(QStringLiteral("x.sess2.tonvale2-%1-Qq1Ww2").arg(tag));
+        writeFile(firstSave, "half a first save");
+        const QString records = QFileInfo(prefsPath()).absolutePath() + QStringLiteral("/Writes in progress");
+        QVERIFY(QDir().mkpath(records));
+        const QString record = records + QStringLiteral("/writes-") + tag;
+        writeFile(record, QFile::encodeName(elsewhere.path()) + '\n');
 
         const QByteArray tmpdir = qgetenv("TMPDIR");
         qputenv("TMPDIR", QFile::encodeName(temp.path()));
@@ -277,7 +288,11 @@ private slots:
             app.start({});
             QVERIFY(!QFileInfo::exists(pictures));
             QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(unfinished), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(unfinishedPrefs), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(firstSave), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(record), 10000);
         }
+        QVERIFY(QFileInfo::exists(prefsPath()));
         if (tmpdir.isNull())
             qunsetenv("TMPDIR");
         else

@@ -6,6 +6,8 @@
 #include "foundation/DocumentDialogs.h"
 #include "foundation/LongTask.h"
 #include "foundation/cDocument.h"
+#include "support/FullDisk.h"
+#include "support/RecordingUserMessages.h"
 #include "support/TestMain.h"
 #include "ui/foundation/FoundationDialogs.h"
 #include "ui/foundation/LongTaskProgressDialog.h"
@@ -22,16 +24,20 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
+#include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -336,6 +342,81 @@ class PlacementAndPrintingTest : public QObject
 {
     Q_OBJECT
 private slots:
+    // Print to File, as the print dialog leaves the printer: a whole PDF on
+    // a disk with room; on a full disk (the write seam, and a real full file
+    // system where one can be mounted) the file that was there stays whole,
+    // a new name gets no file, nothing is left beside them, and the message
+    // names the file, its folder and the system's reason.
+    void printingToAFileKeepsTheFileThereOnAFullDisk()
+    {
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        const auto printPages = [](QPainter* painter) {
+            painter->drawText(QPointF(50, 50), QStringLiteral("Guide, page 1"));
+            if (auto* paged = dynamic_cast<QPagedPaintDevice*>(painter->device())) {
+                paged->newPage();
+                painter->drawText(QPointF(50, 50), QStringLiteral("Guide, page 2"));
+            }
+        };
+        const auto bytesOf = [](const QString& path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const auto entries = [](const QString& folder) {
+            QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+            names.removeAll(QStringLiteral(".filler"));
+            return names;
+        };
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+
+        QTemporaryDir dir;
+        const QString guide = dir.filePath(QStringLiteral("guide.pdf"));
+        printer.setOutputFileName(guide);
+        QVERIFY(QtDocumentDialogs::printOn(printer, printPages));
+        const QByteArray whole = bytesOf(guide);
+        QVERIFY(whole.startsWith("%PDF-"));
+        QVERIFY(whole.trimmed().endsWith("%%EOF"));
+        QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("guide.pdf")});
+        QVERIFY(messages.messages().isEmpty());
+
+        const QByteArray old("%PDF-1.4\n% the guide printed before\n%%EOF\n");
+        for (const bool realDisk : {false, true}) {
+            std::optional<FullTmpfs> tmpfs;
+            std::optional<ScopedFullDisk> seam;
+            QString folder = dir.filePath(QStringLiteral("seam"));
+            if (realDisk) {
+                tmpfs.emplace();
+                if (!tmpfs->ok()) {
+                    qInfo("mounting a tmpfs needs root: the full file system is not tried");
+                    continue;
+                }
+                folder = tmpfs->path();
+            }
+            QVERIFY(QDir().mkpath(folder));
+            const QString kept = folder + QStringLiteral("/guide.pdf");
+            {
+                QFile f(kept);
+                QVERIFY(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
+            }
+            if (tmpfs)
+                QVERIFY(tmpfs->fill());
+            else
+                seam.emplace(0);
+            for (const QString& name : {QStringLiteral("guide.pdf"), QStringLiteral("new guide.pdf")}) {
+                messages.clear();
+                printer.setOutputFileName(folder + u'/' + name);
+                QVERIFY(!QtDocumentDialogs::printOn(printer, printPages));
+                QCOMPARE(messages.messageTexts(),
+                         QStringList{QStringLiteral("The document could not be printed to a file.\nCannot write \"") +
+                                     name + QStringLiteral("\" (in ") + QDir::toNativeSeparators(folder) +
+                                     QStringLiteral("): No space left on device")});
+            }
+            QCOMPARE(bytesOf(kept), old);
+            QCOMPARE(entries(folder), QStringList{QStringLiteral("guide.pdf")});
+        }
+    }
+
     void lostWindowComesBackToTheFirstScreen()
     {
         QScreen* first = QGuiApplication::screens().first();

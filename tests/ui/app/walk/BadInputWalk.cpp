@@ -33,6 +33,7 @@ constexpr int kBadInputSettle = 30000;
 const QString kSessionDamaged = QStringLiteral("Error opening session file. File may be busy or damaged");
 const QString kSaveFailed = QStringLiteral("Error saving document. Original file may be busy or damaged. We "
                                            "suggest you select \"Save As..\" and save to a new file.");
+const QString kNotSaved = QStringLiteral("Error saving document. The session was not saved.");
 const QString kUnknownFile = QStringLiteral("This is an unknown filetype");
 
 QString folder()
@@ -233,7 +234,7 @@ private slots:
         WALK_OK(Walk::chooseMenu(mainWindow(), QStringLiteral("FileSaveAs")));
         // The message names the file, its folder and the system's reason.
         const QString denied = QStringLiteral(" (in %1): Permission denied").arg(QDir::toNativeSeparators(locked));
-        expectSaid({kSaveFailed + QStringLiteral("\nCannot write \"new.sess2\"") + denied},
+        expectSaid({kNotSaved + QStringLiteral("\nCannot write \"new.sess2\"") + denied},
                    {QStringLiteral("save dialog offering kept.sess2")});
         QVERIFY(!QFile::exists(QDir(locked).filePath(QStringLiteral("new.sess2"))));
         QCOMPARE(mainWindow()->windowTitle(), QStringLiteral("Tonvale2 Session: kept"));
