@@ -476,6 +476,16 @@ TEST(P2PTargets, combinedDataSets)
         EXPECT_EQ(p2p->colorN(1)->name, QStringLiteral("targ_P2P51/B12"));
         EXPECT_EQ(cSinglaneExtraction(*data).p2pName, QStringLiteral("P2P51"));
         EXPECT_TRUE(p2p->setupP2P());
+
+        // And measured with an IT8.7/4 as one data set.
+        const auto both = combined({"targ_IT874", "targ_P2P51"});
+        Chooser go(iSinglaneExtractChooser::Choice::ContinueWithP2P);
+        EXPECT_TRUE(both->processSinglaneForP2P(p2p, &go));
+        EXPECT_EQ(go.calls, 1);
+        ASSERT_TRUE(p2p);
+        EXPECT_EQ(p2p->colorCount0(), 299);
+        EXPECT_EQ(p2p->colorN(299)->name, QStringLiteral("targ_P2P51/Y1"));
+        EXPECT_TRUE(p2p->setupP2P());
     }
     // No P2P part: true and nothing found, no question; without a chooser
     // the P2P part of a combined set is taken.
