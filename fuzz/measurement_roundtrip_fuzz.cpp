@@ -6,6 +6,7 @@
 // spectra. The readers alone have their own, much faster target
 // (measurement_reader).
 #include "MeasurementInput.h"
+#include "color/ColorDefRecord.h"
 #include "color/Curve.h"
 #include "color/QVcolor.h"
 
@@ -43,8 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (list.colorCount0() < 0)
         return 0;
     QString error;
+    // Device values in the list's own space: RGB values (0 to 255) written
+    // as CMYK percentages would be refused when read back.
+    const QString device = list.myCDR->sourceSpace.isEmpty() ? QStringLiteral("CMYK") : list.myCDR->sourceSpace;
     const std::optional<QByteArray> written =
-        list.measurementText(true, QStringLiteral("CMYK"), true, QStringLiteral("Lab "), true, &error);
+        list.measurementText(true, device, true, QStringLiteral("Lab "), true, &error);
     // Only values the reader would refuse (derived ones can grow beyond
     // what was read) keep a list from being written, and they are named.
     if (!written) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Writes the target definitions targ_IT874.txt, targ_P2P25.txt and targ_P2P23.txt.
+"""Writes the target definitions targ_IT874.txt, targ_P2P25.txt, targ_P2P23.txt and targ_P2P51.txt.
 
 A target definition is a CGATS measurement text file that lists a printed
 target's patches with their CMYK device values in the target's patch order;
@@ -35,6 +35,14 @@ row has magenta = m0 + (c mod 5 - 2) d and yellow = m0 + (c div 5 - 2) d,
 d = SLICES[n][1]; the centre (column 12) is the gray of that level, which is
 also a step of the gray ramp. The 275-patch layout is the 300-patch layout
 without row 11 (slice G7).
+
+targ_P2P51.txt: the public P2P51 layout (300 patches, 25 rows x 12 columns)
+of data/P2P51_layout.txt, whose device values and names are kept unchanged.
+The source lists the target column by column (column 12 first, each from row
+A to row Y); that order is the program's target order, in rows of 25: column
+12 is target row 0 (C/M/Y 100 %, cyan tints, red overprints), column 11 row 1,
+..., column 1 row 11, the same structure as the 300-patch layout above with
+P2P51's own tints, ramp steps and slices. SAMPLE_ID is the source's SampleID.
 """
 
 import os
@@ -79,8 +87,9 @@ def p2p_rows():
     return rows
 
 
-def definition(description, comments, patches):
-    """CGATS text lines for [(name, (C, M, Y, K) texts)]."""
+def definition(description, comments, patches, ids=None):
+    """CGATS text lines for [(name, (C, M, Y, K) texts)]; sample ids 1, 2, ...
+    unless given."""
     fields = ["SAMPLE_ID", "SAMPLE_NAME", "CMYK_C", "CMYK_M", "CMYK_Y", "CMYK_K"]
     lines = ["CGATS.17",
              'ORIGINATOR\t"Tonvale2 tools/make_targets.py"',
@@ -94,7 +103,7 @@ def definition(description, comments, patches):
               "NUMBER_OF_SETS\t%d" % len(patches),
               "BEGIN_DATA"]
     for i, (name, cmyk) in enumerate(patches):
-        lines.append("\t".join([str(i + 1), name] + list(cmyk)))
+        lines.append("\t".join([ids[i] if ids else str(i + 1), name] + list(cmyk)))
     lines.append("END_DATA")
     return lines
 
@@ -138,10 +147,27 @@ def it874_definition(data_dir):
     return definition("IT8.7/4 target definition, 1617 patches", comments, patches)
 
 
+def p2p51_definition(data_dir):
+    _, rows = refdata.read_cgats(os.path.join(data_dir, "P2P51_layout.txt"))
+    if len(rows) != 300:
+        raise AssertionError("the P2P51 layout holds 300 patches")
+    patches = [(r["SAMPLE_NAME"], [r[f] for f in ("CMYK_C", "CMYK_M", "CMYK_Y", "CMYK_K")]) for r in rows]
+    comments = [
+        "P2P51 calibration target: the CMYK device values of its 300 patches (25 rows A-Y x 12 columns),",
+        "in the order of the source: column by column, column 12 first, each from row A to row Y;",
+        "as the program lays out a P2P target, in rows of 25: column 12 is target row 0, column 1 row 11.",
+        "Source: data/P2P51_layout.txt (the public P2P51 layout); names, sample ids and device values",
+        "unchanged.",
+    ]
+    return definition("P2P51 target definition, 300 patches", comments, patches,
+                      ids=[r["SampleID"] for r in rows])
+
+
 def build(data_dir):
     return {"targ_IT874.txt": (it874_definition(data_dir), "\n"),
             "targ_P2P25.txt": (p2p_definition(12), "\n"),
-            "targ_P2P23.txt": (p2p_definition(11), "\n")}
+            "targ_P2P23.txt": (p2p_definition(11), "\n"),
+            "targ_P2P51.txt": (p2p51_definition(data_dir), "\n")}
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@
 #include "color/ColorDefRecord.h"
 #include "color/ColorGlobals.h"
 #include "measurement/QVcolorList.h"
+#include "measurement/SinglaneExtraction.h"
 
 namespace ChartRecognition {
 
@@ -50,6 +51,38 @@ QString description(const QVcolorList& list)
     case Kind::Other:
         break;
     }
+    return QString();
+}
+
+QString refusedAs(QVcolorList& list)
+{
+    const int patches = list.colorCount0() + 1;
+    const QString dest = list.myCDR ? list.myCDR->destSpace : QString();
+    const bool colour =
+        dest.compare(u"XYZ ", Qt::CaseInsensitive) == 0 || dest.compare(u"Lab ", Qt::CaseInsensitive) == 0;
+    if (!colour && hasCMYKdeviceValues(list) && (!list.myCDR || dest.trimmed().isEmpty())) {
+        const QString layout = cSinglaneExtraction::matchingP2PLayout(list);
+        if (!layout.isEmpty())
+            return QStringLiteral("a %1 layout without measurements (device values only) \u2014 print the target, "
+                                  "measure it and open the measurement file")
+                .arg(layout);
+        return QStringLiteral("a list of %1 CMYK patches without colour values (no L*a*b*, XYZ or spectral "
+                              "data) \u2014 it can serve nowhere in the program; open the file of their "
+                              "measurements instead")
+            .arg(patches);
+    }
+    if (list.isP2P() && !list.p2pProblem().isEmpty())
+        return QStringLiteral("a P2P target whose rows are in an order the program cannot read: they match none "
+                              "of the P2P25, P2P23 and P2P51 layouts, and read in the file's order, %1 \u2014 open "
+                              "the measurements in the target's own row or column order")
+            .arg(list.p2pProblem());
+    if (kindOf(list) != Kind::P2P)
+        if (const QString kind = description(list); !kind.isEmpty())
+            return kind;
+    if (colour && !list.isP2P() && hasCMYKdeviceValues(list))
+        return QStringLiteral("a chart of %1 CMYK patches with colour values but no P2P target \u2014 use it in "
+                              "Ink Test or G7 Verify, which need no P2P target")
+            .arg(patches);
     return QString();
 }
 

@@ -30,4 +30,13 @@ QString description(const QVcolorList& list);
 // a calibration, Ink Test and verification need.
 bool hasCMYKdeviceValues(const QVcolorList& list);
 
+// What a list refused as a calibration target holds and where it can be
+// used, as words after "is": a P2P layout without measurements, CMYK patches
+// without colour values, a P2P target whose rows cannot be read in order
+// (with what setupP2P found out of place), a chart of another known kind
+// (description), or CMYK patches with colour values but no P2P target; ""
+// when nothing more can be said (no device values at all, say). `list` is
+// searched for the P2P layouts, which builds its index of device values.
+QString refusedAs(QVcolorList& list);
+
 } // namespace ChartRecognition

@@ -900,9 +900,17 @@ std::optional<Table> parse(QByteArrayView input, QString* error, const QString& 
             table.strings.reserve(static_cast<std::size_t>(text.size()) - lines.position());
         ObjectArena::adviseLargePages(table.strings.data(), table.strings.capacity());
     }
-    // Fields beyond the last column read are never looked at; at least one is
-    // split so that a row and a blank line stay apart.
-    const int needed = std::max(cols.lastNeeded(), 1);
+    // The fields the data format names (trailing empty names, from a tab at
+    // the end of the field-name line, not counted); 0 without a format, as in
+    // the dialects. A row that holds more or fewer would be read shifted.
+    int formatFields = static_cast<int>(cols.names.size());
+    while (formatFields > 0 && cols.names[static_cast<std::size_t>(formatFields - 1)].empty())
+        --formatFields;
+    // Every field of a row is split, to be counted, up to a bound that keeps
+    // a hostile row of separators from costing memory; at least one is split
+    // so that a row and a blank line stay apart.
+    const int needed = std::max({cols.lastNeeded(), formatFields, 1});
+    const int splitLimit = formatFields > 0 ? needed + kMaxColumns : needed;
     // The data block ends at its end line; without one the text ended.
     bool endFound = false;
     const auto columnName = [&](int column) {
@@ -916,6 +924,15 @@ std::optional<Table> parse(QByteArrayView input, QString* error, const QString& 
     int row = 0;
     int badRow = 0;
     QString problem;
+    // The problem of the bad row cannot come from a file cut short.
+    bool notACut = false;
+    const auto wrongFieldCount = [&](const QString& count, bool more) {
+        badRow = row;
+        notACut = more;
+        problem = QStringLiteral("it has %1 fields where the data format has %2").arg(count).arg(formatFields);
+    };
+    // Device values are percentages (the RGB scale is the device's own).
+    const bool percentDevice = cols.cyan || (!cols.red && cols.nColorFirst);
     const auto numberAt = [&](int column) -> double {
         if (column <= 0 || badRow)
             return 0.0;
@@ -961,7 +978,7 @@ std::optional<Table> parse(QByteArrayView input, QString* error, const QString& 
             bool got = false;
             while (!lines.atEnd()) {
                 line = lines.next();
-                tokens.split(line, needed);
+                tokens.split(line, splitLimit);
                 if (!tokens.empty()) {
                     got = true;
                     break;
@@ -982,6 +999,19 @@ std::optional<Table> parse(QByteArrayView input, QString* error, const QString& 
             continue;
         if (static_cast<int>(table.rows.size()) >= kMaxPatches)
             return fail(QStringLiteral("Error in Color Data File. More than %1 patches.").arg(kMaxPatches));
+        if (formatFields > 0) {
+            int filled = tokens.count();
+            while (filled > 0 && tokens.field(filled).empty())
+                --filled;
+            if (tokens.count() >= splitLimit) {
+                wrongFieldCount(QStringLiteral("more than %1").arg(splitLimit - 1), true);
+                break;
+            }
+            if (filled > formatFields) {
+                wrongFieldCount(QString::number(filled), true);
+                break;
+            }
+        }
         Row& r = table.rows.emplace_back();
         if (cols.name)
             r.name = keep(table.strings, tokens.field(cols.name));
@@ -989,8 +1019,17 @@ std::optional<Table> parse(QByteArrayView input, QString* error, const QString& 
             r.id = keep(table.strings, tokens.field(cols.id));
         for (std::size_t k = 0; k < 3; ++k)
             table.values.push_back(numberAt(cieColumns[k]));
-        for (int k = 0; k < table.deviceChannels; ++k)
-            table.values.push_back(numberAt(deviceColumns[static_cast<std::size_t>(k)]));
+        for (int k = 0; k < table.deviceChannels; ++k) {
+            const int column = deviceColumns[static_cast<std::size_t>(k)];
+            const double v = numberAt(column);
+            if (percentDevice && !badRow && column > 0 && (v < 0.0 || v > 100.0)) {
+                badRow = row;
+                notACut = true;
+                problem = QStringLiteral("%1 holds \"%2\", a device value outside 0 to 100 %")
+                              .arg(columnName(column), shownField(tokens.field(column), utf8));
+            }
+            table.values.push_back(v);
+        }
         if (stride > 0) {
             Table::Block<double>& spectra = *table.spectra;
             const std::size_t at = spectra.size();
@@ -1003,10 +1042,13 @@ std::optional<Table> parse(QByteArrayView input, QString* error, const QString& 
                 samples[s] = v;
             }
         }
+        // Fewer fields than the format, though every field read is there.
+        if (!badRow && formatFields > 0 && tokens.count() < formatFields)
+            wrongFieldCount(QString::number(tokens.count()), false);
     }
     if (badRow) {
         // The last line of a text without its end line: the file was cut.
-        bool last = !endFound;
+        bool last = !endFound && !notACut;
         while (last && !lines.atEnd()) {
             tokens.split(lines.next(), 1);
             last = tokens.empty();

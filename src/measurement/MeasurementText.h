@@ -30,8 +30,10 @@
 // the patches its header announces is refused as ending early. A decimal
 // comma is read as the decimal separator; a field with more commas, or a
 // field-name line separated by commas, is refused, as such commas cannot be
-// told from separators. Name and identifier fields beyond the end of a row
-// read as empty.
+// told from separators. A row whose field count differs from the data
+// format's (empty fields after the last one, from tabs at its end, aside)
+// would be read shifted and is refused with both counts. Device values are
+// percentages: CMYK or n-colour values outside 0 to 100 refuse the file.
 namespace MeasurementText {
 
 inline constexpr qsizetype kMaxTextBytes = 64 * 1024 * 1024;

@@ -13,6 +13,7 @@
 #include "measurement/SinglaneExtraction.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
@@ -211,12 +212,23 @@ bool QVcolorList::isP2P() const
 
 bool QVcolorList::setupP2P()
 {
+    m_p2pProblem.clear();
     if (!isP2P())
         return false;
     const QString& dest = myCDR->destSpace;
     if (dest.compare(u"XYZ ", Qt::CaseInsensitive) != 0 && dest.compare(u"Lab ", Qt::CaseInsensitive) != 0)
         return false;
+    // The count and the first patch say P2P; the patches the calculation
+    // takes by their place must be there too, or the rows are in another
+    // order and would be misread.
+    const bool wasHorizontal = targetRowsHorizontal;
+    const int wasRowLength = targetRowLength;
     defineAsTarget(colorN(1)->asUPC(0) == 0, 25);
+    if (QString why = p2pLayoutProblem(); !why.isEmpty()) {
+        defineAsTarget(wasHorizontal, wasRowLength);
+        m_p2pProblem = std::move(why);
+        return false;
+    }
     return true;
 }
 
@@ -334,19 +346,46 @@ std::shared_ptr<QVcolorList> QVcolorList::extractUsingUPC(const QVcolorList* tem
     extracted->myCDR = myCDR;
     extracted->name = name;
     const CodeIndex& index = codeIndex(0);
-    // How many template patches of each code have been matched so far,
-    // kept at the first index entry of the code.
+    // How many patches of each code the template has.
+    std::unordered_map<std::uint64_t, std::size_t> wanted;
+    for (int i = 0; i <= templateList->colorCount0(); ++i)
+        ++wanted[templateList->colorN(i)->asUPC(0)];
+    // How many template patches of each code have been matched so far, and
+    // the mean of the code's patches where it is needed, kept at the first
+    // index entry of the code.
     std::vector<std::size_t> used(index.size(), 0);
+    std::vector<std::shared_ptr<QVcolor>> means(index.size());
+    std::vector<const QVcolor*> members;
     extracted->reserveSlots(templateList->colorCount0() + 1);
     for (int i = 0; i <= templateList->colorCount0(); ++i) {
-        const auto [first, last] = codeRange(index, templateList->colorN(i)->asUPC(0));
+        const std::uint64_t code = templateList->colorN(i)->asUPC(0);
+        const auto [first, last] = codeRange(index, code);
         if (first == last)
             continue;
-        std::size_t& n = used[static_cast<std::size_t>(first - index.begin())];
+        const auto at = static_cast<std::size_t>(first - index.begin());
+        std::size_t& n = used[at];
         const std::size_t count = static_cast<std::size_t>(last - first);
-        extracted->append(m_slots[static_cast<std::size_t>(
-            first[static_cast<std::ptrdiff_t>(std::min(n, count - 1))].second)]);
+        const std::shared_ptr<QVcolor>& own =
+            m_slots[static_cast<std::size_t>(first[static_cast<std::ptrdiff_t>(std::min(n, count - 1))].second)];
         ++n;
+        // As many as the template has: each its own place (a calculation
+        // averages them). More or fewer: every place stands for the mean of
+        // them all, so that every measurement counts whatever the row order.
+        if (count == wanted[code]) {
+            extracted->append(own);
+            continue;
+        }
+        if (!means[at]) {
+            members.clear();
+            for (auto it = first; it != last; ++it)
+                members.push_back(m_slots[static_cast<std::size_t>(it->second)].get());
+            means[at] = sameReadings(members) ? m_slots[static_cast<std::size_t>(first->second)] : meanOf(members);
+        }
+        std::shared_ptr<QVcolor> copy = means[at]->clone();
+        copy->densities = means[at]->densities;
+        copy->name = own->name;
+        copy->sampleID = own->sampleID;
+        extracted->append(std::move(copy));
     }
     return extracted;
 }

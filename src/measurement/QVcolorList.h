@@ -173,10 +173,22 @@ public:
     // --- P2P targets ------------------------------------------------------------
     // 275 or 300 patches, the first one C/M/Y 100 % and K 0.
     bool isP2P() const;
-    // A P2P list with XYZ or L*a*b* values: lays it out in rows of 25 (column
-    // after column when the second patch is paper). False, and nothing
-    // changed, otherwise.
+    // A P2P list with XYZ or L*a*b* values whose patches, laid out in rows
+    // of 25 (column after column when the second patch is paper), are where
+    // the calculation looks for them (p2pLayoutProblem): lays it out so.
+    // False, and nothing changed, otherwise; p2pProblem() then says what was
+    // out of place.
     bool setupP2P();
+    // Why the list, as laid out now, does not carry the device values the
+    // calculation takes by place: the single-ink tints rising to their solid
+    // and the two-ink overprints rising in target rows 0 to 2, the black
+    // ramp rising to 100 % in row 3, the C+M+Y gray ramp (M = Y, K 0) in
+    // row 4, and in each gray-balance slice row one cyan level with K 0.
+    // "" when it does. Only the structure is checked, not the levels: every
+    // P2P target with that structure reads by place.
+    QString p2pLayoutProblem() const;
+    // What the last setupP2P found out of place; "" when it found nothing.
+    const QString& p2pProblem() const { return m_p2pProblem; }
     // List index of target row and column (0-based); with no layout set, the
     // column alone. Not bounds-checked: colorN of the result may be nullptr.
     int indexFromTarget(int row, int column) const;
@@ -227,9 +239,13 @@ public:
     std::vector<std::shared_ptr<QVcolor>> selectByUPChex(int side, QStringView includeMask,
                                                          QStringView excludeMask, QStringView mode) const;
     // A new list (sharing this list's record and name) with this list's
-    // patches in the template's order, matched by device code; the n-th
-    // template patch of a code takes the n-th patch of that code here (the
-    // last one when this list has fewer). nullptr for a null template.
+    // patches in the template's order, matched by device code. Where this
+    // list has as many patches of a code as the template, the n-th template
+    // patch of the code takes the n-th of them; where it has more or fewer,
+    // each of the template's places takes the mean of them all (with the
+    // name of the n-th, or of the last), so that repeats beyond the
+    // template's count count too and the row order does not matter. nullptr
+    // for a null template.
     std::shared_ptr<QVcolorList> extractUsingUPC(const QVcolorList* templateList);
     // The three solids and three two-colour overprints that the list has.
     std::shared_ptr<QVcolorList> primariesSecondaries() const;
@@ -266,5 +282,6 @@ private:
     int m_nextAppendPoint = -1;
     std::vector<std::shared_ptr<cCurve>> m_curveSets;
     QString m_rampProblem;
+    QString m_p2pProblem;
     std::array<std::unique_ptr<CodeIndex>, 2> m_UPCdict; // per side, built on first use
 };

@@ -210,3 +210,100 @@ std::optional<cSlicePoints> QVcolorList::slicePoints(QStringView sliceName) cons
     }
     return slice;
 }
+
+QString QVcolorList::p2pLayoutProblem() const
+{
+    const int count = m_count0 + 1;
+    if (targetRowLength != 25 || count % 25 != 0 || count < 5 * 25)
+        return QStringLiteral("its %1 patches are not laid out in rows of 25").arg(count);
+    const int rows = count / 25;
+    // Device values are read to the file's decimals: equal is equal to well
+    // within a hundredth of a percent.
+    const auto same = [](double a, double b) { return std::abs(a - b) < 0.005; };
+    QString problem;
+    // False, with the problem, when target row r, column c does not hold
+    // what `expected` names.
+    const auto check = [&](int r, int c, bool ok, const QString& expected) {
+        if (ok || !problem.isEmpty())
+            return ok;
+        const int index = indexFromTarget(r, c);
+        const std::shared_ptr<QVcolor> p = colorN(index);
+        QStringList values;
+        for (int ch = 1; ch <= 4; ++ch)
+            values << QString::number(p->c(0, ch));
+        problem = QStringLiteral("its patch %1 (\"%2\"), in row %3, column %4 of the target, has C/M/Y/K %5 "
+                                 "where the calculation takes %6")
+                      .arg(index + 1)
+                      .arg(p->name)
+                      .arg(r + 1)
+                      .arg(c + 1)
+                      .arg(values.join(u'/'), expected);
+        return false;
+    };
+    const auto value = [this](int r, int c, int channel) { return colorN(indexFromTarget(r, c))->c(0, channel); };
+
+    // Rows 0 to 2: the tints of one ink rising to its solid in columns 1 to
+    // 12, the overprints of the other two (equal) rising in columns 13 to 24.
+    static const char* const inks[] = {"cyan", "magenta", "yellow"};
+    static const char* const overprints[] = {"red (M = Y)", "green (C = Y)", "blue (C = M)"};
+    for (int ink = 0; ink < 3; ++ink) {
+        const int channel = ink + 1;
+        double before = 0.0;
+        for (int c = 1; c <= 12; ++c) {
+            const double v = value(ink, c, channel);
+            bool alone = value(ink, c, 4) == 0.0;
+            for (int other = 1; other <= 3; ++other)
+                alone = alone && (other == channel || value(ink, c, other) == 0.0);
+            const QString expected = c == 12 ? QStringLiteral("solid %1 alone (100 %)").arg(QLatin1String(inks[ink]))
+                                             : QStringLiteral("a %1 tint alone, above the one before it")
+                                                   .arg(QLatin1String(inks[ink]));
+            if (!check(ink, c, alone && v > before && (c < 12 || same(v, 100.0)), expected))
+                return problem;
+            before = v;
+        }
+        const int a = ink == 0 ? 2 : 1;
+        const int b = ink == 2 ? 2 : 3;
+        before = 0.0;
+        for (int c = 13; c <= 24; ++c) {
+            const double v = value(ink, c, a);
+            const bool ok = value(ink, c, channel) == 0.0 && value(ink, c, 4) == 0.0 && same(v, value(ink, c, b)) &&
+                            v > before;
+            if (!check(ink, c, ok,
+                       QStringLiteral("a %1 overprint, above the one before it").arg(QLatin1String(overprints[ink]))))
+                return problem;
+            before = v;
+        }
+    }
+    // Row 3: the black ramp, rising to solid black.
+    double before = -1.0;
+    for (int c = 0; c < 25; ++c) {
+        const double k = value(3, c, 4);
+        const bool ok = value(3, c, 1) == 0.0 && value(3, c, 2) == 0.0 && value(3, c, 3) == 0.0 && k > before &&
+                        (c < 24 || same(k, 100.0));
+        if (!check(3, c, ok,
+                   c < 24 ? QStringLiteral("a step of the black ramp (K alone), above the one before it")
+                          : QStringLiteral("solid black alone (K 100 %), the end of the black ramp")))
+            return problem;
+        before = k;
+    }
+    // Row 4: the C+M+Y gray ramp, cyan rising.
+    before = -1.0;
+    for (int c = 0; c < 25; ++c) {
+        const double cyan = value(4, c, 1);
+        const bool ok = value(4, c, 4) == 0.0 && same(value(4, c, 2), value(4, c, 3)) && cyan > before;
+        if (!check(4, c, ok, QStringLiteral("a step of the C+M+Y gray ramp (M = Y, K 0), above the one before it")))
+            return problem;
+        before = cyan;
+    }
+    // Rows 5 on: each a gray-balance slice at one cyan level.
+    for (int r = 5; r < rows; ++r) {
+        const double cyan = value(r, 0, 1);
+        for (int c = 0; c < 25; ++c) {
+            const bool ok = cyan > 0.0 && same(value(r, c, 1), cyan) && value(r, c, 4) == 0.0;
+            if (!check(r, c, ok,
+                       QStringLiteral("a patch of a gray-balance slice: the cyan of the row's first patch, K 0")))
+                return problem;
+        }
+    }
+    return QString();
+}

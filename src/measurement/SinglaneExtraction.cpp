@@ -46,15 +46,34 @@ std::shared_ptr<QVcolorList> cSinglaneExtraction::targetDefinition(const QString
     return list;
 }
 
+const QStringList& cSinglaneExtraction::p2pDefinitions()
+{
+    static const QStringList names{QStringLiteral("targ_P2P25"), QStringLiteral("targ_P2P23"),
+                                   QStringLiteral("targ_P2P51")};
+    return names;
+}
+
+QString cSinglaneExtraction::matchingP2PLayout(QVcolorList& list)
+{
+    for (const QString& p2p : p2pDefinitions())
+        if (complete(list, p2p))
+            return p2p.mid(5);
+    return QString();
+}
+
 cSinglaneExtraction::cSinglaneExtraction(QVcolorList& source)
 {
     if (std::shared_ptr<QVcolorList> it8 = complete(source, QStringLiteral("targ_IT874"))) {
         extractedProfTarg = std::move(it8);
         profTargName = QStringLiteral("IT8.7/4");
     }
-    extractedP2P = complete(source, QStringLiteral("targ_P2P25"));
-    if (!extractedP2P)
-        extractedP2P = complete(source, QStringLiteral("targ_P2P23"));
+    for (const QString& p2p : p2pDefinitions()) {
+        extractedP2P = complete(source, p2p);
+        if (extractedP2P) {
+            p2pName = p2p.mid(5);
+            break;
+        }
+    }
     // VL2052F last, so that it wins when both profiling targets are complete.
     if (std::shared_ptr<QVcolorList> vl = complete(source, QStringLiteral("targ_VL2052Fv"))) {
         extractedProfTarg = std::move(vl);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -13,8 +14,11 @@ class QVcolorList;
 // target whose definition (a built-in measurement file of device values in
 // target order) it finds complete in the source, by device-value code.
 //
-// The P2P part is looked for as the 300-patch P2P25 and, when that is not
-// complete, as the 275-patch P2P23. A definition that is not installed is
+// The P2P part is looked for as the 300-patch P2P25, then as the 275-patch
+// P2P23, then as the 300-patch P2P51; the first one complete is taken. A file
+// of a P2P target's patches alone in another order is a combined data set
+// without a profiling target: its extracted P2P part is the file in the
+// order of the target's definition. A definition that is not installed is
 // skipped without complaint.
 class cSinglaneExtraction
 {
@@ -27,10 +31,19 @@ public:
     std::shared_ptr<QVcolorList> extractedProfTarg;
     // "IT8.7/4" or "VL2052F": which profiling target was found.
     QString profTargName;
+    // "P2P25", "P2P23" or "P2P51": which P2P layout was found.
+    QString p2pName;
+
+    // The P2P layouts, in the order they are looked for: "targ_P2P25",
+    // "targ_P2P23", "targ_P2P51".
+    static const QStringList& p2pDefinitions();
+    // "P2P25", "P2P23" or "P2P51" when the list holds every patch of that
+    // layout (by device values, measured or not); "" otherwise.
+    static QString matchingP2PLayout(QVcolorList& list);
 
     // A target definition from the built-in resources, read as a list;
     // nullptr when it is missing or unreadable. Names: "targ_IT874",
-    // "targ_P2P25", "targ_P2P23", "targ_VL2052Fv".
+    // "targ_P2P25", "targ_P2P23", "targ_P2P51", "targ_VL2052Fv".
     static std::shared_ptr<QVcolorList> targetDefinition(const QString& name);
 };
 

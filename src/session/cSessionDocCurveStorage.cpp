@@ -8,6 +8,7 @@
 #include "foundation/REALEasyPrefs.h"
 #include "foundation/SessionContainerItem.h"
 #include "measurement/QVcolorList.h"
+#include "measurement/SinglaneExtraction.h"
 #include "session/RunOptions.h"
 #include "session/SessionKeyReader.h"
 #include "session/SessionSaveSnapshot.h"
@@ -68,11 +69,15 @@ std::shared_ptr<QVcolorList> readStoredSet(const SessionContainerItem& setFolder
         App::debugLog(QStringLiteral("measurement set \"%1\" cannot be read: %2").arg(item.name(), error));
         return nullptr;
     }
-    if (!set->setupP2P()) {
-        App::debugLog(QStringLiteral("measurement set \"%1\" is no P2P target").arg(item.name()));
-        return nullptr;
-    }
-    return set;
+    if (set->setupP2P())
+        return set;
+    // Rows in another order (a set kept before they were matched by device
+    // values): in the order of the P2P layout they match.
+    const cSinglaneExtraction extraction(*set);
+    if (extraction.extractedP2P && extraction.extractedP2P->setupP2P())
+        return extraction.extractedP2P;
+    App::debugLog(QStringLiteral("measurement set \"%1\" is no P2P target").arg(item.name()));
+    return nullptr;
 }
 
 } // namespace

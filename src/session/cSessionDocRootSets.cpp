@@ -53,9 +53,13 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementSet(std::shared_ptr<
         UserMessages::show(tooManySetsMessage(), UserMessages::Kind::Stop);
         return nullptr;
     }
+    // A P2P target whose patches are where the calculation takes them reads
+    // in the file's order; any other file is matched by device values.
     bool isP2P = candidate->setupP2P();
     if (!isP2P) {
-        // A combined calibration-and-profiling data set: take its P2P part.
+        // A combined calibration-and-profiling data set, or a P2P target's
+        // patches in another order: take its P2P part in the order of the
+        // layout they match.
         std::shared_ptr<QVcolorList> extracted;
         if (!candidate->processSinglaneForP2P(extracted, SessionViews::current().singlaneChooser()))
             return nullptr; // the user cancelled: nothing to say, nothing changed
@@ -67,12 +71,10 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementSet(std::shared_ptr<
         }
     }
     if (!isP2P && !allowNonP2Ptarget) {
-        // Say what the file is when it is another chart of a known kind, and
-        // where it can be used instead.
+        // Say what the file holds, and where it can be used instead.
         QString message = notP2PMessage();
-        if (ChartRecognition::kindOf(*candidate) != ChartRecognition::Kind::P2P)
-            if (const QString kind = ChartRecognition::description(*candidate); !kind.isEmpty())
-                message += QStringLiteral("\n\"%1\" is %2.").arg(candidate->name, kind);
+        if (const QString found = ChartRecognition::refusedAs(*candidate); !found.isEmpty())
+            message += QStringLiteral("\n\"%1\" is %2.").arg(candidate->name, found);
         UserMessages::show(message, UserMessages::Kind::Stop);
         if (!ChartRecognition::hasCMYKdeviceValues(*candidate))
             UserMessages::show(noDeviceValuesMessage(), UserMessages::Kind::Stop);

@@ -146,6 +146,8 @@ TEST(P2PTargets, recognitionAndLayout)
         {"targ_P2P25", false, {{1, 0, 25}, {0, 1, 1}, {11, 24, 299}}},
         {"targ_P2P23", true, {{1, 0, 1}, {0, 1, 11}, {10, 24, 274}}},
         {"targ_P2P23", false, {{1, 0, 25}, {0, 1, 1}, {10, 24, 274}}},
+        {"targ_P2P51", true, {{1, 0, 1}, {0, 1, 12}, {11, 24, 299}}},
+        {"targ_P2P51", false, {{1, 0, 25}, {0, 1, 1}, {11, 24, 299}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.definition) + (c.byColumns ? " by columns" : " by rows"));
@@ -179,6 +181,62 @@ TEST(P2PTargets, recognitionAndLayout)
     // The marker must come first.
     const auto moved = combined({"targ_P2P25"}, true);
     EXPECT_FALSE(moved->isP2P());
+}
+
+// Count and marker say P2P, but the patches the calculation takes by place
+// must be there as well: rows in another order are not read by place. The
+// structure is checked, not the program's own levels, so a P2P25 printed
+// with other tints, ramp steps or slice levels still reads by place.
+TEST(P2PTargets, aP2PListReadsByPlaceOnlyWhenItsPatchesAreWhereTheCalculationLooks)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(QVcolorList&)> change;
+        bool byColumns;
+        const char* problem; // "" for a list that reads by place
+    };
+    const auto setCell = [](QVcolorList& list, int index, std::array<double, 4> cmyk) {
+        for (int ch = 1; ch <= 4; ++ch)
+            list.colorN(index)->setC(0, ch, cmyk[static_cast<std::size_t>(ch - 1)]);
+    };
+    const auto swap = [setCell](QVcolorList& list, int a, int b) {
+        const std::array<double, 4> first = cell(list, 0, a);
+        setCell(list, a, cell(list, 0, b));
+        setCell(list, b, first);
+    };
+    const Case cases[] = {
+        {"other tint levels", [setCell](QVcolorList& l) { setCell(l, 4, {22, 0, 0, 0}); }, false, ""},
+        {"other levels, by columns",
+         [setCell](QVcolorList& l) { setCell(l, 12 * 4, {22, 0, 0, 0}); }, true, ""},
+        {"other slice level",
+         [setCell](QVcolorList& l) {
+             for (int c = 0; c < 25; ++c)
+                 l.colorN(5 * 25 + c)->setC(0, 1, 41);
+         },
+         false, ""},
+        {"two tints swapped", [swap](QVcolorList& l) { swap(l, 2, 3); }, false,
+         "its patch 4 (\"A4\"), in row 1, column 4 of the target, has C/M/Y/K 10/0/0/0 where the calculation "
+         "takes a cyan tint alone, above the one before it"},
+        {"a gray ramp step for a black one", [swap](QVcolorList& l) { swap(l, 80, 105); }, false,
+         "its patch 81 (\"D6\"), in row 4, column 6 of the target, has C/M/Y/K 10/7.2/7.2/0 where the calculation "
+         "takes a step of the black ramp (K alone), above the one before it"},
+        {"a slice patch moved", [swap](QVcolorList& l) { swap(l, 130, 160); }, false,
+         "its patch 131 (\"F6\"), in row 6, column 6 of the target, has C/M/Y/K 10/4.2/7.2/0 where the "
+         "calculation takes a patch of a gray-balance slice: the cyan of the row's first patch, K 0"},
+        {"overprints out of order", [swap](QVcolorList& l) { swap(l, 13, 14); }, false,
+         "its patch 15 (\"A15\"), in row 1, column 15 of the target, has C/M/Y/K 0/5/5/0 where the calculation "
+         "takes a red (M = Y) overprint, above the one before it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto list = p2pFixture("targ_P2P25", c.byColumns);
+        ASSERT_TRUE(list);
+        c.change(*list);
+        EXPECT_EQ(list->setupP2P(), *c.problem == 0);
+        EXPECT_EQ(list->p2pProblem().toStdString(), std::string(c.problem));
+        EXPECT_EQ(list->targetRowLength, *c.problem == 0 ? 25 : 0);
+    }
 }
 
 TEST(P2PTargets, rampCurvesOfAP2PList)
@@ -407,6 +465,27 @@ TEST(P2PTargets, combinedDataSets)
         ASSERT_TRUE(p2p);
         EXPECT_TRUE(p2p->setupP2P());
         EXPECT_EQ(p2p->colorN(1)->name, QStringLiteral("targ_P2P25/A2"));
+    }
+    // The public P2P51 layout in another order: no question, its order.
+    {
+        const auto data = combined({"targ_P2P51"}, true);
+        EXPECT_FALSE(data->isP2P());
+        std::shared_ptr<QVcolorList> p2p;
+        EXPECT_TRUE(data->processSinglaneForP2P(p2p, nullptr));
+        ASSERT_TRUE(p2p);
+        EXPECT_EQ(p2p->colorN(1)->name, QStringLiteral("targ_P2P51/B12"));
+        EXPECT_EQ(cSinglaneExtraction(*data).p2pName, QStringLiteral("P2P51"));
+        EXPECT_TRUE(p2p->setupP2P());
+
+        // And measured with an IT8.7/4 as one data set.
+        const auto both = combined({"targ_IT874", "targ_P2P51"});
+        Chooser go(iSinglaneExtractChooser::Choice::ContinueWithP2P);
+        EXPECT_TRUE(both->processSinglaneForP2P(p2p, &go));
+        EXPECT_EQ(go.calls, 1);
+        ASSERT_TRUE(p2p);
+        EXPECT_EQ(p2p->colorCount0(), 299);
+        EXPECT_EQ(p2p->colorN(299)->name, QStringLiteral("targ_P2P51/Y1"));
+        EXPECT_TRUE(p2p->setupP2P());
     }
     // No P2P part: true and nothing found, no question; without a chooser
     // the P2P part of a combined set is taken.

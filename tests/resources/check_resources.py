@@ -323,6 +323,18 @@ class TargetDefinitions(unittest.TestCase):
         self.assertEqual(it8, [cmyk_of(fields, r) for r in gracol])
         self.assertEqual(len(it8), 1617)
 
+    def test_p2p51_is_the_public_layout_in_its_order(self):
+        _, fields, rows = cgats_rows(os.path.join(DATA, "P2P51_layout.txt"))
+        t = self.load("targ_P2P51.txt")
+        self.assertEqual(t, [cmyk_of(fields, r) for r in rows])
+        self.assertEqual(len(t), 300)
+        # In rows of 25, as the program reads a P2P target: the marker, the
+        # cyan tints rising to the solid, the black ramp in row 3.
+        self.assertEqual(self.code(t[0]), "FFFFFF000000")
+        self.assertEqual([p[0] for p in t[1:13]], sorted({p[0] for p in t[1:13]}))
+        self.assertEqual(t[12], (100.0, 0.0, 0.0, 0.0))
+        self.assertEqual([p[3] for p in t[75:100]], sorted({p[3] for p in t[75:100]}))
+
     def test_275_patch_layout_is_the_300_patch_layout_without_its_last_row(self):
         self.assertEqual(self.load("targ_P2P23.txt"), self.load("targ_P2P25.txt")[:275])
 

@@ -12,8 +12,10 @@
 #include "session/cGrayAimCurve.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
+#include "support/TestPaths.h"
 
 #include <QDate>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
@@ -259,6 +261,67 @@ TEST_F(RunSets, aFileWithoutP2PPartIsRefusedWithItsMessages)
     EXPECT_FALSE(session->dirty());
 }
 
+// A file refused as a calibration target is said what it holds, and where
+// it can be used.
+TEST_F(RunSets, aRefusedFileIsToldWhatItHoldsAndWhereItCanBeUsed)
+{
+    const auto print = TargetPrinter::print(Target::P2P25, {}, TargetPrinter::Order::Rows, true);
+    ASSERT_TRUE(print);
+    QVcolorList chart;
+    chart.myCDR = print->myCDR;
+    for (int i = 0; i < 70; ++i)
+        chart.append(print->colorN(i));
+    QString error;
+    const QString spectral = path(QStringLiteral("chart70.txt"));
+    ASSERT_TRUE(TargetPrinter::write(chart, spectral, TargetPrinter::Values::Lab, true, &error))
+        << error.toStdString();
+    const QString cmykOnly = path(QStringLiteral("cmyk_only.txt"));
+    ASSERT_TRUE(chart.saveToDisk(cmykOnly, true, QStringLiteral("CMYK"), false, QString(), false, &error))
+        << error.toStdString();
+    const QString layout = path(QStringLiteral("P2P51_layout.txt"));
+    ASSERT_TRUE(QFile::copy(TestPaths::referenceData(QStringLiteral("P2P51_layout.txt")), layout));
+    // A P2P target whose rows are neither where the calculation takes them
+    // (two rows swapped) nor those of a known layout (cyan 50 % printed as
+    // 52 %).
+    QFile sample(QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray_sheet1.txt"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = sample.readAll().split('\n');
+    const qsizetype first = lines.indexOf("BEGIN_DATA") + 1;
+    std::swap(lines[first + 2], lines[first + 3]);
+    ASSERT_TRUE(lines[first + 7].startsWith("8\t\"A8\"\t50.00\t"));
+    lines[first + 7].replace("\t50.00\t", "\t52.00\t");
+    const QString unreadable = path(QStringLiteral("p2p_unreadable.txt"));
+    QFile out(unreadable);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(lines.join('\n')) > 0);
+    out.close();
+
+    const std::pair<QString, QString> cases[] = {
+        {spectral, QStringLiteral("\n\"chart70.txt\" is a chart of 70 CMYK patches with colour values but no P2P "
+                                  "target \u2014 use it in Ink Test or G7 Verify, which need no P2P target.")},
+        {cmykOnly, QStringLiteral("\n\"cmyk_only.txt\" is a list of 70 CMYK patches without colour values (no "
+                                  "L*a*b*, XYZ or spectral data) \u2014 it can serve nowhere in the program; open "
+                                  "the file of their measurements instead.")},
+        {layout, QStringLiteral("\n\"P2P51_layout.txt\" is a P2P51 layout without measurements (device values "
+                                "only) \u2014 print the target, measure it and open the measurement file.")},
+        {unreadable,
+         QStringLiteral("\n\"p2p_unreadable.txt\" is a P2P target whose rows are in an order the program cannot "
+                        "read: they match none of the P2P25, P2P23 and P2P51 layouts, and read in the file's order, "
+                        "its patch 4 (\"A3\"), in row 1, column 4 of the target, has C/M/Y/K 10/0/0/0 where the "
+                        "calculation takes a cyan tint alone, above the one before it \u2014 open the measurements "
+                        "in the target's own row or column order.")},
+    };
+    const auto session = cSuperSessionDoc::create();
+    const auto run = shownRun(session);
+    for (const auto& [file, says] : cases) {
+        SCOPED_TRACE(file.toStdString());
+        messages.clear();
+        EXPECT_FALSE(run->addMeasurementFile(file));
+        EXPECT_EQ(messages.messageTexts(), QStringList({cSessionDocRoot::notP2PMessage() + says}));
+    }
+    EXPECT_TRUE(run->measLists.empty());
+    EXPECT_FALSE(session->dirty());
+}
+
 TEST_F(RunSets, aCombinedTargetGivesItsP2PPartUnlessTheUserCancels)
 {
     const auto sheet = TargetPrinter::printCombined({Target::P2P25, Target::IT874});
@@ -351,9 +414,11 @@ TEST_F(RunAggregate, aSetWithOtherPatchesInPlaceIsLeftOutWithOneMessage)
 {
     const auto a = printed(Target::P2P25);
     const auto swapped = printed(Target::P2P25);
-    // Two patches of the second set carry each other's device values.
-    QVcolor& p1 = *swapped->colorN(30);
-    QVcolor& p2 = *swapped->colorN(31);
+    // Two patches of a gray-balance slice of the second set carry each
+    // other's device values (a slice is read by its patches' own values, so
+    // the set itself reads by place).
+    QVcolor& p1 = *swapped->colorN(125);
+    QVcolor& p2 = *swapped->colorN(126);
     for (int ch = 1; ch <= 4; ++ch) {
         const double v = p1.c(0, ch);
         p1.setC(0, ch, p2.c(0, ch));
@@ -366,7 +431,7 @@ TEST_F(RunAggregate, aSetWithOtherPatchesInPlaceIsLeftOutWithOneMessage)
     run->calcAggregateCurve();
     ASSERT_EQ(messages.messages().size(), 1); // once per set, not once per calculation
     EXPECT_TRUE(messages.messageTexts().front().startsWith(u"Error: The measurement set"));
-    EXPECT_DOUBLE_EQ(run->agList->colorN(30)->L(), a->colorN(30)->L()); // the first set alone
+    EXPECT_DOUBLE_EQ(run->agList->colorN(125)->L(), a->colorN(125)->L()); // the first set alone
     EXPECT_EQ(swapped->comp2Avg_avgDE, ColorGlobals::kMissingValue);
     EXPECT_EQ(a->comp2Avg_avgDE, 0.0);
 }

@@ -52,6 +52,9 @@ struct Sheet
         return s;
     }
 
+    // The line number of data row r (from 0) in the text write() gives.
+    int lineOfRow(int r) const { return int(header.size() + between.size()) + 4 + r; }
+
     QByteArray write(const QByteArray& separator = "\t", const QByteArray& lineEnd = "\n") const
     {
         QList<QByteArray> out = header;
@@ -59,6 +62,8 @@ struct Sheet
         for (const QByteArray& line : between) {
             if (line.startsWith("NUMBER_OF_FIELDS"))
                 out << "NUMBER_OF_FIELDS " + QByteArray::number(fields.size());
+            else if (line.startsWith("NUMBER_OF_SETS"))
+                out << "NUMBER_OF_SETS " + QByteArray::number(rows.size());
             else
                 out << line;
         }
@@ -83,6 +88,16 @@ QByteArray shuffled(const QByteArray& text, unsigned seed)
     Sheet s = Sheet::parse(text);
     std::mt19937 random(seed);
     std::shuffle(s.rows.begin(), s.rows.end(), random);
+    return s.write();
+}
+
+// The first row, the C+M+Y overprint, where a P2P target has it; the others
+// in another order.
+QByteArray shuffledAfterFirst(const QByteArray& text, unsigned seed)
+{
+    Sheet s = Sheet::parse(text);
+    std::mt19937 random(seed);
+    std::shuffle(s.rows.begin() + 1, s.rows.end(), random);
     return s.write();
 }
 
@@ -175,6 +190,8 @@ const std::vector<Encoding>& encodings()
         {"rows shuffled (seed 1)", [](const QByteArray& t) { return shuffled(t, 1); }},
         {"rows shuffled (seed 2)", [](const QByteArray& t) { return shuffled(t, 2); }},
         {"rows shuffled (seed 3)", [](const QByteArray& t) { return shuffled(t, 3); }},
+        {"rows 2 to 300 shuffled, the C+M+Y overprint first",
+         [](const QByteArray& t) { return shuffledAfterFirst(t, 4); }},
         {"CR LF line ends", [](QByteArray t) { return t.replace("\n", "\r\n"); }},
         {"CR line ends", [](QByteArray t) { return t.replace('\n', '\r'); }},
         {"blanks for tabs", [](QByteArray t) { return t.replace('\t', ' '); }},
@@ -245,6 +262,145 @@ TEST_F(SheetEncodings, repeatedPatchesAreAveragedForTheCalculationWhileTheSheetK
     // The sheet itself keeps its three different readings, in its order.
     EXPECT_NE(papers[0]->L(), papers[1]->L());
     EXPECT_NE(papers[1]->L(), papers[2]->L());
+}
+
+// Rows of the sample sheets (from 0): cyan 50 %, black 50 %, C+M+Y 50/40/40.
+constexpr int kCyan50 = 7;
+constexpr int kBlack50 = 88;
+constexpr int kGray50 = 113;
+
+// Rows from both sheets (the same target: the same device values row for
+// row) in one file.
+QByteArray sheetOfRows(const QList<QList<QByteArray>>& rows)
+{
+    Sheet s = Sheet::parse(sampleBytes(1));
+    s.rows = rows;
+    return s.write();
+}
+
+// Every measurement of a patch counts, however many there are and wherever
+// they stand: a sheet measured twice gives the mean of both passes, and rows
+// measured again, placed first or last, are averaged with the others.
+TEST_F(SheetEncodings, everyRowOfAPatchIsAveragedInAnyOrder)
+{
+    const QList<QList<QByteArray>> one = Sheet::parse(sampleBytes(1)).rows;
+    const QList<QList<QByteArray>> two = Sheet::parse(sampleBytes(2)).rows;
+    QList<QList<QByteArray>> interleaved;
+    for (int r = 0; r < one.size(); ++r)
+        interleaved << one[r] << two[r];
+    QList<QList<QByteArray>> mixed = one + two;
+    std::shuffle(mixed.begin(), mixed.end(), std::mt19937(5));
+
+    for (int r = 0; r < one.size(); ++r)
+        ASSERT_EQ(one[r].mid(2, 4), two[r].mid(2, 4)) << r;
+
+    // The mean of both passes: a run of the two sheets, which averages
+    // them patch by patch.
+    const std::vector<double> bothPasses = curvesOf({sampleBytes(1), sampleBytes(2)});
+    ASSERT_FALSE(bothPasses.empty());
+    const std::pair<const char*, QList<QList<QByteArray>>> twice[] = {
+        {"measured twice: first pass, then second", one + two},
+        {"measured twice: second pass, then first", two + one},
+        {"measured twice: the passes row by row", interleaved},
+        {"measured twice: all rows shuffled", mixed},
+    };
+    for (const auto& [name, rows] : twice)
+        expectSameCurves(bothPasses, curvesOf({sheetOfRows(rows)}), name);
+
+    // Cyan 50 % and black 50 % measured again, by sheet 2: as a run of
+    // sheet 1 and sheet 1 with these two readings of sheet 2, where every
+    // other patch is the mean of two equal readings.
+    QList<QList<QByteArray>> remeasured = one;
+    remeasured[kCyan50] = two[kCyan50];
+    remeasured[kBlack50] = two[kBlack50];
+    const std::vector<double> again = curvesOf({sampleBytes(1), sheetOfRows(remeasured)});
+    const QList<QList<QByteArray>> extra{two[kCyan50], two[kBlack50]};
+    const std::pair<const char*, QList<QList<QByteArray>>> extras[] = {
+        {"two rows measured again, first", extra + one},
+        {"two rows measured again, last", one + extra},
+    };
+    for (const auto& [name, rows] : extras)
+        expectSameCurves(again, curvesOf({sheetOfRows(rows)}), name);
+}
+
+// The public P2P51 layout, printed, in its own order and in others: every
+// order is put in the layout's order.
+TEST_F(SheetEncodings, aP2P51IsReadInAnyOrder)
+{
+    QFile file(printedFile(QStringLiteral("p2p51.txt"), TargetPrinter::PrintedTarget::P2P51));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray layoutOrder = file.readAll();
+    const std::vector<double> expected = curvesOf({layoutOrder});
+    ASSERT_FALSE(expected.empty());
+    const auto sorted = [&layoutOrder](const std::function<bool(const QList<QByteArray>&, const QList<QByteArray>&)>& less) {
+        Sheet s = Sheet::parse(layoutOrder);
+        std::stable_sort(s.rows.begin(), s.rows.end(), less);
+        return s.write();
+    };
+    const std::pair<const char*, QByteArray> orders[] = {
+        {"by sample id", sorted([](const auto& a, const auto& b) { return a[0].toInt() < b[0].toInt(); })},
+        {"by name", sorted([](const auto& a, const auto& b) { return a[1] < b[1]; })},
+        {"reversed", sorted([](const auto& a, const auto& b) { return a[0].toInt() > b[0].toInt(); })},
+        {"shuffled", shuffled(layoutOrder, 6)},
+    };
+    for (const auto& [name, text] : orders)
+        expectSameCurves(expected, curvesOf({text}), name);
+}
+
+// A row that holds more fields than the data format, or a device value
+// outside 0 to 100 %, would move the curves: the sheet is refused, saying
+// where and why.
+TEST_F(SheetEncodings, rowsThatWouldBeMisreadRefuseTheSheet)
+{
+    const QByteArray original = sampleBytes(1);
+    const Sheet sheet = Sheet::parse(original);
+    struct Case
+    {
+        const char* name;
+        QByteArray text;
+        QString problem;
+    };
+    const auto changed = [&sheet](int row, const std::function<void(QList<QByteArray>&)>& change,
+                                  const QByteArray& separator = "\t") {
+        Sheet s = sheet;
+        change(s.rows[row]);
+        return s.write(separator);
+    };
+    const auto line = [&sheet](int row) { return QStringLiteral("\"sheet.txt\", line %1: ").arg(sheet.lineOfRow(row)); };
+    const Case cases[] = {
+        {"an extra value after CMYK_K", changed(kBlack50, [](auto& r) { r.insert(6, "12.34"); }),
+         line(kBlack50) + QStringLiteral("it has 10 fields where the data format has 9.")},
+        {"an extra value at the end of a row", changed(kBlack50, [](auto& r) { r << "12.34"; }),
+         line(kBlack50) + QStringLiteral("it has 10 fields where the data format has 9.")},
+        {"blanks between fields, an extra value in the middle",
+         changed(kGray50, [](auto& r) { r.insert(4, "7"); }, " "),
+         line(kGray50) + QStringLiteral("it has 10 fields where the data format has 9.")},
+        {"a row without its value of an unused column",
+         [&original] {
+             Sheet s = Sheet::parse(extraColumns(original));
+             s.rows[kBlack50].removeAt(2);
+             return s.write();
+         }(),
+         line(kBlack50) + QStringLiteral("it has 10 fields where the data format has 11.")},
+        {"cyan -50 %", changed(kCyan50, [](auto& r) { r[2] = "-50"; }),
+         line(kCyan50) + QStringLiteral("CMYK_C (field 3) holds \"-50\", a device value outside 0 to 100 %.")},
+        {"black -50 %", changed(kBlack50, [](auto& r) { r[5] = "-50.00"; }),
+         line(kBlack50) + QStringLiteral("CMYK_K (field 6) holds \"-50.00\", a device value outside 0 to 100 %.")},
+        {"magenta 150 %", changed(kGray50, [](auto& r) { r[3] = "150"; }),
+         line(kGray50) + QStringLiteral("CMYK_M (field 4) holds \"150\", a device value outside 0 to 100 %.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVcolorList set;
+        QString error;
+        EXPECT_FALSE(set.readText(c.text, QStringLiteral("sheet.txt"), &error));
+        EXPECT_EQ(error, QStringLiteral("Error in Color Data File. ") + c.problem);
+    }
+    // A tab after the last field adds no value: the sheet reads as before.
+    Sheet tabbed = sheet;
+    for (QList<QByteArray>& r : tabbed.rows)
+        r << QByteArray();
+    expectSameCurves(curvesOf({original}), curvesOf({tabbed.write()}), "a tab at the end of every row");
 }
 
 } // namespace

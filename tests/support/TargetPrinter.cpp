@@ -23,6 +23,8 @@ QString definitionName(TargetPrinter::PrintedTarget target)
         return QStringLiteral("targ_P2P25");
     case TargetPrinter::PrintedTarget::P2P23:
         return QStringLiteral("targ_P2P23");
+    case TargetPrinter::PrintedTarget::P2P51:
+        return QStringLiteral("targ_P2P51");
     case TargetPrinter::PrintedTarget::IT874:
         break;
     }

@@ -24,7 +24,7 @@ class QVcolorList;
 class TargetPrinter
 {
 public:
-    enum class PrintedTarget { P2P25, P2P23, IT874 };
+    enum class PrintedTarget { P2P25, P2P23, P2P51, IT874 };
     // Row by row, as the definitions are written, or column by column (the
     // list holds the target column after column).
     enum class Order { Rows, Columns };

@@ -15,6 +15,8 @@
 
 #include <QTemporaryDir>
 
+#include <array>
+
 #include <gtest/gtest.h>
 
 using Target = TargetPrinter::PrintedTarget;
@@ -223,4 +225,49 @@ TEST_F(VerificationSamplesTest, aPrintWithoutAGrayRampSaysSoInsteadOfAFigure)
     EXPECT_EQ(figure.points, 0);
     EXPECT_EQ(figure.note, cCompTest_G7::noGrayRampText());
     EXPECT_TRUE(figure.noteShown);
+}
+
+// A print measured twice is judged by the mean of both passes, whatever the
+// order of its rows: the same figures for every order.
+TEST_F(VerificationSamplesTest, aPrintMeasuredTwiceIsJudgedTheSameInEveryRowOrder)
+{
+    PressCondition warm;
+    warm.castB = 2.0;
+    const auto first = TargetPrinter::print(Target::P2P25);
+    const auto second = TargetPrinter::print(Target::P2P25, warm);
+    ASSERT_TRUE(first && second);
+    const auto twice = [&](const QString& name, bool secondFirst, bool interleaved) {
+        QVcolorList both;
+        both.myCDR = first->myCDR;
+        for (int i = 0; i <= first->colorCount0(); ++i)
+            if (interleaved) {
+                both.append(first->colorN(i));
+                both.append(second->colorN(i));
+            }
+        if (!interleaved)
+            for (const auto& pass : secondFirst ? std::array{second, first} : std::array{first, second})
+                for (int i = 0; i <= pass->colorCount0(); ++i)
+                    both.append(pass->colorN(i));
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(TargetPrinter::write(both, path));
+        return path;
+    };
+    std::vector<std::vector<QStringList>> figures;
+    for (const QString& path : {twice(QStringLiteral("first.txt"), false, false),
+                                twice(QStringLiteral("second.txt"), true, false),
+                                twice(QStringLiteral("rows.txt"), false, true)}) {
+        ASSERT_TRUE(samples.addSampleFile(path));
+        const auto g7 = std::dynamic_pointer_cast<cCompTest_G7>(samples.tests().getTestByName(u"G7"));
+        ASSERT_TRUE(g7);
+        cCompResults results;
+        g7->reportResults(results);
+        ASSERT_FALSE(results.rows.empty());
+        std::vector<QStringList> cells;
+        for (const cCompResultRow& row : results.rows)
+            cells.push_back(row.cells);
+        figures.push_back(std::move(cells));
+    }
+    EXPECT_EQ(figures[1], figures[0]);
+    EXPECT_EQ(figures[2], figures[0]);
+    EXPECT_TRUE(messages.messageTexts().isEmpty()) << messages.messageTexts().join(u'\n').toStdString();
 }
