@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
 #include <thread>
 
 namespace {
@@ -261,4 +263,96 @@ TEST(ColorStandardsRegistry, namedIlluminantsWithoutTheirData)
     EXPECT_EQ(cms.illuminants()[0]->name, QStringLiteral("D50"));
     EXPECT_TRUE(hasProblem(QStringLiteral("kTXTIlluminantCurves.txt")));
     EXPECT_EQ(ResourceTexts::problems().size(), 1);
+}
+
+namespace {
+
+// Paper, solids and overprints of an IT8.7/4 data file, read straight from
+// its CGATS block: CMYK -> (XYZ on the 0..100 scale, L*a*b*).
+struct DataPatch
+{
+    double xyz[3];
+    double lab[3];
+};
+
+std::map<std::array<int, 4>, DataPatch> keyPatchesOf(const QString& dataFile)
+{
+    QFile f(TestPaths::referenceData(dataFile));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text)) << dataFile.toStdString();
+    QStringList fields;
+    std::map<std::array<int, 4>, DataPatch> patches;
+    bool inFormat = false, inData = false;
+    while (!f.atEnd()) {
+        const QString line = QString::fromLatin1(f.readLine()).trimmed();
+        if (line == QStringLiteral("BEGIN_DATA_FORMAT")) {
+            inFormat = true;
+        } else if (inFormat) {
+            fields = line.split(u'\t');
+            inFormat = false;
+        } else if (line == QStringLiteral("BEGIN_DATA")) {
+            inData = true;
+        } else if (line == QStringLiteral("END_DATA")) {
+            break;
+        } else if (inData) {
+            const QStringList v = line.split(u'\t');
+            const auto at = [&](const char* name) { return v.value(fields.indexOf(QLatin1String(name))).toDouble(); };
+            const std::array<int, 4> cmyk{int(at("CMYK_C")), int(at("CMYK_M")), int(at("CMYK_Y")), int(at("CMYK_K"))};
+            if (at("CMYK_C") != cmyk[0] || at("CMYK_M") != cmyk[1] || at("CMYK_Y") != cmyk[2] || at("CMYK_K") != cmyk[3])
+                continue; // only whole percentages are looked up
+            patches[cmyk] = DataPatch{{at("XYZ_X"), at("XYZ_Y"), at("XYZ_Z")}, {at("LAB_L"), at("LAB_A"), at("LAB_B")}};
+        }
+    }
+    return patches;
+}
+
+} // namespace
+
+TEST(ColorStandardsRegistry, builtInStandardsHoldTheirDataFilesPaperSolidsAndOverprints)
+{
+    ColorStandardsRegistry cms; // the compiled-in sets, through the measurement readers
+    cms.setColorStandardsFolders({});
+    const ColorStandardsRegistry::StandardList& standards = cms.colorStandards();
+    const struct
+    {
+        const char* name;
+        const char* dataFile;
+    } builtIns[] = {
+        {"Commercial (GRACoL2006 coated1)", "GRACoL2006_Coated1.txt"},
+        {"SWOP (2006 Coated 3)", "SWOP2006_Coated3_fromICC.txt"},
+        {"SWOP (2006 Coated 5)", "SWOP2006_Coated5_fromICC.txt"},
+    };
+    ASSERT_GE(standards.size(), 3u);
+    const std::array<int, 4> keys[] = {
+        {0, 0, 0, 0},       {100, 0, 0, 0},   {0, 100, 0, 0},   {0, 0, 100, 0},     {0, 0, 0, 100},
+        {0, 100, 100, 0},   {100, 0, 100, 0}, {100, 100, 0, 0}, {100, 100, 100, 0},
+    };
+    for (std::size_t k = 0; k < std::size(builtIns); ++k) {
+        const auto& standard = standards[k];
+        SCOPED_TRACE(builtIns[k].name);
+        // In this order, first in the list.
+        EXPECT_EQ(standard->name, QString::fromLatin1(builtIns[k].name));
+        ASSERT_TRUE(standard->colorList);
+        EXPECT_EQ(standard->colorList->colorCount0(), 1616);
+        const auto data = keyPatchesOf(QString::fromLatin1(builtIns[k].dataFile));
+        for (const auto& key : keys) {
+            SCOPED_TRACE(testing::PrintToString(key));
+            ASSERT_EQ(data.count(key), 1u);
+            const DataPatch& want = data.at(key);
+            std::shared_ptr<QVcolor> got;
+            for (int i = 0; i <= standard->colorList->colorCount0() && !got; ++i) {
+                const auto patch = standard->colorList->colorN(i);
+                if (patch->c(0, 1) == key[0] && patch->c(0, 2) == key[1] && patch->c(0, 3) == key[2] &&
+                    patch->c(0, 4) == key[3])
+                    got = patch;
+            }
+            ASSERT_TRUE(got);
+            EXPECT_NEAR(got->X() * 100, want.xyz[0], 1e-9);
+            EXPECT_NEAR(got->Y() * 100, want.xyz[1], 1e-9);
+            EXPECT_NEAR(got->Z() * 100, want.xyz[2], 1e-9);
+            // The files' L*a*b* are rounded to 2 decimals from a white of 96.422/100/82.521.
+            EXPECT_NEAR(got->L(), want.lab[0], 0.02);
+            EXPECT_NEAR(got->a(), want.lab[1], 0.03);
+            EXPECT_NEAR(got->b(), want.lab[2], 0.03);
+        }
+    }
 }
