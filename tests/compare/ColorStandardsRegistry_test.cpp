@@ -9,6 +9,7 @@
 #include "compare/ColorStandardsRegistry.h"
 #include "compare/CompToolDatum.h"
 #include "measurement/QVcolorList.h"
+#include "support/RecordingUserMessages.h"
 #include "support/TestPaths.h"
 
 #include <QFile>
@@ -150,7 +151,8 @@ TEST(ColorStandardsRegistry, colourStandardsFromBuiltInDataAndTheFolder)
     // The folder's entries are read by the measurement reader when asked for.
     QFile coatedFile(folder.filePath(QStringLiteral("Coated A.txt")));
     ASSERT_TRUE(coatedFile.open(QIODevice::WriteOnly));
-    coatedFile.write("BEGIN_DATA_FORMAT\nSampleName\tCMYK_C\nBEGIN_DATA\n\"P1\"\t5\nEND_DATA\n");
+    coatedFile.write("BEGIN_DATA_FORMAT\nSampleName\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tLAB_L\tLAB_A\tLAB_B\n"
+                     "BEGIN_DATA\n\"P1\"\t5\t0\t0\t0\t90\t0\t0\nEND_DATA\n");
     coatedFile.close();
     const std::shared_ptr<QVcolorList> coated = standards[1]->asColorList();
     ASSERT_TRUE(coated);
@@ -354,5 +356,73 @@ TEST(ColorStandardsRegistry, builtInStandardsHoldTheirDataFilesPaperSolidsAndOve
             EXPECT_NEAR(got->a(), want.lab[1], 0.03);
             EXPECT_NEAR(got->b(), want.lab[2], 0.03);
         }
+    }
+}
+
+TEST(ColorStandardsRegistry, folderStandardsThatCannotServeAreListedAndSayWhyOnceWhenFirstUsed)
+{
+    // Listed like any other entry (nothing is opened at start-up); the first
+    // use reads the file, says once which file and why it cannot serve, and
+    // hands out no colours, so no aim or figure is made from it.
+    RecordingUserMessages messages;
+    ScopedUserMessages scope(messages);
+    QTemporaryDir folder;
+    const auto write = [&folder](const char* name, const QByteArray& text) {
+        QFile f(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    ASSERT_TRUE(QFile::copy(TestPaths::referenceData(QStringLiteral("P2P51_layout.txt")),
+                            folder.filePath(QStringLiteral("Layout.txt"))));
+    write("CMYK only.txt", "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\nEND_DATA_FORMAT\n"
+                           "BEGIN_DATA\n1\t0\t0\t0\t0\n2\t100\t0\t0\t0\nEND_DATA\n");
+    write("No names.txt", "CGATS.17\nBEGIN_DATA\n1\t0\t0\t0\t0\t95\t0\t-2\n2\t100\t0\t0\t0\t55\t-37\t-50\nEND_DATA\n");
+    write("Screen.txt", "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tRGB_R\tRGB_G\tRGB_B\tLAB_L\tLAB_A\tLAB_B\n"
+                        "END_DATA_FORMAT\nBEGIN_DATA\n1\t255\t255\t255\t95\t0\t-2\n2\t0\t255\t255\t55\t-37\t-50\n"
+                        "END_DATA\n");
+    write("Good.txt", "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tLAB_L\tLAB_A\tLAB_B\n"
+                      "END_DATA_FORMAT\nBEGIN_DATA\n1\t0\t0\t0\t0\t95\t0\t-2\n2\t100\t0\t0\t0\t55\t-37\t-50\n"
+                      "END_DATA\n");
+
+    ColorStandardsRegistry cms;
+    cms.setColorStandardsFolders({folder.path()});
+    std::map<QString, std::shared_ptr<cCompToolDatum>> byName;
+    for (const auto& s : cms.colorStandards())
+        byName[s->name] = s;
+    ASSERT_EQ(byName.count(QStringLiteral("Good")), 1u);
+    EXPECT_TRUE(messages.messageTexts().isEmpty());
+
+    const QString tail = QStringLiteral(". No aims or figures are shown for it.");
+    struct Case
+    {
+        const char* name;
+        QString why; // "" when the standard serves
+    } cases[] = {
+        {"Layout", QStringLiteral("The colour standard \"Layout\" cannot serve: its file \"Layout.txt\" has no colour "
+                                  "values (no L*a*b*, XYZ or spectral data), only device values") + tail},
+        {"CMYK only", QStringLiteral("The colour standard \"CMYK only\" cannot serve: its file \"CMYK only.txt\" has "
+                                     "no colour values (no L*a*b*, XYZ or spectral data), only device values") + tail},
+        {"Screen", QStringLiteral("The colour standard \"Screen\" cannot serve: its file \"Screen.txt\" has RGB "
+                                  "device values, not CMYK: its patches cannot stand for the inks of a CMYK print") +
+                       tail},
+        {"No names", QStringLiteral("The colour standard \"No names\" cannot serve: its file \"No names.txt\" has "
+                                    "no CMYK device values (no field names, or colour values only), so its solids, "
+                                    "overprints and paper cannot be found") + tail},
+        {"Good", QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(byName.count(QString::fromLatin1(c.name)), 1u);
+        cCompToolDatum& standard = *byName[QString::fromLatin1(c.name)];
+        messages.clear();
+        for (int use = 0; use < 3; ++use) {
+            QString error;
+            const std::shared_ptr<QVcolorList> list = standard.asColorList(&error);
+            EXPECT_EQ(error, c.why);
+            EXPECT_EQ(static_cast<bool>(list), c.why.isEmpty());
+            EXPECT_EQ(standard.hasAcolorList(), c.why.isEmpty());
+        }
+        // Said once, however often the standard is asked for.
+        EXPECT_EQ(messages.messageTexts(), c.why.isEmpty() ? QStringList() : QStringList{c.why});
     }
 }
