@@ -14,8 +14,16 @@
       (0.9642944, 1, 0.8251038), the white with which the program turns XYZ
       back into L*a*b*; 7 decimals (L*a*b* comes back within 0.001).
 
-No public SWOP 2006 Coated #3 / #5 characterization data exists here, so the
-sets SWOP3plus_JSON.txt and SWOP5plus_JSON.txt are not produced.
+  SWOP3plus_JSON.txt    "SWOP (2006 Coated 3)"
+  SWOP5plus_JSON.txt    "SWOP (2006 Coated 5)"
+      from data/SWOP2006_Coated3_fromICC.txt and SWOP2006_Coated5_fromICC.txt:
+      the 1617 IT8.7/4 patches in file order, CMYK as listed, XYZ = the
+      listed XYZ / 100, as for GRACoL. These two sets are DERIVED, not
+      measured: no public copy of the SWOP 2006 characterization data was
+      found, so each data file holds the IT8.7/4 device values computed
+      through the registered ICC profile of its condition (the data file's
+      header gives the profile, its hash and the method; the same method
+      reproduces the real GRACoL 2006 data to dE76 median 0.04).
 
 Form: one JSON document, {"about": ..., "LDobject": {"LdID": "<prefix>:<id>",
 "relatedLDobjects": {"CSeCL:<id>": {"header": {"fields": {"field1": {"fieldUID":
@@ -44,12 +52,17 @@ def shift_percent(text):
     return out or "0"
 
 
-def gracol_rows(data_dir):
-    _, rows = refdata.read_cgats(os.path.join(data_dir, "GRACoL2006_Coated1.txt"))
+def it874_rows(data_dir, file_name):
+    """Rows of an IT8.7/4 data file with SampleID, SAMPLE_NAME, CMYK and XYZ (0..100)."""
+    _, rows = refdata.read_cgats(os.path.join(data_dir, file_name))
     return [(r["SAMPLE_NAME"], r["SampleID"],
              [r[f] for f in ("CMYK_C", "CMYK_M", "CMYK_Y", "CMYK_K")],
              [shift_percent(r[f]) for f in ("XYZ_X", "XYZ_Y", "XYZ_Z")])
             for r in rows]
+
+
+def gracol_rows(data_dir):
+    return it874_rows(data_dir, "GRACoL2006_Coated1.txt")
 
 
 def fogra51_rows(data_dir):
@@ -101,7 +114,23 @@ def build(data_dir):
                       "D50 white 0.9642944 1 0.8251038 and rounded to 7 decimals (CIELAB recovered within 0.001).",
         "generator": "tools/make_color_sets.py; do not edit by hand",
     }, fogra51_rows(data_dir))
-    return {"GRACoL1plus_JSON.txt": (gracol, "\n"), "FOGRA51_JSON.txt": (fogra, "\n")}
+    swop = {}
+    for number, name in ((3, "SWOP3plus_JSON.txt"), (5, "SWOP5plus_JSON.txt")):
+        source = "SWOP2006_Coated%d_fromICC.txt" % number
+        swop[name] = color_set("SWOP2006_Coated%d" % number, {
+            "content": "SWOP (2006 Coated %d): SWOP 2006 Coated #%d (CGATS TR 00%d condition), 1617 IT8.7/4 "
+                       "patches, CMYK and CIE XYZ (D50, 2 degree; white Y = 1)" % (number, number, number),
+            "source": "data/%s: the IT8.7/4 device values of GRACoL2006_Coated1 computed through the registered "
+                      "ICC profile SWOP2006_Coated%dv2.icc (IDEAlliance / X-Rite); the data file's header gives "
+                      "the profile's hash and the method" % (source, number),
+            "derivation": "DERIVED, NOT MEASURED: no public copy of the SWOP 2006 characterization data was found. "
+                          "CMYK as listed; XYZ = listed XYZ / 100. The same method reproduces the real GRACoL 2006 "
+                          "data to dE76 median 0.04.",
+            "generator": "tools/make_color_sets.py; do not edit by hand",
+        }, it874_rows(data_dir, source))
+    out = {"GRACoL1plus_JSON.txt": (gracol, "\n"), "FOGRA51_JSON.txt": (fogra, "\n")}
+    out.update({name: (lines, "\n") for name, lines in swop.items()})
+    return out
 
 
 if __name__ == "__main__":

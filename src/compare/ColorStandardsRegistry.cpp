@@ -188,6 +188,7 @@ void ColorStandardsRegistry::getColorStdsFiles(StandardList& into) const
             if (standard->name.isEmpty())
                 standard->name = item.fileName();
             standard->fileSpec = item.absoluteFilePath();
+            standard->setServesAsStandard(true);
             into.push_back(std::move(standard));
         }
     }

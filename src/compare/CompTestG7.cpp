@@ -67,6 +67,8 @@ void cCompTest_G7::Event_recalc()
         CMYsampleCurve.reset();
         KsampleCurve.reset();
         grayBalanceNote.clear();
+        CMYshapeNote.clear();
+        KshapeNote.clear();
         return;
     }
     bool failed = false;
@@ -92,7 +94,12 @@ void cCompTest_G7::Event_recalc()
 
     CMYidealCurve = reference.referenceCurveCMY;
     CMYsampleCurve = sampleRamp(6, mySample->sessDoc ? mySample->sessDoc->agCurveCMY : nullptr);
+    KsampleCurve = sampleRamp(7, mySample->sessDoc ? mySample->sessDoc->agCurveK : nullptr);
     clearFigures();
+    const int CMYsteps = rampSteps(CMYsampleCurve.get(), 1);
+    const int Ksteps = rampSteps(KsampleCurve.get(), 4);
+    CMYshapeNote = CMYsteps < kMinimumRampSteps ? shortRampText(false, CMYsteps) : QString();
+    KshapeNote = Ksteps < kMinimumRampSteps ? shortRampText(true, Ksteps) : QString();
     const cGrayAimCurve* grayAim = grayAimFor(reference.grayAimCurve.get(), list);
     // Whatever follows, a missing gray-balance figure says why.
     struct Note
@@ -104,8 +111,8 @@ void cCompTest_G7::Event_recalc()
             test.grayBalanceNote.clear();
             if (test.CMYavgF.binCount > 0)
                 return;
-            if (!hasGrayRamp(test.CMYsampleCurve.get()))
-                test.grayBalanceNote = noGrayRampText();
+            if (!test.CMYshapeNote.isEmpty())
+                test.grayBalanceNote = test.CMYshapeNote;
             else if (!aim)
                 test.grayBalanceNote = noPaperText();
         }
@@ -121,24 +128,27 @@ void cCompTest_G7::Event_recalc()
         }
         CMYdeltaLcurve->clearCurve();
         CMYdeltaFcurve->clearCurve();
-        runPass(*CMYsampleCurve, {CMYidealCurve.get(), 1, &devValuesCMY, &dLvaluesCMY, CMYdeltaLcurve.get(),
-                                  &CMYavgL, grayAim});
+        // A ramp too short to be one gives no figure and draws no curve.
+        if (CMYshapeNote.isEmpty())
+            runPass(*CMYsampleCurve, {CMYidealCurve.get(), 1, &devValuesCMY, &dLvaluesCMY, CMYdeltaLcurve.get(),
+                                      &CMYavgL, grayAim});
     } else {
         failed = true;
     }
 
     KidealCurve = reference.referenceCurveK;
-    KsampleCurve = sampleRamp(7, mySample->sessDoc ? mySample->sessDoc->agCurveK : nullptr);
     if (!KdeltaLcurve) {
         KdeltaLcurve = std::make_shared<cCurve>();
         KdeltaLcurve->name = QStringLiteral("K \u2206L*");
     }
     KdeltaLcurve->clearCurve();
-    if (KidealCurve && KsampleCurve)
-        runPass(*KsampleCurve,
-                {KidealCurve.get(), 4, &devValuesK, &dLvaluesK, KdeltaLcurve.get(), &KavgL, nullptr});
-    else
+    if (KidealCurve && KsampleCurve) {
+        if (KshapeNote.isEmpty())
+            runPass(*KsampleCurve,
+                    {KidealCurve.get(), 4, &devValuesK, &dLvaluesK, KdeltaLcurve.get(), &KavgL, nullptr});
+    } else {
         failed = true;
+    }
 
     if (failed) {
         // Nothing half-done is left to show, and the next report tries again.
@@ -180,23 +190,39 @@ const cGrayAimCurve* cCompTest_G7::grayAimFor(const cGrayAimCurve* referenceAim,
     return m_samplePaperAim.get();
 }
 
-bool cCompTest_G7::hasGrayRamp(cCurve* ramp)
+int cCompTest_G7::rampSteps(cCurve* ramp, int channel)
 {
-    // Steps between the paper and the C+M+Y solid: the points that count.
+    // Steps between the paper and the solid: the points that count. The
+    // ramp's patches are its control points; a device value measured twice
+    // is one step.
     if (!ramp)
-        return false;
+        return 0;
+    std::vector<double> steps;
     for (int i = 0; i <= ramp->controlCurve2DpointNum0(); ++i) {
         const std::shared_ptr<QVcolor> P = ramp->controlCurveColorN0(i);
-        const double r = P ? std::round(P->c(0, 1) * 2.55) : 0.0;
-        if (r != 0.0 && r < 255.0)
-            return true;
+        const double r = P ? std::round(P->c(0, channel) * 2.55) : 0.0;
+        if (r != 0.0 && r < 255.0 && std::find(steps.begin(), steps.end(), r) == steps.end())
+            steps.push_back(r);
     }
-    return false;
+    return static_cast<int>(steps.size());
+}
+
+QString cCompTest_G7::shortRampText(bool black, int steps)
+{
+    const QString ramp = black ? QStringLiteral("K n/a: black ramp") : QStringLiteral("CMY n/a: gray ramp");
+    if (steps == 0)
+        return black ? QStringLiteral("K n/a: no black ramp (a ramp needs %1 steps)").arg(kMinimumRampSteps)
+                     : QStringLiteral("CMY n/a: no C+M+Y gray ramp (a ramp needs %1 steps)").arg(kMinimumRampSteps);
+    return QStringLiteral("%1 has %2 step%3 (a ramp needs %4)")
+        .arg(ramp)
+        .arg(steps)
+        .arg(steps == 1 ? QString() : QStringLiteral("s"))
+        .arg(kMinimumRampSteps);
 }
 
 QString cCompTest_G7::noGrayRampText()
 {
-    return QStringLiteral("No gray balance: the print has no C+M+Y gray ramp");
+    return shortRampText(false, 0);
 }
 
 QString cCompTest_G7::noPaperText()
@@ -280,11 +306,15 @@ void cCompTest_G7::Event_reportResults(cCompResults& list)
     header(
         {QStringLiteral("Gray Balance"), QStringLiteral("Avg w\u2206F*"), QStringLiteral("Max w\u2206F*")});
     figureRow(QStringLiteral("CMY"), CMYavgF);
-    // A missing figure says why, in the first of the spare rows.
-    list.addRow({indent + (CMYavgF.binCount == 0 && !grayBalanceNote.isEmpty() ? grayBalanceNote : QStringLiteral(" "))},
-                CompColors::neutral);
-    for (int i = 0; i < 2; ++i)
-        list.addRow({indent + u' '}, CompColors::neutral);
+    // A missing figure says why, in the spare rows, each reason once.
+    QStringList notes;
+    for (const QString& n : {CMYavgL.binCount == 0 ? CMYshapeNote : QString(),
+                             KavgL.binCount == 0 ? KshapeNote : QString(),
+                             CMYavgF.binCount == 0 ? grayBalanceNote : QString()})
+        if (!n.isEmpty() && !notes.contains(n))
+            notes << n;
+    for (int i = 0; i < 3; ++i)
+        list.addRow({indent + (i < notes.size() ? notes[i] : QStringLiteral(" "))}, CompColors::neutral);
     list.addRow(
         {indent + QStringLiteral("G7 Tolerances:"), QStringLiteral("Avg: 1.5"), QStringLiteral("Max: 3.0")},
         CompColors::neutral);

@@ -28,7 +28,11 @@ class QVcolorList;
 //
 // A calculation that lacks a side or a curve, and a gray aim the run cannot
 // give (its paper was not measured), leaves the figures without values:
-// they show "n/a" and pass no verdict.
+// they show "n/a" and pass no verdict. So does a ramp with fewer than
+// kMinimumRampSteps steps between paper and solid: a figure from one or two
+// gray patches (an IT8.7/4 has one, 50/40/40) would be judged as if a curve
+// had been measured. Five steps are what a G7 control strip carries
+// (3.1, 10.2, 25, 50 and 75 % cyan); a P2P target has 23.
 class cCompTest_G7 final : public cComparisonTest
 {
 public:
@@ -37,6 +41,7 @@ public:
 
     static constexpr double kAverageTolerance = 1.5;
     static constexpr double kMaximumTolerance = 3.0;
+    static constexpr int kMinimumRampSteps = 5;
 
     // Figures of the averaged points; an averager without values has no
     // figure.
@@ -55,6 +60,9 @@ public:
     // Why the last calculation gave no gray-balance figure; "" when it gave
     // one (or had no sample or reference to compare).
     QString grayBalanceNote;
+    // Why it gave no CMY or K curve-shape figure: the ramp is too short.
+    QString CMYshapeNote;
+    QString KshapeNote;
     std::shared_ptr<cCurve> KdeltaLcurve; // "K ∆L*"
     std::shared_ptr<cCurve> KidealCurve;
     std::shared_ptr<cCurve> KsampleCurve;
@@ -72,11 +80,15 @@ public:
     static QString noReferenceText();
     static QString referenceRowText();
     static QString thisRunText();
-    // The notes that stand where a print has no gray-balance figure.
+    // The notes that stand where a print has no figure.
     static QString noGrayRampText();
     static QString noPaperText();
-    // The ramp has a step between paper and solid (a point that counts).
-    static bool hasGrayRamp(cCurve* ramp);
+    // The C+M+Y gray ramp (black false) or the black ramp has `steps` steps,
+    // fewer than a ramp needs.
+    static QString shortRampText(bool black, int steps);
+    // The ramp's steps between paper and solid (the points that count), told
+    // by the device value of `channel` (1 cyan, 4 black) of its patches.
+    static int rampSteps(cCurve* ramp, int channel);
 
 protected:
     void Event_recalc() override;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "compare/CompToolDatum.h"
 
+#include "compare/EvaluationSets.h"
 #include "measurement/ColorListReader.h"
 #include "foundation/UserMessages.h"
 #include "measurement/AggregateList.h"
@@ -126,6 +127,16 @@ std::shared_ptr<QVcolorList> cCompToolDatum::fileList(QString* error) const
             m_fileList = reader->readMeasurementFile(fileSpec, &why);
             if (!m_fileList)
                 m_readError = why.isEmpty() ? QStringLiteral("\"%1\" could not be read").arg(fileSpec) : why;
+            if (m_servesAsStandard) {
+                // No aim at a* = b* = 0 from a layout, and no CMYK ink
+                // compared with an RGB primary.
+                const QString problem = EvaluationSets::standardProblem(name, QFileInfo(fileSpec).fileName(),
+                                                                        m_fileList.get(), why);
+                if (!problem.isEmpty()) {
+                    m_fileList.reset();
+                    m_readError = problem;
+                }
+            }
         }
         if (!m_fileList)
             UserMessages::show(m_readError, UserMessages::Kind::Caution);

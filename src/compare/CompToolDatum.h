@@ -82,6 +82,12 @@ public:
     // Why the held file could not be read ("" when it could, or was not read).
     QString readError() const { return m_readError; }
 
+    // A colour standard's file must hold CMYK device values and colour
+    // values; one that does not gives no list, and its first read says which
+    // file and why, once.
+    void setServesAsStandard(bool standard) { m_servesAsStandard = standard; }
+    bool servesAsStandard() const { return m_servesAsStandard; }
+
     static QString notRecognizedMessage();
     static QString noneName();
 
@@ -95,4 +101,5 @@ private:
     mutable bool m_read = false;
     mutable std::shared_ptr<QVcolorList> m_fileList;
     mutable QString m_readError;
+    bool m_servesAsStandard = false;
 };

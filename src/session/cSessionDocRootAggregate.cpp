@@ -112,10 +112,16 @@ void cSessionDocRoot::calcAggregateCurve()
         for (cAverager& d : densities)
             d.clear();
 
+    const int rows = graySlicesAvailable() + 5;
     // The aggregate lists the target row by row; each patch is named after
-    // the first set's patch at the same target position.
+    // the first set's patch at the same target position. It holds the rows
+    // that every set has: a P2P25 sheet averaged with a P2P23 one gives the
+    // 275 places of the smaller target, never places that only some sheets
+    // measured (divided by the count of all, they would read as black
+    // patches, and those with no ink as a second, black paper).
     agList->emptyList();
-    const int last = first.colorCount0();
+    const int last = first.targetRowLength > 0 ? std::min(first.colorCount0(), rows * kRowLength - 1)
+                                               : first.colorCount0();
     agList->appendNewColors(last + 1);
     for (int i = 0; i <= last; ++i) {
         std::shared_ptr<QVcolor> from = targetPatch(first, i);
@@ -123,7 +129,6 @@ void cSessionDocRoot::calcAggregateCurve()
             from = first.colorN(i);
         agList->colorN(i)->name = from->name;
     }
-    const int rows = graySlicesAvailable() + 5;
 
     // Sets are averaged by target position, so every set must hold the same
     // patches there as the first set; one that does not is left out, and the

@@ -2,10 +2,13 @@
 #include "verify/VerificationSamples.h"
 
 #include "color/ColorDefRecord.h"
+#include "compare/EvaluationSets.h"
 #include "foundation/UserMessages.h"
 #include "measurement/QVcolorList.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <exception>
@@ -36,10 +39,11 @@ QString cVerificationSamples::noDeviceValuesMessage()
     return QStringLiteral("Error: Evaluation files must contain CMYK device values in addition to color measurements.");
 }
 
-QString cVerificationSamples::referenceMessage()
+QString cVerificationSamples::referenceMessage(const QString& fileName)
 {
-    return QStringLiteral("Error determining reference. Measurement list must contain paper white, 100% K and "
-                          "300% CMY patches minimum");
+    return QStringLiteral("Error determining reference from \"%1\". Measurement list must contain paper white, "
+                          "100% K and 300% CMY patches minimum")
+        .arg(fileName);
 }
 
 std::shared_ptr<cSessionDocCurve> cVerificationSamples::addSampleFile(const QString& path)
@@ -53,6 +57,12 @@ std::shared_ptr<cSessionDocCurve> cVerificationSamples::addSampleFile(const QStr
     // rather than blame missing patches.
     if (!set->myCDR || set->myCDR->sourceSpace.trimmed().isEmpty()) {
         UserMessages::show(noDeviceValuesMessage(), UserMessages::Kind::Stop);
+        return nullptr;
+    }
+    // RGB device values or nothing measured: nothing this pane can judge.
+    const QString fileName = QFileInfo(path).fileName();
+    if (const QString problem = EvaluationSets::sampleProblem(*set, fileName); !problem.isEmpty()) {
+        UserMessages::show(problem, UserMessages::Kind::Stop);
         return nullptr;
     }
     run->name = set->name;
@@ -69,13 +79,14 @@ std::shared_ptr<cSessionDocCurve> cVerificationSamples::addSampleFile(const QStr
         // Only missing patches earn the patch message; any other failure
         // is passed on as it is.
         UserMessages::show(hasReferencePatches(*set)
-                               ? QStringLiteral("Error determining reference: ") + QString::fromUtf8(e.what())
-                               : referenceMessage(),
+                               ? QStringLiteral("Error determining reference from \"%1\": %2")
+                                     .arg(fileName, QString::fromUtf8(e.what()))
+                               : referenceMessage(fileName),
                            UserMessages::Kind::Stop);
         return nullptr;
     }
     if (!hasReferencePatches(*set)) {
-        UserMessages::show(referenceMessage(), UserMessages::Kind::Stop);
+        UserMessages::show(referenceMessage(fileName), UserMessages::Kind::Stop);
         return nullptr;
     }
     if (set->isP2P())

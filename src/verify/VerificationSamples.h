@@ -57,7 +57,7 @@ public:
     QStringList rowNames() const;
 
     static QString noDeviceValuesMessage();
-    static QString referenceMessage();
+    static QString referenceMessage(const QString& fileName);
 
 private:
     cCompareTestSet m_tests;

@@ -9,6 +9,7 @@
 #include "compare/ColorStandardsRegistry.h"
 #include "compare/CompToolDatum.h"
 #include "measurement/QVcolorList.h"
+#include "support/RecordingUserMessages.h"
 #include "support/TestPaths.h"
 
 #include <QFile>
@@ -17,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
 #include <thread>
 
 namespace {
@@ -148,7 +151,8 @@ TEST(ColorStandardsRegistry, colourStandardsFromBuiltInDataAndTheFolder)
     // The folder's entries are read by the measurement reader when asked for.
     QFile coatedFile(folder.filePath(QStringLiteral("Coated A.txt")));
     ASSERT_TRUE(coatedFile.open(QIODevice::WriteOnly));
-    coatedFile.write("BEGIN_DATA_FORMAT\nSampleName\tCMYK_C\nBEGIN_DATA\n\"P1\"\t5\nEND_DATA\n");
+    coatedFile.write("BEGIN_DATA_FORMAT\nSampleName\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tLAB_L\tLAB_A\tLAB_B\n"
+                     "BEGIN_DATA\n\"P1\"\t5\t0\t0\t0\t90\t0\t0\nEND_DATA\n");
     coatedFile.close();
     const std::shared_ptr<QVcolorList> coated = standards[1]->asColorList();
     ASSERT_TRUE(coated);
@@ -261,4 +265,164 @@ TEST(ColorStandardsRegistry, namedIlluminantsWithoutTheirData)
     EXPECT_EQ(cms.illuminants()[0]->name, QStringLiteral("D50"));
     EXPECT_TRUE(hasProblem(QStringLiteral("kTXTIlluminantCurves.txt")));
     EXPECT_EQ(ResourceTexts::problems().size(), 1);
+}
+
+namespace {
+
+// Paper, solids and overprints of an IT8.7/4 data file, read straight from
+// its CGATS block: CMYK -> (XYZ on the 0..100 scale, L*a*b*).
+struct DataPatch
+{
+    double xyz[3];
+    double lab[3];
+};
+
+std::map<std::array<int, 4>, DataPatch> keyPatchesOf(const QString& dataFile)
+{
+    QFile f(TestPaths::referenceData(dataFile));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text)) << dataFile.toStdString();
+    QStringList fields;
+    std::map<std::array<int, 4>, DataPatch> patches;
+    bool inFormat = false, inData = false;
+    while (!f.atEnd()) {
+        const QString line = QString::fromLatin1(f.readLine()).trimmed();
+        if (line == QStringLiteral("BEGIN_DATA_FORMAT")) {
+            inFormat = true;
+        } else if (inFormat) {
+            fields = line.split(u'\t');
+            inFormat = false;
+        } else if (line == QStringLiteral("BEGIN_DATA")) {
+            inData = true;
+        } else if (line == QStringLiteral("END_DATA")) {
+            break;
+        } else if (inData) {
+            const QStringList v = line.split(u'\t');
+            const auto at = [&](const char* name) { return v.value(fields.indexOf(QLatin1String(name))).toDouble(); };
+            const std::array<int, 4> cmyk{int(at("CMYK_C")), int(at("CMYK_M")), int(at("CMYK_Y")), int(at("CMYK_K"))};
+            if (at("CMYK_C") != cmyk[0] || at("CMYK_M") != cmyk[1] || at("CMYK_Y") != cmyk[2] || at("CMYK_K") != cmyk[3])
+                continue; // only whole percentages are looked up
+            patches[cmyk] = DataPatch{{at("XYZ_X"), at("XYZ_Y"), at("XYZ_Z")}, {at("LAB_L"), at("LAB_A"), at("LAB_B")}};
+        }
+    }
+    return patches;
+}
+
+} // namespace
+
+TEST(ColorStandardsRegistry, builtInStandardsHoldTheirDataFilesPaperSolidsAndOverprints)
+{
+    ColorStandardsRegistry cms; // the compiled-in sets, through the measurement readers
+    cms.setColorStandardsFolders({});
+    const ColorStandardsRegistry::StandardList& standards = cms.colorStandards();
+    const struct
+    {
+        const char* name;
+        const char* dataFile;
+    } builtIns[] = {
+        {"Commercial (GRACoL2006 coated1)", "GRACoL2006_Coated1.txt"},
+        {"SWOP (2006 Coated 3)", "SWOP2006_Coated3_fromICC.txt"},
+        {"SWOP (2006 Coated 5)", "SWOP2006_Coated5_fromICC.txt"},
+    };
+    ASSERT_GE(standards.size(), 3u);
+    const std::array<int, 4> keys[] = {
+        {0, 0, 0, 0},       {100, 0, 0, 0},   {0, 100, 0, 0},   {0, 0, 100, 0},     {0, 0, 0, 100},
+        {0, 100, 100, 0},   {100, 0, 100, 0}, {100, 100, 0, 0}, {100, 100, 100, 0},
+    };
+    for (std::size_t k = 0; k < std::size(builtIns); ++k) {
+        const auto& standard = standards[k];
+        SCOPED_TRACE(builtIns[k].name);
+        // In this order, first in the list.
+        EXPECT_EQ(standard->name, QString::fromLatin1(builtIns[k].name));
+        ASSERT_TRUE(standard->colorList);
+        EXPECT_EQ(standard->colorList->colorCount0(), 1616);
+        const auto data = keyPatchesOf(QString::fromLatin1(builtIns[k].dataFile));
+        for (const auto& key : keys) {
+            SCOPED_TRACE(testing::PrintToString(key));
+            ASSERT_EQ(data.count(key), 1u);
+            const DataPatch& want = data.at(key);
+            std::shared_ptr<QVcolor> got;
+            for (int i = 0; i <= standard->colorList->colorCount0() && !got; ++i) {
+                const auto patch = standard->colorList->colorN(i);
+                if (patch->c(0, 1) == key[0] && patch->c(0, 2) == key[1] && patch->c(0, 3) == key[2] &&
+                    patch->c(0, 4) == key[3])
+                    got = patch;
+            }
+            ASSERT_TRUE(got);
+            EXPECT_NEAR(got->X() * 100, want.xyz[0], 1e-9);
+            EXPECT_NEAR(got->Y() * 100, want.xyz[1], 1e-9);
+            EXPECT_NEAR(got->Z() * 100, want.xyz[2], 1e-9);
+            // The files' L*a*b* are rounded to 2 decimals from a white of 96.422/100/82.521.
+            EXPECT_NEAR(got->L(), want.lab[0], 0.02);
+            EXPECT_NEAR(got->a(), want.lab[1], 0.03);
+            EXPECT_NEAR(got->b(), want.lab[2], 0.03);
+        }
+    }
+}
+
+TEST(ColorStandardsRegistry, folderStandardsThatCannotServeAreListedAndSayWhyOnceWhenFirstUsed)
+{
+    // Listed like any other entry (nothing is opened at start-up); the first
+    // use reads the file, says once which file and why it cannot serve, and
+    // hands out no colours, so no aim or figure is made from it.
+    RecordingUserMessages messages;
+    ScopedUserMessages scope(messages);
+    QTemporaryDir folder;
+    const auto write = [&folder](const char* name, const QByteArray& text) {
+        QFile f(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    ASSERT_TRUE(QFile::copy(TestPaths::referenceData(QStringLiteral("P2P51_layout.txt")),
+                            folder.filePath(QStringLiteral("Layout.txt"))));
+    write("CMYK only.txt", "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\nEND_DATA_FORMAT\n"
+                           "BEGIN_DATA\n1\t0\t0\t0\t0\n2\t100\t0\t0\t0\nEND_DATA\n");
+    write("No names.txt", "CGATS.17\nBEGIN_DATA\n1\t0\t0\t0\t0\t95\t0\t-2\n2\t100\t0\t0\t0\t55\t-37\t-50\nEND_DATA\n");
+    write("Screen.txt", "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tRGB_R\tRGB_G\tRGB_B\tLAB_L\tLAB_A\tLAB_B\n"
+                        "END_DATA_FORMAT\nBEGIN_DATA\n1\t255\t255\t255\t95\t0\t-2\n2\t0\t255\t255\t55\t-37\t-50\n"
+                        "END_DATA\n");
+    write("Good.txt", "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tLAB_L\tLAB_A\tLAB_B\n"
+                      "END_DATA_FORMAT\nBEGIN_DATA\n1\t0\t0\t0\t0\t95\t0\t-2\n2\t100\t0\t0\t0\t55\t-37\t-50\n"
+                      "END_DATA\n");
+
+    ColorStandardsRegistry cms;
+    cms.setColorStandardsFolders({folder.path()});
+    std::map<QString, std::shared_ptr<cCompToolDatum>> byName;
+    for (const auto& s : cms.colorStandards())
+        byName[s->name] = s;
+    ASSERT_EQ(byName.count(QStringLiteral("Good")), 1u);
+    EXPECT_TRUE(messages.messageTexts().isEmpty());
+
+    const QString tail = QStringLiteral(". No aims or figures are shown for it.");
+    struct Case
+    {
+        const char* name;
+        QString why; // "" when the standard serves
+    } cases[] = {
+        {"Layout", QStringLiteral("The colour standard \"Layout\" cannot serve: its file \"Layout.txt\" has no colour "
+                                  "values (no L*a*b*, XYZ or spectral data), only device values") + tail},
+        {"CMYK only", QStringLiteral("The colour standard \"CMYK only\" cannot serve: its file \"CMYK only.txt\" has "
+                                     "no colour values (no L*a*b*, XYZ or spectral data), only device values") + tail},
+        {"Screen", QStringLiteral("The colour standard \"Screen\" cannot serve: its file \"Screen.txt\" has RGB "
+                                  "device values, not CMYK: its patches cannot stand for the inks of a CMYK print") +
+                       tail},
+        {"No names", QStringLiteral("The colour standard \"No names\" cannot serve: its file \"No names.txt\" has "
+                                    "no CMYK device values (no field names, or colour values only), so its solids, "
+                                    "overprints and paper cannot be found") + tail},
+        {"Good", QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(byName.count(QString::fromLatin1(c.name)), 1u);
+        cCompToolDatum& standard = *byName[QString::fromLatin1(c.name)];
+        messages.clear();
+        for (int use = 0; use < 3; ++use) {
+            QString error;
+            const std::shared_ptr<QVcolorList> list = standard.asColorList(&error);
+            EXPECT_EQ(error, c.why);
+            EXPECT_EQ(static_cast<bool>(list), c.why.isEmpty());
+            EXPECT_EQ(standard.hasAcolorList(), c.why.isEmpty());
+        }
+        // Said once, however often the standard is asked for.
+        EXPECT_EQ(messages.messageTexts(), c.why.isEmpty() ? QStringList() : QStringList{c.why});
+    }
 }

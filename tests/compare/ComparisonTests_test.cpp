@@ -381,11 +381,15 @@ TEST(G7Test, weightsAimsAndWhichPointsCount)
     EXPECT_NEAR(cCompTest_G7::aimLightness(0.9, *G7Fixture::line(0.4, 0.0), 127.5), 49.4961, 5e-5);
 
     G7Fixture f;
-    f.step(*f.run->agCurveCMY, 1, 0, 0, 2.0, 0.0);     // paper: a ∆F* point, no average
-    f.step(*f.run->agCurveCMY, 1, 50, 1.0, 0.0, 1.2);  // weight 1
-    f.step(*f.run->agCurveCMY, 1, 75, -2.4, 0.8, 0.6); // weight 0.625
-    f.step(*f.run->agCurveCMY, 1, 100, 9.0, 9.0, 9.0); // no ∆F* point, no average
+    f.step(*f.run->agCurveCMY, 1, 0, 0, 2.0, 0.0);      // paper: a ∆F* point, no average
+    for (double p : {10.0, 20.0, 30.0})                 // on the aims: 0 in both averages
+        f.step(*f.run->agCurveCMY, 1, p, 0.0);
+    f.step(*f.run->agCurveCMY, 1, 50, 1.0, 0.0, 1.2);   // weight 1
+    f.step(*f.run->agCurveCMY, 1, 75, -2.4, 1.28, 0.96); // weight 0.625, ∆F* 0.625 * 1.6
+    f.step(*f.run->agCurveCMY, 1, 100, 9.0, 9.0, 9.0);  // no ∆F* point, no average
     f.step(*f.run->agCurveK, 4, 0, 0);
+    for (double p : {10.0, 20.0, 30.0, 40.0})
+        f.step(*f.run->agCurveK, 4, p, 0.0);
     f.step(*f.run->agCurveK, 4, 50, -0.5);
 
     FakeHost host;
@@ -397,28 +401,28 @@ TEST(G7Test, weightsAimsAndWhichPointsCount)
     ASSERT_TRUE(test.calculated());
     EXPECT_EQ(list.graphPage, 1);
 
-    EXPECT_EQ(test.CMYavgL.binCount, 2);
-    EXPECT_NEAR(test.CMYavgL.getAverage(), (1.0 + 0.625 * 2.4) / 2.0, 1e-9);
+    EXPECT_EQ(test.CMYavgL.binCount, 5);
+    EXPECT_NEAR(test.CMYavgL.getAverage(), (1.0 + 0.625 * 2.4) / 5.0, 1e-9);
     EXPECT_NEAR(test.CMYavgL.maxVal, 1.5, 1e-9);
-    EXPECT_EQ(test.CMYavgF.binCount, 2);
-    EXPECT_NEAR(test.CMYavgF.getAverage(), (1.2 + 0.625 * 1.0) / 2.0, 1e-9);
-    EXPECT_NEAR(test.KavgL.getAverage(), 0.5, 1e-9);
+    EXPECT_EQ(test.CMYavgF.binCount, 5);
+    EXPECT_NEAR(test.CMYavgF.getAverage(), (1.2 + 0.625 * 1.6) / 5.0, 1e-9);
+    EXPECT_NEAR(test.KavgL.getAverage(), 0.5 / 5.0, 1e-9);
     // The ∆L* curve keeps the sign; the 100 % step is on it, the ∆F* curve
     // stops before it.
-    ASSERT_EQ(test.CMYdeltaLcurve->controlCurve2DpointNum0(), 3);
-    EXPECT_NEAR(test.CMYdeltaLcurve->controlCurveArray2D(1, 2), -1.5, 1e-9);
-    EXPECT_NEAR(test.CMYdeltaLcurve->controlCurveArray2D(1, 3), 0.25 * 9.0, 1e-9);
-    EXPECT_EQ(test.CMYdeltaFcurve->controlCurve2DpointNum0(), 2);
+    ASSERT_EQ(test.CMYdeltaLcurve->controlCurve2DpointNum0(), 6);
+    EXPECT_NEAR(test.CMYdeltaLcurve->controlCurveArray2D(1, 5), -1.5, 1e-9);
+    EXPECT_NEAR(test.CMYdeltaLcurve->controlCurveArray2D(1, 6), 0.25 * 9.0, 1e-9);
+    EXPECT_EQ(test.CMYdeltaFcurve->controlCurve2DpointNum0(), 5);
     EXPECT_NEAR(test.CMYdeltaFcurve->controlCurveArray2D(1, 0), 2.0, 1e-9);
     EXPECT_EQ(test.CMYdeltaLcurve->name, QStringLiteral("CMY \u2206L*"));
 
     EXPECT_EQ(texts(list), (QStringList{
                                QStringLiteral("Curve Shape|Avg w\u2206L*|Max w\u2206L*"),
-                               QStringLiteral("   CMY|1.25|1.5"),
-                               QStringLiteral("   K|.5|.5"),
+                               QStringLiteral("   CMY|.5|1.5"),
+                               QStringLiteral("   K|.1|.5"),
                                QString(),
                                QStringLiteral("Gray Balance|Avg w\u2206F*|Max w\u2206F*"),
-                               QStringLiteral("   CMY|.91|1.2"),
+                               QStringLiteral("   CMY|.44|1.2"),
                                QStringLiteral("    "),
                                QStringLiteral("    "),
                                QStringLiteral("    "),
@@ -487,9 +491,11 @@ TEST(G7Test, toleranceColoursAreInclusiveAndAFailureGivesNoVerdict)
 TEST(G7Test, aGrayAimWithoutPaperGivesNoBalanceFigure)
 {
     G7Fixture f;
-    f.step(*f.run->agCurveCMY, 1, 0, 0, 1.0, -3.0);
+    for (double p : {0.0, 10.0, 20.0, 30.0, 40.0})
+        f.step(*f.run->agCurveCMY, 1, p, 0.0, 1.0, -3.0);
     f.step(*f.run->agCurveCMY, 1, 50, 1.0, 1.0, -3.0);
-    f.step(*f.run->agCurveK, 4, 0, 0);
+    for (double p : {0.0, 10.0, 20.0, 30.0, 40.0})
+        f.step(*f.run->agCurveK, 4, p, 0.0);
     f.step(*f.run->agCurveK, 4, 50, 1.0);
     f.run->grayAimCurve->customGray = false; // aims at the paper, which was not measured
     f.run->grayAimCurve->realMediaWhite.reset();
@@ -503,7 +509,9 @@ TEST(G7Test, aGrayAimWithoutPaperGivesNoBalanceFigure)
     EXPECT_EQ(test.CMYavgF.binCount, 0);
     EXPECT_EQ(test.CMYdeltaFcurve->controlCurve2DpointNum0(), -1);
     EXPECT_EQ(cell(list, 5, 1), QStringLiteral("n/a"));
-    EXPECT_EQ(cell(list, 1, 1), QStringLiteral("1.0")); // the shape is still judged
+    EXPECT_EQ(cell(list, 1, 1), QStringLiteral(".2")); // the shape is still judged
+    EXPECT_EQ(test.grayBalanceNote, QStringLiteral("No gray balance: the print has no paper patch to aim at"));
+    EXPECT_EQ(cell(list, 6, 0), QStringLiteral("   No gray balance: the print has no paper patch to aim at"));
     EXPECT_FALSE(test.withinTolerance());
 
     // The menus name the fixed reference and the run as sample.

@@ -167,6 +167,7 @@ TEST(JSONColorSet, standardsRegistryReadsThroughTheMeasurementReaders)
         EXPECT_EQ(standard->colorList->colorCount0(), 1616) << standard->name.toStdString();
     }
     EXPECT_EQ(names, (QStringList{QStringLiteral("Commercial (GRACoL2006 coated1)"),
+                                  QStringLiteral("SWOP (2006 Coated 3)"), QStringLiteral("SWOP (2006 Coated 5)"),
                                   QStringLiteral("FOGRA51 (PSO Coated v3)")}));
 
     // The named illuminants come from the built-in spectra: D50 first, then

@@ -23,7 +23,8 @@ TEST(ResourceFiles, everyBundleResourceIsReachableByItsFlatNameWithTheGeneratedB
     const char* const names[] = {
         "kTXTIlluminantCurves.txt", "MY2Ccurve.txt", "C2MYcurve.txt", "GRAColCMYcurve.txt",
         "GRAColKcurve.txt", "ISO_A.txt", "ISO_B.txt", "ISO_C.txt", "ISO_D.txt", "ISO_E.txt",
-        "ISO_F.txt", "GRACoL1plus_JSON.txt", "FOGRA51_JSON.txt", "targ_IT874.txt",
+        "ISO_F.txt", "GRACoL1plus_JSON.txt", "SWOP3plus_JSON.txt", "SWOP5plus_JSON.txt",
+        "FOGRA51_JSON.txt", "targ_IT874.txt",
         "targ_P2P25.txt", "targ_P2P23.txt", "targ_P2P51.txt",
     };
     for (const char* name : names) {

@@ -272,8 +272,8 @@ class ColorSets(unittest.TestCase):
                         "cmyk": get("C_deviceValues").split(" "), "xyz": get("C_CIEXYZvalues").split(" ")})
         return out
 
-    def test_both_sets_hold_1617_cmyk_patches_with_xyz_on_the_unit_scale(self):
-        for name in ("GRACoL1plus_JSON.txt", "FOGRA51_JSON.txt"):
+    def test_every_set_holds_1617_cmyk_patches_with_xyz_on_the_unit_scale(self):
+        for name in ("GRACoL1plus_JSON.txt", "SWOP3plus_JSON.txt", "SWOP5plus_JSON.txt", "FOGRA51_JSON.txt"):
             with self.subTest(name):
                 rows = self.read(name)
                 self.assertEqual(len(rows), 1617)
@@ -284,15 +284,26 @@ class ColorSets(unittest.TestCase):
                     self.assertEqual(len(r["xyz"]), 3)
                     self.assertTrue(all(0.0 < float(v) <= 1.0 for v in r["xyz"]), r)
                 paper = next(r for r in rows if [float(v) for v in r["cmyk"]] == [0.0] * 4)
-                self.assertGreater(float(paper["xyz"][1]), 0.8)
+                self.assertGreater(float(paper["xyz"][1]), 0.7)  # SWOP 5 paper: L* 90
 
-    def test_gracol_set_is_the_published_data_with_xyz_over_100(self):
-        _, fields, data = cgats_rows(os.path.join(DATA, "GRACoL2006_Coated1.txt"))
-        for r, d in zip(self.read("GRACoL1plus_JSON.txt"), data):
-            self.assertEqual((r["id"], r["name"]), (d[0], d[1]))
-            self.assertEqual([float(v) for v in r["cmyk"]], list(cmyk_of(fields, d)))
-            published = [decimal.Decimal(d[fields.index(f)]) for f in ("XYZ_X", "XYZ_Y", "XYZ_Z")]
-            self.assertEqual([decimal.Decimal(v) * 100 for v in r["xyz"]], published)
+    def test_gracol_and_swop_sets_are_their_data_files_with_xyz_over_100(self):
+        for name, source in (("GRACoL1plus_JSON.txt", "GRACoL2006_Coated1.txt"),
+                             ("SWOP3plus_JSON.txt", "SWOP2006_Coated3_fromICC.txt"),
+                             ("SWOP5plus_JSON.txt", "SWOP2006_Coated5_fromICC.txt")):
+            with self.subTest(name):
+                _, fields, data = cgats_rows(os.path.join(DATA, source))
+                rows = self.read(name)
+                self.assertEqual(len(rows), len(data))
+                for r, d in zip(rows, data):
+                    self.assertEqual((r["id"], r["name"]), (d[0], d[1]))
+                    self.assertEqual([float(v) for v in r["cmyk"]], list(cmyk_of(fields, d)))
+                    published = [decimal.Decimal(d[fields.index(f)]) for f in ("XYZ_X", "XYZ_Y", "XYZ_Z")]
+                    self.assertEqual([decimal.Decimal(v) * 100 for v in r["xyz"]], published)
+
+    def test_swop_sets_say_they_are_derived_not_measured(self):
+        for name in ("SWOP3plus_JSON.txt", "SWOP5plus_JSON.txt"):
+            about = json.loads(resource_bytes(name).decode("utf-8"))["about"]
+            self.assertIn("DERIVED, NOT MEASURED", about["derivation"])
 
     def test_fogra51_set_gives_back_the_published_lab(self):
         white = (0.9642944, 1.0, 0.8251038)  # the white the program turns XYZ into L*a*b* with

@@ -6,6 +6,8 @@
 #include "color/ColorGlobals.h"
 #include "color/Curve.h"
 #include "color/QVcolor.h"
+#include "compare/CompInkRows.h"
+#include "support/TestPaths.h"
 #include "foundation/REALEasyPrefs.h"
 #include "measurement/AggregateList.h"
 #include "measurement/QVcolorList.h"
@@ -513,10 +515,10 @@ TEST_F(RunAggregate, spectraGiveTheSolidDensities)
 }
 TEST_F(RunAggregate, theAverageKeepsItsSetsSpectraAlsoWhereTheWalkEndsEarly)
 {
-    // A P2P25 and a P2P23 sheet with spectra in one run: the P2P23 one is
-    // left out (its patches are elsewhere), and the walk covers the 275
-    // places of the smaller target. The average holds the P2P25 sheet's
-    // spectra there and none beyond, and nothing reads a missing one.
+    // A P2P25 and a P2P23 sheet with spectra in one run: the average covers
+    // the 275 places of the smaller target and holds the sheets' spectra
+    // there (the two prints are alike: their mean is the P2P25 sheet's), and
+    // nothing reads a missing one.
     const auto p2p25 = TargetPrinter::print(Target::P2P25, {}, TargetPrinter::Order::Rows, true);
     const auto p2p23 = TargetPrinter::print(Target::P2P23, {}, TargetPrinter::Order::Rows, true);
     ASSERT_TRUE(p2p25 && p2p23);
@@ -528,7 +530,64 @@ TEST_F(RunAggregate, theAverageKeepsItsSetsSpectraAlsoWhereTheWalkEndsEarly)
     const auto first = run->agList->colorN(0);
     ASSERT_TRUE(first && first->spec);
     EXPECT_EQ(first->spec->curveArray1D, p2p25->colorN(0)->spec->curveArray1D);
-    EXPECT_FALSE(run->agList->colorN(299)->spec);
+    // The average ends where the smaller target ends.
+    EXPECT_EQ(run->agList->colorCount0(), 274);
+    EXPECT_TRUE(run->agList->colorN(274)->spec);
     EXPECT_GT(run->densities[0].getAverage(), 0.5);
 }
 
+
+TEST_F(RunAggregate, aRunMixingP2P25AndP2P23SheetsAveragesThePlacesBothHold)
+{
+    // A P2P25 sheet and a P2P23 sheet (listed column by column) of one press
+    // in one run, in either order: the average is the 275 places both
+    // targets have, each the mean of the two sheets' patches with the same
+    // device values, and nothing in it stands for a patch no sheet measured.
+    for (const bool p2p25First : {true, false}) {
+        SCOPED_TRACE(p2p25First ? "P2P25 first" : "P2P23 first");
+        const auto p2p25 = printed(Target::P2P25);
+        const auto p2p23 = printed(Target::P2P23, TargetPrinter::Order::Columns);
+        const auto run = std::make_shared<cSessionDocCurve>();
+        for (const auto& set : p2p25First ? std::vector{p2p25, p2p23} : std::vector{p2p23, p2p25})
+            ASSERT_TRUE(run->addMeasurementSet(set));
+        run->calcAggregateCurve();
+        EXPECT_TRUE(messages.messages().isEmpty()) << messages.messageTexts().join(u'\n').toStdString();
+        ASSERT_TRUE(run->agListAvailable);
+        ASSERT_EQ(run->agList->colorCount0(), 274);
+        for (int i = 0; i <= 274; ++i) {
+            const QVcolor& mean = *run->agList->colorN(i);
+            const QVcolor& a = *p2p25->colorN(p2p25->indexFromTarget(i / 25, i % 25));
+            const QVcolor& b = *p2p23->colorN(p2p23->indexFromTarget(i / 25, i % 25));
+            ASSERT_EQ(a.asUPC(0), b.asUPC(0)) << i;
+            ASSERT_EQ(mean.asUPC(0), a.asUPC(0)) << i;
+            // Prints of one press differ by noise only: the mean of XYZ is
+            // within a hundredth of the mean of L*.
+            ASSERT_NEAR(mean.L(), (a.L() + b.L()) / 2, 0.01) << i;
+            ASSERT_NEAR(mean.a(), (a.a() + b.a()) / 2, 0.01) << i;
+            ASSERT_NEAR(mean.b(), (a.b() + b.b()) / 2, 0.01) << i;
+        }
+        // The paper the comparisons find is the sheets' paper.
+        const std::shared_ptr<QVcolor> paper = run->agList->selectByUPChex(0, u"0");
+        const std::shared_ptr<QVcolor> paper25 = p2p25->selectByUPChex(0, u"0");
+        ASSERT_TRUE(paper && paper25);
+        EXPECT_LT(paper->deltaE(*paper25, u"de76"), 0.5);
+        for (const auto& set : {p2p25, p2p23})
+            EXPECT_LT(set->comp2Avg_avgDE, 1.0);
+    }
+}
+
+TEST_F(RunAggregate, theP2P25AndP2P23SamplesInOneRunCompareAsTheirSheets)
+{
+    // The inks and paper of such a run against GRACoL are those of the two
+    // sheets (each alone is within 0.2 of it at the paper).
+    const auto run = std::make_shared<cSessionDocCurve>();
+    for (const char* name : {"P2P25_highTVI_warmgray.txt", "P2P23_nominal_columns_spectral.txt"})
+        ASSERT_TRUE(run->addMeasurementFile(QStringLiteral(TONVALE_SAMPLES_DIR "/") + QLatin1String(name)));
+    run->calcAggregateCurve();
+    ASSERT_TRUE(run->agListAvailable);
+    QVcolorList gracol;
+    ASSERT_TRUE(gracol.readFile(TestPaths::referenceData(QStringLiteral("GRACoL2006_Coated1.txt")), nullptr));
+    const CompInkRows::Differences d = CompInkRows::differences(gracol, *run->agList);
+    EXPECT_LT(d[CompInkRows::Paper], 1.0) << d[CompInkRows::Paper] << " " << CompInkRows::summarise(d, false).average;
+    EXPECT_LT(CompInkRows::summarise(d, false).average, 3.0);
+}

@@ -3,6 +3,7 @@
 // selected; the selected one is the comparison's sample and the G7 test's
 // reference; refused files leave the list as it was.
 #include "color/ColorDefRecord.h"
+#include "color/Curve.h"
 #include "color/QVcolor.h"
 #include "compare/CompResults.h"
 #include "compare/CompTestG7.h"
@@ -11,8 +12,10 @@
 #include "session/cSessionDocCurve.h"
 #include "support/RecordingUserMessages.h"
 #include "support/TargetPrinter.h"
+#include "support/TestPaths.h"
 #include "verify/VerificationSamples.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <array>
@@ -104,6 +107,9 @@ TEST_F(VerificationSamplesTest, refusedFilesLeaveTheListAsItWas)
         QString error;
         ASSERT_TRUE(list.saveToDisk(partial, true, QStringLiteral("CMYK"), true, QStringLiteral("Lab "), false, &error));
     }
+    // The public P2P51 layout: device values, nothing measured.
+    const QString layout = dir.filePath(QStringLiteral("P2P51_layout.txt"));
+    ASSERT_TRUE(QFile::copy(TestPaths::referenceData(QStringLiteral("P2P51_layout.txt")), layout));
     struct Case
     {
         QString path;
@@ -111,9 +117,17 @@ TEST_F(VerificationSamplesTest, refusedFilesLeaveTheListAsItWas)
     } cases[] = {
         {labOnly, QStringLiteral("Error: Evaluation files must contain CMYK device values in addition to color "
                                  "measurements.")},
-        {partial, cVerificationSamples::referenceMessage()},
+        {partial, QStringLiteral("Error determining reference from \"partial.txt\". Measurement list must contain "
+                                 "paper white, 100% K and 300% CMY patches minimum")},
+        {layout, QStringLiteral("\"P2P51_layout.txt\" has no colour values (no L*a*b*, XYZ or spectral data), only "
+                                "device values \u2014 a P2P target layout without measurements: there is nothing "
+                                "measured to compare. Add the measurement file of the printed target.")},
+        {TestPaths::testData(QStringLiteral("measurement/rgb_lch.txt")),
+         QStringLiteral("\"rgb_lch.txt\" is an RGB chart \u2014 its RGB device values cannot calibrate a press, "
+                        "and Ink Test and verification need CMYK values.")},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
         messages.clear();
         EXPECT_FALSE(samples.addSampleFile(c.path));
         EXPECT_EQ(messages.messageTexts(), QStringList{c.message});
@@ -175,23 +189,31 @@ TEST_F(VerificationSamplesTest, printsThatAreNoP2PTargetGetTheirGrayBalanceFromT
     const QString curvedPath = dir.filePath(QStringLiteral("curved.txt"));
     ASSERT_TRUE(TargetPrinter::write(*curved, curvedPath));
 
+    // An IT8.7/4's one gray patch is no ramp: no figure, and the note says why.
+    const QString it8Note = QStringLiteral("CMY n/a: gray ramp has 1 step (a ramp needs 5)");
     struct Case
     {
         QString path;
         bool warm;
         int points; // at least
+        QString note;
     } cases[] = {
-        {printed(QStringLiteral("it8.txt"), Target::IT874, neutral), false, 1},
-        {printed(QStringLiteral("it8warm.txt"), Target::IT874, warm), true, 1},
-        {curvedPath, true, 20},
-        {printed(QStringLiteral("p2p.txt"), Target::P2P25, warm), true, 20},
+        {printed(QStringLiteral("it8.txt"), Target::IT874, neutral), false, 0, it8Note},
+        {printed(QStringLiteral("it8warm.txt"), Target::IT874, warm), true, 0, it8Note},
+        {curvedPath, true, 20, QString()},
+        {printed(QStringLiteral("p2p.txt"), Target::P2P25, warm), true, 20, QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         ASSERT_TRUE(samples.addSampleFile(c.path));
         const GrayBalance figure = grayBalanceOf(samples);
+        EXPECT_EQ(figure.note, c.note);
+        if (c.points == 0) {
+            EXPECT_EQ(figure.points, 0);
+            EXPECT_TRUE(figure.noteShown);
+            continue;
+        }
         EXPECT_GE(figure.points, c.points);
-        EXPECT_TRUE(figure.note.isEmpty()) << figure.note.toStdString();
         // A cast of (1, 3.5) at mid-tones is well over the tolerance; the
         // neutral print is within it.
         if (c.warm)
@@ -225,6 +247,76 @@ TEST_F(VerificationSamplesTest, aPrintWithoutAGrayRampSaysSoInsteadOfAFigure)
     EXPECT_EQ(figure.points, 0);
     EXPECT_EQ(figure.note, cCompTest_G7::noGrayRampText());
     EXPECT_TRUE(figure.noteShown);
+}
+
+TEST_F(VerificationSamplesTest, curveShapeAndGrayBalanceComeOnlyFromARampWithEnoughSteps)
+{
+    // An IT8.7/4 holds one three-colour gray on the G7 balance (50/40/40);
+    // steps of a P2P gray ramp printed in the same run are added to it, one
+    // short of a ramp and just enough.
+    PressCondition warm;
+    warm.castA = 1.0;
+    warm.castB = 3.5;
+    const auto it8 = TargetPrinter::print(Target::IT874, warm);
+    const auto p2p = TargetPrinter::print(Target::P2P25, warm);
+    std::vector<std::shared_ptr<QVcolor>> grays;
+    for (int i = 100; i < 125; ++i) { // the P2P gray ramp's row
+        const auto p = p2p->colorN(i);
+        if (p->c(0, 1) > 0 && p->c(0, 1) < 100 && p->c(0, 1) != 50)
+            grays.push_back(p);
+    }
+    ASSERT_GE(grays.size(), 4u);
+    struct Case
+    {
+        const char* name;
+        std::size_t added;
+        QString cmyNote; // "" where the CMY figures are given
+    } cases[] = {
+        {"it8.txt", 0, QStringLiteral("CMY n/a: gray ramp has 1 step (a ramp needs 5)")},
+        {"it8_4steps.txt", 3, QStringLiteral("CMY n/a: gray ramp has 4 steps (a ramp needs 5)")},
+        {"it8_5steps.txt", 4, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVcolorList sheet;
+        sheet.myCDR->sourceSpace = QStringLiteral("CMYK");
+        sheet.myCDR->destSpace = QStringLiteral("Lab ");
+        for (int i = 0; i <= it8->colorCount0(); ++i)
+            sheet.append(it8->colorN(i));
+        for (std::size_t k = 0; k < c.added; ++k)
+            sheet.append(grays[k]);
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        QString error;
+        ASSERT_TRUE(sheet.saveToDisk(path, true, QStringLiteral("CMYK"), true, QStringLiteral("Lab "), false, &error))
+            << error.toStdString();
+        ASSERT_TRUE(samples.addSampleFile(path));
+        const auto g7 = std::dynamic_pointer_cast<cCompTest_G7>(samples.tests().getTestByName(u"G7"));
+        ASSERT_TRUE(g7);
+        cCompResults results;
+        g7->reportResults(results);
+        QStringList shown;
+        for (const cCompResultRow& row : results.rows)
+            shown << row.cells.join(u'|');
+        const bool figures = c.cmyNote.isEmpty();
+        // The black ramp of an IT8.7/4 is a ramp: its figure stands either way.
+        EXPECT_GT(g7->KavgL.binCount, 0);
+        EXPECT_TRUE(g7->KshapeNote.isEmpty());
+        EXPECT_EQ(g7->CMYshapeNote, c.cmyNote);
+        EXPECT_EQ(g7->grayBalanceNote, c.cmyNote);
+        EXPECT_EQ(g7->CMYavgL.binCount > 0, figures);
+        EXPECT_EQ(g7->CMYavgF.binCount > 0, figures);
+        // No curve is drawn through a patch or two.
+        EXPECT_EQ(g7->CMYdeltaLcurve && !g7->CMYdeltaLcurve->empty(), figures);
+        EXPECT_EQ(g7->CMYdeltaFcurve && !g7->CMYdeltaFcurve->empty(), figures);
+        if (figures) {
+            EXPECT_EQ(g7->CMYavgL.binCount, 5);
+            EXPECT_FALSE(g7->withinTolerance()); // the warm cast
+        } else {
+            EXPECT_TRUE(shown.contains(QStringLiteral("   CMY|n/a|n/a"))) << shown.join(u'\n').toStdString();
+            EXPECT_EQ(shown.filter(c.cmyNote).size(), 1) << shown.join(u'\n').toStdString();
+        }
+    }
+    EXPECT_TRUE(messages.messageTexts().isEmpty()) << messages.messageTexts().join(u'\n').toStdString();
 }
 
 // A print measured twice is judged by the mean of both passes, whatever the

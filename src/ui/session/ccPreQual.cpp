@@ -2,6 +2,7 @@
 #include "ui/session/ccPreQual.h"
 
 #include "color/ColorDefRecord.h"
+#include "compare/EvaluationSets.h"
 #include "foundation/UserMessages.h"
 #include "measurement/QVcolorList.h"
 #include "ui/compare/ccCurveCompTool.h"
@@ -116,6 +117,12 @@ bool ccPreQual::addSampleFile(const std::shared_ptr<QVcolorList>& list)
         list->setupP2P();
     if (!list->myCDR || list->myCDR->sourceSpace.isEmpty()) {
         UserMessages::show(noDeviceValuesMessage(), UserMessages::Kind::Stop);
+        return false;
+    }
+    // An RGB chart or a layout without measurements is no CMYK print.
+    if (const QString problem = EvaluationSets::sampleProblem(*list, QFileInfo(list->name).fileName());
+        !problem.isEmpty()) {
+        UserMessages::show(problem, UserMessages::Kind::Stop);
         return false;
     }
     m_samples.push_back(list);

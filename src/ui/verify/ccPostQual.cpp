@@ -2,6 +2,7 @@
 #include "ui/verify/ccPostQual.h"
 
 #include "color/Curve.h"
+#include "compare/CompTestG7.h"
 #include "compare/CompToolDatum.h"
 #include "measurement/QVcolorList.h"
 #include "plot/PlotItems.h"
@@ -334,6 +335,10 @@ void ccPostQual::abGraphRefreshCurves()
 {
     const std::shared_ptr<QVcolorList> list = m_samples.selectedList;
     if (!list)
+        return;
+    // A gray or two (an IT8.7/4 has one) is no ramp: nothing is drawn as if
+    // one had been measured; the results say why.
+    if (cCompTest_G7::rampSteps(list->grayBalcurves(6).get(), 1) < cCompTest_G7::kMinimumRampSteps)
         return;
     struct Ramp
     {

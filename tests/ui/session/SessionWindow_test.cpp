@@ -21,6 +21,7 @@
 #include "ui/session/wTonvale2.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -466,8 +467,28 @@ private slots:
         wTonvale2& w = openNew();
         w.selectPane(2);
         ccPreQual* ink = w.preQualPane();
-        const QString rgb = TestPaths::testData(QStringLiteral("measurement/rgb_lch.txt"));
-        ink->addSampleFiles({rgb});
+        // An RGB chart is no CMYK print: refused, as its message says.
+        ink->addSampleFiles({TestPaths::testData(QStringLiteral("measurement/rgb_lch.txt"))});
+        QCOMPARE(ink->samples().size(), std::size_t(0));
+        QCOMPARE(m_messages.messageTexts(),
+                 QStringList{QStringLiteral("\"rgb_lch.txt\" is an RGB chart \u2014 its RGB device values cannot "
+                                            "calibrate a press, and Ink Test and verification need CMYK values.")});
+        // So is a layout without measurements.
+        m_messages.clear();
+        QTemporaryDir dir;
+        const QString layout = dir.filePath(QStringLiteral("P2P51_layout.txt"));
+        QVERIFY(QFile::copy(TestPaths::referenceData(QStringLiteral("P2P51_layout.txt")), layout));
+        ink->addSampleFiles({layout});
+        QCOMPARE(ink->samples().size(), std::size_t(0));
+        QCOMPARE(m_messages.messageTexts(),
+                 QStringList{QStringLiteral("\"P2P51_layout.txt\" has no colour values (no L*a*b*, XYZ or spectral "
+                                            "data), only device values \u2014 a P2P target layout without "
+                                            "measurements: there is nothing measured to compare. Add the "
+                                            "measurement file of the printed target.")});
+        m_messages.clear();
+
+        const QString cmyk = TestPaths::testData(QStringLiteral("measurement/own_cmyk_lab.txt"));
+        ink->addSampleFiles({cmyk});
         QCOMPARE(ink->samples().size(), std::size_t(1));
         QVERIFY(m_messages.messageTexts().isEmpty());
 
@@ -475,7 +496,7 @@ private slots:
         QCOMPARE(ink->samples().size(), std::size_t(1));
         QCOMPARE(m_messages.messageTexts(), QStringList{ccPreQual::noDeviceValuesMessage()});
 
-        ink->addSampleFiles({rgb});
+        ink->addSampleFiles({cmyk});
         QCOMPARE(ink->listSamples()->rowCount(), 2);
         QCOMPARE(ink->listSamples()->item(0, 0)->text(), ink->listSamples()->item(1, 0)->text());
         QVERIFY(ink->samples()[0] != ink->samples()[1]);

@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "compare/EvaluationSets.h"
+
+#include "color/ColorDefRecord.h"
+#include "measurement/ChartRecognition.h"
+#include "measurement/QVcolorList.h"
+
+namespace EvaluationSets {
+
+namespace {
+
+bool hasColourValues(const QVcolorList& list)
+{
+    if (!list.myCDR)
+        return false;
+    const QString& dest = list.myCDR->destSpace;
+    return dest.compare(u"XYZ ", Qt::CaseInsensitive) == 0 || dest.compare(u"Lab ", Qt::CaseInsensitive) == 0;
+}
+
+QString noColourValuesPhrase()
+{
+    return QStringLiteral("has no colour values (no L*a*b*, XYZ or spectral data), only device values");
+}
+
+} // namespace
+
+Lack lackOf(const QVcolorList& list)
+{
+    if (!list.myCDR || list.myCDR->sourceSpace.trimmed().isEmpty())
+        return Lack::DeviceValues;
+    if (!ChartRecognition::hasCMYKdeviceValues(list))
+        return Lack::CMYKvalues;
+    if (!hasColourValues(list))
+        return Lack::ColourValues;
+    return Lack::Nothing;
+}
+
+QString sampleProblem(const QVcolorList& list, const QString& fileName)
+{
+    switch (lackOf(list)) {
+    case Lack::Nothing:
+    case Lack::DeviceValues:
+        return QString();
+    case Lack::CMYKvalues:
+        if (const QString kind = ChartRecognition::description(list); !kind.isEmpty())
+            return QStringLiteral("\"%1\" is %2.").arg(fileName, kind);
+        return QStringLiteral("\"%1\" has %2 device values: Ink Test and verification need CMYK values.")
+            .arg(fileName, list.myCDR->sourceSpace.trimmed());
+    case Lack::ColourValues:
+        return QStringLiteral("\"%1\" %2%3: there is nothing measured to compare. Add the measurement file "
+                              "of the printed target.")
+            .arg(fileName, noColourValuesPhrase(),
+                 list.isP2P() ? QStringLiteral(" \u2014 a P2P target layout without measurements") : QString());
+    }
+    return QString();
+}
+
+QString standardProblem(const QString& standardName, const QString& fileName, const QVcolorList* list,
+                        const QString& readError)
+{
+    QString why;
+    if (!list) {
+        QString reason = readError.trimmed();
+        while (reason.endsWith(u'.'))
+            reason.chop(1);
+        why = reason.isEmpty() ? QStringLiteral("could not be read") : QStringLiteral("could not be read: ") + reason;
+    } else {
+        switch (lackOf(*list)) {
+        case Lack::Nothing:
+            return QString();
+        case Lack::DeviceValues:
+            why = QStringLiteral("has no CMYK device values (no field names, or colour values only), so its "
+                                 "solids, overprints and paper cannot be found");
+            break;
+        case Lack::CMYKvalues:
+            why = QStringLiteral("has %1 device values, not CMYK: its patches cannot stand for the inks of a "
+                                 "CMYK print")
+                      .arg(list->myCDR->sourceSpace.trimmed());
+            break;
+        case Lack::ColourValues:
+            why = noColourValuesPhrase();
+            break;
+        }
+    }
+    return QStringLiteral("The colour standard \"%1\" cannot serve: its file \"%2\" %3. No aims or figures are "
+                          "shown for it.")
+        .arg(standardName, fileName, why);
+}
+
+} // namespace EvaluationSets

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+class QVcolorList;
+
+// Whether a measured list can be compared: as a print in Ink Test and G7
+// Verify, or as a colour standard. Both need the patches' CMYK device values
+// (to find the solids, overprints, paper and ramps) and their colour values
+// (what is compared). A list that lacks either is refused with a message
+// naming its file and what it lacks, never compared with zeros.
+namespace EvaluationSets {
+
+enum class Lack {
+    Nothing,
+    DeviceValues, // no device values at all (no field names, or colour values only)
+    CMYKvalues,   // device values of another space, e.g. RGB
+    ColourValues, // device values only: a layout, not a measurement
+};
+
+Lack lackOf(const QVcolorList& list);
+
+// Why a print cannot be compared in Ink Test or G7 Verify; "" when it can.
+// A list without device values is left to the panes' own message.
+QString sampleProblem(const QVcolorList& list, const QString& fileName);
+
+// Why a colour standard cannot serve; "" when it can. `why` is the reader's
+// refusal when the file could not be read (then `list` is null).
+QString standardProblem(const QString& standardName, const QString& fileName, const QVcolorList* list,
+                        const QString& readError = QString());
+
+} // namespace EvaluationSets
