@@ -43,8 +43,11 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementFile(const QString& 
     return added;
 }
 
-std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementSet(std::shared_ptr<QVcolorList> candidate)
+std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementSet(std::shared_ptr<QVcolorList> candidate,
+                                                                bool* cancelled)
 {
+    if (cancelled)
+        *cancelled = false;
     if (!candidate)
         return nullptr;
     // The session file keeps no more; a set added beyond would be lost when
@@ -57,8 +60,12 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementSet(std::shared_ptr<
     if (!isP2P) {
         // A combined calibration-and-profiling data set: take its P2P part.
         std::shared_ptr<QVcolorList> extracted;
-        if (!candidate->processSinglaneForP2P(extracted, SessionViews::current().singlaneChooser()))
-            return nullptr; // the user cancelled: nothing to say, nothing changed
+        if (!candidate->processSinglaneForP2P(extracted, SessionViews::current().singlaneChooser())) {
+            // The user cancelled: nothing to say, nothing changed.
+            if (cancelled)
+                *cancelled = true;
+            return nullptr;
+        }
         if (extracted) {
             candidate = std::move(extracted);
             // The part must itself be a P2P target with colorimetric values;
