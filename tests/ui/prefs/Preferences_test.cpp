@@ -296,6 +296,14 @@ private slots:
             QVERIFY2(status->geometry().right() < w->width(), qPrintable(text));
             QVERIFY2(!status->geometry().intersects(below), qPrintable(text));
         }
+        // A picture to look at, in the folder the test runs in: the longest.
+        QString longest;
+        for (const QString& text : std::as_const(statuses))
+            if (text.size() > longest.size())
+                longest = text;
+        REALEasyPrefs::SetPrefString(QStringLiteral("VersionCheckStatus"), longest);
+        w->display();
+        w->grab().save(QStringLiteral("preferences_updates_longest_status.png"));
     }
 };
 
