@@ -509,13 +509,14 @@ void Application::openFoundMeasurementFile(OpenRead& read, std::size_t index)
 {
     OpenRead::Found& found = read.found[index];
     bool ok = false;
+    bool cancelled = false;
     std::shared_ptr<cSuperSessionDoc> session;
     QList<HeldUserMessages::Entry> said;
     {
         // What the model says while it takes the file is worded here: one
         // line of the open's summary for a refusal, naming the file.
         HeldUserMessages held;
-        session = cSuperSessionDoc::openReadMeasurementFile(std::move(found.set), found.error, &ok);
+        session = cSuperSessionDoc::openReadMeasurementFile(std::move(found.set), found.error, &ok, &cancelled);
         said = held.held();
     }
     if (ok) {
@@ -530,6 +531,12 @@ void Application::openFoundMeasurementFile(OpenRead& read, std::size_t index)
                 window->close();
             else
                 session->close();
+        }
+        // The user who cancelled the extraction of a combined target is told
+        // nothing: the file simply was not opened.
+        if (cancelled && said.isEmpty()) {
+            emit measurementFileOpened(found.path, false);
+            return;
         }
         // The run names the file before each reason; the summary line names
         // it once.
@@ -709,8 +716,9 @@ bool Application::menuAction(const QString& item, QAction* action)
     if (item == u"FileNewSession") {
         newDocument();
     } else if (item == u"FileOpen") {
+        // Over the window whose menu was used (the action's parent is its menu).
         QWidget* parent = action ? qobject_cast<QWidget*>(action->parent()) : nullptr;
-        const QString path = ShellPlatform::current().chooseFileToOpen(parent ? parent->window() : nullptr);
+        const QString path = ShellPlatform::current().chooseFileToOpen(dialogParent(parent));
         if (!path.isEmpty())
             openfile(path);
     } else if (item == u"FileQuit") {

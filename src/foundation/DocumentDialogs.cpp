@@ -11,7 +11,7 @@ namespace {
 class UnattendedDocumentDialogs final : public DocumentDialogs
 {
 public:
-    QString askSaveBeforeClose(QObject*) override
+    QString askSaveBeforeClose(QObject*, const QString&) override
     {
         App::debugLog(QStringLiteral("save-before-close question without a dialog: the document stays open"));
         return QString();

@@ -22,10 +22,11 @@ class DocumentDialogs
 public:
     virtual ~DocumentDialogs();
 
-    // Asks whether to save the changes before the window closes. Returns the
-    // choice as a lower-case word: "save", "don't save" or "cancel", or ""
-    // when the dialog was closed without a choice.
-    virtual QString askSaveBeforeClose(QObject* window) = 0;
+    // Asks whether to save the changes to the document `documentName` (as
+    // the user knows it, not its window's title) before the window closes.
+    // Returns the choice as a lower-case word: "save", "don't save" or
+    // "cancel", or "" when the dialog was closed without a choice.
+    virtual QString askSaveBeforeClose(QObject* window, const QString& documentName) = 0;
     // Runs the page-setup dialog on the document's page settings (an opaque
     // text that the GUI both writes and reads; empty for the defaults).
     // True when the user confirmed; the settings then hold the choice.

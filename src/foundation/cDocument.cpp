@@ -64,7 +64,7 @@ QString cDocument::displayName() const
 
 QString cDocument::askSaveBeforeClose()
 {
-    return DocumentDialogs::current().askSaveBeforeClose(myWindow);
+    return DocumentDialogs::current().askSaveBeforeClose(myWindow, displayName());
 }
 
 bool cDocument::cancelClose()

@@ -157,8 +157,10 @@ public:
     // shown; a cancelled extraction shows nothing). Refreshes the pane and
     // marks the session changed; does not recalculate.
     virtual std::shared_ptr<QVcolorList> addMeasurementFile(const QString& path);
-    // The same for a set already read.
-    std::shared_ptr<QVcolorList> addMeasurementSet(std::shared_ptr<QVcolorList> candidate);
+    // The same for a set already read. `cancelled`, when given, tells
+    // whether the user cancelled the extraction of a combined target.
+    std::shared_ptr<QVcolorList> addMeasurementSet(std::shared_ptr<QVcolorList> candidate,
+                                                   bool* cancelled = nullptr);
     // Removes the first occurrence of the set (by identity), then
     // recalculates and marks the session changed.
     virtual void removeMeasurementList(const std::shared_ptr<QVcolorList>& set);

@@ -43,8 +43,11 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementFile(const QString& 
     return added;
 }
 
-std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementSet(std::shared_ptr<QVcolorList> candidate)
+std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementSet(std::shared_ptr<QVcolorList> candidate,
+                                                                bool* cancelled)
 {
+    if (cancelled)
+        *cancelled = false;
     if (!candidate)
         return nullptr;
     // The session file keeps no more; a set added beyond would be lost when
@@ -61,8 +64,12 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementSet(std::shared_ptr<
         // patches in another order: take its P2P part in the order of the
         // layout they match.
         std::shared_ptr<QVcolorList> extracted;
-        if (!candidate->processSinglaneForP2P(extracted, SessionViews::current().singlaneChooser()))
-            return nullptr; // the user cancelled: nothing to say, nothing changed
+        if (!candidate->processSinglaneForP2P(extracted, SessionViews::current().singlaneChooser())) {
+            // The user cancelled: nothing to say, nothing changed.
+            if (cancelled)
+                *cancelled = true;
+            return nullptr;
+        }
         if (extracted) {
             candidate = std::move(extracted);
             // The part must itself be a P2P target with colorimetric values;

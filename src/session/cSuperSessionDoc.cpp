@@ -156,12 +156,12 @@ std::shared_ptr<QVcolorList> cSuperSessionDoc::addMeasurementFile(const QString&
     return set;
 }
 
-std::shared_ptr<QVcolorList> cSuperSessionDoc::addMeasurementSet(std::shared_ptr<QVcolorList> set)
+std::shared_ptr<QVcolorList> cSuperSessionDoc::addMeasurementSet(std::shared_ptr<QVcolorList> set, bool* cancelled)
 {
     if (mySessRunDocs.empty())
         newSession()->display();
     const std::shared_ptr<cSessionDocCurve> run = mySessRunDocs.front();
-    set = run->addMeasurementSet(std::move(set));
+    set = run->addMeasurementSet(std::move(set), cancelled);
     if (!set)
         return nullptr;
     run->selectOutputCurveSet(run->options().outputCurveSet);
@@ -180,14 +180,17 @@ std::shared_ptr<cSuperSessionDoc> cSuperSessionDoc::openMeasurementFile(const QS
 }
 
 std::shared_ptr<cSuperSessionDoc> cSuperSessionDoc::openReadMeasurementFile(std::shared_ptr<QVcolorList> set,
-                                                                            const QString& readError, bool* added)
+                                                                            const QString& readError, bool* added,
+                                                                            bool* cancelled)
 {
+    if (cancelled)
+        *cancelled = false;
     std::shared_ptr<cSuperSessionDoc> session = create();
     session->display();
     // A file that could not be read is told as the run tells it.
     if (!set)
         UserMessages::show(readError, UserMessages::Kind::Stop);
-    const bool ok = set && session->addMeasurementSet(std::move(set)) != nullptr;
+    const bool ok = set && session->addMeasurementSet(std::move(set), cancelled) != nullptr;
     if (added)
         *added = ok;
     return session;

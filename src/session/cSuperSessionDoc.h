@@ -65,9 +65,12 @@ public:
     static std::shared_ptr<cSuperSessionDoc> openReadSessionFile(const QString& path,
                                                                  const SessionContainer* container,
                                                                  const QString& detail);
+    // `cancelled`, when given, tells whether the user cancelled the
+    // extraction of a combined target (nothing was said then).
     static std::shared_ptr<cSuperSessionDoc> openReadMeasurementFile(std::shared_ptr<QVcolorList> set,
                                                                      const QString& readError,
-                                                                     bool* added = nullptr);
+                                                                     bool* added = nullptr,
+                                                                     bool* cancelled = nullptr);
     ~cSuperSessionDoc() override;
 
     // --- properties ---------------------------------------------------------------
@@ -145,8 +148,8 @@ public:
     // recalculates the run, exactly as opening a measurement file into a
     // new session does. The set, or null when the run refused the file.
     std::shared_ptr<QVcolorList> addMeasurementFile(const QString& path);
-    // The same for a set already read.
-    std::shared_ptr<QVcolorList> addMeasurementSet(std::shared_ptr<QVcolorList> set);
+    // The same for a set already read (`cancelled` as the run's).
+    std::shared_ptr<QVcolorList> addMeasurementSet(std::shared_ptr<QVcolorList> set, bool* cancelled = nullptr);
     // Every other run checks whether it depends on `changed` and
     // recalculates once when it does (raising its own curvesChanged). Not
     // while the reader composes the runs it has read, nor during a full

@@ -27,15 +27,17 @@ public:
     QString answer;
     int questions = 0;
     QObject* askedWithin = nullptr;
+    QString askedAbout;
     bool confirm = false;
     QString chosenSettings;
     QString settingsSeen;
     bool printSettingsGiven = false;
 
-    QString askSaveBeforeClose(QObject* window) override
+    QString askSaveBeforeClose(QObject* window, const QString& documentName) override
     {
         ++questions;
         askedWithin = window;
+        askedAbout = documentName;
         return answer;
     }
     bool runPageSetup(QString& settings, QObject*) override
@@ -192,6 +194,7 @@ TEST(Document, cancelCloseActsOnTheAnswer)
         EXPECT_EQ(doc.cancelClose(), c.keepsOpen);
         EXPECT_EQ(dialogs.questions, 1);
         EXPECT_EQ(dialogs.askedWithin, &window);
+        EXPECT_EQ(dialogs.askedAbout, QStringLiteral("untitled")) << "the document's name, not its window's title";
         EXPECT_EQ(doc.filespecSeenBySave != QStringLiteral("<not saved>") ? 1 : 0, c.saves);
     }
     TestDocument clean;

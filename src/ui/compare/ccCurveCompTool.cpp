@@ -224,6 +224,9 @@ void ccCurveCompTool::buildControls()
     m_gray->setBackdrop(backdrops::grayBalance());
     m_gray->axisAtOriginY = true;
     m_gray->legend = true;
+    // Empty, before a sample and after it went, as with one.
+    m_gray->emptyRangeX = {0, 100};
+    m_gray->emptyRangeY = {-7, 7};
     m_gray->setGeometry(onPage(QRect(264, 267, 444, 154)));
     connect(m_gray, &cQVGraphCanvas2::refreshCurvesEvent, this, [this] {
         refreshDFgraph();
@@ -241,6 +244,8 @@ void ccCurveCompTool::buildControls()
     makeCanvas(page2, "canvasDeltaL", m_deltaL);
     m_deltaL->axisAtOriginY = true;
     m_deltaL->legend = true;
+    m_deltaL->emptyRangeX = {0, 100};
+    m_deltaL->emptyRangeY = {-7, 7};
     m_deltaL->setGeometry(onPage(QRect(264, 74, 444, 158)));
     connect(m_deltaL, &cQVGraphCanvas2::refreshCurvesEvent, this, [this] { refreshDLgraph(); });
 
@@ -270,7 +275,8 @@ void ccCurveCompTool::buildControls()
 
 void ccCurveCompTool::showDesignRows()
 {
-    // What the list shows before any test reported: the shape of the results.
+    // What the list shows before any test reported: the shape of the
+    // results, with no figure yet.
     m_results = cCompResults{};
     const auto group = [this](const QString& name) {
         auto& row = m_results.addRow({name, QString(), QString()}, CompColors::header);
@@ -278,7 +284,7 @@ void ccCurveCompTool::showDesignRows()
     };
     const auto rows = [this](const QStringList& labels) {
         for (const QString& l : labels)
-            m_results.addRow({l, QStringLiteral("nn"), QStringLiteral("mm")});
+            m_results.addRow({l, QStringLiteral("n/a"), QStringLiteral("n/a")});
     };
     const QStringList solids{QStringLiteral("C"), QStringLiteral("M"), QStringLiteral("Y"), QStringLiteral("K")};
     const QStringList overprints{QStringLiteral("R"), QStringLiteral("G"), QStringLiteral("B"),

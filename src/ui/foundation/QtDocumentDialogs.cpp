@@ -45,16 +45,9 @@ QList<double> numbers(const QString& text, int count)
 
 } // namespace
 
-QString QtDocumentDialogs::askSaveBeforeClose(QObject* window)
+QString QtDocumentDialogs::askSaveBeforeClose(QObject* window, const QString& documentName)
 {
-    // The question names the document its window shows (the title without
-    // the changed mark).
-    QWidget* parent = asWidget(window);
-    QString name = parent ? parent->windowTitle() : QString();
-    name.remove(QStringLiteral("[*]"));
-    if (name.endsWith(QStringLiteral(" *")))
-        name.chop(2);
-    wDialogCloseSaving dialog(parent, name.trimmed());
+    wDialogCloseSaving dialog(asWidget(window), documentName.trimmed());
     dialog.exec();
     return dialog.selection();
 }

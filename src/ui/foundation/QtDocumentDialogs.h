@@ -18,7 +18,7 @@ class QPrinter;
 class QtDocumentDialogs final : public DocumentDialogs
 {
 public:
-    QString askSaveBeforeClose(QObject* window) override;
+    QString askSaveBeforeClose(QObject* window, const QString& documentName) override;
     bool runPageSetup(QString& pageSettings, QObject* window) override;
     bool runPrint(const QString* pageSettings, QObject* window,
                   const std::function<void(QPainter*)>& printPage) override;

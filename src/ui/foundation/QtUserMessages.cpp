@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/foundation/QtUserMessages.h"
 
+#include "ui/foundation/WindowPlacement.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -34,14 +36,14 @@ void QtUserMessages::showOnGuiThread(const QString& text, Kind kind)
     else if (kind == Kind::Stop)
         icon = QMessageBox::Critical;
     QMessageBox box(icon, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
-                    QApplication::activeWindow());
+                    dialogParent());
     box.exec();
 }
 
 UserMessages::Answer QtUserMessages::askOnGuiThread(const Question& question)
 {
     QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), question.text,
-                    QMessageBox::NoButton, QApplication::activeWindow());
+                    QMessageBox::NoButton, dialogParent());
     box.setInformativeText(question.detail);
     QPushButton* yes = box.addButton(question.yesText, QMessageBox::AcceptRole);
     QPushButton* no = box.addButton(question.noText, QMessageBox::DestructiveRole);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/foundation/SaveDialogs.h"
 
+#include "ui/foundation/WindowPlacement.h"
+
 #include <QDir>
 #include <QFileDialog>
 
@@ -24,7 +26,7 @@ public:
             folder ? QString()
                    : QStringLiteral("%1 files (*%2);;All files (*)").arg(kind.name, kind.extension);
         QString path = QFileDialog::getSaveFileName(
-            parent, folder ? QStringLiteral("Save Folder") : QStringLiteral("Save"), suggestedName, filter);
+            dialogParent(parent), folder ? QStringLiteral("Save Folder") : QStringLiteral("Save"), suggestedName, filter);
         if (!path.isEmpty() && !folder && !path.endsWith(kind.extension, Qt::CaseInsensitive))
             path += kind.extension;
         return path;

@@ -96,10 +96,37 @@ protected:
 
 } // namespace
 
+namespace {
+
+void fitOnParentScreen(QWidget* window);
+
+} // namespace
+
 void placeOnParentScreen(QWidget* window)
 {
     if (!placedTopLevel(window))
         return;
+    if (!window->testAttribute(Qt::WA_Moved) && qobject_cast<QDialog*>(window)) {
+        // A dialog never placed by its code centres itself over its parent
+        // as it is shown (QDialog::showEvent, after this): moved here first,
+        // it would stay where this put it. It is fitted once it stands.
+        const QPointer<QWidget> dialog(window);
+        QMetaObject::invokeMethod(
+            window,
+            [dialog] {
+                if (dialog && dialog->isVisible())
+                    fitOnParentScreen(dialog);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    fitOnParentScreen(window);
+}
+
+namespace {
+
+void fitOnParentScreen(QWidget* window)
+{
     const QScreen* screen = parentScreen(window);
     if (!screen)
         return;
@@ -114,7 +141,7 @@ void placeOnParentScreen(QWidget* window)
         frame = content.marginsAdded(margins);
     }
     const QSize extra(margins.left() + margins.right(), margins.top() + margins.bottom());
-    if (!window->testAttribute(Qt::WA_Moved) && !qobject_cast<QDialog*>(window)) {
+    if (!window->testAttribute(Qt::WA_Moved)) {
         // Never placed by its code: over its parent, else in the middle of the screen.
         const QWidget* parent = window->parentWidget() ? window->parentWidget()->window() : nullptr;
         const QPoint centre = parent && parent->isVisible() ? parent->frameGeometry().center() : area.center();
@@ -135,6 +162,8 @@ void placeOnParentScreen(QWidget* window)
         window->move(newContent.topLeft());
 }
 
+} // namespace
+
 void keepWindowsOnScreen()
 {
     static QPointer<OnScreenKeeper> keeper;
@@ -142,4 +171,89 @@ void keepWindowsOnScreen()
         return;
     keeper = new OnScreenKeeper(qApp);
     qApp->installEventFilter(keeper);
+}
+
+namespace {
+
+bool transient(const QWidget* w)
+{
+    const Qt::WindowType type = w->windowType();
+    return type == Qt::Popup || type == Qt::ToolTip;
+}
+
+} // namespace
+
+QWidget* dialogParent(QWidget* hint)
+{
+    QWidget* w = hint ? hint->window() : nullptr;
+    // A menu is a window of its own, shown for a moment; its dialogs belong
+    // to the window of its menu bar.
+    while (w && transient(w))
+        w = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    if (w && w->isVisible())
+        return w;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow(); active && !transient(active) && active->isVisible())
+        return active;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->windowType() == Qt::Window && top->inherits("QMainWindow"))
+            return top;
+    return nullptr;
+}
+
+void placeApartFrom(QWidget* window, const QList<QWidget*>& others)
+{
+    if (!window)
+        return;
+    constexpr int kStep = 24; // about the height of a title bar
+    const auto taken = [&others, window](const QPoint& p) {
+        for (const QWidget* other : others)
+            if (other && other != window && other->isVisible() && (other->pos() - p).manhattanLength() < kStep / 2)
+                return true;
+        return false;
+    };
+    if (!taken(window->pos()))
+        return;
+    const QScreen* screen = parentScreen(window);
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    const QRect frame = window->frameGeometry();
+    const QSize border = frame.size() - window->size();
+    const QSize smallest = window->minimumSize().expandedTo(QSize(1, 1)) + border;
+    // The frame's size at `corner` that stays on the screen, if the window
+    // may be that small.
+    const auto fitsAt = [&](const QPoint& corner, QSize& size) {
+        if (!area.isValid()) {
+            size = frame.size();
+            return true;
+        }
+        if (!area.contains(corner))
+            return false;
+        size = frame.size().boundedTo(QSize(area.right() + 1 - corner.x(), area.bottom() + 1 - corner.y()));
+        return size.width() >= smallest.width() && size.height() >= smallest.height();
+    };
+    QPoint at = frame.topLeft();
+    QSize size = frame.size();
+    for (int tries = 0; tries < 64 && taken(at); ++tries) {
+        // Down and right; straight down or right where the screen has no
+        // room for both (the window a little smaller when it may be);
+        // else again from the screen's top-left corner.
+        bool moved = false;
+        for (const QPoint step : {QPoint(kStep, kStep), QPoint(0, kStep), QPoint(kStep, 0)}) {
+            if (fitsAt(at + step, size)) {
+                at += step;
+                moved = true;
+                break;
+            }
+        }
+        if (!moved) {
+            if (at == area.topLeft() || !fitsAt(area.topLeft(), size))
+                break;
+            at = area.topLeft();
+        }
+    }
+    if (size != frame.size())
+        window->resize(size - border);
+    if (at != frame.topLeft())
+        window->move(at);
 }

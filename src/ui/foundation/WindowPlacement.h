@@ -31,6 +31,18 @@ void placeOnParentScreen(QWidget* window);
 // placeOnParentScreen whenever it is shown; once is enough.
 void keepWindowsOnScreen();
 
+// The window a dialog or message belongs to, which it opens over: the
+// window of `hint` (a menu counts as the window of its menu bar), else the
+// modal dialog in front, else the active window, else the session window
+// in front. Null when no window is shown.
+QWidget* dialogParent(QWidget* hint = nullptr);
+
+// Where a new main window of the program opens: its place, moved down and
+// right past every other shown window of its kind that sits at the same
+// place, and kept on the screen (back to the top-left of the screen's area
+// when the next step would leave it).
+void placeApartFrom(QWidget* window, const QList<QWidget*>& others);
+
 namespace WindowWorks {
 bool winIsIn(const QWidget* window, const QScreen* screen);
 // Kept for the preferences window, which calls it when it opens; the window

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <tuple>
 #include <cmath>
 
 using namespace chartkit;
@@ -260,6 +261,18 @@ ChartCanvasModel::Built ChartCanvasModel::buildChart(XYChart& chart, int gw, int
         const double lower = upper - vh * span;
         ya->setLinearScale(lower, upper, 0, 0);
         ya->setRounding(false, false);
+    }
+    if (plotItems.isEmpty()) {
+        if (emptyRangeX) {
+            std::tie(minX, maxX) = *emptyRangeX;
+            xa->setLinearScale(minX, maxX, 0, 0);
+            xa->setRounding(false, false);
+        }
+        if (emptyRangeY) {
+            std::tie(minY, maxY) = *emptyRangeY;
+            ya->setLinearScale(minY, maxY, 0, 0);
+            ya->setRounding(false, false);
+        }
     }
     b.minX = minX;
     b.maxX = maxX;

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <optional>
+#include <utility>
+
 #include "ui/graphs/ChartKit.h"
 #include "plot/PlotItems.h"
 #include "ui/graphs/ViewPortManager.h"
@@ -37,6 +40,10 @@ public:
     double graphMaxY = kAutomatic;
     double graphMinX = kAutomatic;
     double graphMinY = kAutomatic;
+    // The ranges the chart shows while it has nothing to draw (unset: 0 to
+    // 10), so that an empty chart keeps the axes it has with its curves.
+    std::optional<std::pair<double, double>> emptyRangeX;
+    std::optional<std::pair<double, double>> emptyRangeY;
     bool keepSquare = false;
     bool legend = false;
     int marginLeft = 30;

@@ -3,6 +3,7 @@
 
 #include "foundation/UserMessages.h"
 #include "measurement/QVcolorList.h"
+#include "ui/foundation/WindowPlacement.h"
 
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -132,7 +133,7 @@ iSinglaneExtractChooser::Choice SinglaneExtractChooser::chooseSinglane(const cSi
                            UserMessages::Kind::Stop);
         return Choice::Cancel;
     }
-    wSinglaneExtract dialog(extraction, parentWindow);
+    wSinglaneExtract dialog(extraction, parentWindow ? parentWindow : dialogParent());
     if (runModal)
         runModal(dialog);
     else

@@ -145,8 +145,12 @@ wPreferences::wPreferences(PreferencesHost& host) : QWidget(nullptr, Qt::Window)
     label(m_updatesPage, QStringLiteral("Version status:"), {50, 122, 150, 20}, Qt::AlignRight, small);
     m_thisVersion = label(m_updatesPage, QStringLiteral("v"), {204, 79, 100, 20}, Qt::AlignLeft, smallBold);
     m_lastChecked = label(m_updatesPage, QStringLiteral("v"), {204, 99, 250, 20}, Qt::AlignLeft, smallBold);
-    m_status = label(m_updatesPage, QStringLiteral("v"), {204, 119, 360, 20}, Qt::AlignLeft, smallBold);
+    // What went wrong with a check can take two lines: they wrap within
+    // the room down to the check box.
+    m_status = label(m_updatesPage, QStringLiteral("v"), {204, 121, 371, 34}, Qt::AlignLeft, smallBold);
     m_status->setTextFormat(Qt::PlainText);
+    m_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_status->setWordWrap(true);
     m_checkNow = new QPushButton(QStringLiteral("Check Now..."), this);
     m_checkNow->setObjectName(QStringLiteral("PushButton2"));
     m_checkNow->setGeometry(255, 204, 100, 24);

@@ -205,11 +205,19 @@ QImage RunReportGraphs::imageForPrint(ReportGraph graph, int width, int height, 
         const bool black = graph == ReportGraph::NpdcK;
         axes.yTitle = QStringLiteral("Neutral print density");
         if (m_run) {
+            // As the run pane draws them, so that the report's caption holds
+            // for either picture: solid lines in the session's curve colours.
+            RGBColor averaged{255, 0, 0}, ideal{0, 255, 0};
+            if (const std::shared_ptr<cSuperSessionDoc> session = m_run->superDoc()) {
+                averaged = session->averagedCurveColor;
+                ideal = session->idealCurveColor;
+            }
             cCurve* aim = (black ? m_run->referenceCurveK : m_run->referenceCurveCMY).get();
             cCurve* measured = (black ? m_run->agCurveK : m_run->agCurveCMY).get();
-            series.push_back({samples(aim, 1 / 2.55, 1, density), kAim, QStringLiteral("G7 aim"), true});
-            series.push_back({samples(measured, 1 / 2.55, 1, density), black ? kBlack : QColor(0x4a, 0x55, 0x60),
+            series.push_back({samples(measured, 1 / 2.55, 1, density), QColor(averaged.red, averaged.green, averaged.blue),
                               QStringLiteral("Measured"), false});
+            series.push_back({samples(aim, 1 / 2.55, 1, density), QColor(ideal.red, ideal.green, ideal.blue),
+                              QStringLiteral("G7 aim"), false});
         }
         fitY(axes, series, 0.5);
         axes.yMin = 0;

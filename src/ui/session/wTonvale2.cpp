@@ -10,6 +10,7 @@
 #include "ui/controls/QVlistBox.h"
 #include "ui/controls/QVpopupMenu.h"
 #include "ui/controls/UtilityButton.h"
+#include "ui/foundation/WindowPlacement.h"
 #include "ui/session/SessionDrops.h"
 #include "ui/session/ccPreQual.h"
 #include "ui/session/ccSetup.h"
@@ -207,6 +208,9 @@ void wTonvale2::buildControls()
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setShowGrid(false);
+    // A run based on another is indented under it: a long name keeps its
+    // number and its end, and shows whole as the row's tip.
+    m_list->setTextElideMode(Qt::ElideMiddle);
     QFont small = m_list->font();
     small.setPointSizeF(small.pointSizeF() * 0.9);
     m_list->setFont(small);
@@ -637,8 +641,9 @@ void wTonvale2::updateStageList()
             const QStringList texts = stageListTexts(*s);
             for (std::size_t i = 0; i < s->mySessRunDocs.size(); ++i) {
                 const int row = m_list->addRow(texts.value(qsizetype(i)));
-                m_list->item(row, 0)->setData(Qt::UserRole,
-                                              QVariant::fromValue(quintptr(s->mySessRunDocs[i].get())));
+                QTableWidgetItem* item = m_list->item(row, 0);
+                item->setData(Qt::UserRole, QVariant::fromValue(quintptr(s->mySessRunDocs[i].get())));
+                item->setToolTip(texts.value(qsizetype(i)).trimmed());
             }
         }
     }
@@ -923,10 +928,32 @@ void wTonvale2::showTitle()
     setWindowTitle(isWindowModified() ? m_baseTitle + QStringLiteral(" *") : m_baseTitle);
 }
 
+QList<QWidget*> wTonvale2::otherSessionWindows() const
+{
+    QList<QWidget*> others;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && qobject_cast<wTonvale2*>(w) && w->isVisible())
+            others.append(w);
+    return others;
+}
+
 void wTonvale2::show()
 {
+    const bool first = !m_shownOnce;
+    m_shownOnce = true;
     QMainWindow::show();
+    // A new session window does not hide the one opened before it.
+    if (first && onScreen())
+        placeApartFrom(this, otherSessionWindows());
     ShellPlatform::current().bringToFront(this);
+}
+
+bool wTonvale2::onScreen() const
+{
+    for (const QScreen* s : QGuiApplication::screens())
+        if (s->geometry().intersects(geometry()))
+            return true;
+    return false;
 }
 
 REALEasyPrefs::WindowBounds wTonvale2::bounds() const
@@ -938,14 +965,22 @@ REALEasyPrefs::WindowBounds wTonvale2::bounds() const
 void wTonvale2::setBounds(const REALEasyPrefs::WindowBounds& b)
 {
     setGeometry(b.left, b.top, b.width, b.height);
+    // Bounds kept from another screen, or moved by the session, still leave
+    // the whole window on the screen and apart from the other sessions' (a
+    // window parked off every screen while it is filled stays there).
+    if (isVisible() && onScreen()) {
+        placeOnParentScreen(this);
+        placeApartFrom(this, otherSessionWindows());
+    }
 }
 
 void wTonvale2::ensureOnscreen()
 {
-    if (QGuiApplication::screenAt(geometry().center()))
-        return;
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().topLeft() + QPoint(40, 40));
+    if (!QGuiApplication::screenAt(geometry().center()))
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().topLeft() + QPoint(40, 40));
+    if (isVisible())
+        placeOnParentScreen(this);
 }
 
 bool wTonvale2::menuAction(const QString& item, QAction* action)

@@ -138,6 +138,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The other session windows shown now.
+    QList<QWidget*> otherSessionWindows() const;
+    // True when some of the window lies on a screen.
+    bool onScreen() const;
     void buildControls();
     void buildVerifyPanes();
     void runSelectionChanged(bool chosen = true);
@@ -153,6 +157,7 @@ private:
     bool m_paneSync = false;
     bool m_showSecretSauce = false;
     bool m_busy = false;
+    bool m_shownOnce = false;
     int m_deltaEUpdates = 0;
     int m_editingRow = -1;
     QString m_baseTitle;

@@ -1,10 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/shell/MenuBarCurve.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -25,20 +32,166 @@ QList<QPointer<MenuBarCurve>>& allBars()
     return bars;
 }
 
-// Edit commands the widgets Qt provides carry out themselves.
-const char* standardSlot(const QString& name)
+// The text field the Edit commands act on: the focused line or text editor,
+// or the line editor inside a focused spin box or editable combo box. Each
+// command reaches it only where the field itself would take it, and the menu
+// item is enabled by the same test.
+class TextField
 {
-    if (name == u"EditUndo")
-        return "undo";
-    if (name == u"EditCut")
-        return "cut";
-    if (name == u"EditCopy")
-        return "copy";
-    if (name == u"EditPaste")
-        return "paste";
-    if (name == u"EditSelectAll")
-        return "selectAll";
-    return nullptr;
+public:
+    explicit TextField(QWidget* focus)
+    {
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(focus))
+            m_line = spin->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+        else if (auto* combo = qobject_cast<QComboBox*>(focus))
+            m_line = combo->isEditable() ? combo->lineEdit() : nullptr;
+        else if ((m_line = qobject_cast<QLineEdit*>(focus)))
+            ;
+        else if ((m_plain = qobject_cast<QPlainTextEdit*>(focus)))
+            ;
+        else
+            m_rich = qobject_cast<QTextEdit*>(focus);
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(focus); spin && spin->isReadOnly())
+            m_readOnlyHolder = true;
+    }
+
+    bool exists() const { return m_line || m_plain || m_rich; }
+    bool editable() const
+    {
+        if (m_readOnlyHolder)
+            return false;
+        if (m_line)
+            return !m_line->isReadOnly();
+        if (m_plain)
+            return !m_plain->isReadOnly();
+        return m_rich && !m_rich->isReadOnly();
+    }
+    bool canUndo() const
+    {
+        if (!editable())
+            return false;
+        if (m_line)
+            return m_line->isUndoAvailable();
+        if (m_plain)
+            return m_plain->isUndoRedoEnabled() && m_plain->document()->isUndoAvailable();
+        return m_rich->isUndoRedoEnabled() && m_rich->document()->isUndoAvailable();
+    }
+    bool hasSelection() const
+    {
+        if (m_line)
+            return m_line->hasSelectedText();
+        if (m_plain)
+            return m_plain->textCursor().hasSelection();
+        return m_rich && m_rich->textCursor().hasSelection();
+    }
+    // A password field keeps its text to itself.
+    bool canCopy() const { return hasSelection() && (!m_line || m_line->echoMode() == QLineEdit::Normal); }
+    bool canCut() const { return editable() && canCopy(); }
+    bool canDelete() const { return editable() && hasSelection(); }
+    // Only what the field can take from the clipboard: an empty clipboard
+    // is never handed to it (the text editors' own paste reads it without
+    // looking on some window systems).
+    bool canPaste() const
+    {
+        if (!editable())
+            return false;
+        if (m_line) {
+            const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+            return data && data->hasText() && !data->text().isEmpty();
+        }
+        return m_plain ? m_plain->canPaste() : m_rich->canPaste();
+    }
+    bool canSelectAll() const { return exists(); }
+
+    // Carries out `name` when the field would take it now; false otherwise.
+    bool perform(QStringView name) const
+    {
+        if (name == u"EditUndo" && canUndo())
+            m_line ? m_line->undo() : m_plain ? m_plain->undo() : m_rich->undo();
+        else if (name == u"EditCut" && canCut())
+            m_line ? m_line->cut() : m_plain ? m_plain->cut() : m_rich->cut();
+        else if (name == u"EditCopy" && canCopy())
+            m_line ? m_line->copy() : m_plain ? m_plain->copy() : m_rich->copy();
+        else if (name == u"EditPaste" && canPaste())
+            m_line ? m_line->paste() : m_plain ? m_plain->paste() : m_rich->paste();
+        else if (name == u"EditSelectAll" && canSelectAll())
+            m_line ? m_line->selectAll() : m_plain ? m_plain->selectAll() : m_rich->selectAll();
+        else if (name == u"EditClear" && canDelete())
+            deleteSelection();
+        else
+            return false;
+        return true;
+    }
+
+private:
+    void deleteSelection() const
+    {
+        if (m_line) {
+            m_line->del();
+            return;
+        }
+        QTextCursor cursor = m_plain ? m_plain->textCursor() : m_rich->textCursor();
+        cursor.removeSelectedText();
+    }
+
+    QLineEdit* m_line = nullptr;
+    QPlainTextEdit* m_plain = nullptr;
+    QTextEdit* m_rich = nullptr;
+    bool m_readOnlyHolder = false;
+};
+
+bool isTextCommand(QStringView name)
+{
+    return name == u"EditUndo" || name == u"EditCut" || name == u"EditCopy" || name == u"EditPaste" ||
+           name == u"EditSelectAll" || name == u"EditClear";
+}
+
+// The text fields paste from the keyboard and the text editors from the
+// middle button on their own. With nothing on the clipboard a line field
+// pastes nothing over its selection (which the menu's Paste never does) and
+// a text editor's read fails inside it on some window systems. Those keys
+// and clicks reach a field only when it can take what is there.
+class EmptyClipboardGuard final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (watched->isWidgetType() && key->matches(QKeySequence::Paste)) {
+                const TextField field(static_cast<QWidget*>(watched));
+                if (field.exists() && field.editable() && !field.canPaste()) {
+                    // Taken by the field, so that the menu's Paste (disabled
+                    // then) does not get the key either, and dropped.
+                    event->accept();
+                    return event->type() == QEvent::KeyPress;
+                }
+            }
+        } else if (event->type() == QEvent::MouseButtonRelease &&
+                   static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton) {
+            // The editors take the click on their viewport.
+            QObject* editor = watched->parent();
+            const bool textEditor = qobject_cast<QPlainTextEdit*>(editor) || qobject_cast<QTextEdit*>(editor);
+            if (textEditor && QGuiApplication::clipboard()->supportsSelection()) {
+                const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Selection);
+                if (!data || data->formats().isEmpty() || !data->hasText() || data->text().isEmpty())
+                    return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void guardEmptyClipboard()
+{
+    static QPointer<EmptyClipboardGuard> guard;
+    if (guard || !qApp)
+        return;
+    guard = new EmptyClipboardGuard(qApp);
+    qApp->installEventFilter(guard);
 }
 
 } // namespace
@@ -134,6 +287,7 @@ MenuBarCurve* MenuBarCurve::install(QWidget* window)
     QMenuBar* qbar = main ? main->menuBar() : new QMenuBar(window);
     auto* bar = new MenuBarCurve(window, qbar);
     allBars().append(bar);
+    guardEmptyClipboard();
     bar->refresh();
     // Enabling follows the focus: the items of the pane or window in front.
     connect(qApp, &QApplication::focusChanged, bar, [bar] {
@@ -264,63 +418,24 @@ void MenuBarCurve::refresh()
         h->enableMenuItems(*this);
 }
 
-// The text commands act on the focused text field; with none, or with
-// nothing to undo, cut or copy, they cannot act and are disabled.
+// The text commands act on the focused text field, where it would take
+// them; with none, or with nothing to undo, cut, copy or paste, they are
+// disabled.
 void MenuBarCurve::enableStandardItems()
 {
     QWidget* focus = QApplication::focusWidget();
     if (focus && m_window && focus->window() != m_window)
         focus = nullptr;
-    bool undo = false, selection = false, editable = false, text = false;
-    if (auto* line = qobject_cast<QLineEdit*>(focus)) {
-        text = true;
-        editable = !line->isReadOnly();
-        undo = editable && line->isUndoAvailable();
-        selection = line->hasSelectedText();
-    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) {
-        text = true;
-        editable = !plain->isReadOnly();
-        undo = editable && plain->document()->isUndoAvailable();
-        selection = plain->textCursor().hasSelection();
-    } else if (auto* rich = qobject_cast<QTextEdit*>(focus)) {
-        text = true;
-        editable = !rich->isReadOnly();
-        undo = editable && rich->document()->isUndoAvailable();
-        selection = rich->textCursor().hasSelection();
-    }
-    enable(QStringLiteral("EditUndo"), undo);
-    enable(QStringLiteral("EditCut"), editable && selection);
-    enable(QStringLiteral("EditCopy"), selection);
-    enable(QStringLiteral("EditPaste"), editable);
-    enable(QStringLiteral("EditSelectAll"), text);
+    const TextField field(focus);
+    enable(QStringLiteral("EditUndo"), field.canUndo());
+    enable(QStringLiteral("EditCut"), field.canCut());
+    enable(QStringLiteral("EditCopy"), field.canCopy());
+    enable(QStringLiteral("EditPaste"), field.canPaste());
+    enable(QStringLiteral("EditSelectAll"), field.canSelectAll());
     // Delete is the selected text's here; a pane or window that deletes
     // something of its own enables it in its enabling step.
-    enable(QStringLiteral("EditClear"), editable && selection);
+    enable(QStringLiteral("EditClear"), field.canDelete());
 }
-
-namespace {
-
-// Delete with the focus in a text field removes the selected text.
-bool deleteSelectedText(QWidget* focus)
-{
-    if (auto* line = qobject_cast<QLineEdit*>(focus)) {
-        if (line->isReadOnly() || !line->hasSelectedText())
-            return false;
-        line->del();
-        return true;
-    }
-    QTextCursor cursor;
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(focus); plain && !plain->isReadOnly())
-        cursor = plain->textCursor();
-    else if (auto* rich = qobject_cast<QTextEdit*>(focus); rich && !rich->isReadOnly())
-        cursor = rich->textCursor();
-    if (!cursor.hasSelection())
-        return false;
-    cursor.removeSelectedText();
-    return true;
-}
-
-} // namespace
 
 bool MenuBarCurve::dispatch(const QString& name, QAction* action)
 {
@@ -347,17 +462,57 @@ bool MenuBarCurve::dispatch(const QString& name, QAction* action)
             return true;
         }
     }
-    if (const char* slot = standardSlot(name)) {
-        if (focus)
-            return QMetaObject::invokeMethod(focus, slot);
+    if (!focus || !isTextCommand(name))
+        return false;
+    if (const TextField field(focus); field.exists())
+        return field.perform(name);
+    // A list or table the window enabled Select All for selects its rows.
+    if (auto* view = qobject_cast<QAbstractItemView*>(focus.data()); view && name == u"EditSelectAll") {
+        view->selectAll();
+        return true;
     }
-    if (name == u"EditClear" && focus)
-        return deleteSelectedText(focus);
     return false;
+}
+
+void MenuBarCurve::runEntry(const QString& name, QAction* entry)
+{
+    // The entry chosen stays while its command runs, whatever the command
+    // makes the menus list; the lists it changed are shown once it is over
+    // (QAction::activate still uses the entry after the command returns).
+    const QPointer<MenuBarCurve> self(this);
+    ++m_runningEntries;
+    dispatch(name, entry);
+    if (!self)
+        return;
+    --m_runningEntries;
+    if (m_runningEntries == 0 && (m_pendingRecent || m_pendingWindows))
+        QMetaObject::invokeMethod(this, &MenuBarCurve::applyPendingEntries, Qt::QueuedConnection);
+}
+
+void MenuBarCurve::applyPendingEntries()
+{
+    if (m_runningEntries > 0)
+        return; // the entry running now posts this again when it is over
+    if (std::optional<QList<QPointer<QWidget>>> windows = std::exchange(m_pendingWindows, std::nullopt)) {
+        QList<QWidget*> open;
+        for (const QPointer<QWidget>& w : std::as_const(*windows))
+            if (w)
+                open.append(w);
+        setWindowEntries(open);
+    }
+    if (std::optional<QStringList> paths = std::exchange(m_pendingRecent, std::nullopt))
+        setRecentEntries(*paths);
 }
 
 void MenuBarCurve::setWindowEntries(const QList<QWidget*>& windows)
 {
+    if (m_runningEntries > 0) {
+        QList<QPointer<QWidget>> kept;
+        for (QWidget* w : windows)
+            kept.append(w);
+        m_pendingWindows = kept;
+        return;
+    }
     for (QAction* a : std::as_const(m_windowEntries)) {
         m_windowMenu->removeAction(a);
         a->deleteLater();
@@ -368,7 +523,7 @@ void MenuBarCurve::setWindowEntries(const QList<QWidget*>& windows)
         auto* entry = new QAction(w->windowTitle(), m_windowMenu);
         entry->setObjectName(QStringLiteral("windowsmenu"));
         entry->setData(QVariant::fromValue(QPointer<QWidget>(w)));
-        connect(entry, &QAction::triggered, this, [this, entry] { dispatch(QStringLiteral("windowsmenu"), entry); });
+        connect(entry, &QAction::triggered, this, [this, entry] { runEntry(QStringLiteral("windowsmenu"), entry); });
         m_windowMenu->insertAction(before, entry);
         m_windowEntries.append(entry);
     }
@@ -376,12 +531,21 @@ void MenuBarCurve::setWindowEntries(const QList<QWidget*>& windows)
 
 void MenuBarCurve::setRecentEntries(const QStringList& paths)
 {
+    if (m_runningEntries > 0) {
+        m_pendingRecent = paths;
+        return;
+    }
+    QStringList shown;
+    for (const QAction* entry : m_recent->actions())
+        shown.append(entry->data().toString());
+    if (shown == paths)
+        return;
     m_recent->clear();
     for (const QString& path : paths) {
         QAction* entry = m_recent->addAction(QFileInfo(path).fileName());
         entry->setObjectName(QStringLiteral("recentItem"));
         entry->setData(path);
-        connect(entry, &QAction::triggered, this, [this, entry] { dispatch(QStringLiteral("recentItem"), entry); });
+        connect(entry, &QAction::triggered, this, [this, entry] { runEntry(QStringLiteral("recentItem"), entry); });
     }
 }
 

@@ -6,6 +6,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
 
 class QAction;
 class QMenu;
@@ -96,7 +100,8 @@ public:
     QList<iMenuHandler*> handlerChain() const;
 
     // Removes the Window menu's window entries and adds one per window given,
-    // with its title, in that order.
+    // with its title, in that order. While an entry of this bar runs its
+    // command, this and setRecentEntries take effect once it has returned.
     void setWindowEntries(const QList<QWidget*>& windows);
     // Replaces Open Recent's entries by one per path (display name, the path
     // as data).
@@ -107,6 +112,8 @@ public:
 private:
     MenuBarCurve(QWidget* window, QMenuBar* bar);
     void enableStandardItems();
+    void runEntry(const QString& name, QAction* entry);
+    void applyPendingEntries();
 
     QPointer<QWidget> m_window;
     QMenuBar* m_bar;
@@ -114,4 +121,7 @@ private:
     QMenu* m_windowMenu = nullptr;
     QList<QAction*> m_actions;
     QList<QAction*> m_windowEntries;
+    int m_runningEntries = 0;
+    std::optional<QStringList> m_pendingRecent;
+    std::optional<QList<QPointer<QWidget>>> m_pendingWindows;
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/shell/ShellPlatform.h"
 
+#include "ui/foundation/WindowPlacement.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QElapsedTimer>
@@ -27,7 +29,7 @@ public:
 
     QString chooseFileToOpen(QWidget* parent) override
     {
-        return QFileDialog::getOpenFileName(parent, QStringLiteral("Open"), QString(),
+        return QFileDialog::getOpenFileName(dialogParent(parent), QStringLiteral("Open"), QString(),
                                             QStringLiteral("All files (*)"));
     }
 
@@ -38,7 +40,7 @@ public:
         const QString scripted = qEnvironmentVariable("TONVALE2_AUTOMATION_SAVE_AS");
         if (!scripted.isEmpty())
             return scripted;
-        QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Save Session"), suggestedName,
+        QString path = QFileDialog::getSaveFileName(dialogParent(parent), QStringLiteral("Save Session"), suggestedName,
                                                     QStringLiteral("Tonvale2 session (*.sess2)"));
         if (!path.isEmpty() && !path.endsWith(QStringLiteral(".sess2"), Qt::CaseInsensitive))
             path += QStringLiteral(".sess2");

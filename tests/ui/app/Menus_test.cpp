@@ -63,6 +63,37 @@ public:
     }
 };
 
+// A window whose command for an Open Recent or Window menu entry makes the
+// menus list other entries, as opening a file does, and then runs an event
+// loop, as a message or dialog would.
+class RebuildingWindow final : public QMainWindow, public iMenuHandler
+{
+public:
+    RebuildingWindow() { bar = MenuBarCurve::install(this); }
+    MenuBarCurve* bar;
+    QStringList nextRecent;
+    QList<bool> chosenEntryAlive;
+    bool menuAction(const QString& item, QAction* action) override
+    {
+        if (item != u"recentItem" && item != u"windowsmenu")
+            return false;
+        const QPointer<QAction> chosen(action);
+        bar->setRecentEntries(nextRecent);
+        bar->setWindowEntries({this});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        chosenEntryAlive.append(!chosen.isNull());
+        return true;
+    }
+};
+
+QStringList recentTexts(MenuBarCurve* bar)
+{
+    QStringList texts;
+    for (QAction* a : bar->recentMenu()->actions())
+        texts.append(a->text());
+    return texts;
+}
+
 bool activate(QWidget* w)
 {
     w->show();
@@ -250,6 +281,33 @@ private slots:
         const auto before = platform.broughtToFront.size();
         stale->trigger();
         QCOMPARE(platform.broughtToFront.size(), before);
+    }
+
+    // An entry of Open Recent or of the Window menu stays while its command
+    // runs, even when the command changes what the menu lists; the menu
+    // lists the new entries once the command is over.
+    void aChosenEntryOutlivesTheCommandThatChangesItsMenu()
+    {
+        RebuildingWindow w;
+        w.setWindowTitle(QStringLiteral("Rebuilt"));
+        QVERIFY(activate(&w));
+        w.bar->setRecentEntries({QStringLiteral("/jobs/a.sess2"), QStringLiteral("/jobs/b.sess2")});
+        w.bar->setWindowEntries({&w});
+        QCOMPARE(recentTexts(w.bar), QStringList({QStringLiteral("a.sess2"), QStringLiteral("b.sess2")}));
+
+        w.nextRecent = {QStringLiteral("/jobs/b.sess2"), QStringLiteral("/jobs/a.sess2")};
+        const QPointer<QAction> recent = w.bar->recentMenu()->actions().at(1);
+        recent->trigger();
+        QCOMPARE(w.chosenEntryAlive, QList<bool>({true}));
+        QTRY_COMPARE(recentTexts(w.bar), QStringList({QStringLiteral("b.sess2"), QStringLiteral("a.sess2")}));
+
+        w.nextRecent = {QStringLiteral("/jobs/c.sess2")};
+        const QPointer<QAction> entry = w.bar->windowEntries().front();
+        entry->trigger();
+        QCOMPARE(w.chosenEntryAlive, QList<bool>({true, true}));
+        QTRY_COMPARE(recentTexts(w.bar), QStringList({QStringLiteral("c.sess2")}));
+        QTRY_VERIFY(entry.isNull()); // replaced once its command was over
+        QCOMPARE(entryTitles(w.bar), QStringList({QStringLiteral("Rebuilt")}));
     }
 
     void preferencesOpenAndThresholdsReachEverySessionWindow()

@@ -13,9 +13,11 @@
 #include "support/RecordingUserMessages.h"
 
 #include "ui/controls/wDocOpenProgress.h"
+#include "ui/graphs/wSinglaneExtract.h"
 
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QSemaphore>
 #include <QTimer>
 
@@ -145,6 +147,45 @@ private slots:
         QCOMPARE(app.sessionWindows().size(), 2);
         QCOMPARE(messages.messages().size(), 1);
         QVERIFY(messages.messageTexts().front().startsWith(QStringLiteral("\"4 rgb.txt\" was not opened: ")));
+    }
+
+    // Cancelling the choice a file with the P2P target and a profiling
+    // target asks for opens nothing and says nothing; the session open
+    // before stays as it was.
+    void cancellingACombinedTargetOpensNothingAndSaysNothing()
+    {
+        Application app;
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        FakeShellPlatform platform;
+        ScopedShellPlatform platformScope(platform);
+        const auto before = app.newDocument();
+        before->setDirty(false);
+        const std::size_t runs = before->mySessRunDocs.size();
+
+        int cancelled = 0;
+        QTimer presser;
+        presser.setInterval(5);
+        connect(&presser, &QTimer::timeout, this, [&cancelled] {
+            if (auto* dialog = qobject_cast<wSinglaneExtract*>(QApplication::activeModalWidget())) {
+                dialog->cancelButton()->click();
+                ++cancelled;
+            }
+        });
+        presser.start();
+        app.openfile(QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_with_IT8.7-4.txt"));
+        presser.stop();
+
+        QCOMPARE(cancelled, 1);
+        QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.messageTexts().join(u'\n')));
+        QTRY_COMPARE(app.sessions().size(), std::size_t(1));
+        QCOMPARE(app.sessions().front(), before);
+        QCOMPARE(app.sessionWindows().size(), 1);
+        QVERIFY(!before->dirty());
+        QCOMPARE(before->mySessRunDocs.size(), runs);
+        for (const auto& run : before->mySessRunDocs)
+            QVERIFY(run->measLists.empty());
+        QCOMPARE(platform.beeps, 0);
     }
 
     void aTreeTooDeepIsCutWithOneMessage()

@@ -10,6 +10,7 @@
 #include "session/cSuperSessionDoc.h"
 #include "support/RecordingUserMessages.h"
 #include "ui/controls/wDocOpenProgress.h"
+#include "ui/foundation/QtUserMessages.h"
 #include "ui/foundation/WindowPlacement.h"
 #include "ui/foundation/wDialogCloseSaving.h"
 #include "ui/graphs/wCurveView.h"
@@ -23,6 +24,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
@@ -56,6 +60,27 @@ QString offScreen(QWidget* w)
         .arg(area.y())
         .arg(area.width())
         .arg(area.height());
+}
+
+// Runs `act` with the modal dialog of type T once it stands (and closes
+// it), and gives its frame as it stood.
+template <typename T> QRect whereModalStood(const std::function<void()>& act)
+{
+    QRect stood;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&stood] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || !stood.isNull())
+            return;
+        // What was posted as it opened (its fitting on the screen) first.
+        QCoreApplication::processEvents();
+        stood = dialog->frameGeometry();
+        dialog->reject();
+    });
+    poll.start();
+    act();
+    return stood;
 }
 
 bool plainOneLine(const QString& text)
@@ -209,6 +234,97 @@ private slots:
             if (qobject_cast<wCurveView*>(w) || qobject_cast<wSliceView*>(w) || qobject_cast<wAboutbox*>(w))
                 w->close();
         prefs->close();
+    }
+
+    // Messages and file dialogs open over the window they belong to, also
+    // when that window is small, off the middle of the screen, or on
+    // another screen; never at the screen's corner.
+    void dialogsOpenOverTheirWindow()
+    {
+        Application app;
+        app.newDocument();
+        wTonvale2* session = app.sessionWindows().front();
+        QScreen* screen = QGuiApplication::screens().last();
+        const QRect area = screen->availableGeometry();
+        session->resize(session->minimumSize());
+        session->move(area.right() - session->frameGeometry().width() - 5,
+                      area.bottom() - session->frameGeometry().height() - 5);
+        QVERIFY(QTest::qWaitForWindowExposed(session));
+        session->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(session));
+        QTRY_COMPARE(session->screen(), screen);
+        const QRect window = session->frameGeometry();
+
+        QtUserMessages qtMessages;
+        ScopedUserMessages messages(qtMessages);
+        const QRect message = whereModalStood<QMessageBox>(
+            [] { UserMessages::show(QStringLiteral("A word for the user."), UserMessages::Kind::Caution); });
+        const QRect question = whereModalStood<QMessageBox>([] {
+            UserMessages::Question q;
+            q.text = QStringLiteral("A question?");
+            UserMessages::current().ask(q);
+        });
+        QAction* open = MenuBarCurve::of(session)->action(QStringLiteral("FileOpen"));
+        const QRect fileDialog = whereModalStood<QFileDialog>([open] { open->trigger(); });
+        for (const auto& [what, stood] : {std::pair{"message", message}, std::pair{"question", question},
+                                          std::pair{"file dialog", fileDialog}}) {
+            QVERIFY2(!stood.isNull(), what);
+            QVERIFY2(window.contains(stood.center()),
+                     qPrintable(QStringLiteral("%1 at %2,%3 %4x%5, its window at %6,%7 %8x%9")
+                                    .arg(QLatin1String(what))
+                                    .arg(stood.x()).arg(stood.y()).arg(stood.width()).arg(stood.height())
+                                    .arg(window.x()).arg(window.y()).arg(window.width()).arg(window.height())));
+            QVERIFY2(area.contains(stood), what);
+        }
+    }
+
+    // Session windows opened one after the other each stand apart from the
+    // one before, wholly on the screen.
+    void newSessionWindowsStandApart()
+    {
+        Application app;
+        QList<QPoint> corners;
+        for (int i = 0; i < 3; ++i) {
+            app.newDocument();
+            wTonvale2* w = app.sessionWindows().back();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            QVERIFY2(offScreen(w).isEmpty(), qPrintable(offScreen(w)));
+            for (const QPoint& before : std::as_const(corners))
+                QVERIFY2((w->pos() - before).manhattanLength() >= 12,
+                         qPrintable(QStringLiteral("window %1 at %2,%3").arg(i + 1).arg(w->pos().x()).arg(w->pos().y())));
+            corners.append(w->pos());
+        }
+    }
+
+    // A session saved with its window as tall as the screen opens again
+    // wholly on the screen, its bottom controls in reach.
+    void aReopenedSessionLiesWhollyOnTheScreen()
+    {
+        useOwnHome();
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("tall.sess2"));
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        {
+            Application app;
+            const auto session = app.newDocument();
+            auto* w = qobject_cast<wTonvale2*>(session->myWindow.data());
+            QVERIFY(w);
+            // As the window stood on a taller screen.
+            w->setGeometry(area.x() + 10, area.y() + 10, 1040, area.height() + 40);
+            session->filespec = file;
+            QVERIFY(session->saveSessionDocument());
+            session->setDirty(false);
+            w->close();
+        }
+        Application app;
+        app.openfile(file);
+        QCOMPARE(app.sessionWindows().size(), 1);
+        wTonvale2* reopened = app.sessionWindows().front();
+        QVERIFY(QTest::qWaitForWindowExposed(reopened));
+        QCoreApplication::processEvents();
+        QVERIFY2(offScreen(reopened).isEmpty(), qPrintable(offScreen(reopened)));
+        reopened->session()->setDirty(false);
+        reopened->close();
     }
 
     void aWindowLargerThanItsScreenShrinksToIt()

@@ -156,14 +156,19 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         ClosingDocument doc;
         doc.myWindow = &window;
+        doc.name = QStringLiteral("untitled session 1");
         doc.saveSucceeds = saveSucceeds;
         doc.setDirty(true);
 
         QPointer<wDialogCloseSaving> seen;
         bool withinWindow = false;
+        QString question;
+        QPoint centre;
         whenSheetShows([&](wDialogCloseSaving* sheet) {
             seen = sheet;
             withinWindow = sheet->parentWidget() == &window && sheet->windowModality() == Qt::WindowModal;
+            question = sheet->findChild<QLabel*>(QStringLiteral("StaticText1"))->text();
+            centre = sheet->frameGeometry().center();
             if (action == u"save")
                 QTest::mouseClick(sheet->buttonSave(), Qt::LeftButton);
             else if (action == u"dontsave")
@@ -184,6 +189,11 @@ private slots:
         QCOMPARE(doc.cancelClose(), keepsOpen);
         QCOMPARE(doc.saves, saves);
         QVERIFY(withinWindow);
+        // The question names the session as the user knows it, and stands
+        // over its window.
+        QCOMPARE(question, QStringLiteral("Do you want to save the changes to \"untitled session 1\" before closing?"));
+        QVERIFY2(window.frameGeometry().contains(centre),
+                 qPrintable(QStringLiteral("the question's centre %1,%2").arg(centre.x()).arg(centre.y())));
         QVERIFY(!seen || !seen->isVisible());
     }
 

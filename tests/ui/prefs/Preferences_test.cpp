@@ -6,6 +6,8 @@
 #include "foundation/REALEasyPrefs.h"
 #include "support/TestMain.h"
 #include "ui/prefs/wPreferences.h"
+#include "web/ServiceReply.h"
+#include "web/VersionCheck.h"
 #include "ui/shell/MenuBarCurve.h"
 
 #include <QCheckBox>
@@ -243,6 +245,65 @@ private slots:
         w->fileClose();
         QTRY_VERIFY(!wPreferences::openInstance());
         host.recorded();
+    }
+
+    // Every status a check can leave is shown whole on the Updates page:
+    // the longest wrap within the label, short of the controls below.
+    void everyVersionStatusShowsWhole()
+    {
+        QStringList statuses;
+        using VersionCheck::Outcome;
+        for (const Outcome o : {Outcome::Current, Outcome::NotGiven, Outcome::NoReply, Outcome::Refused,
+                                Outcome::BadDescription, Outcome::NoVersion, Outcome::NotConfigured}) {
+            VersionCheck::CheckResult result;
+            result.outcome = o;
+            statuses << VersionCheck::statusText(result);
+        }
+        VersionCheck::CheckResult newer;
+        newer.outcome = Outcome::NewVersion;
+        newer.fields.programVersion = QStringLiteral("12.345.6789");
+        statuses << VersionCheck::statusText(newer);
+        using ServiceReply::Failure;
+        for (int f = int(Failure::NotConfigured); f <= int(Failure::Cancelled); ++f) {
+            ServiceReply::Result reply;
+            reply.failure = Failure(f);
+            reply.status = f == int(Failure::Redirected) ? 308 : 503;
+            reply.limits = ServiceReply::kVersionCheck;
+            statuses << VersionCheck::statusText(VersionCheck::failedRequest(reply));
+        }
+
+        FakeHost host;
+        wPreferences* w = wPreferences::instance(host);
+        w->display();
+        w->tabs()->setCurrentIndex(1);
+        QLabel* status = w->textVersionStatus();
+        QVERIFY(status->isVisible());
+        const QRect below = w->checkDaily()->geometry();
+        for (const QString& text : std::as_const(statuses)) {
+            QVERIFY(!text.isEmpty());
+            REALEasyPrefs::SetPrefString(QStringLiteral("VersionCheckStatus"), text);
+            w->display();
+            QCOMPARE(status->text(), text);
+            const int width = status->contentsRect().width();
+            const QFontMetrics metrics(status->font());
+            const int needed = status->wordWrap()
+                                   ? metrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, text).height()
+                                   : metrics.height();
+            const int across = status->wordWrap() ? width : metrics.horizontalAdvance(text);
+            QVERIFY2(across <= width && needed <= status->contentsRect().height(),
+                     qPrintable(QStringLiteral("\"%1\" needs %2x%3, has %4x%5")
+                                    .arg(text).arg(across).arg(needed).arg(width).arg(status->contentsRect().height())));
+            QVERIFY2(status->geometry().right() < w->width(), qPrintable(text));
+            QVERIFY2(!status->geometry().intersects(below), qPrintable(text));
+        }
+        // A picture to look at, in the folder the test runs in: the longest.
+        QString longest;
+        for (const QString& text : std::as_const(statuses))
+            if (text.size() > longest.size())
+                longest = text;
+        REALEasyPrefs::SetPrefString(QStringLiteral("VersionCheckStatus"), longest);
+        w->display();
+        w->grab().save(QStringLiteral("preferences_updates_longest_status.png"));
     }
 };
 

@@ -76,7 +76,7 @@ public:
     QString path;
     int prints = 0;
     QString settingsSeen;
-    QString askSaveBeforeClose(QObject*) override { return QString(); }
+    QString askSaveBeforeClose(QObject*, const QString&) override { return QString(); }
     bool runPageSetup(QString&, QObject*) override { return false; }
     bool runPrint(const QString* settings, QObject*, const std::function<void(QPainter*)>& printPage) override
     {
@@ -443,6 +443,40 @@ private slots:
         const QImage channels = RunReportContext::composeOutputChannels(graphs, 147, 50);
         QCOMPARE(channels.width(), 2111);
         QCOMPARE(mode, 2);
+    }
+
+    // The density pictures draw what the report's captions say they do: the
+    // measured curve and the G7 aim as solid lines in the session's
+    // averaged and ideal curve colours, as the run pane draws them.
+    void theDensityPicturesDrawWhatTheirCaptionsSay()
+    {
+        const auto run = sampleRun();
+        QVERIFY(run && run->agListAvailable);
+        const QString path = scratch.filePath(QStringLiteral("captions.pdf"));
+        QVERIFY(RunReports::writePdf(RunReports::Kind::RunReport, RunReportSource{run, {}, {}, nullptr, nullptr}, path));
+        const QString html = RunReports::lastHtml();
+        for (const char* which : {"CMY gray", "black"})
+            QVERIFY2(html.contains(QStringLiteral("Neutral print density, %1: measured (averaged curve colour) and G7 aim "
+                                                  "(ideal curve colour)")
+                                       .arg(QLatin1String(which))),
+                     which);
+        QVERIFY(!html.contains(u"dashed"));
+
+        RunReportGraphs graphs(run, {});
+        const auto session = run->superDoc();
+        for (const ReportGraph graph : {ReportGraph::NpdcCmy, ReportGraph::NpdcK}) {
+            const QImage image = graphs.imageForPrint(graph, 340, 200, false, 2.0);
+            const auto pixelsOf = [&image](RGBColor c) {
+                int n = 0;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x)
+                        if (image.pixel(x, y) == qRgb(c.red, c.green, c.blue))
+                            ++n;
+                return n;
+            };
+            QVERIFY2(pixelsOf(session->idealCurveColor) > 300, "the aim in the ideal curve colour");
+            QVERIFY2(pixelsOf(session->averagedCurveColor) > 300, "the measured curve in the averaged curve colour");
+        }
     }
 
     // The a*b* plane and the TVI of a report hold the run's curves, not

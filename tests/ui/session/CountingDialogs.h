@@ -57,7 +57,7 @@ public:
         return answer;
     }
     // DocumentDialogs
-    QString askSaveBeforeClose(QObject*) override
+    QString askSaveBeforeClose(QObject*, const QString&) override
     {
         opened(QStringLiteral("save before close"));
         return askSaveBeforeCloseAnswer;

@@ -22,11 +22,13 @@
 #include "ui/verify/ccPostQual.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 
@@ -91,6 +93,47 @@ bool focusOn(QWidget* w)
     w->setFocus(Qt::OtherFocusReason);
     return QTest::qWaitFor([w] { return w->hasFocus(); }, 2000);
 }
+
+// What a text field of any kind holds, read and written the way the user
+// sees it: a line field, the line inside a spin box, a text editor.
+struct FieldText
+{
+    QWidget* widget = nullptr;
+
+    QLineEdit* line() const
+    {
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget))
+            return spin->findChild<QLineEdit*>();
+        return qobject_cast<QLineEdit*>(widget);
+    }
+    QString text() const
+    {
+        if (QLineEdit* l = line())
+            return l->text();
+        return static_cast<QPlainTextEdit*>(widget)->toPlainText();
+    }
+    QString selected() const
+    {
+        if (QLineEdit* l = line())
+            return l->selectedText();
+        return static_cast<QPlainTextEdit*>(widget)->textCursor().selectedText();
+    }
+    // Empty with no history, then "5" typed by the user, then selected or not.
+    void typeFive(bool select) const
+    {
+        if (QLineEdit* l = line())
+            l->setText(QString());
+        else
+            static_cast<QPlainTextEdit*>(widget)->setPlainText(QString());
+        QTest::keyClicks(widget, QStringLiteral("5"));
+        if (select) {
+            if (QLineEdit* l = line())
+                l->selectAll();
+            else
+                static_cast<QPlainTextEdit*>(widget)->selectAll();
+        }
+    }
+};
 
 } // namespace
 
@@ -219,6 +262,104 @@ private slots:
             }
             QApplication::processEvents();
         }
+    }
+
+    // Every Edit command, from the menu and by its key, on each kind of
+    // text field, with nothing and with text on the clipboard: the field
+    // changes as its own keys would change it, and the menu item is enabled
+    // exactly where the command acts. (The windows hold no spin box of
+    // their own yet; one is put on the Setup pane to stand for it.)
+    void editCommandsActOnTextFieldsOnlyWhereTheyCan_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char* kind : {"line", "multi-line", "table cell", "spin box"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+    void editCommandsActOnTextFieldsOnlyWhereTheyCan()
+    {
+        QFETCH(QString, kind);
+        Application app;
+        CountingDialogs dialogs;
+        SessionUnderTest s(app);
+        QVERIFY(activate(s.window));
+
+        QWidget* field = nullptr;
+        if (kind == u"line") {
+            s.window->selectPane(1);
+            field = s.window->setupPane()->fieldCompany();
+        } else if (kind == u"multi-line") {
+            s.window->selectPane(1);
+            field = s.window->setupPane()->fieldNotes();
+        } else if (kind == u"table cell") {
+            s.window->listBoxRuns()->setCurrentCell(0, 0);
+            s.window->beginRename();
+            field = s.window->listBoxRuns()->findChild<QLineEdit*>();
+        } else {
+            s.window->selectPane(1);
+            auto* spin = new QSpinBox(s.window->setupPane());
+            spin->setRange(0, 99);
+            spin->setGeometry(10, 10, 80, 24);
+            spin->show();
+            field = spin;
+        }
+        QVERIFY(field);
+        const FieldText text{field};
+
+        const struct
+        {
+            const char* command;
+            bool selected;
+            QString after;         // the field's text afterwards; "=" for the clipboard's
+            QString clipboard;     // afterwards; "=" for as before
+            bool needsClipboard;   // acts only with text on the clipboard
+        } commands[] = {
+            {"EditUndo", false, QString(), QStringLiteral("="), false},
+            {"EditCut", true, QString(), QStringLiteral("5"), false},
+            {"EditCopy", true, QStringLiteral("5"), QStringLiteral("5"), false},
+            {"EditPaste", true, QStringLiteral("="), QStringLiteral("="), true},
+            {"EditClear", true, QString(), QStringLiteral("="), false},
+            {"EditSelectAll", false, QStringLiteral("5"), QStringLiteral("="), false},
+        };
+        for (const auto& c : commands) {
+            const QString name = QString::fromLatin1(c.command);
+            QAction* action = s.bar->action(name);
+            QVERIFY(action);
+            for (const bool byKey : {false, true}) {
+                for (const QString& clip : {QString(), QStringLiteral("7")}) {
+                    const QString where = QStringLiteral("%1 %2 in the %3 field, clipboard \"%4\"")
+                                              .arg(name, byKey ? QStringLiteral("by key") : QStringLiteral("from the menu"),
+                                                   kind, clip);
+                    QVERIFY2(focusOn(field), qPrintable(where));
+                    text.typeFive(c.selected);
+                    if (clip.isEmpty())
+                        QGuiApplication::clipboard()->clear();
+                    else
+                        QGuiApplication::clipboard()->setText(clip);
+                    const bool acts = !c.needsClipboard || !clip.isEmpty();
+                    s.bar->refresh();
+                    QVERIFY2(action->isEnabled() == acts, qPrintable(where + QStringLiteral(": enabling")));
+                    if (byKey) {
+                        if (name == u"EditClear")
+                            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+                        else
+                            QTest::keySequence(QApplication::focusWidget(), action->shortcut());
+                    } else {
+                        // Even a command sent while its item is disabled
+                        // leaves a field that cannot take it alone.
+                        s.bar->dispatch(name, action);
+                    }
+                    QApplication::processEvents();
+                    QString after = c.after == u"=" ? (clip.isEmpty() ? QStringLiteral("5") : clip) : c.after;
+                    QVERIFY2(text.text() == after, qPrintable(where + QStringLiteral(": the field reads \"%1\"").arg(text.text())));
+                    if (name == u"EditSelectAll")
+                        QVERIFY2(text.selected() == QStringLiteral("5"), qPrintable(where));
+                    const QString clipAfter = c.clipboard == u"=" ? clip : c.clipboard;
+                    QVERIFY2(QGuiApplication::clipboard()->text() == clipAfter, qPrintable(where));
+                    QCOMPARE(s.run->measLists.size(), std::size_t(3));
+                }
+            }
+        }
+        QGuiApplication::clipboard()->clear();
     }
 
     void undoIsEnabledOnlyWhereItCanAct()

@@ -8,6 +8,7 @@
 #include "support/RecordingUserMessages.h"
 #include "support/TestMain.h"
 #include "support/TestPaths.h"
+#include "ui/controls/CustomTabPanelTabs.h"
 #include "ui/controls/QVlistBox.h"
 #include "ui/controls/QVpopupMenu.h"
 #include "ui/controls/UtilityButton.h"
@@ -381,6 +382,36 @@ private slots:
         QCOMPARE(rowTexts(w).value(0), QStringLiteral("Press A"));
     }
 
+    // A long name indented under its source keeps its number and its end
+    // in the narrow list, and shows whole as the row's tip.
+    void anIndentedLongRunNameShowsWhole()
+    {
+        wTonvale2& w = openNew();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.newRun();
+        auto& runs = m_session->mySessRunDocs;
+        runs[1]->name = QStringLiteral("Run 10 - Calibration");
+        runs[1]->mySourceCurveDoc = runs[0];
+        w.updateStageList();
+        const QString name = runs[1]->name;
+        QVlistBox* list = w.listBoxRuns();
+        int row = -1;
+        for (int r = 0; r < list->rowCount(); ++r)
+            if (list->item(r, 0)->text().trimmed() == name)
+                row = r;
+        QVERIFY(row >= 0);
+        QTableWidgetItem* item = list->item(row, 0);
+        QVERIFY2(item->text().startsWith(u' '), qPrintable(rowTexts(w).join(u'|')));
+        QCOMPARE(item->toolTip(), name);
+        // What the row draws: the number, and the end of the name.
+        const int room = list->visualItemRect(item).width() - 8;
+        const QString drawn = list->fontMetrics().elidedText(item->text(), list->textElideMode(), room);
+        QVERIFY2(drawn.trimmed().startsWith(QStringLiteral("Run 10")) && drawn.endsWith(name.right(3)),
+                 qPrintable(drawn));
+        list->grab().save(QStringLiteral(TONVALE_BUILD_DIR "/session_window_long_run_name.png"));
+    }
+
     void lineStylesCountPerCurveName()
     {
         using TVIlineStyles::forCurveNames;
@@ -467,6 +498,17 @@ private slots:
         wTonvale2& w = openNew();
         w.selectPane(2);
         ccPreQual* ink = w.preQualPane();
+        // Before any sample the results hold no placeholders, only what is
+        // known: nothing yet.
+        {
+            QVlistBox* results = ink->ccCurveCompTool1()->ListboxResults();
+            QVERIFY(results->rowCount() > 0);
+            for (int r = 0; r < results->rowCount(); ++r)
+                for (int c = 1; c < results->columnCount(); ++c)
+                    if (const QTableWidgetItem* cell = results->item(r, c))
+                        QVERIFY2(cell->text().isEmpty() || cell->text() == u"n/a",
+                                 qPrintable(QStringLiteral("row %1: %2").arg(r).arg(cell->text())));
+        }
         // An RGB chart is no CMYK print: refused, as its message says.
         ink->addSampleFiles({TestPaths::testData(QStringLiteral("measurement/rgb_lch.txt"))});
         QCOMPARE(ink->samples().size(), std::size_t(0));
@@ -540,6 +582,16 @@ private slots:
         QVERIFY(!ink->selectedList());
         QVERIFY(tool->CanvasISO()->plotItems.isEmpty());
         QVERIFY(!ink->buttonMeasMinus()->isEnabled());
+
+        // With every sample removed the test's only tab stays in front.
+        while (!ink->samples().empty()) {
+            ink->listSamples()->selectRow(0);
+            ink->removeSampleFile();
+        }
+        CustomTabPanelTabs* tabs = tool->tabPanelTests();
+        QCOMPARE(tabs->tabCount(), 1);
+        QCOMPARE(tabs->value(), 0);
+        w.grab().save(QStringLiteral(TONVALE_BUILD_DIR "/session_window_inktest_removed.png"));
     }
 };
 

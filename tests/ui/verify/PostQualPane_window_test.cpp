@@ -188,6 +188,51 @@ private slots:
         QCOMPARE(pane.listSamples()->rowCount(), 2);
     }
 
+    // The G7 graphs show the ranges they have with a print also while they
+    // are empty: before any print came and once the last one went.
+    void emptiedG7GraphsKeepTheEmptyRanges()
+    {
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        QTemporaryDir dir;
+        const QStringList prints = printThree(dir);
+        std::deque<QString> answers(prints.begin(), prints.begin() + 1);
+        const auto session = cSuperSessionDoc::create();
+        ccPostQual pane(session);
+        pane.setFileChooser([&answers](QWidget*) {
+            const QString f = answers.front();
+            answers.pop_front();
+            return f;
+        });
+        pane.resize(820, 479);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        ccCurveCompTool& tool = *pane.ccCurveCompTool1();
+        chooseTab(tool, QStringLiteral("G7"));
+        const auto ranges = [&tool] {
+            QCoreApplication::processEvents();
+            tool.canvasDeltaL()->grab();
+            tool.canvasGrayBalance()->grab();
+            return QList<std::pair<double, double>>{tool.canvasDeltaL()->shownXRange(), tool.canvasDeltaL()->shownYRange(),
+                                                    tool.canvasGrayBalance()->shownXRange(),
+                                                    tool.canvasGrayBalance()->shownYRange()};
+        };
+        const auto empty = ranges();
+        emit pane.buttonMeasPlus()->action();
+        QCOMPARE(pane.listSamples()->rowCount(), 1);
+        chooseTab(tool, QStringLiteral("G7"));
+        const auto shown = ranges();
+        pane.listSamples()->selectRow(0);
+        emit pane.buttonMeasMinus()->action();
+        QCOMPARE(pane.listSamples()->rowCount(), 0);
+        QVERIFY(tool.canvasDeltaL()->plotItems.isEmpty());
+        const auto emptied = ranges();
+        const QList<std::pair<double, double>> tone{{0, 100}, {-7, 7}, {0, 100}, {-7, 7}};
+        QCOMPARE(shown, tone);
+        QCOMPARE(empty, tone);
+        QCOMPARE(emptied, tone);
+    }
+
     void theEmptyListShowsItsPromptAndAPressOnItAsksForFiles()
     {
         RecordingUserMessages messages;

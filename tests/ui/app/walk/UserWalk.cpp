@@ -19,9 +19,12 @@
 #include "ui/prefs/wPreferences.h"
 #include "ui/session/wTonvale2.h"
 #include "ui/compare/ccCurveCompTool.h"
+#include "ui/session/ccSetup.h"
 #include "ui/verify/ccPostQual.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QPlainTextEdit>
 #include <QComboBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -174,6 +177,33 @@ private slots:
         QVERIFY(w->paneWidget(3) && w->paneWidget(3)->isVisible());
         expectSaid({});
         WALK_OK(Walk::screenshot(w, QStringLiteral("walk_01_opened")));
+    }
+
+    // Paste into the Setup notes with nothing on the clipboard, by key and
+    // from the Edit menu (disabled then): nothing happens. With text on it,
+    // the notes take it, and Undo takes it back.
+    void pasteIntoTheNotes()
+    {
+        wTonvale2* w = window();
+        Walk::click(w->paneButton(1));
+        QPlainTextEdit* notes = w->setupPane()->fieldNotes();
+        QVERIFY(notes && notes->isVisible());
+        Walk::click(notes);
+        QTRY_VERIFY(notes->hasFocus());
+        QGuiApplication::clipboard()->clear();
+        const QString before = notes->toPlainText();
+        QTest::keyClick(notes, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(Walk::chooseMenu(w, QStringLiteral("EditPaste")).contains(QStringLiteral("disabled")));
+        QCOMPARE(notes->toPlainText(), before);
+        QGuiApplication::clipboard()->setText(QStringLiteral("Blanket washed"));
+        WALK_OK(Walk::chooseMenu(w, QStringLiteral("EditPaste")));
+        QTRY_COMPARE(notes->toPlainText(), before + QStringLiteral("Blanket washed"));
+        WALK_OK(Walk::chooseMenu(w, QStringLiteral("EditUndo")));
+        QTRY_COMPARE(notes->toPlainText(), before);
+        QGuiApplication::clipboard()->clear();
+        Walk::click(w->paneButton(3));
+        QCOMPARE(w->currentPaneID(), 3);
+        expectSaid({});
     }
 
     void dropSheets()

@@ -125,7 +125,7 @@ class Seams::Dialogs final : public DocumentDialogs
 {
 public:
     explicit Dialogs(Seams& s) : m_s(s) {}
-    QString askSaveBeforeClose(QObject*) override
+    QString askSaveBeforeClose(QObject*, const QString&) override
     {
         m_s.record(m_s.m_events, QStringLiteral("save before close?"));
         if (m_s.m_closeAnswers.empty())
