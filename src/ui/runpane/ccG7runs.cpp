@@ -467,6 +467,7 @@ void ccG7runs::connectRun()
 void ccG7runs::followSource()
 {
     disconnect(m_sourceSets);
+    disconnect(m_sourceName);
     const std::shared_ptr<cSessionDocCurve> source = mySessionDoc ? mySessionDoc->mySourceCurveDoc : nullptr;
     if (!source)
         return;
@@ -474,6 +475,11 @@ void ccG7runs::followSource()
     // (its tests see the source's new aggregate), also while hidden, once
     // shown.
     m_sourceSets = connect(source.get(), &cSessionDocRoot::setsChanged, this, [this] { scheduleRedraw(false); });
+    // Its name is the Run-to-Run test's reference row.
+    m_sourceName = connect(source.get(), &cSessionDocRoot::nameChanged, this, [this] {
+        if (auto* tool = ccAnalyzeColorTool())
+            tool->followTarget();
+    });
 }
 
 bool ccG7runs::hiddenByWindow() const

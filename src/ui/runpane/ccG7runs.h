@@ -460,6 +460,7 @@ private:
     // Redraws when the run this run is based on changes its sets.
     void followSource();
     QMetaObject::Connection m_sourceSets;
+    QMetaObject::Connection m_sourceName;
     void scheduleRedraw(bool sets);
     // Hidden by the session window (another run or pane is shown there).
     bool hiddenByWindow() const;

@@ -34,9 +34,9 @@ public:
     // Re-colours the measurement lists and graphs with the delta-E
     // thresholds now in the preferences.
     virtual void refreshDEprefs() {}
-    // The tabs the user chose in the pane; given to the pane shown next
-    // (which takes over the tabs of the one shown before), and to a pane
-    // made again for the run after the window let go of the first.
+    // The tabs the user chose in the pane; given to the pane shown next when
+    // the arrow keys step to another run (it takes over the tabs of the one
+    // shown before). Part of the view state below.
     struct Tabs
     {
         int page = -1;

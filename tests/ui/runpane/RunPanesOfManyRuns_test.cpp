@@ -473,6 +473,13 @@ private slots:
         QVERIFY(changed != before);
         QCOMPARE(changed, freshResults());
 
+        // Renamed while this pane is hidden: the reference row names it anew.
+        window->selectStageItem(source);
+        source->rename(QStringLiteral("Press renamed"));
+        window->selectStageItem(based);
+        QCoreApplication::processEvents();
+        QCOMPARE(tool->popupRef()->currentText(), QStringLiteral("< Press renamed >"));
+
         // Its last sheet too: nothing to compare with, every figure "n/a".
         window->selectStageItem(source);
         sourcePane->listMeasurements()->item(1, 0)->setCheckState(Qt::Unchecked);

@@ -69,6 +69,9 @@ namespace {
 
 using sessionwindowtest::sample;
 
+// How many panes made again were found as the user left them, over the walk.
+int panesMadeAgain = 0;
+
 // --- steps --------------------------------------------------------------------------------------
 
 enum Kind : int {
@@ -655,15 +658,13 @@ private:
         if (m_window->runPanesMade() == made)
             return {}; // the pane was kept: nothing was let go
         again->flushPendingRedraw();
-        QTest::qWaitFor([&] { return again->viewState() == view; }, 2000);
-        if (again->viewState() != view)
-            return QStringLiteral("the pane made again shows other choices than the user left:
-") +
+        if (!QTest::qWaitFor([&] { return again->viewState() == view; }, 2000))
+            return QStringLiteral("the pane made again shows other choices than the user left:\n") +
                    difference(viewStateText(again->viewState()), viewStateText(view));
         const QStringList now = observe(again, skip);
         if (now != seen)
-            return QStringLiteral("the pane made again differs from the one let go:
-") + difference(now, seen);
+            return QStringLiteral("the pane made again differs from the one let go:\n") + difference(now, seen);
+        ++panesMadeAgain;
         return {};
     }
 
@@ -967,6 +968,9 @@ private slots:
                 qInfo("seed %u: %lld steps walked so far", seed, taken);
             if (at < 0)
                 continue;
+            // Said at once: the reduction below may take a while.
+            qWarning("seed %u, step %d (%s): %s", seed, at + 1, qPrintable(describe(steps[std::size_t(at)])),
+                     qPrintable(failure));
             const std::vector<Step> prefix(steps.begin(), steps.begin() + at + 1);
             const std::vector<Step> shortest = reduce(prefix, failure);
             QStringList lines;
@@ -985,7 +989,8 @@ private slots:
             if (!qEnvironmentVariableIsSet("TONVALE_WALK_SEEDS"))
                 break;
         }
-        qInfo("%lld steps walked over seeds %u to %u", taken, first, last);
+        qInfo("%lld steps walked over seeds %u to %u; %d panes made again looked as they were left", taken, first,
+              last, panesMadeAgain);
         if (!failures.isEmpty())
             QFAIL(qPrintable(failures.join(u'\n')));
     }
