@@ -22,6 +22,8 @@ class cCompTest_Stds final : public cComparisonTest, public CompInkRows::NamedDi
 public:
     using cComparisonTest::cComparisonTest;
     QString kind() const override { return QStringLiteral("Stds"); }
+    // A reference other than the first row the menu offered.
+    bool referenceChosen() const override { return myRef && myRef != m_defaultReference.lock(); }
 
     static constexpr double kMissing = CompInkRows::kMissing;
 

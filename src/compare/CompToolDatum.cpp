@@ -95,6 +95,11 @@ bool cCompToolDatum::hasAcolorList()
     return static_cast<bool>(colorList);
 }
 
+std::uint64_t cCompToolDatum::runRevision() const
+{
+    return sessDoc ? sessDoc->aggregateRevision() : 0;
+}
+
 std::shared_ptr<QVcolorList> cCompToolDatum::asColorList(QString* error) const
 {
     if (colorList)

@@ -73,6 +73,9 @@ public:
     bool hasAfileSpec() const { return !fileSpec.isEmpty(); }
     bool hasAsessDoc() const { return static_cast<bool>(sessDoc); }
     bool sampleAvailable() const;
+    // The revision of the held run's aggregate (0 without a run): the datum
+    // holds the run, so what the run averages changes with it.
+    std::uint64_t runRevision() const;
 
     // colorList; else the run's aggregate list while the run has one; else
     // the held file's list (read on the first call); else nullptr. A file

@@ -26,6 +26,10 @@ bool cComparisonTest::dirty() const
         return true;
     if (myRef && myRef->version != myReferenceVersion)
         return true;
+    if (mySample && mySample->runRevision() != mySampleRunRevision)
+        return true;
+    if (myRef && myRef->runRevision() != myReferenceRunRevision)
+        return true;
     return mDirty;
 }
 
@@ -48,10 +52,14 @@ void cComparisonTest::openFileForSample(const std::shared_ptr<QVcolorList>& list
 void cComparisonTest::recalc()
 {
     Event_recalc();
-    if (mySample)
+    if (mySample) {
         mySampleVersion = mySample->version;
-    if (myRef)
+        mySampleRunRevision = mySample->runRevision();
+    }
+    if (myRef) {
         myReferenceVersion = myRef->version;
+        myReferenceRunRevision = myRef->runRevision();
+    }
 }
 
 void cComparisonTest::reportResults(cCompResults& list)

@@ -36,8 +36,10 @@ public:
 // (shared datums), the owning container, and the out-of-date state.
 //
 // A test is dirty while its explicit mark is set or while either datum's
-// version differs from the one noted at the last recalc; so a datum shared
-// by several tests dirties each of them when it changes. Only a handler that
+// version, or the aggregate of the run a datum holds, differs from the one
+// noted at the last recalc; so a datum shared by several tests dirties each
+// of them when it changes, and a run compared with dirties every test that
+// compares with it when its sets change, whichever pane shows it. Only a handler that
 // computed its results clears the mark; one that found a side missing leaves
 // it, and the next report tries again.
 //
@@ -60,6 +62,8 @@ public:
     std::int32_t myReferenceVersion = 0;
     std::shared_ptr<cCompToolDatum> mySample;
     std::int32_t mySampleVersion = 0;
+    std::uint64_t myReferenceRunRevision = 0;
+    std::uint64_t mySampleRunRevision = 0;
     QString name;
     bool referenceFixed = false;
     bool sampleFixed = false;
@@ -91,6 +95,9 @@ public:
     // A reference row chosen in the menu: a row carrying a datum makes it the
     // reference (true); any other row changes nothing (false).
     bool chooseReference(const cCompMenu& menu, int row);
+    // Whether the reference is one the user chose rather than the one the
+    // test offers by itself (only the standards' test offers a choice).
+    virtual bool referenceChosen() const { return false; }
 
     static QString sampleDropHelp();
 

@@ -138,13 +138,17 @@ ChartSeries output(cSessionDocRoot& run, int mode)
     return series;
 }
 
-ChartSeries grayBalance(cSessionDocRoot& run)
+ChartSeries grayBalance(cSessionDocRoot& run, bool black)
 {
     ChartSeries series;
-    const std::pair<int, RGBColor> ramps[] = {{8, {242, 8, 132}}, {9, {0, 0, 212}}};
-    for (const auto& [index, colour] : ramps)
+    const std::pair<int, RGBColor> ramps[] = {
+        {8, {242, 8, 132}}, {9, {0, 0, 212}}, {14, kBlackAstarGray}, {15, kBlackBstarGray}};
+    for (const auto& [index, colour] : ramps) {
+        if (index >= 14 && !black)
+            break;
         if (auto curve = aggregateCurve(run, index, colour))
             series.items.append(std::make_shared<cPlotItem_grayRamp>(curve));
+    }
     return series;
 }
 

@@ -41,8 +41,11 @@ ChartSeries density(cSessionDocRoot& run, QStringView which);
 ChartSeries output(cSessionDocRoot& run, int mode);
 
 // The aggregate's CMY a* and b* along the tone scale (magenta-red and
-// blue); nothing without the aggregate.
-ChartSeries grayBalance(cSessionDocRoot& run);
+// blue), with `black` also the black ramp's a* and b* (dark and light
+// grey); nothing without the aggregate.
+ChartSeries grayBalance(cSessionDocRoot& run, bool black = false);
+inline constexpr RGBColor kBlackAstarGray{0x40, 0x40, 0x40};
+inline constexpr RGBColor kBlackBstarGray{0x9A, 0x9A, 0x9A};
 
 // The aggregate's tone value increase: black first, then cyan, magenta and
 // yellow; nothing without the aggregate.

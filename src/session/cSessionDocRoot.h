@@ -120,6 +120,9 @@ public:
     // only recomposes the final curves: a run based on another run reads
     // nothing of its source before the final composition.
     int solveCount() const { return m_solves; }
+    // Rises with every renewal of the aggregate and of the aims made from it:
+    // what is compared with the run is out of date once it moved.
+    std::uint64_t aggregateRevision() const { return m_aggregateRevision; }
 
     // --- output curves ------------------------------------------------------------------
     std::vector<double> outputCurvePoints; // inputs on 0..255, in table order

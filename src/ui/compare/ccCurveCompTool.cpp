@@ -16,10 +16,13 @@
 #include "plot/PlotItems.h"
 #include "ui/graphs/GraphCanvases.h"
 
+#include <QCoreApplication>
+#include <QDragEnterEvent>
 #include <QEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 
@@ -221,6 +224,8 @@ void ccCurveCompTool::buildControls()
 
     makeCanvas(page2, "canvasGrayBalance", m_gray);
     m_gray->setToolTip(QStringLiteral("Graph of averaged CMY curve a/b values."));
+    m_gray->setAcceptDrops(true);
+    m_gray->installEventFilter(this);
     m_gray->setBackdrop(backdrops::grayBalance());
     m_gray->axisAtOriginY = true;
     m_gray->legend = true;
@@ -307,6 +312,8 @@ void ccCurveCompTool::showDesignRows()
 
 void ccCurveCompTool::showResults()
 {
+    // The rows are written again; the list stays scrolled where it was.
+    const int scrolled = m_list->verticalScrollBar()->value();
     m_list->setRowCount(0);
     m_list->horizontalHeader()->setVisible(m_results.headingVisible);
     const int height = m_results.defaultRowHeight > 0 ? m_results.defaultRowHeight
@@ -318,6 +325,7 @@ void ccCurveCompTool::showResults()
     }
     if (m_results.graphPage >= 0 && m_results.graphPage < m_pages->count())
         m_pages->setCurrentIndex(m_results.graphPage);
+    m_list->verticalScrollBar()->setValue(scrolled);
     m_list->viewport()->update();
 }
 
@@ -356,6 +364,8 @@ void ccCurveCompTool::paintResultCell(QPainter& g, const QRect& cell, const cCom
 
 bool ccCurveCompTool::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_gray && m_gray)
+        return grayBalanceDragEvent(event) || QWidget::eventFilter(watched, event);
     if (watched == m_list->viewport() && event->type() == QEvent::Paint) {
         // Fill the empty space below the last row; the rows paint over it.
         QWidget* vp = m_list->viewport();
@@ -385,6 +395,71 @@ void ccCurveCompTool::resizeEvent(QResizeEvent* event)
 }
 
 // --- graphs ----------------------------------------------------------------
+
+bool ccCurveCompTool::grayBalanceDragEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+        // Not refused: the drag goes on over the graph, and the black curves
+        // show while it does.
+        canvasGrayBalance_DragEnter();
+        static_cast<QDragEnterEvent*>(event)->acceptProposedAction();
+        return true;
+    case QEvent::DragMove:
+        // Nothing is dropped on the graph itself; the window around may take
+        // the drop.
+        passDragOn(static_cast<QDropEvent*>(event));
+        return true;
+    case QEvent::DragLeave:
+        canvasGrayBalance_DragExit();
+        return true;
+    case QEvent::Drop:
+        // The drag ends here without a leave: the graph is as before, and
+        // the drop goes on to the window.
+        canvasGrayBalance_DragExit();
+        passDragOn(static_cast<QDropEvent*>(event));
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ccCurveCompTool::passDragOn(QDropEvent* event)
+{
+    event->ignore();
+    QWidget* taker = m_gray->parentWidget();
+    while (taker && !taker->acceptDrops())
+        taker = taker->parentWidget();
+    if (!taker)
+        return;
+    const QPointF at = taker->mapFrom(m_gray, event->position().toPoint());
+    if (event->type() == QEvent::Drop) {
+        QDropEvent passed(at, event->possibleActions(), event->mimeData(), event->buttons(), event->modifiers());
+        QCoreApplication::sendEvent(taker, &passed);
+        event->setDropAction(passed.dropAction());
+        event->setAccepted(passed.isAccepted());
+    } else {
+        QDragMoveEvent passed(at.toPoint(), event->possibleActions(), event->mimeData(), event->buttons(),
+                              event->modifiers());
+        QCoreApplication::sendEvent(taker, &passed);
+        event->setDropAction(passed.dropAction());
+        event->setAccepted(passed.isAccepted());
+    }
+}
+
+void ccCurveCompTool::canvasGrayBalance_DragEnter()
+{
+    m_gray->showBlackCurve = true;
+    m_gray->refreshCurves();
+}
+
+void ccCurveCompTool::canvasGrayBalance_DragExit()
+{
+    if (!m_gray->showBlackCurve)
+        return;
+    m_gray->showBlackCurve = false;
+    m_gray->refreshCurves();
+}
 
 void ccCurveCompTool::onGraphOpened(cQVGraphCanvas2* canvas)
 {
@@ -666,6 +741,10 @@ void ccCurveCompTool::fillReferenceMenu()
     const auto before = m_curTest->myRef;
     m_curTest->setupReferenceMenu(m_menu);
     showMenu();
+    if (m_pendingReferences.contains(m_curTest->kind())) {
+        applyPendingReference();
+        return;
+    }
     if (before && m_curTest->myRef != before) {
         reportCurrent();
         refreshCurves();
@@ -760,6 +839,67 @@ void ccCurveCompTool::refreshAllTests()
     }
     m_curTest = remembered;
     refreshCurrentTest();
+}
+
+// --- the user's choices ------------------------------------------------------
+
+QString ccCurveCompTool::referenceName(const cComparisonTest& test)
+{
+    return test.myRef ? test.myRef->name : QString();
+}
+
+ccCurveCompTool::ViewState ccCurveCompTool::viewState() const
+{
+    ViewState state;
+    state.test = m_tabs->currentCaption();
+    state.references = m_pendingReferences;
+    for (const auto& test : m_set.tests())
+        if (test && test->referenceChosen() && !state.references.contains(test->kind()))
+            state.references.insert(test->kind(), referenceName(*test));
+    for (cQVGraphCanvas2* graph : std::initializer_list<cQVGraphCanvas2*>{m_iso, m_gray, m_tvi, m_deltaL})
+        state.graphs.insert(graph->objectName(), graph->viewState());
+    return state;
+}
+
+void ccCurveCompTool::showViewState(const ViewState& state)
+{
+    m_pendingReferences = state.references;
+    // The test in front chooses its reference now; the others when their
+    // tab is chosen.
+    applyPendingReference();
+    if (!state.test.isEmpty() && state.test != m_tabs->currentCaption())
+        m_tabs->selectByname(state.test);
+    for (cQVGraphCanvas2* graph : std::initializer_list<cQVGraphCanvas2*>{m_iso, m_gray, m_tvi, m_deltaL})
+        if (const auto found = state.graphs.constFind(graph->objectName()); found != state.graphs.constEnd())
+            graph->showViewState(*found);
+}
+
+void ccCurveCompTool::applyPendingReference()
+{
+    if (!m_curTest || m_pendingReferences.isEmpty())
+        return;
+    const auto pending = m_pendingReferences.constFind(m_curTest->kind());
+    if (pending == m_pendingReferences.constEnd())
+        return;
+    const QString wanted = *pending;
+    m_pendingReferences.erase(pending);
+    // The menu as the test fills it, then the user's row when it is still
+    // offered.
+    m_curTest->setupReferenceMenu(m_menu);
+    if (wanted.isEmpty() || referenceName(*m_curTest) == wanted) {
+        showMenu();
+        return;
+    }
+    for (int row = 0; row <= m_menu.lastRow(); ++row) {
+        const cCompMenuRow& r = m_menu.rows[static_cast<std::size_t>(row)];
+        if (r.datum && r.datum->name == wanted && m_curTest->chooseReference(m_menu, row)) {
+            m_menu.selected = row;
+            break;
+        }
+    }
+    showMenu();
+    reportCurrent();
+    refreshCurves();
 }
 
 bool ccCurveCompTool::handlePaneChange(int key)

@@ -5,7 +5,9 @@
 #include "compare/CompareTestSet.h"
 #include "compare/ComparisonTest.h"
 #include "ui/controls/iCurvePane.h"
+#include "ui/graphs/cQVGraphCanvas2.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QPointer>
 #include <QSize>
@@ -17,13 +19,13 @@
 
 class CustomTabPanelTabs;
 class EdgeLayout;
+class QDropEvent;
 class QStackedWidget;
 class QVlistBox;
 class QVpopupMenu;
 class cPlotItem;
 class cGraybalCanvas;
 class cISOcurveCanvas;
-class cQVGraphCanvas2;
 class cTVIcurveCanvas;
 class cSessionDocCurve;
 class cSuperSessionDoc;
@@ -125,6 +127,21 @@ public:
     void followTarget();
     // Shares the middle page between the curve-shape and gray-balance graphs.
     void centerGraphs();
+
+    // What the user chose in the container, as a plain value: the test in
+    // front (its tab caption), the reference chosen for each test (by kind,
+    // the name of the chosen row) and each graph's zoom, tool and growing.
+    struct ViewState
+    {
+        QString test;
+        QHash<QString, QString> references;
+        QHash<QString, cQVGraphCanvas2::ViewState> graphs;
+        bool operator==(const ViewState&) const = default;
+    };
+    ViewState viewState() const;
+    // Shows the choices again without touching the run: a reference is
+    // chosen when its test fills its menu (at once for the test in front).
+    void showViewState(const ViewState& state);
     void hidePanelSiblings(QWidget* control, bool hide);
 
     // Paints one cell's background of a results list from the rows' colours:
@@ -156,11 +173,25 @@ private:
     void onReferenceChosen();
     void onExpanding(cQVGraphCanvas2* canvas, bool expanded);
     void onGraphOpened(cQVGraphCanvas2* canvas);
+    // A drag over the gray balance graph shows the black curves while it
+    // lasts; the graph takes no drop.
+    bool grayBalanceDragEvent(QEvent* event);
+    // Hands a drag's move or drop to the nearest widget around the graph
+    // that takes drops, and answers as it did.
+    void passDragOn(QDropEvent* event);
+    void canvasGrayBalance_DragEnter();
+    void canvasGrayBalance_DragExit();
+    // The reference the user chose for a test whose menu was not filled
+    // since the state was shown.
+    void applyPendingReference();
+    // The name of the reference a test compares with ("" without one).
+    static QString referenceName(const cComparisonTest& test);
 
     cCompareTestSet m_set;
     std::shared_ptr<cComparisonTest> m_curTest;
     cCompResults m_results;
     cCompMenu m_menu;
+    QHash<QString, QString> m_pendingReferences; // by test kind
 
     QVlistBox* m_list = nullptr;
     QLabel* m_resultsTitle = nullptr;

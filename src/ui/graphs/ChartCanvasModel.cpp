@@ -66,13 +66,29 @@ namespace {
 KitColor kitColour(const RGBColor& c) { return opaque(c.red, c.green, c.blue); }
 
 // The a*b* plane's axis: the chart's own limits where its owner set both,
-// else -110..110. The zoom window does not act on it.
+// else -110..110. The zoom window shows its part of it.
 std::pair<double, double> isoRange(double lower, double upper)
 {
     constexpr double kAutomatic = ChartCanvasModel::kAutomatic;
     if (lower != kAutomatic && upper != kAutomatic && lower < upper)
         return {lower, upper};
     return {-110, 110};
+}
+
+// The part of a fixed range that the zoom window shows: `from` counts from
+// the upper end, as it does for the axes that follow their series.
+std::pair<double, double> windowed(std::pair<double, double> range, double from, double size)
+{
+    const double span = range.second - range.first;
+    const double upper = range.first + (1 - from) * span;
+    return {upper - size * span, upper};
+}
+
+// A range about the origin that holds both ends.
+std::pair<double, double> symmetricRange(double lower, double upper)
+{
+    const double reach = std::max({std::abs(lower), std::abs(upper), 1e-9});
+    return {-reach, reach};
 }
 } // namespace
 
@@ -218,11 +234,21 @@ ChartCanvasModel::Built ChartCanvasModel::buildChart(XYChart& chart, int gw, int
         maxY = 10;
     }
     const Kind kind = chartKind();
+    const bool zoomed = viewport->getViewPortLeft() != 0 || viewport->getViewPortTop() != 0 ||
+                        viewport->getViewPortWidth() != 1 || viewport->getViewPortHeight() != 1;
     // 16. X axis range.
     if (axisAtOriginX) {
         xa->addMark(0, 0x6464DC, QString(), QString(), 8)->setLineWidth(int(r));
         if (kind == Kind::ISO) {
-            const auto [lower, upper] = isoRange(graphMinX, graphMaxX);
+            const auto [lower, upper] = windowed(isoRange(graphMinX, graphMaxX), viewport->getViewPortLeft(),
+                                                 viewport->getViewPortWidth());
+            xa->setLinearScale(lower, upper, 0, 0);
+            xa->setRounding(false, false);
+        } else if (zoomed) {
+            // Zoomed, the axis through the origin shows its window of the
+            // range the kit would give it, symmetric about the origin.
+            const auto [lower, upper] = windowed(symmetricRange(minX, maxX), viewport->getViewPortLeft(),
+                                                 viewport->getViewPortWidth());
             xa->setLinearScale(lower, upper, 0, 0);
             xa->setRounding(false, false);
         }
@@ -238,12 +264,19 @@ ChartCanvasModel::Built ChartCanvasModel::buildChart(XYChart& chart, int gw, int
     // 17. Y axis range.
     if (axisAtOriginY) {
         ya->addMark(0, 0x6464DC, QString(), QString(), 8)->setLineWidth(int(r));
+        const double vt = viewport->getViewPortTop();
+        const double vh = viewport->getViewPortHeight();
         if (kind == Kind::ISO) {
-            const auto [lower, upper] = isoRange(graphMinY, graphMaxY);
+            const auto [lower, upper] = windowed(isoRange(graphMinY, graphMaxY), vt, vh);
             ya->setLinearScale(lower, upper, 0, 0);
             ya->setRounding(false, false);
         } else if (kind == Kind::Graybal && minY > -7 && maxY < 7) {
-            ya->setLinearScale(-7, 7, 0, 0);
+            const auto [lower, upper] = windowed({-7, 7}, vt, vh);
+            ya->setLinearScale(lower, upper, 0, 0);
+            ya->setRounding(false, false);
+        } else if (zoomed) {
+            const auto [lower, upper] = windowed(symmetricRange(minY, maxY), vt, vh);
+            ya->setLinearScale(lower, upper, 0, 0);
             ya->setRounding(false, false);
         }
     } else {

@@ -298,6 +298,41 @@ void cQVGraphCanvas2::expand(bool b)
     controlBarHover = false;
 }
 
+cQVGraphCanvas2::ViewState cQVGraphCanvas2::viewState() const
+{
+    ViewState state;
+    if (viewport) {
+        state.left = viewport->getViewPortLeft();
+        state.top = viewport->getViewPortTop();
+        state.width = viewport->getViewPortWidth();
+        state.height = viewport->getViewPortHeight();
+    }
+    state.moveTool = toolMoveOn;
+    state.zoomTool = toolZoomIn;
+    state.expanded = expanded;
+    return state;
+}
+
+void cQVGraphCanvas2::showViewState(const ViewState& state)
+{
+    // A chart never drawn has its full window still to come.
+    const bool full = state.left == 0 && state.top == 0 && state.width == 1 && state.height == 1;
+    if (!viewport && !full)
+        setupViewPort();
+    if (viewport) {
+        viewport->setViewPortLeft(state.left);
+        viewport->setViewPortTop(state.top);
+        viewport->setViewPortWidth(state.width);
+        viewport->setViewPortHeight(state.height);
+        viewport->validateViewPort();
+    }
+    toolMoveOn = state.moveTool;
+    toolZoomIn = state.zoomTool;
+    if (state.expanded != expanded)
+        expand(state.expanded);
+    redrawChart();
+}
+
 void cQVGraphCanvas2::attachTabPanel(iChartTabStrip* strip)
 {
     if (!strip)

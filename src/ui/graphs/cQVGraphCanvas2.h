@@ -140,6 +140,25 @@ public:
     // A canvas whose expansion leaves room for its own tab strip and buttons.
     virtual bool isOutputCurveCanvas() const { return false; }
 
+    // What the user set on the chart: its zoom window (fractions of the full
+    // chart), the tool picked on the control bar and whether it is grown
+    // over its parent. A plain value, kept apart from the canvas.
+    struct ViewState
+    {
+        double left = 0;
+        double top = 0;
+        double width = 1;
+        double height = 1;
+        bool moveTool = false;
+        bool zoomTool = false;
+        bool expanded = false;
+        bool operator==(const ViewState&) const = default;
+    };
+    ViewState viewState() const;
+    // Shows the chart as the state says: the window and tool at once, the
+    // growing through expand() (so the owner lays out around it).
+    void showViewState(const ViewState& state);
+
 signals:
     void Open(cQVGraphCanvas2* canvas);
     void expanding(cQVGraphCanvas2* canvas, bool expanded);

@@ -373,6 +373,10 @@ void ccG7runs::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     centerSeparators();
+    // The lists lay their rows out as they are shown; the scroll positions
+    // handed over meanwhile follow.
+    if (!m_pendingScrolls.isEmpty())
+        QTimer::singleShot(0, this, &ccG7runs::applyPendingScrolls);
 }
 
 void ccG7runs::resizeEvent(QResizeEvent* event)
@@ -439,8 +443,10 @@ void ccG7runs::connectRun()
         // compares with it, and goes with it.
         if (auto* tool = ccAnalyzeColorTool())
             tool->setup(QString());
+        followSource();
         scheduleRedraw(false);
     });
+    followSource();
     connect(run, &cSessionDocRoot::nameChanged, this, [this] {
         if (mySessionDoc)
             setName(mySessionDoc->name);
@@ -456,6 +462,24 @@ void ccG7runs::connectRun()
                 tool->followTarget();
         });
     }
+}
+
+void ccG7runs::followSource()
+{
+    disconnect(m_sourceSets);
+    disconnect(m_sourceName);
+    const std::shared_ptr<cSessionDocCurve> source = mySessionDoc ? mySessionDoc->mySourceCurveDoc : nullptr;
+    if (!source)
+        return;
+    // The run compared with changed its sets: the comparison reports again
+    // (its tests see the source's new aggregate), also while hidden, once
+    // shown.
+    m_sourceSets = connect(source.get(), &cSessionDocRoot::setsChanged, this, [this] { scheduleRedraw(false); });
+    // Its name is the Run-to-Run test's reference row.
+    m_sourceName = connect(source.get(), &cSessionDocRoot::nameChanged, this, [this] {
+        if (auto* tool = ccAnalyzeColorTool())
+            tool->followTarget();
+    });
 }
 
 bool ccG7runs::hiddenByWindow() const

@@ -12,6 +12,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class CanvasReportGraphs;
 class ChartTabBinding;
@@ -20,6 +22,7 @@ class RunReportGraphs;
 class iReportGraphs;
 class CustomTabPanelTabs;
 class EdgeLayout;
+class QAbstractScrollArea;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -396,6 +399,8 @@ public:
     void refreshDEprefs() override;
     Tabs tabs() const override;
     void showTabs(const Tabs& tabs) override;
+    ViewState viewState() const override;
+    void showViewState(const ViewState& state) override;
     void populateBasedOnPopup(bool expert) override;
     // Whether the expert slice options are shown (the window's choice).
     bool showSecretSauce() const { return m_showSecretSauce; }
@@ -452,6 +457,10 @@ private:
     static FileChooser currentFileChooser();
     void openControls();
     void connectRun();
+    // Redraws when the run this run is based on changes its sets.
+    void followSource();
+    QMetaObject::Connection m_sourceSets;
+    QMetaObject::Connection m_sourceName;
     void scheduleRedraw(bool sets);
     // Hidden by the session window (another run or pane is shown there).
     bool hiddenByWindow() const;
@@ -462,6 +471,9 @@ private:
     void rebuildMeasList();
     // Orders the rows by a column, ascending and descending in turn.
     void sortMeasList(int column);
+    // Orders the rows as the last sort did.
+    void applySetsOrder();
+    bool m_setsSorted = false;
     void startLoading(const std::shared_ptr<PendingFiles>& files);
     void finishLoading(const PendingFiles& files);
     bool listEvent(QObject* watched, QEvent* event);
@@ -472,9 +484,19 @@ private:
 
     // Tabs (ccG7runsTabs.cpp)
     void showPage(int page);
+    // The lists and fields whose scroll position the user sets, by name.
+    QList<std::pair<QString, QAbstractScrollArea*>> scrollAreas() const;
+    // Scroll positions handed over before the lists were laid out: set once
+    // the pane is shown.
+    void applyPendingScrolls();
+    QHash<QString, QPoint> m_pendingScrolls;
 
     // Control-point table: the rules a grown graph's return must not undo.
     void reapplyModeRules();
+    // The point of the selected row of the table (none: no row, or a row
+    // being added), and selecting the row of a point again.
+    std::optional<double> selectedOutputPoint() const;
+    void selectOutputPoint(std::optional<double> point, int column);
     // Control-point table (ccG7runsPoints.cpp): removes the point of the
     // current row; the end of an edit, however the editor closed.
     void removeSelectedOutputPoint();

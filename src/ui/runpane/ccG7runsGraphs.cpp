@@ -117,8 +117,10 @@ void ccG7runs::ccAnalyzeColorTool_Open()
 
 void ccG7runs::canvasGrayBalanceGM_refreshCurves()
 {
-    for (const auto& item : seriesOf(mySessionDoc.get(), &RunChartSeries::grayBalance))
-        canvasGrayBalanceGM()->addPlotItem(item);
+    cGraybalCanvas* graph = canvasGrayBalanceGM();
+    if (mySessionDoc)
+        for (const auto& item : RunChartSeries::grayBalance(*mySessionDoc, graph->showBlackCurve).items)
+            graph->addPlotItem(item);
 }
 
 void ccG7runs::canvasTVIGM_refreshCurves()
@@ -142,8 +144,11 @@ void ccG7runs::ccAnalyzeColorTool_ISOgraphRefreshCurves()
 void ccG7runs::ccAnalyzeColorTool_abGraphRefreshCurves()
 {
     ccCurveCompTool* tool = ccAnalyzeColorTool();
-    for (const auto& item : seriesOf(mySessionDoc.get(), &RunChartSeries::grayBalance))
-        tool->addPlotItem(QStringLiteral("canvasGrayBalance"), item);
+    // While a drag passes over the graph it shows the black ramp's too.
+    if (mySessionDoc)
+        for (const auto& item :
+             RunChartSeries::grayBalance(*mySessionDoc, tool->canvasGrayBalance()->showBlackCurve).items)
+            tool->addPlotItem(QStringLiteral("canvasGrayBalance"), item);
     tool->update();
 }
 

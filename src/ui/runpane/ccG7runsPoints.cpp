@@ -22,9 +22,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -150,9 +152,37 @@ void ccG7runs::reapplyModeRules()
 
 // --- the table ---------------------------------------------------------------------------------
 
+std::optional<double> ccG7runs::selectedOutputPoint() const
+{
+    const QVlistBox* list = ListBoxOutput();
+    const int row = list->selectionModel()->hasSelection() ? list->currentRow() : -1;
+    return row >= 0 ? pointOfRow(*list, row) : std::nullopt;
+}
+
+void ccG7runs::selectOutputPoint(std::optional<double> point, int column)
+{
+    QVlistBox* list = ListBoxOutput();
+    {
+        const QSignalBlocker block(list);
+        list->clearSelection();
+        for (int r = 0; point && r < list->rowCount(); ++r)
+            if (pointOfRow(*list, r) == point) {
+                list->setCurrentCell(r, std::clamp(column, 0, list->columnCount() - 1));
+                list->selectRow(r);
+                break;
+            }
+    }
+    ListBoxOutput_Change();
+}
+
 void ccG7runs::refreshOutputList()
 {
     QVlistBox* list = ListBoxOutput();
+    // The selected point stays selected, and the rows stay scrolled as
+    // they were, through a redraw.
+    const std::optional<double> selectedPoint = selectedOutputPoint();
+    const int selectedColumn = list->currentColumn();
+    const int scrolled = list->verticalScrollBar()->value();
     // An edit the user has just begun in another row goes on in that row's
     // new place.
     std::optional<double> editedPoint;
@@ -199,6 +229,9 @@ void ccG7runs::refreshOutputList()
         list->horizontalHeader()->setSortIndicatorShown(true);
         list->horizontalHeader()->setSortIndicator(0, sort < 0 ? Qt::DescendingOrder : Qt::AscendingOrder);
     }
+    if (selectedPoint && !editedPoint)
+        selectOutputPoint(selectedPoint, selectedColumn);
+    list->verticalScrollBar()->setValue(scrolled);
     if (editedPoint) {
         for (int r = 0; r < list->rowCount(); ++r) {
             if (pointOfRow(*list, r) == editedPoint) {

@@ -32,6 +32,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -133,6 +134,7 @@ void ccG7runs::rebuildMeasList()
     QVlistBox* list = listMeasurements();
     measListsBusy = true;
     const int selected = list->selectionModel()->hasSelection() ? list->currentRow() : -1;
+    const int scrolled = list->verticalScrollBar()->value();
     {
         const QSignalBlocker block(list);
         list->setRowCount(0);
@@ -149,10 +151,18 @@ void ccG7runs::rebuildMeasList()
         }
     }
     refreshMeasLists_colorize();
+    // The rows are in the run's order again.
+    m_setsSorted = false;
     measListsBusy = false;
-    // The selection follows the index: after a removal, the row that took
-    // the removed row's place is selected.
-    const int keep = selected >= 0 && selected < list->rowCount() ? selected : -1;
+    // The run's selected set stays selected wherever its row is; after a
+    // removal, the row that took the removed row's place is selected.
+    int keep = -1;
+    const std::shared_ptr<QVcolorList> chosen = mySessionDoc ? mySessionDoc->selectedMeas : nullptr;
+    for (int row = 0; chosen && row < list->rowCount(); ++row)
+        if (setOfRow(list, row) == chosen)
+            keep = row;
+    if (keep < 0)
+        keep = selected >= 0 && selected < list->rowCount() ? selected : -1;
     {
         const QSignalBlocker block(list);
         list->clearSelection();
@@ -161,6 +171,7 @@ void ccG7runs::rebuildMeasList()
         else
             list->setCurrentItem(nullptr);
     }
+    list->verticalScrollBar()->setValue(scrolled);
     listMeasurements_Change();
     if (keep < 0)
         textMeasSelect()->clear();
@@ -219,6 +230,19 @@ void ccG7runs::sortMeasList(int column)
         return;
     m_sortDescending = column == m_sortColumn ? !m_sortDescending : false;
     m_sortColumn = column;
+    applySetsOrder();
+}
+
+void ccG7runs::applySetsOrder()
+{
+    QVlistBox* list = listMeasurements();
+    const int column = m_sortColumn;
+    if (column < 0 || column >= list->columnCount())
+        return;
+    m_setsSorted = true;
+    if (list->rowCount() < 2)
+        return;
+    const bool wasBusy = measListsBusy;
     std::vector<int> order(static_cast<std::size_t>(list->rowCount()));
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
@@ -247,7 +271,7 @@ void ccG7runs::sortMeasList(int column)
     for (int row = 0; row < list->rowCount(); ++row)
         if (selected && setOfRow(list, row) == selected)
             list->selectRow(row);
-    measListsBusy = false;
+    measListsBusy = wasBusy;
 }
 
 // --- opening -------------------------------------------------------------------------------------

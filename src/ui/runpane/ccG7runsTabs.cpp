@@ -9,11 +9,21 @@
 #include "ui/controls/QVlistBox.h"
 #include "ui/controls/QVpopupMenu.h"
 #include "ui/graphs/GraphCanvases.h"
+#include "ui/runpane/ccGrayControls.h"
 
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
 
 namespace {
 const char* const kTabHiddenProperty = "tabHidden";
@@ -198,6 +208,92 @@ void ccG7runs::showTabs(const Tabs& tabs)
         tabPanelOutput()->setValue(tabs.output);
     if (!tabs.test.isEmpty())
         ccAnalyzeColorTool()->tabPanelTests()->selectByname(tabs.test);
+}
+
+// --- everything the user chose ---------------------------------------------------------------------------
+
+QList<std::pair<QString, QAbstractScrollArea*>> ccG7runs::scrollAreas() const
+{
+    return {{QStringLiteral("listMeasurements"), listMeasurements()},
+            {QStringLiteral("ListBoxOutput"), ListBoxOutput()},
+            {QStringLiteral("EditField1"), EditField1()},
+            {QStringLiteral("ListboxResults"), ccAnalyzeColorTool()->ListboxResults()}};
+}
+
+RunPaneView::ViewState ccG7runs::viewState() const
+{
+    ViewState state;
+    state.tabs = tabs();
+    state.analyze = ccAnalyzeColorTool()->viewState();
+    for (cQVGraphCanvas2* graph :
+         {static_cast<cQVGraphCanvas2*>(canvasCurveCMY()), static_cast<cQVGraphCanvas2*>(canvasCurveK()),
+          static_cast<cQVGraphCanvas2*>(canvasGrayBalanceGM()), static_cast<cQVGraphCanvas2*>(canvasTVIGM()),
+          static_cast<cQVGraphCanvas2*>(canvasOutputCurves())})
+        state.graphs.insert(graph->objectName(), graph->viewState());
+    ccGrayControls* gray = ccGrayControls1();
+    state.grayPage = gray->tabPanelOutput1()->value();
+    state.aimsAsL = gray->radioAimsAsL()->isChecked();
+    state.grayRecalcOffered = gray->dirty();
+    state.controlPoint = selectedOutputPoint();
+    state.controlColumn = std::max(0, ListBoxOutput()->currentColumn());
+    state.setsSortColumn = m_sortColumn;
+    state.setsSortDescending = m_sortDescending;
+    state.setsSorted = m_setsSorted;
+    state.exportForm = RadioExportLink()->isChecked() ? 1 : RadioExportPScurve()->isChecked() ? 2 : 0;
+    state.exportFormat = PopupExportFormat()->currentIndex();
+    state.notesCursor = EditField1()->textCursor().position();
+    // A position handed over and not yet shown stays what the user left.
+    state.scrolled = m_pendingScrolls;
+    for (const auto& [name, area] : scrollAreas())
+        if (!state.scrolled.contains(name))
+            state.scrolled.insert(name, QPoint(area->horizontalScrollBar()->value(),
+                                               area->verticalScrollBar()->value()));
+    return state;
+}
+
+void ccG7runs::showViewState(const ViewState& state)
+{
+    // Nothing here reaches the run: these are the view's own choices.
+    ccAnalyzeColorTool()->showViewState(state.analyze);
+    showTabs(state.tabs);
+    for (cQVGraphCanvas2* graph :
+         {static_cast<cQVGraphCanvas2*>(canvasCurveCMY()), static_cast<cQVGraphCanvas2*>(canvasCurveK()),
+          static_cast<cQVGraphCanvas2*>(canvasGrayBalanceGM()), static_cast<cQVGraphCanvas2*>(canvasTVIGM()),
+          static_cast<cQVGraphCanvas2*>(canvasOutputCurves())})
+        if (const auto found = state.graphs.constFind(graph->objectName()); found != state.graphs.constEnd())
+            graph->showViewState(*found);
+    ccGrayControls1()->showViewChoices(state.grayPage, state.aimsAsL, state.grayRecalcOffered);
+    m_sortColumn = state.setsSortColumn;
+    m_sortDescending = state.setsSortDescending;
+    if (state.setsSorted && m_sortColumn >= 0)
+        applySetsOrder();
+    selectOutputPoint(state.controlPoint, state.controlColumn);
+    QRadioButton* form = state.exportForm == 1   ? RadioExportLink()
+                         : state.exportForm == 2 ? RadioExportPScurve()
+                                                 : RadioExportFile();
+    form->setChecked(true);
+    if (state.exportFormat >= 0 && state.exportFormat < PopupExportFormat()->count()) {
+        const QSignalBlocker block(PopupExportFormat());
+        PopupExportFormat()->setCurrentIndex(state.exportFormat);
+    }
+    PopupExportFormat()->setEnabled(RadioExportFile()->isChecked());
+    updateExportButton();
+    QTextCursor cursor = EditField1()->textCursor();
+    cursor.setPosition(std::clamp(state.notesCursor, 0, int(EditField1()->document()->characterCount()) - 1));
+    EditField1()->setTextCursor(cursor);
+    m_pendingScrolls = state.scrolled;
+    if (isVisible())
+        applyPendingScrolls();
+}
+
+void ccG7runs::applyPendingScrolls()
+{
+    const QHash<QString, QPoint> pending = std::exchange(m_pendingScrolls, {});
+    for (const auto& [name, area] : scrollAreas())
+        if (const auto found = pending.constFind(name); found != pending.constEnd()) {
+            area->horizontalScrollBar()->setValue(found->x());
+            area->verticalScrollBar()->setValue(found->y());
+        }
 }
 
 // --- events of the pane's controls -----------------------------------------------------------------------

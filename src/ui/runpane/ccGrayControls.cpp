@@ -610,6 +610,15 @@ void ccGrayControls::followGrayBalance(bool on)
         m_tabs->setValue(0);
 }
 
+void ccGrayControls::showViewChoices(int page, bool aimsAsL, bool recalcOffered)
+{
+    if (page >= 0 && page < m_tabs->tabCount() && m_tabs->tabEnabled(page))
+        m_tabs->setValue(page);
+    (aimsAsL ? m_aimsAsL : m_aimsAsDensity)->setChecked(true);
+    m_dirty = recalcOffered;
+    setRecalcEnabled(recalcOffered);
+}
+
 void ccGrayControls::setRecalcEnabled(bool on)
 {
     m_recalcAims->setEnabled(on);

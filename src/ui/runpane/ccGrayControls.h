@@ -63,6 +63,10 @@ public:
 
     // True once the user has edited a value since the last load.
     bool dirty() const { return m_dirty; }
+    // Shows what the user chose here before: the page (a page whose tab is
+    // off stays unshown), the units of the aims and whether the
+    // recalculation was offered after an edit. Nothing reaches the run.
+    void showViewChoices(int page, bool aimsAsL, bool recalcOffered);
     GrayAimsDisplay aimsDisplay() const;
 
     // --- controls ------------------------------------------------------------

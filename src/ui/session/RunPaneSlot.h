@@ -2,12 +2,17 @@
 #pragma once
 
 #include "session/SessionViews.h"
+#include "ui/compare/ccCurveCompTool.h"
 #include "ui/controls/iCurvePane.h"
+#include "ui/graphs/cQVGraphCanvas2.h"
 
+#include <QHash>
+#include <QPoint>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class cSessionDocCurve;
 class QLabel;
@@ -29,17 +34,43 @@ public:
     // Re-colours the measurement lists and graphs with the delta-E
     // thresholds now in the preferences.
     virtual void refreshDEprefs() {}
-    // The tabs the user chose in the pane; given to the pane shown next
-    // (which takes over the tabs of the one shown before), and to a pane
-    // made again for the run after the window let go of the first.
+    // The tabs the user chose in the pane; given to the pane shown next when
+    // the arrow keys step to another run (it takes over the tabs of the one
+    // shown before). Part of the view state below.
     struct Tabs
     {
         int page = -1;
         int output = -1;
         QString test;
+        bool operator==(const Tabs&) const = default;
     };
     virtual Tabs tabs() const { return {}; }
     virtual void showTabs(const Tabs& tabs) { Q_UNUSED(tabs); }
+    // Everything the user chose or scrolled in the pane, as a plain value
+    // the window keeps for a run whose pane it lets go: a pane made again
+    // from it looks as the one let go did. Showing it changes nothing in the
+    // run or the session.
+    struct ViewState
+    {
+        Tabs tabs;
+        ccCurveCompTool::ViewState analyze;
+        QHash<QString, cQVGraphCanvas2::ViewState> graphs; // by the graph's name
+        int grayPage = 0;
+        bool aimsAsL = false;
+        bool grayRecalcOffered = false;
+        std::optional<double> controlPoint; // the point of the selected row
+        int controlColumn = 0;
+        int setsSortColumn = -1;
+        bool setsSortDescending = false;
+        bool setsSorted = false; // the sets' rows are in that order
+        int exportForm = 0; // the checked export radio, in the group's order
+        int exportFormat = -1;
+        int notesCursor = 0;
+        QHash<QString, QPoint> scrolled; // by the list's or field's name
+        bool operator==(const ViewState&) const = default;
+    };
+    virtual ViewState viewState() const { return {}; }
+    virtual void showViewState(const ViewState& state) { Q_UNUSED(state); }
     // Refills the pane's Based On choices; `expert` shows the advanced
     // slice options.
     virtual void populateBasedOnPopup(bool expert) { Q_UNUSED(expert); }

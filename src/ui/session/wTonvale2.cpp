@@ -379,14 +379,15 @@ std::shared_ptr<RunPaneView> wTonvale2::runPane(const cSessionDocCurve* run)
     placePane(w);
     pane->centerSeparators();
     // Making the pane ran its controls' handlers: look the run up again. A
-    // pane made again shows the tabs its run's pane showed.
+    // pane made again looks as its run's pane looked when it was let go.
     if ((entry = entryOf(run))) {
         entry->pane = pane;
-        pane->showTabs(std::exchange(entry->tabs, {}));
+        if (const std::optional<RunPaneView::ViewState> view = std::exchange(entry->view, std::nullopt))
+            pane->showViewState(*view);
     }
     const auto built =
         std::count_if(m_runPanes.begin(), m_runPanes.end(), [](const RunEntry& e) { return e.pane != nullptr; });
-    if (static_cast<std::size_t>(built) > kKeptRunPanes && !m_keepFewQueued) {
+    if (static_cast<std::size_t>(built) > m_keptRunPanes && !m_keepFewQueued) {
         m_keepFewQueued = true;
         QMetaObject::invokeMethod(this, &wTonvale2::keepFewRunPanes, Qt::QueuedConnection);
     }
@@ -402,7 +403,7 @@ void wTonvale2::keepFewRunPanes()
         if (e.pane && e.run.lock() != current)
             others.push_back(&e);
     // The shown run's pane is one of those kept.
-    const std::size_t keptOthers = kKeptRunPanes - 1;
+    const std::size_t keptOthers = m_keptRunPanes - 1;
     if (others.size() <= keptOthers)
         return;
     std::sort(others.begin(), others.end(),
@@ -410,7 +411,7 @@ void wTonvale2::keepFewRunPanes()
     auto* layout = m_content->findChild<EdgeLayout*>(QString(), Qt::FindDirectChildrenOnly);
     for (std::size_t i = 0; i < others.size() - keptOthers; ++i) {
         RunEntry& e = *others[i];
-        e.tabs = e.pane->tabs();
+        e.view = e.pane->viewState();
         QWidget* w = e.pane->widget();
         w->hide();
         if (layout)

@@ -7,10 +7,12 @@
 
 #include <QMainWindow>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ccPostQual;
@@ -105,6 +107,8 @@ public:
     // The run panes kept at most: the shown run's and those shown last. A
     // pane let go is made again when its run is shown again.
     static constexpr std::size_t kKeptRunPanes = 6;
+    // Keeps fewer (or more) panes than kKeptRunPanes, at least the shown one.
+    void setKeptRunPanes(std::size_t count) { m_keptRunPanes = std::max<std::size_t>(1, count); }
 
     // iSessionWindow
     QObject* windowObject() override { return this; }
@@ -171,7 +175,9 @@ private:
         std::shared_ptr<iRunPane> handle;
         std::shared_ptr<RunPaneView> pane;
         std::uint64_t shownAt = 0; // when the pane was last shown, in the window's count
-        RunPaneView::Tabs tabs;    // the tabs of the pane the window let go of
+        // What the user chose and scrolled in the pane the window let go of:
+        // the pane made again shows it.
+        std::optional<RunPaneView::ViewState> view;
     };
     RunEntry* entryOf(const cSessionDocCurve* run);
     // Lets go of the panes shown longest ago beyond kKeptRunPanes (on the
@@ -179,6 +185,7 @@ private:
     void keepFewRunPanes();
     std::vector<RunEntry> m_runPanes;
     int m_runPanesMade = 0;
+    std::size_t m_keptRunPanes = kKeptRunPanes;
     std::uint64_t m_panesShown = 0;
     bool m_keepFewQueued = false;
     // Runs shown while the session file is read: the last one is selected

@@ -21,7 +21,9 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QPainter>
+#include <QMimeData>
 #include <QStackedWidget>
+#include <QUrl>
 #include <QtTest>
 
 namespace {
@@ -93,6 +95,8 @@ private slots:
     void refreshingAllTestsComesBackToTheShownTest();
     void picturesOfRealResults();
     void headingRowsOfTheReferenceMenuCannotBeChosen();
+    void everyGraphZoomsWithItsZoomTool();
+    void aDragOverTheGrayBalanceGraphShowsTheBlackCurves();
 };
 
 void CompareContainerTest::eachModeShowsItsTestsAsTabs()
@@ -489,3 +493,110 @@ void CompareContainerTest::headingRowsOfTheReferenceMenuCannotBeChosen()
 
 TONVALE_QTEST(CompareContainerTest);
 #include "CompareContainer_test.moc"
+
+void CompareContainerTest::everyGraphZoomsWithItsZoomTool()
+{
+    // The four graphs keep the zoom of their class: the zoom-in tool's click
+    // in the plot halves the window on both axes, also on an axis drawn
+    // through the origin, and the zoom-out step gives the full range back.
+    Embedded e;
+    const auto session = cSuperSessionDoc::create();
+    CalibratedPrint::Press drifted;
+    drifted.condition.tvi = {8, 8, 8, 8};
+    e.run = pressRun(session, drifted);
+    QObject::connect(&e.tool, &ccCurveCompTool::TVIgraphRefreshCurves, &e.tool, [&] {
+        e.tool.addPlotItem(QStringLiteral("canvasTVI"),
+                           std::make_shared<cPlotItem_TVI>(QStringLiteral("C"), RGBColor{0, 160, 220},
+                                                           std::vector<double>{0, 50, 100},
+                                                           std::vector<double>{0, 18, 0}));
+    });
+    e.tool.setAttribute(Qt::WA_DontShowOnScreen);
+    e.tool.resize(ccCurveCompTool::kDesignSize);
+    e.tool.show();
+    e.tool.setup(QStringLiteral("inRun"));
+    struct Case
+    {
+        const char* what;
+        cQVGraphCanvas2* graph;
+        QString test; // whose page shows the graph
+    };
+    const Case cases[] = {{"ink hue / chroma", e.tool.CanvasISO(), QStringLiteral("Ink & Paper")},
+                          {"gray balance", e.tool.canvasGrayBalance(), QStringLiteral("G7")},
+                          {"curve shape", e.tool.canvasDeltaL(), QStringLiteral("G7")},
+                          {"TVI", e.tool.canvasTVI(), QStringLiteral("TVI")}};
+    for (const Case& c : cases) {
+        e.tool.tabPanelTests()->selectByname(c.test);
+        cQVGraphCanvas2* g = c.graph;
+        QVERIFY2(g->isVisible() && g->isEnabled(), c.what);
+        g->redrawChart();
+        const auto [x0, x1] = g->shownXRange();
+        const auto [y0, y1] = g->shownYRange();
+        QVERIFY2(x1 > x0 && y1 > y0, c.what);
+        const QPoint centre(g->plotAreaLeft() + g->plotAreaWidth() / 2, g->height() / 2);
+        g->toolZoomIn = true;
+        QVERIFY2(g->mouseDownAt(centre.x(), centre.y()), c.what);
+        g->mouseUpAt(centre.x(), centre.y());
+        const auto [zx0, zx1] = g->shownXRange();
+        const auto [zy0, zy1] = g->shownYRange();
+        QVERIFY2(std::abs((zx1 - zx0) - (x1 - x0) / 2) < 1e-6 * (x1 - x0),
+                 qPrintable(QStringLiteral("%1: x %2..%3 after %4..%5").arg(QLatin1String(c.what)).arg(zx0).arg(zx1).arg(x0).arg(x1)));
+        QVERIFY2(std::abs((zy1 - zy0) - (y1 - y0) / 2) < 1e-6 * (y1 - y0),
+                 qPrintable(QStringLiteral("%1: y %2..%3 after %4..%5").arg(QLatin1String(c.what)).arg(zy0).arg(zy1).arg(y0).arg(y1)));
+        // A refresh of the series keeps the window.
+        e.tool.refreshCurves();
+        g->redrawChart();
+        QVERIFY2(g->shownXRange() == std::make_pair(zx0, zx1), c.what);
+        g->hoverToolZoomOut = true;
+        g->toolZoomIn = false;
+        g->mouseDownAt(centre.x(), centre.y());
+        g->mouseUpAt(centre.x(), centre.y());
+        g->hoverToolZoomOut = false;
+        QVERIFY2(std::abs(g->shownXRange().second - g->shownXRange().first - (x1 - x0)) < 1e-6 * (x1 - x0), c.what);
+    }
+}
+
+void CompareContainerTest::aDragOverTheGrayBalanceGraphShowsTheBlackCurves()
+{
+    Embedded e;
+    const auto session = cSuperSessionDoc::create();
+    e.run = pressRun(session, CalibratedPrint::Press{});
+    int asked = 0;
+    bool blackAsked = false;
+    QObject::connect(&e.tool, &ccCurveCompTool::abGraphRefreshCurves, &e.tool, [&] {
+        ++asked;
+        blackAsked = e.tool.canvasGrayBalance()->showBlackCurve;
+    });
+    e.tool.setAttribute(Qt::WA_DontShowOnScreen);
+    e.tool.resize(ccCurveCompTool::kDesignSize);
+    e.tool.show();
+    e.tool.setup(QStringLiteral("inRun"));
+    e.tool.handlePaneChange(29); // the G7 test: its page shows the graph
+    cGraybalCanvas* gray = e.tool.canvasGrayBalance();
+    QVERIFY(gray->isVisible());
+    QVERIFY(!gray->showBlackCurve);
+    const int before = asked;
+    const int drawn = gray->drawCount();
+
+    // A drag of files that enters the graph: the black curves are asked for
+    // and drawn; the drag is not refused, but nothing is dropped there.
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QDir::temp().filePath(QStringLiteral("sheet.txt")))});
+    const QPoint inside = gray->rect().center();
+    QDragEnterEvent enter(inside, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(gray, &enter);
+    QVERIFY(gray->showBlackCurve);
+    QCOMPARE(asked, before + 1);
+    QVERIFY(blackAsked);
+    QVERIFY(gray->drawCount() > drawn);
+    QVERIFY(gray->acceptDrops());
+    QDragMoveEvent move(inside, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(gray, &move);
+    QVERIFY(!move.isAccepted());
+
+    // Leaving it: the flag is off again and the graph refreshed once more.
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(gray, &leave);
+    QVERIFY(!gray->showBlackCurve);
+    QCOMPARE(asked, before + 2);
+    QVERIFY(!blackAsked);
+}

@@ -124,6 +124,56 @@ private slots:
         QCOMPARE(y.first, -y.second);
     }
 
+    // The zoom window also acts on an axis drawn through the origin: on the
+    // a*b* plane's fixed range, on the gray balance's -7..7, and on the range
+    // the kit gives an axis of its own (symmetric about the origin). The
+    // window's left fraction counts from the upper end, its top from the top.
+    void viewportWindowsAnAxisThroughTheOrigin()
+    {
+        struct Case
+        {
+            const char* what;
+            ChartCanvasModel::Kind kind;
+            double dataLow, dataHigh;
+            Ranges expected;
+        };
+        // Window: left 0.25, width 0.5, top 0.125, height 0.25.
+        const Case cases[] = {
+            // x: -110..110 -> upper -110 + 0.75 * 220 = 55, lower 55 - 110 = -55;
+            // y: upper -110 + 0.875 * 220 = 82.5, lower 82.5 - 55 = 27.5.
+            {"a*b* plane", ChartCanvasModel::Kind::ISO, -20, 30, {-55, 55, 27.5, 82.5}},
+            // y: -7..7 -> upper -7 + 0.875 * 14 = 5.25, lower 5.25 - 3.5 = 1.75; x: the
+            // data reach 100 -> -100..100 -> -50..50.
+            {"gray balance", ChartCanvasModel::Kind::Graybal, -3, 4, {-50, 50, 1.75, 5.25}},
+            // y beyond 7: -12..12 -> upper 9, lower 3; x: -100..100 -> -50..50.
+            {"gray balance beyond 7", ChartCanvasModel::Kind::Graybal, -3, 12, {-50, 50, 3, 9}},
+        };
+        for (const Case& c : cases) {
+            KindModel model(c.kind);
+            model.axisAtOriginX = model.axisAtOriginY = true;
+            if (c.kind == ChartCanvasModel::Kind::Graybal)
+                model.addPlotItem(std::make_shared<cPlotItem_TVI>(
+                    QStringLiteral("s"), RGBColor{0, 0, 255}, std::vector<double>{-10, 0, 100},
+                    std::vector<double>{c.dataLow, 0, c.dataHigh}));
+            else
+                model.addPlotItem(series(c.dataLow, c.dataHigh));
+            model.setupViewPort();
+            model.viewport->setViewPortLeft(0.25);
+            model.viewport->setViewPortWidth(0.5);
+            model.viewport->setViewPortTop(0.125);
+            model.viewport->setViewPortHeight(0.25);
+            const Ranges r = build(model);
+            QVERIFY2(near(r.xLow, c.expected.xLow) && near(r.xHigh, c.expected.xHigh) &&
+                         near(r.yLow, c.expected.yLow) && near(r.yHigh, c.expected.yHigh),
+                     qPrintable(QStringLiteral("%1: x %2..%3 y %4..%5")
+                                    .arg(QLatin1String(c.what))
+                                    .arg(r.xLow)
+                                    .arg(r.xHigh)
+                                    .arg(r.yLow)
+                                    .arg(r.yHigh)));
+        }
+    }
+
     void viewportWindowsTheRange()
     {
         KindModel model;

@@ -20,10 +20,13 @@
 #include "support/SessionWindowViews.h"
 
 #include <QGroupBox>
+#include <QDragEnterEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QUrl>
 
 namespace {
 
@@ -215,6 +218,41 @@ private slots:
                 highest = std::max(highest, y);
         QVERIFY2(tvi->shownYRange().second > highest,
                  qPrintable(QStringLiteral("top %1, curve %2").arg(tvi->shownYRange().second).arg(highest)));
+    }
+
+    // While a drag passes over the comparison's gray balance graph it shows
+    // the black ramp's a* and b* after the colours' ones; so does the
+    // Measurements graph whenever its flag is on.
+    void aDragOverTheGrayBalanceGraphAddsTheBlackRamp()
+    {
+        ccG7runs& pane = openWith({1, 2});
+        pane.TabPanel1()->setCurrentIndex(ccG7runs::PageAnalyze);
+        ccCurveCompTool* tool = pane.ccAnalyzeColorTool();
+        tool->tabPanelTests()->selectByname(QStringLiteral("G7"));
+        cGraybalCanvas* gray = tool->canvasGrayBalance();
+        QTRY_VERIFY(gray->isVisible());
+        const QStringList colours{QStringLiteral("ramp 242,8,132"), QStringLiteral("ramp 0,0,212")};
+        const QStringList black{QStringLiteral("ramp 64,64,64"), QStringLiteral("ramp 154,154,154")};
+        QCOMPARE(seriesOf(*gray).mid(1), colours); // after the container's own ∆F*
+
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(sample(3))});
+        QDragEnterEvent enter(gray->rect().center(), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(gray, &enter);
+        QCOMPARE(seriesOf(*gray).mid(1), colours + black);
+        QCOMPARE(gray->plotItems[3]->name, QStringLiteral("kGrayKBalA"));
+        QCOMPARE(gray->plotItems[4]->name, QStringLiteral("kGrayKBalB"));
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(gray, &leave);
+        QCOMPARE(seriesOf(*gray).mid(1), colours);
+
+        cGraybalCanvas* measured = pane.canvasGrayBalanceGM();
+        measured->showBlackCurve = true;
+        measured->refreshCurves();
+        QCOMPARE(seriesOf(*measured), colours + black);
+        measured->showBlackCurve = false;
+        measured->refreshCurves();
+        QCOMPARE(seriesOf(*measured), colours);
     }
 
     void withoutGrayBalanceTheColoursShowTheCyanCurve()

@@ -39,6 +39,7 @@
 #include "ui/graphs/ChartCanvasModel.h"
 #include "ui/graphs/cQVGraphCanvas.h"
 #include "ui/runpane/ccG7runs.h"
+#include "ui/runpane/ccGrayControls.h"
 #include "ui/session/ccPreQual.h"
 #include "ui/session/ccSetup.h"
 #include "ui/session/wTonvale2.h"
@@ -60,12 +61,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
 namespace {
 
 using sessionwindowtest::sample;
+
+// How many panes made again were found as the user left them, over the walk.
+int panesMadeAgain = 0;
 
 // --- steps --------------------------------------------------------------------------------------
 
@@ -89,13 +94,18 @@ enum Kind : int {
     VerifyRemove,  // a: which sample
     MenuCommand,   // a: which command, b: where the focus is
     SaveReopen,
+    ViewChoice,    // a: which choice, b: which value
+    VisitRuns,     // every run shown, then the first again
+    SourceChange,  // a: which run based on another, b: which change to its source
     KindCount
 };
 
 const char* const kKindNames[] = {"add sheet",  "tick set",   "delete set",     "add run",       "remove run",
                                   "rename run", "based on",   "point set",      "method",        "TVI reference",
                                   "target",     "show pane",  "choose run",     "run tab",       "verify sample",
-                                  "verify select", "verify remove", "menu command", "save and reopen"};
+                                  "verify select", "verify remove", "menu command", "save and reopen",
+                                  "view choice", "visit more runs than are kept",
+                                  "change a source run while its dependant is hidden"};
 
 const char* const kCommands[] = {"EditClear",       "FileExportMeasurementFile", "FilePrint", "FilePrintPress",
                                  "FilePageSetup",   "FileSave",                  "EditUndo",  "EditCopy",
@@ -238,6 +248,56 @@ QString difference(const QStringList& shown, const QStringList& fresh)
     return lines.mid(0, 12).join(u'\n');
 }
 
+// What the user chose and scrolled in a run pane, field by field.
+QStringList viewStateText(const RunPaneView::ViewState& v)
+{
+    QStringList out;
+    out.append(QStringLiteral("tabs %1 %2 %3").arg(v.tabs.page).arg(v.tabs.output).arg(v.tabs.test));
+    out.append(QStringLiteral("analyze test ") + v.analyze.test);
+    for (auto it = v.analyze.references.cbegin(); it != v.analyze.references.cend(); ++it)
+        out.append(QStringLiteral("reference %1 %2").arg(it.key(), it.value()));
+    const auto graph = [&out](const QString& name, const cQVGraphCanvas2::ViewState& g) {
+        out.append(QStringLiteral("graph %1 %2 %3 %4 %5 tools %6 %7 grown %8")
+                       .arg(name)
+                       .arg(g.left)
+                       .arg(g.top)
+                       .arg(g.width)
+                       .arg(g.height)
+                       .arg(g.moveTool)
+                       .arg(g.zoomTool)
+                       .arg(g.expanded));
+    };
+    for (auto it = v.analyze.graphs.cbegin(); it != v.analyze.graphs.cend(); ++it)
+        graph(it.key(), it.value());
+    for (auto it = v.graphs.cbegin(); it != v.graphs.cend(); ++it)
+        graph(it.key(), it.value());
+    out.append(QStringLiteral("gray %1 lab %2 recalc %3").arg(v.grayPage).arg(v.aimsAsL).arg(v.grayRecalcOffered));
+    out.append(QStringLiteral("point %1 column %2")
+                   .arg(v.controlPoint ? QString::number(*v.controlPoint) : QStringLiteral("none"))
+                   .arg(v.controlColumn));
+    out.append(QStringLiteral("sets order %1 %2 %3").arg(v.setsSortColumn).arg(v.setsSortDescending).arg(v.setsSorted));
+    out.append(QStringLiteral("export %1 %2 notes %3").arg(v.exportForm).arg(v.exportFormat).arg(v.notesCursor));
+    for (auto it = v.scrolled.cbegin(); it != v.scrolled.cend(); ++it)
+        out.append(QStringLiteral("scrolled %1 %2 %3").arg(it.key()).arg(it->x()).arg(it->y()));
+    out.sort();
+    return out;
+}
+
+// Clicks the zoom-in tool in a chart's plot.
+void zoomInAt(cQVGraphCanvas2& chart, int where)
+{
+    chart.redrawChart();
+    if (chart.plotAreaWidth() <= 0)
+        return;
+    const int x = chart.plotAreaLeft() + (where % 5 + 1) * chart.plotAreaWidth() / 6;
+    const int y = (where / 5 % 5 + 1) * chart.height() / 6;
+    const bool tool = chart.toolZoomIn;
+    chart.toolZoomIn = true;
+    chart.mouseDownAt(x, y);
+    chart.mouseUpAt(x, y);
+    chart.toolZoomIn = tool;
+}
+
 // What the session's runs hold, to compare after a save and reopen.
 QStringList runCurves(const cSuperSessionDoc& session)
 {
@@ -265,6 +325,8 @@ public:
         m_session = m_app.newDocument();
         m_window = qobject_cast<wTonvale2*>(m_session->myWindow.data());
         m_window->resize(1100, 700);
+        // Few panes kept: a walk over the runs lets them go and makes them again.
+        m_window->setKeptRunPanes(2);
         m_window->show();
         m_expectedPane = m_window->currentPaneID();
         m_dialogs.saveAs = m_dir.filePath(QStringLiteral("walk.tv2s"));
@@ -495,9 +557,151 @@ private:
             return menuCommand(s);
         case SaveReopen:
             return saveAndReopen();
+        case ViewChoice:
+            return viewChoice(s);
+        case VisitRuns:
+            return visitRuns();
+        case SourceChange:
+            return sourceChange(s);
         default:
             return {};
         }
+    }
+
+    // A choice of the view alone: nothing in the run changes.
+    QString viewChoice(const Step& s)
+    {
+        ccG7runs* pane = currentPane();
+        if (!pane || m_window->currentPaneID() != 3)
+            return {};
+        ccCurveCompTool* tool = pane->ccAnalyzeColorTool();
+        switch (s.a % 6) {
+        case 0: {
+            QVlistBox* sets = pane->listMeasurements();
+            if (sets->rowCount() > 0)
+                sets->selectRow(s.b % sets->rowCount());
+            break;
+        }
+        case 1: {
+            QVpopupMenu* reference = tool->popupRef();
+            if (!reference->isEnabled() || reference->count() == 0)
+                break;
+            const int row = s.b % reference->count();
+            if (reference->isRowEnabled(row) && !reference->itemText(row).isEmpty())
+                reference->setCurrentIndex(row);
+            break;
+        }
+        case 2: {
+            QList<cQVGraphCanvas2*> graphs;
+            for (cQVGraphCanvas2* g : pane->findChildren<cQVGraphCanvas2*>())
+                if (g->isVisible())
+                    graphs.append(g);
+            if (!graphs.isEmpty())
+                zoomInAt(*graphs[s.b % graphs.size()], s.b / 7);
+            break;
+        }
+        case 3: {
+            QVlistBox* points = pane->ListBoxOutput();
+            if (points->rowCount() > 0 && points->isVisible())
+                points->selectRow(s.b % points->rowCount());
+            break;
+        }
+        case 4: {
+            ccGrayControls* gray = pane->ccGrayControls1();
+            const int page = s.b % gray->tabPanelOutput1()->tabCount();
+            if (gray->tabPanelOutput1()->tabEnabled(page))
+                gray->tabPanelOutput1()->setValue(page);
+            (s.b % 2 ? gray->radioAimsAsL() : gray->radioAimsAsDensity())->setChecked(true);
+            break;
+        }
+        default: {
+            CustomTabPanelTabs* tests = tool->tabPanelTests();
+            if (tests->tabCount() > 0)
+                tests->setValue(s.b % tests->tabCount());
+            break;
+        }
+        }
+        return {};
+    }
+
+    // Every run shown in turn, so that the window lets go of the first run's
+    // pane, then that run again: its new pane shows what the old one showed,
+    // as the user left it.
+    QString visitRuns()
+    {
+        ccG7runs* pane = currentPane();
+        const auto run = currentRun();
+        if (!pane || !run || m_window->currentPaneID() != 3 || m_session->mySessRunDocs.size() < 3)
+            return {};
+        pane->flushPendingRedraw();
+        QApplication::processEvents();
+        const QStringList skip{QStringLiteral("ProgressWheel1"), QStringLiteral("ccOverLay1")};
+        const QStringList seen = observe(pane, skip);
+        const RunPaneView::ViewState view = pane->viewState();
+        const int made = m_window->runPanesMade();
+        QVlistBox* list = m_window->listBoxRuns();
+        int row = -1;
+        for (int r = 0; r < list->rowCount(); ++r) {
+            if (m_session->mySessRunDocs[std::size_t(r)] == run)
+                row = r;
+            else
+                list->selectRow(r);
+            QApplication::processEvents();
+        }
+        if (row < 0)
+            return QStringLiteral("the run shown is not listed");
+        list->selectRow(row);
+        QApplication::processEvents();
+        ccG7runs* again = currentPane();
+        if (!again)
+            return QStringLiteral("the run shown again has no pane");
+        if (m_window->runPanesMade() == made)
+            return {}; // the pane was kept: nothing was let go
+        again->flushPendingRedraw();
+        if (!QTest::qWaitFor([&] { return again->viewState() == view; }, 2000))
+            return QStringLiteral("the pane made again shows other choices than the user left:\n") +
+                   difference(viewStateText(again->viewState()), viewStateText(view));
+        const QStringList now = observe(again, skip);
+        if (now != seen)
+            return QStringLiteral("the pane made again differs from the one let go:\n") + difference(now, seen);
+        ++panesMadeAgain;
+        return {};
+    }
+
+    // A run based on another, shown on its comparison with that run, is
+    // hidden while its source changes; shown again it tells the truth.
+    QString sourceChange(const Step& s)
+    {
+        std::vector<std::shared_ptr<cSessionDocCurve>> based;
+        const auto& runs = m_session->mySessRunDocs;
+        for (const auto& run : runs)
+            if (run->mySourceCurveDoc && std::find(runs.begin(), runs.end(), run->mySourceCurveDoc) != runs.end())
+                based.push_back(run);
+        if (based.empty())
+            return {};
+        const auto run = based[std::size_t(s.a) % based.size()];
+        const auto source = run->mySourceCurveDoc;
+        m_window->selectStageItem(run);
+        m_expectedPane = 3;
+        ccG7runs* pane = currentPane();
+        if (!pane)
+            return QStringLiteral("the run based on another has no pane");
+        pane->TabPanel1()->setCurrentIndex(ccG7runs::PageAnalyze);
+        pane->ccAnalyzeColorTool()->tabPanelTests()->selectByname(QStringLiteral("Run-to-Run"));
+        QApplication::processEvents();
+        m_window->selectStageItem(source);
+        m_allowedMessages = true;
+        if (ccG7runs* sourcePane = currentPane(); sourcePane && s.b % 2 && sourcePane->listMeasurements()->rowCount() > 0) {
+            QTableWidgetItem* item =
+                sourcePane->listMeasurements()->item(s.b / 2 % sourcePane->listMeasurements()->rowCount(), 0);
+            item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        } else {
+            const QStringList files = sheetFiles();
+            source->addMeasurementFile(files[s.b / 2 % (files.size() - 1)]);
+        }
+        QApplication::processEvents();
+        m_window->selectStageItem(run);
+        return {};
     }
 
     QString menuCommand(const Step& s)
@@ -647,19 +851,9 @@ private:
         fresh->setAttribute(Qt::WA_DontShowOnScreen);
         fresh->resize(pane.size());
         fresh->show();
-        fresh->TabPanel1()->setCurrentIndex(pane.TabPanel1()->currentIndex());
-        // The comparison test in front is the view's own choice too.
-        {
-            CustomTabPanelTabs* tests = pane.ccAnalyzeColorTool()->tabPanelTests();
-            CustomTabPanelTabs* freshTests = fresh->ccAnalyzeColorTool()->tabPanelTests();
-            const QString front = tests->currentCaption();
-            for (int i = 0; i < freshTests->tabCount(); ++i)
-                if (freshTests->caption(i) == front)
-                    freshTests->setValue(i);
-        }
-        if (const int row = pane.listMeasurements()->currentRow();
-            row >= 0 && pane.listMeasurements()->selectionModel()->hasSelection())
-            fresh->listMeasurements()->selectRow(row);
+        // The tab, test, reference, rows and zoom in front are the view's own
+        // choices: the new pane takes them over; the set selected is the run's.
+        fresh->showViewState(pane.viewState());
         fresh->flushPendingRedraw();
         QApplication::processEvents();
         pane.flushPendingRedraw();
@@ -689,7 +883,7 @@ std::vector<Step> randomSteps(quint32 seed, int count)
     std::mt19937 random(seed);
     std::vector<Step> steps;
     // Sheets first, more often than anything else: most checks need data.
-    std::discrete_distribution<int> kind({6, 3, 2, 2, 1, 1, 2, 2, 2, 2, 1, 4, 2, 3, 1, 1, 1, 4, 1});
+    std::discrete_distribution<int> kind({6, 3, 2, 2, 1, 1, 2, 2, 2, 2, 1, 4, 2, 3, 1, 1, 1, 4, 1, 3, 1, 1});
     for (int i = 0; i < count; ++i)
         steps.push_back({kind(random), int(random() % 1000), int(random() % 1000)});
     return steps;
@@ -774,6 +968,9 @@ private slots:
                 qInfo("seed %u: %lld steps walked so far", seed, taken);
             if (at < 0)
                 continue;
+            // Said at once: the reduction below may take a while.
+            qWarning("seed %u, step %d (%s): %s", seed, at + 1, qPrintable(describe(steps[std::size_t(at)])),
+                     qPrintable(failure));
             const std::vector<Step> prefix(steps.begin(), steps.begin() + at + 1);
             const std::vector<Step> shortest = reduce(prefix, failure);
             QStringList lines;
@@ -792,7 +989,8 @@ private slots:
             if (!qEnvironmentVariableIsSet("TONVALE_WALK_SEEDS"))
                 break;
         }
-        qInfo("%lld steps walked over seeds %u to %u", taken, first, last);
+        qInfo("%lld steps walked over seeds %u to %u; %d panes made again looked as they were left", taken, first,
+              last, panesMadeAgain);
         if (!failures.isEmpty())
             QFAIL(qPrintable(failures.join(u'\n')));
     }
