@@ -109,6 +109,7 @@ private:
     QList<QFileInfo> m_files;
     QString m_fbiID;
     QString m_ownerPID;
+    QString m_unreadable; // why a file could not be opened for its upload (GUI thread)
     PostSocket* m_socket = nullptr;
     std::unique_ptr<LongTask> m_uploadTask;
 
