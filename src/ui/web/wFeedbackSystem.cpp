@@ -4,6 +4,7 @@
 #include "foundation/LongTask.h"
 #include "foundation/REALEasyPrefs.h"
 #include "foundation/UserMessages.h"
+#include "ui/foundation/LongTaskProgressDialog.h"
 #include "ui/shell/MenuBarCurve.h"
 #include "ui/web/WebConnection.h"
 #include "web/VersionCheck.h"
@@ -123,6 +124,8 @@ wFeedbackSystem::wFeedbackSystem(cQVWebConnection& connection)
         QMetaObject::invokeMethod(this, [this] { showStopped(QString::fromLatin1(kUploadAborted)); },
                                   Qt::QueuedConnection);
     });
+    // While an upload runs, the program's quitting is watched for.
+    connect(m_uploadTask.get(), &LongTask::finished, this, [this] { qApp->removeEventFilter(this); });
     // The work's own reasons come as the message; a failed post leaves its
     // reason with the socket.
     connect(m_uploadTask.get(), &LongTask::failed, this, [this](const QString& message) {
@@ -403,7 +406,8 @@ void wFeedbackSystem::submitFBI()
         m_fbiID = fbi;
         m_ownerPID = owner;
         m_unreadable.clear();
-        m_uploadTask->Run();
+        if (m_uploadTask->Run())
+            qApp->installEventFilter(this);
     });
 }
 
@@ -498,6 +502,10 @@ void wFeedbackSystem::dropEvent(QDropEvent* event)
 
 bool wFeedbackSystem::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == qApp && event->type() == QEvent::Quit) {
+        endUploadForQuit();
+        return false; // the program goes on quitting
+    }
     if (watched == m_list && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace) {
         removeFile();
@@ -533,6 +541,23 @@ void wFeedbackSystem::keyPressEvent(QKeyEvent* event)
         }
     }
     QWidget::keyPressEvent(event);
+}
+
+void wFeedbackSystem::endUploadForQuit()
+{
+    // The program is quitting while a file is sent: the upload ends here
+    // without a word, and this window with it. Its progress sheet goes at
+    // once: the task's own clean-up comes later, from the event loop, and a
+    // sheet still up would refuse to close (its close box is Cancel) and
+    // keep the program running.
+    qApp->removeEventFilter(this);
+    if (!m_uploadTask->isRunning())
+        return;
+    m_uploadTask->cancelAndWait();
+    m_socket->disconnectSocket();
+    for (LongTaskProgressDialog* sheet : findChildren<LongTaskProgressDialog*>())
+        sheet->hide();
+    close();
 }
 
 void wFeedbackSystem::closeEvent(QCloseEvent* event)
