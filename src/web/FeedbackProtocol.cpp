@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <cstring>
 
 namespace FeedbackProtocol {
@@ -126,27 +127,119 @@ QByteArray newBoundary(const QByteArray& data, const QString& encodedName)
     }
 }
 
-QByteArray uploadBody(const QString& encodedName, const QByteArray& data, const QByteArray& boundary)
+QByteArray newBoundary(QIODevice& data, const QString& encodedName)
+{
+    static const char alphabet[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    const QByteArray name = encodedName.toUtf8();
+    const qint64 start = data.isSequential() ? -1 : data.pos();
+    for (;;) {
+        QByteArray b("--------");
+        for (int i = 0; i < 15; ++i)
+            b.append(alphabet[QRandomGenerator::system()->bounded(int(sizeof(alphabet) - 1))]);
+        if (name.contains(b))
+            continue;
+        // Through the data a chunk at a time, each chunk searched with the
+        // end of the one before it (a boundary may straddle two).
+        if (start >= 0 && !data.seek(start))
+            return {};
+        QByteArray carry;
+        bool found = false;
+        while (!found) {
+            const QByteArray chunk = data.read(64 * 1024);
+            if (chunk.isEmpty())
+                break;
+            const QByteArray window = carry + chunk;
+            found = window.contains(b);
+            carry = window.right(b.size() - 1);
+        }
+        if (!found && !data.atEnd())
+            return {}; // a read failed
+        if (!found)
+            return b;
+        if (start < 0)
+            return {}; // cannot go through it again
+    }
+}
+
+QByteArray uploadHead(const QString& encodedName, qint64 fileLength, const QByteArray& boundary)
 {
     const QByteArray crlf("\r\n");
     const QByteArray delimiter = "--" + boundary;
     const QByteArray name = encodedName.toUtf8();
-    QByteArray body;
-    body.reserve(data.size() + 400 + 2 * name.size());
-    body += delimiter + crlf;
-    body += "Content-Disposition: form-data; name=\"userfile\"" + crlf;
-    body += crlf;
-    body += name + crlf;
-    body += delimiter + crlf;
-    body += "Content-Disposition: form-data; name=\"userfile\"; filename=\"" + name + "\"" + crlf;
-    body += "Content-Type: image/jpeg" + crlf;
-    body += "Content-Length: " + FormatLen(data.size()).toLatin1() + crlf;
-    body += "Content-Transfer-Encoding: binary" + crlf;
-    body += crlf;
-    body += data + crlf;
-    body += delimiter + crlf;
-    body += crlf;
-    return body;
+    QByteArray head;
+    head += delimiter + crlf;
+    head += "Content-Disposition: form-data; name=\"userfile\"" + crlf;
+    head += crlf;
+    head += name + crlf;
+    head += delimiter + crlf;
+    head += "Content-Disposition: form-data; name=\"userfile\"; filename=\"" + name + "\"" + crlf;
+    head += "Content-Type: image/jpeg" + crlf;
+    head += "Content-Length: " + FormatLen(fileLength).toLatin1() + crlf;
+    head += "Content-Transfer-Encoding: binary" + crlf;
+    head += crlf;
+    return head;
+}
+
+QByteArray uploadTail(const QByteArray& boundary)
+{
+    return "\r\n--" + boundary + "\r\n\r\n";
+}
+
+QByteArray uploadBody(const QString& encodedName, const QByteArray& data, const QByteArray& boundary)
+{
+    return uploadHead(encodedName, data.size(), boundary) + data + uploadTail(boundary);
+}
+
+UploadBody::UploadBody(QByteArray head, const QString& filePath, qint64 fileLength, QByteArray tail)
+    : m_head(std::move(head)), m_file(filePath), m_fileLength(std::max<qint64>(fileLength, 0)),
+      m_tail(std::move(tail))
+{
+}
+
+UploadBody::~UploadBody() = default;
+
+bool UploadBody::open(OpenMode mode)
+{
+    if ((mode & WriteOnly) || !(mode & ReadOnly))
+        return false;
+    if (!m_file.open(QIODevice::ReadOnly)) {
+        setErrorString(m_file.errorString());
+        return false;
+    }
+    m_offset = 0;
+    return QIODevice::open(ReadOnly | Unbuffered);
+}
+
+void UploadBody::close()
+{
+    m_file.close();
+    QIODevice::close();
+}
+
+qint64 UploadBody::readData(char* data, qint64 maxSize)
+{
+    const qint64 headEnd = m_head.size();
+    const qint64 fileEnd = headEnd + m_fileLength;
+    qint64 done = 0;
+    while (done < maxSize && m_offset < size()) {
+        qint64 n = 0;
+        if (m_offset < headEnd) {
+            n = std::min(maxSize - done, headEnd - m_offset);
+            std::memcpy(data + done, m_head.constData() + m_offset, size_t(n));
+        } else if (m_offset < fileEnd) {
+            n = m_file.read(data + done, std::min(maxSize - done, fileEnd - m_offset));
+            if (n <= 0) {
+                setErrorString(n < 0 ? m_file.errorString() : QStringLiteral("The file became shorter."));
+                return done > 0 ? done : -1;
+            }
+        } else {
+            n = std::min(maxSize - done, size() - m_offset);
+            std::memcpy(data + done, m_tail.constData() + (m_offset - fileEnd), size_t(n));
+        }
+        done += n;
+        m_offset += n;
+    }
+    return done;
 }
 
 QByteArray uploadContentType(const QByteArray& boundary)

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
+#include <QIODevice>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -72,9 +74,46 @@ QString FormatLen(qint64 length);
 // `encodedName`.
 QByteArray newBoundary(const QByteArray& data, const QString& encodedName);
 
+// The same for data read from `data`'s position to its end, a chunk at a time
+// (the position is left at the end); empty when `data` could not be read.
+QByteArray newBoundary(QIODevice& data, const QString& encodedName);
+
 // The body of one file's upload: a form field "userfile" holding the encoded
-// name, then the file itself under that name, framed by `boundary`.
+// name, then the file itself under that name, framed by `boundary`. It is
+// uploadHead, the file's bytes and uploadTail.
 QByteArray uploadBody(const QString& encodedName, const QByteArray& data, const QByteArray& boundary);
+QByteArray uploadHead(const QString& encodedName, qint64 fileLength, const QByteArray& boundary);
+QByteArray uploadTail(const QByteArray& boundary);
+
+// The body of one file's upload read as it is sent: the head, the file
+// (opened read-only and read in place, a chunk at a time) and the tail, so
+// that memory does not grow with the file. The file's length is fixed when
+// the body is made; a file that is shorter by then makes the read fail.
+class UploadBody final : public QIODevice
+{
+public:
+    UploadBody(QByteArray head, const QString& filePath, qint64 fileLength, QByteArray tail);
+    ~UploadBody() override;
+
+    // Opens the file; only reading is possible.
+    bool open(OpenMode mode) override;
+    void close() override;
+    bool isSequential() const override { return true; }
+    qint64 size() const override { return m_head.size() + m_fileLength + m_tail.size(); }
+    qint64 bytesAvailable() const override { return size() - m_offset + QIODevice::bytesAvailable(); }
+    bool atEnd() const override { return bytesAvailable() == 0; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_head;
+    QFile m_file;
+    qint64 m_fileLength;
+    QByteArray m_tail;
+    qint64 m_offset = 0;
+};
 // "multipart/form-data, boundary=" and the boundary.
 QByteArray uploadContentType(const QByteArray& boundary);
 

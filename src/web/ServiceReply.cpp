@@ -89,6 +89,13 @@ QString describe(Failure failure, Service service, int httpStatus, const Limits&
     case Failure::TooLarge:
         return the + u"'s reply was too large (over "_qs + sizeText(limits.maxReplyBytes)
             + u") and was not used."_qs;
+    case Failure::HeadersTooLarge:
+        return the + u"'s reply headers were too large (over "_qs + sizeText(kMaxHeaderBytes)
+            + u") and the reply was not used."_qs;
+    case Failure::Undecodable:
+        return the + u"'s reply came compressed in a form that could not be decoded and was not used."_qs;
+    case Failure::Unreadable:
+        return u"What was to be sent to the "_qs + name + u" could not be read: the request was stopped."_qs;
     case Failure::Stalled:
         return the + u" stopped answering for "_qs + seconds(limits.idleMs) + u": the request was stopped."_qs;
     case Failure::TooSlow:

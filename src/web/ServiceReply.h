@@ -32,6 +32,9 @@ enum class Failure {
     ServerError,            // the service answered with a status outside 2xx (3xx aside)
     Redirected,             // the service answered 3xx: redirects are not followed
     TooLarge,               // the reply exceeded its cap (declared or received)
+    HeadersTooLarge,        // the status line and headers exceeded kMaxHeaderBytes
+    Undecodable,            // the reply came in an encoding that is not read (compressed)
+    Unreadable,             // what was to be sent could not be read (the file changed or failed)
     Stalled,                // nothing arrived for the inactivity time-out
     TooSlow,                // the total deadline passed
     Incomplete,             // the transfer broke off or the body is shorter/longer than declared
@@ -46,6 +49,10 @@ struct Limits
     int idleMs = 0;
     int totalMs = 0;
 };
+
+// The most bytes of status line, headers (and any interim replies before
+// them) a reply may have, like the body's cap but the same for every request.
+inline constexpr qint64 kMaxHeaderBytes = 64 * 1024;
 
 // The bounds the program uses. The release description is a few kilobytes,
 // the session service answers one short line.

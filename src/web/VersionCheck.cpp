@@ -174,7 +174,9 @@ CheckResult failedRequest(const ServiceReply::Result& reply)
     case Failure::SecureConnectionFailed:
     case Failure::ServerError:
     case Failure::Redirected: result.outcome = Outcome::Refused; break;
-    case Failure::TooLarge: result.outcome = Outcome::BadDescription; break;
+    case Failure::TooLarge:
+    case Failure::HeadersTooLarge:
+    case Failure::Undecodable: result.outcome = Outcome::BadDescription; break;
     case Failure::NotConfigured:
     case Failure::PlainHttp:
     case Failure::BadAddress: result.outcome = Outcome::NotConfigured; break;

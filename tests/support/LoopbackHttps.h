@@ -18,6 +18,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -128,7 +129,33 @@ struct TestCertificates
 struct Request
 {
     QByteArray head; // request line and headers
-    QByteArray body;
+    QByteArray body; // empty when the server keeps no bodies
+    qint64 bodySize = 0;
+};
+
+// A QSslServer that can leave connections without their handshake: the
+// first `stalled` connections are accepted and then never answered.
+class StallingSslServer final : public QSslServer
+{
+public:
+    int stalled = 0;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        if (stalled > 0) {
+            --stalled;
+            auto* socket = new QTcpSocket(this); // held open, never read, never answered
+            socket->setSocketDescriptor(descriptor);
+            ++heldOpen;
+            QObject::connect(socket, &QTcpSocket::disconnected, this, [this] { --heldOpen; });
+            return;
+        }
+        QSslServer::incomingConnection(descriptor);
+    }
+
+public:
+    int heldOpen = 0; // stalled connections the client has not closed
 };
 
 // A loopback https server answering each request through `respond`, which
@@ -153,6 +180,13 @@ public:
         m_server.listen(QHostAddress::LocalHost, 0);
     }
 
+    // Leaves the next `count` connections without an answer to their handshake.
+    void stallHandshakes(int count) { m_server.stalled = count; }
+    // Stalled connections still open on the client's side.
+    int stalledConnectionsOpen() const { return m_server.heldOpen; }
+    // Counts request bodies instead of keeping them (for large uploads).
+    void keepBodies(bool keep) { m_keepBodies = keep; }
+
     quint16 port() const { return m_server.serverPort(); }
     QString base() const { return QStringLiteral("https://127.0.0.1:%1").arg(port()); }
     const QList<Request>& requests() const { return m_requests; }
@@ -175,29 +209,47 @@ private:
         ++m_connections;
         socket->setParent(&m_server);
         auto buffer = std::make_shared<QByteArray>();
-        QObject::connect(socket, &QSslSocket::readyRead, socket, [this, socket, buffer] {
+        // The request whose body is being counted, and how much of it is left.
+        auto pending = std::make_shared<Request>();
+        auto left = std::make_shared<qint64>(-1);
+        QObject::connect(socket, &QSslSocket::readyRead, socket, [this, socket, buffer, pending, left] {
             buffer->append(socket->readAll());
-            const qsizetype end = buffer->indexOf("\r\n\r\n");
-            if (end < 0)
-                return;
-            Request r;
-            r.head = buffer->left(end);
-            qsizetype length = 0;
-            for (const QByteArray& line : r.head.split('\n')) {
-                if (line.toLower().startsWith("content-length:"))
-                    length = line.mid(15).trimmed().toLongLong();
+            for (;;) {
+                if (*left < 0) {
+                    const qsizetype end = buffer->indexOf("\r\n\r\n");
+                    if (end < 0)
+                        return;
+                    *pending = Request();
+                    pending->head = buffer->left(end);
+                    qint64 length = 0;
+                    for (const QByteArray& line : pending->head.split('\n')) {
+                        if (line.toLower().startsWith("content-length:"))
+                            length = line.mid(15).trimmed().toLongLong();
+                    }
+                    buffer->remove(0, end + 4);
+                    *left = length;
+                }
+                const qint64 take = std::min<qint64>(*left, buffer->size());
+                if (m_keepBodies)
+                    pending->body += buffer->left(take);
+                pending->bodySize += take;
+                buffer->remove(0, take);
+                *left -= take;
+                if (*left > 0)
+                    return;
+                *left = -1;
+                const Request r = *pending;
+                m_requests.append(r);
+                m_respond(r, socket);
+                if (buffer->isEmpty())
+                    return;
             }
-            if (buffer->size() < end + 4 + length)
-                return;
-            r.body = buffer->mid(end + 4, length);
-            buffer->remove(0, end + 4 + length);
-            m_requests.append(r);
-            m_respond(r, socket);
         });
     }
 
-    QSslServer m_server;
+    StallingSslServer m_server;
     Responder m_respond;
+    bool m_keepBodies = true;
     QList<Request> m_requests;
     int m_connections = 0;
 };

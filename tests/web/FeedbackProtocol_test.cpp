@@ -5,6 +5,9 @@
 #include "web/FeedbackProtocol.h"
 #include "support/TestValues.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace FeedbackProtocol;
@@ -92,6 +95,68 @@ TEST(FeedbackProtocol, boundaryNeverOccursInTheBodyAndDiffersEachTime)
     EXPECT_FALSE(data.contains(a));
     // Only the framing holds the boundary: three delimiter lines.
     EXPECT_EQ(uploadBody(q("n"), data, a).count(a), 3);
+}
+
+// The body read as it is sent gives exactly the bytes of the whole body, in
+// reads of any size, and takes the file's bytes from the disk as it goes: a
+// change to the file's end made after the first read shows in the body, a
+// file cut short makes the read fail instead of sending less.
+TEST(FeedbackProtocol, uploadBodyIsReadFromTheFileAsItIsSent)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(q("data.bin"));
+    QByteArray data;
+    for (int i = 0; i < 300'000; ++i)
+        data += char('a' + i % 26);
+    auto write = [&](const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    };
+    write(data);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray boundary = newBoundary(file, q("data.bin"));
+    ASSERT_EQ(boundary.size(), 23);
+    EXPECT_TRUE(file.atEnd());
+    const QByteArray whole = uploadBody(q("data.bin"), data, boundary);
+
+    for (const qint64 readSize : {qint64(1), qint64(1000), qint64(64 * 1024), qint64(1) << 30}) {
+        UploadBody body(uploadHead(q("data.bin"), data.size(), boundary), path, data.size(), uploadTail(boundary));
+        ASSERT_TRUE(body.open(QIODevice::ReadOnly));
+        EXPECT_EQ(body.size(), whole.size());
+        QByteArray read;
+        while (!body.atEnd()) {
+            const QByteArray piece = body.read(std::min<qint64>(readSize, 1 << 20));
+            ASSERT_FALSE(piece.isEmpty());
+            read += piece;
+        }
+        EXPECT_EQ(read, whole) << readSize;
+    }
+
+    UploadBody body(uploadHead(q("data.bin"), data.size(), boundary), path, data.size(), uploadTail(boundary));
+    ASSERT_TRUE(body.open(QIODevice::ReadOnly));
+    QByteArray read = body.read(1000);
+    QByteArray changed = data;
+    changed.replace(data.size() - 10, 10, "0123456789");
+    write(changed);
+    while (!body.atEnd())
+        read += body.read(64 * 1024);
+    EXPECT_EQ(read, uploadBody(q("data.bin"), changed, boundary));
+
+    UploadBody shortened(uploadHead(q("data.bin"), data.size(), boundary), path, data.size(), uploadTail(boundary));
+    ASSERT_TRUE(shortened.open(QIODevice::ReadOnly));
+    write(data.left(1000));
+    qint64 got = 0;
+    qint64 n = 0;
+    while ((n = shortened.read(64 * 1024).size()) > 0)
+        got += n;
+    EXPECT_LT(got, whole.size());
+    EXPECT_FALSE(shortened.errorString().isEmpty());
+
+    UploadBody missing(QByteArray("h"), dir.filePath(q("none")), 5, QByteArray("t"));
+    EXPECT_FALSE(missing.open(QIODevice::ReadOnly));
 }
 
 TEST(FeedbackProtocol, uploadAddressCarriesOnlySafeEncodedValues)

@@ -70,6 +70,11 @@ TEST(ServiceReply, eachFailureSaysWhatHappened)
         {Failure::Redirected, 301,
          "The upload service redirected the request elsewhere (HTTP status 301); redirects are not followed."},
         {Failure::TooLarge, 200, "The upload service's reply was too large (over 1 MB) and was not used."},
+        {Failure::HeadersTooLarge, 0,
+         "The upload service's reply headers were too large (over 64 KB) and the reply was not used."},
+        {Failure::Undecodable, 200,
+         "The upload service's reply came compressed in a form that could not be decoded and was not used."},
+        {Failure::Unreadable, 0, "What was to be sent to the upload service could not be read: the request was stopped."},
         {Failure::Stalled, 200, "The upload service stopped answering for 15 s: the request was stopped."},
         {Failure::TooSlow, 200, "The upload service did not finish within 30 s: the request was stopped."},
         {Failure::Incomplete, 200, "The upload service's reply was cut off before it was complete and was not used."},
@@ -98,7 +103,8 @@ TEST(ServiceReply, aFailedRequestIsNeverReadAndNeverCountsAsACheck)
         {Failure::Cancelled, Outcome::NoReply},    {Failure::Untrusted, Outcome::Refused},
         {Failure::WrongHost, Outcome::Refused},    {Failure::ServerError, Outcome::Refused},
         {Failure::Redirected, Outcome::Refused},   {Failure::TooLarge, Outcome::BadDescription},
-        {Failure::PlainHttp, Outcome::NotConfigured},
+        {Failure::PlainHttp, Outcome::NotConfigured}, {Failure::HeadersTooLarge, Outcome::BadDescription},
+        {Failure::Undecodable, Outcome::BadDescription},
     };
     for (const Case& c : cases) {
         Result r;

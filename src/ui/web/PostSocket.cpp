@@ -5,11 +5,9 @@
 #include "ui/web/ServiceRequest.h"
 #include "web/FeedbackProtocol.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QBuffer>
 
-PostSocket::PostSocket(QNetworkAccessManager* network, QObject* parent) : QObject(parent), m_network(network)
+PostSocket::PostSocket(QObject* parent) : QObject(parent)
 {
 }
 
@@ -19,6 +17,15 @@ PostSocket::~PostSocket()
 }
 
 void PostSocket::post(const QUrl& url, const QByteArray& body, const QByteArray& contentType, qint64 fileLength)
+{
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(body);
+    buffer->open(QIODevice::ReadOnly);
+    post(url, std::move(buffer), contentType, fileLength);
+}
+
+void PostSocket::post(const QUrl& url, std::unique_ptr<QIODevice> body, const QByteArray& contentType,
+                      qint64 fileLength)
 {
     disconnectSocket();
     m_failure.clear();
@@ -35,11 +42,14 @@ void PostSocket::post(const QUrl& url, const QByteArray& body, const QByteArray&
         allFinished = true;
         return;
     }
-    QNetworkRequest r = serviceNetworkRequest(url, m_ssl);
-    r.setHeader(QNetworkRequest::ContentTypeHeader, QString::fromLatin1(contentType));
-    QNetworkReply* reply = m_network->post(r, body);
-    const ServiceReply::Limits limits = m_limits ? *m_limits : ServiceReply::uploadLimits(body.size());
-    auto* request = new ServiceRequest(reply, limits, this, [this](const ServiceReply::Result& result) {
+    const ServiceReply::Limits limits = m_limits ? *m_limits : ServiceReply::uploadLimits(body ? body->size() : 0);
+    ServiceCall call;
+    call.method = "POST";
+    call.url = url;
+    call.ssl = m_ssl;
+    call.contentType = contentType;
+    call.body = std::move(body);
+    auto* request = new ServiceRequest(std::move(call), limits, this, [this](const ServiceReply::Result& result) {
         m_request = nullptr;
         if (result.ok()) {
             if (myWindow)
@@ -56,7 +66,7 @@ void PostSocket::post(const QUrl& url, const QByteArray& body, const QByteArray&
         allFinished = true;
     });
     m_request = request;
-    connect(reply, &QNetworkReply::uploadProgress, request, [this, request, fileLength](qint64 sent, qint64 total) {
+    connect(request, &ServiceRequest::uploadProgress, request, [this, request, fileLength](qint64 sent, qint64 total) {
         if (!myTask)
             return;
         const qint64 left = (total > 0 ? total : 0) - sent;

@@ -10,10 +10,11 @@
 #include <QUrl>
 
 #include <atomic>
+#include <memory>
 #include <optional>
 
 class LongTask;
-class QNetworkAccessManager;
+class QIODevice;
 
 // Receives the service's answer to each uploaded file.
 class iFeedbackWindow
@@ -24,9 +25,9 @@ public:
 };
 
 // The socket of the file uploads: one asynchronous multipart POST at a time
-// over verified https, bounded like every service request (its reply capped
-// at 64 KB, a minute of silence, a total deadline that grows with the body:
-// ServiceReply::uploadLimits). Its progress goes into the running long task
+// over verified https, its body read as it is sent, bounded like every
+// service request (its reply capped at 64 KB, a minute of silence, a total
+// deadline that grows with the body: ServiceReply::uploadLimits). Its progress goes into the running long task
 // (text and value), Cancel in the task's dialog stops the transfer, and the
 // answer reaches the window. `allFinished` is raised when the request has
 // ended, in any way; `failed` tells whether it ended without a whole 2xx
@@ -35,7 +36,7 @@ class PostSocket final : public QObject
 {
     Q_OBJECT
 public:
-    PostSocket(QNetworkAccessManager* network, QObject* parent = nullptr);
+    explicit PostSocket(QObject* parent = nullptr);
     ~PostSocket() override;
 
     std::atomic<bool> allFinished{false};
@@ -47,7 +48,9 @@ public:
     // Fixed bounds for every post instead of those of its size (for tests).
     void setLimits(std::optional<ServiceReply::Limits> limits) { m_limits = limits; }
 
-    // Starts the post; the body's own length is `fileLength` plus framing.
+    // Starts the post of `body` (open for reading, read as it is sent); its
+    // own length is `fileLength` plus framing.
+    void post(const QUrl& url, std::unique_ptr<QIODevice> body, const QByteArray& contentType, qint64 fileLength);
     void post(const QUrl& url, const QByteArray& body, const QByteArray& contentType, qint64 fileLength);
     // Stops the transfer under way, if any.
     void disconnectSocket();
@@ -58,7 +61,6 @@ public:
     ServiceRequest* request() const { return m_request; }
 
 private:
-    QNetworkAccessManager* m_network;
     QPointer<ServiceRequest> m_request;
     QSslConfiguration m_ssl;
     std::optional<ServiceReply::Limits> m_limits;

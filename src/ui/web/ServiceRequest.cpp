@@ -1,17 +1,64 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/web/ServiceRequest.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSslCertificate>
-#include <QUrl>
+#include <QBuffer>
+#include <QSslSocket>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
 
 using ServiceReply::Failure;
 
 namespace {
 
 qint64 g_largestHeld = 0; // GUI thread only
+
+// The longest line of a chunked body's framing (a size with its extensions).
+constexpr qsizetype kMaxChunkLine = 1024;
+
+// The end of a head in `text` from `from` on: the index just past the empty
+// line that ends it (a line ends with LF, a CR before it being optional), or
+// -1 when it has not arrived.
+qsizetype headEnd(const QByteArray& text, qsizetype from)
+{
+    for (qsizetype i = std::max<qsizetype>(from, 0); i < text.size(); ++i) {
+        if (text[i] != '\n')
+            continue;
+        if (i + 1 < text.size() && text[i + 1] == '\n')
+            return i + 2;
+        if (i + 2 < text.size() && text[i + 1] == '\r' && text[i + 2] == '\n')
+            return i + 3;
+    }
+    return -1;
+}
+
+QList<QByteArray> headLines(const QByteArray& head)
+{
+    QList<QByteArray> lines = head.split('\n');
+    for (QByteArray& line : lines)
+        if (line.endsWith('\r'))
+            line.chop(1);
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// The status of "HTTP/1.x NNN reason", or 0 when the line is not one.
+int statusOf(const QByteArray& line)
+{
+    const QList<QByteArray> words = line.split(' ');
+    if (words.size() < 2 || !words[0].startsWith("HTTP/1.") || words[1].size() != 3)
+        return 0;
+    bool ok = false;
+    const int status = words[1].toInt(&ok);
+    return ok && status >= 100 ? status : 0;
+}
+
+bool isDigits(const QByteArray& text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
 } // namespace
 
@@ -40,77 +87,129 @@ QSslConfiguration serviceSslConfiguration(const QList<QSslCertificate>& extraAut
     return c;
 }
 
-QNetworkRequest serviceNetworkRequest(const QUrl& url, const QSslConfiguration& ssl, const QString& userAgent)
+void ServiceCall::setBody(const QByteArray& bytes)
 {
-    QNetworkRequest r(url);
-    r.setSslConfiguration(verifiedSslConfiguration(ssl));
-    // Never follow the service anywhere else: a moved page is a matter of
-    // configuration, not something a reply decides.
-    r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    // The request's own time-outs are ours (ServiceRequest), not Qt's.
-    r.setTransferTimeout(0);
-    if (!userAgent.isEmpty())
-        r.setHeader(QNetworkRequest::UserAgentHeader, userAgent);
-    return r;
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    body = std::move(buffer);
 }
 
-ServiceRequest::ServiceRequest(QNetworkReply* reply, const ServiceReply::Limits& limits, QObject* owner, Done done)
-    : QObject(owner), m_reply(reply), m_limits(limits), m_done(std::move(done))
+ServiceRequest::ServiceRequest(ServiceCall call, const ServiceReply::Limits& limits, QObject* owner, Done done)
+    : QObject(owner), m_call(std::move(call)), m_limits(limits), m_done(std::move(done))
 {
-    // The reply stays its network's child, as the network expects: an owner
-    // that goes with a request still under way may let its network go first
-    // (a network gone takes its replies along; a reply aborted after its
-    // network went would report to it). The request lets go of its reply
-    // itself when it ends.
-    // Qt holds no more than one chunk for us between reads. (A post's reply
-    // stalls in Qt 6.4 under that flow control; there the body is drained at
-    // every arrival instead, which bounds it just the same.)
-    if (reply->operation() == QNetworkAccessManager::GetOperation)
-        reply->setReadBufferSize(kChunkBytes);
+    m_bodySize = m_call.body ? std::max<qint64>(m_call.body->size(), 0) : 0;
     m_idle.setSingleShot(true);
     m_idle.setInterval(std::max(limits.idleMs, 1));
     m_total.setSingleShot(true);
     m_total.setInterval(std::max(limits.totalMs, 1));
     connect(&m_idle, &QTimer::timeout, this, [this] { fail(Failure::Stalled); });
     connect(&m_total, &QTimer::timeout, this, [this] { fail(Failure::TooSlow); });
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
-        activity();
-        const QVariant declared = m_reply ? m_reply->header(QNetworkRequest::ContentLengthHeader) : QVariant();
-        if (declared.isValid() && declared.toLongLong() > m_limits.maxReplyBytes)
-            fail(Failure::TooLarge);
-    });
-    connect(reply, &QNetworkReply::readyRead, this, &ServiceRequest::readSome);
-    connect(reply, &QNetworkReply::uploadProgress, this, &ServiceRequest::activity);
-    connect(reply, &QNetworkReply::downloadProgress, this, &ServiceRequest::activity);
-    connect(reply, &QNetworkReply::encrypted, this, &ServiceRequest::activity);
-    connect(reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError>& errors) { m_sslErrors += errors; });
-    connect(reply, &QNetworkReply::finished, this, &ServiceRequest::replyFinished);
     m_idle.start();
     m_total.start();
+    // From the event loop: `done` never runs before the caller has the request.
+    QMetaObject::invokeMethod(this, &ServiceRequest::start, Qt::QueuedConnection);
 }
 
 ServiceRequest::~ServiceRequest()
 {
-    if (!m_reply)
-        return; // gone with its network
-    if (!m_finished) {
-        m_finished = true;
-        m_reply->disconnect(this);
-        m_reply->abort();
+    m_finished = true;
+    if (QSslSocket* socket = m_socket) {
+        m_socket = nullptr;
+        socket->disconnect(this);
+        socket->abort();
+        // Later: this may run inside one of the socket's own signals (a done
+        // handler that ends the request's owner).
+        socket->setParent(nullptr);
+        socket->deleteLater();
     }
-    // Later: this may run inside the reply's own signal (a done handler that
-    // ends the request's owner).
-    m_reply->deleteLater();
-}
-
-QNetworkReply* ServiceRequest::reply() const
-{
-    return m_reply.data();
 }
 
 void ServiceRequest::cancel()
 {
     fail(Failure::Cancelled);
+}
+
+void ServiceRequest::start()
+{
+    if (m_finished)
+        return;
+    const QUrl& url = m_call.url;
+    if (url.scheme() != u"https"_qs) {
+        fail(url.scheme() == u"http"_qs ? Failure::PlainHttp : Failure::BadAddress);
+        return;
+    }
+    if (!url.isValid() || url.host().isEmpty() || url.port(443) <= 0) {
+        fail(Failure::BadAddress);
+        return;
+    }
+    m_socket = new QSslSocket(this);
+    m_socket->setSslConfiguration(verifiedSslConfiguration(m_call.ssl));
+    connect(m_socket, &QSslSocket::encrypted, this, [this] {
+        activity();
+        sendHead();
+    });
+    connect(m_socket, &QSslSocket::sslErrors, this, [this](const QList<QSslError>& errors) { m_sslErrors += errors; });
+    connect(m_socket, &QSslSocket::readyRead, this, &ServiceRequest::readSome);
+    connect(m_socket, &QSslSocket::encryptedBytesWritten, this, [this] {
+        activity();
+        pumpBody();
+    });
+    connect(m_socket, &QSslSocket::bytesWritten, this, &ServiceRequest::pumpBody);
+    connect(m_socket, &QAbstractSocket::errorOccurred, this, &ServiceRequest::socketError);
+    connect(m_socket, &QAbstractSocket::disconnected, this, &ServiceRequest::socketError);
+    m_socket->connectToHostEncrypted(url.host(), quint16(url.port(443)));
+}
+
+void ServiceRequest::sendHead()
+{
+    if (m_finished || !m_socket || m_headSent)
+        return;
+    const QUrl& url = m_call.url;
+    QByteArray target = url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
+    if (!target.startsWith('/'))
+        target.prepend('/');
+    QByteArray host = QUrl::toAce(url.host());
+    if (host.contains(':'))
+        host = '[' + host + ']';
+    if (url.port(443) != 443)
+        host += ':' + QByteArray::number(url.port(443));
+    QByteArray head = m_call.method + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+    if (!m_call.userAgent.isEmpty())
+        head += "User-Agent: " + m_call.userAgent + "\r\n";
+    if (m_call.body || m_call.method != "GET") {
+        if (!m_call.contentType.isEmpty())
+            head += "Content-Type: " + m_call.contentType + "\r\n";
+        head += "Content-Length: " + QByteArray::number(m_bodySize) + "\r\n";
+    }
+    // Nothing compressed, and the connection ends with this exchange.
+    head += "Accept-Encoding: identity\r\nConnection: close\r\n\r\n";
+    m_socket->write(head);
+    m_headSent = true;
+    m_stage = Stage::Head;
+    pumpBody();
+}
+
+void ServiceRequest::pumpBody()
+{
+    if (m_finished || !m_socket || !m_headSent || !m_call.body)
+        return;
+    // No more than a few chunks wait in the connection at any time: the body
+    // is read as it is sent, never as a whole.
+    QByteArray chunk;
+    while (m_bodyHandedOver < m_bodySize
+           && m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite() < 4 * kChunkBytes) {
+        chunk.resize(std::min(kChunkBytes, m_bodySize - m_bodyHandedOver));
+        const qint64 n = m_call.body->read(chunk.data(), chunk.size());
+        if (n <= 0) {
+            fail(Failure::Unreadable);
+            return;
+        }
+        m_socket->write(chunk.constData(), n);
+        m_bodyHandedOver += n;
+    }
+    const qint64 waiting = m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite();
+    emit uploadProgress(std::clamp<qint64>(m_bodyHandedOver - waiting, 0, m_bodySize), m_bodySize);
 }
 
 void ServiceRequest::activity()
@@ -121,120 +220,284 @@ void ServiceRequest::activity()
 
 void ServiceRequest::readSome()
 {
-    if (m_finished || !m_reply)
+    if (m_finished || !m_socket)
         return;
-    // Everything available is taken (or Qt, its buffer full, would stop
-    // reading), one chunk at a time; past the cap the transfer ends.
-    while (m_reply->bytesAvailable() > 0) {
-        const QByteArray chunk = m_reply->read(kChunkBytes);
-        if (chunk.isEmpty())
-            break;
-        m_received += chunk.size();
-        m_body += chunk;
-        g_largestHeld = std::max<qint64>(g_largestHeld, m_body.size());
-        if (m_body.size() > m_limits.maxReplyBytes) {
-            fail(Failure::TooLarge);
+    activity();
+    const QPointer<ServiceRequest> self(this);
+    while (self && !m_finished && m_socket && m_socket->bytesAvailable() > 0) {
+        const bool more = m_stage == Stage::Head ? readHead()
+                        : m_stage == Stage::Body ? readBody()
+                                                 : !m_socket->read(kChunkBytes).isEmpty();
+        if (!more)
             return;
+    }
+}
+
+bool ServiceRequest::readHead()
+{
+    // Never more than one byte past the cap is held.
+    const qint64 room = ServiceReply::kMaxHeaderBytes - m_headBytes - m_head.size() + 1;
+    const QByteArray chunk = m_socket->read(std::clamp<qint64>(room, 1, kChunkBytes));
+    if (chunk.isEmpty())
+        return false;
+    qsizetype searchFrom = m_head.size() - 3;
+    m_head += chunk;
+    QByteArray rest;
+    QList<QByteArray> lines;
+    for (;;) {
+        const qsizetype end = headEnd(m_head, searchFrom);
+        if (end < 0 || m_headBytes + end > ServiceReply::kMaxHeaderBytes) {
+            if (m_headBytes + m_head.size() > ServiceReply::kMaxHeaderBytes) {
+                fail(Failure::HeadersTooLarge);
+                return false;
+            }
+            return true;
+        }
+        rest = m_head.mid(end);
+        lines = headLines(m_head.left(end));
+        m_headBytes += end;
+        m_head.clear();
+        m_status = lines.isEmpty() ? 0 : statusOf(lines.first());
+        if (m_status >= 200 || m_status == 0)
+            break;
+        // An interim reply: the final one follows, within the same bound.
+        m_head = std::move(rest);
+        m_status = 0;
+        searchFrom = 0;
+    }
+    if (const Failure f = ServiceReply::statusFailure(m_status); f != Failure::None) {
+        fail(f);
+        return false;
+    }
+    QByteArray encoding;
+    QByteArray transfer;
+    std::optional<qint64> declared;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QByteArray name = lines[i].left(colon).trimmed().toLower();
+        const QByteArray value = lines[i].mid(colon + 1).trimmed();
+        if (name == "content-encoding") {
+            encoding += value.toLower();
+        } else if (name == "transfer-encoding") {
+            transfer += value.toLower();
+        } else if (name == "content-length") {
+            if (!isDigits(value) || value.size() > 18 || (declared && *declared != value.toLongLong())) {
+                fail(Failure::Incomplete);
+                return false;
+            }
+            declared = value.toLongLong();
         }
     }
-    activity();
+    if ((!encoding.isEmpty() && encoding != "identity") || (!transfer.isEmpty() && transfer != "chunked")) {
+        fail(Failure::Undecodable);
+        return false;
+    }
+    m_stage = Stage::Body;
+    if (transfer == "chunked") {
+        m_framing = Framing::Chunked;
+    } else if (declared) {
+        m_framing = Framing::Length;
+        m_declared = *declared;
+        if (m_declared > m_limits.maxReplyBytes) {
+            fail(Failure::TooLarge);
+            return false;
+        }
+    }
+    if (m_status == 204 || m_status == 304 || (m_framing == Framing::Length && m_declared == 0)) {
+        finish(Failure::None);
+        return false;
+    }
+    // What came with the head belongs to the body.
+    if (rest.isEmpty())
+        return true;
+    const QPointer<ServiceRequest> self(this);
+    if (m_framing == Framing::Chunked) {
+        m_line.clear();
+        m_head = rest; // handed to the chunk reader below
+        const bool more = readChunked();
+        return self && more;
+    }
+    takeBody(rest.constData(), rest.size());
+    return self && !m_finished;
+}
+
+bool ServiceRequest::readBody()
+{
+    if (m_framing == Framing::Chunked) {
+        m_head = m_socket->read(kChunkBytes);
+        return readChunked();
+    }
+    qint64 want = kChunkBytes;
+    if (m_framing == Framing::Length)
+        want = std::min(want, m_declared - m_received);
+    const QByteArray chunk = m_socket->read(std::max<qint64>(want, 1));
+    if (chunk.isEmpty())
+        return false;
+    const QPointer<ServiceRequest> self(this);
+    takeBody(chunk.constData(), std::min<qint64>(chunk.size(), std::max<qint64>(want, 0)));
+    return self && !m_finished;
+}
+
+// Works through the bytes in m_head: chunk sizes, chunk data, the line end
+// after each chunk and the trailer. Lines of the framing count against the
+// bound of the head.
+bool ServiceRequest::readChunked()
+{
+    const QByteArray bytes = std::exchange(m_head, QByteArray());
+    const char* p = bytes.constData();
+    qint64 n = bytes.size();
+    const QPointer<ServiceRequest> self(this);
+    while (n > 0) {
+        if (m_chunkLeft > 0) {
+            const qint64 take = std::min(n, m_chunkLeft);
+            takeBody(p, take);
+            if (!self || m_finished)
+                return false;
+            p += take;
+            n -= take;
+            m_chunkLeft -= take;
+            if (m_chunkLeft == 0)
+                m_chunkLeft = -2; // the line end after the data is due
+            continue;
+        }
+        const char c = *p++;
+        --n;
+        if (c != '\n') {
+            m_line += c;
+            ++m_headBytes;
+            if (m_line.size() > kMaxChunkLine || m_headBytes > ServiceReply::kMaxHeaderBytes) {
+                fail(Failure::HeadersTooLarge);
+                return false;
+            }
+            continue;
+        }
+        QByteArray line = std::exchange(m_line, QByteArray());
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (m_inTrailer) {
+            if (line.isEmpty()) {
+                finish(Failure::None);
+                return false;
+            }
+        } else if (m_chunkLeft == -2) {
+            if (!line.isEmpty()) {
+                fail(Failure::Incomplete);
+                return false;
+            }
+            m_chunkLeft = -1;
+        } else {
+            const qsizetype extensions = line.indexOf(';');
+            const QByteArray size = (extensions < 0 ? line : line.left(extensions)).trimmed();
+            bool ok = false;
+            const qint64 length = size.toLongLong(&ok, 16);
+            if (!ok || length < 0 || size.size() > 15) {
+                fail(Failure::Incomplete);
+                return false;
+            }
+            if (length == 0)
+                m_inTrailer = true;
+            else
+                m_chunkLeft = length;
+        }
+    }
+    return true;
+}
+
+void ServiceRequest::takeBody(const char* data, qint64 size)
+{
+    if (size <= 0)
+        return;
+    m_received += size;
+    if (m_received > m_limits.maxReplyBytes) {
+        fail(Failure::TooLarge);
+        return;
+    }
+    m_body.append(data, size);
+    g_largestHeld = std::max<qint64>(g_largestHeld, m_body.size());
+    if (m_framing == Framing::Length && m_received == m_declared)
+        finish(Failure::None);
+}
+
+void ServiceRequest::socketError()
+{
+    if (m_finished || !m_socket)
+        return;
+    const QPointer<ServiceRequest> self(this);
+    readSome(); // what arrived with the end
+    if (!self || m_finished || !m_socket)
+        return;
+    const QAbstractSocket::SocketError error = m_socket->error();
+    if (error == QAbstractSocket::SslHandshakeFailedError || !m_sslErrors.isEmpty()) {
+        fail(sslFailure());
+    } else if (error == QAbstractSocket::SslInternalError || error == QAbstractSocket::SslInvalidUserDataError) {
+        fail(Failure::SecureConnectionFailed);
+    } else if (m_stage == Stage::Body && m_framing == Framing::UntilClose) {
+        finish(Failure::None); // the end of a body without a declared length
+    } else if (m_stage == Stage::Body || m_headBytes > 0 || !m_head.isEmpty()) {
+        fail(Failure::Incomplete); // the reply had begun
+    } else {
+        fail(Failure::NoConnection);
+    }
 }
 
 void ServiceRequest::fail(Failure failure)
 {
-    // The first reason is the one: aborting may let other events run (a
-    // timer must not rename a reply that was already too large).
-    if (m_finished || !m_reply || m_abortReason != Failure::None)
-        return;
-    m_abortReason = failure;
-    m_idle.stop();
-    m_total.stop();
-    // abort() normally reports the end at once, and what that calls may end
-    // this request's owner; make sure the end is reported once.
-    const QPointer<ServiceRequest> self(this);
-    m_reply->abort();
-    if (self)
-        replyFinished();
+    finish(failure);
 }
 
-Failure ServiceRequest::networkFailure() const
+Failure ServiceRequest::sslFailure() const
 {
-    const QNetworkReply::NetworkError error = m_reply->error();
-    if (error == QNetworkReply::SslHandshakeFailedError) {
-        bool untrusted = false;
-        bool wrongHost = false;
-        for (const QSslError& e : m_sslErrors) {
-            switch (e.error()) {
-            case QSslError::HostNameMismatch: wrongHost = true; break;
-            case QSslError::UnableToGetIssuerCertificate:
-            case QSslError::UnableToGetLocalIssuerCertificate:
-            case QSslError::UnableToVerifyFirstCertificate:
-            case QSslError::SelfSignedCertificate:
-            case QSslError::SelfSignedCertificateInChain:
-            case QSslError::CertificateUntrusted:
-            case QSslError::CertificateRejected:
-            case QSslError::InvalidCaCertificate:
-            case QSslError::CertificateSignatureFailed:
-            case QSslError::CertificateExpired:
-            case QSslError::CertificateNotYetValid:
-            case QSslError::CertificateRevoked:
-            case QSslError::CertificateBlacklisted: untrusted = true; break;
-            default: break;
-            }
+    bool untrusted = false;
+    bool wrongHost = false;
+    for (const QSslError& e : m_sslErrors) {
+        switch (e.error()) {
+        case QSslError::HostNameMismatch: wrongHost = true; break;
+        case QSslError::UnableToGetIssuerCertificate:
+        case QSslError::UnableToGetLocalIssuerCertificate:
+        case QSslError::UnableToVerifyFirstCertificate:
+        case QSslError::SelfSignedCertificate:
+        case QSslError::SelfSignedCertificateInChain:
+        case QSslError::CertificateUntrusted:
+        case QSslError::CertificateRejected:
+        case QSslError::InvalidCaCertificate:
+        case QSslError::CertificateSignatureFailed:
+        case QSslError::CertificateExpired:
+        case QSslError::CertificateNotYetValid:
+        case QSslError::CertificateRevoked:
+        case QSslError::CertificateBlacklisted: untrusted = true; break;
+        default: break;
         }
-        return untrusted ? Failure::Untrusted : wrongHost ? Failure::WrongHost : Failure::SecureConnectionFailed;
     }
-    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    // Qt reports error statuses as errors too; the status says more.
-    if (status.isValid() && ServiceReply::statusFailure(status.toInt()) != Failure::None)
-        return ServiceReply::statusFailure(status.toInt());
-    switch (error) {
-    case QNetworkReply::OperationCanceledError: return Failure::Cancelled;
-    case QNetworkReply::TimeoutError: return Failure::Stalled;
-    default: break;
-    }
-    // Headers arrived and then the transfer broke: a cut-off reply. Nothing
-    // arrived at all: no connection to speak of.
-    return status.isValid() ? Failure::Incomplete : Failure::NoConnection;
+    return untrusted ? Failure::Untrusted : wrongHost ? Failure::WrongHost : Failure::SecureConnectionFailed;
 }
 
-void ServiceRequest::replyFinished()
+void ServiceRequest::finish(Failure failure)
 {
-    if (m_finished || !m_reply)
+    // The first end is the one: closing the connection may let other events
+    // run (a timer must not rename a reply that was already too large).
+    if (m_finished)
         return;
-    QNetworkReply* reply = m_reply;
-    ServiceReply::Result r;
-    r.limits = m_limits;
-    r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    r.detail = reply->errorString();
-    if (m_abortReason != Failure::None) {
-        r.failure = m_abortReason;
-    } else if (reply->error() != QNetworkReply::NoError) {
-        r.failure = networkFailure();
-    } else {
-        const QPointer<ServiceRequest> self(this);
-        readSome(); // what arrived with the end
-        if (!self || m_finished)
-            return; // readSome found it too large and has reported that
-        r.failure = ServiceReply::statusFailure(r.status);
-        if (r.failure == Failure::None) {
-            const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
-            // A compressed body is counted after Qt unpacked it: its declared
-            // length is not comparable.
-            const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
-            const bool comparable = declared.isValid() && (encoding.isEmpty() || encoding == "identity");
-            if (!ServiceReply::lengthMatches(comparable ? std::optional<qint64>(declared.toLongLong()) : std::nullopt,
-                                             m_received))
-                r.failure = Failure::Incomplete;
-        }
-    }
     m_finished = true;
+    m_stage = Stage::Done;
     m_idle.stop();
     m_total.stop();
+    ServiceReply::Result r;
+    r.failure = failure;
+    r.limits = m_limits;
+    r.status = m_status;
+    if (m_socket) {
+        if (failure != Failure::None)
+            r.detail = m_socket->errorString();
+        // The connection ends with the exchange, whatever happened to it.
+        m_socket->disconnect(this);
+        m_socket->abort();
+    }
     if (r.ok())
         r.body = std::move(m_body);
     m_body = QByteArray();
-    reply->disconnect(this);
+    m_call.body.reset();
     Done done = std::move(m_done);
     m_done = nullptr;
     const QPointer<ServiceRequest> self(this);

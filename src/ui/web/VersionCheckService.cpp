@@ -9,12 +9,11 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QNetworkAccessManager>
 
 using namespace VersionCheck;
 
 VersionCheckService::VersionCheckService(QObject* parent)
-    : QObject(parent), m_network(new QNetworkAccessManager(this)), m_version(VersionCheck::programVersion())
+    : QObject(parent), m_version(VersionCheck::programVersion())
 {
     m_openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 }
@@ -41,7 +40,7 @@ cVersionChecker* VersionCheckService::checkVersion(bool force)
         emit checkFinished(int(unusable.outcome));
         return nullptr;
     }
-    auto* checker = new cVersionChecker(m_network, this);
+    auto* checker = new cVersionChecker(this);
     if (m_sslSet)
         checker->setSslConfiguration(m_ssl);
     checker->setLimits(m_limits);

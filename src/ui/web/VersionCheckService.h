@@ -9,7 +9,6 @@
 
 #include <functional>
 
-class QNetworkAccessManager;
 class QUrl;
 class QWidget;
 class cVersionChecker;
@@ -54,7 +53,6 @@ signals:
 private:
     void finished(cVersionChecker* checker, int code);
 
-    QNetworkAccessManager* m_network;
     bool m_disabled = false;
     std::function<QDateTime()> m_now;
     std::function<bool(const QUrl&)> m_openUrl;

@@ -4,16 +4,12 @@
 #include "foundation/Log.h"
 #include "web/ServiceConfig.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUrl>
 
 using VersionCheck::CheckResult;
 using VersionCheck::Outcome;
 
-cVersionChecker::cVersionChecker(QNetworkAccessManager* network, QObject* parent)
-    : QObject(parent), m_network(network), m_ssl(serviceSslConfiguration())
+cVersionChecker::cVersionChecker(QObject* parent) : QObject(parent), m_ssl(serviceSslConfiguration())
 {
 }
 
@@ -43,8 +39,10 @@ void cVersionChecker::CheckVersion(const QString& url, const QString& currentVer
         return;
     default: returnError(VersionCheck::unusableAddress(ServiceReply::Failure::BadAddress)); return;
     }
-    QNetworkReply* reply = m_network->get(serviceNetworkRequest(QUrl(url, QUrl::StrictMode), m_ssl));
-    m_request = new ServiceRequest(reply, m_limits, this,
+    ServiceCall call;
+    call.url = QUrl(url, QUrl::StrictMode);
+    call.ssl = m_ssl;
+    m_request = new ServiceRequest(std::move(call), m_limits, this,
                                    [this](const ServiceReply::Result& r) { replyFinished(r); });
 }
 

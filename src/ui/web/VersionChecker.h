@@ -8,18 +8,17 @@
 #include <QPointer>
 #include <QSslConfiguration>
 
-class QNetworkAccessManager;
-
 // One check of the release description: an asynchronous GET over https with
 // the peer's certificate and host name verified, TLS 1.2 or later, a cap on
-// the reply, an inactivity time-out and a total deadline (ServiceRequest).
+// the reply and its headers, an inactivity time-out and a total deadline, on
+// a connection of its own (ServiceRequest).
 // Only a reply that arrived whole is read. The check ends in exactly one
 // Finished signal. A checker serves one check.
 class cVersionChecker final : public QObject
 {
     Q_OBJECT
 public:
-    explicit cVersionChecker(QNetworkAccessManager* network, QObject* parent = nullptr);
+    explicit cVersionChecker(QObject* parent = nullptr);
     ~cVersionChecker() override;
 
     // The TLS settings of the request: the system's trusted authorities by
@@ -49,7 +48,6 @@ private:
     void replyFinished(const ServiceReply::Result& reply);
     void returnError(const VersionCheck::CheckResult& result);
 
-    QNetworkAccessManager* m_network;
     QPointer<ServiceRequest> m_request;
     QSslConfiguration m_ssl;
     ServiceReply::Limits m_limits = ServiceReply::kVersionCheck;

@@ -5,9 +5,6 @@
 #include "foundation/UserMessages.h"
 #include "ui/web/ServiceRequest.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
 using namespace FeedbackProtocol;
 using ServiceReply::Failure;
@@ -34,7 +31,7 @@ std::optional<cQVWebConnection::Fields> fieldsOf(const std::optional<QString>& r
 } // namespace
 
 cQVWebConnection::cQVWebConnection(QObject* parent)
-    : QObject(parent), m_network(new QNetworkAccessManager(this)), m_ssl(serviceSslConfiguration())
+    : QObject(parent), m_ssl(serviceSslConfiguration())
 {
 }
 
@@ -82,15 +79,23 @@ void cQVWebConnection::noteFailure(const ServiceReply::Result& r)
 
 void cQVWebConnection::get(const QString& pathAndQuery, const ServiceReply::Limits& limits, Reply done)
 {
-    const QNetworkRequest r = serviceNetworkRequest(QUrl(baseURL() + pathAndQuery), m_ssl, QString::fromLatin1(kUserAgent));
-    new ServiceRequest(m_network->get(r), limits, this, std::move(done));
+    ServiceCall call;
+    call.url = QUrl(baseURL() + pathAndQuery);
+    call.ssl = m_ssl;
+    call.userAgent = kUserAgent;
+    new ServiceRequest(std::move(call), limits, this, std::move(done));
 }
 
 void cQVWebConnection::post(const QString& pathAndQuery, const QByteArray& body, Reply done)
 {
-    QNetworkRequest r = serviceNetworkRequest(QUrl(baseURL() + pathAndQuery), m_ssl, QString::fromLatin1(kUserAgent));
-    r.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text"));
-    new ServiceRequest(m_network->post(r, body), m_requestLimits, this, std::move(done));
+    ServiceCall call;
+    call.method = "POST";
+    call.url = QUrl(baseURL() + pathAndQuery);
+    call.ssl = m_ssl;
+    call.userAgent = kUserAgent;
+    call.contentType = "text";
+    call.setBody(body);
+    new ServiceRequest(std::move(call), m_requestLimits, this, std::move(done));
 }
 
 void cQVWebConnection::openConnectionToQV(QObject* context, std::function<void(bool)> done)

@@ -13,14 +13,12 @@
 #include <functional>
 #include <optional>
 
-class QNetworkAccessManager;
-
 // The program's one connection to the maker's session and feedback service.
 // It opens a web session on first use and keeps its id for later requests.
 // Every request is asynchronous on the GUI thread over verified https (TLS
-// 1.2 or later) and bounded (ServiceRequest: a cap on the reply, an
-// inactivity time-out and a total deadline); only a 2xx reply that arrived
-// whole is read. A session the service refuses is dropped and renewed once.
+// 1.2 or later), on a connection of its own, and bounded (ServiceRequest: a
+// cap on the reply and its headers, an inactivity time-out and a total
+// deadline); only a 2xx reply that arrived whole is read. A session the service refuses is dropped and renewed once.
 // Callbacks run only while their context object lives.
 class cQVWebConnection final : public QObject
 {
@@ -54,7 +52,6 @@ public:
     bool connectionFailed() const { return m_connectionFailed; }
     QString sessionString() const { return FeedbackProtocol::sessionString(m_sessionID); }
     const QSslConfiguration& sslConfiguration() const { return m_ssl; }
-    QNetworkAccessManager* network() const { return m_network; }
     // Why the last request that failed did so, in the user's words; empty
     // after a success.
     const QString& lastFailure() const { return m_lastFailure; }
@@ -101,7 +98,6 @@ private:
                 std::function<void(std::optional<QString>)> done);
     void noteFailure(const ServiceReply::Result& r);
 
-    QNetworkAccessManager* m_network;
     QSslConfiguration m_ssl;
     QString m_base;
     bool m_baseSet = false;

@@ -4,6 +4,7 @@
 #include "foundation/LongTask.h"
 #include "foundation/REALEasyPrefs.h"
 #include "foundation/UserMessages.h"
+#include "ui/foundation/LongTaskProgressDialog.h"
 #include "ui/shell/MenuBarCurve.h"
 #include "ui/web/WebConnection.h"
 #include "web/VersionCheck.h"
@@ -37,7 +38,7 @@ namespace {
 QPointer<wFeedbackSystem> g_instance;
 wFeedbackSystem::FileChooser g_chooser;
 
-// Files larger than this are not read into memory for an upload.
+// Files larger than this are not sent.
 constexpr qint64 kMaxUploadBytes = qint64(1) << 30;
 
 const QStringList kTypes{QStringLiteral("<select type>"), QStringLiteral("Tech Support Question"),
@@ -88,7 +89,7 @@ wFeedbackSystem::wFeedbackSystem(cQVWebConnection& connection)
                    | Qt::CustomizeWindowHint);
     setAcceptDrops(true);
 
-    m_socket = new PostSocket(connection.network(), this);
+    m_socket = new PostSocket(this);
     m_socket->setSslConfiguration(connection.sslConfiguration());
     m_socket->myWindow = this;
     m_socket->myTask = m_uploadTask.get();
@@ -123,12 +124,15 @@ wFeedbackSystem::wFeedbackSystem(cQVWebConnection& connection)
         QMetaObject::invokeMethod(this, [this] { showStopped(QString::fromLatin1(kUploadAborted)); },
                                   Qt::QueuedConnection);
     });
+    // While an upload runs, the program's quitting is watched for.
+    connect(m_uploadTask.get(), &LongTask::finished, this, [this] { qApp->removeEventFilter(this); });
     // The work's own reasons come as the message; a failed post leaves its
     // reason with the socket.
     connect(m_uploadTask.get(), &LongTask::failed, this, [this](const QString& message) {
-        showStopped(!message.isEmpty() ? message
-                        : !m_socket->failure().isEmpty() ? m_socket->failure()
-                                                         : QStringLiteral("The upload failed."));
+        showStopped(!message.isEmpty()                 ? message
+                    : !m_unreadable.isEmpty()          ? m_unreadable
+                    : !m_socket->failure().isEmpty() ? m_socket->failure()
+                                                       : QStringLiteral("The upload failed."));
     });
 }
 
@@ -401,7 +405,9 @@ void wFeedbackSystem::submitFBI()
         }
         m_fbiID = fbi;
         m_ownerPID = owner;
-        m_uploadTask->Run();
+        m_unreadable.clear();
+        if (m_uploadTask->Run())
+            qApp->installEventFilter(this);
     });
 }
 
@@ -420,19 +426,29 @@ void wFeedbackSystem::uploadAll(LongTask& task)
         task.setTaskMaximum(int(size));
         task.setTaskProgress(0);
         task.setTaskDescription(QStringLiteral("Uploading ") + f.fileName() + QStringLiteral("..."));
-        QFile file(f.absoluteFilePath());
-        const QByteArray data = file.open(QIODevice::ReadOnly) ? file.read(size) : QByteArray();
-        if (data.size() != size)
-            throw std::runtime_error((u"The file \""_qs + f.fileName() + u"\" could not be read."_qs).toStdString());
+        // The file is read twice, a chunk at a time, never whole: once for a
+        // boundary it does not hold, then as the body is sent.
         const QString name = encodeFileName(f.fileName());
-        const QByteArray boundary = newBoundary(data, name);
-        QByteArray body = uploadBody(name, data, boundary);
+        QFile file(f.absoluteFilePath());
+        const QByteArray boundary = file.open(QIODevice::ReadOnly) ? newBoundary(file, name) : QByteArray();
+        file.close();
+        if (boundary.isEmpty())
+            throw std::runtime_error((u"The file \""_qs + f.fileName() + u"\" could not be read."_qs).toStdString());
+        task.CheckCancel();
         m_socket->allFinished = false;
         QMetaObject::invokeMethod(
             m_socket,
-            [this, u = *url, body = std::move(body), type = uploadContentType(boundary), n = data.size()] {
+            [this, u = *url, path = f.absoluteFilePath(), head = uploadHead(name, size, boundary),
+             tail = uploadTail(boundary), type = uploadContentType(boundary), size, fileName = f.fileName()] {
                 m_status->clear();
-                m_socket->post(u, body, type, n);
+                auto body = std::make_unique<UploadBody>(head, path, size, tail);
+                if (!body->open(QIODevice::ReadOnly)) {
+                    m_socket->failed = true;
+                    m_socket->allFinished = true;
+                    m_unreadable = u"The file \""_qs + fileName + u"\" could not be read."_qs;
+                    return;
+                }
+                m_socket->post(u, std::move(body), type, size);
             },
             Qt::QueuedConnection);
         while (!m_socket->allFinished.load()) {
@@ -440,7 +456,7 @@ void wFeedbackSystem::uploadAll(LongTask& task)
             task.Yield(10);
         }
         if (m_socket->failed.load())
-            throw std::runtime_error(""); // the socket knows why
+            throw std::runtime_error(""); // the socket (or the file) knows why
         task.Yield(1);
     }
     QMetaObject::invokeMethod(this, [this] { showComplete(); }, Qt::QueuedConnection);
@@ -486,6 +502,10 @@ void wFeedbackSystem::dropEvent(QDropEvent* event)
 
 bool wFeedbackSystem::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == qApp && event->type() == QEvent::Quit) {
+        endUploadForQuit();
+        return false; // the program goes on quitting
+    }
     if (watched == m_list && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace) {
         removeFile();
@@ -521,6 +541,23 @@ void wFeedbackSystem::keyPressEvent(QKeyEvent* event)
         }
     }
     QWidget::keyPressEvent(event);
+}
+
+void wFeedbackSystem::endUploadForQuit()
+{
+    // The program is quitting while a file is sent: the upload ends here
+    // without a word, and this window with it. Its progress sheet goes at
+    // once: the task's own clean-up comes later, from the event loop, and a
+    // sheet still up would refuse to close (its close box is Cancel) and
+    // keep the program running.
+    qApp->removeEventFilter(this);
+    if (!m_uploadTask->isRunning())
+        return;
+    m_uploadTask->cancelAndWait();
+    m_socket->disconnectSocket();
+    for (LongTaskProgressDialog* sheet : findChildren<LongTaskProgressDialog*>())
+        sheet->hide();
+    close();
 }
 
 void wFeedbackSystem::closeEvent(QCloseEvent* event)

@@ -29,7 +29,9 @@ class cQVWebConnection;
 // names the new item; then each attached file is uploaded in turn on a long
 // task with its progress dialog. At most one window, with the program's menu
 // bar (File > Close and Ctrl+W close it, Ctrl+Q quits); closing it at any
-// time stops what is under way. Return presses the page's default button.
+// time stops what is under way, and so does the program's quitting (an
+// upload then ends silently and does not hold the program up). Return
+// presses the page's default button.
 class wFeedbackSystem final : public QWidget, public iFeedbackWindow, public iMenuHandler
 {
     Q_OBJECT
@@ -103,12 +105,14 @@ private:
     void uploadAll(LongTask& task);
     void showComplete();
     void showStopped(const QString& why);
+    void endUploadForQuit();
 
     cQVWebConnection& m_connection;
     FeedbackProtocol::Form m_parameterSet;
     QList<QFileInfo> m_files;
     QString m_fbiID;
     QString m_ownerPID;
+    QString m_unreadable; // why a file could not be opened for its upload (GUI thread)
     PostSocket* m_socket = nullptr;
     std::unique_ptr<LongTask> m_uploadTask;
 

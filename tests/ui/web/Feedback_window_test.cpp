@@ -3,8 +3,10 @@
 // (session, form, one upload per file in order), the renewal of a refused
 // session, every way the service can fail, and the window's form rules,
 // remembered contact data, file list and closing mid-upload.
+#include "app/Application.h"
 #include "foundation/LongTask.h"
 #include "foundation/REALEasyPrefs.h"
+#include "support/HeapInUse.h"
 #include "support/LoopbackHttps.h"
 #include "support/RecordingUserMessages.h"
 #include "support/TestMain.h"
@@ -329,6 +331,86 @@ private slots:
         w->close();
         QTRY_VERIFY(!wFeedbackSystem::openInstance());
         QVERIFY(m_messages.messages().isEmpty());
+    }
+
+    // A 20 MB file goes out without the program holding it: the heap never
+    // grows by more than a small part of the file while it is sent.
+    void anUploadDoesNotHoldTheFileInMemory()
+    {
+        FeedbackService service;
+        Server server(m_certs->good, [&service](const Request& r, QSslSocket* s) { service.respond(r, s); });
+        server.keepBodies(false);
+        auto c = connection(server.base(), 20000);
+        const qint64 fileBytes = qint64(20) << 20;
+        QString path;
+        {
+            QFile f(m_dir.filePath(QStringLiteral("large.bin")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            const QByteArray block(1 << 20, 'q');
+            for (qint64 i = 0; i < fileBytes; i += block.size())
+                QCOMPARE(f.write(block), block.size());
+            path = f.fileName();
+        }
+        wFeedbackSystem* w = wFeedbackSystem::showWindow(*c);
+        fill(w);
+        w->addFile(QFileInfo(path));
+        QSignalSpy ended(w, &wFeedbackSystem::uploadEnded);
+        const qint64 before = heapInUse();
+        qint64 most = before;
+        QTimer sampler;
+        connect(&sampler, &QTimer::timeout, this, [&most] { most = std::max(most, heapInUse()); });
+        sampler.start(1);
+        w->buttonSubmit()->click();
+        QVERIFY(ended.wait(60000));
+        sampler.stop();
+        QCOMPARE(ended.first().first().toBool(), true);
+        QVERIFY2(most - before < fileBytes / 2, qPrintable(QString::number((most - before) >> 20) + u" MB"_qs));
+        // The file and its framing (of a boundary of 23 characters, the
+        // file's length in 8 digits) arrived.
+        QCOMPARE(server.requests().last().bodySize,
+                 fileBytes + uploadBody(QStringLiteral("large.bin"), QByteArray(), QByteArray(23, 'b')).size() + 7);
+    }
+
+    // File > Quit while a file is being sent: the upload ends without a word
+    // and so does the program (its event loop returns), with every window
+    // closed.
+    void quitDuringAnUploadEndsItAndTheProgram()
+    {
+        FeedbackService service;
+        service.stallUploads = true;
+        Server server(m_certs->good, [&service](const Request& r, QSslSocket* s) { service.respond(r, s); });
+        auto c = connection(server.base(), 20000);
+        Application app;
+        ScopedUserMessages recording(m_messages); // over the program's own
+        app.newDocument();
+        QPointer<wFeedbackSystem> w = wFeedbackSystem::showWindow(*c);
+        fill(w);
+        w->addFile(QFileInfo(writeFile(QStringLiteral("big.bin"), QByteArray(200000, 'z'))));
+        w->buttonSubmit()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(server.requests().size() == 3, 10000);
+        QVERIFY(w->uploadTask()->isRunning());
+        QTRY_VERIFY(!w->findChildren<LongTaskProgressDialog*>().isEmpty()
+                    && w->findChildren<LongTaskProgressDialog*>().first()->isVisible());
+
+        QTimer::singleShot(0, w, [w] { MenuBarCurve::of(w)->action(QStringLiteral("FileQuit"))->trigger(); });
+        QTimer giveUp;
+        giveUp.setSingleShot(true);
+        connect(&giveUp, &QTimer::timeout, this, [] { QCoreApplication::exit(7); });
+        giveUp.start(10000);
+        // The program's own loop, for the quit to end; the windows the tests
+        // leave must not quit anything later by closing.
+        const bool quitOnLast = QGuiApplication::quitOnLastWindowClosed();
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        const int code = QCoreApplication::exec();
+        QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+        QGuiApplication::setQuitOnLastWindowClosed(quitOnLast);
+        giveUp.stop();
+        QCOMPARE(code, 0); // quit, not given up on
+        QVERIFY(app.quitting);
+        QTRY_VERIFY(!w);
+        QCOMPARE(m_messages.messageTexts(), QStringList());
+        for (QWidget* top : QApplication::topLevelWidgets())
+            QVERIFY2(!top->isVisible(), top->metaObject()->className());
     }
 
     // A connection let go while a request of its own is under way (the

@@ -24,7 +24,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QNetworkAccessManager>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -63,7 +63,53 @@ enum Mode {
     PlainHttp,        // an http:// address
     ServerError500,   // 500 with a believable body
     Redirect302,      // 302 to a page with a believable body
+    HugeHeaderLine,   // a 16 MB header line before a believable reply
+    ManyHeaderLines,  // 200,000 header lines before a believable reply
+    EndlessHeader,    // a header line that never ends
+    GzipBomb,         // a gzip body that unpacks to 64 MB
+    CorruptGzip,      // a body that says it is gzip and is not
 };
+
+// Writes the pieces `next` gives to `s`, never more than 256 KB ahead of what
+// has gone out, until it gives an empty piece (then `tail`, and the server
+// closes) or the client went away.
+void feed(QSslSocket* s, std::function<QByteArray()> next, QByteArray tail)
+{
+    auto done = std::make_shared<bool>(false);
+    auto pump = [s, next, tail, done] {
+        if (*done || s->state() != QAbstractSocket::ConnectedState)
+            return;
+        while (s->bytesToWrite() + s->encryptedBytesToWrite() < 256 * 1024) {
+            const QByteArray piece = next();
+            if (piece.isEmpty()) {
+                *done = true;
+                s->write(tail);
+                s->disconnectFromHost();
+                return;
+            }
+            s->write(piece);
+        }
+    };
+    QObject::connect(s, &QSslSocket::encryptedBytesWritten, s, pump);
+    auto* timer = new QTimer(s);
+    QObject::connect(timer, &QTimer::timeout, s, pump);
+    timer->start(5);
+    QObject::connect(s, &QSslSocket::errorOccurred, s, [s, done] {
+        *done = true;
+        s->abort();
+    });
+    pump();
+}
+
+// `bytes` of zeros, gzip-compressed (by the gzip command line).
+QByteArray gzippedZeros(qint64 bytes)
+{
+    QProcess p;
+    p.start(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                   QStringLiteral("head -c %1 /dev/zero | gzip -c").arg(bytes)});
+    p.waitForFinished(30000);
+    return p.readAllStandardOutput();
+}
 
 // Streams `total` bytes of body to `s` (in chunked framing when `chunked`),
 // never more than 256 KB ahead of what has gone out, until done or the
@@ -148,6 +194,40 @@ void respond(Mode mode, const Request& r, QSslSocket* s)
     case UntrustedCA:
     case WrongHost:
     case PlainHttp: Server::reply(s, 200, kBelievable); break;
+    case HugeHeaderLine: {
+        s->write("HTTP/1.1 200 OK\r\nX-Filler: ");
+        auto left = std::make_shared<qint64>(qint64(16) << 20);
+        feed(s, [left]() -> QByteArray {
+            if (*left <= 0)
+                return {};
+            *left -= 64 * 1024;
+            return QByteArray(64 * 1024, 'a');
+        }, "\r\nContent-Length: " + QByteArray::number(kBelievable.size()) + "\r\nConnection: close\r\n\r\n"
+                  + kBelievable);
+        break;
+    }
+    case ManyHeaderLines: {
+        s->write("HTTP/1.1 200 OK\r\n");
+        auto line = std::make_shared<int>(0);
+        feed(s, [line]() -> QByteArray {
+            QByteArray lines;
+            for (int i = 0; i < 1000 && *line < 200'000; ++i, ++*line)
+                lines += "X-Line-" + QByteArray::number(*line) + ": v\r\n";
+            return lines;
+        }, "Content-Length: " + QByteArray::number(kBelievable.size()) + "\r\nConnection: close\r\n\r\n"
+                  + kBelievable);
+        break;
+    }
+    case EndlessHeader:
+        s->write("HTTP/1.1 200 OK\r\nX-Endless: ");
+        feed(s, [] { return QByteArray(64 * 1024, 'a'); }, {});
+        break;
+    case GzipBomb: {
+        static const QByteArray bomb = gzippedZeros(qint64(64) << 20);
+        Server::reply(s, 200, bomb, "Content-Encoding: gzip\r\n");
+        break;
+    }
+    case CorruptGzip: Server::reply(s, 200, kBelievable, "Content-Encoding: gzip\r\n"); break;
     }
 }
 
@@ -242,6 +322,20 @@ private slots:
         QTest::newRow("500 with a body") << int(ServerError500) << int(Failure::ServerError) << 500
                                          << int(Outcome::Refused)
                                          << u"The update server answered with an error (HTTP status 500)."_qs;
+        const QString headersTooLarge =
+            u"The update server's reply headers were too large (over 64 KB) and the reply was not used."_qs;
+        QTest::newRow("16 MB header line") << int(HugeHeaderLine) << int(Failure::HeadersTooLarge) << 200
+                                           << int(Outcome::BadDescription) << headersTooLarge;
+        QTest::newRow("200,000 header lines") << int(ManyHeaderLines) << int(Failure::HeadersTooLarge) << 200
+                                              << int(Outcome::BadDescription) << headersTooLarge;
+        QTest::newRow("endless header line") << int(EndlessHeader) << int(Failure::HeadersTooLarge) << 200
+                                             << int(Outcome::BadDescription) << headersTooLarge;
+        const QString undecodable =
+            u"The update server's reply came compressed in a form that could not be decoded and was not used."_qs;
+        QTest::newRow("gzip bomb") << int(GzipBomb) << int(Failure::Undecodable) << 200
+                                   << int(Outcome::BadDescription) << undecodable;
+        QTest::newRow("corrupt gzip") << int(CorruptGzip) << int(Failure::Undecodable) << 200
+                                      << int(Outcome::BadDescription) << undecodable;
         QTest::newRow("redirect") << int(Redirect302) << int(Failure::Redirected) << 302 << int(Outcome::Refused)
                                   << u"The update server redirected the request elsewhere (HTTP status 302); "
                                      "redirects are not followed."_qs;
@@ -324,8 +418,7 @@ private slots:
         // counts as failed, the reply never reaches the status line.
         {
             const auto server = serve();
-            QNetworkAccessManager network;
-            PostSocket socket(&network);
+            PostSocket socket;
             StatusLine line;
             socket.myWindow = &line;
             socket.setSslConfiguration(serviceSslConfiguration({m_certs->ca.certificate()}));
@@ -359,6 +452,74 @@ private slots:
             QVERIFY(!r.head.startsWith("GET /elsewhere"));
         if (m == UntrustedCA || m == WrongHost || m == PlainHttp)
             QVERIFY(requests.isEmpty());
+    }
+
+    // A server that takes the first connection and never answers its
+    // handshake: that request ends by its silence limit, the client lets the
+    // connection go, and the next request of the same client is answered.
+    void aStalledHandshakeLeavesNothingForTheNextRequest()
+    {
+        const Limits limits{64 * 1024, kIdleMs, kTotalMs};
+        const QString stalled = ServiceReply::describe(Failure::Stalled, Service::UpdateServer, 0, limits);
+        {
+            Server server(m_certs->good, [](const Request&, QSslSocket* s) {
+                Server::reply(s, 200, "<?xml version=\"1.0\"?><Program_Version>1.0</Program_Version>");
+            });
+            server.stallHandshakes(1);
+            REALEasyPrefs::SetPrefString(QString::fromLatin1(ServiceConfig::kKeyServiceURL), server.base());
+            VersionCheckService service;
+            service.setSslConfiguration(serviceSslConfiguration({m_certs->ca.certificate()}));
+            service.setLimits(Limits{ServiceReply::kVersionCheck.maxReplyBytes, kIdleMs, kTotalMs});
+            service.setCurrentVersion(QStringLiteral("2.0"));
+            QSignalSpy done(&service, &VersionCheckService::checkFinished);
+            service.checkVersion(true);
+            QVERIFY(done.wait(kTotalMs + kSlackMs));
+            QCOMPARE(done.last().first().toInt(), int(VersionCheck::Outcome::NoReply));
+            QCOMPARE(REALEasyPrefs::GetPrefString(QString::fromLatin1(VersionCheck::kKeyStatus), QString()), stalled);
+            QTRY_COMPARE_WITH_TIMEOUT(server.stalledConnectionsOpen(), 0, kSlackMs);
+            for (int i = 0; i < 2; ++i) {
+                service.checkVersion(true);
+                QVERIFY(done.wait(kTotalMs + kSlackMs));
+                QCOMPARE(done.last().first().toInt(), int(VersionCheck::Outcome::Current));
+            }
+        }
+        {
+            Server server(m_certs->good, [](const Request&, QSslSocket* s) { Server::reply(s, 200, "ok%S1%"); });
+            server.stallHandshakes(1);
+            cQVWebConnection c;
+            c.setBaseURL(server.base());
+            c.setSslConfiguration(serviceSslConfiguration({m_certs->ca.certificate()}));
+            c.setLimits(limits, limits);
+            std::optional<bool> opened;
+            c.openConnectionToQV(this, [&](bool ok) { opened = ok; });
+            QTRY_VERIFY_WITH_TIMEOUT(opened.has_value(), kTotalMs + kSlackMs);
+            QVERIFY(!*opened);
+            QTRY_COMPARE_WITH_TIMEOUT(server.stalledConnectionsOpen(), 0, kSlackMs);
+            opened.reset();
+            c.openConnectionToQV(this, [&](bool ok) { opened = ok; });
+            QTRY_VERIFY_WITH_TIMEOUT(opened.has_value(), kTotalMs + kSlackMs);
+            QVERIFY(*opened);
+            QCOMPARE(c.sessionID(), QStringLiteral("S1"));
+        }
+        {
+            Server server(m_certs->good, [](const Request&, QSslSocket* s) { Server::reply(s, 200, "Received"); });
+            server.stallHandshakes(1);
+            PostSocket socket;
+            StatusLine line;
+            socket.myWindow = &line;
+            socket.setSslConfiguration(serviceSslConfiguration({m_certs->ca.certificate()}));
+            socket.setLimits(limits);
+            const QUrl url(server.base() + QString::fromLatin1(FeedbackProtocol::kUploadPage));
+            socket.post(url, "file bytes", "multipart/form-data, boundary=x", 10);
+            QTRY_VERIFY_WITH_TIMEOUT(socket.allFinished.load(), kTotalMs + kSlackMs);
+            QVERIFY(socket.failed.load());
+            QTRY_COMPARE_WITH_TIMEOUT(server.stalledConnectionsOpen(), 0, kSlackMs);
+            socket.post(url, "file bytes", "multipart/form-data, boundary=x", 10);
+            QTRY_VERIFY_WITH_TIMEOUT(socket.allFinished.load(), kTotalMs + kSlackMs);
+            QVERIFY(!socket.failed.load());
+            QCOMPARE(line.shown.last(), QStringLiteral("Received"));
+        }
+        m_messages.clear();
     }
 
     void aWholeReplyIsReadAndTheCapIsExact()
