@@ -187,6 +187,13 @@ bool cSessionDocCurve::saveSessionDocument(SessionContainerItem& folder, QString
     return true;
 }
 
+void cSessionDocCurve::moveToThreadWhole(QThread* thread)
+{
+    moveToThread(thread);
+    if (mMaroveldoc)
+        mMaroveldoc->moveToThread(thread);
+}
+
 void cSessionDocCurve::loadSessionDocument(const SessionContainerItem& folder, cSessionLoadReport& report,
                                            SharedListReading* sets)
 {
@@ -235,9 +242,15 @@ void cSessionDocCurve::loadSessionDocument(const SessionContainerItem& folder, c
                 stored.outputCurveSet = cRunOptions().outputCurveSet;
             }
         }
-        // No more sets than the folder can hold.
-        setNum = keys.integer(u"measureSetNum", -1, -1, maxSets - 1);
+        // No more sets than the folder can hold. A run of more sets than a
+        // run takes keeps the first ones; the others are counted as left
+        // out, so that the session is not saved over them unasked.
+        setNum = keys.integer(u"measureSetNum", -1, -1, std::numeric_limits<std::int32_t>::max() - 1);
         setNum = std::min(setNum, static_cast<std::int32_t>(folder.count()) - 1);
+        if (setNum > maxSets - 1) {
+            report.setsLeftOut += setNum - (maxSets - 1);
+            setNum = maxSets - 1;
+        }
         for (int i = 0; i <= setNum; ++i)
             selectedFlags.push_back(keys.boolean(setKey(i, u"selected"), true));
         if (stored.outputCurveSet == 12) {
