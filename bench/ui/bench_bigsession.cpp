@@ -16,6 +16,8 @@
 #include "Summary.h"
 
 #include "app/Application.h"
+#include "color/ColorGlobals.h"
+#include "compare/ColorStandardsRegistry.h"
 
 #include "session/RunOptions.h"
 #include "session/cSessionDocCurve.h"
@@ -290,6 +292,10 @@ int openBlocked(PaneViews& views, QuietMessages& quiet, const QString& path)
 {
     Application app;
     app.OKtoOpen = true;
+    // What the program sets up behind its splash before it opens any file.
+    ColorStandardsRegistry::shared().setup();
+    ColorGlobals::gSetupReferenceLUTs();
+    (void)ColorStandardsRegistry::shared().colorStandards();
     ScopedUserMessages scopeMessages(quiet);
     ScopedSessionViews scopeViews(views);
     wTonvale2::setRunPaneMaker(&ccG7runs::make);

@@ -26,6 +26,8 @@ using namespace REALEasyPrefs;
 // name and sets have their caps in the run, where they are also enforced as
 // they enter.
 constexpr qsizetype kMaxCustomPoints = 1001;
+// A count of sets beyond this is a damaged key, not a run too big to read.
+constexpr std::int32_t kMostStoredSets = 100000;
 // Notes are what the user typed and are kept whole, however long: the
 // container's cap on an item's size is the only bound, the same for the
 // writer and the reader.
@@ -245,7 +247,7 @@ void cSessionDocCurve::loadSessionDocument(const SessionContainerItem& folder, c
         // No more sets than the folder can hold. A run of more sets than a
         // run takes keeps the first ones; the others are counted as left
         // out, so that the session is not saved over them unasked.
-        setNum = keys.integer(u"measureSetNum", -1, -1, std::numeric_limits<std::int32_t>::max() - 1);
+        setNum = keys.integer(u"measureSetNum", -1, -1, kMostStoredSets - 1);
         setNum = std::min(setNum, static_cast<std::int32_t>(folder.count()) - 1);
         if (setNum > maxSets - 1) {
             report.setsLeftOut += setNum - (maxSets - 1);

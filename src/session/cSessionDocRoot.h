@@ -50,7 +50,8 @@ class QVcolorList;
 // run that was removed from its session still composes on it; sources never
 // form a cycle) and the session's TVI aim curves (shared objects).
 //
-// Main thread only.
+// Main thread only, except while its session is read from a file on a
+// worker (see cSuperSessionDoc).
 class cSessionDocRoot : public QObject, public cDocument, public std::enable_shared_from_this<cSessionDocRoot>
 {
     Q_OBJECT

@@ -34,7 +34,9 @@ class SessionSaveSnapshot;
 // the session's entry "prefsFile" and one folder "run<i>" per run.
 //
 // Sessions are shared objects (make them with create()); runs refer back to
-// their session weakly. Main thread only.
+// their session weakly. Main thread only, except while a session file is
+// read into a new session on a worker (SessionFileRead), which hands the
+// session and its runs to the main thread before anything else sees them.
 //
 // Re-entrancy: a full recalculation and the reading of the file let the
 // application process events meanwhile (SessionViews). While one of them
@@ -210,7 +212,8 @@ public:
     // The same for a file read already: its container, or null and why.
     bool loadSessionDocument(const QString& path, const SessionContainer* container, const QString& detail);
     // The same for a container already opened (the reader's core):
-    // readFromContainer, then showRead.
+    // readFromContainer, with the window made once the session's own
+    // settings are read, then showRead.
     bool loadFromContainer(const SessionContainer& container);
 
     // What reading a session file found that showing it needs.
@@ -222,7 +225,7 @@ public:
         std::vector<std::shared_ptr<cSessionDocCurve>> runsInFileOrder;
     };
     // The model's part of reading a session file into this new session (no
-    // runs, no window): its keys, its runs with their sets read, averaged,
+    // runs): its keys, its runs with their sets read, averaged,
     // linked and calculated, nothing shown and nothing told. It runs on the
     // thread the session lives on, which may be a worker (see
     // SessionFileRead). `progressTo(percent)` is asked along the way; when it

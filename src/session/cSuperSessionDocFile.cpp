@@ -460,7 +460,17 @@ bool cSuperSessionDoc::loadFromContainer(const SessionContainer& container)
         progress->setValue(0);
     }
     ReadResult read;
-    readFromContainer(container, read, [&progress](int percent) {
+    readFromContainer(container, read, [this, &progress, &read](int percent) {
+        // Read here, the window is made once the session's own settings are
+        // read (the first step), and lists the runs as they are read.
+        if (!m_window) {
+            display();
+            if (m_window) {
+                if (read.bounds)
+                    m_window->setBounds(*read.bounds);
+                m_window->ensureOnscreen();
+            }
+        }
         if (progress)
             progress->setValue(percent);
         return true;
@@ -473,7 +483,7 @@ bool cSuperSessionDoc::loadFromContainer(const SessionContainer& container)
 bool cSuperSessionDoc::readFromContainer(const SessionContainer& container, ReadResult& read,
                                          const std::function<bool(int percent)>& progressTo)
 {
-    if (m_busy > 0 || !mySessRunDocs.empty() || m_window) {
+    if (m_busy > 0 || !mySessRunDocs.empty()) {
         App::debugLog(QStringLiteral("a session file is read only into a new session"));
         return false;
     }
@@ -570,7 +580,7 @@ bool cSuperSessionDoc::readFromContainer(const SessionContainer& container, Read
 
 void cSuperSessionDoc::showRead(const ReadResult& read)
 {
-    if (!read.complete || m_window)
+    if (!read.complete)
         return;
     BusyScope busy(*this);
     {
@@ -582,14 +592,16 @@ void cSuperSessionDoc::showRead(const ReadResult& read)
             ~Loading() { flag = false; }
         } loading{m_loading};
         m_loading = true;
-        display();
+        if (!m_window)
+            display();
         if (m_window) {
             if (read.bounds)
                 m_window->setBounds(*read.bounds);
             m_window->ensureOnscreen();
         }
         for (const std::shared_ptr<cSessionDocCurve>& run : read.runsInFileOrder)
-            run->display();
+            if (!run->pane())
+                run->display();
     }
     emit runListChanged();
     if (m_window) {

@@ -311,13 +311,14 @@ private slots:
         bool sawWindow = false;
         QTimer ticker;
         connect(&ticker, &QTimer::timeout, this, [&] {
-            ++ticks;
             wDocOpenProgress* progress = app.openProgress();
             if (!progress || !progress->isVisible())
                 return;
             // The handed-over file may show its own window after the stalled one.
             if (progress->textProgress()->text() != QStringLiteral("on a share.txt"))
                 return;
+            // Counted under the window: the program also draws before it shows.
+            ++ticks;
             sawWindow = true;
             if (ticks == 10)
                 app.openDocumentEvent(kSample); // a second start hands a file over
