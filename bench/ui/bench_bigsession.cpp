@@ -10,8 +10,14 @@
 // memory a closed 10-run session leaves behind in a program that shows its
 // untitled window, as it does when it starts; and opening a generated
 // 1,000-run session of two sheets a run (five would pass the session
-// file's 256 MB cap), in a child process, for its peak memory.
+// file's 256 MB cap), in a child process, for its peak memory and for the
+// longest time the window's thread does not answer while it opens as File >
+// Open opens it.
 #include "Summary.h"
+
+#include "app/Application.h"
+#include "color/ColorGlobals.h"
+#include "compare/ColorStandardsRegistry.h"
 
 #include "session/RunOptions.h"
 #include "session/cSessionDocCurve.h"
@@ -28,6 +34,7 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QProcess>
+#include <QTimer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -276,6 +283,77 @@ int openAndClose(PaneViews& views, const QString& path)
     return 0;
 }
 
+// The child process's part: opens the file as File > Open does (read on a
+// worker, the document-open window while it lasts) and prints the longest
+// time the window's thread did not answer meanwhile: the longest gap between
+// the ticks of a timer on that thread, from the start of the open until the
+// shown pane is drawn.
+int openBlocked(PaneViews& views, QuietMessages& quiet, const QString& path)
+{
+    Application app;
+    app.OKtoOpen = true;
+    // What the program sets up behind its splash before it opens any file.
+    ColorStandardsRegistry::shared().setup();
+    ColorGlobals::gSetupReferenceLUTs();
+    (void)ColorStandardsRegistry::shared().colorStandards();
+    ScopedUserMessages scopeMessages(quiet);
+    ScopedSessionViews scopeViews(views);
+    wTonvale2::setRunPaneMaker(&ccG7runs::make);
+    settle();
+    QElapsedTimer clock;
+    double last = 0.0, longest = 0.0;
+    const auto tick = [&] {
+        const double now = double(clock.nsecsElapsed()) / 1e6;
+        longest = std::max(longest, now - last);
+        last = now;
+    };
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, &ticker, tick);
+    ticker.start();
+    clock.start();
+    app.openfile(path);
+    QApplication::processEvents();
+    auto* shown = views.last ? dynamic_cast<ccG7runs*>(views.last->currentPane()) : nullptr;
+    if (shown) {
+        shown->flushPendingRedraw();
+        shown->repaint();
+    }
+    tick();
+    ticker.stop();
+    if (app.sessions().empty() || !shown)
+        return 1;
+    std::printf("BLOCKED|%.1f|%zu\n", longest, app.sessions().front()->mySessRunDocs.size());
+    std::fflush(stdout);
+    for (const auto& s : app.sessions()) {
+        s->setDirty(false);
+        if (auto* w = qobject_cast<QWidget*>(s->myWindow.data()))
+            w->close();
+    }
+    settle();
+    return 0;
+}
+
+// The longest time the window's thread was blocked while the file opened, in
+// a fresh process.
+double blockedInChild(const QString& path)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--open-blocked"), path});
+    if (!child.waitForFinished(15 * 60 * 1000)) {
+        child.kill();
+        child.waitForFinished();
+        return 0.0;
+    }
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> f = line.split('|');
+        if (f.size() == 3 && f[0] == "BLOCKED")
+            return f[1].toDouble();
+    }
+    return 0.0;
+}
+
 struct Opened
 {
     double ms = 0.0, addedMB = 0.0, peakMB = 0.0;
@@ -325,6 +403,8 @@ int main(int argc, char** argv)
         return openOnce(views, args[at + 1]);
     if (const qsizetype at = args.indexOf(QStringLiteral("--close")); at > 0 && at + 1 < args.size())
         return openAndClose(views, args[at + 1]);
+    if (const qsizetype at = args.indexOf(QStringLiteral("--open-blocked")); at > 0 && at + 1 < args.size())
+        return openBlocked(views, quiet, args[at + 1]);
     // Writes the 50-run session alone, for a profiler.
     if (const qsizetype at = args.indexOf(QStringLiteral("--write")); at > 0 && at + 1 < args.size()) {
         SessionViews* installed = SessionViews::install(nullptr);
@@ -418,6 +498,7 @@ int main(int argc, char** argv)
                 big1000.runs, big1000.ms, big1000.addedMB, big1000.peakMB);
     benchSummary("1000-run session, open to pane drawn", big1000.ms, "ms");
     benchSummary("1000-run session, peak memory added at open", big1000.peakMB, "MB");
+    benchSummary("1000-run session, window blocked at open", blockedInChild(big), "ms");
     wTonvale2::setRunPaneMaker({});
     return 0;
 }

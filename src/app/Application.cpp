@@ -11,6 +11,7 @@
 #include "foundation/AppServices.h"
 #include "foundation/cDocument.h"
 #include "foundation/Log.h"
+#include "foundation/PrefFile.h"
 #include "foundation/HeldUserMessages.h"
 #include "foundation/REALEasyPrefs.h"
 #include "foundation/SafeFileWriter.h"
@@ -18,6 +19,7 @@
 #include "measurement/QVcolorList.h"
 #include "pressmatch/PressMatch.h"
 #include "session/cSessionDocCurve.h"
+#include "session/SessionFileRead.h"
 #include "session/cSuperSessionDoc.h"
 #include "ui/foundation/FoundationDialogs.h"
 #include "ui/controls/wDocOpenProgress.h"
@@ -39,6 +41,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -161,13 +164,16 @@ struct Application::OpenRead
     {
         enum class Kind { Session, Measurement } kind;
         QString path; // canonical
-        std::unique_ptr<SessionContainer> container;
+        std::unique_ptr<SessionFileRead> session; // read on the worker, handed to the GUI thread
         std::shared_ptr<QVcolorList> set;
-        QString error; // why the container or set is missing
+        QString error; // why the set is missing
     };
 
     QString path;
     std::function<void(const QString&)> beforeRead;
+    std::function<void(const QString&)> whileReadingSession;
+    // Taken on the GUI thread: what the sessions are read with.
+    std::shared_ptr<const cPrefFile> preferences;
     std::vector<Found> found;
     QStringList problems; // one line per file that could not be opened
     bool unknownSeen = false;
@@ -219,8 +225,22 @@ void Application::OpenRead::collect(const QString& item, int depth)
         problems.append(depth == 0 ? kPredecessorRefused
                                    : kPredecessorRefused + QStringLiteral(": ") + info.fileName());
     } else if (kind == u"sess2Doc") {
-        Found f{Found::Kind::Session, target, nullptr, nullptr, QString()};
-        f.container = SessionContainer::open(target, nullptr, &f.error);
+        // The whole session is read here, its sets parsed and its runs
+        // calculated; the GUI thread only shows it.
+        Found f{Found::Kind::Session, target, std::make_unique<SessionFileRead>(target, preferences), nullptr,
+                QString()};
+        QString error;
+        const std::unique_ptr<SessionContainer> container = SessionContainer::open(target, nullptr, &error);
+        bool told = false;
+        const auto goOn = [this, &told, &target](int) {
+            if (whileReadingSession && !told) {
+                told = true;
+                whileReadingSession(target);
+            }
+            return !cancelled.load();
+        };
+        if (!f.session->read(container.get(), error, goOn))
+            return;
         found.push_back(std::move(f));
     } else if (kind == u"TEXT") {
         Found f{Found::Kind::Measurement, target, nullptr, std::make_shared<QVcolorList>(), QString()};
@@ -415,6 +435,9 @@ void Application::openfile(const QString& path)
     if (read) {
         for (std::size_t i = 0; i < read->found.size(); ++i)
             openFound(*read, i);
+        // What was not opened (a session open already) goes here, on the
+        // thread its objects were handed to.
+        read->found.clear();
         if (!read->problems.isEmpty()) {
             if (read->unknownSeen)
                 ShellPlatform::current().beep();
@@ -434,24 +457,56 @@ std::shared_ptr<Application::OpenRead> Application::readOnWorker(const QString& 
     auto read = std::make_shared<OpenRead>();
     read->path = path;
     read->beforeRead = beforeRead;
+    read->whileReadingSession = whileReadingSession;
+    read->preferences = REALEasyPrefs::applicationStoreCopy();
+    QThread* const guiThread = QThread::currentThread();
     g_openReadsRunning.fetch_add(1);
     // Detached: a read that never returns (a share that stopped answering)
     // must not hold up the end of the program; it holds its own state.
-    std::thread([read] {
+    std::thread([read, guiThread] {
         read->collect(read->path, 0);
+        bool keep = false;
         {
+            // Whether the sessions go to the GUI thread or stay here to be
+            // dropped is decided together with the cancellation.
             const std::lock_guard lock(read->mutex);
+            keep = !read->cancelled.load();
+            if (keep)
+                for (OpenRead::Found& f : read->found)
+                    if (f.session)
+                        f.session->handOver(guiThread);
             read->finished = true;
         }
+        if (!keep)
+            read->found.clear();
         read->doneSignal.notify_all();
         g_openReadsRunning.fetch_sub(1);
     }).detach();
 
-    // Files that answer come back at once, without any window.
+    const auto finished = [&read] {
+        const std::lock_guard lock(read->mutex);
+        return read->finished;
+    };
+    QTimer poll;
+    poll.setInterval(5);
+    // Files that answer come back at once, without any window; the program
+    // goes on drawing meanwhile, without taking the user's input.
     {
-        std::unique_lock lock(read->mutex);
-        if (read->doneSignal.wait_for(lock, std::chrono::milliseconds(openProgressDelayMs),
-                                      [&read] { return read->finished; }))
+        QEventLoop quiet;
+        QTimer delay;
+        delay.setSingleShot(true);
+        connect(&delay, &QTimer::timeout, &quiet, &QEventLoop::quit);
+        const auto connection = connect(&poll, &QTimer::timeout, &quiet, [&] {
+            if (finished())
+                quiet.quit();
+        });
+        if (!finished()) {
+            delay.start(openProgressDelayMs);
+            poll.start();
+            quiet.exec(QEventLoop::ExcludeUserInputEvents);
+        }
+        disconnect(connection);
+        if (finished())
             return read;
     }
     // Otherwise the document-open window shows which file is read, keeps the
@@ -466,11 +521,8 @@ std::shared_ptr<Application::OpenRead> Application::readOnWorker(const QString& 
         cancelled = true;
         loop.quit();
     });
-    QTimer poll;
-    poll.setInterval(20);
     connect(&poll, &QTimer::timeout, &loop, [&] {
-        const std::lock_guard lock(read->mutex);
-        if (read->finished)
+        if (finished())
             loop.quit();
     });
     poll.start();
@@ -480,7 +532,12 @@ std::shared_ptr<Application::OpenRead> Application::readOnWorker(const QString& 
     m_openProgress = nullptr;
     progress.hide();
     if (cancelled) {
+        const std::lock_guard lock(read->mutex);
         read->cancelled.store(true);
+        // Sessions already handed over are the GUI thread's to drop; the
+        // others go with the worker.
+        if (read->finished)
+            read->found.clear();
         App::debugLog(QStringLiteral("opening %1 was cancelled").arg(path));
         return nullptr;
     }
@@ -495,9 +552,9 @@ void Application::openFound(OpenRead& read, std::size_t index)
             ShellPlatform::current().bringToFront(window);
             return;
         }
-        if (auto session = cSuperSessionDoc::openReadSessionFile(found.path, found.container.get(), found.error))
+        if (auto session = found.session->show())
             adopt(session);
-        found.container.reset();
+        found.session.reset();
         if (recentItemsMenu)
             recentItemsMenu->addItem(found.path);
     } else {

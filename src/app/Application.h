@@ -66,16 +66,20 @@ public:
     // start): opened at once after start-up, queued before.
     void openDocumentEvent(const QString& path);
     // Opens a file by kind, or everything in a folder. The files are read on
-    // a worker; when that takes longer than openProgressDelayMs, the
-    // document-open window shows meanwhile, the program keeps drawing and
-    // the user can cancel (nothing of that path is opened then). The
-    // sessions and windows are made here, on the GUI thread. A path given
-    // while another is read is opened after it.
+    // a worker, a session file whole (its sets parsed, its runs calculated);
+    // the program keeps drawing meanwhile, and when that takes longer than
+    // openProgressDelayMs the document-open window shows, which lets the
+    // user cancel (nothing of that path is opened then, nothing is left).
+    // The windows are made here, on the GUI thread. A path given while
+    // another is read is opened after it.
     void openfile(const QString& path);
     int openProgressDelayMs = 300;
     // Called on the worker before each file found is read (tests make a read
     // stall with it, as a network share that stopped answering does).
     std::function<void(const QString& path)> beforeRead;
+    // Called on the worker once a session file's own settings are read,
+    // before its runs are (tests hold the reading there).
+    std::function<void(const QString& path)> whileReadingSession;
     // The document-open window while a slow read runs, else nullptr.
     wDocOpenProgress* openProgress() const { return m_openProgress; }
     // Reads of files to open still running on their workers (a cancelled

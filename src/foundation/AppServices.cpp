@@ -15,8 +15,16 @@ AppServices& AppServices::installed()
     return services;
 }
 
+const AppServices*& AppServices::threadServices()
+{
+    thread_local const AppServices* own = nullptr;
+    return own;
+}
+
 AppServices AppServices::current()
 {
+    if (const AppServices* own = threadServices())
+        return *own;
     const std::lock_guard lock(mutex());
     return installed();
 }

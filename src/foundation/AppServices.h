@@ -33,7 +33,8 @@ enum class SliceMethod : std::uint8_t; // numerics/SliceMethod.h
 // service where the installed value holds none.
 //
 // Thread contract: current() and install() may be called from any thread;
-// the objects installed must outlive their installation.
+// the objects installed must outlive their installation. A worker can have
+// services of its own (ScopedThreadServices).
 struct AppServices
 {
     UserMessages* messages = nullptr;                // nullptr: messages go to the log
@@ -65,13 +66,18 @@ struct AppServices
     template <typename T>
     static T part(T AppServices::*member)
     {
+        if (const AppServices* own = threadServices())
+            return own->*member;
         const std::lock_guard lock(mutex());
         return installed().*member;
     }
 
 private:
+    friend class ScopedThreadServices;
     static std::mutex& mutex();
     static AppServices& installed();
+    // The services of the calling thread when it has its own, else null.
+    static const AppServices*& threadServices();
 };
 
 // Installs services for the lifetime of the guard, then puts the previous
@@ -86,4 +92,25 @@ public:
 
 private:
     AppServices m_previous;
+};
+
+// For its lifetime, the calling thread alone sees `services` as the
+// installed ones (current() and every part): a worker that makes documents
+// off the GUI thread holds its messages back and reaches no window. Other
+// threads, and install() and change(), keep to the services of the process.
+class ScopedThreadServices
+{
+public:
+    explicit ScopedThreadServices(const AppServices& services)
+        : m_services(services), m_previous(AppServices::threadServices())
+    {
+        AppServices::threadServices() = &m_services;
+    }
+    ~ScopedThreadServices() { AppServices::threadServices() = m_previous; }
+    ScopedThreadServices(const ScopedThreadServices&) = delete;
+    ScopedThreadServices& operator=(const ScopedThreadServices&) = delete;
+
+private:
+    AppServices m_services;
+    const AppServices* m_previous;
 };

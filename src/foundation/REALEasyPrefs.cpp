@@ -13,9 +13,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-struct PrefsState
+// The store state of the process, and of each worker under a ScopedThreadPrefs.
+struct REALEasyPrefs::ScopedThreadPrefs::State
 {
     std::shared_ptr<cPrefFile> prefs;       // the current store
     std::shared_ptr<cPrefFile> globalPrefs; // the store swapped back to
@@ -23,8 +22,17 @@ struct PrefsState
     bool writeFailureShown = false;
 };
 
+namespace {
+
+using PrefsState = REALEasyPrefs::ScopedThreadPrefs::State;
+
+// A worker that reads documents has a state of its own (ScopedThreadPrefs).
+thread_local PrefsState* t_threadState = nullptr;
+
 PrefsState& state()
 {
+    if (t_threadState)
+        return *t_threadState;
     static PrefsState s;
     return s;
 }
@@ -296,4 +304,41 @@ bool REALEasyPrefs::ScopedDocumentPrefs::close(QString* error)
         return true;
     }
     return close2ndPrefsFile(error);
+}
+
+namespace {
+
+// The entries of a store in a store without a file.
+std::shared_ptr<cPrefFile> entriesOf(const cPrefFile* store)
+{
+    auto copy = std::make_shared<cPrefFile>();
+    if (store) {
+        const QStringList& names = store->prefNames();
+        const QStringList& values = store->prefItems();
+        for (qsizetype i = 0; i < names.size() && i < values.size(); ++i)
+            copy->setValue(names[i], values[i]);
+    }
+    return copy;
+}
+
+} // namespace
+
+std::shared_ptr<const cPrefFile> REALEasyPrefs::applicationStoreCopy()
+{
+    PrefsState& s = state();
+    return entriesOf(s.globalPrefs ? s.globalPrefs.get() : s.prefs.get());
+}
+
+REALEasyPrefs::ScopedThreadPrefs::ScopedThreadPrefs(const std::shared_ptr<const cPrefFile>& application)
+    : m_state(std::make_unique<State>()), m_previous(t_threadState)
+{
+    // A copy again: stores the worker sets stay with the worker.
+    m_state->prefs = entriesOf(application.get());
+    m_state->globalPrefs = m_state->prefs;
+    t_threadState = m_state.get();
+}
+
+REALEasyPrefs::ScopedThreadPrefs::~ScopedThreadPrefs()
+{
+    t_threadState = m_previous;
 }

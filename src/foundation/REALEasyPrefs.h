@@ -33,7 +33,8 @@ class cPrefFile;
 //
 // Thread contract: the current store is one process-wide setting without a
 // lock. Call these functions from the GUI thread only; worker threads get the
-// values they need from their caller.
+// values they need from their caller, or read documents under a
+// ScopedThreadPrefs, which gives the worker a current store of its own.
 namespace REALEasyPrefs {
 
 // Opens the application store on `fileName` in the folder "Quorvex" of the
@@ -139,6 +140,31 @@ private:
     QString m_error;
     std::shared_ptr<cPrefFile> m_previousCurrent;
     std::shared_ptr<cPrefFile> m_previousGlobal;
+};
+
+// A copy of the application store, without its file (GUI thread).
+std::shared_ptr<const cPrefFile> applicationStoreCopy();
+
+// For its lifetime, the calling thread (a worker reading a document) works
+// on stores of its own: its application store is a copy of `application`
+// (taken with applicationStoreCopy on the GUI thread) that is never written
+// to a file, and its document brackets (ScopedDocumentPrefs) change only its
+// own current store. Other threads see nothing of it.
+class ScopedThreadPrefs
+{
+public:
+    explicit ScopedThreadPrefs(const std::shared_ptr<const cPrefFile>& application);
+    ~ScopedThreadPrefs();
+    ScopedThreadPrefs(const ScopedThreadPrefs&) = delete;
+    ScopedThreadPrefs& operator=(const ScopedThreadPrefs&) = delete;
+
+private:
+public:
+    struct State;
+
+private:
+    std::unique_ptr<State> m_state;
+    State* m_previous;
 };
 
 } // namespace REALEasyPrefs

@@ -4,6 +4,7 @@
 #include "foundation/Log.h"
 #include "foundation/REALEasyPrefs.h"
 #include "foundation/UserMessages.h"
+#include "session/cSessionDocRoot.h"
 
 #include <cmath>
 #include <limits>
@@ -33,6 +34,14 @@ QString cSessionLoadReport::brokenSourcesMessage()
                           "based on no run.");
 }
 
+QString cSessionLoadReport::setsLeftOutMessage(int count)
+{
+    return QStringLiteral("Some runs in the session file hold more than %1 measurement sets, more than a run can "
+                          "hold. %2 sets were left out; saving over the file loses them.")
+        .arg(cSessionDocRoot::maxSets)
+        .arg(count);
+}
+
 void cSessionLoadReport::showMessages() const
 {
     if (unreadableSets > 0)
@@ -44,6 +53,8 @@ void cSessionLoadReport::showMessages() const
     }
     if (brokenSources > 0)
         UserMessages::show(brokenSourcesMessage(), UserMessages::Kind::Caution);
+    if (setsLeftOut > 0)
+        UserMessages::show(setsLeftOutMessage(setsLeftOut), UserMessages::Kind::Caution);
 }
 
 std::optional<double> cSessionKeyReader::parseNumber(QStringView text)

@@ -17,14 +17,20 @@ struct cSessionLoadReport
     QStringList damagedKeys; // keys whose stored text could not be used
     int unreadableSets = 0;  // measurement sets that could not be read
     int brokenSources = 0;   // runs whose stored source was dropped (a loop)
+    // Sets beyond what a run can hold (cSessionDocRoot::maxSets), not read.
+    int setsLeftOut = 0;
 
-    bool empty() const { return damagedKeys.isEmpty() && unreadableSets == 0 && brokenSources == 0; }
+    bool empty() const
+    {
+        return damagedKeys.isEmpty() && unreadableSets == 0 && brokenSources == 0 && setsLeftOut == 0;
+    }
     // Shows what the report holds, one message for each kind of problem.
     void showMessages() const;
 
     static QString unreadableSetsMessage();
     static QString damagedKeysMessage();
     static QString brokenSourcesMessage();
+    static QString setsLeftOutMessage(int count);
 };
 
 // Typed reading of the keys of the current key/value store (a session or

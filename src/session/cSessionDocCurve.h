@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 
+class QThread;
 class iRunPane;
 class iSessionWindow;
 class SessionContainerItem;
@@ -133,6 +134,10 @@ public:
     // `sets`: what the sets of all runs read from one file share.
     void loadSessionDocument(const SessionContainerItem& folder, cSessionLoadReport& report,
                              SharedListReading* sets = nullptr);
+
+    // Hands the run and its press-matching source document to another
+    // thread (from the thread they live on).
+    void moveToThreadWhole(QThread* thread);
 
     // A set's name made fit to name its file in the session file.
     static QString setEntryName(const QString& setName);

@@ -27,6 +27,8 @@ using namespace REALEasyPrefs;
 // name and sets have their caps in the run, where they are also enforced as
 // they enter.
 constexpr qsizetype kMaxCustomPoints = 1001;
+// A count of sets beyond this is a damaged key, not a run too big to read.
+constexpr std::int32_t kMostStoredSets = 100000;
 // Notes are what the user typed and are kept whole, however long: the
 // container's cap on an item's size is the only bound, the same for the
 // writer and the reader.
@@ -192,6 +194,13 @@ bool cSessionDocCurve::saveSessionDocument(SessionContainerItem& folder, QString
     return true;
 }
 
+void cSessionDocCurve::moveToThreadWhole(QThread* thread)
+{
+    moveToThread(thread);
+    if (mMaroveldoc)
+        mMaroveldoc->moveToThread(thread);
+}
+
 void cSessionDocCurve::loadSessionDocument(const SessionContainerItem& folder, cSessionLoadReport& report,
                                            SharedListReading* sets)
 {
@@ -240,9 +249,15 @@ void cSessionDocCurve::loadSessionDocument(const SessionContainerItem& folder, c
                 stored.outputCurveSet = cRunOptions().outputCurveSet;
             }
         }
-        // No more sets than the folder can hold.
-        setNum = keys.integer(u"measureSetNum", -1, -1, maxSets - 1);
+        // No more sets than the folder can hold. A run of more sets than a
+        // run takes keeps the first ones; the others are counted as left
+        // out, so that the session is not saved over them unasked.
+        setNum = keys.integer(u"measureSetNum", -1, -1, kMostStoredSets - 1);
         setNum = std::min(setNum, static_cast<std::int32_t>(folder.count()) - 1);
+        if (setNum > maxSets - 1) {
+            report.setsLeftOut += setNum - (maxSets - 1);
+            setNum = maxSets - 1;
+        }
         for (int i = 0; i <= setNum; ++i)
             selectedFlags.push_back(keys.boolean(setKey(i, u"selected"), true));
         if (stored.outputCurveSet == 12) {

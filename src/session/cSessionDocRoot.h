@@ -50,7 +50,8 @@ class QVcolorList;
 // run that was removed from its session still composes on it; sources never
 // form a cycle) and the session's TVI aim curves (shared objects).
 //
-// Main thread only.
+// Main thread only, except while its session is read from a file on a
+// worker (see cSuperSessionDoc).
 class cSessionDocRoot : public QObject, public cDocument, public std::enable_shared_from_this<cSessionDocRoot>
 {
     Q_OBJECT
@@ -215,8 +216,9 @@ public:
     // session file holds. The writer and the reader use these, and every
     // place where a name or a set enters refuses more, with the message
     // below, so that nothing saved is dropped when the file is opened again.
+    // The sets are as many as earlier versions of the program saved in a run.
     static constexpr qsizetype maxNameLength = 1024;
-    static constexpr int maxSets = 1000;
+    static constexpr int maxSets = 1501;
     static QString nameTooLongMessage();
     static QString tooManySetsMessage();
     // Whether `count` more sets fit into the run.

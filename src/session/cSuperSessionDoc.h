@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "foundation/REALEasyPrefs.h"
 #include "foundation/RGBColor.h"
 #include "foundation/cDocument.h"
+#include "session/SessionKeyReader.h"
 
 #include <QObject>
 #include <QString>
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class cCompToolDatum;
@@ -17,10 +21,10 @@ class cCurve;
 class cSessionDocCurve;
 class cSessionDocRoot;
 class iSessionWindow;
+class QThread;
 class QVcolorList;
 class SessionContainer;
 class SessionSaveSnapshot;
-struct cSessionLoadReport;
 
 // The session document: one printing job. It keeps the job notes, the curve
 // method all its runs use (1 G7, 2 TVI), the four TVI aim curves, three curve
@@ -30,7 +34,9 @@ struct cSessionLoadReport;
 // the session's entry "prefsFile" and one folder "run<i>" per run.
 //
 // Sessions are shared objects (make them with create()); runs refer back to
-// their session weakly. Main thread only.
+// their session weakly. Main thread only, except while a session file is
+// read into a new session on a worker (SessionFileRead), which hands the
+// session and its runs to the main thread before anything else sees them.
 //
 // Re-entrancy: a full recalculation and the reading of the file let the
 // application process events meanwhile (SessionViews). While one of them
@@ -208,8 +214,34 @@ public:
     bool loadSessionDocument(const QString& path);
     // The same for a file read already: its container, or null and why.
     bool loadSessionDocument(const QString& path, const SessionContainer* container, const QString& detail);
-    // The same for a container already opened (the reader's core).
+    // The same for a container already opened (the reader's core):
+    // readFromContainer, with the window made once the session's own
+    // settings are read, then showRead.
     bool loadFromContainer(const SessionContainer& container);
+
+    // What reading a session file found that showing it needs.
+    struct ReadResult
+    {
+        bool complete = false; // every run was read, linked and calculated
+        cSessionLoadReport report;
+        std::optional<REALEasyPrefs::WindowBounds> bounds;
+        std::vector<std::shared_ptr<cSessionDocCurve>> runsInFileOrder;
+    };
+    // The model's part of reading a session file into this new session (no
+    // runs): its keys, its runs with their sets read, averaged,
+    // linked and calculated, nothing shown and nothing told. It runs on the
+    // thread the session lives on, which may be a worker (see
+    // SessionFileRead). `progressTo(percent)` is asked along the way; when it
+    // answers false the reading stops, false is returned and the session is
+    // to be dropped.
+    bool readFromContainer(const SessionContainer& container, ReadResult& read,
+                           const std::function<bool(int percent)>& progressTo);
+    // The window's part (GUI thread): makes the window, shows the runs read,
+    // and tells what the reading found. The session is clean afterwards.
+    void showRead(const ReadResult& read);
+    // Hands the session and its runs to another thread (from the thread
+    // they live on).
+    void moveToThreadWhole(QThread* thread);
 
     static QString openFailureMessage();
     // The message with the reason on its second line.

@@ -459,21 +459,45 @@ bool cSuperSessionDoc::loadFromContainer(const SessionContainer& container)
         App::debugLog(QStringLiteral("a session file is read only into a new session"));
         return false;
     }
-    BusyScope busy(*this);
     std::unique_ptr<iOpenProgress> progress = SessionViews::current().openProgress();
-    const auto progressTo = [&progress](int value) {
-        if (progress)
-            progress->setValue(value);
-    };
-    if (progress)
+    if (progress) {
         progress->setMax(100);
-    progressTo(0);
+        progress->setValue(0);
+    }
+    ReadResult read;
+    readFromContainer(container, read, [this, &progress, &read](int percent) {
+        // Read here, the window is made once the session's own settings are
+        // read (the first step), and lists the runs as they are read.
+        if (!m_window) {
+            display();
+            if (m_window) {
+                if (read.bounds)
+                    m_window->setBounds(*read.bounds);
+                m_window->ensureOnscreen();
+            }
+        }
+        if (progress)
+            progress->setValue(percent);
+        return true;
+    });
+    progress.reset();
+    showRead(read);
+    return true;
+}
+
+bool cSuperSessionDoc::readFromContainer(const SessionContainer& container, ReadResult& read,
+                                         const std::function<bool(int percent)>& progressTo)
+{
+    if (m_busy > 0 || !mySessRunDocs.empty()) {
+        App::debugLog(QStringLiteral("a session file is read only into a new session"));
+        return false;
+    }
+    BusyScope busy(*this);
     openOffScreen = true;
 
-    cSessionLoadReport report;
+    cSessionLoadReport& report = read.report;
     const SessionContainerItem root = container.root();
     std::int32_t runNum0 = -1;
-    std::optional<WindowBounds> bounds;
     std::optional<QString> pageSetup;
     {
         // Read whole before anything else happens; the scope makes the
@@ -499,7 +523,7 @@ bool cSuperSessionDoc::loadFromContainer(const SessionContainer& container)
                 setTVIreferenceCurve(ink, std::move(curve));
         }
         setCurveCalcMethod(keys.integer(u"curveCalcMethod", mCurvecalcmethod, 1, 2));
-        bounds = readWindowBounds(keys);
+        read.bounds = readWindowBounds(keys);
         pageSetup = keys.raw(u"pageSetupString");
         if (pageSetup && pageSetup->size() > (1 << 16)) {
             keys.damaged(u"pageSetupString");
@@ -507,21 +531,14 @@ bool cSuperSessionDoc::loadFromContainer(const SessionContainer& container)
         }
         prefs.close();
     }
-    progressTo(10);
-
-    display();
-    if (m_window) {
-        if (bounds)
-            m_window->setBounds(*bounds);
-        m_window->ensureOnscreen();
-    }
     if (pageSetup && !pageSetup->isEmpty())
         printerSetupRef = *pageSetup;
-    progressTo(20);
+    if (!progressTo(20))
+        return false;
 
     // One run per index up to "runNum0", but never beyond the run folders
     // the file holds. The window lists and shows the runs once they are all
-    // read and linked (the runListChanged below).
+    // read and linked (showRead).
     struct Loading
     {
         bool& flag;
@@ -535,7 +552,9 @@ bool cSuperSessionDoc::loadFromContainer(const SessionContainer& container)
     for (int i = 0; i <= runNum0; ++i) {
         const std::shared_ptr<cSessionDocCurve> run = newSession();
         run->loadSessionDocument(root.child(QStringLiteral("run") + QString::number(i)), report, &sets);
-        progressTo(20 + (70 * (i + 1)) / (runNum0 + 1));
+        read.runsInFileOrder.push_back(run);
+        if (!progressTo(20 + (70 * (i + 1)) / (runNum0 + 1)))
+            return false;
     }
 
     linkLoadedSources(report);
@@ -560,23 +579,55 @@ bool cSuperSessionDoc::loadFromContainer(const SessionContainer& container)
             run->calculateFinalCurves();
         }
     }
+    read.complete = true;
+    return progressTo(90);
+}
 
-    m_loading = false;
+void cSuperSessionDoc::showRead(const ReadResult& read)
+{
+    if (!read.complete)
+        return;
+    BusyScope busy(*this);
+    {
+        // The window lists the runs once they are all in place (the
+        // runListChanged below).
+        struct Loading
+        {
+            bool& flag;
+            ~Loading() { flag = false; }
+        } loading{m_loading};
+        m_loading = true;
+        if (!m_window)
+            display();
+        if (m_window) {
+            if (read.bounds)
+                m_window->setBounds(*read.bounds);
+            m_window->ensureOnscreen();
+        }
+        for (const std::shared_ptr<cSessionDocCurve>& run : read.runsInFileOrder)
+            if (!run->pane())
+                run->display();
+    }
     emit runListChanged();
     if (m_window) {
         WindowBounds b = m_window->bounds();
         b.top = 55;
         m_window->setBounds(b);
     }
-    progress.reset();
     setDirty(false);
-    m_damaged = report.unreadableSets > 0;
+    m_damaged = read.report.unreadableSets > 0 || read.report.setsLeftOut > 0;
     m_damagedFile = filespec;
-    report.showMessages();
+    read.report.showMessages();
     // What only the reading needed (the file's entries, the parsed tables)
     // goes back to the system once the file is closed.
     FreedMemory::releaseSoon();
-    return true;
+}
+
+void cSuperSessionDoc::moveToThreadWhole(QThread* thread)
+{
+    moveToThread(thread);
+    for (const std::shared_ptr<cSessionDocCurve>& run : mySessRunDocs)
+        run->moveToThreadWhole(thread);
 }
 
 void cSuperSessionDoc::linkLoadedSources(cSessionLoadReport& report)

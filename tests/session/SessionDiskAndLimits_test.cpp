@@ -4,6 +4,9 @@
 // again (run names and set counts at the file's limits).
 #include "SessionFakes.h"
 
+#include "foundation/PrefFile.h"
+#include "foundation/SessionContainer.h"
+#include "foundation/SessionContainerItem.h"
 #include "measurement/QVcolorList.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
@@ -194,4 +197,73 @@ TEST_F(SessionLimits, aRunWithAsManySetsAsTheFileHoldsReopensAndTheNextSetIsRefu
     back->setDirty(true);
     EXPECT_FALSE(back->saveSessionDocument());
     EXPECT_TRUE(messages.messageTexts().join(u'\n').contains(cSessionDocRoot::tooManySetsMessage()));
+}
+
+namespace {
+
+// A session file with one run of `sets` sets, all the same sheet: a
+// one-set file saved by the program, its set folder copied and the run's
+// count raised, as a program that allowed more sets per run wrote it.
+bool writeRunOfSets(const QString& file, const QString& sheet, int sets)
+{
+    const auto session = cSuperSessionDoc::create();
+    session->display();
+    if (!session->mySessRunDocs[0]->addMeasurementFile(sheet))
+        return false;
+    session->filespec = file;
+    if (!session->saveSessionDocument())
+        return false;
+    session->setDirty(false);
+    session->close();
+
+    const std::unique_ptr<SessionContainer> container = SessionContainer::open(file);
+    if (!container)
+        return false;
+    SessionContainerItem run = container->root().child(QStringLiteral("run0"));
+    const SessionContainerItem stored = run.child(QStringLiteral("measureSet0")).firstItem();
+    QByteArray text;
+    if (!stored.read(text))
+        return false;
+    for (int i = 1; i < sets; ++i) {
+        SessionContainerItem folder = run.child(QStringLiteral("measureSet%1").arg(i));
+        if (!folder.createFolder() || !folder.child(stored.name()).write(text))
+            return false;
+    }
+    SessionContainerItem keysItem = run.child(QStringLiteral("prefsFile"));
+    QByteArray keysText;
+    if (!keysItem.read(keysText))
+        return false;
+    cPrefFile keys;
+    if (!keys.readText(keysText))
+        return false;
+    keys.setValue(QStringLiteral("measureSetNum"), QString::number(sets - 1));
+    for (int i = 1; i < sets; ++i)
+        keys.setValue(QStringLiteral("measureSet%1selected").arg(i), QStringLiteral("true"));
+    return keysItem.write(keys.toText()) && container->commit();
+}
+
+} // namespace
+
+// Earlier versions saved runs of more sets than a thousand: such a file
+// opens whole, and saving it again keeps every set.
+TEST_F(SessionLimits, aRunOfMoreThanAThousandSetsOpensWholeAndIsSavedWhole)
+{
+    const QString file = path(QStringLiteral("many sets.sess2"));
+    ASSERT_TRUE(writeRunOfSets(file, printedFile(QStringLiteral("p.txt"), TargetPrinter::PrintedTarget::P2P25),
+                               1001));
+    messages.clear();
+    const auto opened = cSuperSessionDoc::openSessionFile(file);
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(messages.messages().isEmpty()) << qPrintable(messages.messageTexts().join(u'\n'));
+    ASSERT_EQ(opened->mySessRunDocs.size(), std::size_t(1));
+    EXPECT_EQ(opened->mySessRunDocs[0]->measLists.size(), std::size_t(1001));
+
+    opened->setDirty(true);
+    ASSERT_TRUE(opened->saveSessionDocument()) << qPrintable(messages.messageTexts().join(u'\n'));
+    opened->setDirty(false);
+    opened->close();
+    const auto back = cSuperSessionDoc::openSessionFile(file);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->mySessRunDocs[0]->measLists.size(), std::size_t(1001));
+    EXPECT_TRUE(messages.messages().isEmpty()) << qPrintable(messages.messageTexts().join(u'\n'));
 }

@@ -8,6 +8,8 @@
 #include "app/FileTypes.h"
 #include "ui/session/wTonvale2.h"
 #include "app/cRecentItemsList.h"
+#include "color/Curve.h"
+#include "session/SessionViews.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 #include "support/RecordingUserMessages.h"
@@ -19,11 +21,76 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSemaphore>
+#include <QThread>
 #include <QTimer>
+
+#include <atomic>
 
 namespace {
 
 const QString kSample = QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray.txt");
+
+QString sheet(int n)
+{
+    return QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray_sheet%1.txt").arg(n);
+}
+
+// A session of `runs` runs of two sheets each, every run based on the one
+// before it, saved without any window.
+bool writeChainedSession(const QString& file, int runs)
+{
+    SessionViews* installed = SessionViews::install(nullptr);
+    const auto session = cSuperSessionDoc::create();
+    session->display();
+    for (int i = 1; i < runs; ++i)
+        session->newSession();
+    std::shared_ptr<cSessionDocCurve> previous;
+    bool ok = true;
+    for (const auto& run : session->mySessRunDocs) {
+        ok = ok && run->addMeasurementFile(sheet(1)) && run->addMeasurementFile(sheet(2));
+        run->calcAggregateCurve();
+        if (previous)
+            run->setSourceCurves(previous);
+        previous = run;
+    }
+    session->filespec = file;
+    ok = ok && session->saveSessionDocument();
+    session->setDirty(false);
+    session->close();
+    SessionViews::install(installed);
+    return ok;
+}
+
+QList<double> pointsOf(const std::shared_ptr<cCurve>& curve)
+{
+    QList<double> points;
+    if (!curve)
+        return points;
+    for (int i = 0; i <= curve->controlCurve2DpointNum0(); ++i)
+        points << curve->controlCurveArray2D(0, i) << curve->controlCurveArray2D(1, i);
+    return points;
+}
+
+QList<QList<double>> curvesOf(const cSessionDocCurve& run)
+{
+    QList<QList<double>> curves;
+    for (const auto& c : {run.CgrayCurve, run.MgrayCurve, run.YgrayCurve, run.KgrayCurve, run.CgrayCurvePts,
+                          run.MgrayCurvePts, run.YgrayCurvePts, run.KgrayCurvePts, run.referenceCurveCMY,
+                          run.referenceCurveK, run.agCurveCMY, run.agCurveK})
+        curves.append(pointsOf(c));
+    for (const auto& c : run.finalDeviceCurves)
+        curves.append(pointsOf(c));
+    return curves;
+}
+
+QList<wTonvale2*> shownSessionWindows()
+{
+    QList<wTonvale2*> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<wTonvale2*>(w); window && window->isVisible())
+            windows.append(window);
+    return windows;
+}
 
 QByteArray iccHeader()
 {
@@ -285,13 +352,14 @@ private slots:
         bool sawWindow = false;
         QTimer ticker;
         connect(&ticker, &QTimer::timeout, this, [&] {
-            ++ticks;
             wDocOpenProgress* progress = app.openProgress();
             if (!progress || !progress->isVisible())
                 return;
             // The handed-over file may show its own window after the stalled one.
             if (progress->textProgress()->text() != QStringLiteral("on a share.txt"))
                 return;
+            // Counted under the window: the program also draws before it shows.
+            ++ticks;
             sawWindow = true;
             if (ticks == 10)
                 app.openDocumentEvent(kSample); // a second start hands a file over
@@ -323,6 +391,109 @@ private slots:
         app.openProgressDelayMs = 10000;
         app.openfile(stalled);
         QCOMPARE(app.sessions().size(), std::size_t(2));
+    }
+
+    // A session file is read whole on the worker and only shown on the
+    // window's thread: its runs, sets and curves are those of the same file
+    // read on the window's thread, and they live there once it is open.
+    void aSessionReadOnTheWorkerHoldsWhatReadingItHereGives()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("three runs.sess2"));
+        QVERIFY(writeChainedSession(file, 3));
+        Application app;
+        app.OKtoOpen = true;
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        const std::shared_ptr<cSuperSessionDoc> here = cSuperSessionDoc::openSessionFile(file);
+        QVERIFY(here);
+        app.openfile(file);
+        QCOMPARE(app.sessions().size(), std::size_t(1));
+        const std::shared_ptr<cSuperSessionDoc> opened = app.sessions().front();
+        QVERIFY(opened != here);
+        QVERIFY(opened->myWindow);
+        QCOMPARE(opened->thread(), QThread::currentThread());
+        QVERIFY(!opened->dirty());
+        QCOMPARE(opened->name, here->name);
+        QCOMPARE(opened->mySessRunDocs.size(), here->mySessRunDocs.size());
+        for (std::size_t i = 0; i < here->mySessRunDocs.size(); ++i) {
+            const cSessionDocCurve& a = *here->mySessRunDocs[i];
+            const cSessionDocCurve& b = *opened->mySessRunDocs[i];
+            QCOMPARE(b.thread(), QThread::currentThread());
+            QCOMPARE(b.name, a.name);
+            QCOMPARE(b.measLists.size(), std::size_t(2));
+            QCOMPARE(b.measLists.size(), a.measLists.size());
+            QCOMPARE(b.mySourceCurveDoc ? b.mySourceCurveDoc->name : QString(),
+                     a.mySourceCurveDoc ? a.mySourceCurveDoc->name : QString());
+            QCOMPARE(b.lastCalculationError, a.lastCalculationError);
+            QCOMPARE(b.finalDeviceCurves.size(), std::size_t(4));
+            QCOMPARE(curvesOf(b), curvesOf(a));
+        }
+        QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.messageTexts().join(u'\n')));
+        for (const auto& s : {here, opened}) {
+            s->setDirty(false);
+            if (auto* w = qobject_cast<QWidget*>(s->myWindow.data()))
+                w->close();
+        }
+    }
+
+    // The user gives up while the runs of a session are read: the window's
+    // thread went on answering under the document-open window, nothing is
+    // opened or left open, nothing is said, the file is as it was, and the
+    // session the worker was reading goes with it.
+    void aSessionWhoseReadingIsCancelledLeavesNothing()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("three runs.sess2"));
+        QVERIFY(writeChainedSession(file, 3));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        f.close();
+        const int windowsBefore = int(shownSessionWindows().size());
+
+        Application app;
+        app.OKtoOpen = true;
+        app.openProgressDelayMs = 50;
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        auto hold = std::make_shared<QSemaphore>();
+        auto reached = std::make_shared<std::atomic<bool>>(false);
+        app.whileReadingSession = [hold, reached](const QString&) {
+            reached->store(true);
+            hold->tryAcquire(1, 20000);
+        };
+        int ticksWhileHeld = 0;
+        bool cancelled = false;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            if (!reached->load())
+                return;
+            ++ticksWhileHeld;
+            wDocOpenProgress* progress = app.openProgress();
+            if (!cancelled && ticksWhileHeld >= 5 && progress && progress->isVisible()) {
+                cancelled = true;
+                QTest::keyClick(progress, Qt::Key_Escape);
+            }
+        });
+        ticker.start(5);
+        app.openfile(file);
+        ticker.stop();
+        QVERIFY(cancelled);
+        QVERIFY(!app.openProgress());
+        QVERIFY(app.sessions().empty());
+        QCOMPARE(int(shownSessionWindows().size()), windowsBefore);
+        QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.messageTexts().join(u'\n')));
+
+        // The worker reads on, stops at its next step and drops what it read.
+        hold->release();
+        QTRY_COMPARE_WITH_TIMEOUT(Application::openReadsRunning(), 0, 20000);
+        QCoreApplication::processEvents();
+        QVERIFY(app.sessions().empty());
+        QCOMPARE(int(shownSessionWindows().size()), windowsBefore);
+        QVERIFY(messages.messages().isEmpty());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), bytes);
     }
 };
 
