@@ -34,6 +34,7 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QProcess>
+#include <QThreadPool>
 #include <QTimer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -82,6 +83,8 @@ void settle()
         QApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    // Freed pages go back to the system on a worker.
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 // Writes a session of `runs` runs, each holding `sheets` sheets and based on

@@ -2,15 +2,18 @@
 #include "session/FreedMemory.h"
 
 #include <QCoreApplication>
+#include <QThreadPool>
 #include <QTimer>
+
+#include <atomic>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
 namespace {
-bool g_pending = false;
-int g_releases = 0;
+std::atomic<bool> g_pending{false};
+std::atomic<int> g_releases{0};
 } // namespace
 
 int FreedMemory::releaseNow()
@@ -34,11 +37,15 @@ void FreedMemory::releaseSoon()
         releaseNow();
         return;
     }
-    if (g_pending)
+    if (g_pending.exchange(true))
         return;
-    g_pending = true;
+    // After the event loop's next pass (the objects let go with it are freed
+    // by then), on a worker: handing back the pages of a large session takes
+    // a second or more, and the window's thread must go on answering.
     QTimer::singleShot(0, app, [] {
-        if (g_pending)
-            releaseNow();
+        QThreadPool::globalInstance()->start([] {
+            if (g_pending)
+                releaseNow();
+        });
     });
 }
