@@ -10,6 +10,7 @@
 #include "ui/reports/RunReports.h"
 
 #include "Summary.h"
+#include "QuietMessages.h"
 #include "TimeRecorder.h"
 
 #include <QApplication>
@@ -18,13 +19,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-class QuietMessages final : public UserMessages
-{
-public:
-    void message(const QString&, Kind) override {}
-    Answer ask(const Question&) override { return Answer::Cancel; }
-};
 
 void BM_RunReportToPdf(benchmark::State& state)
 {

@@ -10,6 +10,7 @@
 #include "session/cSuperSessionDoc.h"
 
 #include "Summary.h"
+#include "QuietMessages.h"
 #include "TimeRecorder.h"
 
 #include <QCoreApplication>
@@ -25,13 +26,6 @@
 namespace {
 
 const QString kSample = QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray.txt");
-
-class QuietMessages final : public UserMessages
-{
-public:
-    void message(const QString&, Kind) override {}
-    Answer ask(const Question&) override { return Answer::Cancel; }
-};
 
 std::shared_ptr<cSuperSessionDoc> calculatedSession(benchmark::State& state)
 {

@@ -14,6 +14,8 @@
 // longest time the window's thread does not answer while it opens as File >
 // Open opens it.
 #include "Summary.h"
+#include "ProcessMemory.h"
+#include "QuietMessages.h"
 
 #include "app/Application.h"
 #include "color/ColorGlobals.h"
@@ -48,26 +50,6 @@ namespace {
 
 using sessionwindowtest::PaneViews;
 using sessionwindowtest::sample;
-
-class QuietMessages final : public UserMessages
-{
-public:
-    void message(const QString&, Kind) override {}
-    Answer ask(const Question&) override { return Answer::Cancel; }
-};
-
-// A field of /proc/self/status ("VmRSS", "VmHWM") in megabytes.
-double statusMB(const char* field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0.0;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').front().toDouble() / 1024.0;
-    return 0.0;
-}
 
 double median(std::vector<double> v)
 {
@@ -408,10 +390,14 @@ int main(int argc, char** argv)
         return openAndClose(views, args[at + 1]);
     if (const qsizetype at = args.indexOf(QStringLiteral("--open-blocked")); at > 0 && at + 1 < args.size())
         return openBlocked(views, quiet, args[at + 1]);
-    // Writes the 50-run session alone, for a profiler.
+    // Writes the 50-run session alone, for a profiler (`--runs 1000` the
+    // 1000-run session of two sheets a run).
     if (const qsizetype at = args.indexOf(QStringLiteral("--write")); at > 0 && at + 1 < args.size()) {
+        const qsizetype runsAt = args.indexOf(QStringLiteral("--runs"));
+        const int runs = runsAt > 0 && runsAt + 1 < args.size() ? args[runsAt + 1].toInt() : 50;
         SessionViews* installed = SessionViews::install(nullptr);
-        const bool ok = writeSession(args[at + 1], 50, 5, args.contains(QStringLiteral("--regression")));
+        const bool ok = runs > 0 && writeSession(args[at + 1], runs, runs > 50 ? 2 : 5,
+                                                 args.contains(QStringLiteral("--regression")));
         SessionViews::install(installed);
         return ok ? 0 : 1;
     }

@@ -10,6 +10,8 @@
 // (the whole file read into memory, the multipart body built around it and
 // posted as one buffer through QNetworkAccessManager).
 #include "Summary.h"
+#include "ProcessMemory.h"
+#include "QuietMessages.h"
 #include "foundation/REALEasyPrefs.h"
 #include "foundation/UserMessages.h"
 #include "support/LoopbackHttps.h"
@@ -45,34 +47,6 @@
 namespace {
 
 constexpr qint64 kFileBytes = qint64(20) << 20;
-
-class QuietMessages final : public UserMessages
-{
-public:
-    void message(const QString&, Kind) override {}
-    Answer ask(const Question&) override { return Answer::Cancel; }
-};
-
-// A field of /proc/self/status ("VmRSS", "VmHWM") in megabytes.
-double statusMB(const char* field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0.0;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').front().toDouble() / 1024.0;
-    return 0.0;
-}
-
-// Makes the peak resident memory start again from the present.
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
 
 double median(std::vector<double> v)
 {
