@@ -673,16 +673,17 @@ void ccGrayControls::refreshPressAims()
             m_aimsPI->item(row, column)->setText(aims ? aims->includedText(row, column, display) : QString());
         }
     }
-    if (aims)
-        updatePaperWhiteValues(&*aims);
+    updatePaperWhiteValues(aims ? &*aims : nullptr);
 }
 
+// The paper white of the sets the run includes now: none shown while it has
+// no aggregate or no paper patch, so that the label never holds the paper of
+// sets no longer included (and reads the same in a pane made again).
 void ccGrayControls::updatePaperWhiteValues(const GrayPrintAimsResult* aims)
 {
     const std::shared_ptr<cSessionDocCurve> run = m_run.lock();
-    if (!run || !run->agCurveCMY || !aims || !aims->hasPaper)
-        return;
-    m_paperWhite->setText(aims->paperWhiteText());
-    m_paperWhite->setEnabled(true);
-    m_paperWhite->setVisible(true);
+    const bool shown = run && run->agCurveCMY && aims && aims->hasPaper;
+    m_paperWhite->setText(shown ? aims->paperWhiteText() : QString());
+    m_paperWhite->setEnabled(shown);
+    m_paperWhite->setVisible(shown);
 }

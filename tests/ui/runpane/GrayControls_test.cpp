@@ -327,10 +327,17 @@ private slots:
         QVERIFY(!cell(c->ListBox50aimsPX(), 1, 0).isEmpty());
         QVERIFY(!f.session->dirty());
 
-        // The run loses its aggregate: the lists empty with the run's notice.
+        // The run loses its aggregate: the lists empty with the run's notice,
+        // and the paper white of a set no longer included is not shown.
+        const QString paper = c->textPaperWhiteValues()->text();
         f.run->setMeasurementIncluded(f.run->measLists.front(), false);
         QCOMPARE(cell(c->ListBox50aimsPI(), 0, 0), QString());
         QCOMPARE(cell(c->ListBox50aimsPX(), 2, 1), QString());
+        QVERIFY(c->textPaperWhiteValues()->isHidden());
+        // Included again, it comes back.
+        f.run->setMeasurementIncluded(f.run->measLists.front(), true);
+        QVERIFY(!c->textPaperWhiteValues()->isHidden());
+        QCOMPARE(c->textPaperWhiteValues()->text(), paper);
     }
 
     // Wider in the pane: the strip, pages and slider track stretch, the
