@@ -109,12 +109,18 @@ void ccPreQual::addSampleFiles(const QStringList& paths)
     }
 }
 
-bool ccPreQual::addSampleFile(const std::shared_ptr<QVcolorList>& list)
+bool ccPreQual::addSampleFile(const std::shared_ptr<QVcolorList>& sample)
 {
-    if (!list)
+    if (!sample)
         return false;
-    if (list->isP2P())
-        list->setupP2P();
+    std::shared_ptr<QVcolorList> list = sample;
+    if (list->isP2P() && !list->setupP2P()) {
+        // A P2P target's patches in another order: taken in the order of the
+        // layout they match, by device values, as a run takes them.
+        std::shared_ptr<QVcolorList> ordered;
+        if (list->processSinglaneForP2P(ordered, nullptr) && ordered && ordered->setupP2P())
+            list = std::move(ordered);
+    }
     if (!list->myCDR || list->myCDR->sourceSpace.isEmpty()) {
         UserMessages::show(noDeviceValuesMessage(), UserMessages::Kind::Stop);
         return false;

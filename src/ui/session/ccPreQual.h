@@ -28,8 +28,9 @@ public:
     explicit ccPreQual(QWidget* parent = nullptr);
     ~ccPreQual() override;
 
-    // Checks a freshly read set and adds it; false when it was refused.
-    bool addSampleFile(const std::shared_ptr<QVcolorList>& list);
+    // Checks a freshly read set and adds it (a P2P target whose rows are in
+    // another order in the order of its layout); false when it was refused.
+    bool addSampleFile(const std::shared_ptr<QVcolorList>& sample);
     // Reads the files in order; folders and other kinds are skipped.
     void addSampleFiles(const QStringList& paths);
     void removeSampleFile();

@@ -2,6 +2,8 @@
 #include "compare/ColorStandardsRegistry.h"
 #include "color/Curve.h"
 #include "compare/CompToolDatum.h"
+#include "color/QVcolor.h"
+#include "measurement/QVcolorList.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 #include "support/FullDisk.h"
@@ -490,6 +492,34 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("Tonvale2 Session: job"));
         QVERIFY(!w.isWindowModified());
         QVERIFY(QFile::exists(path));
+        QVERIFY(m_messages.messageTexts().isEmpty());
+    }
+
+    // A P2P sample whose rows come in another order is put in the target's
+    // order, as a run puts it, so that its ramps are the target's.
+    void inkTestPutsAP2PSampleInTheTargetsOrder()
+    {
+        wTonvale2& w = openNew();
+        w.selectPane(2);
+        ccPreQual* ink = w.preQualPane();
+        const auto ordered =
+            std::make_shared<QVcolorList>(QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray_sheet1.txt"));
+        QCOMPARE(ordered->colorCount0(), 299);
+        // The C+M+Y overprint stays first, the other rows reversed.
+        auto mixed = std::make_shared<QVcolorList>();
+        mixed->myCDR = ordered->myCDR;
+        mixed->name = ordered->name;
+        mixed->append(ordered->colorN(0));
+        for (int i = ordered->colorCount0(); i >= 1; --i)
+            mixed->append(ordered->colorN(i));
+        QVERIFY(ink->addSampleFile(ordered));
+        QVERIFY(ink->addSampleFile(mixed));
+        QCOMPARE(ink->samples().size(), std::size_t(2));
+        const std::shared_ptr<QVcolorList> taken = ink->samples()[1];
+        QCOMPARE(taken->colorCount0(), ordered->colorCount0());
+        for (int i = 0; i <= ordered->colorCount0(); ++i)
+            for (int channel = 1; channel <= 4; ++channel)
+                QCOMPARE(taken->colorN(i)->c(0, channel), ordered->colorN(i)->c(0, channel));
         QVERIFY(m_messages.messageTexts().isEmpty());
     }
 
