@@ -73,6 +73,23 @@ QString randomLetters(int count)
     return text;
 }
 
+// Writes all `size` bytes to `fd`, again after an interruption or a short
+// write. 0, or the reason of the write that failed (ENOSPC for one that
+// took nothing).
+int writeFully(int fd, const char* from, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t wrote = ::write(fd, from, size_t(size));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return wrote < 0 ? errno : ENOSPC;
+        from += wrote;
+        size -= wrote;
+    }
+    return 0;
+}
+
 // The rename lasts only once the folder that holds the name is on the disk
 // too. The target is replaced by then, so a failure here is no failed write.
 void syncFolder(const QString& folder)
@@ -126,19 +143,9 @@ bool writeRecord(const QString& path, const QByteArray& text)
     const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
-    const char* from = text.constData();
-    qsizetype left = text.size();
-    while (left > 0) {
-        const ssize_t wrote = ::write(fd, from, size_t(left));
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            break;
-        from += wrote;
-        left -= wrote;
-    }
+    const bool wrote = writeFully(fd, text.constData(), text.size()) == 0;
     const bool closed = ::close(fd) == 0;
-    if (left > 0 || !closed || ::rename(tempName.constData(), QFile::encodeName(path).constData()) != 0) {
+    if (!wrote || !closed || ::rename(tempName.constData(), QFile::encodeName(path).constData()) != 0) {
         ::unlink(tempName.constData());
         return false;
     }
@@ -283,19 +290,12 @@ private:
         m_buffer.clear();
         return wrote;
     }
-    bool writeAll(const char* from, qint64 left)
+    bool writeAll(const char* from, qint64 size)
     {
-        while (left > 0 && !failed()) {
-            const ssize_t wrote = ::write(m_fd, from, size_t(left));
-            if (wrote < 0 && errno == EINTR)
-                continue;
-            if (wrote <= 0) {
-                keep(systemReason(wrote < 0 ? errno : ENOSPC));
-                break;
-            }
-            from += wrote;
-            left -= wrote;
-        }
+        if (failed())
+            return false;
+        if (const int reason = writeFully(m_fd, from, size); reason != 0)
+            keep(systemReason(reason));
         return !failed();
     }
     void keep(const QString& reason)
