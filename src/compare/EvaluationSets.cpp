@@ -9,14 +9,6 @@ namespace EvaluationSets {
 
 namespace {
 
-bool hasColourValues(const QVcolorList& list)
-{
-    if (!list.myCDR)
-        return false;
-    const QString& dest = list.myCDR->destSpace;
-    return dest.compare(u"XYZ ", Qt::CaseInsensitive) == 0 || dest.compare(u"Lab ", Qt::CaseInsensitive) == 0;
-}
-
 QString noColourValuesPhrase()
 {
     return QStringLiteral("has no colour values (no L*a*b*, XYZ or spectral data), only device values");
@@ -30,7 +22,7 @@ Lack lackOf(const QVcolorList& list)
         return Lack::DeviceValues;
     if (!ChartRecognition::hasCMYKdeviceValues(list))
         return Lack::CMYKvalues;
-    if (!hasColourValues(list))
+    if (!ChartRecognition::hasColourValues(list))
         return Lack::ColourValues;
     return Lack::Nothing;
 }

@@ -14,6 +14,12 @@ bool hasCMYKdeviceValues(const QVcolorList& list)
     return space.compare(u"RGB ", Qt::CaseInsensitive) != 0 && ColorGlobals::channelNum(space) >= 4;
 }
 
+bool hasColourValues(const QVcolorList& list)
+{
+    const QString dest = list.myCDR ? list.myCDR->destSpace : QString();
+    return dest.compare(u"XYZ ", Qt::CaseInsensitive) == 0 || dest.compare(u"Lab ", Qt::CaseInsensitive) == 0;
+}
+
 Kind kindOf(const QVcolorList& list)
 {
     if (list.isP2P())
@@ -57,10 +63,8 @@ QString description(const QVcolorList& list)
 QString refusedAs(QVcolorList& list)
 {
     const int patches = list.colorCount0() + 1;
-    const QString dest = list.myCDR ? list.myCDR->destSpace : QString();
-    const bool colour =
-        dest.compare(u"XYZ ", Qt::CaseInsensitive) == 0 || dest.compare(u"Lab ", Qt::CaseInsensitive) == 0;
-    if (!colour && hasCMYKdeviceValues(list) && (!list.myCDR || dest.trimmed().isEmpty())) {
+    const bool colour = hasColourValues(list);
+    if (!colour && hasCMYKdeviceValues(list) && (!list.myCDR || list.myCDR->destSpace.trimmed().isEmpty())) {
         const QString layout = cSinglaneExtraction::matchingP2PLayout(list);
         if (!layout.isEmpty())
             return QStringLiteral("a %1 layout without measurements (device values only) \u2014 print the target, "

@@ -30,6 +30,10 @@ QString description(const QVcolorList& list);
 // a calibration, Ink Test and verification need.
 bool hasCMYKdeviceValues(const QVcolorList& list);
 
+// The patches carry colour values (XYZ or L*a*b*, from spectra too): the
+// list is a measurement, not a layout.
+bool hasColourValues(const QVcolorList& list);
+
 // What a list refused as a calibration target holds and where it can be
 // used, as words after "is": a P2P layout without measurements, CMYK patches
 // without colour values, a P2P target whose rows cannot be read in order
