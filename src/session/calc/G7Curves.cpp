@@ -234,33 +234,57 @@ GrayBalanceCurves sliceGrayBalance(const cRunCalcInput& in, const RunCalc::Slice
     return g;
 }
 
-// Final cyan, magenta and yellow of the regression mode.
-GrayBalanceCurves regressionCurves(const cRunCalcInput& in, const cGrayAimCurve& aim, const ToneCurves& tone)
+// The 21 aims of the regression (0, 5, ... 100 % cyan: the aimed L* and the
+// gray aim's a*, b*) with the device values the solver predicts for them
+// from the training patches of `developerList`, or of agListCMY without one.
+std::shared_ptr<QVcolorList> solvedAims(const cRunCalcInput& in, const cGrayAimCurve& aim,
+                                        const QVcolorList* developerList)
 {
-    const std::shared_ptr<QVcolorList> training = RunCalc::setupTranspostTrainingSet(nullptr, in.agListCMY);
-    QVcolorList aims;
-    aims.myCDR = training->myCDR->clone();
-    aims.myCDR->destSpace = QStringLiteral("Lab ");
+    const std::shared_ptr<QVcolorList> training =
+        RunCalc::setupTranspostTrainingSet(developerList, in.agListCMY);
+    auto aims = std::make_shared<QVcolorList>();
+    aims->myCDR = training->myCDR->clone();
+    aims->myCDR->destSpace = QStringLiteral("Lab ");
     RegressionSolver solver(*training, QStringLiteral("dest2src"));
     solver.updateProgressUI = false;
-    const CurvePtr MY2Y = tone.c2my->createReverseCurve()->operator_add(*in.referenceCurveCMY);
 
     const double f = in.agCurveCMY->scaleFactor;
     for (int t = 0; t <= 100; t += 5) {
         const double v = t * 2.55;
-        const std::shared_ptr<QVcolor> aimColor = aims.newColor();
+        const std::shared_ptr<QVcolor> aimColor = aims->newColor();
         aimColor->setC(1, 1, Numerics::YasLstar(in.referenceCurveCMY->lookup(v) / f));
         aimColor->setC(1, 2, aim.aValueForC255(v));
         aimColor->setC(1, 3, aim.bValueForC255(v));
     }
-    solver.AddTestSet(aims, QStringLiteral("dest2src"));
+    solver.AddTestSet(*aims, QStringLiteral("dest2src"));
     solver.SolveTestSet(1.0, 10.0);
-    const QVcolorList& solved = solver.ExportTestSet(QStringLiteral("dest2src"));
+    solver.ExportTestSet(QStringLiteral("dest2src"));
+    return aims;
+}
+
+// Final cyan, magenta and yellow of the regression mode.
+GrayBalanceCurves regressionCurves(const cRunCalcInput& in, const cGrayAimCurve& aim, const ToneCurves& tone,
+                                   cG7Result& r)
+{
+    // Training patches the developer chose that the solver cannot use give
+    // way to the run's own, with the reason for the developer.
+    if (in.trainingList) {
+        try {
+            r.solvedAims = solvedAims(in, aim, in.trainingList);
+        } catch (const NumericsError& e) {
+            r.trainingListError = e.message();
+        }
+    }
+    if (!r.solvedAims)
+        r.solvedAims = solvedAims(in, aim, nullptr);
+    const QVcolorList& solved = *r.solvedAims;
+    const CurvePtr MY2Y = tone.c2my->createReverseCurve()->operator_add(*in.referenceCurveCMY);
 
     GrayBalanceCurves J{std::make_shared<cCurve>(), std::make_shared<cCurve>(), std::make_shared<cCurve>()};
     for (cCurve* c : {J.cyan.get(), J.magenta.get(), J.yellow.get()})
         c->appendControlPoint(1.0, 0.0);
     const int last = solved.colorCount0();
+    const double f = in.agCurveCMY->scaleFactor;
     // A prediction beyond the ink limits is no device value.
     const auto device = [](double percent) { return std::clamp(percent * 2.55, 0.0, 255.0); };
     for (int k = 0; k <= last; ++k) {
@@ -351,7 +375,7 @@ void solve(const cRunCalcInput& in, SliceMethod method, cG7Result& r)
         if (in.sliceInterpPlus || in.grayBalanceScaled)
             requireAim(aim);
         if (in.sliceInterpPlus) {
-            const GrayBalanceCurves g = regressionCurves(in, aim, tone);
+            const GrayBalanceCurves g = regressionCurves(in, aim, tone, r);
             cyan = g.cyan;
             magenta = g.magenta;
             yellow = g.yellow;

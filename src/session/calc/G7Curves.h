@@ -11,6 +11,7 @@
 #include <vector>
 
 class cCurve;
+class QVcolorList;
 struct cRunCalcInput;
 
 namespace RunCalc {
@@ -46,6 +47,14 @@ struct cG7Result
     // The slice lookup method the calculation used, for the run to keep so
     // that a reopened session recomputes the same curves.
     QString sliceInterpMethod;
+
+    // Regression mode, once the solve succeeded: the 21 aims (destination
+    // L*a*b*) with the device values the solver predicted for them (source,
+    // percent, not clamped), the values the curves are made of.
+    std::shared_ptr<QVcolorList> solvedAims;
+    // Why the solver could not train on the given trainingList; it then
+    // trained on agListCMY. Empty otherwise.
+    QString trainingListError;
 };
 
 // The G7 correction curves of a run (curve method 1).
@@ -66,7 +75,9 @@ struct cG7Result
 //   between featherOffStart100 and featherOffStop100 percent cyan;
 // - regression mode (sliceInterpPlus on): the device values of 21 aim colours
 //   (0, 5, ... 100 %) predicted by RegressionSolver ("dest2src") from the
-//   training patches agListCMY, clamped to 0 ... 255.
+//   training patches (those of trainingList printed without black when the
+//   developer gave one and the solver can use them, else agListCMY),
+//   clamped to 0 ... 255.
 //
 // It also sets up the run's gray aim (grayAimCurve: measured paper and
 // C+M+Y solid, the custom gray and black options) and the print aims.

@@ -30,6 +30,9 @@ struct cRunCalcInput : cRunOptions
     // the regression's training patches; made by the aggregate step while
     // sliceInterpPlus is on.
     QVcolorList* agListCMY = nullptr;
+    // The regression's training measurements when the developer chose a file
+    // for them (readTrainingFile); null: agListCMY.
+    const QVcolorList* trainingList = nullptr;
     std::shared_ptr<cCurve> agCurveCMY; // cyan 0..255 -> paper-relative Y of the CMY gray ramp
     std::shared_ptr<cCurve> agCurveK;   // black 0..255 -> paper-relative Y
 

@@ -1,20 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "session/calc/G7Curves.h"
 
+#include "color/ColorDefRecord.h"
 #include "color/CurveGlobals.h"
 #include "color/QVcolor.h"
 #include "color/nColor.h"
 #include "foundation/Numerics.h"
+#include "measurement/QVcolorList.h"
 #include "numerics/cSurface.h"
 #include "session/calc/RunCalcHooks.h"
+#include "session/calc/TrainingSet.h"
 #include "support/CalibratedPrint.h"
 #include "support/G7Tolerance.h"
 #include "support/SmoothPress.h"
 
 #include "PrintedRun.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -529,4 +535,101 @@ TEST(G7Curves, everyDeviceCurveEndsAtTheSolid)
             EXPECT_EQ(r.finalDeviceCurves[static_cast<std::size_t>(ink)]->lookup(255), 255.0)
                 << "mode " << static_cast<int>(mode) << " ink " << ink;
     }
+}
+
+// A training list given for the regression takes the place of the run's own
+// patches: the solve is the one a run whose averaged patches without black
+// were the list's own would make. A list the solver cannot train on gives
+// way to the run's patches, with the solver's reason.
+TEST(G7Curves, theRegressionTrainsOnAGivenList)
+{
+    PrintedRun run(nominalGRACoLPrint());
+    setMode(run.in, Mode::Regression);
+    const RunCalc::cG7Result own = solved(run.in);
+
+    // The drifted press's sheet, black patches and all.
+    const auto drifted = CalibratedPrint::printP2P25(driftedPress());
+    run.in.trainingList = drifted.get();
+    const RunCalc::cG7Result given = solved(run.in);
+    EXPECT_TRUE(given.trainingListError.isEmpty()) << qPrintable(given.trainingListError);
+
+    run.in.trainingList = nullptr;
+    const auto driftedCMY = RunCalc::cmyPatchesOf(*drifted);
+    run.in.agListCMY = driftedCMY.get();
+    const RunCalc::cG7Result asIfMeasured = solved(run.in);
+    run.in.agListCMY = run.cmyPatches.get();
+
+    double largestDifference = 0;
+    for (std::size_t ink = 0; ink < 3; ++ink) {
+        for (int x = 0; x <= 255; ++x) {
+            EXPECT_EQ(given.finalDeviceCurves[ink]->lookup(x),
+                      asIfMeasured.finalDeviceCurves[ink]->lookup(x));
+            largestDifference = std::max(largestDifference, std::abs(given.finalDeviceCurves[ink]->lookup(x) -
+                                                                     own.finalDeviceCurves[ink]->lookup(x)));
+        }
+    }
+    // The drift moves the press's neutrals by several device steps.
+    EXPECT_GT(largestDifference, 3.0);
+
+    // Only black patches: nothing to train on.
+    auto blackOnly = std::make_shared<QVcolorList>();
+    blackOnly->myCDR = run.print->myCDR->clone();
+    for (int i = 0; i <= run.print->colorCount0(); ++i)
+        if (run.print->colorN(i)->c(0, 4) > 0)
+            blackOnly->append(run.print->colorN(i)->clone());
+    run.in.trainingList = blackOnly.get();
+    const RunCalc::cG7Result refused = solved(run.in);
+    EXPECT_TRUE(refused.trainingListError.contains(QStringLiteral("training points")))
+        << qPrintable(refused.trainingListError);
+    for (std::size_t ink = 0; ink < 3; ++ink)
+        for (int x = 0; x <= 255; x += 5)
+            EXPECT_EQ(refused.finalDeviceCurves[ink]->lookup(x), own.finalDeviceCurves[ink]->lookup(x));
+}
+
+// The solved aims, written as a measurement file, read back to the values
+// the solver exported (within the two decimals written; the regression
+// extrapolates a little beyond the ink limits at the ends, which the file
+// holds at the limits, as the curves do), and they are the
+// G7 aims of the GRACoL press: at 50 % the gray the IDEAlliance 2008 control
+// strip aims (L* 57.54, printed as 50/40/40 by a press at the aims), with the
+// paper's a*, b* halved (the gray aim falls linearly to 0 at 100 %).
+TEST(G7Curves, theSolvedAimsWrittenAsAMeasurementFileReadBack)
+{
+    PrintedRun run(nominalGRACoLPrint());
+    setMode(run.in, Mode::Regression);
+    const RunCalc::cG7Result r = solved(run.in);
+    ASSERT_TRUE(r.solvedAims);
+    QVcolorList& aims = *r.solvedAims;
+    ASSERT_EQ(aims.colorCount0(), 20);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("untitled"));
+    QString error;
+    ASSERT_TRUE(RunCalc::saveSolvedAims(aims, path, &error)) << qPrintable(error);
+    QVcolorList back;
+    ASSERT_TRUE(back.readFile(path, &error)) << qPrintable(error);
+    ASSERT_EQ(back.colorCount0(), 20);
+    EXPECT_EQ(back.myCDR->sourceSpace, aims.myCDR->sourceSpace);
+    const double written = 0.005 + 1e-9;
+    for (int k = 0; k <= 20; ++k) {
+        SCOPED_TRACE(k);
+        const QVcolor& inMemory = *aims.colorN(k);
+        const QVcolor& read = *back.colorN(k);
+        // Device values within the ink limits, where the curves take them.
+        for (int ink = 1; ink <= 3; ++ink)
+            EXPECT_NEAR(read.c(0, ink), std::clamp(inMemory.c(0, ink), 0.0, 100.0), written);
+        EXPECT_NEAR(read.L(), inMemory.c(1, 1), written);
+        EXPECT_NEAR(read.a(), inMemory.c(1, 2), written);
+        EXPECT_NEAR(read.b(), inMemory.c(1, 3), written);
+        EXPECT_FALSE(read.hasSpectral());
+    }
+    const std::shared_ptr<QVcolor> paper = run.print->selectByUPChex(0, u"0");
+    const QVcolor& half = *back.colorN(10);
+    EXPECT_NEAR(half.L(), 57.54, 0.05);
+    EXPECT_NEAR(half.a(), paper->a() / 2, 0.01);
+    EXPECT_NEAR(half.b(), paper->b() / 2, 0.01);
+    EXPECT_NEAR(half.c(0, 1), 50.0, 1.5);
+    EXPECT_NEAR(half.c(0, 2), 40.0, 1.5);
+    EXPECT_NEAR(half.c(0, 3), 40.0, 1.5);
+    EXPECT_NEAR(back.colorN(0)->L(), paper->L(), 0.01); // the 0 % aim is the paper
 }
