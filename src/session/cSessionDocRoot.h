@@ -6,6 +6,7 @@
 #include "foundation/Averager.h"
 #include "foundation/cDocument.h"
 #include "session/RunOptions.h"
+#include "session/calc/RegressionAids.h"
 
 #include <QObject>
 
@@ -187,6 +188,27 @@ public:
     // True when `run` is this run or one of its sources, however far up.
     bool hasInSourceChain(const cSessionDocRoot* run) const;
 
+    // The developer aids of a recalculation the user starts on this run, for
+    // the guard's lifetime: the window reads the modifier keys as the user
+    // acts, arms the guard, then starts the recalculation. The run's next G7
+    // solve in the regression mode takes them (one solve, however often the
+    // chain runs meanwhile): it asks `chooser` for a training file before it
+    // solves and for the file of the solved aims after it, on the calling
+    // thread. Other runs, and recalculations outside the guard (a file being
+    // opened, runs based on this one, a full recalculation), ask nothing.
+    class ScopedRegressionAids
+    {
+    public:
+        ScopedRegressionAids(cSessionDocRoot& run, const RegressionAidOptions& aids,
+                             iRegressionFileChooser* chooser);
+        ~ScopedRegressionAids();
+        ScopedRegressionAids(const ScopedRegressionAids&) = delete;
+        ScopedRegressionAids& operator=(const ScopedRegressionAids&) = delete;
+
+    private:
+        cSessionDocRoot& m_run;
+    };
+
     // --- hooks that cSessionDocCurve fills ----------------------------------------------------------------
     virtual void plot_addCurve(const std::shared_ptr<cCurve>& curve, const QString& name,
                                const QString& xName, const QString& yName);
@@ -281,4 +303,21 @@ private:
     int m_solves = 0;
     // Sets already reported as not matching the run's first set.
     std::vector<std::weak_ptr<QVcolorList>> m_refusedSets;
+
+    // The armed developer aids (ScopedRegressionAids); taken by one solve.
+    struct PendingRegressionAids
+    {
+        RegressionAidOptions options;
+        iRegressionFileChooser* chooser = nullptr;
+    };
+    PendingRegressionAids m_regressionAids;
+    // Whether the armed aids change the next solve: the G7 regression.
+    bool regressionAidsPending() const;
+    // The last solve trained on a file the developer chose: its curves are
+    // not what the run's own input gives, so the next recalculation solves.
+    bool m_solvedWithDeveloperTraining = false;
+    // The developer's training file, read; null when none was chosen or it
+    // cannot be used (said to the user).
+    std::shared_ptr<QVcolorList> developerTrainingList(iRegressionFileChooser& chooser, QString* path);
+    void saveSolvedAims(iRegressionFileChooser& chooser, const QVcolorList& solved);
 };

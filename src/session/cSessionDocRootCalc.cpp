@@ -6,6 +6,7 @@
 
 #include "color/Curve.h"
 #include "foundation/Log.h"
+#include "foundation/UserMessages.h"
 #include "measurement/AggregateList.h"
 #include "session/SessionViews.h"
 #include "session/cSuperSessionDoc.h"
@@ -15,6 +16,11 @@
 #include "session/calc/RunCalcHooks.h"
 #include "session/calc/RunCalcInput.h"
 #include "session/calc/TVICurves.h"
+#include "session/calc/TrainingSet.h"
+
+#include <QFileInfo>
+
+#include <utility>
 
 namespace {
 
@@ -72,10 +78,81 @@ void cSessionDocRoot::setupReferenceCurves()
     }
 }
 
+cSessionDocRoot::ScopedRegressionAids::ScopedRegressionAids(cSessionDocRoot& run,
+                                                            const RegressionAidOptions& aids,
+                                                            iRegressionFileChooser* chooser)
+    : m_run(run)
+{
+    m_run.m_regressionAids = {aids, chooser};
+}
+
+cSessionDocRoot::ScopedRegressionAids::~ScopedRegressionAids()
+{
+    m_run.m_regressionAids = {};
+}
+
+bool cSessionDocRoot::regressionAidsPending() const
+{
+    return m_regressionAids.chooser && m_regressionAids.options.any() && curveCalcMethod == 1 &&
+           m_options.doGrayBalance && m_options.sliceInterpPlus;
+}
+
+namespace {
+
+QString trainingFileRefused(const QString& path, const QString& why)
+{
+    return QStringLiteral("The file \"%1\" cannot train the regression: %2\nThe curves are solved from the "
+                          "run's own measurements.")
+        .arg(QFileInfo(path).fileName(), why);
+}
+
+} // namespace
+
+std::shared_ptr<QVcolorList> cSessionDocRoot::developerTrainingList(iRegressionFileChooser& chooser,
+                                                                    QString* path)
+{
+    *path = chooser.chooseTrainingFile();
+    if (path->isEmpty())
+        return nullptr;
+    QString why;
+    std::shared_ptr<QVcolorList> list = RunCalc::readTrainingFile(*path, &why);
+    if (!list)
+        UserMessages::show(trainingFileRefused(*path, why), UserMessages::Kind::Caution);
+    return list;
+}
+
+void cSessionDocRoot::saveSolvedAims(iRegressionFileChooser& chooser, const QVcolorList& solved)
+{
+    const QString path = chooser.chooseSolvedAimsFile(QStringLiteral("untitled"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!RunCalc::saveSolvedAims(solved, path, &error))
+        UserMessages::show(error, UserMessages::Kind::Stop);
+}
+
 void cSessionDocRoot::calculateG7Curves()
 {
+    // The developer aids serve one solve of the regression, asked on this
+    // (the window's) thread: the training file before the solve, the file of
+    // the solved aims after it.
+    const bool aidsApply = regressionAidsPending();
+    const PendingRegressionAids aids = std::exchange(m_regressionAids, PendingRegressionAids{});
     RunHooks hooks(*this);
-    RunCalc::cG7Result result = RunCalc::calculateG7Curves(calcInput(&hooks));
+    cRunCalcInput in = calcInput(&hooks);
+    QString trainingPath;
+    std::shared_ptr<QVcolorList> training;
+    if (aidsApply && aids.options.pickTrainingFile)
+        training = developerTrainingList(*aids.chooser, &trainingPath);
+    in.trainingList = training.get();
+    RunCalc::cG7Result result = RunCalc::calculateG7Curves(in);
+    if (training && !result.trainingListError.isEmpty())
+        UserMessages::show(trainingFileRefused(trainingPath, result.trainingListError),
+                           UserMessages::Kind::Caution);
+    if (result.ok)
+        m_solvedWithDeveloperTraining = training && result.trainingListError.isEmpty();
+    if (aidsApply && aids.options.saveSolvedAims && result.solvedAims)
+        saveSolvedAims(*aids.chooser, *result.solvedAims);
     if (result.aimsSet) {
         for (std::size_t i = 0; i < result.G7aims.size() && i < G7aims.size(); ++i) {
             const RunCalc::cG7Aim& aim = result.G7aims[i];
@@ -102,6 +179,7 @@ void cSessionDocRoot::calculateTVICurves()
 {
     std::vector<std::shared_ptr<cCurve>> curves = RunCalc::calculateTVICurves(calcInput(nullptr));
     if (curves.size() == 4) {
+        m_solvedWithDeveloperTraining = false;
         finalDeviceCurves = std::move(curves);
         calculationMadeCurves();
     } else {

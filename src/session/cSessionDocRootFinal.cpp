@@ -76,8 +76,12 @@ bool cSessionDocRoot::solveInputUnchanged() const
     if (!m_solvedWith || !lastCalculationError.isEmpty() || finalDeviceCurves.size() != 4 ||
         std::any_of(finalDeviceCurves.begin(), finalDeviceCurves.end(), [](const auto& c) { return !c; }))
         return false;
-    // Whoever asks to watch a G7 calculation's curves gets a calculation.
+    // Whoever asks to watch a G7 calculation's curves gets a calculation, and
+    // so does a developer who asks for the regression's aids; a solve from a
+    // developer's training file is not what the run's input gives.
     if (curveCalcMethod == 1 && SessionViews::current().curveViewRequested())
+        return false;
+    if (regressionAidsPending() || m_solvedWithDeveloperTraining)
         return false;
     return *m_solvedWith == solveInput();
 }
