@@ -21,10 +21,12 @@ public:
         if (!scripted.isEmpty())
             return QDir(scripted).filePath(suggestedName);
 
-        const bool folder = kind.extension.isEmpty();
+        const bool folder = kind.name == u"folder";
+        const bool anyFile = !folder && kind.extension.isEmpty();
         const QString filter =
-            folder ? QString()
-                   : QStringLiteral("%1 files (*%2);;All files (*)").arg(kind.name, kind.extension);
+            folder    ? QString()
+            : anyFile ? QStringLiteral("All files (*)")
+                      : QStringLiteral("%1 files (*%2);;All files (*)").arg(kind.name, kind.extension);
         QString path = QFileDialog::getSaveFileName(
             dialogParent(parent), folder ? QStringLiteral("Save Folder") : QStringLiteral("Save"), suggestedName, filter);
         if (!path.isEmpty() && !folder && !path.endsWith(kind.extension, Qt::CaseInsensitive))

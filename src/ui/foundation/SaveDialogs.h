@@ -25,7 +25,7 @@ public:
     // Asks where to save a file of `kind`, proposing `suggestedName`; the
     // chosen path, or "" when the user cancelled. For the kind "folder" the
     // path names a folder that may not exist yet. A path without the kind's
-    // name ending gets it.
+    // name ending gets it; a kind without one admits any file.
     virtual QString chooseSaveFile(QWidget* parent, const Kind& kind, const QString& suggestedName) = 0;
 
     // The installed implementation, or the Qt one.

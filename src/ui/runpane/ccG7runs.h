@@ -509,6 +509,9 @@ private:
     // Options (ccG7runsOptions.cpp): one change of the run's options; false
     // when the run refused it (the controls show the run again).
     bool changeRunOptions(const std::function<void(cRunOptions&)>& change);
+    // Runs `start`, a recalculation of the run that the user asked for, with
+    // the developer aids of the modifier keys held as it starts.
+    void startUserRecalc(const std::function<void()>& start);
 
 public:
     // Shows or hides a control of a page: on a page not shown, the control

@@ -14,6 +14,7 @@
 #include "ui/controls/QVlistBox.h"
 #include "ui/controls/QVpopupMenu.h"
 #include "ui/graphs/wSliceView.h"
+#include "ui/runpane/RegressionAidDialogs.h"
 #include "ui/runpane/ccGrayControls.h"
 
 #include <QCheckBox>
@@ -79,11 +80,27 @@ bool ccG7runs::changeRunOptions(const std::function<void(cRunOptions&)>& change)
     cRunOptions next = mySessionDoc->options();
     change(next);
     QString error;
-    if (mySessionDoc->setOptions(next, &error))
+    bool taken = false;
+    startUserRecalc([&] { taken = mySessionDoc->setOptions(next, &error); });
+    if (taken)
         return true;
     // Only a value outside its range is refused; the box shows the run again.
     loadOptionControls();
     return false;
+}
+
+void ccG7runs::startUserRecalc(const std::function<void()>& start)
+{
+    if (!mySessionDoc) {
+        start();
+        return;
+    }
+    // The keys as the user acts; the dialogs they ask for come up over this
+    // pane, on its thread, from within the run's calculation.
+    RegressionAidDialogs dialogs(this);
+    const cSessionDocRoot::ScopedRegressionAids aids(*mySessionDoc, RegressionAidDialogs::keysHeld(),
+                                                     &dialogs);
+    start();
 }
 
 // --- Based On ---------------------------------------------------------------------------------
@@ -265,7 +282,8 @@ void ccG7runs::ccGrayControls1_Open()
     ccGrayControls* controls = ccGrayControls1();
     controls->setSessionDoc(mySessionDoc);
     // Its "recalc": the run recalculates in full, the pane redraws.
-    connect(controls, &ccGrayControls::recalcRequested, this, [this] { refreshMeasLists(); });
+    connect(controls, &ccGrayControls::recalcRequested, this,
+            [this] { startUserRecalc([this] { refreshMeasLists(); }); });
     // The option boxes of the pane and of the gray-balance controls share
     // options: each shows a change made in the other.
     if (mySessionDoc)

@@ -10,20 +10,25 @@
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 #include "support/RecordingUserMessages.h"
+#include "support/SessionWindowViews.h"
 #include "support/TestMain.h"
+#include "ui/compare/ccCurveCompTool.h"
 #include "ui/controls/CustomTabPanelTabs.h"
 #include "ui/controls/QVlistBox.h"
 #include "ui/controls/QVpopupMenu.h"
 #include "ui/controls/UtilityButton.h"
-#include "ui/compare/ccCurveCompTool.h"
+#include "ui/foundation/SaveDialogs.h"
+#include "ui/graphs/ChartSeams.h"
 #include "ui/runpane/ccG7runs.h"
 #include "ui/runpane/ccGrayControls.h"
 #include "ui/session/wTonvale2.h"
-#include "support/SessionWindowViews.h"
+#include "ui/shell/ShellPlatform.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -34,6 +39,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -109,6 +116,88 @@ QStringList popupTexts(const QComboBox& popup)
         texts.append(popup.itemText(i).isEmpty() ? QStringLiteral("-") : popup.itemText(i));
     return texts;
 }
+
+// What the user does and what the dialogs are asked, in order, for the
+// developer aids of a recalculation.
+struct AidEvents
+{
+    QStringList events;
+    bool offThread = false; // a dialog asked off the window's thread
+    void dialog(const QString& name)
+    {
+        events.append(name);
+        if (QThread::currentThread() != qApp->thread())
+            offThread = true;
+    }
+};
+
+class AidKeys final : public iModifierKeys
+{
+public:
+    explicit AidKeys(AidEvents& log) : m_log(log) {}
+    bool held = false;
+    bool optionKey() const override
+    {
+        m_log.events.append(QStringLiteral("keys"));
+        return held;
+    }
+    bool shiftKey() const override
+    {
+        m_log.events.append(QStringLiteral("keys"));
+        return held;
+    }
+
+private:
+    AidEvents& m_log;
+};
+
+struct AidKeysScope
+{
+    explicit AidKeysScope(const iModifierKeys& keys) : previous(iModifierKeys::install(&keys)) {}
+    ~AidKeysScope() { iModifierKeys::install(previous); }
+    const iModifierKeys* previous;
+};
+
+class AidPlatform final : public ShellPlatform
+{
+public:
+    explicit AidPlatform(AidEvents& log) : m_log(log) {}
+    QString trainingFile;
+    qint64 elapsed() const override { return 0; }
+    void singleShot(int ms, QObject* context, std::function<void()> action) override
+    {
+        QTimer::singleShot(ms, context, std::move(action));
+    }
+    QString chooseFileToOpen(QWidget*) override
+    {
+        m_log.dialog(QStringLiteral("open"));
+        return trainingFile;
+    }
+    QString chooseSessionSaveFile(QWidget*, const QString&) override { return {}; }
+    bool openUrl(const QUrl&) override { return false; }
+    void beep() override {}
+    void bringToFront(QWidget*) override {}
+
+private:
+    AidEvents& m_log;
+};
+
+class AidSaveDialogs final : public SaveDialogs
+{
+public:
+    explicit AidSaveDialogs(AidEvents& log) : m_log(log) {}
+    QString folder;
+    QString proposed;
+    QString chooseSaveFile(QWidget*, const Kind&, const QString& suggestedName) override
+    {
+        m_log.dialog(QStringLiteral("save"));
+        proposed = suggestedName;
+        return QDir(folder).filePath(suggestedName);
+    }
+
+private:
+    AidEvents& m_log;
+};
 
 } // namespace
 
@@ -343,6 +432,80 @@ private slots:
         QVERIFY(!gray->PushButtonRecalcAims()->isEnabled());
         QVERIFY(!gray->PushButtonRecalcControl()->isEnabled());
         QVERIFY(!gray->ListBox50aimsPI()->item(0, 0)->text().isEmpty());
+    }
+
+    // Shift and Alt held as the user starts a recalculation in the pane: the
+    // keys are read as the action starts, before the run changes, and the
+    // regression's two dialogs come up on the window's thread, the training
+    // file before the solve and the solved aims after it. Opening the pane,
+    // which recalculates too, asks nothing.
+    void developerKeysOfferTheRegressionFiles()
+    {
+        AidEvents log;
+        AidKeys keys(log);
+        AidPlatform platform(log);
+        AidSaveDialogs saves(log);
+        QTemporaryDir folder;
+        saves.folder = folder.path();
+        platform.trainingFile = sessionwindowtest::sample(2);
+        const AidKeysScope keysScope(keys);
+        const ScopedShellPlatform platformScope(platform);
+        const ScopedSaveDialogs savesScope(saves);
+        keys.held = true;
+
+        MeasuredPane p;
+        QVERIFY(!log.events.contains(QStringLiteral("open")));
+        QVERIFY(!log.events.contains(QStringLiteral("save")));
+        connect(p.run.get(), &cSessionDocRoot::optionsChanged, this,
+                [&log] { log.events.append(QStringLiteral("options")); });
+        connect(p.run.get(), &cSessionDocRoot::curvesChanged, this,
+                [&log] { log.events.append(QStringLiteral("curves")); });
+        const QString aims = folder.filePath(QStringLiteral("untitled"));
+        const auto asked = [&log] {
+            QStringList dialogs;
+            for (const QString& e : std::as_const(log.events))
+                if (e != u"keys" && e != u"curves")
+                    dialogs.append(e);
+            return dialogs;
+        };
+
+        // The engine chosen from the keyboard: "New World", the regression.
+        p.pane->groupBoxSecretSauce()->show();
+        QComboBox* engine = p.pane->PopupMenu1();
+        engine->setFocus();
+        QCOMPARE(engine->currentIndex(), 1);
+        log.events.clear();
+        QTest::keyClick(engine, Qt::Key_Down);
+        QVERIFY(p.run->options().sliceInterpPlus);
+        QCOMPARE(log.events.value(0), QStringLiteral("keys"));
+        QCOMPARE(asked(),
+                 (QStringList{QStringLiteral("options"), QStringLiteral("open"), QStringLiteral("save")}));
+        QVERIFY(
+            !log.events.mid(log.events.indexOf(QStringLiteral("options"))).contains(QStringLiteral("keys")));
+        QVERIFY(log.events.lastIndexOf(QStringLiteral("curves")) >
+                log.events.indexOf(QStringLiteral("save")));
+        QVERIFY(!log.offThread);
+        QCOMPARE(saves.proposed, QStringLiteral("untitled"));
+        QVERIFY(QFileInfo::exists(aims));
+        QVERIFY(m_messages.messageTexts().isEmpty());
+
+        // The gray-balance controls' recalc, keys up for the edit that
+        // offers it, held for the click.
+        QFile::remove(aims);
+        ccGrayControls* gray = p.pane->ccGrayControls1();
+        gray->tabPanelOutput1()->setValue(2);
+        keys.held = false;
+        QTest::mouseClick(gray->CheckBoxGrayErrorSupression(), Qt::LeftButton, {}, QPoint(5, 10));
+        QVERIFY(gray->PushButtonRecalcControl()->isEnabled());
+        QVERIFY(!QFileInfo::exists(aims));
+        keys.held = true;
+        log.events.clear();
+        QTest::mouseClick(gray->PushButtonRecalcControl(), Qt::LeftButton);
+        QCOMPARE(log.events.value(0), QStringLiteral("keys"));
+        QCOMPARE(asked(), (QStringList{QStringLiteral("open"), QStringLiteral("save")}));
+        QVERIFY(!log.offThread);
+        QVERIFY(QFileInfo::exists(aims));
+        QVERIFY(m_messages.messageTexts().isEmpty());
     }
 
     // Every option box shows what the run holds, "K uses CMY" among them.
