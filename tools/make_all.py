@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Regenerates every resource of resources/ from data/ (runs each make_*.py)."""
+"""Regenerates every data resource of resources/ from data/ (runs each make_*.py)."""
 
 import make_color_sets
 import make_gray_balance_curves

@@ -210,7 +210,9 @@ QByteArray DeviceLinkWriter::build(const cCurveExportInput& input, const QString
     // version is written again below or replaced.
     cmsSetProfileVersion(link.get(), 2.4);
 
-    const QString notice = QStringLiteral("Copyright (c) %1 Quorvex. All rights reserved.")
+    // The profile is the user's work: the notice names the program that made
+    // it and when, and claims nothing for the program's makers.
+    const QString notice = QStringLiteral("Made with Tonvale2 in %1")
                                .arg(QString::number(CurveExportFiles::exportTime(input).date().year()));
     if (!writeText(link.get(), cmsSigCopyrightTag, notice))
         return fail(libraryFailure(QStringLiteral("the copyright notice could not be stored"), libraryError));

@@ -12,7 +12,7 @@
 
 // ICC CMYK-to-CMYK linearisation device link, profile version 2.4. Little CMS
 // builds the base profile from the four tone tables and writes the copyright
-// notice; the program then sets four header fields ("APPL" at 4 and 40,
+// tag (which program made the link, and the year); the program then sets four header fields ("APPL" at 4 and 40,
 // "Qvex" at 48 and 80), clears the profile ID that the edits would make
 // stale, writes the description, device-model and sequence texts itself, and
 // replaces the library's "A2B0" with its own lut16 ("mft2") through the

@@ -48,7 +48,9 @@ QString replyField(const QString& reply, int n)
 
 QString sessionString(const QString& sessionID)
 {
-    return u"-session=DMC:"_qs + sessionID;
+    // Encoded like the upload address's values: an id holding "&", "=", "#"
+    // or "/" stays the value of "-session" instead of reshaping the request.
+    return u"-session=DMC:"_qs + QString::fromLatin1(QUrl::toPercentEncoding(sessionID));
 }
 
 QByteArray formEncode(const Form& form)

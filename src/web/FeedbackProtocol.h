@@ -45,7 +45,8 @@ inline constexpr char kNotConfigured[] =
 // Nothing is trimmed.
 QString replyField(const QString& reply, int n);
 
-// "-session=DMC:" and the id.
+// "-session=DMC:" and the id, percent-encoded as a query value (letters,
+// digits and "-._~" stay as they are).
 QString sessionString(const QString& sessionID);
 
 // Form data: "key=value" joined by "&". In keys and values the 27 characters

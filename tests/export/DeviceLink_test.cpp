@@ -222,9 +222,11 @@ TEST(DeviceLinkExport, FileLayoutHeaderAndTags)
     ASSERT_TRUE(p);
     const auto* cprt = static_cast<const cmsMLU*>(cmsReadTag(p.get(), cmsSigCopyrightTag));
     ASSERT_TRUE(cprt);
+    // The file is the user's: the notice names the program that made it and
+    // the year, and claims no rights for the program's makers.
     char notice[256] = {};
     cmsMLUgetASCII(cprt, cmsNoLanguage, cmsNoCountry, notice, sizeof notice);
-    EXPECT_NE(std::string(notice).find("2011"), std::string::npos) << notice;
+    EXPECT_STREQ(notice, "Made with Tonvale2 in 2011");
     const auto* seq = static_cast<const cmsSEQ*>(cmsReadTag(p.get(), cmsSigProfileSequenceDescTag));
     ASSERT_TRUE(seq);
     ASSERT_EQ(seq->n, 1u);

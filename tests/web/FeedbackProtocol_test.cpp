@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
@@ -50,7 +52,36 @@ TEST(FeedbackProtocol, replyFieldsAreSplitAtEveryPercentSign)
     EXPECT_EQ(replyField(q("x%%789"), 2), q(""));
     EXPECT_EQ(replyField(q("x%id\n"), 2), q("id\n")); // nothing is trimmed
     EXPECT_EQ(replyField(q(""), 1), q(""));
-    EXPECT_EQ(sessionString(q("AB12")), q("-session=DMC:AB12"));
+}
+
+// The session id comes from the service and goes into every later request:
+// whatever it holds, it stays the value of "-session" and starts no other
+// query item or fragment.
+TEST(FeedbackProtocol, sessionIdStaysOneQueryValue)
+{
+    struct Case
+    {
+        const char* id;
+        const char* encoded;
+    };
+    const Case cases[] = {
+        {"AB12", "-session=DMC:AB12"},
+        {"a&FBI_ID=9#x", "-session=DMC:a%26FBI_ID%3D9%23x"},
+        {"x y+z", "-session=DMC:x%20y%2Bz"},
+        {"../?q", "-session=DMC:..%2F%3Fq"},
+        {"\xC3\xBC", "-session=DMC:%C3%BC"},
+    };
+    for (const Case& c : cases) {
+        const QString id = QString::fromUtf8(c.id);
+        EXPECT_EQ(sessionString(id), q(c.encoded)) << c.id;
+        const QUrl request(q("https://svc.example.test/feedback/FBS/createFBI.qvsa?") + sessionString(id) +
+                           q("&PID=7"));
+        const QUrlQuery query(request);
+        EXPECT_EQ(query.queryItemValue(q("-session"), QUrl::FullyDecoded), q("DMC:") + id) << c.id;
+        EXPECT_EQ(query.queryItemValue(q("PID")), q("7")) << c.id;
+        EXPECT_EQ(query.queryItems().size(), 2) << c.id;
+        EXPECT_FALSE(request.hasFragment()) << c.id;
+    }
 }
 
 TEST(FeedbackProtocol, uploadBodyHasTheFramingAroundTheFile)

@@ -44,7 +44,7 @@ const FieldRule kCritical{"MeasurementCritical", 5.0, 0.0, 100.0, false,
 const FieldRule kGray{"defaultGrayCusp", 50.0, 0.0, 100.0, false,
                       "The gray correction threshold must be a number from 0 to 100 (percent)."};
 const FieldRule kPrecision{"savingPrecision", 2.0, 0.0, 10.0, true,
-                           "The export precision must be a whole number of decimal places from 0 to 10."};
+                           "The curve table precision must be a whole number of decimal places from 0 to 10."};
 
 // A number at the start of the text, as the store reads numbers; nothing when
 // the text does not start with one.
@@ -187,8 +187,18 @@ wPreferences::wPreferences(PreferencesHost& host) : QWidget(nullptr, Qt::Window)
     m_critical = field(m_prefsPage, {122, 128, 38, 20}, QStringLiteral("EditField2"));
     label(m_prefsPage, QStringLiteral("Gray correction threshold:"), {327, 102, 157, 20}, Qt::AlignRight, small);
     m_gray = field(m_prefsPage, {487, 102, 38, 20}, QStringLiteral("fieldGrayThreshold"));
-    label(m_prefsPage, QStringLiteral("Text file export precision:"), {19, 197, 145, 20}, Qt::AlignRight, small);
+    // Named for what it governs: the two curve exports that write tables of
+    // numbers. Measurement files keep their own decimals (other programs read
+    // them), and the other curve forms have fixed formats.
+    QLabel* precisionLabel = label(m_prefsPage, QStringLiteral("Curve table precision:"), {19, 197, 145, 20},
+                                   Qt::AlignRight, small);
     m_precision = field(m_prefsPage, {168, 197, 38, 20}, QStringLiteral("EditField4"));
+    const QString precisionTip =
+        QStringLiteral("Decimal places of the values in the \"CGATS\" and \"Single channel file set\" curve "
+                       "exports. Measurement files, the virtual press run's file and the other curve forms keep "
+                       "their own number formats.");
+    precisionLabel->setToolTip(precisionTip);
+    m_precision->setToolTip(precisionTip);
     label(m_prefsPage, QStringLiteral("dec. pts."), {213, 197, 57, 20}, Qt::AlignLeft, small);
     label(m_prefsPage, QStringLiteral("Reports prepared by:"), {316, 181, 117, 20}, Qt::AlignRight, small);
     m_preparer = field(m_prefsPage, {323, 203, 215, 20}, QStringLiteral("fieldReportPreparer"));

@@ -49,10 +49,10 @@ const QString& CreditCanvas::theCredits()
 
 QStringList CreditCanvas::staticLines()
 {
-    return {QStringLiteral("Version:") + QCoreApplication::applicationVersion(),
-            QStringLiteral("Designed by the Tonvale2 colour science team"),
+    return {QStringLiteral("Version: ") + QCoreApplication::applicationVersion(),
+            QStringLiteral("Designed by the Tonvale2 developers"),
             QStringLiteral("Written by the Tonvale2 developers"),
-            buildYear() + QStringLiteral(" Quorvex. All rights reserved.")};
+            buildYear() + QStringLiteral(" Quorvex. Free software under the GPL-3.0-or-later.")};
 }
 
 void CreditCanvas::StartScroll()

@@ -214,8 +214,8 @@ const QImage& ShellArt::splashBackdrop()
         p.setFont(body);
         p.setPen(kMuted);
         const QString lines[] = {QStringLiteral("G7 gray balance and neutral print density"),
-                                 QStringLiteral("Tone value increase curves to ISO aims"),
-                                 QStringLiteral("Correction curves for every platesetter")};
+                                 QStringLiteral("Tone value increase curves to the aims you choose"),
+                                 QStringLiteral("Correction curves in seven export forms")};
         for (int i = 0; i < 3; ++i) {
             const double y = 160 + i * 22;
             p.setPen(Qt::NoPen);

@@ -118,7 +118,7 @@ void ccPostQual::buildControls()
 {
     m_layout = new EdgeLayout(this, kDesignSize);
 
-    auto* title = new QLabel(QStringLiteral("G7 / TVI  Verify"), this);
+    auto* title = new QLabel(QStringLiteral("G7 / TVI Verify"), this);
     title->setObjectName(QStringLiteral("StaticText1"));
     QFont bold = title->font();
     bold.setBold(true);

@@ -23,7 +23,7 @@ class cSuperSessionDoc;
 // judging that print against the ink and paper of a colour standard and
 // against the G7 aims its own measurements give.
 //
-//   G7 / TVI  Verify
+//   G7 / TVI Verify
 //   +---------+  +- comparison container --------------------------+
 //   | Samples |  | Tests: [Ink & Paper][G7]     Compare To: [...] |
 //   | a.txt   |  | results list | graphs                           |

@@ -29,10 +29,13 @@ private slots:
         QCOMPARE(box.credits()->geometry(), QRect(189, 308, 387, 57));
         const QStringList lines = CreditCanvas::staticLines();
         QCOMPARE(lines.size(), 4);
-        QCOMPARE(lines[0], QStringLiteral("Version:2.0.0"));
+        QCOMPARE(lines[0], QStringLiteral("Version: 2.0.0"));
         QVERIFY(lines[1].startsWith(QStringLiteral("Designed by")));
         QVERIFY(lines[2].startsWith(QStringLiteral("Written by")));
         QVERIFY(lines[3].startsWith(QStringLiteral("20")));
+        // The makers' line names the program's licence and reserves no rights.
+        QVERIFY(lines[3].contains(QStringLiteral("GPL-3.0-or-later")));
+        QVERIFY(!lines[3].contains(QStringLiteral("reserved")));
 
         const QString credits = CreditCanvas::theCredits();
         for (const char* library : {"Qt", "Little CMS", "libzip", "QCustomPlot", "License"})
