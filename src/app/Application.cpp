@@ -179,6 +179,9 @@ struct Application::OpenRead
     bool unknownSeen = false;
     bool folder = false;
     QSet<QString> visitedFolders; // canonical paths
+    // Taken on the GUI thread: the files of the sessions open, which are
+    // not read again (canonical paths).
+    QSet<QString> openSessionFiles;
     std::atomic<bool> cancelled{false};
     std::mutex mutex;
     std::condition_variable doneSignal;
@@ -224,6 +227,8 @@ void Application::OpenRead::collect(const QString& item, int depth)
     } else if (kind == u"sessDoc") {
         problems.append(depth == 0 ? kPredecessorRefused
                                    : kPredecessorRefused + QStringLiteral(": ") + info.fileName());
+    } else if (kind == u"sess2Doc" && openSessionFiles.contains(target)) {
+        found.push_back(Found{Found::Kind::Session, target, nullptr, nullptr, QString()});
     } else if (kind == u"sess2Doc") {
         // The whole session is read here, its sets parsed and its runs
         // calculated; the GUI thread only shows it.
@@ -459,6 +464,9 @@ std::shared_ptr<Application::OpenRead> Application::readOnWorker(const QString& 
     read->beforeRead = beforeRead;
     read->whileReadingSession = whileReadingSession;
     read->preferences = REALEasyPrefs::applicationStoreCopy();
+    for (wTonvale2* window : sessionWindows())
+        if (const auto session = window->session(); session && !session->filespec.isEmpty())
+            read->openSessionFiles.insert(QFileInfo(session->filespec).canonicalFilePath());
     QThread* const guiThread = QThread::currentThread();
     g_openReadsRunning.fetch_add(1);
     // Detached: a read that never returns (a share that stopped answering)
@@ -550,6 +558,12 @@ void Application::openFound(OpenRead& read, std::size_t index)
     if (found.kind == OpenRead::Found::Kind::Session) {
         if (wTonvale2* window = documentIsOpen(found.path)) {
             ShellPlatform::current().bringToFront(window);
+            noteInFront(window);
+            return;
+        }
+        // Open when the read began and closed since: read it now.
+        if (!found.session) {
+            m_waitingOpens.append(found.path);
             return;
         }
         if (auto session = found.session->show())
@@ -641,6 +655,14 @@ void Application::windowMade(wTonvale2* window)
             recentItemsMenu->addItem(path);
     });
     connect(window, &wTonvale2::aboutBoxRequested, this, [this] { showAboutBox(); });
+    // Opened once the drop is over, as any other document.
+    connect(
+        window, &wTonvale2::sessionFilesDropped, this,
+        [this](const QStringList& paths) {
+            for (const QString& path : paths)
+                openDocumentEvent(path);
+        },
+        Qt::QueuedConnection);
 }
 
 void Application::sessionClosed(cSuperSessionDoc* session)
@@ -745,12 +767,16 @@ bool Application::eventFilter(QObject* watched, QEvent* event)
 {
     if ((event->type() == QEvent::WindowActivate || event->type() == QEvent::Show) && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
-        if (w->isWindow()) {
-            m_windowOrder.removeIf([w](const QPointer<QWidget>& p) { return !p || p == w; });
-            m_windowOrder.prepend(w);
-        }
+        if (w->isWindow())
+            noteInFront(w);
     }
     return QObject::eventFilter(watched, event);
+}
+
+void Application::noteInFront(QWidget* window)
+{
+    m_windowOrder.removeIf([window](const QPointer<QWidget>& p) { return !p || p == window; });
+    m_windowOrder.prepend(window);
 }
 
 QUrl Application::webPage(const QString& item) const

@@ -138,6 +138,9 @@ private:
     void adopt(const std::shared_ptr<cSuperSessionDoc>& session);
     void windowMade(wTonvale2* window);
     void sessionClosed(cSuperSessionDoc* session);
+    // Puts `window` first in the front-to-back order at once, without
+    // waiting for the desktop to report it active.
+    void noteInFront(QWidget* window);
     void buildWindowsMenu(MenuBarCurve& bar) const;
     void quit();
 

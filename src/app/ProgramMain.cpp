@@ -20,12 +20,17 @@ int run(int& argc, char** argv, const std::function<void(Application&)>& prepare
 
     Application app;
     SingleInstance instance;
-    instance.listen([&app](const QString& file) { app.openDocumentEvent(file); });
-    QObject::connect(&instance, &SingleInstance::messageReceived, &app, [&app] { app.bringToFront(); });
+    listenForLaterStarts(app, instance);
     if (prepared)
         prepared(app);
     app.start(files);
     return QApplication::exec();
+}
+
+bool listenForLaterStarts(Application& app, SingleInstance& instance)
+{
+    QObject::connect(&instance, &SingleInstance::messageReceived, &app, [&app] { app.bringToFront(); });
+    return instance.listen([&app](const QString& file) { app.openDocumentEvent(file); });
 }
 
 } // namespace ProgramMain

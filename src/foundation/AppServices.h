@@ -2,11 +2,13 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class ColorStandardsRegistry;    // compare/ColorStandardsRegistry.h
 class DocumentDialogs;           // foundation/DocumentDialogs.h
@@ -54,6 +56,10 @@ struct AppServices
     // writing files in (SafeFileWriter), so that the next start can clean
     // them when the process dies mid-write. Empty: no record is kept.
     QString writeRecords;
+    // The folders searched for target definitions the program does not ship
+    // (cSinglaneExtraction::userDefinitionFolders). Unset: the user's
+    // "Target Definitions" folders.
+    std::optional<QStringList> targetDefinitionFolders;
 
     // A copy of the installed services.
     static AppServices current();

@@ -451,9 +451,11 @@ std::shared_ptr<QVcolorList> QVcolorList::primariesSecondaries() const
 }
 
 bool QVcolorList::processSinglaneForP2P(std::shared_ptr<QVcolorList>& p2pList,
-                                        iSinglaneExtractChooser* chooser)
+                                        iSinglaneExtractChooser* chooser, QString* definitionProblem)
 {
     const cSinglaneExtraction extraction(*this);
+    if (definitionProblem)
+        *definitionProblem = extraction.definitionProblem;
     if (!extraction.extractedP2P)
         return true;
     if (extraction.extractedProfTarg && chooser &&

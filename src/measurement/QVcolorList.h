@@ -197,8 +197,10 @@ public:
     // chooser; true with p2pList set to the P2P part in the order of the
     // target definition, or true with p2pList untouched when there is none.
     // The chooser is asked only when a profiling target was found as well;
-    // without a chooser the P2P part is taken.
-    bool processSinglaneForP2P(std::shared_ptr<QVcolorList>& p2pList, iSinglaneExtractChooser* chooser);
+    // without a chooser the P2P part is taken. A target definition of the
+    // user's that cannot serve leaves its reason in *definitionProblem.
+    bool processSinglaneForP2P(std::shared_ptr<QVcolorList>& p2pList, iSinglaneExtractChooser* chooser,
+                               QString* definitionProblem = nullptr);
 
     // --- ramp curves and slices ---------------------------------------------------
     // One of the sixteen ramp curves (0 "kCyan" ... 15 "kGrayKBalB"), built

@@ -11,8 +11,13 @@ class QVcolorList;
 // The parts of a combined data set: the P2P calibration target and a
 // profiling target (IT8.7/4, or VL2052F when its definition is installed)
 // measured together in one file. Made with the source list, it extracts each
-// target whose definition (a built-in measurement file of device values in
-// target order) it finds complete in the source, by device-value code.
+// target whose definition (a measurement file of device values in target
+// order) it finds complete in the source, by device-value code.
+//
+// The IT8.7/4 is looked for first and the VL2052F last, so a data set that
+// holds every patch of both gives the VL2052F part. The program ships no
+// VL2052F definition: the user may put one, "targ_VL2052Fv.txt", in a
+// "Target Definitions" folder (userDefinitionFolders()).
 //
 // The P2P part is looked for as the 300-patch P2P25, then as the 275-patch
 // P2P23, then as the 300-patch P2P51; the first one complete is taken. A file
@@ -29,8 +34,15 @@ public:
     std::shared_ptr<QVcolorList> extractedP2P;
     // The profiling target in the definition's order, or nullptr.
     std::shared_ptr<QVcolorList> extractedProfTarg;
-    // "IT8.7/4" or "VL2052F": which profiling target was found.
+    // "IT8.7/4" or "VL2052F": which profiling target extractedProfTarg is.
     QString profTargName;
+    // Which profiling targets were found complete (both when the VL2052F's
+    // part replaced the IT8.7/4's).
+    bool profTargIT8 = false;
+    bool profTargVL2052 = false;
+    // Why a definition of the user's that was found cannot serve (naming its
+    // file), for the caller to tell; "" when there is none or it served.
+    QString definitionProblem;
     // "P2P25", "P2P23" or "P2P51": which P2P layout was found.
     QString p2pName;
 
@@ -41,10 +53,21 @@ public:
     // layout (by device values, measured or not); "" otherwise.
     static QString matchingP2PLayout(QVcolorList& list);
 
-    // A target definition from the built-in resources, read as a list;
-    // nullptr when it is missing or unreadable. Names: "targ_IT874",
-    // "targ_P2P25", "targ_P2P23", "targ_P2P51", "targ_VL2052Fv".
-    static std::shared_ptr<QVcolorList> targetDefinition(const QString& name);
+    // A target definition read as a list; nullptr when it is missing or
+    // unreadable. Names: "targ_IT874", "targ_P2P25", "targ_P2P23",
+    // "targ_P2P51" (built in) and "targ_VL2052Fv" (built in when a build
+    // carries it, else the first "targ_VL2052Fv.txt" of the user's
+    // definition folders, read anew each time so that one put there while
+    // the program runs counts). A user's definition that cannot serve (no
+    // patches, no CMYK device values, not readable) gives nullptr and its
+    // reason in *problem.
+    static std::shared_ptr<QVcolorList> targetDefinition(const QString& name, QString* problem = nullptr);
+
+    // Where definitions the program does not ship are looked for, in this
+    // order: AppServices::targetDefinitionFolders when set, else the
+    // "Target Definitions" folder in the user's data folder
+    // (~/.local/share/Quorvex/Tonvale2) and the one beside the executable.
+    static QStringList userDefinitionFolders();
 };
 
 // How the model asks the user what to do with a combined data set; the

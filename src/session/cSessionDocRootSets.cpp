@@ -14,6 +14,26 @@
 #include <QDate>
 
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
+
+namespace {
+
+// A target definition of the user's that cannot serve is said once a run,
+// not at every measurement file looked through.
+bool firstTimeSaid(const QString& text)
+{
+    static QMutex mutex;
+    static QSet<QString> said;
+    const QMutexLocker lock(&mutex);
+    if (said.contains(text))
+        return false;
+    said.insert(text);
+    return true;
+}
+
+} // namespace
 
 std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementFile(const QString& path)
 {
@@ -64,7 +84,12 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementSet(std::shared_ptr<
         // patches in another order: take its P2P part in the order of the
         // layout they match.
         std::shared_ptr<QVcolorList> extracted;
-        if (!candidate->processSinglaneForP2P(extracted, SessionViews::current().singlaneChooser())) {
+        QString definitionProblem;
+        const bool goOn =
+            candidate->processSinglaneForP2P(extracted, SessionViews::current().singlaneChooser(), &definitionProblem);
+        if (!definitionProblem.isEmpty() && firstTimeSaid(definitionProblem))
+            UserMessages::show(definitionProblem, UserMessages::Kind::Caution);
+        if (!goOn) {
             // The user cancelled: nothing to say, nothing changed.
             if (cancelled)
                 *cancelled = true;

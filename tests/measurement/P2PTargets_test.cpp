@@ -1,14 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // P2P targets: recognition and layout, the sixteen ramp curves, the gray
-// slices, and the P2P part of combined data sets.
+// slices, and the P2P part of combined data sets (with a VL2052F definition
+// of the user's too).
 #include "color/ColorDefRecord.h"
 #include "color/Curve.h"
 #include "color/QVcolor.h"
 #include "color/nColor.h"
+#include "foundation/AppServices.h"
 #include "foundation/Numerics.h"
 #include "measurement/QVcolorList.h"
 #include "measurement/SinglaneExtraction.h"
 #include "support/RecordingUserMessages.h"
+#include "support/TestPaths.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -107,7 +113,7 @@ private:
     Choice m_answer;
 };
 
-std::shared_ptr<QVcolorList> combined(std::initializer_list<const char*> definitions, bool reversed = false)
+std::shared_ptr<QVcolorList> combined(const std::vector<const char*>& definitions, bool reversed = false)
 {
     auto list = std::make_shared<QVcolorList>();
     list->myCDR->sourceSpace = QStringLiteral("CMYK");
@@ -503,5 +509,147 @@ TEST(P2PTargets, combinedDataSets)
         EXPECT_EQ(p2p->colorCount0(), 274);
         EXPECT_TRUE(p2p->setupP2P());
     }
+    EXPECT_TRUE(messages.messages().isEmpty());
+}
+
+// The program ships no VL2052F definition; one the user puts in a "Target
+// Definitions" folder is looked for last, and its part replaces an IT8.7/4
+// part. The definition here is a stand-in made for the tests
+// (tests/data/measurement/target-definitions).
+TEST(P2PTargets, aUsersVL2052FDefinition)
+{
+    QTemporaryDir empty;
+    AppServices services = AppServices::current();
+    services.targetDefinitionFolders =
+        QStringList{empty.path(), TestPaths::testData(QStringLiteral("measurement/target-definitions"))};
+    ScopedAppServices installed(services);
+    RecordingUserMessages messages;
+    ScopedUserMessages scope(messages);
+
+    const auto definition = cSinglaneExtraction::targetDefinition(QStringLiteral("targ_VL2052Fv"));
+    ASSERT_TRUE(definition);
+    ASSERT_EQ(definition->colorCount0(), 7);
+
+    // Every patch of both profiling targets but for one VL2052F patch: the
+    // VL2052F is not complete, and the IT8.7/4 part stays.
+    const auto everything = combined({"targ_IT874", "targ_P2P25", "targ_VL2052Fv"});
+    auto shortOfOne = std::make_shared<QVcolorList>();
+    shortOfOne->myCDR = everything->myCDR;
+    for (int i = 0; i <= everything->colorCount0(); ++i)
+        if (everything->colorN(i)->name != u"targ_VL2052Fv/T5")
+            shortOfOne->append(everything->colorN(i));
+
+    struct Case
+    {
+        const char* what;
+        std::shared_ptr<QVcolorList> data;
+        bool it8, vl;
+        const char* offered;
+        int patches;
+        const char* firstPatch;
+    };
+    const Case cases[] = {
+        {"P2P25 and VL2052F", combined({"targ_VL2052Fv", "targ_P2P25"}), false, true, "VL2052F", 8,
+         "targ_VL2052Fv/T1"},
+        {"P2P25 and VL2052F in reverse", combined({"targ_P2P25", "targ_VL2052Fv"}, true), false, true, "VL2052F", 8,
+         "targ_VL2052Fv/T1"},
+        {"every patch of both profiling targets", everything, true, true, "VL2052F", 8, "targ_VL2052Fv/T1"},
+        {"a VL2052F short of one patch", shortOfOne, true, false, "IT8.7/4", 1617, "targ_IT874/A1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const cSinglaneExtraction found(*c.data);
+        EXPECT_EQ(found.profTargIT8, c.it8);
+        EXPECT_EQ(found.profTargVL2052, c.vl);
+        EXPECT_EQ(found.profTargName, QString::fromLatin1(c.offered));
+        ASSERT_TRUE(found.extractedProfTarg);
+        EXPECT_EQ(found.extractedProfTarg->colorCount0() + 1, c.patches);
+        EXPECT_EQ(found.extractedProfTarg->colorN(0)->name, QString::fromLatin1(c.firstPatch));
+        // The part holds the data set's own patches, in the definition's order.
+        for (int i = 0; c.vl && i < 8; ++i)
+            EXPECT_EQ(found.extractedProfTarg->colorN(i)->asUPC(0), definition->colorN(i)->asUPC(0)) << i;
+        EXPECT_EQ(found.extractedProfTarg->myCDR, c.data->myCDR);
+        ASSERT_TRUE(found.extractedP2P);
+        EXPECT_EQ(found.extractedP2P->colorCount0(), 299);
+
+        // The user is asked, about the target found, and goes on with the
+        // P2P part.
+        Chooser go(iSinglaneExtractChooser::Choice::ContinueWithP2P);
+        std::shared_ptr<QVcolorList> p2p;
+        EXPECT_TRUE(c.data->processSinglaneForP2P(p2p, &go));
+        EXPECT_EQ(go.calls, 1);
+        EXPECT_EQ(go.profilingTarget, QString::fromLatin1(c.offered));
+        ASSERT_TRUE(p2p);
+        EXPECT_TRUE(p2p->setupP2P());
+    }
+
+    // Without a definition the same data set is a P2P25 with extra patches,
+    // as it always was: no profiling target, no question.
+    {
+        AppServices without = AppServices::current();
+        without.targetDefinitionFolders = QStringList{empty.path()};
+        ScopedAppServices none(without);
+        EXPECT_FALSE(cSinglaneExtraction::targetDefinition(QStringLiteral("targ_VL2052Fv")));
+        const cSinglaneExtraction found(*cases[0].data);
+        EXPECT_FALSE(found.extractedProfTarg);
+        EXPECT_FALSE(found.profTargIT8 || found.profTargVL2052);
+        Chooser never(iSinglaneExtractChooser::Choice::Cancel);
+        std::shared_ptr<QVcolorList> p2p;
+        EXPECT_TRUE(cases[0].data->processSinglaneForP2P(p2p, &never));
+        EXPECT_EQ(never.calls, 0);
+        ASSERT_TRUE(p2p);
+        EXPECT_EQ(p2p->colorCount0(), 299);
+    }
+    EXPECT_TRUE(messages.messages().isEmpty());
+}
+
+// A definition of the user's that cannot serve finds nothing and gives its
+// reason, naming its file, for the caller to tell; the first folder that
+// holds a definition is the one used.
+TEST(P2PTargets, aUsersDefinitionThatCannotServe)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("targ_VL2052Fv.txt"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        // Measured values but no device values: every patch would carry the
+        // code of paper.
+        f.write("CGATS.17\nNUMBER_OF_FIELDS\t4\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tLAB_L\tLAB_A\tLAB_B\n"
+                "END_DATA_FORMAT\nNUMBER_OF_SETS\t2\nBEGIN_DATA\n1\t95\t0\t-2\n2\t50\t10\t10\nEND_DATA\n");
+    }
+    AppServices services = AppServices::current();
+    services.targetDefinitionFolders =
+        QStringList{folder.path(), TestPaths::testData(QStringLiteral("measurement/target-definitions"))};
+    ScopedAppServices installed(services);
+    RecordingUserMessages messages;
+    ScopedUserMessages scope(messages);
+
+    const auto data = combined({"targ_P2P25", "targ_IT874"});
+    const cSinglaneExtraction found(*data);
+    EXPECT_TRUE(found.extractedP2P);
+    EXPECT_TRUE(found.profTargIT8);
+    EXPECT_FALSE(found.profTargVL2052);
+    EXPECT_EQ(found.profTargName, QStringLiteral("IT8.7/4"));
+    EXPECT_TRUE(found.definitionProblem.contains(u'"' + path + u'"')) << found.definitionProblem.toStdString();
+    EXPECT_TRUE(found.definitionProblem.contains(QStringLiteral("no CMYK device values")));
+    QString problem;
+    Chooser go(iSinglaneExtractChooser::Choice::ContinueWithP2P);
+    std::shared_ptr<QVcolorList> p2p;
+    EXPECT_TRUE(data->processSinglaneForP2P(p2p, &go, &problem));
+    EXPECT_EQ(problem, found.definitionProblem);
+    EXPECT_EQ(go.profilingTarget, QStringLiteral("IT8.7/4"));
+
+    // An empty file, and one that is no measurement file at all.
+    for (const QByteArray& bytes : {QByteArray(), QByteArray("not a measurement file\n")}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        QString why;
+        EXPECT_FALSE(cSinglaneExtraction::targetDefinition(QStringLiteral("targ_VL2052Fv"), &why));
+        EXPECT_TRUE(why.contains(path)) << why.toStdString();
+    }
+    // The measurement layer itself says nothing.
     EXPECT_TRUE(messages.messages().isEmpty());
 }

@@ -8,6 +8,7 @@
 #include "color/QVcolor.h"
 #include "compare/CompInkRows.h"
 #include "support/TestPaths.h"
+#include "foundation/AppServices.h"
 #include "foundation/REALEasyPrefs.h"
 #include "measurement/AggregateList.h"
 #include "measurement/QVcolorList.h"
@@ -19,6 +20,7 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <cmath>
 
@@ -348,6 +350,38 @@ TEST_F(RunSets, aCombinedTargetGivesItsP2PPartUnlessTheUserCancels)
     ASSERT_TRUE(part);
     EXPECT_EQ(part->colorCount0(), 299); // the P2P part, not the whole sheet
     EXPECT_EQ(run->P2Pversion, qs("25"));
+}
+
+// A target definition of the user's that cannot serve is said once a run,
+// naming its file; the files go on being added as without it.
+TEST_F(RunSets, aUsersTargetDefinitionThatCannotServeIsSaidOnce)
+{
+    QTemporaryDir folder;
+    const QString definition = folder.filePath(QStringLiteral("targ_VL2052Fv.txt"));
+    {
+        QFile f(definition);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID\nEND_DATA_FORMAT\nBEGIN_DATA\nEND_DATA\n");
+    }
+    AppServices services = AppServices::current();
+    services.targetDefinitionFolders = QStringList{folder.path()};
+    ScopedAppServices installed(services);
+    const auto sheet = TargetPrinter::printCombined({Target::P2P25, Target::IT874});
+    ASSERT_TRUE(sheet);
+    const QString file = path(QStringLiteral("combined.txt"));
+    ASSERT_TRUE(TargetPrinter::write(*sheet, file));
+    FakeSinglaneChooser chooser;
+    chooser.answer = iSinglaneExtractChooser::Choice::ContinueWithP2P;
+    views.chooser = &chooser;
+
+    const auto run = std::make_shared<cSessionDocCurve>();
+    EXPECT_TRUE(run->addMeasurementFile(file));
+    EXPECT_TRUE(run->addMeasurementFile(file));
+    EXPECT_EQ(chooser.asked, 2);
+    EXPECT_EQ(run->measLists.size(), std::size_t(2));
+    ASSERT_EQ(messages.messageTexts().size(), 1);
+    EXPECT_TRUE(messages.messageTexts().front().contains(u'"' + definition + u'"'))
+        << messages.messageTexts().front().toStdString();
 }
 
 TEST_F(RunSets, anExtractedPartMustItselfBeAP2PTarget)

@@ -25,6 +25,8 @@ QString definitionName(TargetPrinter::PrintedTarget target)
         return QStringLiteral("targ_P2P23");
     case TargetPrinter::PrintedTarget::P2P51:
         return QStringLiteral("targ_P2P51");
+    case TargetPrinter::PrintedTarget::VL2052F:
+        return QStringLiteral("targ_VL2052Fv");
     case TargetPrinter::PrintedTarget::IT874:
         break;
     }

@@ -24,7 +24,9 @@ class QVcolorList;
 class TargetPrinter
 {
 public:
-    enum class PrintedTarget { P2P25, P2P23, P2P51, IT874 };
+    // VL2052F: whatever definition of it is installed
+    // (cSinglaneExtraction::userDefinitionFolders); none ships.
+    enum class PrintedTarget { P2P25, P2P23, P2P51, IT874, VL2052F };
     // Row by row, as the definitions are written, or column by column (the
     // list holds the target column after column).
     enum class Order { Rows, Columns };

@@ -23,8 +23,7 @@ QString defaultChooseSaveFile(QWidget* parent, const QString& suggestedName)
 } // namespace
 
 wSinglaneExtract::wSinglaneExtract(const cSinglaneExtraction& extraction, QWidget* parent)
-    : QDialog(parent), m_p2p(extraction.extractedP2P), m_profiling(extraction.extractedProfTarg),
-      m_profilingName(extraction.profTargName.isEmpty() ? QStringLiteral("IT8.7/4") : extraction.profTargName)
+    : QDialog(parent), m_p2p(extraction.extractedP2P), m_profiling(extraction.extractedProfTarg)
 {
     chooseSaveFile = defaultChooseSaveFile;
     setWindowTitle(QStringLiteral("Singlane Extraction"));
@@ -40,8 +39,9 @@ wSinglaneExtract::wSinglaneExtract(const cSinglaneExtraction& extraction, QWidge
     m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_text->setGeometry(34, 26, 493, 70);
 
-    const bool vl = m_profilingName == u"VL2052F";
-    m_saveProf = new QPushButton(vl ? QStringLiteral("Save VL2052F to disk...") : QStringLiteral("Save IT8 to disk..."),
+    // The VL2052F's part replaces the IT8.7/4's; the button then names it.
+    m_saveProf = new QPushButton(extraction.profTargVL2052 ? QStringLiteral("VL2052F")
+                                                           : QStringLiteral("Save IT8 to disk..."),
                                  this);
     m_saveProf->setGeometry(69, 100, 170, 28);
     m_saveP2P = new QPushButton(QStringLiteral("Save P2P to disk..."), this);
@@ -72,8 +72,8 @@ wSinglaneExtract::wSinglaneExtract(const cSinglaneExtraction& extraction, QWidge
 
 void wSinglaneExtract::saveProfilingTarget()
 {
-    const bool vl = m_profilingName == u"VL2052F";
-    savePart(m_profiling, vl ? QStringLiteral("Untitled VL2052F.txt") : QStringLiteral("Untitled IT8.txt"));
+    // The same name for either profiling target.
+    savePart(m_profiling, QStringLiteral("Untitled IT8.txt"));
 }
 
 void wSinglaneExtract::saveP2P() { savePart(m_p2p, QStringLiteral("Untitled P2P.txt")); }

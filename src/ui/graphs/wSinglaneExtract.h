@@ -46,7 +46,6 @@ private:
 
     std::shared_ptr<QVcolorList> m_p2p;
     std::shared_ptr<QVcolorList> m_profiling;
-    QString m_profilingName;
     bool m_cancelled = false;
     QLabel* m_text = nullptr;
     QPushButton* m_saveProf = nullptr;

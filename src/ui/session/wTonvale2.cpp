@@ -23,6 +23,7 @@
 #include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -869,12 +870,24 @@ void wTonvale2::dragMoveEvent(QDragMoveEvent* event)
 void wTonvale2::dropEvent(QDropEvent* event)
 {
     QStringList paths;
-    for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile())
-            paths.append(url.toLocalFile());
-    if (paths.isEmpty())
+    QStringList sessionFiles;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        const QString path = url.toLocalFile();
+        const QFileInfo info(path);
+        if (info.isFile() && info.fileName().endsWith(QStringLiteral(".sess2"), Qt::CaseInsensitive))
+            sessionFiles.append(path);
+        else
+            paths.append(path);
+    }
+    if (paths.isEmpty() && sessionFiles.isEmpty())
         return;
     event->acceptProposedAction();
+    if (!sessionFiles.isEmpty())
+        emit sessionFilesDropped(sessionFiles);
+    if (paths.isEmpty())
+        return;
     ShellPlatform::current().bringToFront(this);
     dropFiles(paths);
 }

@@ -132,6 +132,9 @@ signals:
     void savedAs(const QString& path);
     // A click on the header picture.
     void aboutBoxRequested();
+    // Session files dropped on the window: each opens as a document of its
+    // own (or its open window comes forward), not as a measurement set.
+    void sessionFilesDropped(const QStringList& paths);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -482,9 +482,30 @@ void wFeedbackSystem::showStopped(const QString& why)
     emit uploadEnded(false);
 }
 
+namespace {
+
+// The files of a drag that can be attached, in the order of the drag: local
+// files only, no folders, no web addresses.
+QList<QFileInfo> attachableFiles(const QMimeData* data)
+{
+    QList<QFileInfo> files;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        const QFileInfo info(url.toLocalFile());
+        if (info.isFile())
+            files.append(info);
+    }
+    return files;
+}
+
+} // namespace
+
 void wFeedbackSystem::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (m_pages->currentIndex() == 0 && event->mimeData()->hasUrls())
+    // A drag that brings nothing to attach is refused at once, so the
+    // pointer does not promise a drop that adds nothing.
+    if (m_pages->currentIndex() == 0 && !attachableFiles(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
@@ -492,11 +513,11 @@ void wFeedbackSystem::dropEvent(QDropEvent* event)
 {
     if (m_pages->currentIndex() != 0)
         return;
-    for (const QUrl& url : event->mimeData()->urls()) {
-        const QFileInfo info(url.toLocalFile());
-        if (url.isLocalFile() && info.isFile())
-            addFile(info);
-    }
+    const QList<QFileInfo> files = attachableFiles(event->mimeData());
+    if (files.isEmpty())
+        return;
+    for (const QFileInfo& file : files)
+        addFile(file);
     event->acceptProposedAction();
 }
 

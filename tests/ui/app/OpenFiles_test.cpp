@@ -6,12 +6,15 @@
 
 #include "app/Application.h"
 #include "app/FileTypes.h"
+#include "app/ProgramMain.h"
+#include "app/SingleInstance.h"
 #include "ui/session/wTonvale2.h"
 #include "app/cRecentItemsList.h"
 #include "color/Curve.h"
 #include "session/SessionViews.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
+#include "support/PlatformDrag.h"
 #include "support/RecordingUserMessages.h"
 
 #include "ui/controls/wDocOpenProgress.h"
@@ -21,6 +24,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QThread>
 #include <QTimer>
 
@@ -91,6 +95,29 @@ QList<wTonvale2*> shownSessionWindows()
             windows.append(window);
     return windows;
 }
+
+// The program's own desktop (windows really come forward), with an open-file
+// dialog that answers at once.
+class DesktopWithAnsweredDialog final : public ShellPlatform
+{
+public:
+    explicit DesktopWithAnsweredDialog(ShellPlatform& desktop) : m_desktop(desktop) {}
+    QString fileToOpen;
+
+    qint64 elapsed() const override { return m_desktop.elapsed(); }
+    void singleShot(int ms, QObject* context, std::function<void()> action) override
+    {
+        m_desktop.singleShot(ms, context, std::move(action));
+    }
+    QString chooseFileToOpen(QWidget*) override { return fileToOpen; }
+    QString chooseSessionSaveFile(QWidget*, const QString&) override { return {}; }
+    bool openUrl(const QUrl&) override { return false; }
+    void beep() override {}
+    void bringToFront(QWidget* window) override { m_desktop.bringToFront(window); }
+
+private:
+    ShellPlatform& m_desktop;
+};
 
 QByteArray iccHeader()
 {
@@ -326,6 +353,87 @@ private slots:
         QVERIFY(messages.messages().isEmpty());
         QCOMPARE(platform.broughtToFront.size(), 1);
         QCOMPARE(platform.broughtToFront.front().data(), window);
+    }
+
+    // A session file open already comes forward however it is opened again:
+    // File > Open in another session's window, dropped on another session's
+    // window, handed over by a second start. Nothing new opens, the file is
+    // not read again, nothing is said, and the window it came from gets
+    // nothing.
+    void aSessionOpenAlreadyComesForwardAndNothingNewOpens()
+    {
+        Application app;
+        app.OKtoOpen = true;
+        QStringList sessionsRead;
+        app.whileReadingSession = [&sessionsRead](const QString& path) { sessionsRead << path; };
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        DesktopWithAnsweredDialog desktop(ShellPlatform::current());
+        ScopedShellPlatform platformScope(desktop);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("Job.sess2"));
+        QVERIFY(writeChainedSession(file, 1));
+
+        app.openfile(file);
+        QCOMPARE(app.sessions().size(), std::size_t(1));
+        const auto job = app.sessions().front();
+        QPointer<wTonvale2> jobWindow = qobject_cast<wTonvale2*>(job->myWindow.data());
+        QVERIFY(jobWindow);
+        const auto other = app.newDocument();
+        other->setDirty(false);
+        QPointer<wTonvale2> otherWindow = qobject_cast<wTonvale2*>(other->myWindow.data());
+        QVERIFY(otherWindow);
+        QTRY_COMPARE(QApplication::activeWindow(), otherWindow.data());
+
+        QCOMPARE(sessionsRead.size(), 1);
+        const auto nothingNew = [&] {
+            QCOMPARE(sessionsRead.size(), 1);
+            QCOMPARE(app.sessions().size(), std::size_t(2));
+            QCOMPARE(shownSessionWindows().size(), 2);
+            QVERIFY(app.sessions().front() == job && app.sessions().back() == other);
+            QCOMPARE(job->myWindow.data(), jobWindow.data());
+            QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.messageTexts().join(u'\n')));
+            for (const auto& run : other->mySessRunDocs)
+                QVERIFY(run->measLists.empty());
+            QVERIFY(!other->dirty());
+        };
+        const auto backToTheOther = [&] {
+            ShellPlatform::current().bringToFront(otherWindow);
+            QTRY_COMPARE(QApplication::activeWindow(), otherWindow.data());
+        };
+
+        // File > Open (Ctrl+O) in the other window.
+        desktop.fileToOpen = file;
+        QTest::keyClick(otherWindow, Qt::Key_O, Qt::ControlModifier);
+        QTRY_COMPARE(QApplication::activeWindow(), jobWindow.data());
+        nothingNew();
+
+        // Dropped on the other window.
+        backToTheOther();
+        const DragOutcome drop = dragOnto(otherWindow, localFileUrls({file}));
+        QVERIFY(drop.dropAccepted);
+        QTRY_COMPARE(QApplication::activeWindow(), jobWindow.data());
+        QApplication::processEvents();
+        QCOMPARE(QApplication::activeWindow(), jobWindow.data());
+        nothingNew();
+
+        // Handed over by a second start; the program comes forward with it.
+        backToTheOther();
+        SingleInstance instance;
+        QVERIFY(ProgramMain::listenForLaterStarts(app, instance));
+        QSignalSpy handedOver(&instance, &SingleInstance::messageReceived);
+        QVERIFY(SingleInstance::sendToRunning({file}));
+        QTRY_COMPARE(handedOver.size(), 1);
+        QApplication::processEvents();
+        QTRY_COMPARE(QApplication::activeWindow(), jobWindow.data());
+        QApplication::processEvents();
+        QCOMPARE(QApplication::activeWindow(), jobWindow.data());
+        nothingNew();
+
+        job->setDirty(false);
+        jobWindow->close();
+        otherWindow->close();
+        QTRY_VERIFY(!jobWindow && !otherWindow);
     }
 
     // A file whose reading blocks (a share that stopped answering; here the

@@ -6,6 +6,8 @@
 #include "GraphsTests.h"
 
 #include "color/Curve.h"
+#include "color/QVcolor.h"
+#include "foundation/AppServices.h"
 #include "measurement/AggregateList.h"
 #include "measurement/QVcolorList.h"
 #include "numerics/cSurface.h"
@@ -15,6 +17,7 @@
 #include "session/cSuperSessionDoc.h"
 #include "support/RecordingUserMessages.h"
 #include "support/TargetPrinter.h"
+#include "support/TestPaths.h"
 #include "ui/shell/MenuBarCurve.h"
 #include "ui/controls/QVlistBox.h"
 #include "ui/graphs/Backdrops.h"
@@ -598,6 +601,71 @@ private slots:
         QCOMPARE(shown, 0);
         QVERIFY(refused->measLists.empty());
         QVERIFY(!scratch.messages.messageTexts().isEmpty());
+    }
+
+    // With a VL2052F definition of the user's (a stand-in made for the
+    // tests): the first button is named after that target and still proposes
+    // "Untitled IT8.txt"; with every patch of both profiling targets the
+    // VL2052F part is the one offered. Without the definition the same file
+    // is a P2P target with extra patches, as before.
+    void combinedTargetDialogWithAUsersVL2052F()
+    {
+        AppServices services = AppServices::current();
+        services.targetDefinitionFolders =
+            QStringList{TestPaths::testData(QStringLiteral("measurement/target-definitions"))};
+        ScopedAppServices installed(services);
+        Scratch scratch;
+        const auto definition = cSinglaneExtraction::targetDefinition(QStringLiteral("targ_VL2052Fv"));
+        QVERIFY(definition);
+        SinglaneExtractChooser chooser;
+        scratch.views.chooser = &chooser;
+        QStringList captions, offered, saved;
+        chooser.runModal = [&](wSinglaneExtract& dialog) {
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            captions << dialog.saveProfilingButton()->text();
+            dialog.chooseSaveFile = [&](QWidget*, const QString& suggested) {
+                offered << suggested;
+                saved << scratch.path(QStringLiteral("profiling-%1.txt").arg(saved.size()));
+                return saved.last();
+            };
+            QTest::mouseClick(dialog.saveProfilingButton(), Qt::LeftButton);
+            QVERIFY(dialog.isVisible());
+            QTest::mouseClick(dialog.continueButton(), Qt::LeftButton);
+        };
+
+        using Target = TargetPrinter::PrintedTarget;
+        const QString withVL = scratch.printed(QStringLiteral("p2p-vl.txt"), {Target::P2P25, Target::VL2052F});
+        const QString withBoth =
+            scratch.printed(QStringLiteral("it8-p2p-vl.txt"), {Target::IT874, Target::P2P25, Target::VL2052F});
+        QVERIFY(!withVL.isEmpty() && !withBoth.isEmpty());
+        for (const QString& file : {withVL, withBoth}) {
+            auto run = std::make_shared<cSessionDocCurve>();
+            QVERIFY(run->addMeasurementFile(file));
+            QCOMPARE(run->measLists.size(), std::size_t(1));
+            QCOMPARE(run->measLists[0]->colorCount0(), 299);
+            // The part saved is the VL2052F's, in its definition's order.
+            QVcolorList back;
+            QString error;
+            QVERIFY2(back.readFile(saved.last(), &error), qPrintable(error));
+            QCOMPARE(back.colorCount0(), definition->colorCount0());
+            for (int i = 0; i <= back.colorCount0(); ++i)
+                QCOMPARE(back.colorN(i)->asUPC(0), definition->colorN(i)->asUPC(0));
+        }
+        QCOMPARE(captions, (QStringList{QStringLiteral("VL2052F"), QStringLiteral("VL2052F")}));
+        QCOMPARE(offered, (QStringList{QStringLiteral("Untitled IT8.txt"), QStringLiteral("Untitled IT8.txt")}));
+
+        {
+            AppServices without = AppServices::current();
+            without.targetDefinitionFolders = QStringList();
+            ScopedAppServices none(without);
+            auto run = std::make_shared<cSessionDocCurve>();
+            QVERIFY(run->addMeasurementFile(withVL));
+            QCOMPARE(captions.size(), 2); // no dialog
+            QCOMPARE(run->measLists.size(), std::size_t(1));
+            QCOMPARE(run->measLists[0]->colorCount0(), 299);
+        }
+        QVERIFY2(scratch.messages.messageTexts().isEmpty(), qPrintable(scratch.messages.messageTexts().join(u'\n')));
     }
 
     void partsOfUnknownSizeAreRefused()
