@@ -273,6 +273,9 @@ private:
     void forgetCaches();
     void selectGraybalCurves();
     void selectGraybalCurvesAdHock();
+    // "kBlack" of a list that is no P2P target: the tone ramp of its paper
+    // and black-only patches.
+    void blackToneRamp();
     // The patches of a parsed measurement text in place of the list's own.
     void takeTable(const MeasurementText::Table& table, const QString& fileName,
                    SharedListReading* shared = nullptr);
