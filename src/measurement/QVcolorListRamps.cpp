@@ -6,6 +6,7 @@
 #include "color/Curve.h"
 #include "color/CurveGlobals.h"
 #include "color/QVcolor.h"
+#include "color/UPCcodes.h"
 #include "measurement/ColorChannelComparator.h"
 
 #include <cmath>
@@ -273,6 +274,12 @@ QString QVcolorList::p2pLayoutProblem() const
         return false;
     };
     const auto value = [this](int r, int c, int channel) { return colorN(indexFromTarget(r, c))->c(0, channel); };
+
+    // The first patch: the C+M+Y solid a P2P target begins with (what
+    // isP2P looks for, so a list read in another order may lack it there).
+    if (!check(0, 0, colorN(indexFromTarget(0, 0))->asUPC(0) == UPCcodes::hexToUPC(u"FFFFFF00"),
+               QStringLiteral("the C+M+Y solid (100/100/100, K 0) that begins a P2P target")))
+        return problem;
 
     // Rows 0 to 2: the tints of one ink rising to its solid in columns 1 to
     // 12, the overprints of the other two (equal) rising in columns 13 to 24.
