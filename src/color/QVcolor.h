@@ -158,6 +158,12 @@ public:
     // (a cached code could outlive a change of them). 0 for any other side.
     std::uint64_t asUPC(int side) const;
     QString asUPChex(int side) const;
+    // The device values (side 0) of both lie within one 8-bit level of each
+    // other in each of the code's six channels: 100/255 % (one level, 1, for
+    // RGB). Software that writes device values at 8-bit levels rounds a
+    // half-way value either way (30 % is level 76.5: "29.80" or "30.20"), so
+    // the same patch may be written a level off.
+    bool sameDeviceLevel(const QVcolor& other) const;
     QString asKey(QStringView space) const;
     QString asString(int side) const;
     QString asString(int side, QStringView separator) const;

@@ -18,6 +18,15 @@ double srgbTransfer(double v)
     return v > 0.0031308 ? 1.055 * std::pow(v, 0.4166666666666667) - 0.055 : 12.92 * v;
 }
 
+bool isRGBspace(const QString& space)
+{
+    const auto upper = [&space](qsizetype k) {
+        const char16_t c = space[k].unicode();
+        return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c;
+    };
+    return space.size() == 4 && upper(0) == u'R' && upper(1) == u'G' && upper(2) == u'B' && space[3] == u' ';
+}
+
 std::uint8_t toByte(double v)
 {
     const double clamped = std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0);
@@ -79,14 +88,30 @@ std::uint64_t QVcolor::asUPC(int side) const
     const int used = std::min(n, 6);
     for (int i = 0; i < used; ++i)
         channels[static_cast<std::size_t>(i)] = values ? values->c(i + 1) : 0.0;
-    const auto upper = [&space](qsizetype k) {
-        const char16_t c = space[k].unicode();
-        return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c;
-    };
-    const bool rgb =
-        space.size() == 4 && upper(0) == u'R' && upper(1) == u'G' && upper(2) == u'B' && space[3] == u' ';
+    const bool rgb = isRGBspace(space);
     return UPCcodes::calculateUPC(
         rgb, std::span<const double>(channels.data(), static_cast<std::size_t>(std::max(used, 0))));
+}
+
+bool QVcolor::sameDeviceLevel(const QVcolor& other) const
+{
+    const bool rgb = isRGBspace(myCDR->sourceSpace);
+    if (rgb != isRGBspace(other.myCDR->sourceSpace))
+        return false;
+    // A hair over one level, for the decimals a writer rounds the level's
+    // percentage to.
+    const double step = (rgb ? 1.0 : 100.0 / 255.0) + 1e-9;
+    const int mine = std::min(myCDR->sourceChannelNum(), 6);
+    const int theirs = std::min(other.myCDR->sourceChannelNum(), 6);
+    // Channels a side lacks count 0, as in the code.
+    const auto value = [](const QVcolor& p, int channels, int i) {
+        const double v = i <= channels && p.source ? p.source->c(i) : 0.0;
+        return std::isnan(v) ? 0.0 : v;
+    };
+    for (int i = 1; i <= std::max(mine, theirs); ++i)
+        if (!(std::abs(value(*this, mine, i) - value(other, theirs, i)) <= step))
+            return false;
+    return true;
 }
 
 QString QVcolor::asUPChex(int side) const

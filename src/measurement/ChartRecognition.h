@@ -36,11 +36,13 @@ bool hasColourValues(const QVcolorList& list);
 
 // What a list refused as a calibration target holds and where it can be
 // used, as words after "is": a P2P layout without measurements, CMYK patches
-// without colour values, a P2P target whose rows cannot be read in order
-// (with what setupP2P found out of place), a chart of another known kind
-// (description), or CMYK patches with colour values but no P2P target; ""
-// when nothing more can be said (no device values at all, say). `list` is
-// searched for the P2P layouts, which builds its index of device values.
+// without colour values, a P2P target (by its first patch, or by its count
+// and kinds of patch) whose rows no layout places, with the first patch out
+// of place in the file's order (p2pProblemInOwnOrder), a chart of another
+// known kind (description), or CMYK patches with colour values but no P2P
+// target; "" when nothing more can be said (no device values at all, say).
+// `list` is searched for the P2P layouts and read as one in its own order;
+// its layout is left as it was.
 QString refusedAs(QVcolorList& list);
 
 } // namespace ChartRecognition

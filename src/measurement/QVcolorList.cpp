@@ -13,6 +13,7 @@
 #include "measurement/SinglaneExtraction.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 
 namespace {
@@ -31,6 +32,47 @@ bool sameValues(const std::shared_ptr<nColor>& a, const std::shared_ptr<nColor>&
         if (a->c(i) != b->c(i))
             return false;
     return true;
+}
+
+// The template code that a patch whose code the template lacks stands for:
+// the one template code at most a byte off in each of the first `channels`
+// channels whose patch lies within one 8-bit level of it in every channel
+// (QVcolor::sameDeviceLevel), as device values written at 8-bit levels,
+// rounded either way, do. Distinct patches of the P2P layouts lie at least
+// 1 % (2.55 levels) apart in some channel, and those of the IT8.7/4 more than
+// 1.5 levels from any P2P patch, so a patch is within one level of one of
+// them at most; where a template has closer patches, the patch keeps its own
+// code rather than guess.
+std::uint64_t nearbyTemplateCode(const QVcolor& patch, std::uint64_t own,
+                                 const std::unordered_map<std::uint64_t, const QVcolor*>& templateCodes,
+                                 int channels)
+{
+    std::array<int, 6> bytes{};
+    for (int i = 0; i < 6; ++i)
+        bytes[static_cast<std::size_t>(i)] = static_cast<int>((own >> (8 * (5 - i))) & 255u);
+    int combinations = 1;
+    for (int i = 0; i < channels; ++i)
+        combinations *= 3;
+    std::uint64_t found = own;
+    for (int combination = 0; combination < combinations; ++combination) {
+        std::uint64_t code = own;
+        bool inRange = true;
+        for (int i = 0, digits = combination; i < channels && inRange; ++i, digits /= 3) {
+            const int b = bytes[static_cast<std::size_t>(i)] + digits % 3 - 1;
+            inRange = b >= 0 && b <= 255;
+            const int shift = 8 * (5 - i);
+            code = (code & ~(std::uint64_t{255} << shift)) | (static_cast<std::uint64_t>(b & 255) << shift);
+        }
+        if (!inRange || code == own)
+            continue;
+        const auto candidate = templateCodes.find(code);
+        if (candidate == templateCodes.end() || !patch.sameDeviceLevel(*candidate->second))
+            continue;
+        if (found != own)
+            return own;
+        found = code;
+    }
+    return found;
 }
 
 // Readings that agree in every value: their mean is any one of them, and
@@ -221,15 +263,22 @@ bool QVcolorList::setupP2P()
     // The count and the first patch say P2P; the patches the calculation
     // takes by their place must be there too, or the rows are in another
     // order and would be misread.
-    const bool wasHorizontal = targetRowsHorizontal;
-    const int wasRowLength = targetRowLength;
-    defineAsTarget(colorN(1)->asUPC(0) == 0, 25);
-    if (QString why = p2pLayoutProblem(); !why.isEmpty()) {
-        defineAsTarget(wasHorizontal, wasRowLength);
+    if (QString why = p2pProblemInOwnOrder(); !why.isEmpty()) {
         m_p2pProblem = std::move(why);
         return false;
     }
+    defineAsTarget(colorN(1)->asUPC(0) == 0, 25);
     return true;
+}
+
+QString QVcolorList::p2pProblemInOwnOrder()
+{
+    const bool wasHorizontal = targetRowsHorizontal;
+    const int wasRowLength = targetRowLength;
+    defineAsTarget(m_count0 >= 1 && colorN(1)->asUPC(0) == 0, 25);
+    QString why = p2pLayoutProblem();
+    defineAsTarget(wasHorizontal, wasRowLength);
+    return why;
 }
 
 int QVcolorList::indexFromTarget(int row, int column) const
@@ -345,11 +394,40 @@ std::shared_ptr<QVcolorList> QVcolorList::extractUsingUPC(const QVcolorList* tem
     auto extracted = std::make_shared<QVcolorList>();
     extracted->myCDR = myCDR;
     extracted->name = name;
-    const CodeIndex& index = codeIndex(0);
-    // How many patches of each code the template has.
+    // How many patches of each code the template has, and its first patch
+    // of each code.
     std::unordered_map<std::uint64_t, std::size_t> wanted;
-    for (int i = 0; i <= templateList->colorCount0(); ++i)
-        ++wanted[templateList->colorN(i)->asUPC(0)];
+    std::unordered_map<std::uint64_t, const QVcolor*> templateCodes;
+    for (int i = 0; i <= templateList->colorCount0(); ++i) {
+        const QVcolor* patch = templateList->colorN(i).get();
+        const std::uint64_t code = patch->asUPC(0);
+        ++wanted[code];
+        templateCodes.emplace(code, patch);
+    }
+    // This list's patches by the template code each stands for: its own,
+    // or, for a template code the list lacks, a neighbouring one
+    // (nearbyTemplateCode). A list that holds the template's codes is
+    // matched by them alone.
+    const CodeIndex& own = codeIndex(0);
+    const auto holds = [&own](std::uint64_t code) {
+        const auto [first, last] = codeRange(own, code);
+        return first != last;
+    };
+    const int channels = std::clamp(myCDR->sourceChannelNum(), 0, 6);
+    CodeIndex index;
+    index.reserve(own.size());
+    for (const auto& [code, i] : own) {
+        std::uint64_t standsFor = code;
+        if (!templateCodes.contains(code)) {
+            const std::uint64_t nearby =
+                nearbyTemplateCode(*m_slots[static_cast<std::size_t>(i)], code, templateCodes, channels);
+            if (!holds(nearby))
+                standsFor = nearby;
+        }
+        index.emplace_back(standsFor, i);
+    }
+    std::stable_sort(index.begin(), index.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     // How many template patches of each code have been matched so far, and
     // the mean of the code's patches where it is needed, kept at the first
     // index entry of the code.

@@ -180,13 +180,19 @@ public:
     // out of place.
     bool setupP2P();
     // Why the list, as laid out now, does not carry the device values the
-    // calculation takes by place: the single-ink tints rising to their solid
-    // and the two-ink overprints rising in target rows 0 to 2, the black
-    // ramp rising to 100 % in row 3, the C+M+Y gray ramp (M = Y, K 0) in
-    // row 4, and in each gray-balance slice row one cyan level with K 0.
+    // calculation takes by place: the C+M+Y solid first, the single-ink
+    // tints rising to their solid and the two-ink overprints rising in
+    // target rows 0 to 2, the black ramp rising to 100 % in row 3, the
+    // C+M+Y gray ramp (M = Y, K 0) in row 4, and in each gray-balance slice
+    // row one cyan level with K 0.
     // "" when it does. Only the structure is checked, not the levels: every
     // P2P target with that structure reads by place.
     QString p2pLayoutProblem() const;
+    // What is out of place when the list is read as a P2P target in its own
+    // order, laid out as setupP2P lays one out (its first patch included):
+    // the first patch where the calculation would take another; "" when
+    // nothing is. The layout is left as it was.
+    QString p2pProblemInOwnOrder();
     // What the last setupP2P found out of place; "" when it found nothing.
     const QString& p2pProblem() const { return m_p2pProblem; }
     // List index of target row and column (0-based); with no layout set, the
@@ -241,7 +247,10 @@ public:
     std::vector<std::shared_ptr<QVcolor>> selectByUPChex(int side, QStringView includeMask,
                                                          QStringView excludeMask, QStringView mode) const;
     // A new list (sharing this list's record and name) with this list's
-    // patches in the template's order, matched by device code. Where this
+    // patches in the template's order, matched by device code; a patch whose
+    // code the template lacks takes the template patch whose device values
+    // lie within one 8-bit level of its own (QVcolor::sameDeviceLevel), as
+    // values written at 8-bit levels do. Where this
     // list has as many patches of a code as the template, the n-th template
     // patch of the code takes the n-th of them; where it has more or fewer,
     // each of the template's places takes the mean of them all (with the
@@ -275,6 +284,9 @@ private:
     void forgetCaches();
     void selectGraybalCurves();
     void selectGraybalCurvesAdHock();
+    // "kBlack" of a list that is no P2P target: the tone ramp of its paper
+    // and black-only patches.
+    void blackToneRamp();
     // The patches of a parsed measurement text in place of the list's own.
     void takeTable(const MeasurementText::Table& table, const QString& fileName,
                    SharedListReading* shared = nullptr);

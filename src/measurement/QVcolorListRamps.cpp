@@ -6,6 +6,7 @@
 #include "color/Curve.h"
 #include "color/CurveGlobals.h"
 #include "color/QVcolor.h"
+#include "color/UPCcodes.h"
 #include "measurement/ColorChannelComparator.h"
 
 #include <cmath>
@@ -147,7 +148,6 @@ void QVcolorList::selectGraybalCurvesAdHock()
     static const InkRamp ramps[] = {{kCyan, u"FF000000", u"00FFFFFFFFFF", u""},
                                     {kMagenta, u"00FF0000", u"FF00FFFFFFFF", u""},
                                     {kYellow, u"0000FF00", u"FFFF00FFFFFF", u""},
-                                    {kBlack, u"000000FF", u"FFFFFF00FFFF", u""},
                                     {kRed, u"00FFFF00", u"FF0000FFFFFF", u"overprint"},
                                     {kGreen, u"FF00FF00", u"00FF00FFFFFF", u"overprint"},
                                     {kBlue, u"FFFF0000", u"0000FFFFFFFF", u"overprint"}};
@@ -160,6 +160,8 @@ void QVcolorList::selectGraybalCurvesAdHock()
         for (const std::shared_ptr<QVcolor>& p : patches)
             curve(ramp.curve).appendControlPoint(p->a(), p->b(), p);
     }
+
+    blackToneRamp();
 
     // Neutral patches: C equals, to the nearest half percent, the cyan that
     // the gray-balance curve gives for equal magenta and yellow.
@@ -189,6 +191,37 @@ void QVcolorList::selectGraybalCurvesAdHock()
         curve(kCMY).appendControlPoint(cyan, p->Y(), p);
     }
     curve(kCMY).scaleControlToPaper(1);
+}
+
+void QVcolorList::blackToneRamp()
+{
+    // The black ramp is a tone curve, as on a P2P target: black x 2.55 ->
+    // Y relative to the paper, from the paper to the solid. The run's black
+    // aim is fitted to it (its paper and solid black), and the G7 test reads
+    // its patches. A tone read more than once is one point, with the mean
+    // of its readings: repeated points would bend the ramp where the
+    // reversal check meets equal neighbours, and a solid read twice must be
+    // one solid.
+    const std::shared_ptr<QVcolorList> means = withRepeatsAveraged();
+    const std::shared_ptr<QVcolor> paper = means->selectByUPChex(0, u"0");
+    const std::vector<std::shared_ptr<QVcolor>> tints =
+        means->selectByUPChex(0, u"000000FF", u"FFFFFF00FFFF", u"");
+    if (!paper || tints.empty())
+        return;
+    cCurve& ramp = *m_curveSets[static_cast<std::size_t>(kBlack)];
+    ramp.appendControlPoint(0.0, paper->Y(), paper);
+    std::uint64_t previous = 0; // the paper's code
+    for (const std::shared_ptr<QVcolor>& p : tints) {
+        const std::uint64_t code = p->asUPC(0);
+        if (code == previous)
+            continue;
+        previous = code;
+        ramp.appendControlPoint(k255 * p->c(0, 4), p->Y(), p);
+    }
+    ramp.scaleControlToPaper(1);
+    QString why;
+    if (!ramp.checkForReversals(&why) && m_rampProblem.isEmpty())
+        m_rampProblem = why;
 }
 
 std::optional<cSlicePoints> QVcolorList::slicePoints(QStringView sliceName) const
@@ -241,6 +274,12 @@ QString QVcolorList::p2pLayoutProblem() const
         return false;
     };
     const auto value = [this](int r, int c, int channel) { return colorN(indexFromTarget(r, c))->c(0, channel); };
+
+    // The first patch: the C+M+Y solid a P2P target begins with (what
+    // isP2P looks for, so a list read in another order may lack it there).
+    if (!check(0, 0, colorN(indexFromTarget(0, 0))->asUPC(0) == UPCcodes::hexToUPC(u"FFFFFF00"),
+               QStringLiteral("the C+M+Y solid (100/100/100, K 0) that begins a P2P target")))
+        return problem;
 
     // Rows 0 to 2: the tints of one ink rising to its solid in columns 1 to
     // 12, the overprints of the other two (equal) rising in columns 13 to 24.

@@ -80,7 +80,10 @@ bool cSessionDocRoot::setMatchesLayout(const QVcolorList& set, const QVcolorList
         if (!matches)
             return;
         const std::shared_ptr<QVcolor> expected = targetPatch(reference, a);
-        matches = patch && expected && patch->asUPC(0) == expected->asUPC(0);
+        // Sheets whose software writes device values at 8-bit levels may
+        // stand a level off the others.
+        matches =
+            patch && expected && (patch->asUPC(0) == expected->asUPC(0) || patch->sameDeviceLevel(*expected));
     });
     return matches;
 }

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -652,4 +653,38 @@ TEST(P2PTargets, aUsersDefinitionThatCannotServe)
     }
     // The measurement layer itself says nothing.
     EXPECT_TRUE(messages.messages().isEmpty());
+}
+
+// Device values written at 8-bit levels find their place in a layout within
+// one level (100/255 %). That stays unambiguous while no two patches of a P2P
+// layout lie within two levels of each other in every channel, and no
+// IT8.7/4 patch, written up to half a level off, within one level of a P2P
+// patch (1.5 levels apart), as a combined data set holds both.
+TEST(P2PTargets, layoutPatchesLieFarEnoughApartToBeMatchedWithinOneLevel)
+{
+    const auto levelsApart = [](const QVcolor& a, const QVcolor& b) {
+        double d = 0.0;
+        for (int ch = 1; ch <= 4; ++ch)
+            d = std::max(d, std::abs(a.c(0, ch) - b.c(0, ch)) * 255.0 / 100.0);
+        return d;
+    };
+    const auto it8 = cSinglaneExtraction::targetDefinition(QStringLiteral("targ_IT874"));
+    ASSERT_TRUE(it8);
+    for (const QString& name : cSinglaneExtraction::p2pDefinitions()) {
+        SCOPED_TRACE(name.toStdString());
+        const auto p2p = cSinglaneExtraction::targetDefinition(name);
+        ASSERT_TRUE(p2p);
+        double within = 1000.0, toIt8 = 1000.0;
+        for (int i = 0; i <= p2p->colorCount0(); ++i) {
+            const QVcolor& a = *p2p->colorN(i);
+            for (int j = i + 1; j <= p2p->colorCount0(); ++j)
+                if (a.asUPC(0) != p2p->colorN(j)->asUPC(0))
+                    within = std::min(within, levelsApart(a, *p2p->colorN(j)));
+            for (int j = 0; j <= it8->colorCount0(); ++j)
+                if (a.asUPC(0) != it8->colorN(j)->asUPC(0))
+                    toIt8 = std::min(toIt8, levelsApart(a, *it8->colorN(j)));
+        }
+        EXPECT_GT(within, 2.0);
+        EXPECT_GT(toIt8, 1.5);
+    }
 }

@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -298,6 +299,18 @@ TEST_F(RunSets, aRefusedFileIsToldWhatItHoldsAndWhereItCanBeUsed)
     QFile out(unreadable);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(lines.join('\n')) > 0);
     out.close();
+    // The same target (cyan 50 % printed as 52 %) with its rows in reverse
+    // order: it has the count and the patches of a P2P target, but no layout
+    // holds its device values, and read in the file's order it starts with
+    // a patch of the last gray-balance slice.
+    std::swap(lines[first + 2], lines[first + 3]);
+    const qsizetype end = lines.indexOf("END_DATA");
+    std::reverse(lines.begin() + first, lines.begin() + end);
+    ASSERT_TRUE(lines[first].startsWith("300\t\"L25\"\t90.00\t92.00\t92.00\t.00\t"));
+    const QString reversed = path(QStringLiteral("p2p_reversed.txt"));
+    QFile reversedOut(reversed);
+    ASSERT_TRUE(reversedOut.open(QIODevice::WriteOnly) && reversedOut.write(lines.join('\n')) > 0);
+    reversedOut.close();
 
     const std::pair<QString, QString> cases[] = {
         {spectral, QStringLiteral("\n\"chart70.txt\" is a chart of 70 CMYK patches with colour values but no P2P "
@@ -313,6 +326,12 @@ TEST_F(RunSets, aRefusedFileIsToldWhatItHoldsAndWhereItCanBeUsed)
                         "its patch 4 (\"A3\"), in row 1, column 4 of the target, has C/M/Y/K 10/0/0/0 where the "
                         "calculation takes a cyan tint alone, above the one before it \u2014 open the measurements "
                         "in the target's own row or column order.")},
+        {reversed,
+         QStringLiteral("\n\"p2p_reversed.txt\" is a P2P target whose rows are in an order the program cannot "
+                        "read: they match none of the P2P25, P2P23 and P2P51 layouts, and read in the file's order, "
+                        "its patch 1 (\"L25\"), in row 1, column 1 of the target, has C/M/Y/K 90/92/92/0 where the "
+                        "calculation takes the C+M+Y solid (100/100/100, K 0) that begins a P2P target \u2014 open "
+                        "the measurements in the target's own row or column order.")},
     };
     const auto session = cSuperSessionDoc::create();
     const auto run = shownRun(session);

@@ -6,6 +6,7 @@
 // the repeats are averaged.
 #include "SessionFakes.h"
 
+#include "color/ColorGlobals.h"
 #include "color/Curve.h"
 #include "color/QVcolor.h"
 #include "measurement/AggregateList.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <random>
 
@@ -345,6 +347,65 @@ TEST_F(SheetEncodings, aP2P51IsReadInAnyOrder)
     };
     for (const auto& [name, text] : orders)
         expectSameCurves(expected, curvesOf({text}), name);
+}
+
+// Device values written at 8-bit levels rounded half to even, as some
+// instrument software writes them: 30 % is level 76.5, written as 76
+// (29.80 %), where the layout's 30 % rounds to level 77.
+QByteArray at8BitLevels(const QByteArray& text)
+{
+    Sheet s = Sheet::parse(text);
+    for (QList<QByteArray>& row : s.rows)
+        for (int f = 0; f < s.fields.size(); ++f)
+            if (s.fields[f].startsWith("CMYK_")) {
+                const double level = std::nearbyint(row[f].toDouble() * 255.0 / 100.0); // ties to even
+                row[f] = QByteArray::number(level * 100.0 / 255.0, 'f', 2);
+            }
+    return s.write();
+}
+
+QByteArray sortedByName(const QByteArray& text)
+{
+    Sheet s = Sheet::parse(text);
+    std::stable_sort(s.rows.begin(), s.rows.end(), [](const auto& a, const auto& b) { return a[1] < b[1]; });
+    return s.write();
+}
+
+// A P2P25 and a P2P51 written at 8-bit levels and sorted by name are put in
+// their layout's order, matched by device values within one 8-bit level,
+// and give the curves of the same values in the layout's order.
+TEST_F(SheetEncodings, aP2PWrittenAt8BitLevelsIsReadInAnyOrder)
+{
+    QFile p2p51(printedFile(QStringLiteral("p2p51.txt"), TargetPrinter::PrintedTarget::P2P51));
+    ASSERT_TRUE(p2p51.open(QIODevice::ReadOnly));
+    const std::pair<const char*, QByteArray> sheets[] = {
+        {"P2P25", sampleBytes(1)},
+        {"P2P51", p2p51.readAll()},
+    };
+    for (const auto& [name, text] : sheets) {
+        SCOPED_TRACE(name);
+        messages.clear();
+        const QByteArray inOrder = at8BitLevels(text);
+        ASSERT_NE(inOrder, text);
+        const std::vector<double> expected = curvesOf({inOrder});
+        ASSERT_FALSE(expected.empty());
+        expectSameCurves(expected, curvesOf({sortedByName(inOrder)}), "8-bit levels, sorted by name");
+        EXPECT_TRUE(messages.messageTexts().isEmpty()) << messages.messageTexts().join(u'\n').toStdString();
+
+        // The sheet as written and the same sheet from the 8-bit software
+        // hold the same patches in the same places: a run averages both.
+        const auto run = std::make_shared<cSessionDocCurve>();
+        int n = 0;
+        for (const QByteArray& sheet : {text, sortedByName(inOrder)}) {
+            auto set = std::make_shared<QVcolorList>();
+            ASSERT_TRUE(set->readText(sheet, QStringLiteral("sheet%1.txt").arg(++n)));
+            ASSERT_TRUE(run->addMeasurementSet(set));
+        }
+        run->calcAggregateCurve();
+        EXPECT_TRUE(messages.messageTexts().isEmpty()) << messages.messageTexts().join(u'\n').toStdString();
+        for (const auto& set : run->measLists)
+            EXPECT_NE(set->comp2Avg_avgDE, ColorGlobals::kMissingValue) << set->name.toStdString();
+    }
 }
 
 // A row that holds more fields than the data format, or a device value
