@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The Ink Test pane reads its files off the window's thread, its busy wheel
-// turning while the first one is read.
+// The busy wheels of the Setup and Ink Test panes: the Setup pane's turns
+// while a full recalculation runs; the Ink Test pane reads its files off the
+// window's thread, its wheel turning while the first one is read.
 #include "measurement/ColorListReader.h"
 #include "measurement/MeasurementReaders.h"
 #include "measurement/QVcolorList.h"
@@ -12,6 +13,7 @@
 #include "ui/controls/QVlistBox.h"
 #include "ui/controls/UtilityButton.h"
 #include "ui/session/ccPreQual.h"
+#include "ui/session/ccSetup.h"
 #include "ui/session/wTonvale2.h"
 #include "ui/shell/ShellPlatform.h"
 
@@ -274,6 +276,57 @@ private slots:
         m_scopedPlatform.reset();
         m_scopedMessages.reset();
         m_scopedViews.reset();
+    }
+
+    // Whoever starts it (a method button, or the session itself), a full
+    // recalculation shows the label with its turning wheel; both go when it
+    // ends, and the wheel stops.
+    void setupWheelTurnsWhileAFullRecalculationRuns_data()
+    {
+        QTest::addColumn<bool>("fromSession");
+        QTest::newRow("the TVI button") << false;
+        QTest::newRow("the session") << true;
+    }
+    void setupWheelTurnsWhileAFullRecalculationRuns()
+    {
+        QFETCH(bool, fromSession);
+        wTonvale2& w = openShown();
+        w.selectPane(1);
+        ccSetup* setup = w.setupPane();
+        QLabel* label = setup->progressFullRecalc();
+        ProgressWheel* wheel = setup->progressWheel1();
+        QCOMPARE(wheel->parentWidget(), label);
+        QCOMPARE(QRect(wheel->mapTo(setup, QPoint(0, 0)), wheel->size()), QRect(381, 3, 16, 16));
+        QVERIFY(!label->isVisible());
+        QVERIFY(!wheel->isVisible());
+        QVERIFY(!wheel->isTurning());
+
+        int pauses = 0;
+        bool shown = true;
+        bool turned = false;
+        m_views.whilePaused = [&] {
+            ++pauses;
+            shown = shown && label->isVisible() && wheel->isVisible() && wheel->isTurning() &&
+                    !setup->radioG7()->isEnabled() && !setup->radioTVI()->isEnabled();
+            if (!turned) {
+                const int from = wheel->step();
+                turned = QTest::qWaitFor([&] { return wheel->step() != from; }, 5000);
+            }
+        };
+        if (fromSession)
+            QVERIFY(m_session->recalcSessions(false));
+        else
+            QTest::mouseClick(setup->radioTVI(), Qt::LeftButton);
+        m_views.whilePaused = {};
+        QVERIFY(pauses > 0);
+        QVERIFY(shown);
+        QVERIFY(turned);
+
+        QVERIFY(!label->isVisible());
+        QVERIFY(!wheel->isVisible());
+        QVERIFY(!wheel->isTurning());
+        QVERIFY(setup->radioG7()->isEnabled());
+        QVERIFY(setup->radioTVI()->isEnabled());
     }
 
     // The Add button: a cancelled dialog or a file that is not there shows
