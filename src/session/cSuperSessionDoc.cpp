@@ -265,6 +265,7 @@ bool cSuperSessionDoc::recalcSessions(bool onlyIndependent)
         bool& flag;
         ~Done() { flag = false; }
     } done{m_recalculating};
+    emit recalculationStarted();
 
     // Roots of the relay: independent runs, and runs based on a run that was
     // removed from the session (which no longer relays).

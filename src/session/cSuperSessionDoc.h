@@ -264,6 +264,8 @@ signals:
     void targetChanged();  // the colour standard chosen in Setup
     void dirtyChanged(bool dirty);
     void nameChanged();       // the name or file (a save under a new file)
+    // A full recalculation starts; isRecalculating() is true until it has ended.
+    void recalculationStarted();
     void runsRecalculated(); // a full recalculation has ended
     void saved(const QString& path); // the session was written to this file
 

@@ -155,6 +155,7 @@ TEST_F(SessionRecalculation, recalculatesRootsAndReachesTheOthersThroughTheRelay
 
     views.pauses.clear();
     ASSERT_TRUE(session->recalcSessions(true));
+    EXPECT_EQ(views.windows.front()->recalculationStartNotices, 1);
     EXPECT_EQ(views.pauses, std::vector<int>(4, 100)); // only A is recalculated directly
     EXPECT_NE(c->CgrayCurve, oldC);                    // C through the relay
     // Each pane hears once of its run's new curves.
@@ -175,6 +176,8 @@ TEST_F(SessionRecalculation, nothingElseStartsWhileItRuns)
     views.duringPause = [&] {
         ++attempts;
         EXPECT_FALSE(session->recalcSessions(false));
+        // A recalculation refused is no recalculation started.
+        EXPECT_EQ(views.windows.front()->recalculationStartNotices, 1);
         EXPECT_TRUE(session->cancelClose()); // the window stays open
         session->close();
         EXPECT_EQ(run->superDoc(), session); // not closed

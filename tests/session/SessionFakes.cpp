@@ -32,6 +32,11 @@ FakeSessionWindow::FakeSessionWindow(cSuperSessionDoc& session)
     QObject::connect(&session, &cSuperSessionDoc::runListChanged, &m_context, [this] { ++runListNotices; });
     QObject::connect(&session, &cSuperSessionDoc::runsRecalculated, &m_context,
                      [this] { ++recalculatedNotices; });
+    QObject::connect(&session, &cSuperSessionDoc::recalculationStarted, &m_context, [this, &session] {
+        // Told once the recalculation holds the session, before any run.
+        if (session.isRecalculating() && recalculatedNotices == recalculationStartNotices)
+            ++recalculationStartNotices;
+    });
     QObject::connect(&session, &cSuperSessionDoc::methodChanged, &m_context, [this] { ++methodNotices; });
     QObject::connect(&session, &cSuperSessionDoc::nameChanged, &m_context, [this] { ++nameNotices; });
     QObject::connect(&session, &cSuperSessionDoc::dirtyChanged, &m_context,

@@ -63,6 +63,7 @@ public:
     int setupSelections = 0;
     int runListNotices = 0;
     int recalculatedNotices = 0;
+    int recalculationStartNotices = 0;
     int methodNotices = 0;
     int nameNotices = 0;
     std::vector<bool> dirtyNotices;

@@ -44,55 +44,6 @@ const char* const kPageProperty = "page";
 
 } // namespace
 
-// --- the busy wheel --------------------------------------------------------------------------
-
-ProgressWheel::ProgressWheel(QWidget* parent) : QWidget(parent)
-{
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFocusPolicy(Qt::NoFocus);
-}
-
-void ProgressWheel::paintEvent(QPaintEvent*)
-{
-    QPainter g(this);
-    g.setRenderHint(QPainter::Antialiasing);
-    const QPointF centre(width() / 2.0, height() / 2.0);
-    const double outer = std::min(width(), height()) / 2.0 - 0.5;
-    const double inner = outer * 0.45;
-    constexpr int kSpokes = 12;
-    for (int i = 0; i < kSpokes; ++i) {
-        // The spoke at the current step is darkest; those behind it fade.
-        const int age = (m_step - i + kSpokes) % kSpokes;
-        const int grey = 60 + age * 15;
-        QPen pen(QColor(grey, grey, grey));
-        pen.setWidthF(std::max(1.5, outer / 4.0));
-        pen.setCapStyle(Qt::RoundCap);
-        g.setPen(pen);
-        const double angle = i * 2.0 * M_PI / kSpokes;
-        const QPointF dir(std::sin(angle), -std::cos(angle));
-        g.drawLine(centre + dir * inner, centre + dir * outer);
-    }
-}
-
-void ProgressWheel::showEvent(QShowEvent*)
-{
-    if (!m_timer)
-        m_timer = startTimer(80);
-}
-
-void ProgressWheel::hideEvent(QHideEvent*)
-{
-    if (m_timer)
-        killTimer(m_timer);
-    m_timer = 0;
-}
-
-void ProgressWheel::timerEvent(QTimerEvent*)
-{
-    m_step = (m_step + 1) % 12;
-    update();
-}
-
 // --- construction ---------------------------------------------------------------------------
 
 namespace {

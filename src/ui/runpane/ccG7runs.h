@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ui/controls/ProgressWheel.h"
 #include "ui/session/RunPaneSlot.h"
 #include "ui/shell/MenuBarCurve.h"
 
@@ -54,25 +55,6 @@ class cQVGraphCanvas2;
 class cSessionDocCurve;
 class cTVIcurveCanvas;
 class wTonvale2;
-
-// The spinning busy indicator beside "calculating curves".
-class ProgressWheel final : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit ProgressWheel(QWidget* parent = nullptr);
-    int step() const { return m_step; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
-
-private:
-    int m_step = 0;
-    int m_timer = 0;
-};
 
 // The calibration pane of one run: the measurement sets in the left column,
 // and four tabs (Measurements, Analyze, Create Curves, Run Notes) with the

@@ -3,12 +3,15 @@
 
 #include "ui/controls/iCurvePane.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
 #include <vector>
 
 class ccCurveCompTool;
+class LongTask;
+class ProgressWheel;
 class QVcolorList;
 class QVlistBox;
 class UtilityButton;
@@ -31,8 +34,12 @@ public:
     // Checks a freshly read set and adds it (a P2P target whose rows are in
     // another order in the order of its layout); false when it was refused.
     bool addSampleFile(const std::shared_ptr<QVcolorList>& sample);
-    // Reads the files in order; folders and other kinds are skipped.
+    // Reads the files off the window's thread and adds them in the order
+    // given, each as soon as it is read; folders and other kinds are
+    // skipped. Files given while others are read follow them.
     void addSampleFiles(const QStringList& paths);
+    // Files are being read, or wait to be.
+    bool isReading() const;
     void removeSampleFile();
     void updateSampleList(const std::shared_ptr<QVcolorList>& list);
 
@@ -44,14 +51,28 @@ public:
     UtilityButton* buttonMeasPlus() const { return m_plus; }
     UtilityButton* buttonMeasMinus() const { return m_minus; }
     ccCurveCompTool* ccCurveCompTool1() const { return m_tool; }
+    ProgressWheel* ProgressWheel1() const { return m_wheel; }
 
     // The delta-E thresholds changed: the aims' circles follow them.
     void refreshDEprefs();
 
 private:
+    struct SampleRead;
+
     void chooseFile();
     void selectionChanged();
     void isoGraphRefreshCurves();
+    void startReading();
+    void takeReadFiles();
+
+    // The files being read: the reader thread fills them in order, the
+    // window's thread takes each one read; null between reads.
+    std::shared_ptr<SampleRead> m_read;
+    std::size_t m_taken = 0;
+    // Files given while others are read, in order.
+    QStringList m_waiting;
+    bool m_taking = false;
+    std::unique_ptr<LongTask> m_reader;
 
     std::vector<std::shared_ptr<QVcolorList>> m_samples;
     std::shared_ptr<QVcolorList> m_selected;
@@ -59,4 +80,5 @@ private:
     QVlistBox* m_list = nullptr;
     UtilityButton* m_plus = nullptr;
     UtilityButton* m_minus = nullptr;
+    ProgressWheel* m_wheel = nullptr;
 };

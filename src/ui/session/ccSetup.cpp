@@ -7,6 +7,7 @@
 #include "foundation/UserMessages.h"
 #include "session/cSuperSessionDoc.h"
 #include "ui/controls/EdgeLayout.h"
+#include "ui/controls/ProgressWheel.h"
 #include "ui/controls/QVpopupMenu.h"
 #include "plot/PlotItems.h"
 #include "ui/graphs/Backdrops.h"
@@ -71,7 +72,9 @@ void ccSetup::buildControls()
     heading->setFont(bold);
     layout->add(heading, QRect(4, 0, 195, 20), none);
 
-    m_busy = label(this, QStringLiteral("calculating\u2026"));
+    // The trailing blanks leave room for the wheel at the label's right end;
+    // the wheel is the label's child, shown and hidden with it.
+    m_busy = label(this, QStringLiteral("calculating       "));
     m_busy->setObjectName(QStringLiteral("ProgressWheelFullRecalc"));
     QFont italic = smallFont(this);
     italic.setItalic(true);
@@ -79,6 +82,9 @@ void ccSetup::buildControls()
     m_busy->setStyleSheet(QStringLiteral("color: #050505"));
     m_busy->hide();
     layout->add(m_busy, QRect(266, 1, 133, 20), L::LockLeft | L::LockTop);
+    m_wheel = new ProgressWheel(m_busy);
+    m_wheel->setObjectName(QStringLiteral("ProgressWheel1"));
+    m_wheel->setGeometry(QRect(381 - 266, 3 - 1, 16, 16));
 
     layout->add(label(this, QStringLiteral("Curve Method:")), QRect(9, 20, 141, 20), none);
     m_radioG7 = new QRadioButton(QStringLiteral("G7"), this);
@@ -281,6 +287,23 @@ void ccSetup::open(const std::shared_ptr<cSuperSessionDoc>& session)
         setupTVIgraph();
     }
     connect(session.get(), &cSuperSessionDoc::methodChanged, this, &ccSetup::showMethod, Qt::UniqueConnection);
+    // Whoever starts a full recalculation, the pane shows it while it runs.
+    connect(session.get(), &cSuperSessionDoc::recalculationStarted, this, [this] { showRecalculating(true); });
+    connect(session.get(), &cSuperSessionDoc::runsRecalculated, this, [this] { showRecalculating(false); });
+}
+
+void ccSetup::showRecalculating(bool running)
+{
+    // The method buttons and the check box would start another one.
+    m_radioG7->setEnabled(!running);
+    m_radioTVI->setEnabled(!running);
+    m_measured->setEnabled(!running);
+    m_busy->setVisible(running);
+    // Drawn at once instead of by pumping events: nothing the user does can
+    // reach the pane before the recalculation has started. The wheel turns
+    // whenever the recalculation lets events run.
+    if (running)
+        m_busy->repaint();
 }
 
 void ccSetup::showMethod()
@@ -450,21 +473,11 @@ void ccSetup::doFullRecalc()
     if (!s || m_recalculating)
         return;
     m_recalculating = true;
-    m_busy->show();
-    m_radioG7->setEnabled(false);
-    m_radioTVI->setEnabled(false);
-    m_measured->setEnabled(false);
     emit recalculating(true);
-    // Drawn at once instead of by pumping events: nothing the user does can
-    // reach the pane before the recalculation has started.
-    m_busy->repaint();
+    // The session's notices show the busy label and its wheel meanwhile.
     if (s->recalcSessions(true))
         ++m_fullRecalcs;
     s->setDirty(true);
-    m_busy->hide();
-    m_radioG7->setEnabled(true);
-    m_radioTVI->setEnabled(true);
-    m_measured->setEnabled(true);
     m_recalculating = false;
     emit recalculating(false);
 }

@@ -11,6 +11,7 @@
 class cCompToolDatum;
 class cSuperSessionDoc;
 class cTVIcurveCanvas;
+class ProgressWheel;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -63,7 +64,10 @@ public:
     QStackedWidget* pagePanelCurveSettings() const { return m_curvePages; }
     QStackedWidget* pagePanel2() const { return m_graphPages; }
     cTVIcurveCanvas* tviCurveGraph() const { return m_graph; }
+    // The "calculating" label and its wheel, shown while a full
+    // recalculation of the session runs.
     QLabel* progressFullRecalc() const { return m_busy; }
+    ProgressWheel* progressWheel1() const { return m_wheel; }
 
 signals:
     void companyNameUpdate(const QString& text);
@@ -81,6 +85,7 @@ private:
     void chooseTarget();
     void storeText(int field);
     void showPages(int page);
+    void showRecalculating(bool running);
 
     std::shared_ptr<cSuperSessionDoc> session() const { return m_session.lock(); }
 
@@ -97,6 +102,7 @@ private:
     QStackedWidget* m_graphPages = nullptr;
     cTVIcurveCanvas* m_graph = nullptr;
     QLabel* m_busy = nullptr;
+    ProgressWheel* m_wheel = nullptr;
     bool m_recalculating = false;
     bool m_loading = false;
     int m_fullRecalcs = 0;

@@ -10,6 +10,7 @@
 #include "session/cSuperSessionDoc.h"
 #include "ui/compare/ccCurveCompTool.h"
 #include "ui/controls/EdgeLayout.h"
+#include "ui/controls/ProgressWheel.h"
 #include "ui/controls/QVlistBox.h"
 #include "ui/controls/QVpopupMenu.h"
 #include "ui/controls/UtilityButton.h"
@@ -24,49 +25,11 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QSignalBlocker>
-#include <QTimer>
 
 namespace {
 
 using L = EdgeLayout;
-
-// The small wheel that turns beside the title while files are read.
-class BusyWheel final : public QWidget
-{
-public:
-    explicit BusyWheel(QWidget* parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("ProgressWheel1"));
-        m_timer.setInterval(80);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_step = (m_step + 1) % 12;
-            update();
-        });
-    }
-
-protected:
-    void showEvent(QShowEvent*) override { m_timer.start(); }
-    void hideEvent(QHideEvent*) override { m_timer.stop(); }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter g(this);
-        g.setRenderHint(QPainter::Antialiasing);
-        g.translate(width() / 2.0, height() / 2.0);
-        const double r = std::min(width(), height()) / 2.0;
-        for (int i = 0; i < 12; ++i) {
-            const int age = (m_step - i + 12) % 12;
-            g.setPen(QPen(QColor(80, 80, 80, 255 - age * 18), std::max(1.5, r / 4.5), Qt::SolidLine, Qt::RoundCap));
-            g.drawLine(QPointF(0, -r * 0.45), QPointF(0, -r * 0.9));
-            g.rotate(30);
-        }
-    }
-
-private:
-    QTimer m_timer;
-    int m_step = 0;
-};
 
 bool isMeasurementText(const QString& path)
 {
@@ -185,7 +148,8 @@ void ccPostQual::buildControls()
     m_minus->setEnabled(false);
     m_layout->add(m_minus, QRect(33, 338, 24, 22), L::LockLeft | L::LockBottom);
 
-    m_wheel = new BusyWheel(this);
+    m_wheel = new ProgressWheel(this);
+    m_wheel->setObjectName(QStringLiteral("ProgressWheel1"));
     m_wheel->hide();
     m_layout->add(m_wheel, QRect(172, 24, 16, 16), L::LockLeft | L::LockTop);
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ui/controls/ProgressWheel.h"
 #include "ui/controls/iCurvePane.h"
 #include "verify/VerificationSamples.h"
 
@@ -53,7 +54,7 @@ public:
     UtilityButton* buttonMeasMinus() const { return m_minus; }
     ccOverLay* ccOverLay1() const { return m_overlay; }
     QVpopupMenu* popupBasedOn() const { return m_basedOn; }
-    QWidget* ProgressWheel1() const { return m_wheel; }
+    ProgressWheel* ProgressWheel1() const { return m_wheel; }
 
     // Reads a file into a new sample, lists it and selects it.
     void addSampleFile(const QString& path);
@@ -89,6 +90,6 @@ private:
     UtilityButton* m_plus = nullptr;
     QVlistBox* m_list = nullptr;
     UtilityButton* m_minus = nullptr;
-    QWidget* m_wheel = nullptr;
+    ProgressWheel* m_wheel = nullptr;
     ccOverLay* m_overlay = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "support/TestMain.h"
 #include "ui/controls/ControlPictures.h"
 #include "ui/controls/EdgeLayout.h"
+#include "ui/controls/ProgressWheel.h"
 #include "ui/controls/QVcontrolGlobals.h"
 #include "ui/controls/QVlistBox.h"
 #include "ui/controls/QVpopupMenu.h"
@@ -548,8 +549,62 @@ void OverlayProgressLayoutTest::layoutFollowsParentResize()
     QTRY_COMPARE(ok.geometry(), QRect(400, 310, 90, 28));
 }
 
+// The busy wheel turns only while it is on screen, and its darkest spoke is
+// the one of its step: spoke 0 points up, spoke 6 down.
+class ProgressWheelTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void turnsOnlyWhileOnScreen();
+    void darkestSpokeIsTheStep();
+};
+
+void ProgressWheelTest::turnsOnlyWhileOnScreen()
+{
+    QWidget pane;
+    pane.resize(100, 100);
+    ProgressWheel wheel(&pane);
+    wheel.setGeometry(10, 10, 16, 16);
+    wheel.hide();
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    QVERIFY(!wheel.isTurning());
+
+    wheel.show();
+    QVERIFY(wheel.isTurning());
+    const int from = wheel.step();
+    QTRY_VERIFY_WITH_TIMEOUT(wheel.step() != from, 5000);
+
+    // Hidden itself, or with what holds it: the timer stops, and comes back
+    // with the holder.
+    wheel.hide();
+    QVERIFY(!wheel.isTurning());
+    wheel.show();
+    pane.hide();
+    QVERIFY(!wheel.isVisible());
+    QVERIFY(!wheel.isTurning());
+    pane.show();
+    QVERIFY(wheel.isTurning());
+}
+
+void ProgressWheelTest::darkestSpokeIsTheStep()
+{
+    QWidget holder;
+    holder.setStyleSheet(QStringLiteral("background: white"));
+    holder.resize(16, 16);
+    ProgressWheel wheel(&holder);
+    QCOMPARE(wheel.size(), QSize(16, 16));
+    QCOMPARE(wheel.step(), 0);
+    const QImage picture = holder.grab().toImage();
+    const int top = qGray(picture.pixel(8, 2));
+    const int bottom = qGray(picture.pixel(8, 13));
+    QVERIFY2(top < bottom, qPrintable(QStringLiteral("top %1, bottom %2").arg(top).arg(bottom)));
+    QVERIFY(top < 128);
+}
+
 TONVALE_QTEST(ListBoxTest);
 TONVALE_QTEST(PopupAndButtonTest);
 TONVALE_QTEST(UtilityButtonTest);
 TONVALE_QTEST(OverlayProgressLayoutTest);
+TONVALE_QTEST(ProgressWheelTest);
 #include "Controls_test.moc"

@@ -541,6 +541,7 @@ private slots:
         }
         // An RGB chart is no CMYK print: refused, as its message says.
         ink->addSampleFiles({TestPaths::testData(QStringLiteral("measurement/rgb_lch.txt"))});
+        QTRY_VERIFY(!ink->isReading());
         QCOMPARE(ink->samples().size(), std::size_t(0));
         QCOMPARE(m_messages.messageTexts(),
                  QStringList{QStringLiteral("\"rgb_lch.txt\" is an RGB chart \u2014 its RGB device values cannot "
@@ -551,6 +552,7 @@ private slots:
         const QString layout = dir.filePath(QStringLiteral("P2P51_layout.txt"));
         QVERIFY(QFile::copy(TestPaths::referenceData(QStringLiteral("P2P51_layout.txt")), layout));
         ink->addSampleFiles({layout});
+        QTRY_VERIFY(!ink->isReading());
         QCOMPARE(ink->samples().size(), std::size_t(0));
         QCOMPARE(m_messages.messageTexts(),
                  QStringList{QStringLiteral("\"P2P51_layout.txt\" has no colour values (no L*a*b*, XYZ or spectral "
@@ -561,14 +563,17 @@ private slots:
 
         const QString cmyk = TestPaths::testData(QStringLiteral("measurement/own_cmyk_lab.txt"));
         ink->addSampleFiles({cmyk});
+        QTRY_VERIFY(!ink->isReading());
         QCOMPARE(ink->samples().size(), std::size_t(1));
         QVERIFY(m_messages.messageTexts().isEmpty());
 
         ink->addSampleFiles({TestPaths::testData(QStringLiteral("measurement/xyz_one_1_3.txt"))});
+        QTRY_VERIFY(!ink->isReading());
         QCOMPARE(ink->samples().size(), std::size_t(1));
         QCOMPARE(m_messages.messageTexts(), QStringList{ccPreQual::noDeviceValuesMessage()});
 
         ink->addSampleFiles({cmyk});
+        QTRY_VERIFY(!ink->isReading());
         QCOMPARE(ink->listSamples()->rowCount(), 2);
         QCOMPARE(ink->listSamples()->item(0, 0)->text(), ink->listSamples()->item(1, 0)->text());
         QVERIFY(ink->samples()[0] != ink->samples()[1]);
@@ -576,6 +581,7 @@ private slots:
 
         // A P2P sample: six ramps, then its solids, then the standard's solids.
         ink->addSampleFiles({QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray.txt")});
+        QTRY_VERIFY(!ink->isReading());
         ccCurveCompTool* tool = ink->ccCurveCompTool1();
         QCOMPARE(tool->parentWidget(), ink);
         QCOMPARE(tool->mode(), QStringLiteral("preQual"));
