@@ -4,6 +4,10 @@ find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets PrintSupport Network T
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LCMS2 REQUIRED IMPORTED_TARGET lcms2)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+# The service requests (window layer only): libcurl, and the OpenSSL it is
+# built on, through which a request sees how the TLS connection ended.
+find_package(CURL 7.85 REQUIRED)
+find_package(OpenSSL REQUIRED)
 # zlib only for the tests, which build ZIP archives by hand; the program
 # reaches it through libzip.
 find_package(ZLIB REQUIRED)

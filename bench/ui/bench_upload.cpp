@@ -83,6 +83,10 @@ private:
     void serve(QSslSocket* s)
     {
         s->setParent(&m_server);
+        // The service reads in bounded steps: the upload runs on a thread of
+        // its own and could otherwise fill this process with the service's
+        // buffers, which are no part of what the program adds.
+        s->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 256 * 1024);
         auto head = std::make_shared<QByteArray>();
         auto left = std::make_shared<qint64>(-1);
         auto size = std::make_shared<qint64>(0);

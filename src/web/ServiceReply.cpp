@@ -32,18 +32,17 @@ Limits uploadLimits(qint64 bodyBytes)
     return Limits{64 * 1024, 60'000, int(total)};
 }
 
-bool lengthMatches(std::optional<qint64> declaredLength, qint64 received)
-{
-    return !declaredLength || *declaredLength == received;
-}
-
 Failure statusFailure(int httpStatus)
 {
     if (httpStatus >= 200 && httpStatus <= 299)
         return Failure::None;
-    if (httpStatus >= 300 && httpStatus <= 399)
-        return Failure::Redirected;
-    return Failure::ServerError;
+    switch (httpStatus) {
+    case 301: case 302: case 303: case 307: case 308: return Failure::Redirected;
+    default: break;
+    }
+    if (httpStatus >= 400 && httpStatus <= 599)
+        return Failure::ServerError;
+    return Failure::UnexpectedStatus;
 }
 
 QString sizeText(qint64 bytes)
@@ -102,6 +101,13 @@ QString describe(Failure failure, Service service, int httpStatus, const Limits&
         return the + u" did not finish within "_qs + seconds(limits.totalMs) + u": the request was stopped."_qs;
     case Failure::Incomplete:
         return the + u"'s reply was cut off before it was complete and was not used."_qs;
+    case Failure::ConnectionBroken:
+        return u"The connection to the "_qs + name + u" was made but broke off before an answer arrived."_qs;
+    case Failure::AnsweredEarly:
+        return the + u" answered before the whole request was sent: the request was not complete."_qs;
+    case Failure::BadReply: return the + u"'s reply was not a valid HTTP reply and was not used."_qs;
+    case Failure::UnexpectedStatus:
+        return the + u" gave an unexpected answer (HTTP status %1) and the reply was not used."_qs.arg(httpStatus);
     case Failure::Cancelled: return u"The request to the "_qs + name + u" was stopped."_qs;
     }
     return {};

@@ -4,8 +4,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <optional>
-
 // How a request to one of the maker's services ended, and what the user is
 // told about it. Every request is bounded: its reply may not exceed a size,
 // the service may not stay silent longer than an inactivity time-out, and the
@@ -13,8 +11,9 @@
 // the transfer completed without error, with a success status, and (where the
 // service declared a length) with exactly that many bytes.
 //
-// The transfer itself is made by the window layer (ServiceRequest); this is
-// the plain part: the kinds of failure, the limits and the words.
+// The transfer itself is made by the window layer (ServiceRequest, through
+// libcurl); this is the plain part: the kinds of failure, the limits and the
+// words.
 namespace ServiceReply {
 
 // Which service a message speaks of.
@@ -29,15 +28,19 @@ enum class Failure {
     Untrusted,              // the certificate's issuer is not trusted
     WrongHost,              // the certificate names another host
     SecureConnectionFailed, // any other failure of the secure connection
-    ServerError,            // the service answered with a status outside 2xx (3xx aside)
-    Redirected,             // the service answered 3xx: redirects are not followed
+    ServerError,            // the service answered with an error status (4xx, 5xx)
+    Redirected,             // the service sent the request elsewhere: redirects are not followed
     TooLarge,               // the reply exceeded its cap (declared or received)
     HeadersTooLarge,        // the status line and headers exceeded kMaxHeaderBytes
     Undecodable,            // the reply came in an encoding that is not read (compressed)
     Unreadable,             // what was to be sent could not be read (the file changed or failed)
     Stalled,                // nothing arrived for the inactivity time-out
     TooSlow,                // the total deadline passed
-    Incomplete,             // the transfer broke off or the body is shorter/longer than declared
+    Incomplete,             // the reply had begun and broke off, or its body is shorter than declared
+    ConnectionBroken,       // a connection was made and broke (reset, closed) before any reply
+    AnsweredEarly,          // a final answer came before the whole request body was sent
+    BadReply,               // the reply does not follow HTTP (status line, conflicting lengths)
+    UnexpectedStatus,       // a status that is neither success, error nor redirect (304 unasked, 1xx as final)
     Cancelled,              // stopped by the user or the program
 };
 
@@ -73,12 +76,10 @@ struct Result
     bool ok() const { return failure == Failure::None; }
 };
 
-// True when a body of `received` bytes is the whole of what was declared: no
-// declared length always matches.
-bool lengthMatches(std::optional<qint64> declaredLength, qint64 received);
-
-// The class of a status a reply carries: None for 2xx, Redirected for 3xx,
-// ServerError otherwise (also 0 and 1xx).
+// The class of a status a final reply carries: None for 2xx, Redirected for
+// the statuses that send elsewhere (301, 302, 303, 307, 308), ServerError for
+// 4xx and 5xx, UnexpectedStatus for any other (a 304 nobody asked for, 1xx,
+// 300, 0).
 Failure statusFailure(int httpStatus);
 
 // "1 MB", "64 KB", "512 bytes".

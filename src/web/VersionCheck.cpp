@@ -173,7 +173,9 @@ CheckResult failedRequest(const ServiceReply::Result& reply)
     case Failure::WrongHost:
     case Failure::SecureConnectionFailed:
     case Failure::ServerError:
-    case Failure::Redirected: result.outcome = Outcome::Refused; break;
+    case Failure::Redirected:
+    case Failure::UnexpectedStatus: result.outcome = Outcome::Refused; break;
+    case Failure::BadReply:
     case Failure::TooLarge:
     case Failure::HeadersTooLarge:
     case Failure::Undecodable: result.outcome = Outcome::BadDescription; break;

@@ -16,7 +16,10 @@
 #include <QSslServer>
 #include <QSslSocket>
 #include <QString>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -186,6 +189,12 @@ public:
     int stalledConnectionsOpen() const { return m_server.heldOpen; }
     // Counts request bodies instead of keeping them (for large uploads).
     void keepBodies(bool keep) { m_keepBodies = keep; }
+    // Called when a request's head has arrived, before its body is read
+    // (`Request::body` holds what came with the head). Returning true takes
+    // the connection over: the server reads nothing more of it and does not
+    // answer it.
+    using HeadResponder = std::function<bool(const Request&, QSslSocket*)>;
+    void onHead(HeadResponder respond) { m_onHead = std::move(respond); }
 
     quint16 port() const { return m_server.serverPort(); }
     QString base() const { return QStringLiteral("https://127.0.0.1:%1").arg(port()); }
@@ -208,11 +217,16 @@ private:
     {
         ++m_connections;
         socket->setParent(&m_server);
+        // The server takes what it reads in bounded steps: a client on a
+        // thread of its own must not fill this process's heap with the
+        // server's buffers (the tests measure the program's).
+        socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 256 * 1024);
         auto buffer = std::make_shared<QByteArray>();
         // The request whose body is being counted, and how much of it is left.
         auto pending = std::make_shared<Request>();
         auto left = std::make_shared<qint64>(-1);
-        QObject::connect(socket, &QSslSocket::readyRead, socket, [this, socket, buffer, pending, left] {
+        auto reading = std::make_shared<QMetaObject::Connection>();
+        const auto read = [this, socket, buffer, pending, left, reading] {
             buffer->append(socket->readAll());
             for (;;) {
                 if (*left < 0) {
@@ -228,6 +242,15 @@ private:
                     }
                     buffer->remove(0, end + 4);
                     *left = length;
+                    if (m_onHead) {
+                        Request early = *pending;
+                        early.body = buffer->left(length);
+                        early.bodySize = early.body.size();
+                        if (m_onHead(early, socket)) {
+                            QObject::disconnect(*reading);
+                            return;
+                        }
+                    }
                 }
                 const qint64 take = std::min<qint64>(*left, buffer->size());
                 if (m_keepBodies)
@@ -244,14 +267,71 @@ private:
                 if (buffer->isEmpty())
                     return;
             }
-        });
+        };
+        *reading = QObject::connect(socket, &QSslSocket::readyRead, socket, read);
     }
 
     StallingSslServer m_server;
     Responder m_respond;
+    HeadResponder m_onHead;
     bool m_keepBodies = true;
     QList<Request> m_requests;
     int m_connections = 0;
+};
+
+// A slow link in front of a server on 127.0.0.1: what the client sends goes
+// through at once, what the server sends `pieceBytes` at a time, one piece
+// every `intervalMs` (the TLS handshake included). Either side's close ends
+// the other once what it sent has gone through.
+class SlowRelay
+{
+public:
+    SlowRelay(quint16 targetPort, int pieceBytes, int intervalMs)
+        : m_target(targetPort), m_piece(pieceBytes), m_interval(intervalMs)
+    {
+        QObject::connect(&m_listener, &QTcpServer::pendingConnectionAvailable, &m_listener, [this] {
+            while (QTcpSocket* client = m_listener.nextPendingConnection())
+                relay(client);
+        });
+        m_listener.listen(QHostAddress::LocalHost, 0);
+    }
+
+    quint16 port() const { return m_listener.serverPort(); }
+    QString base() const { return QStringLiteral("https://127.0.0.1:%1").arg(port()); }
+
+private:
+    void relay(QTcpSocket* client)
+    {
+        client->setParent(&m_listener);
+        auto* server = new QTcpSocket(client);
+        auto queued = std::make_shared<QByteArray>();
+        auto serverGone = std::make_shared<bool>(false);
+        auto* timer = new QTimer(client);
+        // Written before the connection to the server is made, it waits in
+        // the socket's buffer.
+        const auto forward = [client, server] { server->write(client->readAll()); };
+        QObject::connect(client, &QTcpSocket::readyRead, server, forward);
+        QObject::connect(server, &QTcpSocket::connected, server, forward);
+        QObject::connect(server, &QTcpSocket::readyRead, server,
+                         [server, queued] { queued->append(server->readAll()); });
+        QObject::connect(server, &QTcpSocket::disconnected, client, [serverGone] { *serverGone = true; });
+        QObject::connect(timer, &QTimer::timeout, client, [this, client, queued, serverGone] {
+            if (!queued->isEmpty()) {
+                client->write(queued->left(m_piece));
+                queued->remove(0, std::min<qsizetype>(m_piece, queued->size()));
+            } else if (*serverGone) {
+                client->disconnectFromHost();
+            }
+        });
+        QObject::connect(client, &QTcpSocket::disconnected, server, [server] { server->abort(); });
+        timer->start(m_interval);
+        server->connectToHost(QHostAddress::LocalHost, m_target);
+    }
+
+    QTcpServer m_listener;
+    quint16 m_target;
+    int m_piece;
+    int m_interval;
 };
 
 } // namespace LoopbackHttps

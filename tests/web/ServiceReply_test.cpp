@@ -12,21 +12,17 @@
 
 using namespace ServiceReply;
 
-TEST(ServiceReply, statusClassesLengthAndLimits)
+TEST(ServiceReply, statusClassesAndLimits)
 {
     EXPECT_EQ(statusFailure(200), Failure::None);
     EXPECT_EQ(statusFailure(299), Failure::None);
-    EXPECT_EQ(statusFailure(301), Failure::Redirected);
-    EXPECT_EQ(statusFailure(399), Failure::Redirected);
-    for (int s : {0, 100, 199, 400, 404, 500, 999})
+    // Only the statuses that send elsewhere are redirects (RFC 9110, 15.4).
+    for (int s : {301, 302, 303, 307, 308})
+        EXPECT_EQ(statusFailure(s), Failure::Redirected) << s;
+    for (int s : {400, 404, 413, 499, 500, 503, 599})
         EXPECT_EQ(statusFailure(s), Failure::ServerError) << s;
-
-    EXPECT_TRUE(lengthMatches(std::nullopt, 0));
-    EXPECT_TRUE(lengthMatches(std::nullopt, 12345));
-    EXPECT_TRUE(lengthMatches(5000, 5000));
-    EXPECT_FALSE(lengthMatches(5000, 4999));
-    EXPECT_FALSE(lengthMatches(5000, 5001));
-    EXPECT_FALSE(lengthMatches(0, 1));
+    for (int s : {0, 100, 199, 300, 304, 305, 399, 600, 999})
+        EXPECT_EQ(statusFailure(s), Failure::UnexpectedStatus) << s;
 
     EXPECT_EQ(sizeText(1 << 20), q("1 MB"));
     EXPECT_EQ(sizeText(64 * 1024), q("64 KB"));
@@ -78,6 +74,13 @@ TEST(ServiceReply, eachFailureSaysWhatHappened)
         {Failure::Stalled, 200, "The upload service stopped answering for 15 s: the request was stopped."},
         {Failure::TooSlow, 200, "The upload service did not finish within 30 s: the request was stopped."},
         {Failure::Incomplete, 200, "The upload service's reply was cut off before it was complete and was not used."},
+        {Failure::ConnectionBroken, 0,
+         "The connection to the upload service was made but broke off before an answer arrived."},
+        {Failure::AnsweredEarly, 200,
+         "The upload service answered before the whole request was sent: the request was not complete."},
+        {Failure::BadReply, 0, "The upload service's reply was not a valid HTTP reply and was not used."},
+        {Failure::UnexpectedStatus, 304,
+         "The upload service gave an unexpected answer (HTTP status 304) and the reply was not used."},
         {Failure::Cancelled, 0, "The request to the upload service was stopped."},
     };
     for (const Case& c : cases)
@@ -104,7 +107,9 @@ TEST(ServiceReply, aFailedRequestIsNeverReadAndNeverCountsAsACheck)
         {Failure::WrongHost, Outcome::Refused},    {Failure::ServerError, Outcome::Refused},
         {Failure::Redirected, Outcome::Refused},   {Failure::TooLarge, Outcome::BadDescription},
         {Failure::PlainHttp, Outcome::NotConfigured}, {Failure::HeadersTooLarge, Outcome::BadDescription},
-        {Failure::Undecodable, Outcome::BadDescription},
+        {Failure::Undecodable, Outcome::BadDescription}, {Failure::ConnectionBroken, Outcome::NoReply},
+        {Failure::AnsweredEarly, Outcome::NoReply},  {Failure::BadReply, Outcome::BadDescription},
+        {Failure::UnexpectedStatus, Outcome::Refused},
     };
     for (const Case& c : cases) {
         Result r;

@@ -31,7 +31,9 @@ public:
 // (text and value), Cancel in the task's dialog stops the transfer, and the
 // answer reaches the window. `allFinished` is raised when the request has
 // ended, in any way; `failed` tells whether it ended without a whole 2xx
-// reply. Lives on the GUI thread; the task's thread reads the flags.
+// reply, or with one that came before the whole body was sent. Lives on the
+// GUI thread (the transfer itself runs on a thread of its own); the task's
+// thread reads the flags.
 class PostSocket final : public QObject
 {
     Q_OBJECT

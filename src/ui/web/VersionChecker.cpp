@@ -17,8 +17,9 @@ cVersionChecker::~cVersionChecker() = default; // the request under way ends wit
 
 void cVersionChecker::setSslConfiguration(const QSslConfiguration& configuration)
 {
-    // Whatever the caller passes, the peer is verified and old protocols stay off.
-    m_ssl = verifiedSslConfiguration(configuration);
+    // Only its authorities count: every request verifies the peer and keeps
+    // old protocols off, whatever the configuration says.
+    m_ssl = configuration;
 }
 
 void cVersionChecker::CheckVersion(const QString& url, const QString& currentVersion)

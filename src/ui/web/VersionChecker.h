@@ -11,7 +11,7 @@
 // One check of the release description: an asynchronous GET over https with
 // the peer's certificate and host name verified, TLS 1.2 or later, a cap on
 // the reply and its headers, an inactivity time-out and a total deadline, on
-// a connection of its own (ServiceRequest).
+// a connection of its own (ServiceRequest, through libcurl).
 // Only a reply that arrived whole is read. The check ends in exactly one
 // Finished signal. A checker serves one check.
 class cVersionChecker final : public QObject
@@ -22,7 +22,7 @@ public:
     ~cVersionChecker() override;
 
     // The TLS settings of the request: the system's trusted authorities by
-    // default; tests give their own authority here (never by ignoring errors).
+    // default; tests add their own authority here (never by ignoring errors).
     void setSslConfiguration(const QSslConfiguration& configuration);
     // The bounds of the request (ServiceReply::kVersionCheck by default).
     void setLimits(const ServiceReply::Limits& limits) { m_limits = limits; }

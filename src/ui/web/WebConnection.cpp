@@ -45,7 +45,7 @@ cQVWebConnection& cQVWebConnection::QVwebsite()
 
 void cQVWebConnection::setSslConfiguration(const QSslConfiguration& c)
 {
-    m_ssl = verifiedSslConfiguration(c);
+    m_ssl = c;
 }
 
 QString cQVWebConnection::baseURL() const

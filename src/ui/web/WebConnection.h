@@ -15,10 +15,11 @@
 
 // The program's one connection to the maker's session and feedback service.
 // It opens a web session on first use and keeps its id for later requests.
-// Every request is asynchronous on the GUI thread over verified https (TLS
-// 1.2 or later), on a connection of its own, and bounded (ServiceRequest: a
-// cap on the reply and its headers, an inactivity time-out and a total
-// deadline); only a 2xx reply that arrived whole is read. A session the service refuses is dropped and renewed once.
+// Every request is asynchronous over verified https (TLS 1.2 or later), on a
+// connection of its own, made by libcurl off the GUI thread and answered on
+// it, and bounded (ServiceRequest: a cap on the reply and its headers, an
+// inactivity time-out and a total deadline); only a 2xx reply that arrived
+// whole is read. A session the service refuses is dropped and renewed once.
 // Callbacks run only while their context object lives.
 class cQVWebConnection final : public QObject
 {
@@ -31,8 +32,9 @@ public:
     static cQVWebConnection& QVwebsite();
 
     // Seams for tests: the service's base address (otherwise the configured
-    // one), TLS settings and the bounds of the session's first request and of
-    // every later one (ServiceReply::kSessionConnect, kSessionRequest).
+    // one), TLS settings (of which the added authorities count) and the
+    // bounds of the session's first request and of every later one
+    // (ServiceReply::kSessionConnect, kSessionRequest).
     void setBaseURL(const QString& base) { m_base = base; m_baseSet = true; }
     void setSslConfiguration(const QSslConfiguration& c);
     void setLimits(const ServiceReply::Limits& connect, const ServiceReply::Limits& request)

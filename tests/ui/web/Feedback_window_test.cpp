@@ -372,8 +372,8 @@ private slots:
     }
 
     // File > Quit while a file is being sent: the upload ends without a word
-    // and so does the program (its event loop returns), with every window
-    // closed.
+    // and so does the program (its event loop returns, within 2 s), with
+    // every window closed.
     void quitDuringAnUploadEndsItAndTheProgram()
     {
         FeedbackService service;
@@ -396,7 +396,7 @@ private slots:
         QTimer giveUp;
         giveUp.setSingleShot(true);
         connect(&giveUp, &QTimer::timeout, this, [] { QCoreApplication::exit(7); });
-        giveUp.start(10000);
+        giveUp.start(2000);
         // The program's own loop, for the quit to end; the windows the tests
         // leave must not quit anything later by closing.
         const bool quitOnLast = QGuiApplication::quitOnLastWindowClosed();

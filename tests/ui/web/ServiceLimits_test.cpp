@@ -2,11 +2,14 @@
 // Every request to the maker's services is bounded and believed only when it
 // arrived whole: one table of hostile or broken services (a 50 MB body, a
 // trickle, a cut-off or short body, untrusted or misnamed certificates, plain
-// http, an error page, a redirect), each run against the three kinds of
-// request (the version check, the web session, a file upload). For each: the
-// exact words the user sees, nothing read from the bad reply, the reply
-// handler never holding more than its cap plus one chunk, and the request
-// over by its deadline (short deadlines here, so the table runs in seconds).
+// http, an error page, a redirect, a broken connection, an answer before the
+// upload was sent) and of odd but valid replies that are read the way the
+// protocol frames them, however TCP cuts them, each run against the three
+// kinds of request (the version check, the web session, a file upload). For
+// each: the exact words the user sees, nothing read from a bad reply, all of
+// a good one, the reply handler never holding more than its cap plus one
+// chunk, and the request over by its deadline (short deadlines here, so the
+// table runs in seconds).
 #include "foundation/REALEasyPrefs.h"
 #include "support/LoopbackHttps.h"
 #include "support/RecordingUserMessages.h"
@@ -30,6 +33,10 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <sys/socket.h>
+
+#include <optional>
+
 using LoopbackHttps::Request;
 using LoopbackHttps::Server;
 using ServiceReply::Failure;
@@ -43,6 +50,14 @@ namespace {
 // the status line. Only its first part arrives in the cut-off cases.
 const QByteArray kBelievable = "ok%S1%<?xml version=\"1.0\"?><XML_DIZ_INFO><Program_Version>9.9.1</Program_Version>"
                                "<Program_Change_Info>Everything is new</Program_Change_Info></XML_DIZ_INFO>";
+// A good reply for every kind of request: a session id, a description of an
+// older version than the one running, text for the status line.
+const QByteArray kUsable = "ok%S1%<?xml version=\"1.0\"?><XML_DIZ_INFO><Program_Version>1.0</Program_Version>"
+                           "</XML_DIZ_INFO>";
+// A good reply of 40 KB, for the one sent in chunks of one byte.
+const QByteArray kUsable40K = kUsable + QByteArray(40 * 1024 - kUsable.size(), 'x');
+// The size of the upload of the rows that break or answer an upload early.
+constexpr qint64 kLargeUpload = qint64(20) << 20;
 
 // The bounds of the table: the real caps, short times. One byte every 100 ms
 // against a 0.5 s silence limit and a 1 s deadline is the "one byte every two
@@ -68,7 +83,88 @@ enum Mode {
     EndlessHeader,    // a header line that never ends
     GzipBomb,         // a gzip body that unpacks to 64 MB
     CorruptGzip,      // a body that says it is gzip and is not
+    // Framing: the reply means the same however TCP cuts it.
+    StrayLineEnd,        // a whole reply and a stray CRLF in one write, the connection left open
+    StrayLineEndApart,   // the same, the CRLF written apart
+    LongerThanDeclared,  // 20 bytes more than the declared length, in one write, left open
+    LongerApart,         // the same, the 20 bytes written apart
+    CloseFramedCut,      // no length, half the body, the connection closed without TLS close_notify
+    CloseFramedWhole,    // no length, the whole body, the TLS connection closed properly
+    // Broken connections and early answers.
+    ResetAfterOneMB,     // takes 1 MB of the request body (or all of a smaller one), then resets
+    Refused413,          // answers 413 before reading the body, and closes
+    ClosedAfterRequest,  // reads the whole request and closes without a word
+    EarlyOk,             // answers 200 before reading the body, and reads no more
+    // Odd but valid replies, and invalid ones.
+    OneByteChunks,       // a 40 KB body in chunks of one byte
+    SlowHandshake,       // every byte from the server slowed down, the handshake included
+    GarbageStatusLine,   // a status line that is not HTTP
+    NotModified304,      // 304 to a request that asked for no such thing
+    IdentityTransfer,    // Transfer-Encoding: identity with a length, then a proper close
+    FoldedHeader,        // a folded header line that reads like a Content-Length
+    ConflictingLengths,  // two different Content-Length headers
+    SixteenDigitChunkSize, // a chunk size written with 16 hex digits
 };
+
+// The body a reply of `mode` means, where it is one to use.
+QByteArray usableBody(Mode mode)
+{
+    return mode == OneByteChunks ? kUsable40K : kUsable;
+}
+
+// The head of a 200 reply declaring `length` bytes, left open.
+QByteArray okHead(qint64 length, const QByteArray& extraHeaders = {})
+{
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(length) + "\r\n" + extraHeaders + "\r\n";
+}
+
+// Closes `s` at once, with a TCP reset (no TLS close_notify, no FIN).
+void resetConnection(QSslSocket* s)
+{
+    const qintptr fd = s->socketDescriptor();
+    if (fd >= 0) {
+        const linger hard{1, 0};
+        ::setsockopt(int(fd), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    }
+    s->abort();
+}
+
+// The modes that act as soon as the request's head has arrived, before its
+// body (true: the connection is theirs).
+bool respondToHead(Mode mode, const Request& r, QSslSocket* s)
+{
+    switch (mode) {
+    case Refused413:
+        s->write("HTTP/1.1 413 Too large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        s->flush();
+        QTimer::singleShot(20, s, [s] { resetConnection(s); });
+        return true;
+    case EarlyOk:
+        // The body is no longer read: the client's sending stops when the
+        // connection's buffers are full.
+        s->setReadBufferSize(16 * 1024);
+        s->write(okHead(kUsable.size(), "Connection: close\r\n") + kUsable);
+        s->flush();
+        return true;
+    case ResetAfterOneMB: {
+        qint64 length = 0;
+        for (const QByteArray& line : r.head.split('\n'))
+            if (line.toLower().startsWith("content-length:"))
+                length = line.mid(15).trimmed().toLongLong();
+        auto left = std::make_shared<qint64>(std::min<qint64>(length, qint64(1) << 20) - r.bodySize);
+        auto take = [s, left] {
+            if (*left > 0)
+                *left -= s->read(std::min<qint64>(*left, 64 * 1024)).size();
+            if (*left <= 0)
+                QTimer::singleShot(0, s, [s] { resetConnection(s); });
+        };
+        QObject::connect(s, &QSslSocket::readyRead, s, take);
+        take();
+        return true;
+    }
+    default: return false;
+    }
+}
 
 // Writes the pieces `next` gives to `s`, never more than 256 KB ahead of what
 // has gone out, until it gives an empty piece (then `tail`, and the server
@@ -228,6 +324,61 @@ void respond(Mode mode, const Request& r, QSslSocket* s)
         break;
     }
     case CorruptGzip: Server::reply(s, 200, kBelievable, "Content-Encoding: gzip\r\n"); break;
+    case StrayLineEnd: s->write(okHead(kUsable.size()) + kUsable + "\r\n"); break;
+    case LongerThanDeclared: s->write(okHead(kUsable.size()) + kUsable + QByteArray(20, '#')); break;
+    case StrayLineEndApart:
+    case LongerApart:
+        s->write(okHead(kUsable.size()) + kUsable);
+        s->flush();
+        QTimer::singleShot(50, s, [s, m = mode] { s->write(m == LongerApart ? QByteArray(20, '#') : "\r\n"); });
+        break;
+    case CloseFramedCut:
+        s->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + kBelievable.left(kBelievable.size() / 2));
+        s->flush();
+        QTimer::singleShot(50, s, [s] {
+            // The TCP connection ends; the TLS one is never closed.
+            if (const qintptr fd = s->socketDescriptor(); fd >= 0)
+                ::shutdown(int(fd), SHUT_RDWR);
+        });
+        break;
+    case CloseFramedWhole:
+        s->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + kUsable);
+        s->flush();
+        s->disconnectFromHost();
+        break;
+    case ClosedAfterRequest: s->disconnectFromHost(); break;
+    case OneByteChunks: {
+        QByteArray chunks;
+        for (const char c : kUsable40K)
+            chunks += QByteArray("1\r\n") + c + "\r\n";
+        s->write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + chunks + "0\r\n\r\n");
+        break;
+    }
+    case SlowHandshake: Server::reply(s, 200, kUsable); break;
+    case GarbageStatusLine:
+        s->write("HTXP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(kBelievable.size()) + "\r\n\r\n"
+                 + kBelievable);
+        break;
+    case NotModified304: s->write("HTTP/1.1 304 Not Modified\r\n\r\n"); break;
+    case IdentityTransfer:
+        // A transfer coding other than chunked leaves the body to the end of
+        // the connection, whatever length is declared.
+        s->write(okHead(kUsable.size(), "Transfer-Encoding: identity\r\n") + kUsable);
+        s->flush();
+        s->disconnectFromHost();
+        break;
+    case FoldedHeader: s->write(okHead(kUsable.size(), "X-Note: one\r\n Content-Length: 3\r\n") + kUsable); break;
+    case ConflictingLengths:
+        s->write(okHead(kBelievable.size(), "Content-Length: " + QByteArray::number(kBelievable.size() + 5) + "\r\n")
+                 + kBelievable);
+        break;
+    case SixteenDigitChunkSize:
+        s->write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                 + QByteArray::number(kUsable.size(), 16).rightJustified(16, '0') + "\r\n" + kUsable + "\r\n0\r\n\r\n");
+        break;
+    case Refused413:
+    case EarlyOk:
+    case ResetAfterOneMB: break; // answered at the head
     }
 }
 
@@ -279,6 +430,10 @@ private slots:
 
     void init()
     {
+        // An update window a failed row left must not fail the next.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<wUpdateWindow*>(w))
+                delete w;
         m_messages.clear();
         ServiceRequest::resetLargestHeldBytes();
     }
@@ -286,59 +441,98 @@ private slots:
     void badServices_data()
     {
         QTest::addColumn<int>("mode");
+        // None: the reply is used.
         QTest::addColumn<int>("failure");
         QTest::addColumn<int>("status");
         QTest::addColumn<int>("outcome");
         // What the preferences window shows after the version check.
         QTest::addColumn<QString>("updateStatus");
+        // The upload's own failure where it differs (a request with a body)
+        // and the size of its body.
+        QTest::addColumn<int>("uploadFailure");
+        QTest::addColumn<qint64>("uploadBytes");
         using VersionCheck::Outcome;
-        QTest::newRow("50 MB body") << int(HugeStream) << int(Failure::TooLarge) << 200 << int(Outcome::BadDescription)
-                                    << u"The update server's reply was too large (over 1 MB) and was not used."_qs;
-        QTest::newRow("50 MB declared") << int(HugeDeclared) << int(Failure::TooLarge) << 200
-                                        << int(Outcome::BadDescription)
-                                        << u"The update server's reply was too large (over 1 MB) and was not used."_qs;
-        QTest::newRow("one byte every 2 s (scaled)")
-            << int(Trickle) << int(Failure::TooSlow) << 200 << int(Outcome::NoReply)
-            << u"The update server did not finish within 1 s: the request was stopped."_qs;
-        QTest::newRow("silent after the headers")
-            << int(Silent) << int(Failure::Stalled) << 200 << int(Outcome::NoReply)
-            << u"The update server stopped answering for 1 s: the request was stopped."_qs;
-        QTest::newRow("connection closed mid-body")
-            << int(CutChunked) << int(Failure::Incomplete) << 200 << int(Outcome::NoReply)
-            << u"The update server's reply was cut off before it was complete and was not used."_qs;
-        QTest::newRow("declared length longer than the body")
-            << int(ShortDeclared) << int(Failure::Incomplete) << 200 << int(Outcome::NoReply)
-            << u"The update server's reply was cut off before it was complete and was not used."_qs;
-        QTest::newRow("untrusted CA") << int(UntrustedCA) << int(Failure::Untrusted) << 0 << int(Outcome::Refused)
-                                      << u"The update server's certificate is not trusted: the connection was "
-                                         "refused and nothing was sent."_qs;
-        QTest::newRow("wrong host") << int(WrongHost) << int(Failure::WrongHost) << 0 << int(Outcome::Refused)
-                                    << u"The update server's certificate belongs to another host: the connection "
-                                       "was refused and nothing was sent."_qs;
-        QTest::newRow("http address") << int(PlainHttp) << int(Failure::PlainHttp) << 0
-                                      << int(Outcome::NotConfigured)
-                                      << u"The address of the update server is a plain http address, which is "
-                                         "refused: only https is used. Nothing was sent."_qs;
-        QTest::newRow("500 with a body") << int(ServerError500) << int(Failure::ServerError) << 500
-                                         << int(Outcome::Refused)
-                                         << u"The update server answered with an error (HTTP status 500)."_qs;
+        const auto row = [](const char* name, Mode mode, Failure failure, int status, Outcome outcome,
+                            const QString& updateStatus, std::optional<Failure> uploadFailure = std::nullopt,
+                            qint64 uploadBytes = 10) {
+            QTest::newRow(name) << int(mode) << int(failure) << status << int(outcome) << updateStatus
+                                << int(uploadFailure.value_or(failure)) << uploadBytes;
+        };
+        const auto used = [&row](const char* name, Mode mode) {
+            row(name, mode, Failure::None, 200, Outcome::Current, u"Version Current"_qs);
+        };
+        row("50 MB body", HugeStream, Failure::TooLarge, 200, Outcome::BadDescription,
+            u"The update server's reply was too large (over 1 MB) and was not used."_qs);
+        row("50 MB declared", HugeDeclared, Failure::TooLarge, 200, Outcome::BadDescription,
+            u"The update server's reply was too large (over 1 MB) and was not used."_qs);
+        row("one byte every 2 s (scaled)", Trickle, Failure::TooSlow, 200, Outcome::NoReply,
+            u"The update server did not finish within 1 s: the request was stopped."_qs);
+        row("silent after the headers", Silent, Failure::Stalled, 200, Outcome::NoReply,
+            u"The update server stopped answering for 1 s: the request was stopped."_qs);
+        const QString cutOff = u"The update server's reply was cut off before it was complete and was not used."_qs;
+        row("connection closed mid-body", CutChunked, Failure::Incomplete, 200, Outcome::NoReply, cutOff);
+        row("declared length longer than the body", ShortDeclared, Failure::Incomplete, 200, Outcome::NoReply,
+            cutOff);
+        row("untrusted CA", UntrustedCA, Failure::Untrusted, 0, Outcome::Refused,
+            u"The update server's certificate is not trusted: the connection was refused and nothing was sent."_qs);
+        row("wrong host", WrongHost, Failure::WrongHost, 0, Outcome::Refused,
+            u"The update server's certificate belongs to another host: the connection was refused and nothing was "
+            "sent."_qs);
+        row("http address", PlainHttp, Failure::PlainHttp, 0, Outcome::NotConfigured,
+            u"The address of the update server is a plain http address, which is refused: only https is used. "
+            "Nothing was sent."_qs);
+        row("500 with a body", ServerError500, Failure::ServerError, 500, Outcome::Refused,
+            u"The update server answered with an error (HTTP status 500)."_qs);
         const QString headersTooLarge =
             u"The update server's reply headers were too large (over 64 KB) and the reply was not used."_qs;
-        QTest::newRow("16 MB header line") << int(HugeHeaderLine) << int(Failure::HeadersTooLarge) << 200
-                                           << int(Outcome::BadDescription) << headersTooLarge;
-        QTest::newRow("200,000 header lines") << int(ManyHeaderLines) << int(Failure::HeadersTooLarge) << 200
-                                              << int(Outcome::BadDescription) << headersTooLarge;
-        QTest::newRow("endless header line") << int(EndlessHeader) << int(Failure::HeadersTooLarge) << 200
-                                             << int(Outcome::BadDescription) << headersTooLarge;
+        row("16 MB header line", HugeHeaderLine, Failure::HeadersTooLarge, 200, Outcome::BadDescription,
+            headersTooLarge);
+        row("200,000 header lines", ManyHeaderLines, Failure::HeadersTooLarge, 200, Outcome::BadDescription,
+            headersTooLarge);
+        row("endless header line", EndlessHeader, Failure::HeadersTooLarge, 200, Outcome::BadDescription,
+            headersTooLarge);
         const QString undecodable =
             u"The update server's reply came compressed in a form that could not be decoded and was not used."_qs;
-        QTest::newRow("gzip bomb") << int(GzipBomb) << int(Failure::Undecodable) << 200
-                                   << int(Outcome::BadDescription) << undecodable;
-        QTest::newRow("corrupt gzip") << int(CorruptGzip) << int(Failure::Undecodable) << 200
-                                      << int(Outcome::BadDescription) << undecodable;
-        QTest::newRow("redirect") << int(Redirect302) << int(Failure::Redirected) << 302 << int(Outcome::Refused)
-                                  << u"The update server redirected the request elsewhere (HTTP status 302); "
-                                     "redirects are not followed."_qs;
+        row("gzip bomb", GzipBomb, Failure::Undecodable, 200, Outcome::BadDescription, undecodable);
+        row("corrupt gzip", CorruptGzip, Failure::Undecodable, 200, Outcome::BadDescription, undecodable);
+        row("redirect", Redirect302, Failure::Redirected, 302, Outcome::Refused,
+            u"The update server redirected the request elsewhere (HTTP status 302); redirects are not followed."_qs);
+
+        // A reply ends where its framing says, however TCP cut it.
+        used("stray line end after a whole reply, one write", StrayLineEnd);
+        used("stray line end after a whole reply, two writes", StrayLineEndApart);
+        used("more bytes than declared, one write", LongerThanDeclared);
+        used("more bytes than declared, two writes", LongerApart);
+        // A body framed by the close counts only when the TLS connection
+        // ended properly.
+        row("no length, closed without close_notify", CloseFramedCut, Failure::Incomplete, 200, Outcome::NoReply,
+            cutOff);
+        used("no length, closed properly", CloseFramedWhole);
+        // A connection that was made and broke is not "no connection".
+        const QString broke =
+            u"The connection to the update server was made but broke off before an answer arrived."_qs;
+        row("reset after 1 MB of the request", ResetAfterOneMB, Failure::ConnectionBroken, 0, Outcome::NoReply, broke,
+            std::nullopt, kLargeUpload);
+        row("413 before the body, then closed", Refused413, Failure::ServerError, 413, Outcome::Refused,
+            u"The update server answered with an error (HTTP status 413)."_qs, std::nullopt, kLargeUpload);
+        row("closed right after the request", ClosedAfterRequest, Failure::ConnectionBroken, 0, Outcome::NoReply,
+            broke);
+        // An answer before the whole upload was sent is no success.
+        row("200 before the body was read", EarlyOk, Failure::None, 200, Outcome::Current, u"Version Current"_qs,
+            Failure::AnsweredEarly, kLargeUpload);
+        // Small chunks are body, not headers; a slow handshake is no silence.
+        used("40 KB in chunks of one byte", OneByteChunks);
+        used("slow handshake", SlowHandshake);
+        // Each reason says what happened.
+        row("garbage status line", GarbageStatusLine, Failure::BadReply, 0, Outcome::BadDescription,
+            u"The update server's reply was not a valid HTTP reply and was not used."_qs);
+        row("304 unasked", NotModified304, Failure::UnexpectedStatus, 304, Outcome::Refused,
+            u"The update server gave an unexpected answer (HTTP status 304) and the reply was not used."_qs);
+        used("Transfer-Encoding: identity", IdentityTransfer);
+        used("folded header line", FoldedHeader);
+        row("conflicting lengths", ConflictingLengths, Failure::BadReply, 200, Outcome::BadDescription,
+            u"The update server's reply was not a valid HTTP reply and was not used."_qs);
+        used("16-digit chunk size", SixteenDigitChunkSize);
     }
 
     void badServices()
@@ -348,28 +542,53 @@ private slots:
         QFETCH(int, status);
         QFETCH(int, outcome);
         QFETCH(QString, updateStatus);
+        QFETCH(int, uploadFailure);
+        QFETCH(qint64, uploadBytes);
         const auto m = Mode(mode);
-        // The huge bodies end by their size long before any deadline; theirs
-        // is longer, so that a slow machine cannot make them end otherwise.
-        const int totalMs = m == HugeStream || m == HugeDeclared ? 8 * kTotalMs : kTotalMs;
+        // The huge bodies end by their size long before any deadline, and a
+        // slow link or a large upload takes its time; theirs is longer, so
+        // that a slow machine cannot make them end otherwise.
+        const bool long_ = m == HugeStream || m == HugeDeclared || m == SlowHandshake || uploadBytes > 10;
+        const int totalMs = long_ ? 8 * kTotalMs : kTotalMs;
         const auto f = Failure(failure);
+        const QByteArray body = usableBody(m);
         // A server of its own for each kind of request, so that one that is
-        // still streaming to a client that gave up cannot slow the next.
+        // still streaming to a client that gave up cannot slow the next; the
+        // slow link in front of it where the row has one.
         QList<Request> requests;
+        struct Endpoint
+        {
+            std::unique_ptr<Server> server;
+            std::unique_ptr<LoopbackHttps::SlowRelay> relay;
+        };
         auto serve = [&]() {
-            return std::make_unique<Server>(identity(m), [m, &requests](const Request& r, QSslSocket* s) {
+            Endpoint service;
+            service.server = std::make_unique<Server>(identity(m), [m, &requests](const Request& r, QSslSocket* s) {
                 requests.append(r);
                 respond(m, r, s);
             });
+            service.server->keepBodies(false);
+            service.server->onHead([m, &requests](const Request& r, QSslSocket* s) {
+                if (!respondToHead(m, r, s))
+                    return false;
+                requests.append(r);
+                return true;
+            });
+            if (m == SlowHandshake)
+                service.relay = std::make_unique<LoopbackHttps::SlowRelay>(service.server->port(), 32, 40);
+            return service;
+        };
+        const auto addressOf = [m](const Endpoint& service) {
+            return service.relay ? service.relay->base() : address(*service.server, m);
         };
 
         // 1. The version check: the status the preferences window shows, no
-        // update window, the last check left alone.
+        // update window, the last check left alone unless the reply was read.
         {
-            const auto server = serve();
+            const Endpoint server = serve();
             const QDateTime earlier = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
             REALEasyPrefs::SetPrefDate(QString::fromLatin1(VersionCheck::kKeyLast), earlier);
-            REALEasyPrefs::SetPrefString(QString::fromLatin1(ServiceConfig::kKeyServiceURL), address(*server, m));
+            REALEasyPrefs::SetPrefString(QString::fromLatin1(ServiceConfig::kKeyServiceURL), addressOf(server));
             VersionCheckService service;
             service.setSslConfiguration(serviceSslConfiguration({m_certs->ca.certificate()}));
             service.setLimits(Limits{ServiceReply::kVersionCheck.maxReplyBytes, kIdleMs, totalMs});
@@ -383,18 +602,24 @@ private slots:
             QCOMPARE(done.first().first().toInt(), outcome);
             QCOMPARE(REALEasyPrefs::GetPrefString(QString::fromLatin1(VersionCheck::kKeyStatus), QString()),
                      updateStatus);
-            QCOMPARE(REALEasyPrefs::GetPrefDate(QString::fromLatin1(VersionCheck::kKeyLast), QDateTime()), earlier);
-            if (checker)
-                QVERIFY(checker->ProgramVersion().isEmpty());
+            if (f == Failure::None) {
+                QVERIFY(REALEasyPrefs::GetPrefDate(QString::fromLatin1(VersionCheck::kKeyLast), QDateTime()) > earlier);
+                QCOMPARE(checker->ProgramVersion(), QStringLiteral("1.0"));
+            } else {
+                QCOMPARE(REALEasyPrefs::GetPrefDate(QString::fromLatin1(VersionCheck::kKeyLast), QDateTime()), earlier);
+                if (checker)
+                    QVERIFY(checker->ProgramVersion().isEmpty());
+            }
             for (QWidget* w : QApplication::topLevelWidgets())
                 QVERIFY(!qobject_cast<wUpdateWindow*>(w));
         }
 
-        // 2. The web session: the user is told what happened, no session.
+        // 2. The web session: the user is told what happened and there is no
+        // session, or the session of the reply is open.
         {
-            const auto server = serve();
+            const Endpoint server = serve();
             cQVWebConnection c;
-            c.setBaseURL(address(*server, m));
+            c.setBaseURL(addressOf(server));
             c.setSslConfiguration(serviceSslConfiguration({m_certs->ca.certificate()}));
             const Limits limits{ServiceReply::kSessionConnect.maxReplyBytes, kIdleMs, totalMs};
             c.setLimits(limits, limits);
@@ -408,16 +633,23 @@ private slots:
             });
             QTRY_VERIFY_WITH_TIMEOUT(ended, totalMs + kSlackMs);
             QVERIFY(inTime(clock, totalMs));
-            QVERIFY(!opened);
-            QVERIFY(c.sessionID().isEmpty());
-            QCOMPARE(m_messages.messageTexts(),
-                     QStringList{ServiceReply::describe(f, Service::FeedbackService, status, limits)});
+            if (f == Failure::None) {
+                QVERIFY(opened);
+                QCOMPARE(c.sessionID(), QStringLiteral("S1"));
+                QCOMPARE(m_messages.messageTexts(), QStringList());
+            } else {
+                QVERIFY(!opened);
+                QVERIFY(c.sessionID().isEmpty());
+                QCOMPARE(m_messages.messageTexts(),
+                         QStringList{ServiceReply::describe(f, Service::FeedbackService, status, limits)});
+            }
         }
 
-        // 3. A file upload: the status line says what happened, the upload
-        // counts as failed, the reply never reaches the status line.
+        // 3. A file upload: the status line says what happened and the upload
+        // counts as failed, the reply never reaching the status line; or the
+        // whole reply is the status line.
         {
-            const auto server = serve();
+            const Endpoint server = serve();
             PostSocket socket;
             StatusLine line;
             socket.myWindow = &line;
@@ -426,20 +658,27 @@ private slots:
             socket.setLimits(limits);
             QElapsedTimer clock;
             clock.start();
-            socket.post(QUrl(address(*server, m) + QString::fromLatin1(FeedbackProtocol::kUploadPage)), "file bytes",
-                        "multipart/form-data, boundary=x", 10);
+            socket.post(QUrl(addressOf(server) + QString::fromLatin1(FeedbackProtocol::kUploadPage)),
+                        uploadBytes == 10 ? QByteArray("file bytes") : QByteArray(uploadBytes, 'f'),
+                        "multipart/form-data, boundary=x", uploadBytes);
             QTRY_VERIFY_WITH_TIMEOUT(socket.allFinished.load(), totalMs + kSlackMs);
             QVERIFY(inTime(clock, totalMs));
-            QVERIFY(socket.failed.load());
-            QString expected = ServiceReply::describe(f, Service::UploadService, status, limits);
-            // This loopback server shares the test's thread, and on the
-            // connection of a post its TLS layer sometimes stops sending the
-            // endless stream after the first chunk; the upload then ends as
-            // stalled instead, just as bounded and unread.
-            if (m == HugeStream && socket.failure() != expected)
-                expected = ServiceReply::describe(Failure::Stalled, Service::UploadService, status, limits);
-            QCOMPARE(socket.failure(), expected);
-            QCOMPARE(line.shown, QStringList{expected});
+            const auto uf = Failure(uploadFailure);
+            if (uf == Failure::None) {
+                QVERIFY(!socket.failed.load());
+                QCOMPARE(line.shown, QStringList{QString::fromUtf8(body)});
+            } else {
+                QVERIFY(socket.failed.load());
+                QString expected = ServiceReply::describe(uf, Service::UploadService, status, limits);
+                // This loopback server shares the test's thread, and on the
+                // connection of a post its TLS layer sometimes stops sending the
+                // endless stream after the first chunk; the upload then ends as
+                // stalled instead, just as bounded and unread.
+                if (m == HugeStream && socket.failure() != expected)
+                    expected = ServiceReply::describe(Failure::Stalled, Service::UploadService, status, limits);
+                QCOMPARE(socket.failure(), expected);
+                QCOMPARE(line.shown, QStringList{expected});
+            }
         }
 
         // Nothing anywhere held more than a cap plus one read (well under the

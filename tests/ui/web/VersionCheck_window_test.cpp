@@ -172,7 +172,7 @@ private slots:
             << 4 << int(Outcome::NoReply) << u"The update server stopped answering for 1 s: the request was stopped."_qs;
         QTest::newRow("closes early")
             << 5 << int(Outcome::NoReply)
-            << u"No connection to the update server could be made. Check your Internet connection."_qs;
+            << u"The connection to the update server was made but broke off before an answer arrived."_qs;
     }
 
     void failuresKeepTheirStatusAndLeaveTheTimerAlone()
