@@ -38,7 +38,7 @@ private slots:
         QVERIFY(!lines[3].contains(QStringLiteral("reserved")));
 
         const QString credits = CreditCanvas::theCredits();
-        for (const char* library : {"Qt", "Little CMS", "libzip", "QCustomPlot", "License"})
+        for (const char* library : {"Qt", "Little CMS", "libzip", "libcurl", "OpenSSL", "QCustomPlot", "License"})
             QVERIFY2(credits.contains(QString::fromLatin1(library)), library);
         // Every line shows whole: within the canvas's width, and the last one
         // above the bottom of the 350-pixel picture that scrolls.
