@@ -83,7 +83,9 @@ public:
     // never taken.
     static bool isAbandonedName(const QString& name);
     // Removes, in each of the folders, the files this writer left there in
-    // processes that died mid-write. Returns how many it removed.
+    // processes that died mid-write, and the folders of sets of files they
+    // left (a set that was whole is moved in place first,
+    // SafeFileSetWriter::settleAbandonedFolder). Returns how many it removed.
     static int removeAbandonedFiles(const QStringList& folders);
     // The start's sweep: removes what processes that died mid-write left in
     // `folders` and in every folder their records in `recordFolder` name
@@ -98,6 +100,31 @@ public:
     // Whether a process with this id runs on this host (one of another
     // user's counts as running).
     static bool processIsAlive(qint64 pid);
+
+    // --- for writers of several files (SafeFileSetWriter) ---------------------------------
+    // Names `folder` in this process's record of writes in progress for its
+    // lifetime, so that the next start looks there when the process dies
+    // first (kept(): until the process ends).
+    class RecordedFolder
+    {
+    public:
+        explicit RecordedFolder(QString folder);
+        ~RecordedFolder();
+        RecordedFolder(const RecordedFolder&) = delete;
+        RecordedFolder& operator=(const RecordedFolder&) = delete;
+        // Leaves the folder in the record until the process ends.
+        void keep() { m_folder.clear(); }
+
+    private:
+        QString m_folder;
+    };
+    // Makes a new, empty folder beside `path`, named as this writer names
+    // its new files ("NAME.tonvale2-<tag>-XXXXXX"), so that the next start
+    // removes it when this process dies before it is gone. "" with the
+    // system's reason in *reason when the folder cannot take it.
+    static QString makeFolderBeside(const QString& path, QString* reason);
+    // Syncs a folder, so that the names made or changed in it last.
+    static void syncFolder(const QString& folder);
 
 private:
     class Sink;
