@@ -244,6 +244,35 @@ bool writeRunOfSets(const QString& file, const QString& sheet, int sets)
 
 } // namespace
 
+// A run of more sets than a run takes: the sets beyond the limit are left
+// out and said so with their count, and saving over the file asks because
+// they were left out, not because they could not be read.
+TEST_F(SessionLimits, setsLeftOutAtTheLimitAreToldAsSuch)
+{
+    const QString file = path(QStringLiteral("too many.sess2"));
+    ASSERT_TRUE(writeRunOfSets(file, printedFile(QStringLiteral("p.txt"), TargetPrinter::PrintedTarget::P2P25),
+                               cSessionDocRoot::maxSets + 1));
+    messages.clear();
+    const auto opened = cSuperSessionDoc::openSessionFile(file);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->mySessRunDocs[0]->measLists.size(), std::size_t(cSessionDocRoot::maxSets));
+    EXPECT_EQ(messages.messageTexts(),
+              QStringList{QStringLiteral("Some runs in the session file \"too many.sess2\" (in %1) hold more than %2 "
+                                         "measurement sets, more than a run can hold. 1 set was left out; saving over "
+                                         "the file loses it.")
+                              .arg(QDir::toNativeSeparators(scratch.path()))
+                              .arg(cSessionDocRoot::maxSets)});
+    messages.clear();
+    messages.queueAnswer(UserMessages::Answer::No);
+    opened->setDirty(true);
+    EXPECT_FALSE(opened->saveSessionDocument());
+    ASSERT_EQ(messages.questions().size(), 1);
+    EXPECT_EQ(messages.questions().front(),
+              QStringLiteral("1 measurement set of this session was left out when it was opened, beyond the %1 sets "
+                             "a run holds. Saving over its file loses it for good.")
+                  .arg(cSessionDocRoot::maxSets));
+}
+
 // Earlier versions saved runs of more sets than a thousand: such a file
 // opens whole, and saving it again keeps every set.
 TEST_F(SessionLimits, aRunOfMoreThanAThousandSetsOpensWholeAndIsSavedWhole)
