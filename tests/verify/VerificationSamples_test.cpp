@@ -116,7 +116,7 @@ TEST_F(VerificationSamplesTest, refusedFilesLeaveTheListAsItWas)
         QString message;
     } cases[] = {
         {labOnly, QStringLiteral("Error: Evaluation files must contain CMYK device values in addition to color "
-                                 "measurements.")},
+                                 "measurements.\n\"lab.txt\" holds no device values.")},
         {partial, QStringLiteral("Error determining reference from \"partial.txt\". Measurement list must contain "
                                  "paper white, 100% K and 300% CMY patches minimum")},
         {layout, QStringLiteral("\"P2P51_layout.txt\" has no colour values (no L*a*b*, XYZ or spectral data), only "
