@@ -333,10 +333,12 @@ SafeFileWriter::~SafeFileWriter()
     cancel();
 }
 
-bool SafeFileWriter::fail(const QString& reason)
+bool SafeFileWriter::fail(Failure at, const QString& reason)
 {
-    if (m_error.isEmpty())
+    if (m_error.isEmpty()) {
         m_error = reason;
+        m_failedAt = at;
+    }
     App::debugLog(QStringLiteral("writing \"%1\" failed: %2").arg(m_path, m_error));
     cancel();
     return false;
@@ -347,7 +349,7 @@ bool SafeFileWriter::open()
     if (m_sink || m_committed)
         return false;
     if (m_path.isEmpty())
-        return fail(QStringLiteral("no file name"));
+        return fail(Failure::Target, QStringLiteral("no file name"));
     const QFileInfo given(m_path);
     // A link is written through: its target gets the new contents.
     m_final = given.exists() ? given.canonicalFilePath()
@@ -356,9 +358,11 @@ bool SafeFileWriter::open()
     struct stat existing {};
     const bool exists = ::stat(QFile::encodeName(m_final).constData(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode))
-        return fail(systemReason(EISDIR));
-    if (exists && ::access(QFile::encodeName(m_final).constData(), W_OK) != 0)
-        return fail(systemReason(errno));
+        return fail(Failure::Target, systemReason(EISDIR));
+    // A read-only file is not replaced (by the rights the process acts
+    // with, as opening it would be judged).
+    if (exists && ::faccessat(AT_FDCWD, QFile::encodeName(m_final).constData(), W_OK, AT_EACCESS) != 0)
+        return fail(Failure::Target, systemReason(errno));
 
     const QString folder = target.absolutePath();
     // Named in the record before the new file exists, so that no kill can
@@ -376,7 +380,7 @@ bool SafeFileWriter::open()
     }
     if (fd < 0) {
         m_tempPath.clear();
-        return fail(systemReason(lastError));
+        return fail(Failure::NewFile, systemReason(lastError));
     }
     // The new file takes the old one's permissions; a new target gets the
     // ones the process's umask gives.
@@ -398,9 +402,9 @@ QIODevice* SafeFileWriter::device()
 bool SafeFileWriter::write(const QByteArray& bytes)
 {
     if (!m_sink)
-        return m_error.isEmpty() ? fail(QStringLiteral("the file was not opened")) : false;
+        return m_error.isEmpty() ? fail(Failure::Target, QStringLiteral("the file was not opened")) : false;
     if (m_sink->write(bytes) != bytes.size() || m_sink->failed())
-        return fail(m_sink->error());
+        return fail(Failure::Writing, m_sink->error());
     return true;
 }
 
@@ -414,19 +418,19 @@ QString SafeFileWriter::errorString() const
 bool SafeFileWriter::commit()
 {
     if (!m_sink)
-        return m_error.isEmpty() ? fail(QStringLiteral("the file was not opened")) : false;
+        return m_error.isEmpty() ? fail(Failure::Target, QStringLiteral("the file was not opened")) : false;
     if (!m_sink->finish())
-        return fail(m_sink->error());
+        return fail(Failure::Writing, m_sink->error());
     // On the disk before it replaces the old file: a sync that fails (a full
     // disk found late, a network share gone) keeps the old file.
     if (::fsync(m_sink->handle()) != 0 && errno != EINVAL && errno != EROFS)
-        return fail(systemReason(errno));
+        return fail(Failure::Writing, systemReason(errno));
     struct stat written {};
     if (::fstat(m_sink->handle(), &written) != 0 || written.st_size != m_sink->written())
-        return fail(systemReason(EIO));
+        return fail(Failure::Writing, systemReason(EIO));
     m_sink->closeFile();
     if (::rename(QFile::encodeName(m_tempPath).constData(), QFile::encodeName(m_final).constData()) != 0)
-        return fail(systemReason(errno));
+        return fail(Failure::Replacing, systemReason(errno));
     m_sink.reset();
     m_tempPath.clear();
     m_committed = true;

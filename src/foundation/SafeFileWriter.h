@@ -41,6 +41,15 @@ class QIODevice;
 class SafeFileWriter
 {
 public:
+    // Where a write failed.
+    enum class Failure {
+        None,
+        Target,    // the target cannot be replaced (a read-only file or file system, a folder)
+        NewFile,   // the new file beside it could not be made
+        Writing,   // the contents could not all be written and synced
+        Replacing, // the new file could not take the target's place
+    };
+
     explicit SafeFileWriter(QString path);
     // An unfinished write is dropped: its new file is removed.
     ~SafeFileWriter();
@@ -65,6 +74,8 @@ public:
     QString path() const { return m_path; }
     // The system's reason for the failure ("No space left on device").
     QString errorString() const;
+    // Where the write failed; the target is as it was in every case.
+    Failure failedAt() const { return m_failedAt; }
     // The failure for a message: "Cannot write "<file name>" (<folder>): <reason>".
     QString failureText() const;
 
@@ -128,7 +139,7 @@ public:
 
 private:
     class Sink;
-    bool fail(const QString& reason);
+    bool fail(Failure at, const QString& reason);
     void endRecord();
 
     QString m_path;
@@ -137,5 +148,6 @@ private:
     QString m_recorded; // the folder named in the record of writes in progress
     std::unique_ptr<Sink> m_sink;
     QString m_error;
+    Failure m_failedAt = Failure::None;
     bool m_committed = false;
 };

@@ -248,8 +248,6 @@ public:
     // The message with, on its second line, the file (its name and folder)
     // and the reason.
     static QString openFailureMessage(const QString& path, const QString& reason);
-    // A save that could not replace the session's existing file.
-    static QString saveFailureMessage();
     // Any other failed save (a new file, or contents that could not be
     // made); the reason follows on the next line.
     static QString notSavedMessage();

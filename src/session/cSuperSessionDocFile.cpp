@@ -165,13 +165,6 @@ QString cSuperSessionDoc::openFailureMessage(const QString& path, const QString&
     return openFailureMessage() + u'\n' + cSessionLoadReport::fileLabel(path) + QStringLiteral(": ") + line;
 }
 
-QString cSuperSessionDoc::saveFailureMessage()
-{
-    return QStringLiteral(
-        "Error saving document. Original file may be busy or damaged. We suggest you select "
-        "\"Save As..\" and save to a new file.");
-}
-
 QString cSuperSessionDoc::notSavedMessage()
 {
     return QStringLiteral("Error saving document. The session was not saved.");
@@ -185,12 +178,13 @@ struct cSuperSessionDoc::SaveJob
 
     QString target;
     bool asNewFile = false;
-    bool existed = false;   // the target was there: a failure to replace it is told as smartSave tells it
+    bool existed = false;   // the target was there: a failure to replace it says that it is unchanged
     quint64 changeCount = 0; // the session's, when the copy was taken
     std::unique_ptr<SessionSaveSnapshot> snapshot;
     // The outcome, written by the worker before `done`.
     Stage stage = Stage::Pending;
     QString problem;
+    SafeFileWriter::Failure failedAt = SafeFileWriter::Failure::None;
     std::atomic<bool> done{false};
     std::promise<void> finished; // the next save writes after this one
     std::shared_future<void> finishedFuture = finished.get_future().share();
@@ -261,9 +255,11 @@ void cSuperSessionDoc::writeSave(SaveJob& job)
     if (!out.open()) {
         job.stage = SaveJob::Stage::Open;
         job.problem = out.failureText();
+        job.failedAt = out.failedAt();
     } else if (!out.write(bytes) || !out.commit()) {
         job.stage = SaveJob::Stage::Write;
         job.problem = out.failureText();
+        job.failedAt = out.failedAt();
     } else {
         job.stage = SaveJob::Stage::Written;
     }
@@ -280,9 +276,10 @@ bool cSuperSessionDoc::finishSave(SaveJob& job)
         if (!job.asNewFile && filespec == job.target)
             filespec.clear();
         if (job.existed && (job.stage == Stage::Open || job.stage == Stage::Write)) {
-            // Over an existing file: told with the file error's code first.
-            reportFileError(job.stage == Stage::Open, job.problem);
-            UserMessages::show(saveFailureMessage(), UserMessages::Kind::Stop);
+            // Over an existing file: what failed, where and why, once, and
+            // that the file is as it was (the file is neither busy nor
+            // damaged: it was never touched).
+            reportFileError(job.failedAt, job.problem, true);
         } else {
             // No original to speak of: what went wrong, and where.
             UserMessages::show(job.problem.isEmpty() ? notSavedMessage() : notSavedMessage() + u'\n' + job.problem,
