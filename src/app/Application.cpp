@@ -178,7 +178,8 @@ struct Application::OpenRead
     std::vector<Found> found;
     QStringList problems; // one line per file that could not be opened
     bool unknownSeen = false;
-    bool folder = false; // a folder with something in it was walked: the problems are told as a list
+    // A folder with something in it was walked: the problems are told as a list.
+    bool folder = false;
     QSet<QString> visitedFolders; // canonical paths
     std::atomic<bool> cancelled{false};
     std::mutex mutex;

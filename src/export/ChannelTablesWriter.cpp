@@ -70,10 +70,11 @@ ExportResult ChannelTablesWriter::exportOutputCurvesSingleRaw(const cCurveExport
     if (!SafeFileSetWriter::write(folder, tables, &why)) {
         takeBackFolders();
         return ExportResult::failure(
-            (info.exists() ? QStringLiteral("Error: the four curve tables could not be written; the folder holds "
-                                            "the files it held before. ")
-                           : QStringLiteral("Error: the four curve tables could not be written, and their folder "
-                                            "was not made. ")) +
+            (info.exists()
+                 ? QStringLiteral("Error: the four curve tables could not be written; the folder holds "
+                                  "the files it held before. ")
+                 : QStringLiteral("Error: the four curve tables could not be written, and their folder "
+                                  "was not made. ")) +
             why);
     }
     return ExportResult::success();

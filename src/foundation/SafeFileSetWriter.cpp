@@ -48,8 +48,8 @@ void beforeStep(const QString& what)
 
 bool isPlainFileName(const QString& name)
 {
-    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') && !name.contains(QChar(0)) &&
-           name != kSetReadyName;
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') &&
+           !name.contains(QChar(0)) && name != kSetReadyName;
 }
 
 bool isRegularFile(const QString& path)
@@ -288,7 +288,10 @@ bool SafeFileSetWriter::write(const QString& folderPath, const QList<File>& file
     if (!S_ISDIR(st.st_mode))
         return failWith(error, folder, reasonOfError(ENOTDIR));
     folder = QFileInfo(folder).canonicalFilePath();
-    if (st.st_uid == ::geteuid() && holdsOnlySetFiles(folder, names)) {
+    // A folder the process may not write into keeps its set: the in-place
+    // way then fails with the system's reason.
+    const bool writable = ::faccessat(AT_FDCWD, nativePath(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0;
+    if (writable && st.st_uid == ::geteuid() && holdsOnlySetFiles(folder, names)) {
         const SetWay way = swapFolders(folder, st.st_mode, names, files, error);
         if (way != SetWay::NotThisWay)
             return way == SetWay::Written;

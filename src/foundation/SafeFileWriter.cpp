@@ -537,11 +537,13 @@ int SafeFileWriter::removeAbandonedFiles(const QStringList& folders)
         seen.insert(where);
         // Folders too: those of sets of files (SafeFileSetWriter).
         const QFileInfoList files = QDir(where).entryInfoList(
-            {QStringLiteral("*.tonvale2-*")}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+            {QStringLiteral("*.tonvale2-*")},
+            QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
         for (const QFileInfo& file : files) {
             if (file.isSymLink() || file.ownerId() != ::geteuid() || !abandoned(fileNamePattern().match(file.fileName())))
                 continue;
-            if (file.isDir() ? SafeFileSetWriter::settleAbandonedFolder(file.filePath()) : QFile::remove(file.filePath()))
+            if (file.isDir() ? SafeFileSetWriter::settleAbandonedFolder(file.filePath())
+                             : QFile::remove(file.filePath()))
                 ++removed;
         }
     }

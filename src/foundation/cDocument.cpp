@@ -245,7 +245,8 @@ QString cDocument::fileErrorMessage(SafeFileWriter::Failure at, const QString& f
         what = QStringLiteral("Error saving document.");
         break;
     }
-    return what + u'\n' + failureText + (existed ? QStringLiteral("\nThe file on disk is unchanged.") : QString());
+    return what + u'\n' + failureText +
+           (existed ? QStringLiteral("\nThe file on disk is unchanged.") : QString());
 }
 
 void cDocument::reportFileError(SafeFileWriter::Failure at, const QString& failureText, bool existed)

@@ -23,7 +23,8 @@ const QString kAbsent = QStringLiteral("\x01\x02absent\x02\x01");
 QString cSessionLoadReport::fileLabel(const QString& path)
 {
     const QFileInfo file(path);
-    return QStringLiteral("\"%1\" (in %2)").arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()));
+    return QStringLiteral("\"%1\" (in %2)")
+        .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()));
 }
 
 QString cSessionLoadReport::unreadableSetsMessage()
@@ -34,8 +35,9 @@ QString cSessionLoadReport::unreadableSetsMessage()
 QString cSessionLoadReport::unreadableSetsMessage(const QString& path, int count)
 {
     return unreadableSetsMessage() + u'\n' + fileLabel(path) + QStringLiteral(": ") +
-           (count == 1 ? QStringLiteral("1 measurement set could not be read and was left out.")
-                       : QStringLiteral("%1 measurement sets could not be read and were left out.").arg(count));
+           (count == 1
+                ? QStringLiteral("1 measurement set could not be read and was left out.")
+                : QStringLiteral("%1 measurement sets could not be read and were left out.").arg(count));
 }
 
 QString cSessionLoadReport::damagedKeysMessage(const QString& path)
@@ -54,12 +56,14 @@ QString cSessionLoadReport::brokenSourcesMessage(const QString& path)
 
 QString cSessionLoadReport::setsLeftOutMessage(const QString& path, int count)
 {
-    return QStringLiteral("Some runs in the session file %1 hold more than %2 measurement sets, more than a run can "
-                          "hold. %3")
+    return QStringLiteral(
+               "Some runs in the session file %1 hold more than %2 measurement sets, more than a run can "
+               "hold. %3")
         .arg(fileLabel(path))
         .arg(cSessionDocRoot::maxSets)
-        .arg(count == 1 ? QStringLiteral("1 set was left out; saving over the file loses it.")
-                        : QStringLiteral("%1 sets were left out; saving over the file loses them.").arg(count));
+        .arg(count == 1
+                 ? QStringLiteral("1 set was left out; saving over the file loses it.")
+                 : QStringLiteral("%1 sets were left out; saving over the file loses them.").arg(count));
 }
 
 void cSessionLoadReport::showMessages(const QString& path) const

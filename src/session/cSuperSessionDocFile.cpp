@@ -130,20 +130,24 @@ int lastRunFolder(const SessionContainerItem& root)
 // read, and those beyond what a run holds.
 QString leftOutQuestion(int unread, int leftOut)
 {
-    const QString tail = (unread + leftOut == 1) ? QStringLiteral(" Saving over its file loses it for good.")
-                                                 : QStringLiteral(" Saving over its file loses them for good.");
+    const QString tail = (unread + leftOut == 1)
+                             ? QStringLiteral(" Saving over its file loses it for good.")
+                             : QStringLiteral(" Saving over its file loses them for good.");
     if (leftOut == 0)
-        return QStringLiteral("Some measurement sets of this session could not be read when it was opened. Saving "
-                              "over its file loses them for good.");
+        return QStringLiteral(
+            "Some measurement sets of this session could not be read when it was opened. Saving "
+            "over its file loses them for good.");
     const QString beyond = QStringLiteral("beyond the %1 sets a run holds.").arg(cSessionDocRoot::maxSets);
     if (unread == 0)
-        return (leftOut == 1 ? QStringLiteral("1 measurement set of this session was left out when it was opened, ")
-                             : QStringLiteral("%1 measurement sets of this session were left out when it was "
-                                              "opened, ")
-                                   .arg(leftOut)) +
+        return (leftOut == 1
+                    ? QStringLiteral("1 measurement set of this session was left out when it was opened, ")
+                    : QStringLiteral("%1 measurement sets of this session were left out when it was "
+                                     "opened, ")
+                          .arg(leftOut)) +
                beyond + tail;
-    return QStringLiteral("Some measurement sets of this session could not be read when it was opened, and %1 "
-                          "more %2 left out, ")
+    return QStringLiteral(
+               "Some measurement sets of this session could not be read when it was opened, and %1 "
+               "more %2 left out, ")
                .arg(leftOut)
                .arg(leftOut == 1 ? QStringLiteral("was") : QStringLiteral("were")) +
            beyond + tail;
@@ -178,7 +182,7 @@ struct cSuperSessionDoc::SaveJob
 
     QString target;
     bool asNewFile = false;
-    bool existed = false;   // the target was there: a failure to replace it says that it is unchanged
+    bool existed = false;    // the target was there: a failure to replace it says that it is unchanged
     quint64 changeCount = 0; // the session's, when the copy was taken
     std::unique_ptr<SessionSaveSnapshot> snapshot;
     // The outcome, written by the worker before `done`.

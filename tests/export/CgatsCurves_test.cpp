@@ -8,6 +8,7 @@
 #include "measurement/QVcolorList.h"
 
 #include "ExportTestSupport.h"
+#include "foundation/WriteProtection.h"
 #include "support/FullDisk.h"
 
 #include <QDir>
@@ -256,7 +257,8 @@ TEST(ChannelTables, AFailedExportTakesBackTheFoldersItMadeAndChangesNoTable)
         for (const QString& target : {folder, there}) {
             const ExportResult result = ChannelTablesWriter::exportOutputCurvesSingleRaw(linearRun(), target);
             EXPECT_FALSE(result.ok);
-            EXPECT_TRUE(result.message.startsWith(QStringLiteral("Error: the four curve tables could not be written")))
+            EXPECT_TRUE(result.message.startsWith(
+                QStringLiteral("Error: the four curve tables could not be written")))
                 << result.message.toStdString();
             EXPECT_TRUE(result.message.contains(QStringLiteral("Cannot write \"")))
                 << result.message.toStdString();
@@ -274,7 +276,8 @@ TEST(ChannelTables, AFailedExportTakesBackTheFoldersItMadeAndChangesNoTable)
         if (usersFile) {
             ASSERT_TRUE(writeFile(there + QStringLiteral("/notes.txt"), "mine"));
         }
-        const QStringList before = QDir(there).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        const QStringList before =
+            QDir(there).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         const QByteArray cyan = readFile(there + QStringLiteral("/there Cyan.txt"));
         const QByteArray black = readFile(there + QStringLiteral("/there Black.txt"));
         cCurveExportInput other = linearRun();
@@ -297,6 +300,31 @@ TEST(ChannelTables, AFailedExportTakesBackTheFoldersItMadeAndChangesNoTable)
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                   QStringList{QStringLiteral("there")});
     }
+}
+
+// A set folder the user made read-only keeps its tables: the export fails
+// with the system's reason instead of putting a new folder in its place.
+TEST(ChannelTables, AReadOnlySetFolderKeepsItsTables)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("locked set"));
+    ASSERT_TRUE(ChannelTablesWriter::exportOutputCurvesSingleRaw(linearRun(), folder).ok);
+    const QByteArray cyan = readFile(folder + QStringLiteral("/locked set Cyan.txt"));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    cCurveExportInput other = linearRun();
+    other.cyan = curve({{0, 0}, {255, 204}});
+    ExportResult result;
+    {
+        ScopedFilePermissionsApply permissionsCount; // also for root
+        result = ChannelTablesWriter::exportOutputCurvesSingleRaw(other, folder);
+    }
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.message.endsWith(QStringLiteral("Permission denied"))) << result.message.toStdString();
+    EXPECT_EQ(readFile(folder + QStringLiteral("/locked set Cyan.txt")), cyan);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("locked set")});
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 4);
 }
 
 TEST(MeasurementSetExport, TheProgramsWriterSavesASetOurReaderReadsBack)

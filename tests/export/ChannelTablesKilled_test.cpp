@@ -57,7 +57,8 @@ Tables contentsOf(const QString& folder)
     const QFileInfoList entries =
         QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     for (const QFileInfo& e : entries)
-        found.insert(e.isDir() ? e.fileName() + u'/' : e.fileName(), e.isDir() ? QByteArray() : readFile(e.filePath()));
+        found.insert(e.isDir() ? e.fileName() + u'/' : e.fileName(),
+                     e.isDir() ? QByteArray() : readFile(e.filePath()));
     return found;
 }
 
@@ -65,7 +66,8 @@ QString describe(const Tables& tables)
 {
     QStringList lines;
     for (auto it = tables.cbegin(); it != tables.cend(); ++it)
-        lines.append(it.key() + QStringLiteral(": ") + QString::fromUtf8(it.value().left(40)).replace(u'\n', u'|'));
+        lines.append(it.key() + QStringLiteral(": ") +
+                     QString::fromUtf8(it.value().left(40)).replace(u'\n', u'|'));
     return lines.join(u'\n');
 }
 
@@ -157,7 +159,8 @@ TEST(ChannelTablesKilled, aKillAtAnyStepOfTheWriteLeavesTheOldSetOrTheNewOneAfte
                 old = before;
             }
             if (c.usersFiles) {
-                ASSERT_TRUE(writeFile(folder + QStringLiteral("/notes.txt"), theUsers.value(QStringLiteral("notes.txt"))));
+                ASSERT_TRUE(writeFile(folder + QStringLiteral("/notes.txt"),
+                                      theUsers.value(QStringLiteral("notes.txt"))));
                 ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/proofs")));
                 for (auto it = theUsers.cbegin(); it != theUsers.cend(); ++it)
                     old.insert(it.key(), it.value());
@@ -174,7 +177,8 @@ TEST(ChannelTablesKilled, aKillAtAnyStepOfTheWriteLeavesTheOldSetOrTheNewOneAfte
             // one whole set even before the next start.
             if (!c.usersFiles) {
                 const Tables now = contentsOf(folder);
-                EXPECT_TRUE(now == old || now == written) << "before the next start\n" << qPrintable(describe(now));
+                EXPECT_TRUE(now == old || now == written) << "before the next start\n"
+                                                          << qPrintable(describe(now));
             }
             // The next start.
             SafeFileWriter::removeAbandonedWrites(records, {});
@@ -184,11 +188,13 @@ TEST(ChannelTablesKilled, aKillAtAnyStepOfTheWriteLeavesTheOldSetOrTheNewOneAfte
                 break;
             }
             ++kills;
-            EXPECT_TRUE(found == old || found == written)
-                << "the folder holds\n" << qPrintable(describe(found));
+            EXPECT_TRUE(found == old || found == written) << "the folder holds\n"
+                                                          << qPrintable(describe(found));
             // Nothing of the killed write is left beside the folder or in it.
-            const QStringList besideIt = QDir(jobs).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-            EXPECT_EQ(besideIt, QFileInfo::exists(folder) ? QStringList{setName} : QStringList()) << besideIt.join(u' ').toStdString();
+            const QStringList besideIt =
+                QDir(jobs).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+            EXPECT_EQ(besideIt, QFileInfo::exists(folder) ? QStringList{setName} : QStringList())
+                << besideIt.join(u' ').toStdString();
             if (!c.earlierSet && !c.usersFiles) {
                 EXPECT_TRUE(found.isEmpty() || found == written);
             }
@@ -227,8 +233,8 @@ TEST(ChannelTablesKilled, atRandomMomentsLeavesOneWholeSet)
         ASSERT_GE(child, 0);
         if (child == 0) {
             for (int i = 0;; ++i)
-                ChannelTablesWriter::exportOutputCurvesSingleRaw(i % 2 == 0 ? otherCalculation() : linearRun(),
-                                                                 folder);
+                ChannelTablesWriter::exportOutputCurvesSingleRaw(
+                    i % 2 == 0 ? otherCalculation() : linearRun(), folder);
         }
         std::this_thread::sleep_for(
             std::chrono::microseconds(std::uniform_int_distribution<long long>(0, window)(random)));
@@ -239,8 +245,8 @@ TEST(ChannelTablesKilled, atRandomMomentsLeavesOneWholeSet)
 
         SafeFileWriter::removeAbandonedWrites(records, {});
         const Tables found = contentsOf(folder);
-        ASSERT_TRUE(found == first || found == second)
-            << "round " << round << " left\n" << qPrintable(describe(found));
+        ASSERT_TRUE(found == first || found == second) << "round " << round << " left\n"
+                                                       << qPrintable(describe(found));
         if (found == second)
             ++withTheSecond;
         EXPECT_EQ(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),

@@ -164,8 +164,10 @@ TEST_P(FullDisk, aDocumentSavedOverItsFileKeepsTheOldOne)
     ASSERT_EQ(messages.messageTexts().size(), 1);
     const QString said = messages.messageTexts().first();
     // What failed is the writing: no step is named that was not taken.
-    EXPECT_TRUE(said.startsWith(QStringLiteral("Error saving document.\nCannot write \"Job.sess2\""))) << qPrintable(said);
-    EXPECT_TRUE(said.endsWith(kNoSpace + QStringLiteral("\nThe file on disk is unchanged."))) << qPrintable(said);
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Error saving document.\nCannot write \"Job.sess2\"")))
+        << qPrintable(said);
+    EXPECT_TRUE(said.endsWith(kNoSpace + QStringLiteral("\nThe file on disk is unchanged.")))
+        << qPrintable(said);
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, FullDisk,

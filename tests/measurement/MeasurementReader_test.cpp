@@ -686,10 +686,12 @@ TEST(MeasurementReader, failuresLeaveTheListAsItWasAndSayWhy)
                          .arg(QFileInfo(dir.path()).fileName())},
         {pipe, QStringLiteral("Error in Color Data File. The file \"pipe.txt\" is not a regular file (a "
                               "pipe, socket or device).")},
-        {loop, QStringLiteral("Error in Color Data File. The file \"loop.txt\" is a link in a loop of links that "
-                              "leads to no file.")},
-        {toDevice, QStringLiteral("Error in Color Data File. The file \"zero.txt\" is a link to \"/dev/zero\", "
-                                  "which is not a regular file (a pipe, socket or device).")},
+        {loop,
+         QStringLiteral("Error in Color Data File. The file \"loop.txt\" is a link in a loop of links that "
+                        "leads to no file.")},
+        {toDevice,
+         QStringLiteral("Error in Color Data File. The file \"zero.txt\" is a link to \"/dev/zero\", "
+                        "which is not a regular file (a pipe, socket or device).")},
     };
     for (const auto& [path, message] : files) {
         EXPECT_FALSE(list.readFile(path, &error));

@@ -233,9 +233,10 @@ TEST_F(RunStorage, damagedKeysFallBackWithOneWarning)
     EXPECT_EQ(run.mySourceCurveDoc->marovelCodesDescription(), qs("A50, B45, A50, D55"));
     // Named with its folder: several files can be opened at once.
     EXPECT_EQ(messages.messageTexts(),
-              QStringList({QStringLiteral("Some settings in the session file \"damaged.sess2\" (in %1) could not be "
-                                          "read and were replaced by their default values.")
-                               .arg(QDir::toNativeSeparators(scratch.path()))}));
+              QStringList(
+                  {QStringLiteral("Some settings in the session file \"damaged.sess2\" (in %1) could not be "
+                                  "read and were replaced by their default values.")
+                       .arg(QDir::toNativeSeparators(scratch.path()))}));
 }
 
 TEST_F(RunStorage, theRunsOwnPressMatchingCodesComeBackWithTheirOutput)
@@ -293,8 +294,9 @@ TEST_F(RunStorage, anUnreadableSetIsSkippedWithOneMessageAndTheStoreIsTheApplica
     ASSERT_EQ(loaded.measLists.size(), 4u);
     EXPECT_EQ(loaded.measLists[2]->name, qs("set3.txt"));
     EXPECT_EQ(messages.messageTexts(),
-              QStringList({QStringLiteral("Error opening session measurements, document corrupted\n\"five.sess2\" (in "
-                                          "%1): 1 measurement set could not be read and was left out.")
+              QStringList({QStringLiteral(
+                               "Error opening session measurements, document corrupted\n\"five.sess2\" (in "
+                               "%1): 1 measurement set could not be read and was left out.")
                                .arg(QDir::toNativeSeparators(scratch.path()))}));
     EXPECT_EQ(REALEasyPrefs::GetPrefString(u"probe", QString()), qs("application"));
     EXPECT_EQ(REALEasyPrefs::GetPrefString(u"runName", QStringLiteral("none")), qs("none"));
@@ -305,9 +307,10 @@ TEST_F(RunStorage, anUnreadableSetIsSkippedWithOneMessageAndTheStoreIsTheApplica
     messages.queueAnswer(UserMessages::Answer::No);
     EXPECT_FALSE(session->saveSessionDocument());
     ASSERT_EQ(messages.questions().size(), 1);
-    EXPECT_EQ(messages.questions().front(),
-              qs("Some measurement sets of this session could not be read when it was opened. Saving over its file "
-                 "loses them for good."));
+    EXPECT_EQ(
+        messages.questions().front(),
+        qs("Some measurement sets of this session could not be read when it was opened. Saving over its file "
+           "loses them for good."));
     ASSERT_TRUE(SessionContainer::open(file)); // untouched
     session->filespec.clear();
     views.saveFile = path(QStringLiteral("elsewhere.sess2"));
@@ -320,15 +323,17 @@ TEST_F(RunStorage, anUnreadableSetIsSkippedWithOneMessageAndTheStoreIsTheApplica
 TEST_F(RunStorage, aStoredSetCountBeyondTheSetsHeldIsToldWithTheFile)
 {
     const QString file = path(QStringLiteral("count.sess2"));
-    ASSERT_TRUE(writeContainer(file, {{QStringLiteral("prefsFile"), entryText({{"runNum0", "0"}})},
-                                      {QStringLiteral("run0/prefsFile"), entryText({{"measureSetNum", "99998"}})},
-                                      {QStringLiteral("run0/measureSet0/x.txt"), "not a measurement file\n"}}));
+    ASSERT_TRUE(
+        writeContainer(file, {{QStringLiteral("prefsFile"), entryText({{"runNum0", "0"}})},
+                              {QStringLiteral("run0/prefsFile"), entryText({{"measureSetNum", "99998"}})},
+                              {QStringLiteral("run0/measureSet0/x.txt"), "not a measurement file\n"}}));
     const auto session = cSuperSessionDoc::openSessionFile(file);
     ASSERT_TRUE(session);
     EXPECT_TRUE(session->mySessRunDocs.front()->measLists.empty());
     EXPECT_EQ(messages.messageTexts(),
-              QStringList({QStringLiteral("Error opening session measurements, document corrupted\n\"count.sess2\" (in "
-                                          "%1): 2 measurement sets could not be read and were left out.")
+              QStringList({QStringLiteral(
+                               "Error opening session measurements, document corrupted\n\"count.sess2\" (in "
+                               "%1): 2 measurement sets could not be read and were left out.")
                                .arg(QDir::toNativeSeparators(scratch.path()))}));
 }
 

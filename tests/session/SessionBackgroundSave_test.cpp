@@ -169,7 +169,8 @@ TEST_F(SessionBackgroundSave, aWriteThatFailsKeepsTheSessionDirtyAndTheOldFileAn
     EXPECT_TRUE(session->dirty());
     EXPECT_EQ(fileBytes(job), before);
     EXPECT_EQ(messages.messageTexts().size(), 1);
-    expectToldAbout(QStringLiteral("Job.sess2"), QStringLiteral("Error saving document.\nCannot write \"Job.sess2\""));
+    expectToldAbout(QStringLiteral("Job.sess2"),
+                    QStringLiteral("Error saving document.\nCannot write \"Job.sess2\""));
     EXPECT_EQ(filesBeside(job), QStringList{QStringLiteral("Job.sess2")});
 }
 

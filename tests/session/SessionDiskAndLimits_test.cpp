@@ -7,10 +7,10 @@
 #include "foundation/PrefFile.h"
 #include "foundation/SessionContainer.h"
 #include "foundation/SessionContainerItem.h"
+#include "foundation/WriteProtection.h"
 #include "measurement/QVcolorList.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
-#include "foundation/WriteProtection.h"
 #include "support/FullDisk.h"
 
 #include <QDir>
@@ -123,7 +123,8 @@ TEST_P(SessionDisk, aSaveOverItsFileOnAFullDiskKeepsTheOldFile)
     // Once: what failed, the file and the system's reason, and that the file
     // is as it was.
     ASSERT_EQ(messages.messageTexts().size(), 1);
-    expectToldAbout(QStringLiteral("Job.sess2"), QStringLiteral("Error saving document.\nCannot write \"Job.sess2\""));
+    expectToldAbout(QStringLiteral("Job.sess2"),
+                    QStringLiteral("Error saving document.\nCannot write \"Job.sess2\""));
     EXPECT_TRUE(messages.messageTexts().front().endsWith(QStringLiteral("\nThe file on disk is unchanged.")));
 }
 
@@ -172,8 +173,9 @@ TEST_F(SessionFixtureSaveOver, aFailedSaveOverItsFileSaysOnceWhatFailedAndThatTh
     const Case cases[] = {
         {"a read-only file",
          [&file] { ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup)); },
-         QStringLiteral("Error saving document.\nCannot write \"Job.sess2\" (in %1): Permission denied\nThe file on "
-                        "disk is unchanged.")
+         QStringLiteral(
+             "Error saving document.\nCannot write \"Job.sess2\" (in %1): Permission denied\nThe file on "
+             "disk is unchanged.")
              .arg(where)},
         {"a folder that takes no new file",
          [&folder] { ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner)); },
@@ -220,10 +222,11 @@ TEST_F(SessionFixtureSaveOver, aSaveOnAReadOnlyFileSystemSaysSoOnce)
     session->setDirty(true);
     messages.clear();
     EXPECT_FALSE(session->saveSessionDocument());
-    EXPECT_EQ(messages.messageTexts(),
-              QStringList{QStringLiteral("Error saving document.\nCannot write \"Job.sess2\" (in %1): Read-only "
-                                         "file system\nThe file on disk is unchanged.")
-                              .arg(QDir::toNativeSeparators(tmpfs.path()))});
+    EXPECT_EQ(
+        messages.messageTexts(),
+        QStringList{QStringLiteral("Error saving document.\nCannot write \"Job.sess2\" (in %1): Read-only "
+                                   "file system\nThe file on disk is unchanged.")
+                        .arg(QDir::toNativeSeparators(tmpfs.path()))});
     EXPECT_EQ(bytesOf(file), saved);
     EXPECT_TRUE(session->dirty());
 }
@@ -344,16 +347,18 @@ bool writeRunOfSets(const QString& file, const QString& sheet, int sets)
 TEST_F(SessionLimits, setsLeftOutAtTheLimitAreToldAsSuch)
 {
     const QString file = path(QStringLiteral("too many.sess2"));
-    ASSERT_TRUE(writeRunOfSets(file, printedFile(QStringLiteral("p.txt"), TargetPrinter::PrintedTarget::P2P25),
+    ASSERT_TRUE(writeRunOfSets(file,
+                               printedFile(QStringLiteral("p.txt"), TargetPrinter::PrintedTarget::P2P25),
                                cSessionDocRoot::maxSets + 1));
     messages.clear();
     const auto opened = cSuperSessionDoc::openSessionFile(file);
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->mySessRunDocs[0]->measLists.size(), std::size_t(cSessionDocRoot::maxSets));
     EXPECT_EQ(messages.messageTexts(),
-              QStringList{QStringLiteral("Some runs in the session file \"too many.sess2\" (in %1) hold more than %2 "
-                                         "measurement sets, more than a run can hold. 1 set was left out; saving over "
-                                         "the file loses it.")
+              QStringList{QStringLiteral(
+                              "Some runs in the session file \"too many.sess2\" (in %1) hold more than %2 "
+                              "measurement sets, more than a run can hold. 1 set was left out; saving over "
+                              "the file loses it.")
                               .arg(QDir::toNativeSeparators(scratch.path()))
                               .arg(cSessionDocRoot::maxSets)});
     messages.clear();
@@ -362,8 +367,9 @@ TEST_F(SessionLimits, setsLeftOutAtTheLimitAreToldAsSuch)
     EXPECT_FALSE(opened->saveSessionDocument());
     ASSERT_EQ(messages.questions().size(), 1);
     EXPECT_EQ(messages.questions().front(),
-              QStringLiteral("1 measurement set of this session was left out when it was opened, beyond the %1 sets "
-                             "a run holds. Saving over its file loses it for good.")
+              QStringLiteral(
+                  "1 measurement set of this session was left out when it was opened, beyond the %1 sets "
+                  "a run holds. Saving over its file loses it for good.")
                   .arg(cSessionDocRoot::maxSets));
 }
 

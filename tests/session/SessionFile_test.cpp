@@ -210,10 +210,11 @@ TEST_F(SessionFile, whatIsNoSessionFileLeavesNoDocument)
         const QStringList lines = texts.front().split(u'\n');
         ASSERT_EQ(lines.size(), 2) << name;
         EXPECT_EQ(lines[0], qs("Error opening session file. File may be busy or damaged")) << name;
-        EXPECT_EQ(lines[1].toStdString(), QStringLiteral("\"%1\" (in %2): %3")
-                                              .arg(QString::fromUtf8(name), QDir::toNativeSeparators(scratch.path()),
-                                                   QString::fromUtf8(reason))
-                                              .toStdString())
+        EXPECT_EQ(lines[1].toStdString(),
+                  QStringLiteral("\"%1\" (in %2): %3")
+                      .arg(QString::fromUtf8(name), QDir::toNativeSeparators(scratch.path()),
+                           QString::fromUtf8(reason))
+                      .toStdString())
             << name;
     }
     EXPECT_TRUE(views.windows.empty());

@@ -18,8 +18,8 @@
 #include "ui/controls/ccOverLay.h"
 #include "ui/controls/wDocOpenProgress.h"
 #include "ui/session/SessionDrops.h"
-#include "ui/shell/MenuBarCurve.h"
 #include "ui/session/wTonvale2.h"
+#include "ui/shell/MenuBarCurve.h"
 
 #include <QApplication>
 #include <QDir>

@@ -295,28 +295,35 @@ private slots:
         writeFile(dir.filePath(QStringLiteral("cmyk list")),
                   "C\tM\tY\tK\tL\ta\tb\n0\t0\t0\t0\t95\t0\t-2\n100\t0\t0\t0\t55\t-37\t-50\n");
         QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo.txt"))).constData(), 0600), 0);
-        QVERIFY(QFile::link(dir.filePath(QStringLiteral("loop.txt")), dir.filePath(QStringLiteral("loop.txt"))));
+        QVERIFY(
+            QFile::link(dir.filePath(QStringLiteral("loop.txt")), dir.filePath(QStringLiteral("loop.txt"))));
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("zero.txt"))));
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("zero.sess2"))));
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("x.sess2"))));
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("x.txt"))));
-        QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone")), dir.filePath(QStringLiteral("broken.txt"))));
+        QVERIFY(
+            QFile::link(dir.filePath(QStringLiteral("gone")), dir.filePath(QStringLiteral("broken.txt"))));
 
-        const QString device = QStringLiteral("was not opened: it is a link to \"/dev/zero\", which is not a regular "
-                                              "file (a pipe, socket or device).");
+        const QString device =
+            QStringLiteral("was not opened: it is a link to \"/dev/zero\", which is not a regular "
+                           "file (a pipe, socket or device).");
         const std::pair<const char*, QString> cases[] = {
-            {"old.sess", QStringLiteral("Tonvale2 does not directly open Tonvale1 documents at this time: old.sess")},
+            {"old.sess",
+             QStringLiteral("Tonvale2 does not directly open Tonvale1 documents at this time: old.sess")},
             {"odd", QStringLiteral("This is an unknown filetype: odd")},
             {"empty", QStringLiteral("This is an unknown filetype: empty")},
             {"two lines", QStringLiteral("This is an unknown filetype: two lines")},
             {"cmyk list", QStringLiteral("This is an unknown filetype: cmyk list")},
             {"fifo.txt",
-             QStringLiteral("\"fifo.txt\" was not opened: it is not a regular file (a pipe, socket or device).")},
+             QStringLiteral(
+                 "\"fifo.txt\" was not opened: it is not a regular file (a pipe, socket or device).")},
             {"loop.txt",
-             QStringLiteral("\"loop.txt\" was not opened: it is a link in a loop of links that leads to no file.")},
+             QStringLiteral(
+                 "\"loop.txt\" was not opened: it is a link in a loop of links that leads to no file.")},
             {"zero.txt", QStringLiteral("\"zero.txt\" ") + device},
             {"zero.sess2", QStringLiteral("\"zero.sess2\" ") + device},
-            {"x.sess2", QStringLiteral("\"x.sess2\" was not opened: it is a folder with nothing in it to open.")},
+            {"x.sess2",
+             QStringLiteral("\"x.sess2\" was not opened: it is a folder with nothing in it to open.")},
             {"x.txt", QStringLiteral("\"x.txt\" was not opened: it is a folder with nothing in it to open.")},
             {"gone.txt", QString()},
             {"broken.txt", QString()},

@@ -8,6 +8,7 @@
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 #include "support/RecordingUserMessages.h"
+#include "support/SessionWindowViews.h"
 #include "support/TestMain.h"
 #include "ui/compare/ccCurveCompTool.h"
 #include "ui/controls/QVlistBox.h"
@@ -20,7 +21,6 @@
 #include "ui/runpane/ccG7runs.h"
 #include "ui/session/wTonvale2.h"
 #include "ui/shell/MenuBarCurve.h"
-#include "support/SessionWindowViews.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -189,27 +189,23 @@ private slots:
             bool beep;          // a file of no kind the program knows
         };
         const Case cases[] = {
-            {"half.sess2", kSessionDamaged, false},
-            {"scrambled.sess2", kSessionDamaged, false},
-            {"empty.sess2", kSessionDamaged, false},
-            {"empty", kUnknownFile, true},
-            {"two lines", kUnknownFile, true},
-            {"cmyk list", kUnknownFile, true},
-            {"pipe.txt", QString(), false},
-            {"loop.txt", QString(), false},
-            {"zero.txt", QString(), false},
-            {"zero.sess2", QString(), false},
-            {"folder.sess2", QString(), false},
-            {"folder.txt", QString(), false},
+            {"half.sess2", kSessionDamaged, false},  {"scrambled.sess2", kSessionDamaged, false},
+            {"empty.sess2", kSessionDamaged, false}, {"empty", kUnknownFile, true},
+            {"two lines", kUnknownFile, true},       {"cmyk list", kUnknownFile, true},
+            {"pipe.txt", QString(), false},          {"loop.txt", QString(), false},
+            {"zero.txt", QString(), false},          {"zero.sess2", QString(), false},
+            {"folder.sess2", QString(), false},      {"folder.txt", QString(), false},
         };
         for (const Case& c : cases) {
             const QString name = QString::fromLatin1(c.name);
             open(file(name));
             const QStringList said = Seams::current().takeMessages();
             QVERIFY2(said.size() == 1, qPrintable(name + QStringLiteral(": ") + said.join(u'|')));
-            QVERIFY2(said.front().startsWith(c.startsWith), qPrintable(name + QStringLiteral(": ") + said.front()));
+            QVERIFY2(said.front().startsWith(c.startsWith),
+                     qPrintable(name + QStringLiteral(": ") + said.front()));
             // Which file it is: several can be opened at once, or given at start.
-            QVERIFY2(said.front().contains(u'"' + name + u'"') || said.front().endsWith(QStringLiteral(": ") + name),
+            QVERIFY2(said.front().contains(u'"' + name + u'"') ||
+                         said.front().endsWith(QStringLiteral(": ") + name),
                      qPrintable(name + QStringLiteral(": ") + said.front()));
             QCOMPARE(m_openEvents, c.beep ? QStringList{QStringLiteral("beep")} : QStringList());
             expectNothingLost();
