@@ -10,6 +10,7 @@
 #include "compare/ColorStandardsRegistry.h"
 #include "foundation/AppServices.h"
 #include "foundation/cDocument.h"
+#include "foundation/FileChecks.h"
 #include "foundation/Log.h"
 #include "foundation/PrefFile.h"
 #include "foundation/HeldUserMessages.h"
@@ -177,6 +178,7 @@ struct Application::OpenRead
     std::vector<Found> found;
     QStringList problems; // one line per file that could not be opened
     bool unknownSeen = false;
+    // A folder with something in it was walked: the problems are told as a list.
     bool folder = false;
     QSet<QString> visitedFolders; // canonical paths
     // Taken on the GUI thread: the files of the sessions open, which are
@@ -194,17 +196,28 @@ void Application::OpenRead::collect(const QString& item, int depth)
 {
     if (item.isEmpty() || cancelled.load())
         return;
-    // Links are followed to their target; a broken link or a loop of links
-    // has no target and is passed over like a file deleted meanwhile.
+    // Every refusal names the item as it was given (a link by its own name).
+    const QString given = QFileInfo(item).fileName();
+    const auto notOpened = [this, &given](const QString& why) {
+        problems.append(QStringLiteral("\"%1\" was not opened: it %2.").arg(given, why));
+    };
+    // Links are followed to their target; a broken link has no target and
+    // is passed over like a file deleted meanwhile. A loop of links is there
+    // but leads nowhere: that is said.
     const QString target = QFileInfo(item).canonicalFilePath();
-    if (target.isEmpty())
+    if (target.isEmpty()) {
+        if (const QString why = FileChecks::notARegularFile(item); !why.isEmpty())
+            notOpened(why);
         return;
+    }
     const QFileInfo info(target);
     if (info.isDir()) {
-        folder = true;
-        if (visitedFolders.contains(target))
+        if (visitedFolders.contains(target)) {
+            folder = true;
             return;
+        }
         if (depth >= kMaxFolderDepth) {
+            folder = true;
             problems.append(QStringLiteral("Folders nested too deeply were not opened: ") +
                             QDir::toNativeSeparators(target));
             return;
@@ -213,8 +226,24 @@ void Application::OpenRead::collect(const QString& item, int depth)
         const QDir dir(target);
         const QStringList names =
             dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+        if (!names.isEmpty())
+            folder = true;
+        const std::size_t foundBefore = found.size();
+        const qsizetype problemsBefore = problems.size();
         for (const QString& name : names)
             collect(dir.filePath(name), depth + 1);
+        // A folder named like a document, which gave nothing: the user took
+        // it for one.
+        const bool documentName = given.endsWith(FileTypes::Sess2Doc().extension, Qt::CaseInsensitive) ||
+                                  given.endsWith(FileTypes::TEXT().extension, Qt::CaseInsensitive);
+        if (documentName && found.size() == foundBefore && problems.size() == problemsBefore)
+            notOpened(QStringLiteral("is a folder with nothing in it to open"));
+        return;
+    }
+    // A pipe, socket or device: opening it could wait for ever, and it holds
+    // no document.
+    if (const QString why = FileChecks::notARegularFile(item); !why.isEmpty()) {
+        notOpened(why);
         return;
     }
 
@@ -223,10 +252,9 @@ void Application::OpenRead::collect(const QString& item, int depth)
     const QString kind = FileTypes::whatisit(target);
     if (kind == u"unknown") {
         unknownSeen = true;
-        problems.append(depth == 0 ? kUnknownFiletype : kUnknownFiletype + QStringLiteral(": ") + info.fileName());
+        problems.append(kUnknownFiletype + QStringLiteral(": ") + given);
     } else if (kind == u"sessDoc") {
-        problems.append(depth == 0 ? kPredecessorRefused
-                                   : kPredecessorRefused + QStringLiteral(": ") + info.fileName());
+        problems.append(kPredecessorRefused + QStringLiteral(": ") + given);
     } else if (kind == u"sess2Doc" && openSessionFiles.contains(target)) {
         found.push_back(Found{Found::Kind::Session, target, nullptr, nullptr, QString()});
     } else if (kind == u"sess2Doc") {

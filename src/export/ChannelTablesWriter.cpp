@@ -4,6 +4,7 @@
 #include "export/CgatsCurvesWriter.h"
 #include "export/OutputCurveSampler.h"
 #include "foundation/NumberText.h"
+#include "foundation/SafeFileSetWriter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -36,10 +37,12 @@ ExportResult ChannelTablesWriter::exportOutputCurvesSingleRaw(const cCurveExport
             QStringLiteral("Error: \"%1\" is a file, not a folder; the curve tables need a folder.")
                 .arg(folder));
     }
-    // The folders this export makes (the set's own and any missing above it),
-    // innermost first: a failed export takes back those it leaves empty.
+    // The folders missing above the set's own, innermost first: a failed
+    // export takes back those it made. The set's own folder is made by the
+    // set's write, together with the tables.
+    const QString above = QFileInfo(folder).absolutePath();
     QStringList made;
-    for (QString f = folder; !f.isEmpty() && !QFileInfo::exists(f); f = QFileInfo(f).absolutePath()) {
+    for (QString f = above; !f.isEmpty() && !QFileInfo::exists(f); f = QFileInfo(f).absolutePath()) {
         made.append(f);
         if (QFileInfo(f).absolutePath() == f)
             break;
@@ -49,31 +52,30 @@ ExportResult ChannelTablesWriter::exportOutputCurvesSingleRaw(const cCurveExport
             if (!QDir().rmdir(f))
                 break;
     };
-    if (!info.exists() && !QDir().mkpath(folder)) {
+    if (!made.isEmpty() && !QDir().mkpath(above)) {
         takeBackFolders();
         return ExportResult::failure(
-            QStringLiteral("Error: the folder \"%1\" could not be created.").arg(folder));
+            QStringLiteral("Error: the folder \"%1\" could not be created.").arg(above));
     }
 
+    // The four tables belong together: they replace those of an earlier
+    // export all at once or not at all, so no tool ever reads curves of two
+    // calculations side by side.
     const QString folderName = QDir(folder).dirName();
-    QStringList failed;
-    QString firstError;
-    for (int channel = 0; channel < 4; ++channel) {
-        const QString path = QDir(folder).filePath(
-            folderName + u' ' + cOutputCurveSampler::channelName(channel) + QStringLiteral(".txt"));
-        const ExportResult written =
-            CurveExportFiles::writeFile(path, tableText(*rows, channel, input.savingPrecision));
-        if (!written) {
-            failed << QFileInfo(path).fileName();
-            if (firstError.isEmpty())
-                firstError = written.message;
-        }
-    }
-    if (!failed.isEmpty()) {
+    QList<SafeFileSetWriter::File> tables;
+    for (int channel = 0; channel < 4; ++channel)
+        tables.append({folderName + u' ' + cOutputCurveSampler::channelName(channel) + QStringLiteral(".txt"),
+                       tableText(*rows, channel, input.savingPrecision)});
+    QString why;
+    if (!SafeFileSetWriter::write(folder, tables, &why)) {
         takeBackFolders();
         return ExportResult::failure(
-            QStringLiteral("Error: %1 of the four curve tables could not be written (%2). %3")
-                .arg(QString::number(failed.size()), failed.join(QStringLiteral(", ")), firstError));
+            (info.exists()
+                 ? QStringLiteral("Error: the four curve tables could not be written; the folder holds "
+                                  "the files it held before. ")
+                 : QStringLiteral("Error: the four curve tables could not be written, and their folder "
+                                  "was not made. ")) +
+            why);
     }
     return ExportResult::success();
 }

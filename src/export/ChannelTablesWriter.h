@@ -22,9 +22,10 @@ QByteArray tableText(const std::vector<CgatsCurvesWriter::Row>& rows, int channe
 
 // cSessionDocRoot.exportOutputCurvesSingleRaw: makes the folder when it does
 // not exist and writes the four tables into it (an empty path writes nothing
-// and succeeds). A table that cannot be written does not stop the others;
-// the result then names the files that failed. A path that names a file
-// instead of a folder is refused.
+// and succeeds). The four are written as one set (SafeFileSetWriter): they
+// all replace the tables of an earlier export, or, when one cannot be
+// written, none does and the result says why. Other files in the folder
+// stay. A path that names a file instead of a folder is refused.
 ExportResult exportOutputCurvesSingleRaw(const cCurveExportInput& input, const QString& folderPath);
 
 } // namespace ChannelTablesWriter

@@ -52,6 +52,11 @@ struct AppServices
     // full (-1: no such limit). Empty: the file system alone decides. Tests
     // use it to fail writes the way a full disk does (SafeFileWriter).
     std::function<qint64(const QString& path)> diskSpace;
+    // Called before each step that changes the disk while a set of files
+    // is written into one folder (SafeFileSetWriter), with what the step is
+    // about to do. Empty: nothing. Tests stop the process there, as a kill
+    // would.
+    std::function<void(const QString& step)> writeSteps;
     // The folder that holds this process's record of the folders it is
     // writing files in (SafeFileWriter), so that the next start can clean
     // them when the process dies mid-write. Empty: no record is kept.

@@ -6,10 +6,12 @@
 
 namespace FileChecks {
 // Why the thing at `path` cannot be read as a file, to follow "The file
-// "<name>" ...": "is a folder" or "is not a regular file (a pipe, socket or
-// device)". "" for a regular file (directly or through links) and for a path
-// where nothing exists: opening fails on that at once, with its own message.
-// Readers ask before opening, because opening a pipe waits until some other
-// program writes to it, which may be never.
+// "<name>" ...": "is a folder", "is not a regular file (a pipe, socket or
+// device)", "is a link to "/dev/zero", which is not a regular file ...", or
+// "is a link in a loop of links that leads to no file". "" for a regular
+// file (directly or through links) and for a path where nothing exists:
+// opening fails on that at once, with its own message. Readers ask before
+// opening, because opening a pipe waits until some other program writes to
+// it, which may be never.
 QString notARegularFile(const QString& path);
 } // namespace FileChecks

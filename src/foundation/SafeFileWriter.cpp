@@ -3,6 +3,7 @@
 
 #include "foundation/AppServices.h"
 #include "foundation/Log.h"
+#include "foundation/SafeFileSetWriter.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -92,7 +93,7 @@ int writeFully(int fd, const char* from, qint64 size)
 
 // The rename lasts only once the folder that holds the name is on the disk
 // too. The target is replaced by then, so a failure here is no failed write.
-void syncFolder(const QString& folder)
+void syncFolderNow(const QString& folder)
 {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
@@ -102,6 +103,19 @@ void syncFolder(const QString& folder)
     if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
         App::debugLog(QStringLiteral("cannot sync \"%1\": %2").arg(folder, systemReason(errno)));
     ::close(fd);
+}
+
+// "NAME.tonvale2-<tag>-XXXXXX" beside `path`; a long name is shortened so
+// the whole stays within what the file system takes.
+QString nameBeside(const QString& path)
+{
+    const QString suffix = QStringLiteral(".tonvale2-") + SafeFileWriter::ownerTag() + u'-';
+    const QFileInfo target(path);
+    QString stem = target.fileName();
+    const int room = kMaxNameBytes - int(QFile::encodeName(suffix).size()) - 6;
+    while (!stem.isEmpty() && QFile::encodeName(stem).size() > room)
+        stem.chop(1);
+    return target.absolutePath() + u'/' + stem + suffix + randomLetters(6);
 }
 
 // --- the record of writes in progress ---------------------------------------------------
@@ -319,10 +333,12 @@ SafeFileWriter::~SafeFileWriter()
     cancel();
 }
 
-bool SafeFileWriter::fail(const QString& reason)
+bool SafeFileWriter::fail(Failure at, const QString& reason)
 {
-    if (m_error.isEmpty())
+    if (m_error.isEmpty()) {
         m_error = reason;
+        m_failedAt = at;
+    }
     App::debugLog(QStringLiteral("writing \"%1\" failed: %2").arg(m_path, m_error));
     cancel();
     return false;
@@ -333,7 +349,7 @@ bool SafeFileWriter::open()
     if (m_sink || m_committed)
         return false;
     if (m_path.isEmpty())
-        return fail(QStringLiteral("no file name"));
+        return fail(Failure::Target, QStringLiteral("no file name"));
     const QFileInfo given(m_path);
     // A link is written through: its target gets the new contents.
     m_final = given.exists() ? given.canonicalFilePath()
@@ -342,17 +358,12 @@ bool SafeFileWriter::open()
     struct stat existing {};
     const bool exists = ::stat(QFile::encodeName(m_final).constData(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode))
-        return fail(systemReason(EISDIR));
-    if (exists && ::access(QFile::encodeName(m_final).constData(), W_OK) != 0)
-        return fail(systemReason(errno));
+        return fail(Failure::Target, systemReason(EISDIR));
+    // A read-only file is not replaced (by the rights the process acts
+    // with, as opening it would be judged).
+    if (exists && ::faccessat(AT_FDCWD, QFile::encodeName(m_final).constData(), W_OK, AT_EACCESS) != 0)
+        return fail(Failure::Target, systemReason(errno));
 
-    // "NAME.tonvale2-<tag>-XXXXXX" beside the target; a long name is
-    // shortened so the whole stays within what the file system takes.
-    const QString suffix = QStringLiteral(".tonvale2-") + ownerTag() + u'-';
-    QString stem = target.fileName();
-    const int room = kMaxNameBytes - int(QFile::encodeName(suffix).size()) - 6;
-    while (!stem.isEmpty() && QFile::encodeName(stem).size() > room)
-        stem.chop(1);
     const QString folder = target.absolutePath();
     // Named in the record before the new file exists, so that no kill can
     // leave a file the next start does not look for.
@@ -361,7 +372,7 @@ bool SafeFileWriter::open()
     int fd = -1;
     int lastError = 0;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        m_tempPath = folder + u'/' + stem + suffix + randomLetters(6);
+        m_tempPath = nameBeside(m_final);
         fd = ::open(QFile::encodeName(m_tempPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         lastError = errno;
         if (fd < 0 && lastError != EEXIST)
@@ -369,7 +380,7 @@ bool SafeFileWriter::open()
     }
     if (fd < 0) {
         m_tempPath.clear();
-        return fail(systemReason(lastError));
+        return fail(Failure::NewFile, systemReason(lastError));
     }
     // The new file takes the old one's permissions; a new target gets the
     // ones the process's umask gives.
@@ -391,9 +402,9 @@ QIODevice* SafeFileWriter::device()
 bool SafeFileWriter::write(const QByteArray& bytes)
 {
     if (!m_sink)
-        return m_error.isEmpty() ? fail(QStringLiteral("the file was not opened")) : false;
+        return m_error.isEmpty() ? fail(Failure::Target, QStringLiteral("the file was not opened")) : false;
     if (m_sink->write(bytes) != bytes.size() || m_sink->failed())
-        return fail(m_sink->error());
+        return fail(Failure::Writing, m_sink->error());
     return true;
 }
 
@@ -407,23 +418,23 @@ QString SafeFileWriter::errorString() const
 bool SafeFileWriter::commit()
 {
     if (!m_sink)
-        return m_error.isEmpty() ? fail(QStringLiteral("the file was not opened")) : false;
+        return m_error.isEmpty() ? fail(Failure::Target, QStringLiteral("the file was not opened")) : false;
     if (!m_sink->finish())
-        return fail(m_sink->error());
+        return fail(Failure::Writing, m_sink->error());
     // On the disk before it replaces the old file: a sync that fails (a full
     // disk found late, a network share gone) keeps the old file.
     if (::fsync(m_sink->handle()) != 0 && errno != EINVAL && errno != EROFS)
-        return fail(systemReason(errno));
+        return fail(Failure::Writing, systemReason(errno));
     struct stat written {};
     if (::fstat(m_sink->handle(), &written) != 0 || written.st_size != m_sink->written())
-        return fail(systemReason(EIO));
+        return fail(Failure::Writing, systemReason(EIO));
     m_sink->closeFile();
     if (::rename(QFile::encodeName(m_tempPath).constData(), QFile::encodeName(m_final).constData()) != 0)
-        return fail(systemReason(errno));
+        return fail(Failure::Replacing, systemReason(errno));
     m_sink.reset();
     m_tempPath.clear();
     m_committed = true;
-    syncFolder(QFileInfo(m_final).absolutePath());
+    syncFolderNow(QFileInfo(m_final).absolutePath());
     endRecord();
     return true;
 }
@@ -469,6 +480,40 @@ bool SafeFileWriter::writeFile(const QString& path, const QByteArray& bytes, QSt
     return false;
 }
 
+// --- for writers of several files ---------------------------------------------------------
+
+SafeFileWriter::RecordedFolder::RecordedFolder(QString folder) : m_folder(std::move(folder))
+{
+    noteWriteBegins(m_folder);
+}
+
+SafeFileWriter::RecordedFolder::~RecordedFolder()
+{
+    if (!m_folder.isEmpty())
+        noteWriteEnds(m_folder);
+}
+
+QString SafeFileWriter::makeFolderBeside(const QString& path, QString* reason)
+{
+    int lastError = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString folder = nameBeside(path);
+        if (::mkdir(QFile::encodeName(folder).constData(), 0777) == 0)
+            return folder;
+        lastError = errno;
+        if (lastError != EEXIST)
+            break;
+    }
+    if (reason)
+        *reason = systemReason(lastError);
+    return QString();
+}
+
+void SafeFileWriter::syncFolder(const QString& folder)
+{
+    syncFolderNow(folder);
+}
+
 // --- leftovers ---------------------------------------------------------------------------
 
 QString SafeFileWriter::ownerTag()
@@ -490,12 +535,15 @@ int SafeFileWriter::removeAbandonedFiles(const QStringList& folders)
         if (where.isEmpty() || seen.contains(where))
             continue;
         seen.insert(where);
-        const QFileInfoList files =
-            QDir(where).entryInfoList({QStringLiteral("*.tonvale2-*")}, QDir::Files | QDir::Hidden | QDir::System);
+        // Folders too: those of sets of files (SafeFileSetWriter).
+        const QFileInfoList files = QDir(where).entryInfoList(
+            {QStringLiteral("*.tonvale2-*")},
+            QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
         for (const QFileInfo& file : files) {
             if (file.isSymLink() || file.ownerId() != ::geteuid() || !abandoned(fileNamePattern().match(file.fileName())))
                 continue;
-            if (QFile::remove(file.filePath()))
+            if (file.isDir() ? SafeFileSetWriter::settleAbandonedFolder(file.filePath())
+                             : QFile::remove(file.filePath()))
                 ++removed;
         }
     }

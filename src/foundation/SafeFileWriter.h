@@ -41,6 +41,15 @@ class QIODevice;
 class SafeFileWriter
 {
 public:
+    // Where a write failed.
+    enum class Failure {
+        None,
+        Target,    // the target cannot be replaced (a read-only file or file system, a folder)
+        NewFile,   // the new file beside it could not be made
+        Writing,   // the contents could not all be written and synced
+        Replacing, // the new file could not take the target's place
+    };
+
     explicit SafeFileWriter(QString path);
     // An unfinished write is dropped: its new file is removed.
     ~SafeFileWriter();
@@ -65,6 +74,8 @@ public:
     QString path() const { return m_path; }
     // The system's reason for the failure ("No space left on device").
     QString errorString() const;
+    // Where the write failed; the target is as it was in every case.
+    Failure failedAt() const { return m_failedAt; }
     // The failure for a message: "Cannot write "<file name>" (<folder>): <reason>".
     QString failureText() const;
 
@@ -83,7 +94,9 @@ public:
     // never taken.
     static bool isAbandonedName(const QString& name);
     // Removes, in each of the folders, the files this writer left there in
-    // processes that died mid-write. Returns how many it removed.
+    // processes that died mid-write, and the folders of sets of files they
+    // left (a set that was whole is moved in place first,
+    // SafeFileSetWriter::settleAbandonedFolder). Returns how many it removed.
     static int removeAbandonedFiles(const QStringList& folders);
     // The start's sweep: removes what processes that died mid-write left in
     // `folders` and in every folder their records in `recordFolder` name
@@ -99,9 +112,34 @@ public:
     // user's counts as running).
     static bool processIsAlive(qint64 pid);
 
+    // --- for writers of several files (SafeFileSetWriter) ---------------------------------
+    // Names `folder` in this process's record of writes in progress for its
+    // lifetime, so that the next start looks there when the process dies
+    // first (kept(): until the process ends).
+    class RecordedFolder
+    {
+    public:
+        explicit RecordedFolder(QString folder);
+        ~RecordedFolder();
+        RecordedFolder(const RecordedFolder&) = delete;
+        RecordedFolder& operator=(const RecordedFolder&) = delete;
+        // Leaves the folder in the record until the process ends.
+        void keep() { m_folder.clear(); }
+
+    private:
+        QString m_folder;
+    };
+    // Makes a new, empty folder beside `path`, named as this writer names
+    // its new files ("NAME.tonvale2-<tag>-XXXXXX"), so that the next start
+    // removes it when this process dies before it is gone. "" with the
+    // system's reason in *reason when the folder cannot take it.
+    static QString makeFolderBeside(const QString& path, QString* reason);
+    // Syncs a folder, so that the names made or changed in it last.
+    static void syncFolder(const QString& folder);
+
 private:
     class Sink;
-    bool fail(const QString& reason);
+    bool fail(Failure at, const QString& reason);
     void endRecord();
 
     QString m_path;
@@ -110,5 +148,6 @@ private:
     QString m_recorded; // the folder named in the record of writes in progress
     std::unique_ptr<Sink> m_sink;
     QString m_error;
+    Failure m_failedAt = Failure::None;
     bool m_committed = false;
 };

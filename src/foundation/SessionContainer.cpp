@@ -386,7 +386,7 @@ std::unique_ptr<SessionContainer> SessionContainer::open(const QString& path, QS
     // Before opening: open() on a pipe waits for a writer that may never come.
     if (const QString why = FileChecks::notARegularFile(path); !why.isEmpty()) {
         setText(error, openFailureMessage());
-        setText(detail, QStringLiteral("The file %1.").arg(why));
+        setText(detail, QStringLiteral("It %1.").arg(why));
         App::debugLog(QStringLiteral("refused the session file \"%1\": it %2").arg(path, why));
         return nullptr;
     }

@@ -218,27 +218,40 @@ QString cDocument::smartSave(const QString& newItem, const QString& existing, co
     // The new file is written beside the target and replaces it only once
     // it is complete and on the disk: until then the previous contents stay
     // intact, so no backup copy is needed.
+    const bool existed = QFileInfo::exists(path);
     SafeFileWriter file(path);
-    if (!file.open()) {
-        reportFileError(true, file.failureText());
-        return QString();
-    }
-    if (!file.write(data) || !file.commit()) {
-        reportFileError(false, file.failureText());
+    if (!file.open() || !file.write(data) || !file.commit()) {
+        reportFileError(file.failedAt(), file.failureText(), existed);
         return QString();
     }
     return path;
 }
 
-void cDocument::reportFileError(bool opening, const QString& failureText)
+QString cDocument::fileErrorMessage(SafeFileWriter::Failure at, const QString& failureText, bool existed)
 {
-    // "Error: <code> <what>", and on the next line which file could not be
-    // written and the system's reason.
-    const QFileDevice::FileError code = opening ? QFileDevice::OpenError : QFileDevice::WriteError;
-    const QString what =
-        opening ? QStringLiteral("creating temporary file") : QStringLiteral("overwriting original file");
-    UserMessages::show(QStringLiteral("Error: %1 %2\n%3").arg(int(code)).arg(what, failureText),
-                       UserMessages::Kind::Stop);
+    // The code of the file error and what failed, where that is what
+    // happened; otherwise no step is named that was not taken.
+    QString what;
+    switch (at) {
+    case SafeFileWriter::Failure::NewFile:
+        what = QStringLiteral("Error: %1 creating temporary file").arg(int(QFileDevice::OpenError));
+        break;
+    case SafeFileWriter::Failure::Replacing:
+        what = QStringLiteral("Error: %1 overwriting original file").arg(int(QFileDevice::RenameError));
+        break;
+    case SafeFileWriter::Failure::None:
+    case SafeFileWriter::Failure::Target:
+    case SafeFileWriter::Failure::Writing:
+        what = QStringLiteral("Error saving document.");
+        break;
+    }
+    return what + u'\n' + failureText +
+           (existed ? QStringLiteral("\nThe file on disk is unchanged.") : QString());
+}
+
+void cDocument::reportFileError(SafeFileWriter::Failure at, const QString& failureText, bool existed)
+{
+    UserMessages::show(fileErrorMessage(at, failureText, existed), UserMessages::Kind::Stop);
 }
 
 void cDocument::saveDocument()

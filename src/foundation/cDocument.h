@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "foundation/SafeFileWriter.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -110,10 +112,15 @@ protected:
 
     // Where cancelClose gets its answer: the installed DocumentDialogs.
     virtual QString askSaveBeforeClose();
-    // Tells the user that the file could not be replaced as smartSave tells
-    // it: "Error: <code> <what>" and SafeFileWriter's failureText, for a new
-    // file that could not be made (opening) or written.
-    static void reportFileError(bool opening, const QString& failureText);
+    // The message for a file that could not be written: what failed
+    // ("Error: 5 creating temporary file" where the new file beside the
+    // target could not be made, "Error: 10 overwriting original file" where
+    // it could not take the target's place, else "Error saving document."),
+    // SafeFileWriter's failureText (the file, its folder, the system's
+    // reason) and, for a file that was there (`existed`), that the file on
+    // disk is unchanged, which SafeFileWriter sees to.
+    static QString fileErrorMessage(SafeFileWriter::Failure at, const QString& failureText, bool existed);
+    static void reportFileError(SafeFileWriter::Failure at, const QString& failureText, bool existed);
 
 private:
     QString finishSafeSave(const QString& target, const QString& written);

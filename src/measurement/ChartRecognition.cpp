@@ -106,11 +106,14 @@ QString description(const QVcolorList& list)
     case Kind::P2P:
         return QStringLiteral("a P2P calibration target");
     case Kind::IT874:
-        return QStringLiteral("an IT8.7/4 chart \u2014 use it in Ink Test or as a colour standard");
+        return QStringLiteral(
+            "an IT8.7/4 chart \u2014 use it in Ink Test, G7 Verify or as a colour standard");
     case Kind::ECI2002:
-        return QStringLiteral("an ECI2002 chart \u2014 use it in Ink Test or as a colour standard");
+        return QStringLiteral(
+            "an ECI2002 chart \u2014 use it in Ink Test, G7 Verify or as a colour standard");
     case Kind::IT873:
-        return QStringLiteral("an IT8.7/3 chart \u2014 use it in Ink Test or as a colour standard");
+        return QStringLiteral(
+            "an IT8.7/3 chart \u2014 use it in Ink Test, G7 Verify or as a colour standard");
     case Kind::RGB:
         return QStringLiteral("an RGB chart \u2014 its RGB device values cannot calibrate a press, and Ink Test "
                               "and verification need CMYK values");

@@ -22,7 +22,7 @@ enum class Kind {
 Kind kindOf(const QVcolorList& list);
 
 // The kind as a phrase for a message: "a P2P calibration target", "an
-// IT8.7/4 chart — use it in Ink Test or as a colour standard", ...; "" for
+// IT8.7/4 chart — use it in Ink Test, G7 Verify or as a colour standard", ...; "" for
 // Kind::Other.
 QString description(const QVcolorList& list);
 

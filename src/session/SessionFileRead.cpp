@@ -84,7 +84,7 @@ std::shared_ptr<cSuperSessionDoc> SessionFileRead::show()
     if (m_refused) {
         m_refused = false;
         App::debugLog(QStringLiteral("\"%1\" is no session file: %2").arg(m_path, m_detail));
-        UserMessages::show(cSuperSessionDoc::openFailureMessage(m_detail), UserMessages::Kind::Stop);
+        UserMessages::show(cSuperSessionDoc::openFailureMessage(m_path, m_detail), UserMessages::Kind::Stop);
         return nullptr;
     }
     if (!m_session)

@@ -6,6 +6,9 @@
 #include "foundation/UserMessages.h"
 #include "session/cSessionDocRoot.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <cmath>
 #include <limits>
 
@@ -17,44 +20,65 @@ const QString kAbsent = QStringLiteral("\x01\x02absent\x02\x01");
 
 } // namespace
 
+QString cSessionLoadReport::fileLabel(const QString& path)
+{
+    const QFileInfo file(path);
+    return QStringLiteral("\"%1\" (in %2)")
+        .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()));
+}
+
 QString cSessionLoadReport::unreadableSetsMessage()
 {
     return QStringLiteral("Error opening session measurements, document corrupted");
 }
 
-QString cSessionLoadReport::damagedKeysMessage()
+QString cSessionLoadReport::unreadableSetsMessage(const QString& path, int count)
 {
-    return QStringLiteral("Some settings in the session file could not be read and were replaced by their "
-                          "default values.");
+    return unreadableSetsMessage() + u'\n' + fileLabel(path) + QStringLiteral(": ") +
+           (count == 1
+                ? QStringLiteral("1 measurement set could not be read and was left out.")
+                : QStringLiteral("%1 measurement sets could not be read and were left out.").arg(count));
 }
 
-QString cSessionLoadReport::brokenSourcesMessage()
+QString cSessionLoadReport::damagedKeysMessage(const QString& path)
 {
-    return QStringLiteral("Some runs in the session file were based on each other in a loop. They are now "
-                          "based on no run.");
+    return QStringLiteral("Some settings in the session file %1 could not be read and were replaced by their "
+                          "default values.")
+        .arg(fileLabel(path));
 }
 
-QString cSessionLoadReport::setsLeftOutMessage(int count)
+QString cSessionLoadReport::brokenSourcesMessage(const QString& path)
 {
-    return QStringLiteral("Some runs in the session file hold more than %1 measurement sets, more than a run can "
-                          "hold. %2 sets were left out; saving over the file loses them.")
+    return QStringLiteral("Some runs in the session file %1 were based on each other in a loop. They are now "
+                          "based on no run.")
+        .arg(fileLabel(path));
+}
+
+QString cSessionLoadReport::setsLeftOutMessage(const QString& path, int count)
+{
+    return QStringLiteral(
+               "Some runs in the session file %1 hold more than %2 measurement sets, more than a run can "
+               "hold. %3")
+        .arg(fileLabel(path))
         .arg(cSessionDocRoot::maxSets)
-        .arg(count);
+        .arg(count == 1
+                 ? QStringLiteral("1 set was left out; saving over the file loses it.")
+                 : QStringLiteral("%1 sets were left out; saving over the file loses them.").arg(count));
 }
 
-void cSessionLoadReport::showMessages() const
+void cSessionLoadReport::showMessages(const QString& path) const
 {
     if (unreadableSets > 0)
-        UserMessages::show(unreadableSetsMessage(), UserMessages::Kind::Stop);
+        UserMessages::show(unreadableSetsMessage(path, unreadableSets), UserMessages::Kind::Stop);
     if (!damagedKeys.isEmpty()) {
         App::debugLog(QStringLiteral("session keys replaced by defaults: ") +
                       damagedKeys.join(QStringLiteral(", ")));
-        UserMessages::show(damagedKeysMessage(), UserMessages::Kind::Caution);
+        UserMessages::show(damagedKeysMessage(path), UserMessages::Kind::Caution);
     }
     if (brokenSources > 0)
-        UserMessages::show(brokenSourcesMessage(), UserMessages::Kind::Caution);
+        UserMessages::show(brokenSourcesMessage(path), UserMessages::Kind::Caution);
     if (setsLeftOut > 0)
-        UserMessages::show(setsLeftOutMessage(setsLeftOut), UserMessages::Kind::Caution);
+        UserMessages::show(setsLeftOutMessage(path, setsLeftOut), UserMessages::Kind::Caution);
 }
 
 std::optional<double> cSessionKeyReader::parseNumber(QStringView text)

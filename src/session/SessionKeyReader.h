@@ -24,13 +24,19 @@ struct cSessionLoadReport
     {
         return damagedKeys.isEmpty() && unreadableSets == 0 && brokenSources == 0 && setsLeftOut == 0;
     }
-    // Shows what the report holds, one message for each kind of problem.
-    void showMessages() const;
+    // Shows what the report holds of the session file at `path`, one message
+    // for each kind of problem, each naming the file: several files can be
+    // opened at once.
+    void showMessages(const QString& path) const;
 
+    // How the messages name a file: "<name>" (in <folder>).
+    static QString fileLabel(const QString& path);
+    // The message's first line; then which file, and how many sets.
     static QString unreadableSetsMessage();
-    static QString damagedKeysMessage();
-    static QString brokenSourcesMessage();
-    static QString setsLeftOutMessage(int count);
+    static QString unreadableSetsMessage(const QString& path, int count);
+    static QString damagedKeysMessage(const QString& path);
+    static QString brokenSourcesMessage(const QString& path);
+    static QString setsLeftOutMessage(const QString& path, int count);
 };
 
 // Typed reading of the keys of the current key/value store (a session or

@@ -129,8 +129,9 @@ public:
     // The session file is being read: runs are added and shown one by one,
     // and runListChanged follows once they are all in place.
     bool isLoading() const { return m_loading; }
-    // The file was read with measurement sets that could not be read.
-    bool isDamaged() const { return m_damaged; }
+    // The file was read without some of its measurement sets: sets that
+    // could not be read, or sets beyond what a run holds.
+    bool isDamaged() const { return m_unreadSets > 0 || m_setsLeftOut > 0; }
 
     // A run's calculation could not run (a missing built-in table, no
     // aggregate, a failed solve): the user is told once, with the reason.
@@ -244,10 +245,9 @@ public:
     void moveToThreadWhole(QThread* thread);
 
     static QString openFailureMessage();
-    // The message with the reason on its second line.
-    static QString openFailureMessage(const QString& reason);
-    // A save that could not replace the session's existing file.
-    static QString saveFailureMessage();
+    // The message with, on its second line, the file (its name and folder)
+    // and the reason.
+    static QString openFailureMessage(const QString& path, const QString& reason);
     // Any other failed save (a new file, or contents that could not be
     // made); the reason follows on the next line.
     static QString notSavedMessage();
@@ -315,7 +315,9 @@ private:
     bool m_recalculating = false;
     bool m_loading = false;
     int m_busy = 0;
-    bool m_damaged = false;
+    // What the reading of m_damagedFile left out.
+    int m_unreadSets = 0;
+    int m_setsLeftOut = 0;
     QString m_damagedFile;
     struct ToldProblem
     {

@@ -126,6 +126,33 @@ int lastRunFolder(const SessionContainerItem& root)
     return last;
 }
 
+// Why saving over the file that was read loses sets: the sets it could not
+// read, and those beyond what a run holds.
+QString leftOutQuestion(int unread, int leftOut)
+{
+    const QString tail = (unread + leftOut == 1)
+                             ? QStringLiteral(" Saving over its file loses it for good.")
+                             : QStringLiteral(" Saving over its file loses them for good.");
+    if (leftOut == 0)
+        return QStringLiteral(
+            "Some measurement sets of this session could not be read when it was opened. Saving "
+            "over its file loses them for good.");
+    const QString beyond = QStringLiteral("beyond the %1 sets a run holds.").arg(cSessionDocRoot::maxSets);
+    if (unread == 0)
+        return (leftOut == 1
+                    ? QStringLiteral("1 measurement set of this session was left out when it was opened, ")
+                    : QStringLiteral("%1 measurement sets of this session were left out when it was "
+                                     "opened, ")
+                          .arg(leftOut)) +
+               beyond + tail;
+    return QStringLiteral(
+               "Some measurement sets of this session could not be read when it was opened, and %1 "
+               "more %2 left out, ")
+               .arg(leftOut)
+               .arg(leftOut == 1 ? QStringLiteral("was") : QStringLiteral("were")) +
+           beyond + tail;
+}
+
 } // namespace
 
 QString cSuperSessionDoc::openFailureMessage()
@@ -133,22 +160,13 @@ QString cSuperSessionDoc::openFailureMessage()
     return SessionContainer::openFailureMessage();
 }
 
-QString cSuperSessionDoc::openFailureMessage(const QString& reason)
+QString cSuperSessionDoc::openFailureMessage(const QString& path, const QString& reason)
 {
-    if (reason.isEmpty())
-        return openFailureMessage();
-    QString line = reason;
+    QString line = reason.isEmpty() ? QStringLiteral("it cannot be read as a session file") : reason;
     line[0] = line[0].toUpper();
     if (!line.endsWith(u'.'))
         line += u'.';
-    return openFailureMessage() + u'\n' + line;
-}
-
-QString cSuperSessionDoc::saveFailureMessage()
-{
-    return QStringLiteral(
-        "Error saving document. Original file may be busy or damaged. We suggest you select "
-        "\"Save As..\" and save to a new file.");
+    return openFailureMessage() + u'\n' + cSessionLoadReport::fileLabel(path) + QStringLiteral(": ") + line;
 }
 
 QString cSuperSessionDoc::notSavedMessage()
@@ -164,12 +182,13 @@ struct cSuperSessionDoc::SaveJob
 
     QString target;
     bool asNewFile = false;
-    bool existed = false;   // the target was there: a failure to replace it is told as smartSave tells it
+    bool existed = false;    // the target was there: a failure to replace it says that it is unchanged
     quint64 changeCount = 0; // the session's, when the copy was taken
     std::unique_ptr<SessionSaveSnapshot> snapshot;
     // The outcome, written by the worker before `done`.
     Stage stage = Stage::Pending;
     QString problem;
+    SafeFileWriter::Failure failedAt = SafeFileWriter::Failure::None;
     std::atomic<bool> done{false};
     std::promise<void> finished; // the next save writes after this one
     std::shared_future<void> finishedFuture = finished.get_future().share();
@@ -198,10 +217,9 @@ std::shared_ptr<cSuperSessionDoc::SaveJob> cSuperSessionDoc::beginSave(bool asNe
         if (target.isEmpty())
             return nullptr;
     }
-    if (m_damaged && QFileInfo(target) == QFileInfo(m_damagedFile)) {
+    if (isDamaged() && QFileInfo(target) == QFileInfo(m_damagedFile)) {
         UserMessages::Question question;
-        question.text = QStringLiteral("Some measurement sets of this session could not be read when it was "
-                                       "opened. Saving over its file loses them for good.");
+        question.text = leftOutQuestion(m_unreadSets, m_setsLeftOut);
         question.detail = QStringLiteral("Choose Save As to keep the original file.");
         question.yesText = QStringLiteral("Save");
         question.noText = QStringLiteral("Cancel");
@@ -241,9 +259,11 @@ void cSuperSessionDoc::writeSave(SaveJob& job)
     if (!out.open()) {
         job.stage = SaveJob::Stage::Open;
         job.problem = out.failureText();
+        job.failedAt = out.failedAt();
     } else if (!out.write(bytes) || !out.commit()) {
         job.stage = SaveJob::Stage::Write;
         job.problem = out.failureText();
+        job.failedAt = out.failedAt();
     } else {
         job.stage = SaveJob::Stage::Written;
     }
@@ -260,9 +280,10 @@ bool cSuperSessionDoc::finishSave(SaveJob& job)
         if (!job.asNewFile && filespec == job.target)
             filespec.clear();
         if (job.existed && (job.stage == Stage::Open || job.stage == Stage::Write)) {
-            // Over an existing file: told with the file error's code first.
-            reportFileError(job.stage == Stage::Open, job.problem);
-            UserMessages::show(saveFailureMessage(), UserMessages::Kind::Stop);
+            // Over an existing file: what failed, where and why, once, and
+            // that the file is as it was (the file is neither busy nor
+            // damaged: it was never touched).
+            reportFileError(job.failedAt, job.problem, true);
         } else {
             // No original to speak of: what went wrong, and where.
             UserMessages::show(job.problem.isEmpty() ? notSavedMessage() : notSavedMessage() + u'\n' + job.problem,
@@ -276,7 +297,8 @@ bool cSuperSessionDoc::finishSave(SaveJob& job)
         setDirty(false);
     const bool renamed = name != QFileInfo(job.target).fileName();
     name = QFileInfo(job.target).fileName();
-    m_damaged = false;
+    m_unreadSets = 0;
+    m_setsLeftOut = 0;
     if (renamed)
         emit nameChanged();
     if (m_window)
@@ -445,7 +467,7 @@ bool cSuperSessionDoc::loadSessionDocument(const QString& path, const SessionCon
     filespec = path;
     if (!container) {
         App::debugLog(QStringLiteral("\"%1\" is no session file: %2").arg(path, detail));
-        UserMessages::show(openFailureMessage(detail), UserMessages::Kind::Stop);
+        UserMessages::show(openFailureMessage(path, detail), UserMessages::Kind::Stop);
         close();
         setDirty(false);
         return false;
@@ -615,9 +637,10 @@ void cSuperSessionDoc::showRead(const ReadResult& read)
         m_window->setBounds(b);
     }
     setDirty(false);
-    m_damaged = read.report.unreadableSets > 0 || read.report.setsLeftOut > 0;
+    m_unreadSets = read.report.unreadableSets;
+    m_setsLeftOut = read.report.setsLeftOut;
     m_damagedFile = filespec;
-    read.report.showMessages();
+    read.report.showMessages(filespec);
     // What only the reading needed (the file's entries, the parsed tables)
     // goes back to the system once the file is closed.
     FreedMemory::releaseSoon();

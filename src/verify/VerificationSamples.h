@@ -56,7 +56,8 @@ public:
     // What the list shows: the file name of each sample's set.
     QStringList rowNames() const;
 
-    static QString noDeviceValuesMessage();
+    // The file that holds no device values, named on the second line.
+    static QString noDeviceValuesMessage(const QString& fileName);
     static QString referenceMessage(const QString& fileName);
 
 private:

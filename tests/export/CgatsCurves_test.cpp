@@ -8,6 +8,7 @@
 #include "measurement/QVcolorList.h"
 
 #include "ExportTestSupport.h"
+#include "foundation/WriteProtection.h"
 #include "support/FullDisk.h"
 
 #include <QDir>
@@ -242,25 +243,88 @@ TEST(ChannelTables, EmptyTablesWithoutPointsAndAFileInTheWayIsRefused)
 }
 
 // On a full disk no table is written: the folders the export made go again
-// (a folder that was there stays), and the message gives the reason.
-TEST(ChannelTables, AFailedExportTakesBackTheFoldersItMade)
+// (a folder that was there stays), and the message gives the reason. Over an
+// earlier set, a disk that fills up after the first table leaves all four
+// tables of that set, and the user's other files, as they were.
+TEST(ChannelTables, AFailedExportTakesBackTheFoldersItMadeAndChangesNoTable)
 {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("jobs/untitled curve set"));
     const QString there = dir.filePath(QStringLiteral("there"));
     ASSERT_TRUE(QDir().mkpath(there));
-    ScopedFullDisk full;
-    for (const QString& target : {folder, there}) {
-        const ExportResult result = ChannelTablesWriter::exportOutputCurvesSingleRaw(linearRun(), target);
-        EXPECT_FALSE(result.ok);
-        EXPECT_TRUE(result.message.contains(QStringLiteral("4 of the four curve tables could not be written")))
-            << result.message.toStdString();
-        EXPECT_TRUE(result.message.endsWith(QStringLiteral("No space left on device")))
-            << result.message.toStdString();
+    {
+        ScopedFullDisk full;
+        for (const QString& target : {folder, there}) {
+            const ExportResult result = ChannelTablesWriter::exportOutputCurvesSingleRaw(linearRun(), target);
+            EXPECT_FALSE(result.ok);
+            EXPECT_TRUE(result.message.startsWith(
+                QStringLiteral("Error: the four curve tables could not be written")))
+                << result.message.toStdString();
+            EXPECT_TRUE(result.message.contains(QStringLiteral("Cannot write \"")))
+                << result.message.toStdString();
+            EXPECT_TRUE(result.message.endsWith(QStringLiteral("No space left on device")))
+                << result.message.toStdString();
+        }
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList{QStringLiteral("there")});
     EXPECT_EQ(QDir(there).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+
+    for (const bool usersFile : {false, true}) {
+        SCOPED_TRACE(usersFile ? "beside the user's file" : "alone");
+        ASSERT_TRUE(ChannelTablesWriter::exportOutputCurvesSingleRaw(linearRun(), there).ok);
+        if (usersFile) {
+            ASSERT_TRUE(writeFile(there + QStringLiteral("/notes.txt"), "mine"));
+        }
+        const QStringList before =
+            QDir(there).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        const QByteArray cyan = readFile(there + QStringLiteral("/there Cyan.txt"));
+        const QByteArray black = readFile(there + QStringLiteral("/there Black.txt"));
+        cCurveExportInput other = linearRun();
+        other.cyan = curve({{0, 0}, {255, 204}});
+        other.black = curve({{0, 0}, {255, 204}});
+        // Room for the first table, not for the second.
+        int tables = 0;
+        const AppServices previous = AppServices::change([&tables](AppServices& s) {
+            s.diskSpace = [&tables](const QString&) -> qint64 { return ++tables == 1 ? -1 : 0; };
+        });
+        const ExportResult result = ChannelTablesWriter::exportOutputCurvesSingleRaw(other, there);
+        AppServices::change([&previous](AppServices& s) { s.diskSpace = previous.diskSpace; });
+        EXPECT_EQ(tables, 2);
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.message.contains(QStringLiteral("the folder holds the files it held before")))
+            << result.message.toStdString();
+        EXPECT_EQ(readFile(there + QStringLiteral("/there Cyan.txt")), cyan);
+        EXPECT_EQ(readFile(there + QStringLiteral("/there Black.txt")), black);
+        EXPECT_EQ(QDir(there).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList{QStringLiteral("there")});
+    }
+}
+
+// A set folder the user made read-only keeps its tables: the export fails
+// with the system's reason instead of putting a new folder in its place.
+TEST(ChannelTables, AReadOnlySetFolderKeepsItsTables)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("locked set"));
+    ASSERT_TRUE(ChannelTablesWriter::exportOutputCurvesSingleRaw(linearRun(), folder).ok);
+    const QByteArray cyan = readFile(folder + QStringLiteral("/locked set Cyan.txt"));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    cCurveExportInput other = linearRun();
+    other.cyan = curve({{0, 0}, {255, 204}});
+    ExportResult result;
+    {
+        ScopedFilePermissionsApply permissionsCount; // also for root
+        result = ChannelTablesWriter::exportOutputCurvesSingleRaw(other, folder);
+    }
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.message.endsWith(QStringLiteral("Permission denied"))) << result.message.toStdString();
+    EXPECT_EQ(readFile(folder + QStringLiteral("/locked set Cyan.txt")), cyan);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("locked set")});
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 4);
 }
 
 TEST(MeasurementSetExport, TheProgramsWriterSavesASetOurReaderReadsBack)

@@ -407,8 +407,11 @@ TEST(SafeSave, intoAReadOnlyFolderFailsWithAMessageAndKeepsTheOriginal)
     ASSERT_EQ(messages.messages().size(), 1);
     EXPECT_TRUE(messages.messageTexts().first().section(u'\n', 0, 0).endsWith(QStringLiteral(" creating temporary file")))
         << qPrintable(messages.messageTexts().first());
-    EXPECT_TRUE(messages.messageTexts().first().endsWith(QStringLiteral("): Permission denied")))
+    EXPECT_TRUE(
+        messages.messageTexts().first().section(u'\n', 1, 1).endsWith(QStringLiteral("): Permission denied")))
         << qPrintable(messages.messageTexts().first());
+    EXPECT_EQ(messages.messageTexts().first().section(u'\n', 2),
+              QStringLiteral("The file on disk is unchanged."));
 }
 
 TEST(SafeSave, theNextStartRemovesTheFoldersOfSavesWhoseProcessDied)

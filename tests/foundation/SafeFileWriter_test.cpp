@@ -163,9 +163,11 @@ TEST_P(FullDisk, aDocumentSavedOverItsFileKeepsTheOldOne)
     EXPECT_EQ(besideFiller(m_folder), QStringList{QStringLiteral("Job.sess2")});
     ASSERT_EQ(messages.messageTexts().size(), 1);
     const QString said = messages.messageTexts().first();
-    EXPECT_TRUE(said.startsWith(QStringLiteral("Error: 2 overwriting original file\nCannot write \"Job.sess2\"")))
+    // What failed is the writing: no step is named that was not taken.
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Error saving document.\nCannot write \"Job.sess2\"")))
         << qPrintable(said);
-    EXPECT_TRUE(said.endsWith(kNoSpace)) << qPrintable(said);
+    EXPECT_TRUE(said.endsWith(kNoSpace + QStringLiteral("\nThe file on disk is unchanged.")))
+        << qPrintable(said);
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, FullDisk,

@@ -674,6 +674,10 @@ TEST(MeasurementReader, failuresLeaveTheListAsItWasAndSayWhy)
     QTemporaryDir dir;
     const QString pipe = dir.filePath(QStringLiteral("pipe.txt"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString loop = dir.filePath(QStringLiteral("loop.txt"));
+    ASSERT_TRUE(QFile::link(loop, loop));
+    const QString toDevice = dir.filePath(QStringLiteral("zero.txt"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), toDevice));
     const std::pair<QString, QString> files[] = {
         {fixture("patch_header_no_data.txt"), noData},
         {fixture("no such file.txt"),
@@ -682,6 +686,12 @@ TEST(MeasurementReader, failuresLeaveTheListAsItWasAndSayWhy)
                          .arg(QFileInfo(dir.path()).fileName())},
         {pipe, QStringLiteral("Error in Color Data File. The file \"pipe.txt\" is not a regular file (a "
                               "pipe, socket or device).")},
+        {loop,
+         QStringLiteral("Error in Color Data File. The file \"loop.txt\" is a link in a loop of links that "
+                        "leads to no file.")},
+        {toDevice,
+         QStringLiteral("Error in Color Data File. The file \"zero.txt\" is a link to \"/dev/zero\", "
+                        "which is not a regular file (a pipe, socket or device).")},
     };
     for (const auto& [path, message] : files) {
         EXPECT_FALSE(list.readFile(path, &error));

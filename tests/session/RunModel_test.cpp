@@ -251,9 +251,10 @@ TEST_F(RunSets, aFileWithoutP2PPartIsRefusedWithItsMessages)
     messages.clear();
     EXPECT_FALSE(run->addMeasurementFile(it8File));
     EXPECT_EQ(messages.messageTexts(),
-              QStringList({cSessionDocRoot::notP2PMessage() +
-                           QStringLiteral("\n\"it8.txt\" is an IT8.7/4 chart \u2014 use it in Ink Test or as a "
-                                          "colour standard.")}));
+              QStringList(
+                  {cSessionDocRoot::notP2PMessage() +
+                   QStringLiteral("\n\"it8.txt\" is an IT8.7/4 chart \u2014 use it in Ink Test, G7 Verify or "
+                                  "as a colour standard.")}));
     messages.clear();
     EXPECT_FALSE(run->addMeasurementFile(rgbFile));
     EXPECT_EQ(messages.messageTexts(),

@@ -11,6 +11,8 @@
 #include "session/cSuperSessionDoc.h"
 #include "support/TestPaths.h"
 
+#include <QDir>
+
 namespace {
 
 using Target = TargetPrinter::PrintedTarget;
@@ -229,7 +231,12 @@ TEST_F(RunStorage, damagedKeysFallBackWithOneWarning)
     // Damaged codes become A50; the others stay.
     ASSERT_TRUE(run.hasMarovelSource());
     EXPECT_EQ(run.mySourceCurveDoc->marovelCodesDescription(), qs("A50, B45, A50, D55"));
-    EXPECT_EQ(messages.messageTexts(), QStringList({cSessionLoadReport::damagedKeysMessage()}));
+    // Named with its folder: several files can be opened at once.
+    EXPECT_EQ(messages.messageTexts(),
+              QStringList(
+                  {QStringLiteral("Some settings in the session file \"damaged.sess2\" (in %1) could not be "
+                                  "read and were replaced by their default values.")
+                       .arg(QDir::toNativeSeparators(scratch.path()))}));
 }
 
 TEST_F(RunStorage, theRunsOwnPressMatchingCodesComeBackWithTheirOutput)
@@ -250,7 +257,7 @@ TEST_F(RunStorage, theRunsOwnPressMatchingCodesComeBackWithTheirOutput)
     EXPECT_TRUE(run.marovelOutputActive);
     // Channel 2 is no code and channel 3 was not stored: both keep the new run's empty code.
     EXPECT_EQ(run.marovelCodesDescription(), qs("B45, , , C60"));
-    EXPECT_EQ(messages.messageTexts(), QStringList({cSessionLoadReport::damagedKeysMessage()}));
+    EXPECT_EQ(messages.messageTexts(), QStringList({cSessionLoadReport::damagedKeysMessage(file)}));
 
     views.saveFile = path(QStringLiteral("again.sess2"));
     session->filespec.clear();
@@ -286,7 +293,11 @@ TEST_F(RunStorage, anUnreadableSetIsSkippedWithOneMessageAndTheStoreIsTheApplica
     const auto& loaded = *session->mySessRunDocs.front();
     ASSERT_EQ(loaded.measLists.size(), 4u);
     EXPECT_EQ(loaded.measLists[2]->name, qs("set3.txt"));
-    EXPECT_EQ(messages.messageTexts(), QStringList({cSessionLoadReport::unreadableSetsMessage()}));
+    EXPECT_EQ(messages.messageTexts(),
+              QStringList({QStringLiteral(
+                               "Error opening session measurements, document corrupted\n\"five.sess2\" (in "
+                               "%1): 1 measurement set could not be read and was left out.")
+                               .arg(QDir::toNativeSeparators(scratch.path()))}));
     EXPECT_EQ(REALEasyPrefs::GetPrefString(u"probe", QString()), qs("application"));
     EXPECT_EQ(REALEasyPrefs::GetPrefString(u"runName", QStringLiteral("none")), qs("none"));
     REALEasyPrefs::DeletePref(u"probe");
@@ -295,12 +306,35 @@ TEST_F(RunStorage, anUnreadableSetIsSkippedWithOneMessageAndTheStoreIsTheApplica
     EXPECT_TRUE(session->isDamaged());
     messages.queueAnswer(UserMessages::Answer::No);
     EXPECT_FALSE(session->saveSessionDocument());
-    EXPECT_EQ(messages.questions().size(), 1);
+    ASSERT_EQ(messages.questions().size(), 1);
+    EXPECT_EQ(
+        messages.questions().front(),
+        qs("Some measurement sets of this session could not be read when it was opened. Saving over its file "
+           "loses them for good."));
     ASSERT_TRUE(SessionContainer::open(file)); // untouched
     session->filespec.clear();
     views.saveFile = path(QStringLiteral("elsewhere.sess2"));
     EXPECT_TRUE(session->saveSessionDocument()); // another file: nothing is lost
     EXPECT_EQ(messages.questions().size(), 1);
+}
+
+// A run that claims far more sets than its folder holds: the sets missing
+// are told once, with the file they are missing from.
+TEST_F(RunStorage, aStoredSetCountBeyondTheSetsHeldIsToldWithTheFile)
+{
+    const QString file = path(QStringLiteral("count.sess2"));
+    ASSERT_TRUE(
+        writeContainer(file, {{QStringLiteral("prefsFile"), entryText({{"runNum0", "0"}})},
+                              {QStringLiteral("run0/prefsFile"), entryText({{"measureSetNum", "99998"}})},
+                              {QStringLiteral("run0/measureSet0/x.txt"), "not a measurement file\n"}}));
+    const auto session = cSuperSessionDoc::openSessionFile(file);
+    ASSERT_TRUE(session);
+    EXPECT_TRUE(session->mySessRunDocs.front()->measLists.empty());
+    EXPECT_EQ(messages.messageTexts(),
+              QStringList({QStringLiteral(
+                               "Error opening session measurements, document corrupted\n\"count.sess2\" (in "
+                               "%1): 2 measurement sets could not be read and were left out.")
+                               .arg(QDir::toNativeSeparators(scratch.path()))}));
 }
 
 TEST_F(RunStorage, setNamesAreMadeFitForTheFile)

@@ -168,7 +168,9 @@ TEST_F(SessionBackgroundSave, aWriteThatFailsKeepsTheSessionDirtyAndTheOldFileAn
     }
     EXPECT_TRUE(session->dirty());
     EXPECT_EQ(fileBytes(job), before);
-    expectToldAbout(QStringLiteral("Job.sess2"), cSuperSessionDoc::saveFailureMessage());
+    EXPECT_EQ(messages.messageTexts().size(), 1);
+    expectToldAbout(QStringLiteral("Job.sess2"),
+                    QStringLiteral("Error saving document.\nCannot write \"Job.sess2\""));
     EXPECT_EQ(filesBeside(job), QStringList{QStringLiteral("Job.sess2")});
 }
 

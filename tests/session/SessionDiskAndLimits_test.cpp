@@ -7,6 +7,7 @@
 #include "foundation/PrefFile.h"
 #include "foundation/SessionContainer.h"
 #include "foundation/SessionContainerItem.h"
+#include "foundation/WriteProtection.h"
 #include "measurement/QVcolorList.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
@@ -16,7 +17,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
 #include <optional>
+
+#include <sys/mount.h>
 
 namespace {
 
@@ -84,6 +88,8 @@ protected:
     QString m_folder;
 };
 
+using SessionFixtureSaveOver = SessionFixture;
+
 } // namespace
 
 TEST_P(SessionDisk, aFirstSaveOnAFullDiskWritesNothingAndIsNotTakenAsSaved)
@@ -114,7 +120,12 @@ TEST_P(SessionDisk, aSaveOverItsFileOnAFullDiskKeepsTheOldFile)
     EXPECT_EQ(bytesOf(views.saveFile), saved);
     EXPECT_EQ(entriesOf(m_folder), QStringList{QStringLiteral("Job.sess2")});
     EXPECT_TRUE(session->dirty());
-    expectToldAbout(QStringLiteral("Job.sess2"), cSuperSessionDoc::saveFailureMessage());
+    // Once: what failed, the file and the system's reason, and that the file
+    // is as it was.
+    ASSERT_EQ(messages.messageTexts().size(), 1);
+    expectToldAbout(QStringLiteral("Job.sess2"),
+                    QStringLiteral("Error saving document.\nCannot write \"Job.sess2\""));
+    EXPECT_TRUE(messages.messageTexts().front().endsWith(QStringLiteral("\nThe file on disk is unchanged.")));
 }
 
 // Part of the file fits: the message still gives the system's reason.
@@ -132,6 +143,92 @@ TEST_P(SessionDisk, aFirstSaveOfWhichOnlyPartFitsSaysWhy)
     EXPECT_FALSE(session->saveSessionDocument());
     EXPECT_EQ(entriesOf(m_folder), QStringList());
     expectToldAbout(QStringLiteral("Job.sess2"), cSuperSessionDoc::notSavedMessage());
+}
+
+// Saving over a file that cannot be replaced says once what failed, with
+// the file, its folder and the system's reason, and that the file on disk is
+// unchanged: no step is named that was not taken, and the file is called
+// neither busy nor damaged.
+TEST_F(SessionFixtureSaveOver, aFailedSaveOverItsFileSaysOnceWhatFailedAndThatTheFileIsUnchanged)
+{
+    auto session = cSuperSessionDoc::create();
+    session->display();
+    ASSERT_TRUE(session->mySessRunDocs[0]->addMeasurementFile(
+        printedFile(QStringLiteral("p.txt"), TargetPrinter::PrintedTarget::P2P25)));
+    const QString folder = scratch.filePath(QStringLiteral("jobs"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/Job.sess2");
+    views.saveFile = file;
+    ASSERT_TRUE(session->saveSessionDocument());
+    const QByteArray saved = bytesOf(file);
+    const QString where = QDir::toNativeSeparators(folder);
+    const QFileDevice::Permissions writable = QFile::permissions(folder);
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> lock;
+        QString said;
+    };
+    const Case cases[] = {
+        {"a read-only file",
+         [&file] { ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup)); },
+         QStringLiteral(
+             "Error saving document.\nCannot write \"Job.sess2\" (in %1): Permission denied\nThe file on "
+             "disk is unchanged.")
+             .arg(where)},
+        {"a folder that takes no new file",
+         [&folder] { ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner)); },
+         QStringLiteral("Error: 5 creating temporary file\nCannot write \"Job.sess2\" (in %1): Permission "
+                        "denied\nThe file on disk is unchanged.")
+             .arg(where)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session->filespec = file;
+        session->setDirty(true);
+        messages.clear();
+        c.lock();
+        {
+            ScopedFilePermissionsApply permissionsCount; // also for root
+            EXPECT_FALSE(session->saveSessionDocument());
+        }
+        ASSERT_TRUE(QFile::setPermissions(folder, writable));
+        ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+        EXPECT_EQ(messages.messageTexts(), QStringList{c.said});
+        EXPECT_EQ(bytesOf(file), saved);
+        EXPECT_EQ(entriesOf(folder), QStringList{QStringLiteral("Job.sess2")});
+        EXPECT_TRUE(session->dirty());
+    }
+}
+
+// The same on a file system mounted read-only (root only: it mounts one).
+TEST_F(SessionFixtureSaveOver, aSaveOnAReadOnlyFileSystemSaysSoOnce)
+{
+    FullTmpfs tmpfs;
+    if (!tmpfs.ok())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    auto session = cSuperSessionDoc::create();
+    session->display();
+    ASSERT_TRUE(session->mySessRunDocs[0]->addMeasurementFile(
+        printedFile(QStringLiteral("p.txt"), TargetPrinter::PrintedTarget::P2P25)));
+    const QString file = tmpfs.filePath(QStringLiteral("Job.sess2"));
+    views.saveFile = file;
+    ASSERT_TRUE(session->saveSessionDocument());
+    const QByteArray saved = bytesOf(file);
+    ASSERT_EQ(::mount("tmpfs", QFile::encodeName(tmpfs.path()).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY,
+                      nullptr),
+              0);
+    session->setDirty(true);
+    messages.clear();
+    EXPECT_FALSE(session->saveSessionDocument());
+    EXPECT_EQ(
+        messages.messageTexts(),
+        QStringList{QStringLiteral("Error saving document.\nCannot write \"Job.sess2\" (in %1): Read-only "
+                                   "file system\nThe file on disk is unchanged.")
+                        .arg(QDir::toNativeSeparators(tmpfs.path()))});
+    EXPECT_EQ(bytesOf(file), saved);
+    EXPECT_TRUE(session->dirty());
 }
 
 INSTANTIATE_TEST_SUITE_P(SeamAndTmpfs, SessionDisk, ::testing::Values(false, true),
@@ -243,6 +340,38 @@ bool writeRunOfSets(const QString& file, const QString& sheet, int sets)
 }
 
 } // namespace
+
+// A run of more sets than a run takes: the sets beyond the limit are left
+// out and said so with their count, and saving over the file asks because
+// they were left out, not because they could not be read.
+TEST_F(SessionLimits, setsLeftOutAtTheLimitAreToldAsSuch)
+{
+    const QString file = path(QStringLiteral("too many.sess2"));
+    ASSERT_TRUE(writeRunOfSets(file,
+                               printedFile(QStringLiteral("p.txt"), TargetPrinter::PrintedTarget::P2P25),
+                               cSessionDocRoot::maxSets + 1));
+    messages.clear();
+    const auto opened = cSuperSessionDoc::openSessionFile(file);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->mySessRunDocs[0]->measLists.size(), std::size_t(cSessionDocRoot::maxSets));
+    EXPECT_EQ(messages.messageTexts(),
+              QStringList{QStringLiteral(
+                              "Some runs in the session file \"too many.sess2\" (in %1) hold more than %2 "
+                              "measurement sets, more than a run can hold. 1 set was left out; saving over "
+                              "the file loses it.")
+                              .arg(QDir::toNativeSeparators(scratch.path()))
+                              .arg(cSessionDocRoot::maxSets)});
+    messages.clear();
+    messages.queueAnswer(UserMessages::Answer::No);
+    opened->setDirty(true);
+    EXPECT_FALSE(opened->saveSessionDocument());
+    ASSERT_EQ(messages.questions().size(), 1);
+    EXPECT_EQ(messages.questions().front(),
+              QStringLiteral(
+                  "1 measurement set of this session was left out when it was opened, beyond the %1 sets "
+                  "a run holds. Saving over its file loses it for good.")
+                  .arg(cSessionDocRoot::maxSets));
+}
 
 // Earlier versions saved runs of more sets than a thousand: such a file
 // opens whole, and saving it again keeps every set.

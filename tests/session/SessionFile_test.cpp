@@ -190,14 +190,17 @@ TEST_F(SessionFile, whatIsNoSessionFileLeavesNoDocument)
     // a writer that never comes.
     ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("pipe.sess2"))).constData(), 0600), 0);
     ASSERT_TRUE(QDir(scratch.path()).mkdir(QStringLiteral("folder.sess2")));
-    // The message stays; its second line says what was wrong, and where.
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("loop.sess2")), path(QStringLiteral("loop.sess2"))));
+    // The message stays; its second line says which file it is, in which
+    // folder, and what was wrong with it.
     const std::pair<const char*, const char*> cases[] = {
         {"empty.sess2", "The file is empty."},
         {"text.sess2", "Not a ZIP archive (Not a zip archive)."},
         {"hostile.sess2", "Entry \"../../escaped/prefsFile\" leaves its folder."},
         {"missing.sess2", "No such file or directory."},
-        {"pipe.sess2", "The file is not a regular file (a pipe, socket or device)."},
-        {"folder.sess2", "The file is a folder."},
+        {"pipe.sess2", "It is not a regular file (a pipe, socket or device)."},
+        {"folder.sess2", "It is a folder."},
+        {"loop.sess2", "It is a link in a loop of links that leads to no file."},
     };
     for (const auto& [name, reason] : cases) {
         messages.clear();
@@ -207,7 +210,12 @@ TEST_F(SessionFile, whatIsNoSessionFileLeavesNoDocument)
         const QStringList lines = texts.front().split(u'\n');
         ASSERT_EQ(lines.size(), 2) << name;
         EXPECT_EQ(lines[0], qs("Error opening session file. File may be busy or damaged")) << name;
-        EXPECT_EQ(lines[1].toStdString(), std::string(reason)) << name;
+        EXPECT_EQ(lines[1].toStdString(),
+                  QStringLiteral("\"%1\" (in %2): %3")
+                      .arg(QString::fromUtf8(name), QDir::toNativeSeparators(scratch.path()),
+                           QString::fromUtf8(reason))
+                      .toStdString())
+            << name;
     }
     EXPECT_TRUE(views.windows.empty());
     EXPECT_FALSE(QDir(scratch.path()).exists(QStringLiteral("../escaped")));
@@ -253,7 +261,7 @@ TEST_F(SessionFile, loopsOfSourcesAreBrokenWithOneWarning)
     EXPECT_FALSE(x->mySourceCurveDoc); // the first of the loop lets go
     EXPECT_EQ(y->mySourceCurveDoc, x); // the other keeps its source
     EXPECT_EQ(runNames(*session), qsl({"Self", "X", "Y"}));
-    EXPECT_EQ(messages.messageTexts(), QStringList({cSessionLoadReport::brokenSourcesMessage()}));
+    EXPECT_EQ(messages.messageTexts(), QStringList({cSessionLoadReport::brokenSourcesMessage(file)}));
 }
 
 TEST_F(SessionFile, aRemovedSourceIsNotRelinkedByItsOldName)

@@ -115,16 +115,20 @@ TEST_F(VerificationSamplesTest, refusedFilesLeaveTheListAsItWas)
         QString path;
         QString message;
     } cases[] = {
-        {labOnly, QStringLiteral("Error: Evaluation files must contain CMYK device values in addition to color "
-                                 "measurements.")},
-        {partial, QStringLiteral("Error determining reference from \"partial.txt\". Measurement list must contain "
-                                 "paper white, 100% K and 300% CMY patches minimum")},
-        {layout, QStringLiteral("\"P2P51_layout.txt\" has no colour values (no L*a*b*, XYZ or spectral data), only "
-                                "device values \u2014 a P2P target layout without measurements: there is nothing "
-                                "measured to compare. Add the measurement file of the printed target.")},
+        {labOnly,
+         QStringLiteral("Error: Evaluation files must contain CMYK device values in addition to color "
+                        "measurements.\n\"lab.txt\" holds no device values.")},
+        {partial,
+         QStringLiteral("Error determining reference from \"partial.txt\". Measurement list must contain "
+                        "paper white, 100% K and 300% CMY patches minimum")},
+        {layout,
+         QStringLiteral("\"P2P51_layout.txt\" has no colour values (no L*a*b*, XYZ or spectral data), only "
+                        "device values \u2014 a P2P target layout without measurements: there is nothing "
+                        "measured to compare. Add the measurement file of the printed target.")},
         {TestPaths::testData(QStringLiteral("measurement/rgb_lch.txt")),
-         QStringLiteral("\"rgb_lch.txt\" is an RGB chart \u2014 its RGB device values cannot calibrate a press, "
-                        "and Ink Test and verification need CMYK values.")},
+         QStringLiteral(
+             "\"rgb_lch.txt\" is an RGB chart \u2014 its RGB device values cannot calibrate a press, "
+             "and Ink Test and verification need CMYK values.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());

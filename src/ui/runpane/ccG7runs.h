@@ -384,6 +384,7 @@ public:
     ViewState viewState() const override;
     void showViewState(const ViewState& state) override;
     void populateBasedOnPopup(bool expert) override;
+    bool isReadingFiles() const override { return m_loading; }
     // Whether the expert slice options are shown (the window's choice).
     bool showSecretSauce() const { return m_showSecretSauce; }
 

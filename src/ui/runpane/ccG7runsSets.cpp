@@ -19,6 +19,7 @@
 #include "ui/controls/wDocOpenProgress.h"
 #include "ui/session/SessionDrops.h"
 #include "ui/session/wTonvale2.h"
+#include "ui/shell/MenuBarCurve.h"
 
 #include <QApplication>
 #include <QDir>
@@ -510,6 +511,9 @@ void ccG7runs::startLoading(const std::shared_ptr<PendingFiles>& files)
 {
     m_loading = true;
     busy(true);
+    // The window's commands wait for the files (isReadingFiles), also
+    // those given by their keys, which find the menus as they stand now.
+    MenuBarCurve::refreshAll();
     files->results.resize(static_cast<std::size_t>(files->paths.size()));
     qint64 bytes = 0;
     for (const QString& p : files->paths)
@@ -594,6 +598,7 @@ void ccG7runs::finishLoading(const PendingFiles& files)
     }
     m_loading = false;
     busy(false);
+    MenuBarCurve::refreshAll();
     flushPendingRedraw();
     ccOverLay1()->setVisible(listMeasurements()->rowCount() == 0);
     // Other files in a dropped folder (pictures, notes) are no problem to

@@ -74,6 +74,10 @@ public:
     // Refills the pane's Based On choices; `expert` shows the advanced
     // slice options.
     virtual void populateBasedOnPopup(bool expert) { Q_UNUSED(expert); }
+    // Files dropped or chosen for the run are being read: the window offers
+    // no command that would save, close or quit until they are in. The pane
+    // has the menus brought up to date as a read begins and ends.
+    virtual bool isReadingFiles() const { return false; }
 };
 
 // What a listed run holds as its pane until the pane is made: the run is

@@ -53,9 +53,11 @@ struct ccPreQual::SampleRead
     std::atomic<std::size_t> read{0};
 };
 
-QString ccPreQual::noDeviceValuesMessage()
+QString ccPreQual::noDeviceValuesMessage(const QString& fileName)
 {
-    return QStringLiteral("Error: Evaluation files must contain CMYK device values in addition to color measurements.");
+    return QStringLiteral("Error: Evaluation files must contain CMYK device values in addition to color "
+                          "measurements.\n\"%1\" holds no device values.")
+        .arg(fileName);
 }
 
 ccPreQual::ccPreQual(QWidget* parent) : QWidget(parent)
@@ -240,7 +242,7 @@ bool ccPreQual::addSampleFile(const std::shared_ptr<QVcolorList>& sample)
             list = std::move(ordered);
     }
     if (!list->myCDR || list->myCDR->sourceSpace.isEmpty()) {
-        UserMessages::show(noDeviceValuesMessage(), UserMessages::Kind::Stop);
+        UserMessages::show(noDeviceValuesMessage(QFileInfo(list->name).fileName()), UserMessages::Kind::Stop);
         return false;
     }
     // An RGB chart or a layout without measurements is no CMYK print.

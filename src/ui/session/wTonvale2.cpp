@@ -163,7 +163,9 @@ wTonvale2::~wTonvale2()
     // Nothing may reach a pane while they go (a focus change refreshes the
     // menus, which ask the pane shown).
     m_currentPane = nullptr;
-    m_runPanes.clear();
+    // Out of the list before they go, so that nothing finds them half gone.
+    std::vector<RunEntry> panes = std::exchange(m_runPanes, {});
+    panes.clear();
     // What the panes held goes back to the system once the widgets are gone.
     FreedMemory::releaseSoon();
 }
@@ -1029,12 +1031,27 @@ iMenuHandler* wTonvale2::menuDelegate() const
     return m_busy ? nullptr : dynamic_cast<iMenuHandler*>(m_currentPane);
 }
 
+bool wTonvale2::readingFiles() const
+{
+    for (const RunEntry& entry : m_runPanes)
+        if (entry.pane && entry.pane->isReadingFiles())
+            return true;
+    return false;
+}
+
 void wTonvale2::enableMenuItems(MenuBarCurve& bar)
 {
     const auto s = session();
-    bar.enable(QStringLiteral("FileClose"));
-    bar.enable(QStringLiteral("FileSave"), s && s->dirty() && !m_busy);
-    bar.enable(QStringLiteral("FileSaveAs"), s != nullptr && !m_busy);
+    // While files are read into a run, what would save, close or quit the
+    // session is unavailable: it would save or drop the session without
+    // them. A quit closes every session window.
+    const bool reading = readingFiles();
+    bar.enable(QStringLiteral("FileClose"), !reading);
+    bar.enable(QStringLiteral("FileSave"), s && s->dirty() && !m_busy && !reading);
+    bar.enable(QStringLiteral("FileSaveAs"), s != nullptr && !m_busy && !reading);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (const auto* window = qobject_cast<const wTonvale2*>(w); window && window->readingFiles())
+            bar.enable(QStringLiteral("FileQuit"), false);
     bar.enable(QStringLiteral("FilePageSetup"), s != nullptr);
     const auto run = currentSessDoc();
     const bool print = run && m_currentPaneID == 3 && run->agListAvailable;

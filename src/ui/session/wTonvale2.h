@@ -149,6 +149,8 @@ private:
     QList<QWidget*> otherSessionWindows() const;
     // True when some of the window lies on a screen.
     bool onScreen() const;
+    // A pane of this window reads files dropped or chosen for its run.
+    bool readingFiles() const;
     void buildControls();
     void buildVerifyPanes();
     void runSelectionChanged(bool chosen = true);

@@ -30,6 +30,8 @@
 
 #include <atomic>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kSample = QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray.txt");
@@ -300,7 +302,12 @@ private slots:
         QVERIFY(messages.messageTexts().front().contains(QStringLiteral("nested too deeply")));
     }
 
-    void singleUnknownFileGetsThePlainMessage()
+    // Each file refused alone says which file it is and why: a file of no
+    // kind the program knows, the predecessor's document, and what is no
+    // file at all (a pipe, a loop of links, a link to a device, a folder
+    // named like a document). A missing file or a link to nothing is passed
+    // over without a word.
+    void eachRefusedFileSaysWhichAndWhy()
     {
         Application app;
         RecordingUserMessages messages;
@@ -310,15 +317,51 @@ private slots:
         QTemporaryDir dir;
         writeFile(dir.filePath(QStringLiteral("old.sess")), "x");
         writeFile(dir.filePath(QStringLiteral("odd")), "x");
+        writeFile(dir.filePath(QStringLiteral("empty")), "");
+        writeFile(dir.filePath(QStringLiteral("two lines")), "press 4\ncoated stock\n");
+        writeFile(dir.filePath(QStringLiteral("cmyk list")),
+                  "C\tM\tY\tK\tL\ta\tb\n0\t0\t0\t0\t95\t0\t-2\n100\t0\t0\t0\t55\t-37\t-50\n");
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo.txt"))).constData(), 0600), 0);
+        QVERIFY(
+            QFile::link(dir.filePath(QStringLiteral("loop.txt")), dir.filePath(QStringLiteral("loop.txt"))));
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("zero.txt"))));
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("zero.sess2"))));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("x.sess2"))));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("x.txt"))));
+        QVERIFY(
+            QFile::link(dir.filePath(QStringLiteral("gone")), dir.filePath(QStringLiteral("broken.txt"))));
 
-        app.openfile(dir.filePath(QStringLiteral("old.sess")));
-        app.openfile(dir.filePath(QStringLiteral("odd")));
-        app.openfile(dir.filePath(QStringLiteral("gone.txt"))); // silently nothing
-
-        QCOMPARE(messages.messageTexts(),
-                 QStringList({QStringLiteral("Tonvale2 does not directly open Tonvale1 documents at this time"),
-                              QStringLiteral("This is an unknown filetype")}));
-        QCOMPARE(platform.beeps, 1);
+        const QString device =
+            QStringLiteral("was not opened: it is a link to \"/dev/zero\", which is not a regular "
+                           "file (a pipe, socket or device).");
+        const std::pair<const char*, QString> cases[] = {
+            {"old.sess",
+             QStringLiteral("Tonvale2 does not directly open Tonvale1 documents at this time: old.sess")},
+            {"odd", QStringLiteral("This is an unknown filetype: odd")},
+            {"empty", QStringLiteral("This is an unknown filetype: empty")},
+            {"two lines", QStringLiteral("This is an unknown filetype: two lines")},
+            {"cmyk list", QStringLiteral("This is an unknown filetype: cmyk list")},
+            {"fifo.txt",
+             QStringLiteral(
+                 "\"fifo.txt\" was not opened: it is not a regular file (a pipe, socket or device).")},
+            {"loop.txt",
+             QStringLiteral(
+                 "\"loop.txt\" was not opened: it is a link in a loop of links that leads to no file.")},
+            {"zero.txt", QStringLiteral("\"zero.txt\" ") + device},
+            {"zero.sess2", QStringLiteral("\"zero.sess2\" ") + device},
+            {"x.sess2",
+             QStringLiteral("\"x.sess2\" was not opened: it is a folder with nothing in it to open.")},
+            {"x.txt", QStringLiteral("\"x.txt\" was not opened: it is a folder with nothing in it to open.")},
+            {"gone.txt", QString()},
+            {"broken.txt", QString()},
+        };
+        for (const auto& [name, said] : cases) {
+            messages.clear();
+            app.openfile(dir.filePath(QString::fromUtf8(name)));
+            QCOMPARE(messages.messageTexts(), said.isEmpty() ? QStringList() : QStringList{said});
+        }
+        // The files of no known kind beep, as the program always did.
+        QCOMPARE(platform.beeps, 4);
         QVERIFY(app.sessions().empty());
     }
 

@@ -201,8 +201,10 @@ private slots:
 
         const QStringList said = messages.messageTexts();
         QCOMPARE(said.size(), 2);
-        QVERIFY(said[0].startsWith(QStringLiteral("Error opening session file. File may be busy or damaged\n")));
-        QCOMPARE(said[1], QStringLiteral("This is an unknown filetype"));
+        // Each names the file it is about: the user gave several.
+        QVERIFY(said[0].startsWith(QStringLiteral("Error opening session file. File may be busy or damaged\n"
+                                                  "\"damaged.sess2\" (in ")));
+        QCOMPARE(said[1], QStringLiteral("This is an unknown filetype: letter.odt"));
         // Not a program without a window: the empty session of a plain start.
         QCOMPARE(app.sessions().size(), std::size_t(1));
         QCOMPARE(app.sessionWindows().size(), 1);

@@ -8,6 +8,7 @@
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 #include "support/RecordingUserMessages.h"
+#include "support/SessionWindowViews.h"
 #include "support/TestMain.h"
 #include "ui/compare/ccCurveCompTool.h"
 #include "ui/controls/QVlistBox.h"
@@ -19,12 +20,14 @@
 #include "ui/graphs/cCurveColorPatch.h"
 #include "ui/runpane/ccG7runs.h"
 #include "ui/session/wTonvale2.h"
-#include "support/SessionWindowViews.h"
+#include "ui/shell/MenuBarCurve.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
@@ -255,6 +258,58 @@ private slots:
         QCOMPARE(m_messages.messageTexts(), QStringList());
         QCOMPARE(pane.busyCount, 0);
         QVERIFY(pane.listMeasurements()->isEnabled());
+    }
+
+    // Commands given while dropped files are read are not taken and lost in
+    // silence: from the moment of the drop the menu shows the window's file
+    // commands and Quit unavailable, also to their keys, and once the files
+    // are in, Save saves them.
+    void fileCommandsAreUnavailableWhileDroppedFilesAreRead()
+    {
+        ccG7runs& pane = openWith({});
+        wTonvale2* window = m_views.last;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("Job.sess2"));
+        m_session->filespec = file;
+        QVERIFY(m_session->saveSessionDocument());
+        m_session->setDirty(true); // a change not saved yet: Save is offered
+        MenuBarCurve* bar = MenuBarCurve::of(window);
+        QVERIFY(bar);
+        // What the menu offers as it opens.
+        const auto offered = [bar](const QString& item) {
+            QAction* action = bar->action(item);
+            for (QMenu* menu : bar->menuBar()->findChildren<QMenu*>())
+                if (menu->actions().contains(action))
+                    emit menu->aboutToShow();
+            return action->isEnabled();
+        };
+        const QStringList commands{QStringLiteral("FileSave"), QStringLiteral("FileSaveAs"),
+                                   QStringLiteral("FileClose"), QStringLiteral("FileQuit")};
+        for (const QString& item : commands)
+            QVERIFY2(offered(item), qPrintable(item));
+
+        QSignalSpy loaded(&pane, &ccG7runs::filesLoaded);
+        dropOn(*pane.listMeasurements(), {sample(1), sample(2), sample(3)});
+        QVERIFY(pane.isLoading());
+        // A key pressed now finds the commands unavailable, before any menu opens.
+        for (const QString& item : commands)
+            QVERIFY2(!bar->action(item)->isEnabled(), qPrintable(item));
+        for (const QString& item : commands)
+            QVERIFY2(!offered(item), qPrintable(item));
+
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 20000);
+        QCOMPARE(loaded.front().front().toInt(), 3);
+        for (const QString& item : commands)
+            QVERIFY2(bar->action(item)->isEnabled(), qPrintable(item));
+        bar->action(QStringLiteral("FileSave"))->trigger();
+        m_session->waitForSaves();
+        QVERIFY(!m_session->dirty());
+        const auto reopened = cSuperSessionDoc::openSessionFile(file);
+        QVERIFY(reopened);
+        QCOMPARE(reopened->mySessRunDocs.front()->measLists.size(), std::size_t(3));
+        reopened->setDirty(false);
+        reopened->close();
+        QCOMPARE(m_messages.messageTexts(), QStringList());
     }
 
     void aDropOfRefusedFilesSaysSoOnceAndChangesNothing()

@@ -570,7 +570,10 @@ private slots:
         ink->addSampleFiles({TestPaths::testData(QStringLiteral("measurement/xyz_one_1_3.txt"))});
         QTRY_VERIFY(!ink->isReading());
         QCOMPARE(ink->samples().size(), std::size_t(1));
-        QCOMPARE(m_messages.messageTexts(), QStringList{ccPreQual::noDeviceValuesMessage()});
+        QCOMPARE(m_messages.messageTexts(),
+                 QStringList{
+                     QStringLiteral("Error: Evaluation files must contain CMYK device values in addition to "
+                                    "color measurements.\n\"xyz_one_1_3.txt\" holds no device values.")});
 
         ink->addSampleFiles({cmyk});
         QTRY_VERIFY(!ink->isReading());

@@ -23,6 +23,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 using Walk::Places;
@@ -31,8 +33,6 @@ using Walk::Seams;
 constexpr int kBadInputSettle = 30000;
 
 const QString kSessionDamaged = QStringLiteral("Error opening session file. File may be busy or damaged");
-const QString kSaveFailed = QStringLiteral("Error saving document. Original file may be busy or damaged. We "
-                                           "suggest you select \"Save As..\" and save to a new file.");
 const QString kNotSaved = QStringLiteral("Error saving document. The session was not saved.");
 const QString kUnknownFile = QStringLiteral("This is an unknown filetype");
 
@@ -159,32 +159,55 @@ private slots:
         expectNothingLost();
     }
 
-    void damagedSessionFile()
+    // Hostile files opened one by one: each is refused with one message
+    // that names it, and nothing is lost.
+    void hostileFiles()
     {
         QByteArray bytes = readAll(file(QStringLiteral("before.sess2")));
         QVERIFY(bytes.size() > 200);
-        struct Case
-        {
-            const char* name;
-            QByteArray bytes;
-        };
         QByteArray scrambled = bytes;
         for (qsizetype i = scrambled.size() / 3; i < scrambled.size() * 2 / 3; ++i)
             scrambled[i] = char(scrambled[i] ^ 0x5a);
+        QVERIFY(writeAll(file(QStringLiteral("half.sess2")), bytes.left(bytes.size() / 2)));
+        QVERIFY(writeAll(file(QStringLiteral("scrambled.sess2")), scrambled));
+        QVERIFY(writeAll(file(QStringLiteral("empty.sess2")), QByteArray()));
+        QVERIFY(writeAll(file(QStringLiteral("empty")), QByteArray()));
+        QVERIFY(writeAll(file(QStringLiteral("two lines")), "press 4\ncoated stock\n"));
+        QVERIFY(writeAll(file(QStringLiteral("cmyk list")),
+                         "C\tM\tY\tK\tL\ta\tb\n0\t0\t0\t0\t95\t0\t-2\n100\t0\t0\t0\t55\t-37\t-50\n"));
+        QCOMPARE(::mkfifo(QFile::encodeName(file(QStringLiteral("pipe.txt"))).constData(), 0600), 0);
+        QVERIFY(QFile::link(file(QStringLiteral("loop.txt")), file(QStringLiteral("loop.txt"))));
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file(QStringLiteral("zero.txt"))));
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file(QStringLiteral("zero.sess2"))));
+        QVERIFY(QDir().mkpath(file(QStringLiteral("folder.sess2"))));
+        QVERIFY(QDir().mkpath(file(QStringLiteral("folder.txt"))));
+
+        struct Case
+        {
+            const char* name;
+            QString startsWith; // the program's own words, before the file is named
+            bool beep;          // a file of no kind the program knows
+        };
         const Case cases[] = {
-            {"half.sess2", bytes.left(bytes.size() / 2)},
-            {"scrambled.sess2", scrambled},
-            {"empty.sess2", QByteArray()},
+            {"half.sess2", kSessionDamaged, false},  {"scrambled.sess2", kSessionDamaged, false},
+            {"empty.sess2", kSessionDamaged, false}, {"empty", kUnknownFile, true},
+            {"two lines", kUnknownFile, true},       {"cmyk list", kUnknownFile, true},
+            {"pipe.txt", QString(), false},          {"loop.txt", QString(), false},
+            {"zero.txt", QString(), false},          {"zero.sess2", QString(), false},
+            {"folder.sess2", QString(), false},      {"folder.txt", QString(), false},
         };
         for (const Case& c : cases) {
-            const QString path = file(QString::fromLatin1(c.name));
-            QVERIFY(writeAll(path, c.bytes));
-            open(path);
+            const QString name = QString::fromLatin1(c.name);
+            open(file(name));
             const QStringList said = Seams::current().takeMessages();
-            QCOMPARE(said.size(), 1);
-            QVERIFY2(said.front().startsWith(kSessionDamaged),
-                     qPrintable(QString::fromLatin1(c.name) + QStringLiteral(": ") + said.front()));
-            QCOMPARE(m_openEvents, QStringList());
+            QVERIFY2(said.size() == 1, qPrintable(name + QStringLiteral(": ") + said.join(u'|')));
+            QVERIFY2(said.front().startsWith(c.startsWith),
+                     qPrintable(name + QStringLiteral(": ") + said.front()));
+            // Which file it is: several can be opened at once, or given at start.
+            QVERIFY2(said.front().contains(u'"' + name + u'"') ||
+                         said.front().endsWith(QStringLiteral(": ") + name),
+                     qPrintable(name + QStringLiteral(": ") + said.front()));
+            QCOMPARE(m_openEvents, c.beep ? QStringList{QStringLiteral("beep")} : QStringList());
             expectNothingLost();
         }
     }
@@ -247,8 +270,10 @@ private slots:
         expectSaid({});
         m_description = Automation::describeSession(*mainWindow()->session());
         WALK_OK(Walk::chooseMenu(mainWindow(), QStringLiteral("FileSave")));
-        expectSaid({QStringLiteral("Error: 5 creating temporary file\nCannot write \"kept.sess2\"") + denied,
-                    kSaveFailed});
+        // Once: the step that failed, the file, the reason, and that the file
+        // on disk is as it was.
+        expectSaid({QStringLiteral("Error: 5 creating temporary file\nCannot write \"kept.sess2\"") + denied +
+                    QStringLiteral("\nThe file on disk is unchanged.")});
         QVERIFY(mainWindow()->session()->dirty());
         QCOMPARE(mainWindow()->windowTitle(), QStringLiteral("Tonvale2 Session: kept *"));
         QVERIFY(mainWindow()->isWindowModified());
@@ -318,6 +343,8 @@ private slots:
         const QStringList said = Seams::current().takeMessages();
         QCOMPARE(said.size(), 1);
         QVERIFY2(said.front().startsWith(kSessionDamaged + u'\n'), qPrintable(said.front()));
+        // The file given at start is named.
+        QVERIFY2(said.front().contains(QStringLiteral("\n\"damaged.sess2\" (in ")), qPrintable(said.front()));
         QCOMPARE(Seams::current().takeEvents(), QStringList());
         // The empty session of a start without files.
         QCOMPARE(Application::instance()->sessionWindows().size(), 1);

@@ -1,0 +1,258 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The four curve tables of a run belong together: a process killed while it
+// writes them, followed by the next start, leaves the folder with the set it
+// held before or with the new one, never tables of both, and nothing of the
+// write beside them.
+//
+// Each case forks a process that writes the new set and stops it with
+// SIGKILL at one step of the write (through the writer's seams), the first
+// step, then the second, and so on until a write runs to its end; after each
+// kill the test does what the next start does and looks at the folder. A
+// second test kills processes that write the two sets in turn at random
+// moments.
+#include "ExportTestSupport.h"
+
+#include "export/ChannelTablesWriter.h"
+#include "foundation/AppServices.h"
+#include "foundation/SafeFileWriter.h"
+#include "support/FullDisk.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace ExportTest;
+
+namespace {
+
+// A second calculation of the run: every table differs from the linear run's.
+cCurveExportInput otherCalculation()
+{
+    cCurveExportInput in = linearRun();
+    in.cyan = curve({{0, 0}, {255, 229.5}});
+    in.magenta = identity();
+    in.yellow = curve({{0, 0}, {255, 204}});
+    in.black = identity();
+    return in;
+}
+
+using Tables = QMap<QString, QByteArray>; // file name -> contents
+
+// What is in a folder, files with their contents; folders as "name/".
+Tables contentsOf(const QString& folder)
+{
+    Tables found;
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo& e : entries)
+        found.insert(e.isDir() ? e.fileName() + u'/' : e.fileName(),
+                     e.isDir() ? QByteArray() : readFile(e.filePath()));
+    return found;
+}
+
+QString describe(const Tables& tables)
+{
+    QStringList lines;
+    for (auto it = tables.cbegin(); it != tables.cend(); ++it)
+        lines.append(it.key() + QStringLiteral(": ") +
+                     QString::fromUtf8(it.value().left(40)).replace(u'\n', u'|'));
+    return lines.join(u'\n');
+}
+
+// The set a calculation writes into a folder named `name`.
+Tables setOf(const cCurveExportInput& in, const QString& name)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(name);
+    EXPECT_TRUE(ChannelTablesWriter::exportOutputCurvesSingleRaw(in, folder).ok);
+    return contentsOf(folder);
+}
+
+// Runs `write` in a child process that is killed at step `killAt` of the
+// write: the steps are the writer's (AppServices::writeSteps) and each new
+// file it begins (AppServices::diskSpace). True when the child was killed,
+// false when the write ran to its end first.
+bool killedAtStep(int killAt, const std::function<void()>& write)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        static std::atomic<int> steps{0};
+        AppServices::change([killAt](AppServices& s) {
+            s.diskSpace = [killAt](const QString&) -> qint64 {
+                if (++steps == killAt)
+                    ::raise(SIGKILL);
+                return -1;
+            };
+            s.writeSteps = [killAt](const QString&) {
+                if (++steps == killAt)
+                    ::raise(SIGKILL);
+            };
+        });
+        write();
+        ::_exit(0);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    if (WIFSIGNALED(status)) {
+        EXPECT_EQ(WTERMSIG(status), SIGKILL);
+        return true;
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return false;
+}
+
+} // namespace
+
+TEST(ChannelTablesKilled, aKillAtAnyStepOfTheWriteLeavesTheOldSetOrTheNewOneAfterTheNextStart)
+{
+    const QString setName = QStringLiteral("press 4 curves");
+    const Tables before = setOf(linearRun(), setName);
+    const Tables after = setOf(otherCalculation(), setName);
+    ASSERT_EQ(before.size(), 4);
+    ASSERT_EQ(after.size(), 4);
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        ASSERT_NE(it.value(), after.value(it.key())) << qPrintable(it.key());
+
+    // The user's own things in the folder, which stay whatever happens.
+    Tables theUsers;
+    theUsers.insert(QStringLiteral("notes.txt"), "press 4, coated stock\n");
+    theUsers.insert(QStringLiteral("proofs/"), QByteArray());
+
+    struct Case
+    {
+        const char* name;
+        bool earlierSet;
+        bool usersFiles;
+    };
+    const Case cases[] = {
+        {"into a new folder", false, false},
+        {"over the set written before", true, false},
+        {"over the set written before, beside the user's files", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int kills = 0;
+        for (int step = 1; step <= 200; ++step) {
+            SCOPED_TRACE(step);
+            QTemporaryDir work;
+            ASSERT_TRUE(work.isValid());
+            const QString records = work.filePath(QStringLiteral("records"));
+            const QString jobs = work.filePath(QStringLiteral("jobs"));
+            const QString folder = jobs + u'/' + setName;
+            ASSERT_TRUE(QDir().mkpath(jobs));
+            ScopedWriteRecords recorded(records);
+            Tables old;
+            if (c.earlierSet) {
+                ASSERT_TRUE(ChannelTablesWriter::exportOutputCurvesSingleRaw(linearRun(), folder).ok);
+                old = before;
+            }
+            if (c.usersFiles) {
+                ASSERT_TRUE(writeFile(folder + QStringLiteral("/notes.txt"),
+                                      theUsers.value(QStringLiteral("notes.txt"))));
+                ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/proofs")));
+                for (auto it = theUsers.cbegin(); it != theUsers.cend(); ++it)
+                    old.insert(it.key(), it.value());
+            }
+            Tables written = after;
+            if (c.usersFiles)
+                for (auto it = theUsers.cbegin(); it != theUsers.cend(); ++it)
+                    written.insert(it.key(), it.value());
+
+            const bool killed = killedAtStep(step, [&folder] {
+                ChannelTablesWriter::exportOutputCurvesSingleRaw(otherCalculation(), folder);
+            });
+            // A folder of nothing but the set changes in one step: it holds
+            // one whole set even before the next start.
+            if (!c.usersFiles) {
+                const Tables now = contentsOf(folder);
+                EXPECT_TRUE(now == old || now == written) << "before the next start\n"
+                                                          << qPrintable(describe(now));
+            }
+            // The next start.
+            SafeFileWriter::removeAbandonedWrites(records, {});
+            const Tables found = contentsOf(folder);
+            if (!killed) {
+                EXPECT_EQ(found, written) << qPrintable(describe(found));
+                break;
+            }
+            ++kills;
+            EXPECT_TRUE(found == old || found == written) << "the folder holds\n"
+                                                          << qPrintable(describe(found));
+            // Nothing of the killed write is left beside the folder or in it.
+            const QStringList besideIt =
+                QDir(jobs).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+            EXPECT_EQ(besideIt, QFileInfo::exists(folder) ? QStringList{setName} : QStringList())
+                << besideIt.join(u' ').toStdString();
+            if (!c.earlierSet && !c.usersFiles) {
+                EXPECT_TRUE(found.isEmpty() || found == written);
+            }
+            if (::testing::Test::HasFailure())
+                return;
+        }
+        EXPECT_GE(kills, 5) << "the write should have more steps than that";
+    }
+}
+
+// Processes that export the two calculations in turn, again and again, are
+// killed at random moments: after the next start the folder holds one whole
+// set.
+TEST(ChannelTablesKilled, atRandomMomentsLeavesOneWholeSet)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString records = work.filePath(QStringLiteral("records"));
+    const QString folder = work.filePath(QStringLiteral("curve set"));
+    ScopedWriteRecords recorded(records);
+    const Tables first = setOf(linearRun(), QStringLiteral("curve set"));
+    const Tables second = setOf(otherCalculation(), QStringLiteral("curve set"));
+    ASSERT_TRUE(ChannelTablesWriter::exportOutputCurvesSingleRaw(linearRun(), folder).ok);
+
+    // How long one export takes here, to spread the kills over the first few.
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(ChannelTablesWriter::exportOutputCurvesSingleRaw(linearRun(), folder).ok);
+    const auto exportTime =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    const long long window = 6 * std::max<long long>(exportTime.count(), 1'000);
+
+    std::mt19937 random(20260411);
+    int withTheSecond = 0;
+    for (int round = 1; round <= 40; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int i = 0;; ++i)
+                ChannelTablesWriter::exportOutputCurvesSingleRaw(
+                    i % 2 == 0 ? otherCalculation() : linearRun(), folder);
+        }
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<long long>(0, window)(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round;
+
+        SafeFileWriter::removeAbandonedWrites(records, {});
+        const Tables found = contentsOf(folder);
+        ASSERT_TRUE(found == first || found == second) << "round " << round << " left\n"
+                                                       << qPrintable(describe(found));
+        if (found == second)
+            ++withTheSecond;
+        EXPECT_EQ(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  (QStringList{QStringLiteral("curve set"), QStringLiteral("records")}))
+            << "round " << round;
+    }
+    EXPECT_GE(withTheSecond, 1) << "some kills should come after a whole export, " << exportTime.count()
+                                << " microseconds an export";
+}
