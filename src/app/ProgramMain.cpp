@@ -7,6 +7,12 @@
 
 namespace ProgramMain {
 
+void answerLaterStarts(Application& app, SingleInstance& instance)
+{
+    instance.listen([&app](const QString& file) { app.openDocumentEvent(file); });
+    QObject::connect(&instance, &SingleInstance::messageReceived, &app, [&app] { app.answerLaterStart(); });
+}
+
 int run(int& argc, char** argv, const std::function<void(Application&)>& prepared)
 {
     TonvaleApplication qapp(argc, argv);
@@ -20,8 +26,7 @@ int run(int& argc, char** argv, const std::function<void(Application&)>& prepare
 
     Application app;
     SingleInstance instance;
-    instance.listen([&app](const QString& file) { app.openDocumentEvent(file); });
-    QObject::connect(&instance, &SingleInstance::messageReceived, &app, [&app] { app.bringToFront(); });
+    answerLaterStarts(app, instance);
     if (prepared)
         prepared(app);
     app.start(files);

@@ -4,6 +4,7 @@
 #include <functional>
 
 class Application;
+class SingleInstance;
 
 // The program from its first line to its last: the application object, the
 // hand-over of the files to a copy already running, start-up and the event
@@ -15,5 +16,9 @@ namespace ProgramMain {
 // (the place to install automation or a test's answers to dialogs).
 // Returns the event loop's exit code.
 int run(int& argc, char** argv, const std::function<void(Application&)>& prepared = {});
+
+// Starts answering later starts: the files each hands over are opened, and
+// the program shows a window (Application::answerLaterStart).
+void answerLaterStarts(Application& app, SingleInstance& instance);
 
 } // namespace ProgramMain
