@@ -717,20 +717,16 @@ void wTonvale2::finishRename(int row)
     if (!s || !item || static_cast<std::size_t>(row) >= s->mySessRunDocs.size())
         return;
     const auto run = s->mySessRunDocs[static_cast<std::size_t>(row)];
-    // A name made of blanks alone keeps the old name, and so does one longer
-    // than the session file keeps.
     const QString name = item->text().trimmed();
-    if (name.size() > cSessionDocRoot::maxNameLength)
-        UserMessages::show(cSessionDocRoot::nameTooLongMessage(), UserMessages::Kind::Stop);
-    else if (!name.isEmpty())
-        run->name = name;
-    if (const auto pane = builtRunPane(run.get()))
-        pane->setName(run->name);
-    s->setDirty(true);
     {
         const QSignalBlocker block(m_list);
         item->setFlags(item->flags() & ~Qt::ItemIsEditable);
     }
+    // A name made of blanks alone keeps the old name; the run refuses one
+    // longer than the session file keeps, and tells every view of a new one
+    // (the list is made again then: the item is gone).
+    if (!name.isEmpty())
+        run->rename(name);
     updateStageList();
 }
 

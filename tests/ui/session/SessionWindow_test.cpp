@@ -18,6 +18,7 @@
 #include "plot/PlotItems.h"
 #include "ui/compare/ccCurveCompTool.h"
 #include "ui/graphs/GraphCanvases.h"
+#include "ui/runpane/ccG7runs.h"
 #include "ui/session/TVIlineStyles.h"
 #include "ui/session/ccPreQual.h"
 #include "ui/session/ccSetup.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -412,6 +414,54 @@ private slots:
         QVERIFY2(drawn.trimmed().startsWith(QStringLiteral("Run 10")) && drawn.endsWith(name.right(3)),
                  qPrintable(drawn));
         list->grab().save(QStringLiteral(TONVALE_BUILD_DIR "/session_window_long_run_name.png"));
+    }
+
+    // A run renamed in the run list's own editor tells every view of it: a
+    // run based on it, hidden meanwhile on its comparison with it, shows the
+    // new name as its source and as the reference it is compared to.
+    void aRenameInTheRunListReachesAHiddenDependant()
+    {
+        wTonvale2::setRunPaneMaker(&ccG7runs::make);
+        const auto plainPanes = qScopeGuard([] { wTonvale2::setRunPaneMaker({}); });
+        wTonvale2& w = openNew();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const auto source = m_session->mySessRunDocs.front();
+        const QString sheet =
+            TestPaths::referenceData(QStringLiteral("../samples/P2P25_highTVI_warmgray_sheet1.txt"));
+        QVERIFY(source->addMeasurementFile(sheet));
+        w.newRun();
+        const auto dependant = m_session->mySessRunDocs.back();
+        QVERIFY(dependant->addMeasurementFile(sheet));
+        dependant->setSourceCurves(source);
+        w.selectStageItem(dependant);
+        auto* pane = dynamic_cast<ccG7runs*>(w.runPane(dependant.get()).get());
+        QVERIFY(pane);
+        pane->TabPanel1()->setCurrentIndex(ccG7runs::PageAnalyze);
+        ccCurveCompTool* tool = pane->ccAnalyzeColorTool();
+        tool->tabPanelTests()->selectByname(QStringLiteral("Run-to-Run"));
+        QTRY_COMPARE(tool->popupRef()->currentText(), QStringLiteral("< %1 >").arg(source->name));
+
+        w.selectStageItem(source);
+        QVERIFY(!pane->isVisible());
+        QVlistBox* list = w.listBoxRuns();
+        const QRect row = list->visualItemRect(list->item(0, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center());
+        auto* editor = list->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->hasFocus());
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("Base Press"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(source->name, QStringLiteral("Base Press"));
+        QCOMPARE(rowTexts(w).value(0), QStringLiteral("Base Press"));
+
+        w.selectStageItem(dependant);
+        QTRY_VERIFY(pane->isVisible());
+        pane->flushPendingRedraw();
+        QCOMPARE(pane->popupBasedOn()->currentText(), QStringLiteral("Base Press"));
+        QTRY_COMPARE(tool->popupRef()->currentText(), QStringLiteral("< Base Press >"));
     }
 
     void lineStylesCountPerCurveName()
