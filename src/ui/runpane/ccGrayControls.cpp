@@ -303,8 +303,6 @@ void ccGrayControls::buildWhitePage(QWidget* page, EdgeLayout* layout)
         if (on)
             whiteAimChosen(true);
     });
-    for (QLineEdit* field : {m_aimA, m_aimB})
-        connect(field, &QLineEdit::textEdited, this, [this] { m_dirty = true; });
     connect(m_aimA, &QLineEdit::editingFinished, this, &ccGrayControls::aimAEdited);
     connect(m_aimB, &QLineEdit::editingFinished, this, &ccGrayControls::aimBEdited);
     connect(m_recalcAims, &QPushButton::clicked, this, &ccGrayControls::doRecalc);
@@ -365,7 +363,6 @@ void ccGrayControls::buildControlPage(QWidget* page, EdgeLayout* layout)
     start->setObjectName(QStringLiteral("StaticText711"));
     layout->add(start, onPage(169, 32, 42, 20), L::LockNone);
 
-    connect(m_start, &QLineEdit::textEdited, this, [this] { m_dirty = true; });
     connect(m_start, &QLineEdit::editingFinished, this, &ccGrayControls::startEdited);
     connect(m_sliderStart, &QSlider::sliderMoved, this, &ccGrayControls::startSliderMoved);
     connect(m_sliderStart, &QSlider::valueChanged, this, &ccGrayControls::startSliderChanged);
@@ -490,8 +487,11 @@ void ccGrayControls::aimAEdited()
     const std::shared_ptr<cSessionDocCurve> run = m_run.lock();
     if (!run)
         return;
+    // Not a number, the value it had, or refused: no edit, and the field
+    // shows the run's value again.
     const std::optional<double> value = fieldNumber(*m_aimA);
-    if (!value || !changeOptions(run, [&](cRunOptions& o) { o.paperWhiteA = *value; })) {
+    if (!value || *value == run->options().paperWhiteA ||
+        !changeOptions(run, [&](cRunOptions& o) { o.paperWhiteA = *value; })) {
         const QSignalBlocker block(m_aimA);
         m_aimA->setText(NumberText::format(run->options().paperWhiteA, u"-##.0#"));
         return;
@@ -504,8 +504,10 @@ void ccGrayControls::aimBEdited()
     const std::shared_ptr<cSessionDocCurve> run = m_run.lock();
     if (!run)
         return;
+    // As a*.
     const std::optional<double> value = fieldNumber(*m_aimB);
-    if (!value || !changeOptions(run, [&](cRunOptions& o) { o.paperWhiteB = *value; })) {
+    if (!value || *value == run->options().paperWhiteB ||
+        !changeOptions(run, [&](cRunOptions& o) { o.paperWhiteB = *value; })) {
         const QSignalBlocker block(m_aimB);
         m_aimB->setText(NumberText::format(run->options().paperWhiteB, u"-##.0#"));
         return;
@@ -527,6 +529,13 @@ void ccGrayControls::startEdited()
     }
     const double stop = run->options().featherOffStop100;
     const double value = std::min(std::clamp(*typed, 0.0, 100.0), stop);
+    if (value == run->options().featherOffStart100) {
+        // Left without a new value (the focus came and went, or the same
+        // number was typed): no edit; the field shows the value as loaded.
+        const QSignalBlocker block(m_start);
+        m_start->setText(NumberText::format(value, u"##.0#"));
+        return;
+    }
     changeOptions(run, [value](cRunOptions& o) { o.featherOffStart100 = value; });
     {
         const QSignalBlocker b1(m_start), b2(m_sliderStart);
