@@ -209,8 +209,10 @@ void wTonvale2::buildControls()
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setShowGrid(false);
     // A run based on another is indented under it: a long name keeps its
-    // number and its end, and shows whole as the row's tip.
+    // number and its end, and shows whole as the row's tip. Unwrapped: a
+    // wrapped name would be cut after the first line that fits instead.
     m_list->setTextElideMode(Qt::ElideMiddle);
+    m_list->setWordWrap(false);
     QFont small = m_list->font();
     small.setPointSizeF(small.pointSizeF() * 0.9);
     m_list->setFont(small);
