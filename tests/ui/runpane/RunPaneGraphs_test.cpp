@@ -20,6 +20,7 @@
 #include "ui/verify/ccPostQual.h"
 #include "support/SessionWindowViews.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QDragEnterEvent>
 #include <QFile>
@@ -372,6 +373,49 @@ private slots:
             }
         }
         QVERIFY2(m_messages.messageTexts().isEmpty(), qPrintable(m_messages.messageTexts().join(u'\n')));
+    }
+
+    // The gray-balance settings under the output graph get less room than
+    // they were designed for when the window is at its narrowest: every
+    // control of every page still shows whole, and no check box or button
+    // lies over another control.
+    void theGrayControlsShowWholeInEveryWindowWidth()
+    {
+        ccG7runs& pane = openWith({1});
+        wTonvale2* window = m_views.last;
+        pane.TabPanel1()->setCurrentIndex(ccG7runs::PageCreateCurves);
+        ccGrayControls* gray = pane.ccGrayControls1();
+        for (const int width : {1000, 1100, 1400}) {
+            window->resize(width, 1000);
+            QTRY_COMPARE(window->width(), width);
+            for (int page = 0; page < 3; ++page) {
+                gray->tabPanelOutput1()->setValue(page);
+                QWidget* shown = gray->PagePanel1()->currentWidget();
+                QTRY_VERIFY(shown->isVisible());
+                QList<QWidget*> controls;
+                for (QWidget* w : shown->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                    if (w->isVisible())
+                        controls.append(w);
+                for (QWidget* w : controls) {
+                    const QString what = QStringLiteral("%1 wide, page %2: %3 at %4,%5 %6x%7 in %8x%9")
+                                             .arg(width)
+                                             .arg(page + 1)
+                                             .arg(w->objectName())
+                                             .arg(w->x())
+                                             .arg(w->y())
+                                             .arg(w->width())
+                                             .arg(w->height())
+                                             .arg(shown->width())
+                                             .arg(shown->height());
+                    QVERIFY2(shown->rect().contains(w->geometry()), qPrintable(what));
+                    if (!qobject_cast<QCheckBox*>(w) && !qobject_cast<QPushButton*>(w))
+                        continue;
+                    for (QWidget* other : controls)
+                        QVERIFY2(other == w || !other->geometry().intersects(w->geometry()),
+                                 qPrintable(what + QStringLiteral(" lies over ") + other->objectName()));
+                }
+            }
+        }
     }
 
     void withoutGrayBalanceTheColoursShowTheCyanCurve()
