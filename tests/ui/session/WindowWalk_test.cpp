@@ -794,14 +794,15 @@ private:
         if (way == 0)
             return {};
         // Where a drop on the window goes: the Ink Test and verification
-        // panes take samples, any other pane sends the sets to the run.
+        // panes take samples, any other pane sends the sets to the run
+        // chosen (none chosen: nothing).
         if (pane == 4) {
             const auto added = [&] {
                 return m_window->postQualPane()->listSamples()->rowCount() == samples + 1;
             };
             if (!QTest::qWaitFor(added, 20000))
                 return QStringLiteral("a drop on %1 added no verification sample").arg(graph->objectName());
-        } else if (pane != 2) {
+        } else if (pane != 2 && run) {
             m_expectedPane = 3;
             if (ccG7runs* shown = currentPane(); shown && !waitForLoading(shown))
                 return QStringLiteral("the dropped sheet never finished loading");
