@@ -80,8 +80,10 @@ using sessionwindowtest::sample;
 
 // How many panes made again were found as the user left them, over the walk.
 int panesMadeAgain = 0;
-// How many drags crossed a graph, and how many recent entries were chosen.
+// How many drags crossed a graph (the comparisons' gray balance graph among
+// them), and how many recent entries were chosen.
 int graphsDraggedAcross = 0;
+int grayBalanceGraphsDraggedAcross = 0;
 int recentEntriesChosen = 0;
 
 // --- steps --------------------------------------------------------------------------------------
@@ -733,13 +735,35 @@ private:
     // window does.
     QString dragAcrossGraph(const Step& s)
     {
-        QList<cQVGraphCanvas2*> graphs;
-        for (cQVGraphCanvas2* g : m_window->findChildren<cQVGraphCanvas2*>())
-            if (g->isVisible() && g->width() > 2 && g->height() > 2)
-                graphs.append(g);
-        if (graphs.isEmpty())
-            return {};
-        cQVGraphCanvas2* graph = graphs[s.a % graphs.size()];
+        // A third of the drags go to the gray balance graph of the pane's
+        // comparison, brought into view on its G7 test as the user would.
+        cQVGraphCanvas2* graph = nullptr;
+        if (s.a % 3 == 0) {
+            ccCurveCompTool* tool = nullptr;
+            if (m_window->currentPaneID() == 2)
+                tool = m_window->preQualPane()->ccCurveCompTool1();
+            else if (m_window->currentPaneID() == 4)
+                tool = m_window->postQualPane()->ccCurveCompTool1();
+            else if (ccG7runs* shown = currentPane(); shown && m_window->currentPaneID() == 3) {
+                shown->TabPanel1()->setCurrentIndex(ccG7runs::PageAnalyze);
+                tool = shown->ccAnalyzeColorTool();
+            }
+            if (tool) {
+                tool->tabPanelTests()->selectByname(QStringLiteral("G7"));
+                QApplication::processEvents();
+                if (tool->canvasGrayBalance()->isVisible())
+                    graph = tool->canvasGrayBalance();
+            }
+        }
+        if (!graph) {
+            QList<cQVGraphCanvas2*> graphs;
+            for (cQVGraphCanvas2* g : m_window->findChildren<cQVGraphCanvas2*>())
+                if (g->isVisible() && g->width() > 2 && g->height() > 2)
+                    graphs.append(g);
+            if (graphs.isEmpty())
+                return {};
+            graph = graphs[s.a % graphs.size()];
+        }
         const QString file = sheetFiles()[s.b / 3 % 4]; // never the refused one
         const int way = s.b % 3;
         const QPoint onGraph = graph->mapTo(m_window, graph->rect().center());
@@ -791,6 +815,8 @@ private:
                 return QStringLiteral("%1 still shows the black curves after the drag")
                     .arg(gray->objectName());
         ++graphsDraggedAcross;
+        if (graph->objectName() == u"canvasGrayBalance")
+            ++grayBalanceGraphsDraggedAcross;
         if (way == 0)
             return {};
         // Where a drop on the window goes: the Ink Test and verification
@@ -1152,8 +1178,10 @@ private slots:
                 break;
         }
         qInfo("%lld steps walked over seeds %u to %u; %d panes made again looked as they were left; %d drags "
-              "across graphs; %d recent entries chosen after another went away",
-              taken, first, last, panesMadeAgain, graphsDraggedAcross, recentEntriesChosen);
+              "across graphs (%d across a comparison's gray balance graph); %d recent entries chosen after "
+              "another went away",
+              taken, first, last, panesMadeAgain, graphsDraggedAcross, grayBalanceGraphsDraggedAcross,
+              recentEntriesChosen);
         if (!failures.isEmpty())
             QFAIL(qPrintable(failures.join(u'\n')));
     }
