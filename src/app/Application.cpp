@@ -52,6 +52,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #ifndef TONVALE_WEB_MAKER_SITE
 #define TONVALE_WEB_MAKER_SITE ""
@@ -119,6 +120,25 @@ QUrl siteBase(const WebPage& page)
     if (!url.isValid() || url.scheme() != u"https" || url.host().isEmpty())
         return {};
     return url;
+}
+
+// A window the user can see and use: a popup, a tip or a window hidden
+// does not keep the program running.
+bool shownToTheUser(const QWidget* w)
+{
+    if (!w->isWindow() || !w->isVisible())
+        return false;
+    switch (w->windowType()) {
+    case Qt::Window:
+    case Qt::Dialog:
+    case Qt::Sheet:
+    case Qt::Drawer:
+    case Qt::Tool:
+    case Qt::SplashScreen:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool hiddenFromWindowMenu(const QString& title)
@@ -483,6 +503,12 @@ void Application::openfile(const QString& path)
     }
     if (!m_waitingOpens.isEmpty())
         openfile(m_waitingOpens.takeFirst());
+    if (!m_reading && m_waitingOpens.isEmpty()) {
+        if (std::exchange(m_windowCheckAfterReads, false))
+            QMetaObject::invokeMethod(this, &Application::quitWhenNoWindowIsLeft, Qt::QueuedConnection);
+        if (std::exchange(m_answerAfterReads, false))
+            answerLaterStart();
+    }
 }
 
 std::shared_ptr<Application::OpenRead> Application::readOnWorker(const QString& path)
@@ -750,6 +776,40 @@ void Application::bringToFront()
         ShellPlatform::current().bringToFront(windows.front());
 }
 
+void Application::answerLaterStart()
+{
+    // Start-up shows a window of its own; a read under way answers once over.
+    if (!OKtoOpen)
+        return;
+    if (m_reading || !m_waitingOpens.isEmpty()) {
+        m_answerAfterReads = true;
+        return;
+    }
+    const QList<wTonvale2*> windows = sessionWindows();
+    if (std::any_of(windows.begin(), windows.end(), [](const wTonvale2* w) { return w->isVisible(); }))
+        bringToFront();
+    else
+        newDocument();
+}
+
+void Application::quitWhenNoWindowIsLeft()
+{
+    m_windowCheckQueued = false;
+    // Until start-up is through, its splash and its first window are on
+    // their way; so are the windows of files being read.
+    if (!OKtoOpen || !QGuiApplication::quitOnLastWindowClosed())
+        return;
+    if (m_reading || !m_waitingOpens.isEmpty()) {
+        m_windowCheckAfterReads = true;
+        return;
+    }
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    if (std::any_of(windows.begin(), windows.end(), shownToTheUser))
+        return;
+    App::debugLog(QStringLiteral("the last window has gone: the program ends"));
+    QCoreApplication::quit();
+}
+
 void Application::refreshDEprefs()
 {
     for (wTonvale2* window : sessionWindows())
@@ -793,6 +853,12 @@ QList<QWidget*> Application::windowsFrontToBack() const
 
 bool Application::eventFilter(QObject* watched, QEvent* event)
 {
+    // Any window going out of sight may have been the last one.
+    if (event->type() == QEvent::Hide && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isWindow() && !m_windowCheckQueued) {
+        m_windowCheckQueued = true;
+        QMetaObject::invokeMethod(this, &Application::quitWhenNoWindowIsLeft, Qt::QueuedConnection);
+    }
     if ((event->type() == QEvent::WindowActivate || event->type() == QEvent::Show) && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
         if (w->isWindow())

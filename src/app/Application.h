@@ -95,6 +95,10 @@ public:
 
     // --- services ------------------------------------------------------------------
     void bringToFront();
+    // A later start has handed its files over (opened by now): the user is
+    // shown a window, the front one, or a new untitled session when no
+    // session window shows.
+    void answerLaterStart();
     void refreshDEprefs();
     wAboutbox* showAboutBox();
     // Visible, titled windows from the front, as the Window menu lists them.
@@ -143,6 +147,10 @@ private:
     void noteInFront(QWidget* window);
     void buildWindowsMenu(MenuBarCurve& bar) const;
     void quit();
+    // Ends the program once no window is left that the user can see, by
+    // whatever way the last one went: Qt ends it only when the last of some
+    // windows is closed while shown.
+    void quitWhenNoWindowIsLeft();
 
     std::unique_ptr<QtUserMessages> m_messages;
     UserMessages* m_previousMessages = nullptr; // put back when the application ends
@@ -160,4 +168,8 @@ private:
     bool m_reading = false;         // a path to open is being read
     QStringList m_waitingOpens;     // paths given meanwhile
     QPointer<wDocOpenProgress> m_openProgress;
+    bool m_windowCheckQueued = false;
+    // Asked while files were read: done once the reads are over.
+    bool m_windowCheckAfterReads = false;
+    bool m_answerAfterReads = false;
 };

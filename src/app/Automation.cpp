@@ -275,9 +275,13 @@ void step(Application& app, const std::shared_ptr<Runner>& runner)
     } else if (command.startsWith(u"key:")) {
         window->handlePanelChange(argument.toInt());
     } else if (command.startsWith(u"drop:")) {
-        window->dropFiles(argument.split(u'|', Qt::SkipEmptyParts));
+        // Queued, as a click: a message about a refused file must not hold
+        // this step, so that a "dismiss" after it can close it.
+        const QStringList files = argument.split(u'|', Qt::SkipEmptyParts);
+        QTimer::singleShot(0, window, [window, files] { window->dropFiles(files); });
     } else if (command.startsWith(u"listdrop:")) {
-        dropOnList(window, argument.split(u'|', Qt::SkipEmptyParts));
+        const QStringList files = argument.split(u'|', Qt::SkipEmptyParts);
+        QTimer::singleShot(0, window, [window, files] { dropOnList(window, files); });
     } else if (command.startsWith(u"geometry:")) {
         writeGeometry(window, argument);
     } else if (command.startsWith(u"verifydump:")) {

@@ -26,6 +26,8 @@ class cSuperSessionDoc;
 //   drop:<file>|<file>  drops files on the window, where the shown pane takes them
 //   listdrop:<file>|... drops files on the measurement list shown, as the
 //                       platform delivers a drop
+//                       (both drops come after their step, as clicks do: a
+//                       message about a refused file is closed by "dismiss")
 //   geometry:<file>     writes the name and place of every graph shown
 //   verifydump:<file>   writes the verification pane's samples and the G7
 //                       results of each

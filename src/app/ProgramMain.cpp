@@ -29,7 +29,7 @@ int run(int& argc, char** argv, const std::function<void(Application&)>& prepare
 
 bool listenForLaterStarts(Application& app, SingleInstance& instance)
 {
-    QObject::connect(&instance, &SingleInstance::messageReceived, &app, [&app] { app.bringToFront(); });
+    QObject::connect(&instance, &SingleInstance::messageReceived, &app, [&app] { app.answerLaterStart(); });
     return instance.listen([&app](const QString& file) { app.openDocumentEvent(file); });
 }
 

@@ -18,8 +18,8 @@ namespace ProgramMain {
 int run(int& argc, char** argv, const std::function<void(Application&)>& prepared = {});
 
 // Lets `instance` answer later starts: the files each one hands over are
-// opened in turn by `app`, and the program comes forward. False when no
-// later start can reach it.
+// opened in turn by `app`, and the program shows a window
+// (Application::answerLaterStart). False when no later start can reach it.
 bool listenForLaterStarts(Application& app, SingleInstance& instance);
 
 } // namespace ProgramMain

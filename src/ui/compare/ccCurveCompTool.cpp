@@ -432,16 +432,21 @@ void ccCurveCompTool::passDragOn(QDropEvent* event)
         taker = taker->parentWidget();
     if (!taker)
         return;
-    const QPointF at = taker->mapFrom(m_gray, event->position().toPoint());
+    // The taker holds the graph: the graph's point is mapped up to it.
+    const QPointF at = m_gray->mapTo(taker, event->position());
+    // Straight to the taker's handlers: sent through the application, every
+    // move and drop of a drag goes to the widget that took its entry (this
+    // graph) whatever the receiver named, and would come back here.
+    QObject* const handler = taker;
     if (event->type() == QEvent::Drop) {
         QDropEvent passed(at, event->possibleActions(), event->mimeData(), event->buttons(), event->modifiers());
-        QCoreApplication::sendEvent(taker, &passed);
+        handler->event(&passed);
         event->setDropAction(passed.dropAction());
         event->setAccepted(passed.isAccepted());
     } else {
         QDragMoveEvent passed(at.toPoint(), event->possibleActions(), event->mimeData(), event->buttons(),
                               event->modifiers());
-        QCoreApplication::sendEvent(taker, &passed);
+        handler->event(&passed);
         event->setDropAction(passed.dropAction());
         event->setAccepted(passed.isAccepted());
     }

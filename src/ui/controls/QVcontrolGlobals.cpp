@@ -27,10 +27,11 @@ void enableQVcontrols()
 void deleteAllRows(QMenu& menu)
 {
     const QList<QAction*> items = menu.actions();
+    // Deleted later: the row chosen may be on its way to run its command.
     for (QAction* item : items) {
         menu.removeAction(item);
         if (item->parent() == &menu)
-            delete item;
+            item->deleteLater();
     }
 }
 

@@ -34,6 +34,11 @@ constexpr QRect kWhiteGroupRect(6, 29, 218, 98);
 // The track both feather-off sliders share, in page coordinates.
 constexpr QRect kSliderTrack(15, 40, 471, 16);
 constexpr int kStopSliderTop = 57;
+// The check boxes at the right of their pages, in the container's
+// coordinates; placed by placeCheckBoxes.
+constexpr QRect kGrayBalanceRect(335, 58, 100, 20);
+constexpr QRect kPrecisionRect(18, 90, 289, 20);
+constexpr QRect kBlendRect(319, 90, 134, 20);
 
 QRect onPage(int left, int top, int width, int height)
 {
@@ -192,6 +197,7 @@ void ccGrayControls::buildControls()
     buildControlPage(m_pages->widget(2), layouts[2]);
     m_controlLayout = layouts[2];
     updateSliders();
+    placeCheckBoxes();
 }
 
 void ccGrayControls::buildAimsPage(QWidget* page, EdgeLayout* layout)
@@ -239,7 +245,6 @@ void ccGrayControls::buildAimsPage(QWidget* page, EdgeLayout* layout)
     m_grayBalance = new QCheckBox(QStringLiteral("Gray Balance"), page);
     m_grayBalance->setObjectName(QStringLiteral("CheckBoxGrayBalance"));
     m_grayBalance->setChecked(true);
-    layout->add(m_grayBalance, onPage(335, 58, 100, 20), L::LockLeft | L::LockTop);
 
     // A view change: the run is not changed.
     connect(m_aimsAsDensity, &QRadioButton::toggled, this, [this](bool on) {
@@ -303,8 +308,6 @@ void ccGrayControls::buildWhitePage(QWidget* page, EdgeLayout* layout)
         if (on)
             whiteAimChosen(true);
     });
-    for (QLineEdit* field : {m_aimA, m_aimB})
-        connect(field, &QLineEdit::textEdited, this, [this] { m_dirty = true; });
     connect(m_aimA, &QLineEdit::editingFinished, this, &ccGrayControls::aimAEdited);
     connect(m_aimB, &QLineEdit::editingFinished, this, &ccGrayControls::aimBEdited);
     connect(m_recalcAims, &QPushButton::clicked, this, &ccGrayControls::doRecalc);
@@ -329,11 +332,10 @@ void ccGrayControls::buildControlPage(QWidget* page, EdgeLayout* layout)
 
     m_precision = new QCheckBox(QStringLiteral("Precision Gray Balance (turn off if spikey data)"), page);
     m_precision->setObjectName(QStringLiteral("CheckBoxPrecisionGray"));
-    layout->add(m_precision, onPage(18, 90, 289, 20), L::LockNone);
+    layout->add(m_precision, kPrecisionRect.translated(-kPagesRect.topLeft()), L::LockNone);
 
     m_blend = new QCheckBox(QStringLiteral("Blend Gray Samples"), page);
     m_blend->setObjectName(QStringLiteral("CheckBoxGrayErrorSupression"));
-    layout->add(m_blend, onPage(319, 90, 134, 20), L::LockNone);
 
     // The sliders are placed by updateSliders: their width and place follow
     // the feather-off values along the shared track.
@@ -365,7 +367,6 @@ void ccGrayControls::buildControlPage(QWidget* page, EdgeLayout* layout)
     start->setObjectName(QStringLiteral("StaticText711"));
     layout->add(start, onPage(169, 32, 42, 20), L::LockNone);
 
-    connect(m_start, &QLineEdit::textEdited, this, [this] { m_dirty = true; });
     connect(m_start, &QLineEdit::editingFinished, this, &ccGrayControls::startEdited);
     connect(m_sliderStart, &QSlider::sliderMoved, this, &ccGrayControls::startSliderMoved);
     connect(m_sliderStart, &QSlider::valueChanged, this, &ccGrayControls::startSliderChanged);
@@ -490,8 +491,11 @@ void ccGrayControls::aimAEdited()
     const std::shared_ptr<cSessionDocCurve> run = m_run.lock();
     if (!run)
         return;
+    // Not a number, the value it had, or refused: no edit, and the field
+    // shows the run's value again.
     const std::optional<double> value = fieldNumber(*m_aimA);
-    if (!value || !changeOptions(run, [&](cRunOptions& o) { o.paperWhiteA = *value; })) {
+    if (!value || *value == run->options().paperWhiteA ||
+        !changeOptions(run, [&](cRunOptions& o) { o.paperWhiteA = *value; })) {
         const QSignalBlocker block(m_aimA);
         m_aimA->setText(NumberText::format(run->options().paperWhiteA, u"-##.0#"));
         return;
@@ -504,8 +508,10 @@ void ccGrayControls::aimBEdited()
     const std::shared_ptr<cSessionDocCurve> run = m_run.lock();
     if (!run)
         return;
+    // As a*.
     const std::optional<double> value = fieldNumber(*m_aimB);
-    if (!value || !changeOptions(run, [&](cRunOptions& o) { o.paperWhiteB = *value; })) {
+    if (!value || *value == run->options().paperWhiteB ||
+        !changeOptions(run, [&](cRunOptions& o) { o.paperWhiteB = *value; })) {
         const QSignalBlocker block(m_aimB);
         m_aimB->setText(NumberText::format(run->options().paperWhiteB, u"-##.0#"));
         return;
@@ -527,6 +533,13 @@ void ccGrayControls::startEdited()
     }
     const double stop = run->options().featherOffStop100;
     const double value = std::min(std::clamp(*typed, 0.0, 100.0), stop);
+    if (value == run->options().featherOffStart100) {
+        // Left without a new value (the focus came and went, or the same
+        // number was typed): no edit; the field shows the value as loaded.
+        const QSignalBlocker block(m_start);
+        m_start->setText(NumberText::format(value, u"##.0#"));
+        return;
+    }
     changeOptions(run, [value](cRunOptions& o) { o.featherOffStart100 = value; });
     {
         const QSignalBlocker b1(m_start), b2(m_sliderStart);
@@ -636,6 +649,28 @@ void ccGrayControls::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     updateSliders();
+    placeCheckBoxes();
+}
+
+void ccGrayControls::placeCheckBoxes()
+{
+    if (!m_grayBalance || !m_blend)
+        return;
+    // In the run pane of a window at its narrowest, the pages are narrower
+    // than designed: a box that would run past the page's edge goes where
+    // it shows whole ("Gray Balance" to the free top right corner, "Blend
+    // Gray Samples" under the precision box) instead of being cut there.
+    const int width = m_pages->width();
+    const QRect grayBalance = kGrayBalanceRect.translated(-kPagesRect.topLeft());
+    m_grayBalance->setGeometry(
+        grayBalance.right() < width
+            ? grayBalance
+            : QRect(width - grayBalance.width() - 4, 6, grayBalance.width(), grayBalance.height()));
+    const QRect blend = kBlendRect.translated(-kPagesRect.topLeft());
+    const QRect precision = kPrecisionRect.translated(-kPagesRect.topLeft());
+    m_blend->setGeometry(blend.right() < width ? blend
+                                               : QRect(precision.left(), precision.bottom() + 2,
+                                                       blend.width(), blend.height()));
 }
 
 void ccGrayControls::updateSliders()

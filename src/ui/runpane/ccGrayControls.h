@@ -128,6 +128,7 @@ private:
     void followGrayBalance(bool on);
     void setRecalcEnabled(bool on);
     void updateSliders();
+    void placeCheckBoxes();
     void updatePaperWhiteValues(const GrayPrintAimsResult* aims);
     void connectRun();
     // The run's values in the controls, nothing reaching the run.

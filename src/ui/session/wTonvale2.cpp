@@ -212,8 +212,10 @@ void wTonvale2::buildControls()
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setShowGrid(false);
     // A run based on another is indented under it: a long name keeps its
-    // number and its end, and shows whole as the row's tip.
+    // number and its end, and shows whole as the row's tip. Unwrapped: a
+    // wrapped name would be cut after the first line that fits instead.
     m_list->setTextElideMode(Qt::ElideMiddle);
+    m_list->setWordWrap(false);
     QFont small = m_list->font();
     small.setPointSizeF(small.pointSizeF() * 0.9);
     m_list->setFont(small);
@@ -720,20 +722,16 @@ void wTonvale2::finishRename(int row)
     if (!s || !item || static_cast<std::size_t>(row) >= s->mySessRunDocs.size())
         return;
     const auto run = s->mySessRunDocs[static_cast<std::size_t>(row)];
-    // A name made of blanks alone keeps the old name, and so does one longer
-    // than the session file keeps.
     const QString name = item->text().trimmed();
-    if (name.size() > cSessionDocRoot::maxNameLength)
-        UserMessages::show(cSessionDocRoot::nameTooLongMessage(), UserMessages::Kind::Stop);
-    else if (!name.isEmpty())
-        run->name = name;
-    if (const auto pane = builtRunPane(run.get()))
-        pane->setName(run->name);
-    s->setDirty(true);
     {
         const QSignalBlocker block(m_list);
         item->setFlags(item->flags() & ~Qt::ItemIsEditable);
     }
+    // A name made of blanks alone keeps the old name; the run refuses one
+    // longer than the session file keeps, and tells every view of a new one
+    // (the list is made again then: the item is gone).
+    if (!name.isEmpty())
+        run->rename(name);
     updateStageList();
 }
 

@@ -540,7 +540,11 @@ void MenuBarCurve::setRecentEntries(const QStringList& paths)
         shown.append(entry->data().toString());
     if (shown == paths)
         return;
-    m_recent->clear();
+    // Deleted later (see the header): the entry clicked may be on its way.
+    for (QAction* entry : m_recent->actions()) {
+        m_recent->removeAction(entry);
+        entry->deleteLater();
+    }
     for (const QString& path : paths) {
         QAction* entry = m_recent->addAction(QFileInfo(path).fileName());
         entry->setObjectName(QStringLiteral("recentItem"));

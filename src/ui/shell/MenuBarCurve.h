@@ -102,6 +102,9 @@ public:
     // Removes the Window menu's window entries and adds one per window given,
     // with its title, in that order. While an entry of this bar runs its
     // command, this and setRecentEntries take effect once it has returned.
+    // Entries taken out are deleted later, never at once: an entry clicked
+    // is still used after the menus closed and the focus came back, and
+    // the menus are rebuilt then.
     void setWindowEntries(const QList<QWidget*>& windows);
     // Replaces Open Recent's entries by one per path (display name, the path
     // as data).

@@ -5,6 +5,7 @@
 #include "ShellTestSupport.h"
 
 #include "app/Application.h"
+#include "app/cRecentItemsList.h"
 #include "ui/session/wTonvale2.h"
 #include "foundation/REALEasyPrefs.h"
 #include "session/cSuperSessionDoc.h"
@@ -308,6 +309,55 @@ private slots:
         QTRY_COMPARE(recentTexts(w.bar), QStringList({QStringLiteral("c.sess2")}));
         QTRY_VERIFY(entry.isNull()); // replaced once its command was over
         QCOMPARE(entryTitles(w.bar), QStringList({QStringLiteral("Rebuilt")}));
+    }
+
+    // Open Recent, chosen with the mouse after the file of another of its
+    // entries went away while the menu was open: the click closes the menus,
+    // the focus comes back and the menus are brought up to date, and the
+    // entry chosen still opens its session.
+    void anOpenRecentEntryChosenAfterAnotherEntrysFileWentAway_data()
+    {
+        QTest::addColumn<bool>("renamed");
+        QTest::newRow("the other file renamed") << true;
+        QTest::newRow("the other file deleted") << false;
+    }
+    void anOpenRecentEntryChosenAfterAnotherEntrysFileWentAway()
+    {
+        QFETCH(bool, renamed);
+        Application app;
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        QTemporaryDir dir;
+        const QString chosen = dir.filePath(QStringLiteral("chosen.sess2"));
+        const QString other = dir.filePath(QStringLiteral("other.sess2"));
+        QVERIFY(writeSessionFile(chosen));
+        QVERIFY(writeSessionFile(other));
+        app.recentItemsMenu = std::make_unique<cRecentItemsList>();
+        app.recentItemsMenu->addItem(other);
+        app.recentItemsMenu->addItem(chosen);
+        app.OKtoOpen = true;
+        app.openfile(QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray.txt"));
+        QCOMPARE(app.sessionWindows().size(), 1);
+        wTonvale2* window = app.sessionWindows().front();
+        QVERIFY(activate(window));
+        MenuBarCurve* bar = MenuBarCurve::of(window);
+        bar->refresh();
+        QCOMPARE(recentTexts(bar),
+                 QStringList({QStringLiteral("chosen.sess2"), QStringLiteral("other.sess2")}));
+        QVERIFY(chooseRecentEntryWithTheMouse(*bar, 0, [&] {
+            if (renamed)
+                QVERIFY(QFile::rename(other, dir.filePath(QStringLiteral("renamed.sess2"))));
+            else
+                QVERIFY(QFile::remove(other));
+        }));
+
+        QTRY_VERIFY(app.documentIsOpen(chosen));
+        QCOMPARE(app.sessionWindows().size(), 2);
+        QVERIFY(!bar->recentMenu()->isVisible());
+        QVERIFY(!bar->menu(QStringLiteral("File"))->isVisible());
+        bar->refresh();
+        QCOMPARE(recentTexts(bar), QStringList{QStringLiteral("chosen.sess2")});
+        QVERIFY2(messages.messageTexts().isEmpty(), qPrintable(messages.messageTexts().join(u'\n')));
     }
 
     void preferencesOpenAndThresholdsReachEverySessionWindow()

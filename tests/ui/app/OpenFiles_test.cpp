@@ -5,6 +5,7 @@
 #include "ShellTestSupport.h"
 
 #include "app/Application.h"
+#include "app/Automation.h"
 #include "app/FileTypes.h"
 #include "app/ProgramMain.h"
 #include "app/SingleInstance.h"
@@ -22,6 +23,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -135,6 +137,37 @@ class OpenFilesTest : public QObject
     Q_OBJECT
 private slots:
     void initTestCase() { useOwnHome(); }
+
+    // The whole-program tests' automation drops a file the run refuses: its
+    // two messages (not P2P, no device values) come after the step, so that
+    // the "dismiss" steps that follow close them and the script goes on.
+    void theAutomationDismissesTheMessageOfARefusedDrop()
+    {
+        QTemporaryDir dir;
+        const QString dump = dir.filePath(QStringLiteral("dump.txt"));
+        Application app;
+        app.newDocument();
+        qputenv("TONVALE2_AUTOMATION",
+                QStringLiteral("drop:%1;dismiss;dismiss;dump:%2")
+                    .arg(QStringLiteral(TONVALE_TEST_DATA_DIR "/measurement/rgb_lch.txt"), dump)
+                    .toUtf8());
+        Automation::startIfRequested(app);
+        qunsetenv("TONVALE2_AUTOMATION");
+        // Were a message left to the user, nothing would ever close it.
+        bool leftOpen = false;
+        QTimer watchdog;
+        connect(&watchdog, &QTimer::timeout, this, [&leftOpen] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                leftOpen = true;
+                box->reject();
+            }
+        });
+        watchdog.start(10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dump) || leftOpen, 20000);
+        watchdog.stop();
+        QVERIFY(!leftOpen);
+        QVERIFY(!QApplication::activeModalWidget());
+    }
 
     void tellsKindsByNameAndContent_data()
     {

@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "session/SessionViews.h"
+#include "session/cSuperSessionDoc.h"
 #include "support/TestMain.h"
 #include "ui/prefs/wPreferences.h"
+#include "ui/shell/MenuBarCurve.h"
 #include "ui/shell/ShellPlatform.h"
 
 #include <QDir>
 #include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -14,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 // A desktop that answers at once and a clock the test moves by hand.
@@ -114,3 +120,55 @@ public:
     void checkVersion(std::function<void()>) override {}
     void refreshDEprefs() override {}
 };
+
+// Saves an empty session as `file`, without a window; false when it could
+// not be written.
+inline bool writeSessionFile(const QString& file)
+{
+    SessionViews* installed = SessionViews::install(nullptr);
+    const auto session = cSuperSessionDoc::create();
+    session->display();
+    session->filespec = file;
+    const bool saved = session->saveSessionDocument();
+    session->setDirty(false);
+    session->close();
+    SessionViews::install(installed);
+    return saved;
+}
+
+// Chooses Open Recent's entry `index` with the mouse, as a user does: File
+// clicked and closed with Escape, clicked again, Open Recent clicked and the
+// entry pointed at; `meanwhile` runs while the pointer rests there, then the
+// entry is clicked. The window must be active. False when a menu did not
+// open or has no such entry.
+inline bool chooseRecentEntryWithTheMouse(MenuBarCurve& bar, int index,
+                                          const std::function<void()>& meanwhile)
+{
+    QMenuBar* menuBar = bar.menuBar();
+    QMenu* file = bar.menu(QStringLiteral("File"));
+    QMenu* recent = bar.recentMenu();
+    const QPoint fileTitle = menuBar->actionGeometry(file->menuAction()).center();
+    QTest::mouseClick(menuBar, Qt::LeftButton, {}, fileTitle);
+    if (!QTest::qWaitFor([file] { return file->isVisible(); }, 5000))
+        return false;
+    QTest::keyClick(file, Qt::Key_Escape);
+    if (!QTest::qWaitFor([file] { return !file->isVisible(); }, 5000))
+        return false;
+    QTest::mouseClick(menuBar, Qt::LeftButton, {}, fileTitle);
+    if (!QTest::qWaitFor([file] { return file->isVisible(); }, 5000))
+        return false;
+    const QPoint openRecent = file->actionGeometry(bar.action(QStringLiteral("FileOpenRecent"))).center();
+    QTest::mouseMove(file, openRecent);
+    QTest::mouseClick(file, Qt::LeftButton, {}, openRecent);
+    if (!QTest::qWaitFor([recent] { return recent->isVisible(); }, 5000) ||
+        index >= recent->actions().size()) {
+        file->hide();
+        return false;
+    }
+    const QPoint entry = recent->actionGeometry(recent->actions().at(index)).center();
+    QTest::mouseMove(recent, entry);
+    if (meanwhile)
+        meanwhile();
+    QTest::mouseClick(recent, Qt::LeftButton, {}, entry);
+    return true;
+}

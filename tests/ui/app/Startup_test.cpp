@@ -5,6 +5,8 @@
 #include "ShellTestSupport.h"
 
 #include "app/Application.h"
+#include "app/ProgramMain.h"
+#include "app/SingleInstance.h"
 #include "app/cRecentItemsList.h"
 #include "foundation/SafeFileWriter.h"
 #include "ui/session/wTonvale2.h"
@@ -12,11 +14,14 @@
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 #include "support/RecordingUserMessages.h"
+#include "ui/prefs/wPreferences.h"
+#include "ui/shell/MenuBarCurve.h"
 #include "ui/shell/wAboutbox.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QStandardPaths>
@@ -37,6 +42,31 @@ class StartupTest : public QObject
 {
     Q_OBJECT
 private:
+    // Starts on a saved session, opens Preferences and closes the session
+    // window with its close box: Preferences is the one window left.
+    QPointer<wPreferences> leavePreferencesAlone(Application& app, FakeShellPlatform& platform,
+                                                 const QString& saved)
+    {
+        app.setSetupWork([](wAboutbox& splash) { splash.markSetupComplete(); });
+        app.start({saved});
+        platform.advanceTo(100);
+        if (!QTest::qWaitFor([&app] { return app.splash() && app.splash()->appSetupComplete(); }, 5000))
+            return nullptr;
+        platform.advanceTo(3000);
+        QPointer<wTonvale2> window = app.sessionWindows().value(0);
+        if (!window || !window->isVisible() || window->session()->filespec.isEmpty())
+            return nullptr;
+        MenuBarCurve::of(window)->action(QStringLiteral("EditPreferences"))->trigger();
+        QPointer<wPreferences> prefs = wPreferences::openInstance();
+        if (!prefs || !prefs->isVisible())
+            return nullptr;
+        window->close();
+        if (!QTest::qWaitFor([&window] { return !window || !window->isVisible(); }, 5000))
+            return nullptr;
+        prefs->activateWindow();
+        return prefs;
+    }
+
     // Starts with a set-up that the test finishes by hand at `setupDoneAt`,
     // and returns the time at which the splash closed.
     qint64 splashCloseTime(qint64 setupDoneAt)
@@ -229,6 +259,70 @@ private slots:
         QCOMPARE(QApplication::exec(), 0);
         QTRY_VERIFY(!window);
         QTRY_VERIFY(app.sessions().empty());
+    }
+
+    // The last window closed by any of its ways ends the program: here
+    // Preferences, left alone after the session window was closed.
+    void theLastWindowClosedByAnyPathEndsTheProgram_data()
+    {
+        QTest::addColumn<QString>("path");
+        for (const char* path : {"close box", "Return", "Escape", "Close button"})
+            QTest::newRow(path) << QString::fromLatin1(path);
+    }
+    void theLastWindowClosedByAnyPathEndsTheProgram()
+    {
+        QFETCH(QString, path);
+        FakeShellPlatform platform;
+        ScopedShellPlatform scope(platform);
+        QTemporaryDir dir;
+        const QString saved = dir.filePath(QStringLiteral("saved.sess2"));
+        QVERIFY(writeSessionFile(saved));
+        Application app;
+        const QPointer<wPreferences> prefs = leavePreferencesAlone(app, platform, saved);
+        QVERIFY(prefs);
+        QTimer::singleShot(0, prefs, [prefs, path] {
+            if (path == u"close box")
+                prefs->close();
+            else if (path == u"Return")
+                QTest::keyClick(prefs, Qt::Key_Return);
+            else if (path == u"Escape")
+                QTest::keyClick(prefs, Qt::Key_Escape);
+            else
+                QTest::mouseClick(prefs->closeButton(), Qt::LeftButton);
+        });
+        QTimer giveUp;
+        giveUp.setSingleShot(true);
+        connect(&giveUp, &QTimer::timeout, this, [] { QCoreApplication::exit(7); });
+        giveUp.start(10000);
+        const int code = QApplication::exec();
+        giveUp.stop();
+        QCOMPARE(code, 0); // ended, not given up on
+        QTRY_VERIFY(!prefs);
+    }
+
+    // A later start handed to a program that shows no window (as the one
+    // above, had it not ended) shows one.
+    void aStartHandedToAProgramWithoutAWindowShowsOne()
+    {
+        FakeShellPlatform platform;
+        ScopedShellPlatform scope(platform);
+        QTemporaryDir dir;
+        const QString saved = dir.filePath(QStringLiteral("saved.sess2"));
+        QVERIFY(writeSessionFile(saved));
+        Application app;
+        const QPointer<wPreferences> prefs = leavePreferencesAlone(app, platform, saved);
+        QVERIFY(prefs);
+        QTest::keyClick(prefs, Qt::Key_Return);
+        QTRY_VERIFY(!prefs);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY2(!w->isVisible(), w->metaObject()->className());
+
+        SingleInstance instance;
+        QVERIFY(ProgramMain::listenForLaterStarts(app, instance));
+        QVERIFY(SingleInstance::sendToRunning({}));
+        QTRY_VERIFY_WITH_TIMEOUT(!app.sessionWindows().isEmpty() && app.sessionWindows().front()->isVisible(),
+                                 5000);
+        QCOMPARE(app.sessionWindows().size(), 1);
     }
 
     void anExistingPreferencesFileKeepsItsSettings()

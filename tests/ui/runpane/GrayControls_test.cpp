@@ -250,6 +250,58 @@ private slots:
         QVERIFY(!c->PushButtonRecalcControl()->isEnabled());
     }
 
+    // Leaving a field is an edit only when its value changed: focus that
+    // comes and goes, or the same number typed again, offers nothing to
+    // recalculate and leaves the run and its session as they were.
+    void leavingAFieldIsAnEditOnlyWhenItsValueChanged()
+    {
+        struct Case
+        {
+            const char* what;
+            int page;
+            bool custom; // the custom white aim is on, so a* and b* take edits
+            QLineEdit* (ccGrayControls::*field)() const;
+            const char* typed; // nullptr: nothing typed
+            bool changed;
+            const char* shown;
+        };
+        const Case cases[] = {
+            {"start, nothing typed", 2, false, &ccGrayControls::editCyanStart, nullptr, false, "50.0"},
+            {"start, the same number typed", 2, false, &ccGrayControls::editCyanStart, "50", false, "50.0"},
+            {"start, the same number with its decimal", 2, false, &ccGrayControls::editCyanStart, "50.0",
+             false, "50.0"},
+            {"start, a new number", 2, false, &ccGrayControls::editCyanStart, "40", true, "40"},
+            {"a*, nothing typed", 1, true, &ccGrayControls::editGrayAim_a, nullptr, false, ".0"},
+            {"b*, the same number typed", 1, true, &ccGrayControls::editGrayAim_b, "-2", false, "-2.0"},
+            {"b*, a new number", 1, true, &ccGrayControls::editGrayAim_b, "-3", true, "-3"},
+        };
+        for (const Case& k : cases) {
+            Fixture f([&k](cRunOptions& o) { o.grayAimCustom = k.custom; });
+            auto c = openOn(f.run);
+            c->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(c.get()));
+            const cRunOptions before = f.run->options();
+            QSignalSpy options(f.run.get(), &cSessionDocRoot::optionsChanged);
+            c->tabPanelOutput1()->setValue(k.page);
+            QLineEdit* field = (c.get()->*k.field)();
+            field->setFocus();
+            QTRY_VERIFY2(field->hasFocus(), k.what);
+            if (k.typed) {
+                field->selectAll();
+                QTest::keyClicks(field, QString::fromLatin1(k.typed));
+            }
+            field->clearFocus(); // the user goes elsewhere
+
+            QVERIFY2(c->PushButtonRecalcControl()->isEnabled() == k.changed, k.what);
+            QVERIFY2(c->PushButtonRecalcAims()->isEnabled() == k.changed, k.what);
+            QVERIFY2(c->dirty() == k.changed, k.what);
+            QVERIFY2((f.run->options() == before) != k.changed, k.what);
+            QVERIFY2((options.count() > 0) == k.changed, k.what);
+            QVERIFY2(f.session->dirty() == k.changed, k.what);
+            QCOMPARE(field->text(), QString::fromLatin1(k.shown));
+        }
+    }
+
     // A change of the run's options made elsewhere is shown; an edit made
     // here stays offered for recalculation.
     void followsOptionsChangedElsewhere()

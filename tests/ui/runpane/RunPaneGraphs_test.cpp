@@ -17,16 +17,22 @@
 #include "ui/runpane/ccG7runs.h"
 #include "ui/runpane/ccGrayControls.h"
 #include "ui/session/wTonvale2.h"
+#include "ui/verify/ccPostQual.h"
 #include "support/SessionWindowViews.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QDragEnterEvent>
+#include <QFile>
 #include <QLabel>
+#include <QStackedWidget>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QUrl>
+#include <QWindow>
 
 namespace {
 
@@ -71,6 +77,39 @@ const QString Gray = QStringLiteral("127,127,127");
 QStringList pointsAndLine(const QString& colour)
 {
     return {QStringLiteral("points ") + colour, QStringLiteral("device ") + colour};
+}
+
+// One event of a drag from another program, as the platform hands it to the
+// window: positions in the window's pixels. An entry is followed at once by
+// a move to the same place, as the platform does.
+void sendDrag(QWidget* window, QEvent::Type type, QPoint at, const QMimeData& data)
+{
+    QWindow* handle = window->windowHandle();
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    if (type == QEvent::DragEnter) {
+        QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(handle, &enter);
+        type = QEvent::DragMove;
+    }
+    if (type == QEvent::DragMove) {
+        QDragMoveEvent move(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(handle, &move);
+    } else if (type == QEvent::DragLeave) {
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(handle, &leave);
+    } else if (type == QEvent::Drop) {
+        QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(handle, &drop);
+    }
+}
+
+// The widget that takes a drop at a point of the window.
+QWidget* dropTakerAt(QWidget* window, QPoint at)
+{
+    QWidget* w = window->childAt(at);
+    while (w && w != window && !w->acceptDrops())
+        w = w->parentWidget();
+    return w ? w : window;
 }
 
 } // namespace
@@ -253,6 +292,130 @@ private slots:
         measured->showBlackCurve = false;
         measured->refreshCurves();
         QCOMPARE(seriesOf(*measured), colours);
+    }
+
+    // Files dragged from another program across the comparison's gray
+    // balance graph, in a run pane (Analyze > G7) and in the verification
+    // pane (G7), with every event the platform sends: the black curves show
+    // while the drag is over the graph and are gone when it ends, and a drop
+    // on the graph adds the file as a drop on the window does.
+    void aDragAcrossTheComparisonsGrayBalanceGraph()
+    {
+        struct Step
+        {
+            QEvent::Type type;
+            bool onGraph;
+        };
+        struct Sequence
+        {
+            const char* what;
+            QList<Step> steps;
+            bool dropped;
+        };
+        const QList<Sequence> sequences = {
+            {"enter beside it, move onto it, leave",
+             {{QEvent::DragEnter, false}, {QEvent::DragMove, true}, {QEvent::DragLeave, true}},
+             false},
+            {"enter beside it, move onto it, move on it, drop",
+             {{QEvent::DragEnter, false},
+              {QEvent::DragMove, true},
+              {QEvent::DragMove, true},
+              {QEvent::Drop, true}},
+             true},
+            {"enter on it, drop", {{QEvent::DragEnter, true}, {QEvent::Drop, true}}, true},
+        };
+        ccG7runs& pane = openWith({1});
+        wTonvale2* window = m_views.last;
+        const auto run = pane.mySessionDoc;
+        ccPostQual* verify = window->postQualPane();
+        QTemporaryDir dir;
+        int copies = 0;
+        for (const int host : {3, 4}) {
+            window->selectPane(host);
+            ccCurveCompTool* tool = nullptr;
+            if (host == 3) {
+                pane.TabPanel1()->setCurrentIndex(ccG7runs::PageAnalyze);
+                tool = pane.ccAnalyzeColorTool();
+            } else {
+                verify->addSampleFiles({sample(2)});
+                QTRY_COMPARE(verify->listSamples()->rowCount(), 1);
+                tool = verify->ccCurveCompTool1();
+            }
+            tool->tabPanelTests()->selectByname(QStringLiteral("G7"));
+            cGraybalCanvas* gray = tool->canvasGrayBalance();
+            QTRY_VERIFY(gray->isVisible());
+            const QPoint onGraph = gray->mapTo(window, gray->rect().center());
+            const QPoint beside = tool->mapTo(window, QPoint(2, 2));
+            QCOMPARE(dropTakerAt(window, beside), static_cast<QWidget*>(window));
+            for (const Sequence& sequence : sequences) {
+                const QString what =
+                    QStringLiteral("%1 pane: %2").arg(host).arg(QLatin1String(sequence.what));
+                // A sheet of its own each time: nothing is refused as added before.
+                const QString sheet = dir.filePath(QStringLiteral("sheet %1.txt").arg(++copies));
+                QVERIFY(QFile::copy(sample(3), sheet));
+                QMimeData files;
+                files.setUrls({QUrl::fromLocalFile(sheet)});
+                const std::size_t sets = run->measLists.size();
+                const int samples = verify->listSamples()->rowCount();
+                for (const Step& step : sequence.steps) {
+                    sendDrag(window, step.type, step.onGraph ? onGraph : beside, files);
+                    if (step.type != QEvent::Drop && step.type != QEvent::DragLeave)
+                        QVERIFY2(gray->showBlackCurve == step.onGraph, qPrintable(what));
+                }
+                QVERIFY2(!gray->showBlackCurve, qPrintable(what));
+                QVERIFY2(gray->isVisible(), qPrintable(what));
+                if (host == 3) {
+                    QTRY_COMPARE(run->measLists.size(), sets + (sequence.dropped ? 1 : 0));
+                } else {
+                    QTRY_COMPARE(verify->listSamples()->rowCount(), samples + (sequence.dropped ? 1 : 0));
+                    QCOMPARE(run->measLists.size(), sets);
+                }
+            }
+        }
+        QVERIFY2(m_messages.messageTexts().isEmpty(), qPrintable(m_messages.messageTexts().join(u'\n')));
+    }
+
+    // The gray-balance settings under the output graph get less room than
+    // they were designed for when the window is at its narrowest: every
+    // control of every page still shows whole, and no check box or button
+    // lies over another control.
+    void theGrayControlsShowWholeInEveryWindowWidth()
+    {
+        ccG7runs& pane = openWith({1});
+        wTonvale2* window = m_views.last;
+        pane.TabPanel1()->setCurrentIndex(ccG7runs::PageCreateCurves);
+        ccGrayControls* gray = pane.ccGrayControls1();
+        for (const int width : {1000, 1100, 1400}) {
+            window->resize(width, 1000);
+            QTRY_COMPARE(window->width(), width);
+            for (int page = 0; page < 3; ++page) {
+                gray->tabPanelOutput1()->setValue(page);
+                QWidget* shown = gray->PagePanel1()->currentWidget();
+                QTRY_VERIFY(shown->isVisible());
+                QList<QWidget*> controls;
+                for (QWidget* w : shown->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                    if (w->isVisible())
+                        controls.append(w);
+                for (QWidget* w : controls) {
+                    const QString what = QStringLiteral("%1 wide, page %2: %3 at %4,%5 %6x%7 in %8x%9")
+                                             .arg(width)
+                                             .arg(page + 1)
+                                             .arg(w->objectName())
+                                             .arg(w->x())
+                                             .arg(w->y())
+                                             .arg(w->width())
+                                             .arg(w->height())
+                                             .arg(shown->width())
+                                             .arg(shown->height());
+                    QVERIFY2(shown->rect().contains(w->geometry()), qPrintable(what));
+                    if (!qobject_cast<QCheckBox*>(w) && !qobject_cast<QPushButton*>(w))
+                        continue;
+                    for (QWidget* other : controls)
+                        QVERIFY2(other == w || !other->geometry().intersects(w->geometry()),
+                                 qPrintable(what + QStringLiteral(" lies over ") + other->objectName()));
+                }
+            }
+        }
     }
 
     void withoutGrayBalanceTheColoursShowTheCyanCurve()

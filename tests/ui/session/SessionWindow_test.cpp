@@ -18,6 +18,7 @@
 #include "plot/PlotItems.h"
 #include "ui/compare/ccCurveCompTool.h"
 #include "ui/graphs/GraphCanvases.h"
+#include "ui/runpane/ccG7runs.h"
 #include "ui/session/TVIlineStyles.h"
 #include "ui/session/ccPreQual.h"
 #include "ui/session/ccSetup.h"
@@ -27,8 +28,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEngine>
+#include <climits>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -77,6 +81,69 @@ QStringList rowTexts(const wTonvale2& w)
     for (int i = 0; i < w.listBoxRuns()->rowCount(); ++i)
         texts.append(w.listBoxRuns()->item(i, 0)->text());
     return texts;
+}
+
+// A paint device that keeps the texts drawn on it, as its paint engine is
+// handed them, and nothing else.
+class TextRecorder final : public QPaintDevice
+{
+public:
+    explicit TextRecorder(QSize size) : m_size(size) {}
+    QStringList texts() const { return m_engine.texts; }
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(QPaintDevice::devicePixelRatioFScale());
+        default:
+            return 0;
+        }
+    }
+
+private:
+    class Engine final : public QPaintEngine
+    {
+    public:
+        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        QStringList texts;
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF&, const QTextItem& item) override { texts.append(item.text()); }
+        Type type() const override { return QPaintEngine::User; }
+    };
+    QSize m_size;
+    mutable Engine m_engine;
+};
+
+// The texts a widget draws inside `area` of itself.
+QStringList textsDrawn(QWidget* widget, const QRect& area)
+{
+    TextRecorder recorder(area.size());
+    widget->render(&recorder, QPoint(), QRegion(area));
+    return recorder.texts();
 }
 
 } // namespace
@@ -385,7 +452,8 @@ private slots:
     }
 
     // A long name indented under its source keeps its number and its end
-    // in the narrow list, and shows whole as the row's tip.
+    // in the narrow list (cut in the middle where it does not fit), and
+    // shows whole as the row's tip.
     void anIndentedLongRunNameShowsWhole()
     {
         wTonvale2& w = openNew();
@@ -393,25 +461,83 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.newRun();
         auto& runs = m_session->mySessRunDocs;
-        runs[1]->name = QStringLiteral("Run 10 - Calibration");
         runs[1]->mySourceCurveDoc = runs[0];
-        w.updateStageList();
-        const QString name = runs[1]->name;
+        struct Case
+        {
+            const char* name;
+            bool fits; // false: wider than the list at any font size
+        };
+        for (const Case& c : {Case{"Run 10 - Calibration", true},
+                              Case{"Run 10 - Calibration of the second press on coated stock", false}}) {
+            const QString name = QString::fromLatin1(c.name);
+            runs[1]->name = name;
+            w.updateStageList();
+            QVlistBox* list = w.listBoxRuns();
+            int row = -1;
+            for (int r = 0; r < list->rowCount(); ++r)
+                if (list->item(r, 0)->text().trimmed() == name)
+                    row = r;
+            QVERIFY(row >= 0);
+            QTableWidgetItem* item = list->item(row, 0);
+            QVERIFY2(item->text().startsWith(u' '), qPrintable(rowTexts(w).join(u'|')));
+            QCOMPARE(item->toolTip(), name);
+            // What the row draws: the number, and the end of the name.
+            const QString drawn = textsDrawn(list->viewport(), list->visualItemRect(item)).join(QString());
+            QVERIFY2(drawn.trimmed().startsWith(QStringLiteral("Run 10")) && drawn.endsWith(name.right(3)),
+                     qPrintable(drawn));
+            if (!c.fits)
+                QVERIFY2(drawn.contains(QChar(0x2026)), qPrintable(drawn));
+            if (c.fits)
+                list->grab().save(QStringLiteral(TONVALE_BUILD_DIR "/session_window_long_run_name.png"));
+        }
+    }
+
+    // A run renamed in the run list's own editor tells every view of it: a
+    // run based on it, hidden meanwhile on its comparison with it, shows the
+    // new name as its source and as the reference it is compared to.
+    void aRenameInTheRunListReachesAHiddenDependant()
+    {
+        wTonvale2::setRunPaneMaker(&ccG7runs::make);
+        const auto plainPanes = qScopeGuard([] { wTonvale2::setRunPaneMaker({}); });
+        wTonvale2& w = openNew();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const auto source = m_session->mySessRunDocs.front();
+        const QString sheet =
+            TestPaths::referenceData(QStringLiteral("../samples/P2P25_highTVI_warmgray_sheet1.txt"));
+        QVERIFY(source->addMeasurementFile(sheet));
+        w.newRun();
+        const auto dependant = m_session->mySessRunDocs.back();
+        QVERIFY(dependant->addMeasurementFile(sheet));
+        dependant->setSourceCurves(source);
+        w.selectStageItem(dependant);
+        auto* pane = dynamic_cast<ccG7runs*>(w.runPane(dependant.get()).get());
+        QVERIFY(pane);
+        pane->TabPanel1()->setCurrentIndex(ccG7runs::PageAnalyze);
+        ccCurveCompTool* tool = pane->ccAnalyzeColorTool();
+        tool->tabPanelTests()->selectByname(QStringLiteral("Run-to-Run"));
+        QTRY_COMPARE(tool->popupRef()->currentText(), QStringLiteral("< %1 >").arg(source->name));
+
+        w.selectStageItem(source);
+        QVERIFY(!pane->isVisible());
         QVlistBox* list = w.listBoxRuns();
-        int row = -1;
-        for (int r = 0; r < list->rowCount(); ++r)
-            if (list->item(r, 0)->text().trimmed() == name)
-                row = r;
-        QVERIFY(row >= 0);
-        QTableWidgetItem* item = list->item(row, 0);
-        QVERIFY2(item->text().startsWith(u' '), qPrintable(rowTexts(w).join(u'|')));
-        QCOMPARE(item->toolTip(), name);
-        // What the row draws: the number, and the end of the name.
-        const int room = list->visualItemRect(item).width() - 8;
-        const QString drawn = list->fontMetrics().elidedText(item->text(), list->textElideMode(), room);
-        QVERIFY2(drawn.trimmed().startsWith(QStringLiteral("Run 10")) && drawn.endsWith(name.right(3)),
-                 qPrintable(drawn));
-        list->grab().save(QStringLiteral(TONVALE_BUILD_DIR "/session_window_long_run_name.png"));
+        const QRect row = list->visualItemRect(list->item(0, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center());
+        auto* editor = list->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->hasFocus());
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("Base Press"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(source->name, QStringLiteral("Base Press"));
+        QCOMPARE(rowTexts(w).value(0), QStringLiteral("Base Press"));
+
+        w.selectStageItem(dependant);
+        QTRY_VERIFY(pane->isVisible());
+        pane->flushPendingRedraw();
+        QCOMPARE(pane->popupBasedOn()->currentText(), QStringLiteral("Base Press"));
+        QTRY_COMPARE(tool->popupRef()->currentText(), QStringLiteral("< Base Press >"));
     }
 
     void lineStylesCountPerCurveName()

@@ -3,7 +3,9 @@
 // steps a user could take (sheets opened and dropped, sets ticked and
 // deleted, runs added, removed, renamed and based on each other, point sets,
 // G7 or TVI and their references, panes and tabs, verification samples, menu
-// commands with the focus here and there, save and reopen) and after every
+// commands with the focus here and there, save and reopen, files dragged
+// across the graphs, Open Recent chosen after another entry's file went
+// away) and after every
 // step checks that the windows tell the truth:
 //  - the run pane shown equals a pane freshly built from the same run (its
 //    lists, tables, labels, pop-ups, boxes and graph curves), and building it
@@ -21,6 +23,7 @@
 #include "CountingDialogs.h"
 
 #include "app/Application.h"
+#include "app/cRecentItemsList.h"
 #include "color/Curve.h"
 #include "compare/ColorStandardsRegistry.h"
 #include "compare/CompToolDatum.h"
@@ -37,7 +40,9 @@
 #include "ui/controls/UtilityButton.h"
 #include "plot/PlotItems.h"
 #include "ui/graphs/ChartCanvasModel.h"
+#include "ui/graphs/GraphCanvases.h"
 #include "ui/graphs/cQVGraphCanvas.h"
+#include "ui/graphs/cQVGraphCanvas2.h"
 #include "ui/runpane/ccG7runs.h"
 #include "ui/runpane/ccGrayControls.h"
 #include "ui/session/ccPreQual.h"
@@ -51,6 +56,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -60,6 +67,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -71,6 +80,11 @@ using sessionwindowtest::sample;
 
 // How many panes made again were found as the user left them, over the walk.
 int panesMadeAgain = 0;
+// How many drags crossed a graph (the comparisons' gray balance graph among
+// them), and how many recent entries were chosen.
+int graphsDraggedAcross = 0;
+int grayBalanceGraphsDraggedAcross = 0;
+int recentEntriesChosen = 0;
 
 // --- steps --------------------------------------------------------------------------------------
 
@@ -97,6 +111,8 @@ enum Kind : int {
     ViewChoice,    // a: which choice, b: which value
     VisitRuns,     // every run shown, then the first again
     SourceChange,  // a: which run based on another, b: which change to its source
+    DragGraph,     // a: which graph shown, b: which way the drag goes and which file
+    RecentGone,    // a: which entry is chosen, b: whether the other file is renamed or deleted
     KindCount
 };
 
@@ -105,7 +121,9 @@ const char* const kKindNames[] = {"add sheet",  "tick set",   "delete set",     
                                   "target",     "show pane",  "choose run",     "run tab",       "verify sample",
                                   "verify select", "verify remove", "menu command", "save and reopen",
                                   "view choice", "visit more runs than are kept",
-                                  "change a source run while its dependant is hidden"};
+                                  "change a source run while its dependant is hidden",
+                                  "drag files across a graph",
+                                  "choose Open Recent after another entry's file went away"};
 
 const char* const kCommands[] = {"EditClear",       "FileExportMeasurementFile", "FilePrint", "FilePrintPress",
                                  "FilePageSetup",   "FileSave",                  "EditUndo",  "EditCopy",
@@ -330,6 +348,7 @@ public:
         m_window->show();
         m_expectedPane = m_window->currentPaneID();
         m_dialogs.saveAs = m_dir.filePath(QStringLiteral("walk.tv2s"));
+        m_app.recentItemsMenu = std::make_unique<cRecentItemsList>();
     }
     ~Walk()
     {
@@ -563,6 +582,10 @@ private:
             return visitRuns();
         case SourceChange:
             return sourceChange(s);
+        case DragGraph:
+            return dragAcrossGraph(s);
+        case RecentGone:
+            return recentEntryGone(s);
         default:
             return {};
         }
@@ -701,6 +724,169 @@ private:
         }
         QApplication::processEvents();
         m_window->selectStageItem(run);
+        return {};
+    }
+
+    // Files dragged from another program across a graph shown, with every
+    // event the platform sends the window: entering beside the graph and
+    // leaving over it, moving on it and dropping, or entering on it and
+    // dropping. Nothing is left of the drag over the gray balance graphs
+    // (their black curves), and a drop adds the file as a drop on the
+    // window does.
+    QString dragAcrossGraph(const Step& s)
+    {
+        // A third of the drags go to the gray balance graph of the pane's
+        // comparison, brought into view on its G7 test as the user would.
+        cQVGraphCanvas2* graph = nullptr;
+        if (s.a % 3 == 0) {
+            ccCurveCompTool* tool = nullptr;
+            if (m_window->currentPaneID() == 2)
+                tool = m_window->preQualPane()->ccCurveCompTool1();
+            else if (m_window->currentPaneID() == 4)
+                tool = m_window->postQualPane()->ccCurveCompTool1();
+            else if (ccG7runs* shown = currentPane(); shown && m_window->currentPaneID() == 3) {
+                shown->TabPanel1()->setCurrentIndex(ccG7runs::PageAnalyze);
+                tool = shown->ccAnalyzeColorTool();
+            }
+            if (tool) {
+                tool->tabPanelTests()->selectByname(QStringLiteral("G7"));
+                QApplication::processEvents();
+                if (tool->canvasGrayBalance()->isVisible())
+                    graph = tool->canvasGrayBalance();
+            }
+        }
+        if (!graph) {
+            QList<cQVGraphCanvas2*> graphs;
+            for (cQVGraphCanvas2* g : m_window->findChildren<cQVGraphCanvas2*>())
+                if (g->isVisible() && g->width() > 2 && g->height() > 2)
+                    graphs.append(g);
+            if (graphs.isEmpty())
+                return {};
+            graph = graphs[s.a % graphs.size()];
+        }
+        const QString file = sheetFiles()[s.b / 3 % 4]; // never the refused one
+        const int way = s.b % 3;
+        const QPoint onGraph = graph->mapTo(m_window, graph->rect().center());
+        const QPoint beside = m_window->content()->mapTo(m_window, QPoint(4, 4));
+        const int pane = m_window->currentPaneID();
+        const auto run = currentRun();
+        const std::size_t sets = run ? run->measLists.size() : 0;
+        const bool fits = run && run->setsFit();
+        const int samples = m_window->postQualPane()->listSamples()->rowCount();
+        m_allowedMessages = true; // a ramp warning of the sheet dropped
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file)});
+        const auto send = [this, &data](QEvent::Type type, QPoint at) {
+            QWindow* handle = m_window->windowHandle();
+            const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+            if (type == QEvent::DragEnter) {
+                QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(handle, &enter);
+                type = QEvent::DragMove; // the platform follows an entry with a move
+            }
+            if (type == QEvent::DragMove) {
+                QDragMoveEvent move(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(handle, &move);
+            } else if (type == QEvent::DragLeave) {
+                QDragLeaveEvent leave;
+                QApplication::sendEvent(handle, &leave);
+            } else {
+                QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(handle, &drop);
+            }
+        };
+        if (way == 0) {
+            send(QEvent::DragEnter, beside);
+            send(QEvent::DragMove, onGraph);
+            send(QEvent::DragLeave, onGraph);
+        } else if (way == 1) {
+            send(QEvent::DragEnter, beside);
+            send(QEvent::DragMove, onGraph);
+            send(QEvent::DragMove, onGraph + QPoint(1, 1));
+            send(QEvent::Drop, onGraph + QPoint(1, 1));
+        } else {
+            send(QEvent::DragEnter, onGraph);
+            send(QEvent::Drop, onGraph);
+        }
+        if (!m_window)
+            return QStringLiteral("the session window went with the drag");
+        for (cGraybalCanvas* gray : m_window->findChildren<cGraybalCanvas*>())
+            if (gray->showBlackCurve && gray->objectName() != u"canvasGrayBalanceGM")
+                return QStringLiteral("%1 still shows the black curves after the drag")
+                    .arg(gray->objectName());
+        ++graphsDraggedAcross;
+        if (graph->objectName() == u"canvasGrayBalance")
+            ++grayBalanceGraphsDraggedAcross;
+        if (way == 0)
+            return {};
+        // Where a drop on the window goes: the Ink Test and verification
+        // panes take samples, any other pane sends the sets to the run
+        // chosen (none chosen: nothing).
+        if (pane == 4) {
+            const auto added = [&] {
+                return m_window->postQualPane()->listSamples()->rowCount() == samples + 1;
+            };
+            if (!QTest::qWaitFor(added, 20000))
+                return QStringLiteral("a drop on %1 added no verification sample").arg(graph->objectName());
+        } else if (pane != 2 && run) {
+            m_expectedPane = 3;
+            if (ccG7runs* shown = currentPane(); shown && !waitForLoading(shown))
+                return QStringLiteral("the dropped sheet never finished loading");
+            if (run && currentRun() == run && run->measLists.size() != sets + (fits ? 1 : 0))
+                return QStringLiteral("a drop on %1 left the run with %2 sets of %3")
+                    .arg(graph->objectName())
+                    .arg(run->measLists.size())
+                    .arg(sets);
+        }
+        return {};
+    }
+
+    // Two saved sessions in Open Recent; while the pointer rests on one, the
+    // other's file is renamed or deleted, then the entry is clicked: the
+    // session chosen opens, and the menu no longer lists the file gone.
+    QString recentEntryGone(const Step& s)
+    {
+        ++m_recentRounds;
+        const QString chosen = m_dir.filePath(QStringLiteral("recent %1 chosen.sess2").arg(m_recentRounds));
+        const QString other = m_dir.filePath(QStringLiteral("recent %1 other.sess2").arg(m_recentRounds));
+        if (!writeSessionFile(chosen) || !writeSessionFile(other))
+            return QStringLiteral("the sessions for Open Recent could not be saved");
+        const bool chosenFirst = s.a % 2 == 0;
+        m_app.recentItemsMenu->addItem(chosenFirst ? other : chosen);
+        m_app.recentItemsMenu->addItem(chosenFirst ? chosen : other);
+        m_window->activateWindow();
+        if (!QTest::qWaitForWindowActive(m_window))
+            return QStringLiteral("the session window could not be brought forward");
+        m_window->listBoxRuns()->setFocus();
+        MenuBarCurve* bar = MenuBarCurve::of(m_window);
+        bar->refresh();
+        const bool renamed = s.b % 2 == 0;
+        const bool chose = chooseRecentEntryWithTheMouse(*bar, chosenFirst ? 0 : 1, [&] {
+            if (renamed)
+                QFile::rename(other, other + QStringLiteral(" renamed"));
+            else
+                QFile::remove(other);
+        });
+        if (!chose)
+            return QStringLiteral("Open Recent could not be chosen with the mouse");
+        wTonvale2* opened = nullptr;
+        const bool open =
+            QTest::qWaitFor([&] { return (opened = m_app.documentIsOpen(chosen)) != nullptr; }, 20000);
+        if (!m_window)
+            return QStringLiteral("the session window went with the recent entry");
+        if (!open)
+            return QStringLiteral("the recent entry chosen opened nothing: %1")
+                .arg(m_dialogs.opened().join(QStringLiteral("; ")));
+        if (const auto session = opened->session())
+            session->setDirty(false);
+        opened->close();
+        QApplication::processEvents();
+        m_window->activateWindow();
+        bar->refresh();
+        for (const QAction* entry : bar->recentMenu()->actions())
+            if (entry->data().toString().contains(QStringLiteral("recent %1 other").arg(m_recentRounds)))
+                return QStringLiteral("Open Recent still lists the file that went away");
+        ++recentEntriesChosen;
         return {};
     }
 
@@ -876,6 +1062,7 @@ private:
     QPointer<wTonvale2> m_window;
     int m_expectedPane = 1;
     bool m_allowedMessages = false;
+    int m_recentRounds = 0;
 };
 
 std::vector<Step> randomSteps(quint32 seed, int count)
@@ -883,7 +1070,8 @@ std::vector<Step> randomSteps(quint32 seed, int count)
     std::mt19937 random(seed);
     std::vector<Step> steps;
     // Sheets first, more often than anything else: most checks need data.
-    std::discrete_distribution<int> kind({6, 3, 2, 2, 1, 1, 2, 2, 2, 2, 1, 4, 2, 3, 1, 1, 1, 4, 1, 3, 1, 1});
+    std::discrete_distribution<int> kind(
+        {6, 3, 2, 2, 1, 1, 2, 2, 2, 2, 1, 4, 2, 3, 1, 1, 1, 4, 1, 3, 1, 1, 2, 1});
     for (int i = 0; i < count; ++i)
         steps.push_back({kind(random), int(random() % 1000), int(random() % 1000)});
     return steps;
@@ -989,8 +1177,11 @@ private slots:
             if (!qEnvironmentVariableIsSet("TONVALE_WALK_SEEDS"))
                 break;
         }
-        qInfo("%lld steps walked over seeds %u to %u; %d panes made again looked as they were left", taken, first,
-              last, panesMadeAgain);
+        qInfo("%lld steps walked over seeds %u to %u; %d panes made again looked as they were left; %d drags "
+              "across graphs (%d across a comparison's gray balance graph); %d recent entries chosen after "
+              "another went away",
+              taken, first, last, panesMadeAgain, graphsDraggedAcross, grayBalanceGraphsDraggedAcross,
+              recentEntriesChosen);
         if (!failures.isEmpty())
             QFAIL(qPrintable(failures.join(u'\n')));
     }
