@@ -571,6 +571,15 @@ void wTonvale2::removeRun()
                 m_currentPane = nullptr;
         }
         std::erase_if(m_runPanes, [&run](const RunEntry& e) { return e.run.lock() == run; });
+        // No run is chosen from here on, also while the session lets the run
+        // go: the list it redraws then must not choose (and show) the run
+        // that moved into the removed run's row.
+        m_currentRun.reset();
+        {
+            const QSignalBlocker block(m_list);
+            m_list->clearSelection();
+            m_list->setCurrentItem(nullptr);
+        }
         s->removeRun(run.get());
         // Runs based on the removed run stand on their own from now on, as
         // they do when a session is read without their source.
@@ -580,13 +589,6 @@ void wTonvale2::removeRun()
         // Each run stays listed under its source.
         s->sortDocsByDependency();
         run->close();
-        m_currentRun.reset();
-        {
-            const QSignalBlocker block(m_list);
-            m_list->removeRow(row);
-            m_list->clearSelection();
-            m_list->setCurrentItem(nullptr);
-        }
         m_minus->setEnabled(false);
         updateStageList();
         s->setDirty(true);

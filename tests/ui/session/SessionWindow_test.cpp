@@ -330,6 +330,42 @@ private slots:
         QTest::keyClick(&w, Qt::Key_Right);
     }
 
+    // Removing a run leaves no run chosen and no run's pane showing: not the
+    // pane of the run listed next, which the list chose for a moment while
+    // the session let the run go, and so none under the verification pane
+    // shown afterwards (where it took the files dropped on the window).
+    void removingARunLeavesNoOtherRunsPaneShowing()
+    {
+        wTonvale2::setRunPaneMaker(&ccG7runs::make);
+        const auto plainPanes = qScopeGuard([] { wTonvale2::setRunPaneMaker({}); });
+        wTonvale2& w = openNew();
+        w.show();
+        w.newRun();
+        w.newRun();
+        auto& runs = m_session->mySessRunDocs;
+        for (const auto& run : runs)
+            w.selectStageItem(run);
+        w.selectStageItem(runs[0]);
+        const auto panesShown = [&w] {
+            QStringList names;
+            for (ccG7runs* pane : w.findChildren<ccG7runs*>())
+                if (pane->isVisible())
+                    names.append(pane->mySessionDoc->name);
+            return names;
+        };
+        QCOMPARE(panesShown(), QStringList{runs[0]->name});
+
+        m_messages.queueAnswer(UserMessages::Answer::Yes);
+        QTest::mouseClick(w.buttonStageMinus(), Qt::LeftButton);
+        QCOMPARE(runs.size(), std::size_t(2));
+        QVERIFY(!w.currentSessDoc());
+        QCOMPARE(w.currentPaneID(), 3);
+        QCOMPARE(panesShown(), QStringList());
+        QCOMPARE(rowTexts(w), (QStringList{runs[0]->name, runs[1]->name}));
+        w.paneButton(4)->click();
+        QCOMPARE(panesShown(), QStringList());
+    }
+
     // A run released from a removed source stands on its own: the runs based
     // on the first run move up under it, as the session file will hold them.
     void removingARunKeepsEveryRunUnderItsSource()

@@ -981,6 +981,13 @@ private:
                 n != 3)
                 return QStringLiteral("pane %1 is %2").arg(n).arg(m_window->paneWidget(n)->isVisible() ? QStringLiteral("shown")
                                                                                                          : QStringLiteral("hidden"));
+        // No run's pane shows but the chosen run's, on the runs' pane.
+        for (ccG7runs* p : m_window->findChildren<ccG7runs*>())
+            if (p->isVisible() && (m_window->currentPaneID() != 3 || p->mySessionDoc != currentRun()))
+                return QStringLiteral("the pane of %1 shows on pane %2 (the run chosen: %3)")
+                    .arg(p->mySessionDoc ? p->mySessionDoc->name : QStringLiteral("a run gone"))
+                    .arg(m_window->currentPaneID())
+                    .arg(currentRun() ? currentRun()->name : QStringLiteral("none"));
         // Messages only where the step explains them.
         if (!m_allowedMessages && m_dialogs.count() > 0)
             return QStringLiteral("an unexpected dialog: ") + m_dialogs.opened().join(QStringLiteral("; "));
