@@ -7,13 +7,15 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace sessionwindowtest {
 
 // The session's windows for run-pane tests and benchmarks: real session windows (so each
 // run gets its real pane), no progress windows, and a save dialog answered
-// with `saveAs` (empty: cancelled).
+// with `saveAs` (empty: cancelled). `whilePaused`, when set, runs wherever the
+// model lets events run.
 class PaneViews final : public SessionViews
 {
 public:
@@ -25,12 +27,17 @@ public:
     }
     iCurveView* curveView() override { return nullptr; }
     iSinglaneExtractChooser* singlaneChooser() override { return nullptr; }
-    void processEvents(int) override {}
+    void processEvents(int) override
+    {
+        if (whilePaused)
+            whilePaused();
+    }
     std::unique_ptr<iOpenProgress> openProgress() override { return nullptr; }
     QString chooseSessionSaveFile(const QString&, QObject*) override { return saveAs; }
 
     QPointer<wTonvale2> last;
     QString saveAs;
+    std::function<void()> whilePaused;
 };
 
 // One of the three sheets of the warm-gray sample press run.

@@ -7,6 +7,7 @@
 #include "measurement/QVcolorList.h"
 #include "session/cSuperSessionDoc.h"
 #include "support/RecordingUserMessages.h"
+#include "support/SessionWindowViews.h"
 #include "support/TestMain.h"
 #include "support/TestPaths.h"
 #include "ui/controls/ProgressWheel.h"
@@ -41,31 +42,6 @@
 #include <mutex>
 
 namespace {
-
-// Real session windows; what the model does while it lets events run is
-// left to the test.
-class WheelViews final : public SessionViews
-{
-public:
-    std::shared_ptr<iSessionWindow> createSessionWindow(cSuperSessionDoc& session) override
-    {
-        auto window = wTonvale2::create(session);
-        last = static_cast<wTonvale2*>(window.get());
-        return window;
-    }
-    iCurveView* curveView() override { return nullptr; }
-    iSinglaneExtractChooser* singlaneChooser() override { return nullptr; }
-    void processEvents(int) override
-    {
-        if (whilePaused)
-            whilePaused();
-    }
-    std::unique_ptr<iOpenProgress> openProgress() override { return nullptr; }
-    QString chooseSessionSaveFile(const QString&, QObject*) override { return {}; }
-
-    QPointer<wTonvale2> last;
-    std::function<void()> whilePaused;
-};
 
 // A desktop whose open dialog answers `fileToOpen` ("" : cancelled).
 class WheelPlatform final : public ShellPlatform
@@ -220,7 +196,7 @@ class PaneWheelsTest : public QObject
     Q_OBJECT
 
 private:
-    WheelViews m_views;
+    sessionwindowtest::PaneViews m_views;
     std::unique_ptr<ScopedSessionViews> m_scopedViews;
     RecordingUserMessages m_messages;
     std::unique_ptr<ScopedUserMessages> m_scopedMessages;
