@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ShellSessionViews.h"
 
+#include "ui/foundation/SaveDialogs.h"
+#include "ui/foundation/WindowPlacement.h"
 #include "ui/graphs/ChartSeams.h"
 #include "ui/graphs/wCurveView.h"
 #include "ui/session/wTonvale2.h"
 #include "ui/shell/ShellPlatform.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 std::shared_ptr<iSessionWindow> ShellSessionViews::createSessionWindow(cSuperSessionDoc& session)
 {
@@ -37,4 +40,14 @@ void ShellSessionViews::processEvents(int milliseconds)
 QString ShellSessionViews::chooseSessionSaveFile(const QString& suggestedName, QObject* window)
 {
     return ShellPlatform::current().chooseSessionSaveFile(qobject_cast<QWidget*>(window), suggestedName);
+}
+
+QString ShellSessionViews::chooseRawSlicesFile(const QString& suggestedName)
+{
+    // A dialog is asked on the window's thread only; a slice set built on a
+    // worker (a session being read) writes no dump.
+    if (QThread::currentThread() != QCoreApplication::instance()->thread())
+        return QString();
+    return SaveDialogs::current().chooseSaveFile(dialogParent(), {QStringLiteral("TEXT"), QStringLiteral(".txt")},
+                                                 suggestedName);
 }

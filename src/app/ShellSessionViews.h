@@ -19,6 +19,7 @@ public:
     void processEvents(int milliseconds) override;
     std::unique_ptr<iOpenProgress> openProgress() override { return nullptr; }
     QString chooseSessionSaveFile(const QString& suggestedName, QObject* window) override;
+    QString chooseRawSlicesFile(const QString& suggestedName) override;
 
     // Called with each window made (the application keeps its sessions).
     std::function<void(wTonvale2*)> windowMade;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The run pane's calculation options, Based On, gray-balance controls and
 // control-point table, driven as a user drives them.
+#include "app/ShellSessionViews.h"
 #include "compare/ColorStandardsRegistry.h"
 #include "compare/CompToolDatum.h"
 #include "compare/ComparisonTest.h"
@@ -34,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTabWidget>
@@ -505,6 +507,37 @@ private slots:
         QCOMPARE(asked(), (QStringList{QStringLiteral("open"), QStringLiteral("save")}));
         QVERIFY(!log.offThread);
         QVERIFY(QFileInfo::exists(aims));
+        QVERIFY(m_messages.messageTexts().isEmpty());
+    }
+
+    // "Save Raw Slices" ticked: the next build of the run's slice set asks,
+    // through the program's own views, where to write them, and writes them
+    // there.
+    void theRawSlicesGoWhereTheUserSaysWhenTheBoxIsTicked()
+    {
+        AidEvents log;
+        AidSaveDialogs saves(log);
+        QTemporaryDir folder;
+        saves.folder = folder.path();
+        ScopedSaveDialogs scopedSaves(saves);
+        ShellSessionViews views;
+        SessionViews* const before = SessionViews::install(&views);
+        const auto restore = qScopeGuard([before] { SessionViews::install(before); });
+
+        MeasuredPane p;
+        p.pane->groupBoxSecretSauce()->show();
+        QTest::mouseClick(p.pane->CheckBoxSaveRawSlices(), Qt::LeftButton, {}, QPoint(5, 10));
+        QVERIFY(p.run->options().saveRawSlices);
+        log.events.clear();
+        // Synthetic slices off: the slice set is built again.
+        QVERIFY(p.pane->CheckBoxSyntheticSlices()->isChecked());
+        QTest::mouseClick(p.pane->CheckBoxSyntheticSlices(), Qt::LeftButton, {}, QPoint(5, 10));
+        QVERIFY(!p.run->options().syntheticSlices);
+        QVERIFY(log.events.contains(QStringLiteral("save")));
+        QCOMPARE(saves.proposed, p.run->name + QStringLiteral(" raw slices.txt"));
+        QFile dump(QDir(folder.path()).filePath(saves.proposed));
+        QVERIFY(dump.open(QIODevice::ReadOnly | QIODevice::Text));
+        QCOMPARE(dump.readLine().trimmed(), QByteArray("begin_data_format"));
         QVERIFY(m_messages.messageTexts().isEmpty());
     }
 
