@@ -281,7 +281,8 @@ private slots:
         bool shown = true;
         bool turned = false;
         m_views.whilePaused = [&] {
-            ++pauses;
+            if (++pauses == 1 && !fromSession)
+                w.grab().save(QStringLiteral(TONVALE_BUILD_DIR "/session_window_setup_recalculating.png"));
             shown = shown && label->isVisible() && wheel->isVisible() && wheel->isTurning() &&
                     !setup->radioG7()->isEnabled() && !setup->radioTVI()->isEnabled();
             if (!turned) {
@@ -386,6 +387,7 @@ private slots:
         QVERIFY(m_reader->lastThread() != QThread::currentThread());
         const int from = wheel->step();
         QTRY_VERIFY(wheel->step() != from);
+        w.grab().save(QStringLiteral(TONVALE_BUILD_DIR "/session_window_inktest_reading.png"));
 
         // The user goes on meanwhile; a wheel out of sight stops.
         QTest::mouseClick(w.paneButton(1), Qt::LeftButton);
@@ -412,7 +414,8 @@ private slots:
         const QStringList said = m_messages.messageTexts();
         QCOMPARE(said.size(), 2);
         QVERIFY2(said[0].contains(QStringLiteral("bad.txt")), qPrintable(said[0]));
-        QVERIFY2(said[1].contains(ccPreQual::noDeviceValuesMessage(QStringLiteral("bad.txt"))), qPrintable(said[1]));
+        QVERIFY2(said[1].contains(ccPreQual::noDeviceValuesMessage(QStringLiteral("bad.txt"))),
+                 qPrintable(said[1]));
         QVERIFY(!wheel->isVisible());
         QVERIFY(!wheel->isTurning());
     }
