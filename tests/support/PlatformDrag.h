@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QWidget>
+#include <QWindow>
 
 // What each step of a drag was answered.
 struct DragOutcome
@@ -66,4 +67,28 @@ inline QList<QUrl> localFileUrls(const QStringList& paths)
     for (const QString& p : paths)
         urls.append(QUrl::fromLocalFile(p));
     return urls;
+}
+
+// One step of a drag as the platform hands it to `window`'s native window,
+// at `at` in the window's coordinates: Qt finds the widget under the
+// pointer. An entry is followed by a move, as the platform does.
+inline void sendWindowDrag(QWidget* window, QEvent::Type type, QPoint at, const QMimeData& data)
+{
+    QWindow* handle = window->windowHandle();
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    if (type == QEvent::DragEnter) {
+        QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(handle, &enter);
+        type = QEvent::DragMove;
+    }
+    if (type == QEvent::DragMove) {
+        QDragMoveEvent move(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(handle, &move);
+    } else if (type == QEvent::DragLeave) {
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(handle, &leave);
+    } else if (type == QEvent::Drop) {
+        QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(handle, &drop);
+    }
 }

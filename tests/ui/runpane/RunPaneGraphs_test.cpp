@@ -8,6 +8,7 @@
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 #include "support/RecordingUserMessages.h"
+#include "support/PlatformDrag.h"
 #include "support/TestMain.h"
 #include "ui/compare/ccCurveCompTool.h"
 #include "ui/controls/CustomTabPanelTabs.h"
@@ -77,30 +78,6 @@ const QString Gray = QStringLiteral("127,127,127");
 QStringList pointsAndLine(const QString& colour)
 {
     return {QStringLiteral("points ") + colour, QStringLiteral("device ") + colour};
-}
-
-// One event of a drag from another program, as the platform hands it to the
-// window: positions in the window's pixels. An entry is followed at once by
-// a move to the same place, as the platform does.
-void sendDrag(QWidget* window, QEvent::Type type, QPoint at, const QMimeData& data)
-{
-    QWindow* handle = window->windowHandle();
-    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
-    if (type == QEvent::DragEnter) {
-        QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(handle, &enter);
-        type = QEvent::DragMove;
-    }
-    if (type == QEvent::DragMove) {
-        QDragMoveEvent move(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(handle, &move);
-    } else if (type == QEvent::DragLeave) {
-        QDragLeaveEvent leave;
-        QApplication::sendEvent(handle, &leave);
-    } else if (type == QEvent::Drop) {
-        QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(handle, &drop);
-    }
 }
 
 // The widget that takes a drop at a point of the window.
@@ -358,7 +335,7 @@ private slots:
                 const std::size_t sets = run->measLists.size();
                 const int samples = verify->listSamples()->rowCount();
                 for (const Step& step : sequence.steps) {
-                    sendDrag(window, step.type, step.onGraph ? onGraph : beside, files);
+                    sendWindowDrag(window, step.type, step.onGraph ? onGraph : beside, files);
                     if (step.type != QEvent::Drop && step.type != QEvent::DragLeave)
                         QVERIFY2(gray->showBlackCurve == step.onGraph, qPrintable(what));
                 }

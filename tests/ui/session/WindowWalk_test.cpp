@@ -31,6 +31,7 @@
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 #include "support/SessionWindowViews.h"
+#include "support/PlatformDrag.h"
 #include "support/TestMain.h"
 #include "ui/app/ShellTestSupport.h"
 #include "ui/compare/ccCurveCompTool.h"
@@ -777,23 +778,7 @@ private:
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(file)});
         const auto send = [this, &data](QEvent::Type type, QPoint at) {
-            QWindow* handle = m_window->windowHandle();
-            const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
-            if (type == QEvent::DragEnter) {
-                QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
-                QApplication::sendEvent(handle, &enter);
-                type = QEvent::DragMove; // the platform follows an entry with a move
-            }
-            if (type == QEvent::DragMove) {
-                QDragMoveEvent move(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
-                QApplication::sendEvent(handle, &move);
-            } else if (type == QEvent::DragLeave) {
-                QDragLeaveEvent leave;
-                QApplication::sendEvent(handle, &leave);
-            } else {
-                QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, Qt::NoModifier);
-                QApplication::sendEvent(handle, &drop);
-            }
+            sendWindowDrag(m_window, type, at, data);
         };
         if (way == 0) {
             send(QEvent::DragEnter, beside);
