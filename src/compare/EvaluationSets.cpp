@@ -27,6 +27,13 @@ Lack lackOf(const QVcolorList& list)
     return Lack::Nothing;
 }
 
+QString noDeviceValuesMessage(const QString& fileName)
+{
+    return QStringLiteral("Error: Evaluation files must contain CMYK device values in addition to color "
+                          "measurements.\n\"%1\" holds no device values.")
+        .arg(fileName);
+}
+
 QString sampleProblem(const QVcolorList& list, const QString& fileName)
 {
     switch (lackOf(list)) {

@@ -22,8 +22,12 @@ enum class Lack {
 Lack lackOf(const QVcolorList& list);
 
 // Why a print cannot be compared in Ink Test or G7 Verify; "" when it can.
-// A list without device values is left to the panes' own message.
+// A list without device values is left to noDeviceValuesMessage.
 QString sampleProblem(const QVcolorList& list, const QString& fileName);
+
+// Ink Test's and G7 Verify's refusal of a file without device values (one
+// that could not be read too): the message, and the file on its second line.
+QString noDeviceValuesMessage(const QString& fileName);
 
 // Why a colour standard cannot serve; "" when it can. `why` is the reader's
 // refusal when the file could not be read (then `list` is null).

@@ -91,20 +91,6 @@ int writeFully(int fd, const char* from, qint64 size)
     return 0;
 }
 
-// The rename lasts only once the folder that holds the name is on the disk
-// too. The target is replaced by then, so a failure here is no failed write.
-void syncFolderNow(const QString& folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        App::debugLog(QStringLiteral("cannot open \"%1\" to sync it: %2").arg(folder, systemReason(errno)));
-        return;
-    }
-    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
-        App::debugLog(QStringLiteral("cannot sync \"%1\": %2").arg(folder, systemReason(errno)));
-    ::close(fd);
-}
-
 // "NAME.tonvale2-<tag>-XXXXXX" beside `path`; a long name is shortened so
 // the whole stays within what the file system takes.
 QString nameBeside(const QString& path)
@@ -434,7 +420,7 @@ bool SafeFileWriter::commit()
     m_sink.reset();
     m_tempPath.clear();
     m_committed = true;
-    syncFolderNow(QFileInfo(m_final).absolutePath());
+    syncFolder(QFileInfo(m_final).absolutePath());
     endRecord();
     return true;
 }
@@ -509,9 +495,18 @@ QString SafeFileWriter::makeFolderBeside(const QString& path, QString* reason)
     return QString();
 }
 
+// The rename lasts only once the folder that holds the name is on the disk
+// too. The target is replaced by then, so a failure here is no failed write.
 void SafeFileWriter::syncFolder(const QString& folder)
 {
-    syncFolderNow(folder);
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        App::debugLog(QStringLiteral("cannot open \"%1\" to sync it: %2").arg(folder, systemReason(errno)));
+        return;
+    }
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
+        App::debugLog(QStringLiteral("cannot sync \"%1\": %2").arg(folder, systemReason(errno)));
+    ::close(fd);
 }
 
 // --- leftovers ---------------------------------------------------------------------------

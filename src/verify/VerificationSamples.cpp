@@ -34,13 +34,6 @@ cVerificationSamples::cVerificationSamples(std::shared_ptr<cSuperSessionDoc> ses
 
 cVerificationSamples::~cVerificationSamples() = default;
 
-QString cVerificationSamples::noDeviceValuesMessage(const QString& fileName)
-{
-    return QStringLiteral("Error: Evaluation files must contain CMYK device values in addition to color "
-                          "measurements.\n\"%1\" holds no device values.")
-        .arg(fileName);
-}
-
 QString cVerificationSamples::referenceMessage(const QString& fileName)
 {
     return QStringLiteral("Error determining reference from \"%1\". Measurement list must contain paper white, "
@@ -58,7 +51,7 @@ std::shared_ptr<cSessionDocCurve> cVerificationSamples::addSampleFile(const QStr
     // Without device values no patch can be found by its tint: say so
     // rather than blame missing patches.
     if (!set->myCDR || set->myCDR->sourceSpace.trimmed().isEmpty()) {
-        UserMessages::show(noDeviceValuesMessage(QFileInfo(path).fileName()), UserMessages::Kind::Stop);
+        UserMessages::show(EvaluationSets::noDeviceValuesMessage(QFileInfo(path).fileName()), UserMessages::Kind::Stop);
         return nullptr;
     }
     // RGB device values or nothing measured: nothing this pane can judge.

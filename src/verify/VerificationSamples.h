@@ -56,8 +56,6 @@ public:
     // What the list shows: the file name of each sample's set.
     QStringList rowNames() const;
 
-    // The file that holds no device values, named on the second line.
-    static QString noDeviceValuesMessage(const QString& fileName);
     static QString referenceMessage(const QString& fileName);
 
 private:

@@ -53,13 +53,6 @@ struct ccPreQual::SampleRead
     std::atomic<std::size_t> read{0};
 };
 
-QString ccPreQual::noDeviceValuesMessage(const QString& fileName)
-{
-    return QStringLiteral("Error: Evaluation files must contain CMYK device values in addition to color "
-                          "measurements.\n\"%1\" holds no device values.")
-        .arg(fileName);
-}
-
 ccPreQual::ccPreQual(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ccPreQual1"));
@@ -242,7 +235,8 @@ bool ccPreQual::addSampleFile(const std::shared_ptr<QVcolorList>& sample)
             list = std::move(ordered);
     }
     if (!list->myCDR || list->myCDR->sourceSpace.isEmpty()) {
-        UserMessages::show(noDeviceValuesMessage(QFileInfo(list->name).fileName()), UserMessages::Kind::Stop);
+        UserMessages::show(EvaluationSets::noDeviceValuesMessage(QFileInfo(list->name).fileName()),
+                           UserMessages::Kind::Stop);
         return false;
     }
     // An RGB chart or a layout without measurements is no CMYK print.

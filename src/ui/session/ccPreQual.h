@@ -26,9 +26,6 @@ class ccPreQual final : public QWidget, public iCurvePane
     Q_OBJECT
 public:
     static constexpr QSize kDesignSize{978, 547};
-    // The file that holds no device values, named on the second line.
-    static QString noDeviceValuesMessage(const QString& fileName);
-
     explicit ccPreQual(QWidget* parent = nullptr);
     ~ccPreQual() override;
 

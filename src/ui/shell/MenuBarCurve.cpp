@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/shell/MenuBarCurve.h"
 
+#include "ui/controls/QVcontrolGlobals.h"
+
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -541,10 +543,7 @@ void MenuBarCurve::setRecentEntries(const QStringList& paths)
     if (shown == paths)
         return;
     // Deleted later (see the header): the entry clicked may be on its way.
-    for (QAction* entry : m_recent->actions()) {
-        m_recent->removeAction(entry);
-        entry->deleteLater();
-    }
+    QVcontrolGlobals::deleteAllRows(*m_recent);
     for (const QString& path : paths) {
         QAction* entry = m_recent->addAction(QFileInfo(path).fileName());
         entry->setObjectName(QStringLiteral("recentItem"));

@@ -525,9 +525,9 @@ ServiceReply::Result CurlExchange::run()
         curl_multi_remove_handle(t.multi, t.easy);
     }
     r.status = t.headDone || t.statusSeen ? t.status : 0;
-    r.failure = ended ? t.failureOf(code) : t.stopReason().value_or(Failure::Cancelled);
-    if (const std::optional<Failure> own = t.stopReason())
-        r.failure = *own;
+    // A reason of our own (a cap, a deadline, Cancel) names what happened
+    // before whatever curl made of it.
+    r.failure = t.stopReason().value_or(ended ? t.failureOf(code) : Failure::Cancelled);
     if (r.ok())
         r.body = std::move(t.body);
     else

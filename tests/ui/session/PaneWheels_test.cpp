@@ -2,6 +2,7 @@
 // The busy wheels of the Setup and Ink Test panes: the Setup pane's turns
 // while a full recalculation runs; the Ink Test pane reads its files off the
 // window's thread, its wheel turning while the first one is read.
+#include "compare/EvaluationSets.h"
 #include "measurement/ColorListReader.h"
 #include "measurement/MeasurementReaders.h"
 #include "measurement/QVcolorList.h"
@@ -414,7 +415,7 @@ private slots:
         const QStringList said = m_messages.messageTexts();
         QCOMPARE(said.size(), 2);
         QVERIFY2(said[0].contains(QStringLiteral("bad.txt")), qPrintable(said[0]));
-        QVERIFY2(said[1].contains(ccPreQual::noDeviceValuesMessage(QStringLiteral("bad.txt"))),
+        QVERIFY2(said[1].contains(EvaluationSets::noDeviceValuesMessage(QStringLiteral("bad.txt"))),
                  qPrintable(said[1]));
         QVERIFY(!wheel->isVisible());
         QVERIFY(!wheel->isTurning());
