@@ -2,19 +2,18 @@
 // The black curve shape of a verification print: whatever its chart, the
 // black ramp is judged against the G7 black aim of the print's own paper and
 // solid black, as a P2P target is.
+#include "G7AimFormulas.h"
+
 #include "color/Curve.h"
 #include "color/QVcolor.h"
 #include "compare/CompResults.h"
 #include "compare/CompTestG7.h"
 #include "measurement/QVcolorList.h"
 #include "support/RecordingUserMessages.h"
-#include "support/ReferenceTables.h"
 #include "support/TargetPrinter.h"
 #include "verify/VerificationSamples.h"
 
-#include <QFile>
 #include <QTemporaryDir>
-#include <QTextStream>
 
 #include <algorithm>
 #include <cmath>
@@ -25,61 +24,8 @@
 
 namespace {
 
-struct AimPatch
-{
-    double c, m, y, k;
-    double L, a, b;
-};
-
-// CIE 1976 lightness of a relative luminance (white 1), and its inverse.
-double blackAimLightness(double Y)
-{
-    return Y > 216.0 / 24389.0 ? 116.0 * std::cbrt(Y) - 16.0 : 24389.0 / 27.0 * Y;
-}
-
-double blackAimLuminance(double L)
-{
-    const double f = (L + 16.0) / 116.0;
-    return L > 8.0 ? f * f * f : L * 27.0 / 24389.0;
-}
-
-// The black ramp of GRACoL 2006 Coated #1 (IDEAlliance, TR 006): Y relative
-// to its paper at each published black tone. The program's black aim has
-// this shape (its built-in curve runs through these points).
-std::map<double, double> gracolBlackRamp()
-{
-    const std::vector<double> tones =
-        TestPaths::referenceColumn(QStringLiteral("gracol2006_reference_gray_ramps.txt"), 1);
-    const std::vector<double> rel =
-        TestPaths::referenceColumn(QStringLiteral("gracol2006_reference_gray_ramps.txt"), 10);
-    std::map<double, double> ramp;
-    // The black rows come first; the C+M+Y rows start again at tone 0.
-    for (std::size_t i = 0; i < tones.size() && i < rel.size() && !(i > 0 && tones[i] == 0.0); ++i)
-        ramp[tones[i]] = rel[i];
-    return ramp;
-}
-
-// The G7 black aim, worked out from its definition: the reference ramp's
-// relative Y, r(k), kept above the turning point T and bent below it so
-// that the reference solid r(100) lands on the print's own solid, s (Y of
-// its K 100 over Y of its paper):
-//   Lt = 100 + 0.3 (L*(s) - 100),  T = 100 Y(Lt)     (percent)
-//   c = T - 100 s,  h = T - 100 r(100),  g = 0.5 (1 - s)
-//   v = 100 r(k);  above T the aim is v, else with
-//   a = T + (c / h)(v - T),  w = ((T - v) / h)^g:  aim = v (1 - w) + a w.
-double blackAimRelative(const std::map<double, double>& ramp, double k, double s)
-{
-    const double T = 100.0 * blackAimLuminance(100.0 + 0.3 * (blackAimLightness(s) - 100.0));
-    const double c = T - 100.0 * s;
-    const double h = T - 100.0 * ramp.at(100.0);
-    const double g = 0.5 * (1.0 - s);
-    const double v = 100.0 * ramp.at(k);
-    if (v > T)
-        return v / 100.0;
-    const double a = T + (c / h) * (v - T);
-    const double w = std::pow(std::min(1.0, (T - v) / h), g);
-    return (v * (1.0 - w) + a * w) / 100.0;
-}
+using G7AimFormulas::AimPatch;
+using G7AimFormulas::withAimSolids;
 
 struct KFigure
 {
@@ -94,7 +40,7 @@ struct KFigure
 // w∆L* = w (L* - L*(Ypaper aim(k))); average and maximum of |w∆L*|.
 KFigure blackFigureByHand(const std::vector<AimPatch>& patches)
 {
-    const std::map<double, double> ramp = gracolBlackRamp();
+    const std::map<double, double> ramp = G7AimFormulas::gracolRamp(true);
     std::map<double, std::vector<double>> readings; // black tone -> L* of its readings
     std::vector<double> paper;
     for (const AimPatch& p : patches) {
@@ -107,8 +53,8 @@ KFigure blackFigureByHand(const std::vector<AimPatch>& patches)
             sum += x;
         return sum / static_cast<double>(v.size());
     };
-    const double Ypaper = blackAimLuminance(mean(paper));
-    const double s = blackAimLuminance(mean(readings.at(100.0))) / Ypaper;
+    const double Ypaper = G7AimFormulas::luminance(mean(paper));
+    const double s = G7AimFormulas::luminance(mean(readings.at(100.0))) / Ypaper;
     KFigure out;
     double sum = 0.0;
     for (const auto& [k, Ls] : readings) {
@@ -116,49 +62,14 @@ KFigure blackFigureByHand(const std::vector<AimPatch>& patches)
             continue;
         const double v = 2.55 * k;
         const double w = 1.0 - std::max(0.0, 0.75 * (v - 127.5) / 127.5);
-        const double dL = std::abs(w * (mean(Ls) - blackAimLightness(Ypaper * blackAimRelative(ramp, k, s))));
+        const double dL = std::abs(
+            w * (mean(Ls) - G7AimFormulas::lightness(Ypaper * G7AimFormulas::aimRelative(ramp, k, s))));
         ++out.points;
         sum += dL;
         out.maximum = std::max(out.maximum, dL);
     }
     out.average = sum / out.points;
     return out;
-}
-
-bool writeAimList(const QString& path, const std::vector<AimPatch>& patches)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    QTextStream out(&file);
-    out << "CGATS.17\nNUMBER_OF_FIELDS 9\nBEGIN_DATA_FORMAT\n"
-           "SampleID\tSampleName\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tLab_L\tLab_a\tLab_b\n"
-           "END_DATA_FORMAT\nNUMBER_OF_SETS "
-        << patches.size() << "\nBEGIN_DATA\n";
-    int id = 0;
-    for (const AimPatch& p : patches) {
-        ++id;
-        out << id << "\t\"P" << id << "\"";
-        for (double v : {p.c, p.m, p.y, p.k, p.L, p.a, p.b})
-            out << '\t' << QString::number(v, 'f', 2);
-        out << '\n';
-    }
-    out << "END_DATA\n";
-    return file.flush();
-}
-
-// The solids every verification print needs besides paper and black.
-const std::vector<AimPatch> kAimSolids = {
-    {100, 0, 0, 0, 55.0, -37.0, -50.0},
-    {0, 100, 0, 0, 48.0, 74.0, -3.0},
-    {0, 0, 100, 0, 89.0, -5.0, 93.0},
-    {100, 100, 100, 0, 23.0, 0.5, -0.5},
-};
-
-std::vector<AimPatch> withAimSolids(std::vector<AimPatch> patches)
-{
-    patches.insert(patches.end(), kAimSolids.begin(), kAimSolids.end());
-    return patches;
 }
 
 class VerificationBlackAim : public ::testing::Test
@@ -223,14 +134,15 @@ TEST_F(VerificationBlackAim, anyListIsJudgedAgainstTheAimOfItsOwnPaperAndSolidBl
     // so the figure is 0 to within that rounding.
     std::vector<AimPatch> onAim = {{0, 0, 0, 0, 93.0, 0.0, -1.0}, {0, 0, 0, 100, 20.0, 0.0, 0.0}};
     {
-        const std::map<double, double> ramp = gracolBlackRamp();
-        const double Ypaper = blackAimLuminance(93.0);
-        const double s = blackAimLuminance(20.0) / Ypaper;
+        const std::map<double, double> ramp = G7AimFormulas::gracolRamp(true);
+        const double Ypaper = G7AimFormulas::luminance(93.0);
+        const double s = G7AimFormulas::luminance(20.0) / Ypaper;
         for (double k : {5.0, 15.0, 30.0, 50.0, 70.0, 90.0})
-            onAim.push_back(
-                {0, 0, 0, k,
-                 std::round(100.0 * blackAimLightness(Ypaper * blackAimRelative(ramp, k, s))) / 100.0, 0.0,
-                 0.0});
+            onAim.push_back({0, 0, 0, k,
+                             std::round(100.0 * G7AimFormulas::lightness(
+                                                    Ypaper * G7AimFormulas::aimRelative(ramp, k, s))) /
+                                 100.0,
+                             0.0, 0.0});
     }
 
     struct Case
@@ -247,7 +159,7 @@ TEST_F(VerificationBlackAim, anyListIsJudgedAgainstTheAimOfItsOwnPaperAndSolidBl
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath(QString::fromLatin1(c.name));
-        ASSERT_TRUE(writeAimList(path, c.patches));
+        ASSERT_TRUE(G7AimFormulas::writeAimList(path, c.patches));
         const std::shared_ptr<cCompTest_G7> g7 = judged(path);
         ASSERT_TRUE(g7);
         ASSERT_TRUE(g7->KshapeNote.isEmpty()) << g7->KshapeNote.toStdString();
