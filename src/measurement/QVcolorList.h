@@ -285,8 +285,8 @@ private:
     void selectGraybalCurves();
     void selectGraybalCurvesAdHock();
     // "kBlack" of a list that is no P2P target: the tone ramp of its paper
-    // and black-only patches.
-    void blackToneRamp();
+    // and black-only patches, from the list with its repeats averaged.
+    void blackToneRamp(const QVcolorList& means, const std::shared_ptr<QVcolor>& paper);
     // The patches of a parsed measurement text in place of the list's own.
     void takeTable(const MeasurementText::Table& table, const QString& fileName,
                    SharedListReading* shared = nullptr);

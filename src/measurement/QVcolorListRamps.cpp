@@ -9,7 +9,9 @@
 #include "color/UPCcodes.h"
 #include "measurement/ColorChannelComparator.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -38,6 +40,37 @@ int sliceRow(QStringView name)
             return row;
     return 0;
 }
+
+// The patches of a selection sorted by device code, each code once. In a
+// list whose repeats stand for the mean of their readings
+// (withRepeatsAveraged), which of them is kept makes no difference.
+std::vector<std::shared_ptr<QVcolor>> oncePerDeviceCode(std::vector<std::shared_ptr<QVcolor>> patches)
+{
+    const auto sameCode = [](const std::shared_ptr<QVcolor>& a, const std::shared_ptr<QVcolor>& b) {
+        return a->asUPC(0) == b->asUPC(0);
+    };
+    patches.erase(std::unique(patches.begin(), patches.end(), sameCode), patches.end());
+    return patches;
+}
+
+// The gray ramp's order: by cyan, and grays of equal cyan by device code, so
+// that the ramp is the same whatever the order of the sheet's rows.
+class GrayRampOrder final : public Comparator<std::shared_ptr<QVcolor>>
+{
+public:
+    std::int32_t Compare(const std::shared_ptr<QVcolor>& first,
+                         const std::shared_ptr<QVcolor>& second) override
+    {
+        if (const std::int32_t byCyan = m_cyan.Compare(first, second); byCyan != 0)
+            return byCyan;
+        const std::uint64_t a = first->asUPC(0), b = second->asUPC(0);
+        return a > b ? 1 : a < b ? -1 : 0;
+    }
+    std::int32_t Compare(const std::shared_ptr<QVcolor>&, const QString&) override { return 0; }
+
+private:
+    cColorChannelComparator m_cyan{1, 0};
+};
 
 } // namespace
 
@@ -133,8 +166,14 @@ void QVcolorList::selectGraybalCurves()
 
 void QVcolorList::selectGraybalCurvesAdHock()
 {
+    // The curves take the list as the calculation takes it: every reading of
+    // a device value counts, through their mean, as one point, and the paper
+    // is the mean of its readings. A patch read twice would otherwise weigh
+    // twice in the G7 figures and the paper read first would set every
+    // aim, so the same sheet would give other figures in another row order.
+    const std::shared_ptr<QVcolorList> means = withRepeatsAveraged();
     const auto curve = [this](int i) -> cCurve& { return *m_curveSets[static_cast<std::size_t>(i)]; };
-    const std::shared_ptr<QVcolor> paper = selectByUPChex(0, u"0");
+    const std::shared_ptr<QVcolor> paper = means->selectByUPChex(0, u"0");
     const double paperA = paper ? paper->a() : 0.0;
     const double paperB = paper ? paper->b() : 0.0;
 
@@ -152,8 +191,8 @@ void QVcolorList::selectGraybalCurvesAdHock()
                                     {kGreen, u"FF00FF00", u"00FF00FFFFFF", u"overprint"},
                                     {kBlue, u"FFFF0000", u"0000FFFFFFFF", u"overprint"}};
     for (const InkRamp& ramp : ramps) {
-        const std::vector<std::shared_ptr<QVcolor>> patches =
-            selectByUPChex(0, QStringView(ramp.include), QStringView(ramp.exclude), QStringView(ramp.mode));
+        const std::vector<std::shared_ptr<QVcolor>> patches = oncePerDeviceCode(means->selectByUPChex(
+            0, QStringView(ramp.include), QStringView(ramp.exclude), QStringView(ramp.mode)));
         if (patches.empty())
             continue;
         curve(ramp.curve).appendControlPoint(paperA, paperB, paper);
@@ -161,14 +200,14 @@ void QVcolorList::selectGraybalCurvesAdHock()
             curve(ramp.curve).appendControlPoint(p->a(), p->b(), p);
     }
 
-    blackToneRamp();
+    blackToneRamp(*means, paper);
 
     // Neutral patches: C equals, to the nearest half percent, the cyan that
     // the gray-balance curve gives for equal magenta and yellow.
     const std::shared_ptr<cCurve> my2c = curveGlobals::gMY2Ccurve();
     std::vector<std::shared_ptr<QVcolor>> neutral;
-    for (int i = 0; i <= m_count0; ++i) {
-        const std::shared_ptr<QVcolor>& p = m_slots[static_cast<std::size_t>(i)];
+    for (int i = 0; i <= means->m_count0; ++i) {
+        const std::shared_ptr<QVcolor>& p = means->m_slots[static_cast<std::size_t>(i)];
         const double c = p->c(0, 1), m = p->c(0, 2), y = p->c(0, 3), k = p->c(0, 4);
         if (k > 0 || m != y || c < m || c == 0 || m == 0 || y == 0)
             continue;
@@ -179,8 +218,10 @@ void QVcolorList::selectGraybalCurvesAdHock()
     // start, and the three gray curves stay empty.
     if (neutral.empty() || !paper)
         return;
-    cColorChannelComparator byCyan(1, 0);
+    GrayRampOrder byCyan;
     SortLibrary::Sort(neutral, byCyan);
+    // Sorted by cyan and code, the readings of one gray lie side by side.
+    neutral = oncePerDeviceCode(std::move(neutral));
     curve(kCMYa).appendControlPoint(0.0, paperA, paper);
     curve(kCMYb).appendControlPoint(0.0, paperB, paper);
     curve(kCMY).appendControlPoint(k255 * paper->c(0, 1), paper->Y(), paper);
@@ -193,31 +234,22 @@ void QVcolorList::selectGraybalCurvesAdHock()
     curve(kCMY).scaleControlToPaper(1);
 }
 
-void QVcolorList::blackToneRamp()
+void QVcolorList::blackToneRamp(const QVcolorList& means, const std::shared_ptr<QVcolor>& paper)
 {
     // The black ramp is a tone curve, as on a P2P target: black x 2.55 ->
     // Y relative to the paper, from the paper to the solid. The run's black
     // aim is fitted to it (its paper and solid black), and the G7 test reads
-    // its patches. A tone read more than once is one point, with the mean
-    // of its readings: repeated points would bend the ramp where the
+    // its patches. Repeated points would also bend the ramp where the
     // reversal check meets equal neighbours, and a solid read twice must be
     // one solid.
-    const std::shared_ptr<QVcolorList> means = withRepeatsAveraged();
-    const std::shared_ptr<QVcolor> paper = means->selectByUPChex(0, u"0");
     const std::vector<std::shared_ptr<QVcolor>> tints =
-        means->selectByUPChex(0, u"000000FF", u"FFFFFF00FFFF", u"");
+        oncePerDeviceCode(means.selectByUPChex(0, u"000000FF", u"FFFFFF00FFFF", u""));
     if (!paper || tints.empty())
         return;
     cCurve& ramp = *m_curveSets[static_cast<std::size_t>(kBlack)];
     ramp.appendControlPoint(0.0, paper->Y(), paper);
-    std::uint64_t previous = 0; // the paper's code
-    for (const std::shared_ptr<QVcolor>& p : tints) {
-        const std::uint64_t code = p->asUPC(0);
-        if (code == previous)
-            continue;
-        previous = code;
+    for (const std::shared_ptr<QVcolor>& p : tints)
         ramp.appendControlPoint(k255 * p->c(0, 4), p->Y(), p);
-    }
     ramp.scaleControlToPaper(1);
     QString why;
     if (!ramp.checkForReversals(&why) && m_rampProblem.isEmpty())

@@ -19,7 +19,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -387,6 +391,81 @@ TEST(P2PTargets, rampCurvesWithoutALayoutOrAPaper)
     // No magenta, yellow, black or overprint ramps; no TVI curves.
     for (int i : {1, 2, 3, 4, 5, 7, 10, 11, 12, 13, 14, 15})
         EXPECT_TRUE(list->grayBalcurves(i)->empty()) << i;
+}
+
+TEST(P2PTargets, rampsOfAnotherListTakeEachDeviceValueOnceWithTheMeanOfItsReadings)
+{
+    // Paper, a cyan tint, the 50/40/40 gray and a black tint read more than
+    // once, some readings differing.
+    struct Reading
+    {
+        std::array<double, 4> device;
+        double L, a, b;
+    };
+    const std::vector<Reading> readings = {
+        {{0, 0, 0, 0}, 95.0, 0.4, -2.4},      {{50, 0, 0, 0}, 70.0, -20.0, -25.0},
+        {{100, 0, 0, 0}, 55.0, -37.0, -50.0}, {{25, 19, 19, 0}, 74.0, 1.2, -0.8},
+        {{50, 40, 40, 0}, 55.5, 1.5, 0.5},    {{75, 66, 66, 0}, 38.0, 1.0, 0.8},
+        {{0, 0, 0, 50}, 60.0, 0.0, -1.0},     {{0, 0, 0, 100}, 16.0, 0.2, -0.2},
+        {{0, 0, 0, 0}, 93.0, 1.0, -1.2},      {{50, 0, 0, 0}, 68.0, -22.0, -27.0},
+        {{50, 40, 40, 0}, 52.5, 2.5, 1.5},    {{50, 40, 40, 0}, 55.5, 1.5, 0.5},
+        {{0, 0, 0, 50}, 58.0, 0.0, -1.0},
+    };
+    // The means, by hand.
+    const double paper[3] = {94.0, 0.7, -1.8};
+    const double cyan50[3] = {69.0, -21.0, -26.0};
+    const double gray50[3] = {54.5, 5.5 / 3.0, 2.5 / 3.0};
+    // Y relative to the paper's, by the CIE 1976 inverse of L*.
+    const auto cieY = [](double L) {
+        const double f = (L + 16.0) / 116.0;
+        return L > 8.0 ? f * f * f : L * 27.0 / 24389.0;
+    };
+    const auto relY = [&](double L) { return cieY(L) / cieY(paper[0]); };
+    // (x, y) of each curve's points.
+    using Points = std::vector<std::pair<double, double>>;
+    const std::pair<int, Points> curves[] = {
+        {0, {{paper[1], paper[2]}, {cyan50[1], cyan50[2]}, {-37.0, -50.0}}},
+        {6, {{0, 1}, {63.75, relY(74.0)}, {127.5, relY(gray50[0])}, {191.25, relY(38.0)}}},
+        {7, {{0, 1}, {127.5, relY(59.0)}, {255, relY(16.0)}}},
+        {8, {{0, paper[1]}, {63.75, 1.2}, {127.5, gray50[1]}, {191.25, 1.0}}},
+        {9, {{0, paper[2]}, {63.75, -0.8}, {127.5, gray50[2]}, {191.25, 0.8}}},
+    };
+
+    std::vector<Reading> reversed(readings.rbegin(), readings.rend());
+    std::vector<Reading> rotated = readings;
+    std::rotate(rotated.begin(), rotated.begin() + 6, rotated.end());
+    const std::pair<const char*, const std::vector<Reading>*> orders[] = {
+        {"as written", &readings}, {"reversed", &reversed}, {"rotated", &rotated}};
+    for (const auto& [order, rows] : orders) {
+        auto list = std::make_shared<QVcolorList>();
+        list->myCDR->sourceSpace = QStringLiteral("CMYK");
+        for (const Reading& r : *rows) {
+            const auto p = list->newColor();
+            for (int ch = 0; ch < 4; ++ch)
+                p->setC(0, ch + 1, r.device[static_cast<std::size_t>(ch)]);
+            p->defineAsLab(r.L, r.a, r.b);
+        }
+        ASSERT_FALSE(list->isP2P());
+        for (const auto& [index, points] : curves) {
+            SCOPED_TRACE(std::string(order) + ", curve " + std::to_string(index));
+            cCurve& curve = *list->grayBalcurves(index);
+            EXPECT_EQ(curve.controlCurve2DpointNum0() + 1, static_cast<int>(points.size()));
+            if (curve.controlCurve2DpointNum0() + 1 != static_cast<int>(points.size()))
+                continue;
+            // A mean's Y is the mean of its readings' Y where they carry one
+            // (as read from a file), else that of its mean L*: here within
+            // 5e-4 of each other, while a single reading lies 0.01 or more away.
+            const double yTolerance = index == 6 || index == 7 ? 1e-3 : 1e-9;
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                EXPECT_NEAR(curve.controlCurveArray2D(0, static_cast<int>(i)), points[i].first, 1e-9) << i;
+                EXPECT_NEAR(curve.controlCurveArray2D(1, static_cast<int>(i)), points[i].second, yTolerance)
+                    << i;
+            }
+        }
+        // The gray ramp's first patch is the paper the G7 aims start from.
+        ASSERT_TRUE(list->grayBalcurves(6)->controlCurveColorN0(0));
+        EXPECT_NEAR(list->grayBalcurves(6)->controlCurveColorN0(0)->L(), paper[0], 1e-9) << order;
+    }
 }
 
 TEST(P2PTargets, graySlices)
