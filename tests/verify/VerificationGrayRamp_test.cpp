@@ -175,6 +175,8 @@ TEST_F(VerificationGrayRamp, repeatedReadingsCountWithTheirMeanInEveryRowOrder)
                     rotated.end());
         const std::pair<const char*, const std::vector<AimPatch>*> orders[] = {
             {"as_written", &c.patches}, {"reversed", &reversed}, {"rotated", &rotated}};
+        // The figures of the first order, which the others repeat.
+        std::vector<double> first;
         for (const auto& [order, patches] : orders) {
             const QString name = QStringLiteral("%1_%2.txt").arg(QLatin1String(c.name), QLatin1String(order));
             SCOPED_TRACE(name.toStdString());
@@ -184,12 +186,19 @@ TEST_F(VerificationGrayRamp, repeatedReadingsCountWithTheirMeanInEveryRowOrder)
             ASSERT_TRUE(g7->CMYshapeNote.isEmpty()) << g7->CMYshapeNote.toStdString();
             EXPECT_EQ(g7->CMYavgL.binCount, expected.points);
             EXPECT_EQ(g7->CMYavgF.binCount, expected.points);
-            // The built-in aim runs through the published ramp (to 0.001 L*
-            // at its points, here between its samples).
+            // The built-in aim runs through the published ramp, read here
+            // between its 256 samples (2e-4 in these figures); the gray
+            // aim is a straight line, exact.
             EXPECT_NEAR(g7->CMYavgL.getAverage(), expected.averageL, 0.002);
             EXPECT_NEAR(g7->CMYavgL.maxVal, expected.maximumL, 0.002);
             EXPECT_NEAR(g7->CMYavgF.getAverage(), expected.averageF, 1e-9);
             EXPECT_NEAR(g7->CMYavgF.maxVal, expected.maximumF, 1e-9);
+            const std::vector<double> figures = {g7->CMYavgL.getAverage(), g7->CMYavgL.maxVal,
+                                                 g7->CMYavgF.getAverage(), g7->CMYavgF.maxVal};
+            if (first.empty())
+                first = figures;
+            for (std::size_t i = 0; i < figures.size(); ++i)
+                EXPECT_NEAR(figures[i], first[i], 1e-12) << i;
         }
     }
     EXPECT_TRUE(messages.messageTexts().isEmpty()) << messages.messageTexts().join(u'\n').toStdString();
