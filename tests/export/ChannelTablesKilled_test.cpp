@@ -9,7 +9,7 @@
 // step, then the second, and so on until a write runs to its end; after each
 // kill the test does what the next start does and looks at the folder. A
 // second test kills processes that write the two sets in turn at random
-// moments.
+// moments: at random steps of the writer, and at random times.
 #include "ExportTestSupport.h"
 
 #include "export/ChannelTablesWriter.h"
@@ -207,7 +207,10 @@ TEST(ChannelTablesKilled, aKillAtAnyStepOfTheWriteLeavesTheOldSetOrTheNewOneAfte
 
 // Processes that export the two calculations in turn, again and again, are
 // killed at random moments: after the next start the folder holds one whole
-// set.
+// set. Every other process kills itself at a random step of its writes (the
+// writer's steps and each new file it begins), up to six exports in, so
+// that some kills come after whole exports however long an export takes;
+// the others are killed at a random time.
 TEST(ChannelTablesKilled, atRandomMomentsLeavesOneWholeSet)
 {
     QTemporaryDir work;
@@ -219,26 +222,64 @@ TEST(ChannelTablesKilled, atRandomMomentsLeavesOneWholeSet)
     const Tables second = setOf(otherCalculation(), QStringLiteral("curve set"));
     ASSERT_TRUE(ChannelTablesWriter::exportOutputCurvesSingleRaw(linearRun(), folder).ok);
 
-    // How long one export takes here, to spread the kills over the first few.
+    // The steps of one export over an earlier one, and roughly how long it
+    // takes here, to spread the kills over the first few exports.
+    int stepsPerExport = 0;
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(ChannelTablesWriter::exportOutputCurvesSingleRaw(linearRun(), folder).ok);
+    {
+        const AppServices previous = AppServices::change([&stepsPerExport](AppServices& s) {
+            s.diskSpace = [&stepsPerExport](const QString&) -> qint64 {
+                ++stepsPerExport;
+                return -1;
+            };
+            s.writeSteps = [&stepsPerExport](const QString&) { ++stepsPerExport; };
+        });
+        const bool exported = ChannelTablesWriter::exportOutputCurvesSingleRaw(linearRun(), folder).ok;
+        AppServices::change([&previous](AppServices& s) {
+            s.diskSpace = previous.diskSpace;
+            s.writeSteps = previous.writeSteps;
+        });
+        ASSERT_TRUE(exported);
+    }
     const auto exportTime =
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
     const long long window = 6 * std::max<long long>(exportTime.count(), 1'000);
+    ASSERT_GE(stepsPerExport, 5);
 
     std::mt19937 random(20260411);
     int withTheSecond = 0;
+    int afterWholeExports = 0;
     for (int round = 1; round <= 40; ++round) {
+        const bool atAStep = round % 2 == 0;
+        const int killAt = std::uniform_int_distribution<int>(1, 6 * stepsPerExport)(random);
+        if (atAStep && killAt > stepsPerExport)
+            ++afterWholeExports;
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            if (atAStep) {
+                static std::atomic<int> steps{0};
+                AppServices::change([killAt](AppServices& s) {
+                    s.diskSpace = [killAt](const QString&) -> qint64 {
+                        if (++steps == killAt)
+                            ::raise(SIGKILL);
+                        return -1;
+                    };
+                    s.writeSteps = [killAt](const QString&) {
+                        if (++steps == killAt)
+                            ::raise(SIGKILL);
+                    };
+                });
+            }
             for (int i = 0;; ++i)
                 ChannelTablesWriter::exportOutputCurvesSingleRaw(
                     i % 2 == 0 ? otherCalculation() : linearRun(), folder);
         }
-        std::this_thread::sleep_for(
-            std::chrono::microseconds(std::uniform_int_distribution<long long>(0, window)(random)));
-        ::kill(child, SIGKILL);
+        if (!atAStep) {
+            std::this_thread::sleep_for(
+                std::chrono::microseconds(std::uniform_int_distribution<long long>(0, window)(random)));
+            ::kill(child, SIGKILL);
+        }
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round;
@@ -253,6 +294,7 @@ TEST(ChannelTablesKilled, atRandomMomentsLeavesOneWholeSet)
                   (QStringList{QStringLiteral("curve set"), QStringLiteral("records")}))
             << "round " << round;
     }
-    EXPECT_GE(withTheSecond, 1) << "some kills should come after a whole export, " << exportTime.count()
-                                << " microseconds an export";
+    // Enough of the kills come after a whole export for the check below.
+    ASSERT_GE(afterWholeExports, 5) << stepsPerExport << " steps an export";
+    EXPECT_GE(withTheSecond, 1) << "some kills should come after a whole export";
 }
