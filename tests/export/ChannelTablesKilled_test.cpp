@@ -135,12 +135,15 @@ TEST(ChannelTablesKilled, aKillAtAnyStepOfTheWriteLeavesTheOldSetOrTheNewOneAfte
         const char* name;
         bool earlierSet;
         bool usersFiles;
+        bool linkedTable; // the cyan table is a link to a RIP's curve file
     };
     const Case cases[] = {
-        {"into a new folder", false, false},
-        {"over the set written before", true, false},
-        {"over the set written before, beside the user's files", true, true},
+        {"into a new folder", false, false, false},
+        {"over the set written before", true, false, false},
+        {"over the set written before, beside the user's files", true, true, false},
+        {"over the set written before, its cyan table a link", true, false, true},
     };
+    const QString cyanName = setName + QStringLiteral(" Cyan.txt");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int kills = 0;
@@ -152,11 +155,18 @@ TEST(ChannelTablesKilled, aKillAtAnyStepOfTheWriteLeavesTheOldSetOrTheNewOneAfte
             const QString jobs = work.filePath(QStringLiteral("jobs"));
             const QString folder = jobs + u'/' + setName;
             ASSERT_TRUE(QDir().mkpath(jobs));
+            const QString rip = work.filePath(QStringLiteral("rip"));
+            const QString ripCyan = rip + QStringLiteral("/cyan.crv");
             ScopedWriteRecords recorded(records);
             Tables old;
             if (c.earlierSet) {
                 ASSERT_TRUE(ChannelTablesWriter::exportOutputCurvesSingleRaw(linearRun(), folder).ok);
                 old = before;
+            }
+            if (c.linkedTable) {
+                ASSERT_TRUE(QDir().mkpath(rip));
+                ASSERT_TRUE(QFile::rename(folder + u'/' + cyanName, ripCyan));
+                ASSERT_TRUE(QFile::link(ripCyan, folder + u'/' + cyanName));
             }
             if (c.usersFiles) {
                 ASSERT_TRUE(writeFile(folder + QStringLiteral("/notes.txt"),
@@ -173,9 +183,9 @@ TEST(ChannelTablesKilled, aKillAtAnyStepOfTheWriteLeavesTheOldSetOrTheNewOneAfte
             const bool killed = killedAtStep(step, [&folder] {
                 ChannelTablesWriter::exportOutputCurvesSingleRaw(otherCalculation(), folder);
             });
-            // A folder of nothing but the set changes in one step: it holds
+            // A new folder takes its name with the whole set in it: it holds
             // one whole set even before the next start.
-            if (!c.usersFiles) {
+            if (!c.earlierSet) {
                 const Tables now = contentsOf(folder);
                 EXPECT_TRUE(now == old || now == written) << "before the next start\n"
                                                           << qPrintable(describe(now));
@@ -183,6 +193,11 @@ TEST(ChannelTablesKilled, aKillAtAnyStepOfTheWriteLeavesTheOldSetOrTheNewOneAfte
             // The next start.
             SafeFileWriter::removeAbandonedWrites(records, {});
             const Tables found = contentsOf(folder);
+            if (c.linkedTable) {
+                EXPECT_TRUE(QFileInfo(folder + u'/' + cyanName).isSymLink());
+                EXPECT_EQ(QDir(rip).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                          QStringList{QStringLiteral("cyan.crv")});
+            }
             if (!killed) {
                 EXPECT_EQ(found, written) << qPrintable(describe(found));
                 break;
