@@ -58,9 +58,11 @@ ExportResult ChannelTablesWriter::exportOutputCurvesSingleRaw(const cCurveExport
             QStringLiteral("Error: the folder \"%1\" could not be created.").arg(above));
     }
 
-    // The four tables belong together: they replace those of an earlier
-    // export all at once or not at all, so no tool ever reads curves of two
-    // calculations side by side.
+    // The four tables belong together: a failed or killed export leaves
+    // those of an earlier export, or (after the next start) all four new
+    // ones, never curves of two calculations side by side. The folder is
+    // the user's, often a RIP's hot folder: it is written into, never
+    // replaced.
     const QString folderName = QDir(folder).dirName();
     QList<SafeFileSetWriter::File> tables;
     for (int channel = 0; channel < 4; ++channel)

@@ -14,9 +14,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <optional>
+#include <memory>
+#include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,38 +58,6 @@ bool isRegularFile(const QString& path)
     return ::lstat(nativePath(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The names in a folder; nothing when it cannot be listed.
-std::optional<QStringList> namesIn(const QString& folder)
-{
-    DIR* dir = ::opendir(nativePath(folder).constData());
-    if (!dir)
-        return std::nullopt;
-    QStringList names;
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        const QString name = QFile::decodeName(entry->d_name);
-        if (name != u"." && name != u"..")
-            names.append(name);
-    }
-    const bool complete = errno == 0;
-    ::closedir(dir);
-    if (!complete)
-        return std::nullopt;
-    return names;
-}
-
-// Whether the folder holds nothing but regular files of the set.
-bool holdsOnlySetFiles(const QString& folder, const QSet<QString>& names)
-{
-    const std::optional<QStringList> found = namesIn(folder);
-    if (!found)
-        return false;
-    for (const QString& name : *found)
-        if (!names.contains(name) || !isRegularFile(folder + u'/' + name))
-            return false;
-    return true;
-}
-
 // Renames `from` to `to` when nothing is called `to`: 0, or the reason.
 int renameNoReplace(const QString& from, const QString& to)
 {
@@ -112,7 +80,8 @@ void removeFolder(const QString& folder)
 }
 
 // Writes the files whole into `into`, a new folder; the messages name them
-// in `shownIn`, the folder the user chose.
+// in `shownIn`, the folder the user chose. A file that replaces one there
+// takes its permissions, as SafeFileWriter gives a replaced file.
 bool writeFilesInto(const QString& into, const QString& shownIn, const QList<SafeFileSetWriter::File>& files,
                     QString* error)
 {
@@ -123,6 +92,9 @@ bool writeFilesInto(const QString& into, const QString& shownIn, const QList<Saf
                 *error = SafeFileWriter::failureText(shownIn + u'/' + file.name, out.errorString());
             return false;
         }
+        struct stat old {};
+        if (::lstat(nativePath(shownIn + u'/' + file.name).constData(), &old) == 0 && S_ISREG(old.st_mode))
+            (void)::chmod(nativePath(into + u'/' + file.name).constData(), old.st_mode & 07777);
     }
     return true;
 }
@@ -166,61 +138,29 @@ SetWay writeAsNewFolder(const QString& folder, const QList<SafeFileSetWriter::Fi
     return SetWay::Failed;
 }
 
-// The folder holds an earlier set and nothing else: a new folder beside it
-// takes the new set and then swaps names with it in one step.
-SetWay swapFolders(const QString& folder, mode_t mode, const QSet<QString>& names,
-                   const QList<SafeFileSetWriter::File>& files, QString* error)
-{
-    const QString above = QFileInfo(folder).absolutePath();
-    const SafeFileWriter::RecordedFolder recorded(above);
-    beforeStep(QStringLiteral("make the new folder"));
-    QString why;
-    const QString fresh = SafeFileWriter::makeFolderBeside(folder, &why);
-    if (fresh.isEmpty())
-        return SetWay::NotThisWay; // the folder above takes none
-    if (!writeFilesInto(fresh, folder, files, error)) {
-        removeFolder(fresh);
-        return SetWay::Failed;
-    }
-    (void)::chmod(nativePath(fresh).constData(), mode & 07777);
-    SafeFileWriter::syncFolder(fresh);
-    beforeStep(QStringLiteral("swap the folders"));
-    if (::renameat2(AT_FDCWD, nativePath(fresh).constData(), AT_FDCWD, nativePath(folder).constData(),
-                    RENAME_EXCHANGE) != 0) {
-        App::debugLog(
-            QStringLiteral("cannot swap \"%1\" with a new folder: %2").arg(folder, reasonOfError(errno)));
-        removeFolder(fresh);
-        return SetWay::NotThisWay;
-    }
-    SafeFileWriter::syncFolder(above);
-    // The new folder's name now holds the old set. What came into the folder
-    // after it was looked at goes on with the new set.
-    for (const QString& name : namesIn(fresh).value_or(QStringList())) {
-        const QString path = fresh + u'/' + name;
-        beforeStep(QStringLiteral("remove ") + name);
-        if (names.contains(name) && isRegularFile(path))
-            ::unlink(nativePath(path).constData());
-        else if (renameNoReplace(path, folder + u'/' + name) != 0)
-            App::debugLog(QStringLiteral("\"%1\" was left in \"%2\"").arg(name, fresh));
-    }
-    beforeStep(QStringLiteral("remove the old folder"));
-    if (::rmdir(nativePath(fresh).constData()) != 0)
-        App::debugLog(QStringLiteral("cannot remove \"%1\": %2").arg(fresh, reasonOfError(errno)));
-    SafeFileWriter::syncFolder(above);
-    return SetWay::Written;
-}
-
 // The set is written into a new folder inside the folder, marked ready, and
-// then moved in place file by file.
+// then moved in place file by file; the folder itself stays as it is (its
+// inode, owner, group, mode, ACLs and attributes, and whoever watches it or
+// works in it). A file of the set that is a link is written through to its
+// target: its new contents wait whole beside the target before the set is
+// ready, and then replace the target in one rename.
 bool writeInPlace(const QString& folder, const QList<SafeFileSetWriter::File>& files, QString* error)
 {
     SafeFileWriter::RecordedFolder recorded(folder);
     // Found before anything is written: nothing of another kind may stand
-    // where a file of the set goes.
+    // where a file of the set goes, nor where a link of the set leads.
+    QSet<QString> linked;
     for (const SafeFileSetWriter::File& file : files) {
         const QString path = folder + u'/' + file.name;
         struct stat st {};
-        if (::lstat(nativePath(path).constData(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+        if (::lstat(nativePath(path).constData(), &st) != 0)
+            continue;
+        if (S_ISLNK(st.st_mode)) {
+            linked.insert(file.name);
+            if (::stat(nativePath(path).constData(), &st) != 0)
+                continue; // a link to nothing yet makes its target
+        }
+        if (!S_ISREG(st.st_mode))
             return failWith(error, path, reasonOfError(S_ISDIR(st.st_mode) ? EISDIR : EEXIST));
     }
     beforeStep(QStringLiteral("make the new folder"));
@@ -228,9 +168,25 @@ bool writeInPlace(const QString& folder, const QList<SafeFileSetWriter::File>& f
     const QString fresh = SafeFileWriter::makeFolderBeside(folder + QStringLiteral("/.new set"), &why);
     if (fresh.isEmpty())
         return failWith(error, folder + u'/' + files.front().name, why);
+    // The new folder keeps a copy of a linked file too: from it the next
+    // start writes the target when a kill came after "ready".
     if (!writeFilesInto(fresh, folder, files, error)) {
         removeFolder(fresh);
         return false;
+    }
+    std::vector<std::unique_ptr<SafeFileWriter>> throughLinks;
+    for (const SafeFileSetWriter::File& file : files) {
+        if (!linked.contains(file.name))
+            continue;
+        throughLinks.push_back(std::make_unique<SafeFileWriter>(folder + u'/' + file.name));
+        SafeFileWriter& out = *throughLinks.back();
+        if (!out.open() || !out.write(file.bytes) || !out.prepare()) {
+            if (error)
+                *error = out.failureText();
+            throughLinks.clear();
+            removeFolder(fresh);
+            return false;
+        }
     }
     beforeStep(QStringLiteral("mark the set ready"));
     QByteArray list;
@@ -239,15 +195,27 @@ bool writeInPlace(const QString& folder, const QList<SafeFileSetWriter::File>& f
     SafeFileWriter ready(fresh + u'/' + kSetReadyName);
     if (!ready.open() || !ready.write(list) || !ready.commit()) {
         const QString reason = ready.errorString();
+        throughLinks.clear();
         removeFolder(fresh);
         return failWith(error, folder + u'/' + files.front().name, reason);
     }
     // From here on the set is whole: what is not moved now, the next start
     // moves.
+    auto throughLink = throughLinks.begin();
     for (const SafeFileSetWriter::File& file : files) {
+        const QString copy = fresh + u'/' + file.name;
         beforeStep(QStringLiteral("move ") + file.name);
-        if (::rename(nativePath(fresh + u'/' + file.name).constData(),
-                     nativePath(folder + u'/' + file.name).constData()) != 0) {
+        if (linked.contains(file.name)) {
+            SafeFileWriter& out = **throughLink++;
+            if (!out.commit()) {
+                recorded.keep();
+                if (error)
+                    *error = out.failureText();
+                return false;
+            }
+            ::unlink(nativePath(copy).constData());
+        } else if (::rename(nativePath(copy).constData(),
+                            nativePath(folder + u'/' + file.name).constData()) != 0) {
             const int reason = errno;
             recorded.keep();
             return failWith(error, folder + u'/' + file.name, reasonOfError(reason));
@@ -272,7 +240,7 @@ bool SafeFileSetWriter::write(const QString& folderPath, const QList<File>& file
     if (files.isEmpty())
         return true;
     // A link to a folder is written through, as a link to a file is.
-    QString folder = QFileInfo(folderPath).absoluteFilePath();
+    const QString folder = QFileInfo(folderPath).absoluteFilePath();
     struct stat st {};
     bool exists = ::stat(nativePath(folder).constData(), &st) == 0;
     if (!exists && errno != ENOENT)
@@ -287,21 +255,13 @@ bool SafeFileSetWriter::write(const QString& folderPath, const QList<File>& file
     }
     if (!S_ISDIR(st.st_mode))
         return failWith(error, folder, reasonOfError(ENOTDIR));
-    folder = QFileInfo(folder).canonicalFilePath();
-    // A folder the process may not write into keeps its set: the in-place
-    // way then fails with the system's reason.
-    const bool writable = ::faccessat(AT_FDCWD, nativePath(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0;
-    if (writable && st.st_uid == ::geteuid() && holdsOnlySetFiles(folder, names)) {
-        const SetWay way = swapFolders(folder, st.st_mode, names, files, error);
-        if (way != SetWay::NotThisWay)
-            return way == SetWay::Written;
-    }
-    return writeInPlace(folder, files, error);
+    return writeInPlace(QFileInfo(folder).canonicalFilePath(), files, error);
 }
 
 bool SafeFileSetWriter::settleAbandonedFolder(const QString& path)
 {
     const QString ready = path + u'/' + kSetReadyName;
+    bool settled = true;
     if (isRegularFile(ready)) {
         QFile list(ready);
         const QString into = QFileInfo(path).absolutePath();
@@ -310,16 +270,40 @@ bool SafeFileSetWriter::settleAbandonedFolder(const QString& path)
             for (const QByteArray& line : list.read(kMaxSetReadyBytes).split('\n')) {
                 const QString name = QString::fromUtf8(line);
                 const QString from = path + u'/' + name;
+                const QString to = into + u'/' + name;
                 if (!isPlainFileName(name) || !isRegularFile(from))
                     continue; // moved before the process died
-                if (::rename(nativePath(from).constData(), nativePath(into + u'/' + name).constData()) == 0)
+                if (QFileInfo(to).isSymLink()) {
+                    // Written through to the link's target, as the writer does.
+                    QFile copy(from);
+                    QString why = QStringLiteral("cannot read the new file");
+                    if (copy.open(QIODevice::ReadOnly) &&
+                        SafeFileWriter::writeFile(to, copy.readAll(), &why)) {
+                        ::unlink(nativePath(from).constData());
+                        ++moved;
+                    } else {
+                        App::debugLog(why);
+                        settled = false;
+                    }
+                } else if (::rename(nativePath(from).constData(), nativePath(to).constData()) == 0) {
                     ++moved;
+                } else {
+                    App::debugLog(QStringLiteral("cannot move \"%1\" into \"%2\": %3")
+                                      .arg(name, into, reasonOfError(errno)));
+                    settled = false;
+                }
             }
         }
         if (moved > 0) {
             SafeFileWriter::syncFolder(into);
             App::debugLog(QStringLiteral("finished a set of %1 file(s) in \"%2\"").arg(moved).arg(into));
         }
+    }
+    // A whole set that could not all be moved in keeps its new files rather
+    // than lose them.
+    if (!settled) {
+        App::debugLog(QStringLiteral("kept \"%1\": its set is not all in place").arg(path));
+        return false;
     }
     return QDir(path).removeRecursively();
 }

@@ -13,21 +13,21 @@
 // The new files are first written whole and synced, each through
 // SafeFileWriter, into a new folder named like the writer's new files
 // ("NAME.tonvale2-<tag>-XXXXXX"), so that the next start removes it when
-// the process dies first. Then, in one of three ways:
+// the process dies first. Then:
 //  - the folder does not exist: the new folder takes its name, in one rename;
-//  - the folder holds nothing but files of the set (an earlier export): the
-//    new folder and the old one swap names in one rename (Linux's
-//    RENAME_EXCHANGE), and the old one, now under the new folder's name,
-//    is removed;
-//  - otherwise (the user's own files are there too, the folder above cannot
-//    take a new folder, or the file system cannot swap folders): the new
-//    folder is made inside the folder, and once the files are all in it a
-//    small file in it names them ("ready"); from that moment the files are
-//    moved into the folder one by one. A process that dies before "ready"
-//    leaves only the new folder, which the next start removes; one that
-//    dies after it leaves a set that the next start moves in place.
-// While the write lasts, the folder that holds the new folder is named in
-// the record of writes in progress.
+//  - it exists: the folder the user chose stays that very folder (a hot
+//    folder that a RIP watches, a group's folder with its owner, group,
+//    mode, ACLs and attributes). The new folder is made inside it, and a
+//    file of the set that is a link gets its new contents whole beside the
+//    link's target, as SafeFileWriter writes through a link. Once all of
+//    them are written, a small file in the new folder names them ("ready");
+//    from that moment the files are moved into the folder one by one, and
+//    each link's target is replaced by its new file. A process that dies
+//    before "ready" leaves only new files that the next start removes; one
+//    that dies after it leaves a set that the next start moves in place,
+//    writing through the links from the new folder's copies.
+// While the write lasts, the folders that hold new files are named in the
+// record of writes in progress.
 class SafeFileSetWriter
 {
 public:
@@ -38,7 +38,8 @@ public:
     };
 
     // Writes `files` into `folder`, made when missing (the folder above it
-    // must exist). Files of other names in the folder stay as they are. False,
+    // must exist). Files of other names in the folder stay as they are, and
+    // a file of the set that is a link stays one, its target written. False,
     // with SafeFileWriter::failureText of what failed in *error, when the
     // set could not be written; the folder then holds what it held before.
     static bool write(const QString& folder, const QList<File>& files, QString* error = nullptr);

@@ -389,6 +389,8 @@ bool SafeFileWriter::write(const QByteArray& bytes)
 {
     if (!m_sink)
         return m_error.isEmpty() ? fail(Failure::Target, QStringLiteral("the file was not opened")) : false;
+    if (m_prepared)
+        return fail(Failure::Writing, QStringLiteral("the file was already complete"));
     if (m_sink->write(bytes) != bytes.size() || m_sink->failed())
         return fail(Failure::Writing, m_sink->error());
     return true;
@@ -401,10 +403,12 @@ QString SafeFileWriter::errorString() const
     return m_error;
 }
 
-bool SafeFileWriter::commit()
+bool SafeFileWriter::prepare()
 {
     if (!m_sink)
         return m_error.isEmpty() ? fail(Failure::Target, QStringLiteral("the file was not opened")) : false;
+    if (m_prepared)
+        return true;
     if (!m_sink->finish())
         return fail(Failure::Writing, m_sink->error());
     // On the disk before it replaces the old file: a sync that fails (a full
@@ -415,6 +419,14 @@ bool SafeFileWriter::commit()
     if (::fstat(m_sink->handle(), &written) != 0 || written.st_size != m_sink->written())
         return fail(Failure::Writing, systemReason(EIO));
     m_sink->closeFile();
+    m_prepared = true;
+    return true;
+}
+
+bool SafeFileWriter::commit()
+{
+    if (!prepare())
+        return false;
     if (::rename(QFile::encodeName(m_tempPath).constData(), QFile::encodeName(m_final).constData()) != 0)
         return fail(Failure::Replacing, systemReason(errno));
     m_sink.reset();

@@ -67,6 +67,11 @@ public:
     // Flushes, checks for any error, syncs, and replaces the target. False,
     // with the target untouched and the new file gone, on any failure.
     bool commit();
+    // All of commit() but the replacing: the new file is whole and on the
+    // disk, and commit() then only renames it over the target. A writer of
+    // several files prepares each before it replaces any, so that what can
+    // fail for want of room or rights fails while every target is intact.
+    bool prepare();
     // Drops what was written; the target stays as it was.
     void cancel();
 
@@ -149,5 +154,6 @@ private:
     std::unique_ptr<Sink> m_sink;
     QString m_error;
     Failure m_failedAt = Failure::None;
+    bool m_prepared = false;
     bool m_committed = false;
 };

@@ -9,7 +9,7 @@
 // step, then the second, and so on until a write runs to its end; after each
 // kill the test does what the next start does and looks at the folder. A
 // second test kills processes that write the two sets in turn at random
-// moments.
+// moments: at random steps of the writer, and at random times.
 #include "ExportTestSupport.h"
 
 #include "export/ChannelTablesWriter.h"
@@ -135,12 +135,15 @@ TEST(ChannelTablesKilled, aKillAtAnyStepOfTheWriteLeavesTheOldSetOrTheNewOneAfte
         const char* name;
         bool earlierSet;
         bool usersFiles;
+        bool linkedTable; // the cyan table is a link to a RIP's curve file
     };
     const Case cases[] = {
-        {"into a new folder", false, false},
-        {"over the set written before", true, false},
-        {"over the set written before, beside the user's files", true, true},
+        {"into a new folder", false, false, false},
+        {"over the set written before", true, false, false},
+        {"over the set written before, beside the user's files", true, true, false},
+        {"over the set written before, its cyan table a link", true, false, true},
     };
+    const QString cyanName = setName + QStringLiteral(" Cyan.txt");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int kills = 0;
@@ -152,11 +155,18 @@ TEST(ChannelTablesKilled, aKillAtAnyStepOfTheWriteLeavesTheOldSetOrTheNewOneAfte
             const QString jobs = work.filePath(QStringLiteral("jobs"));
             const QString folder = jobs + u'/' + setName;
             ASSERT_TRUE(QDir().mkpath(jobs));
+            const QString rip = work.filePath(QStringLiteral("rip"));
+            const QString ripCyan = rip + QStringLiteral("/cyan.crv");
             ScopedWriteRecords recorded(records);
             Tables old;
             if (c.earlierSet) {
                 ASSERT_TRUE(ChannelTablesWriter::exportOutputCurvesSingleRaw(linearRun(), folder).ok);
                 old = before;
+            }
+            if (c.linkedTable) {
+                ASSERT_TRUE(QDir().mkpath(rip));
+                ASSERT_TRUE(QFile::rename(folder + u'/' + cyanName, ripCyan));
+                ASSERT_TRUE(QFile::link(ripCyan, folder + u'/' + cyanName));
             }
             if (c.usersFiles) {
                 ASSERT_TRUE(writeFile(folder + QStringLiteral("/notes.txt"),
@@ -173,9 +183,9 @@ TEST(ChannelTablesKilled, aKillAtAnyStepOfTheWriteLeavesTheOldSetOrTheNewOneAfte
             const bool killed = killedAtStep(step, [&folder] {
                 ChannelTablesWriter::exportOutputCurvesSingleRaw(otherCalculation(), folder);
             });
-            // A folder of nothing but the set changes in one step: it holds
+            // A new folder takes its name with the whole set in it: it holds
             // one whole set even before the next start.
-            if (!c.usersFiles) {
+            if (!c.earlierSet) {
                 const Tables now = contentsOf(folder);
                 EXPECT_TRUE(now == old || now == written) << "before the next start\n"
                                                           << qPrintable(describe(now));
@@ -183,6 +193,11 @@ TEST(ChannelTablesKilled, aKillAtAnyStepOfTheWriteLeavesTheOldSetOrTheNewOneAfte
             // The next start.
             SafeFileWriter::removeAbandonedWrites(records, {});
             const Tables found = contentsOf(folder);
+            if (c.linkedTable) {
+                EXPECT_TRUE(QFileInfo(folder + u'/' + cyanName).isSymLink());
+                EXPECT_EQ(QDir(rip).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                          QStringList{QStringLiteral("cyan.crv")});
+            }
             if (!killed) {
                 EXPECT_EQ(found, written) << qPrintable(describe(found));
                 break;
@@ -207,7 +222,10 @@ TEST(ChannelTablesKilled, aKillAtAnyStepOfTheWriteLeavesTheOldSetOrTheNewOneAfte
 
 // Processes that export the two calculations in turn, again and again, are
 // killed at random moments: after the next start the folder holds one whole
-// set.
+// set. Every other process kills itself at a random step of its writes (the
+// writer's steps and each new file it begins), up to six exports in, so
+// that some kills come after whole exports however long an export takes;
+// the others are killed at a random time.
 TEST(ChannelTablesKilled, atRandomMomentsLeavesOneWholeSet)
 {
     QTemporaryDir work;
@@ -219,26 +237,64 @@ TEST(ChannelTablesKilled, atRandomMomentsLeavesOneWholeSet)
     const Tables second = setOf(otherCalculation(), QStringLiteral("curve set"));
     ASSERT_TRUE(ChannelTablesWriter::exportOutputCurvesSingleRaw(linearRun(), folder).ok);
 
-    // How long one export takes here, to spread the kills over the first few.
+    // The steps of one export over an earlier one, and roughly how long it
+    // takes here, to spread the kills over the first few exports.
+    int stepsPerExport = 0;
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(ChannelTablesWriter::exportOutputCurvesSingleRaw(linearRun(), folder).ok);
+    {
+        const AppServices previous = AppServices::change([&stepsPerExport](AppServices& s) {
+            s.diskSpace = [&stepsPerExport](const QString&) -> qint64 {
+                ++stepsPerExport;
+                return -1;
+            };
+            s.writeSteps = [&stepsPerExport](const QString&) { ++stepsPerExport; };
+        });
+        const bool exported = ChannelTablesWriter::exportOutputCurvesSingleRaw(linearRun(), folder).ok;
+        AppServices::change([&previous](AppServices& s) {
+            s.diskSpace = previous.diskSpace;
+            s.writeSteps = previous.writeSteps;
+        });
+        ASSERT_TRUE(exported);
+    }
     const auto exportTime =
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
     const long long window = 6 * std::max<long long>(exportTime.count(), 1'000);
+    ASSERT_GE(stepsPerExport, 5);
 
     std::mt19937 random(20260411);
     int withTheSecond = 0;
+    int afterWholeExports = 0;
     for (int round = 1; round <= 40; ++round) {
+        const bool atAStep = round % 2 == 0;
+        const int killAt = std::uniform_int_distribution<int>(1, 6 * stepsPerExport)(random);
+        if (atAStep && killAt > stepsPerExport)
+            ++afterWholeExports;
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            if (atAStep) {
+                static std::atomic<int> steps{0};
+                AppServices::change([killAt](AppServices& s) {
+                    s.diskSpace = [killAt](const QString&) -> qint64 {
+                        if (++steps == killAt)
+                            ::raise(SIGKILL);
+                        return -1;
+                    };
+                    s.writeSteps = [killAt](const QString&) {
+                        if (++steps == killAt)
+                            ::raise(SIGKILL);
+                    };
+                });
+            }
             for (int i = 0;; ++i)
                 ChannelTablesWriter::exportOutputCurvesSingleRaw(
                     i % 2 == 0 ? otherCalculation() : linearRun(), folder);
         }
-        std::this_thread::sleep_for(
-            std::chrono::microseconds(std::uniform_int_distribution<long long>(0, window)(random)));
-        ::kill(child, SIGKILL);
+        if (!atAStep) {
+            std::this_thread::sleep_for(
+                std::chrono::microseconds(std::uniform_int_distribution<long long>(0, window)(random)));
+            ::kill(child, SIGKILL);
+        }
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round;
@@ -253,6 +309,7 @@ TEST(ChannelTablesKilled, atRandomMomentsLeavesOneWholeSet)
                   (QStringList{QStringLiteral("curve set"), QStringLiteral("records")}))
             << "round " << round;
     }
-    EXPECT_GE(withTheSecond, 1) << "some kills should come after a whole export, " << exportTime.count()
-                                << " microseconds an export";
+    // Enough of the kills come after a whole export for the check below.
+    ASSERT_GE(afterWholeExports, 5) << stepsPerExport << " steps an export";
+    EXPECT_GE(withTheSecond, 1) << "some kills should come after a whole export";
 }
