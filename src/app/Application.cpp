@@ -218,8 +218,8 @@ void Application::OpenRead::collect(const QString& item, int depth)
         return;
     // Every refusal names the item as it was given (a link by its own name).
     const QString given = QFileInfo(item).fileName();
-    const auto notOpened = [this, &given](const QString& why) {
-        problems.append(QStringLiteral("\"%1\" was not opened: it %2.").arg(given, why));
+    const auto notOpened = [this, &item](const QString& why) {
+        problems.append(FileChecks::notOpenedMessage(item, why));
     };
     // Links are followed to their target; a broken link has no target and
     // is passed over like a file deleted meanwhile. A loop of links is there
@@ -257,7 +257,7 @@ void Application::OpenRead::collect(const QString& item, int depth)
         const bool documentName = given.endsWith(FileTypes::Sess2Doc().extension, Qt::CaseInsensitive) ||
                                   given.endsWith(FileTypes::TEXT().extension, Qt::CaseInsensitive);
         if (documentName && found.size() == foundBefore && problems.size() == problemsBefore)
-            notOpened(QStringLiteral("is a folder with nothing in it to open"));
+            notOpened(FileChecks::emptyFolder());
         return;
     }
     // A pipe, socket or device: opening it could wait for ever, and it holds

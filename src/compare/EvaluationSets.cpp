@@ -36,21 +36,22 @@ QString noDeviceValuesMessage(const QString& fileName)
 
 QString sampleProblem(const QVcolorList& list, const QString& fileName)
 {
-    switch (lackOf(list)) {
-    case Lack::Nothing:
-    case Lack::DeviceValues:
+    const Lack lack = lackOf(list);
+    if (lack == Lack::Nothing || lack == Lack::DeviceValues)
         return QString();
-    case Lack::CMYKvalues:
-        if (const QString kind = ChartRecognition::description(list); !kind.isEmpty())
-            return QStringLiteral("\"%1\" is %2.").arg(fileName, kind);
-        return QStringLiteral("\"%1\" has %2 device values: Ink Test and verification need CMYK values.")
+    if (!ChartRecognition::hasInkDeviceValues(list)) {
+        if (ChartRecognition::kindOf(list) == ChartRecognition::Kind::RGB)
+            return QStringLiteral("\"%1\" is %2.").arg(fileName, ChartRecognition::description(list));
+        return QStringLiteral("\"%1\" has %2 device values: Ink Test and verification need the device values "
+                              "of cyan, magenta and yellow at least (CMY or CMYK).")
             .arg(fileName, list.myCDR->sourceSpace.trimmed());
-    case Lack::ColourValues:
+    }
+    if (!ChartRecognition::hasColourValues(list))
         return QStringLiteral("\"%1\" %2%3: there is nothing measured to compare. Add the measurement file "
                               "of the printed target.")
             .arg(fileName, noColourValuesPhrase(),
-                 list.isP2P() ? QStringLiteral(" \u2014 a P2P target layout without measurements") : QString());
-    }
+                 list.isP2P() ? QStringLiteral(" \u2014 a P2P target layout without measurements")
+                              : QString());
     return QString();
 }
 

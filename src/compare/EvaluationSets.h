@@ -6,10 +6,13 @@
 class QVcolorList;
 
 // Whether a measured list can be compared: as a print in Ink Test and G7
-// Verify, or as a colour standard. Both need the patches' CMYK device values
-// (to find the solids, overprints, paper and ramps) and their colour values
-// (what is compared). A list that lacks either is refused with a message
-// naming its file and what it lacks, never compared with zeros.
+// Verify, or as a colour standard. Both need the patches' device values (to
+// find the solids, overprints, paper and ramps) and their colour values
+// (what is compared). A print needs the device values of its inks, CMY at
+// least (a print without black is compared in what it has); a standard
+// needs CMYK, as it stands for every ink of a print. A list that lacks
+// either is refused with a message naming its file and what it lacks, never
+// compared with zeros.
 namespace EvaluationSets {
 
 enum class Lack {
@@ -22,7 +25,8 @@ enum class Lack {
 Lack lackOf(const QVcolorList& list);
 
 // Why a print cannot be compared in Ink Test or G7 Verify; "" when it can.
-// A list without device values is left to noDeviceValuesMessage.
+// A list without device values is left to noDeviceValuesMessage. RGB
+// device values are refused: they would be read as inks.
 QString sampleProblem(const QVcolorList& list, const QString& fileName);
 
 // Ink Test's and G7 Verify's refusal of a file without device values (one

@@ -14,4 +14,18 @@ namespace FileChecks {
 // opening, because opening a pipe waits until some other program writes to
 // it, which may be never.
 QString notARegularFile(const QString& path);
+
+// Why an item handed over by the user (dropped, given to open) holds
+// nothing to open, in the words of notARegularFile, or "is a link to
+// "<target>", which does not exist" and "does not exist"; "" for a regular
+// file or a folder, directly or through links. Only the item's kind is
+// looked at: nothing is opened.
+QString notAFileOrFolder(const QString& path);
+
+// The refusal of an item handed over by the user, naming it as it was
+// handed over (a link by its own name): ""<name>" was not opened: it <why>."
+QString notOpenedMessage(const QString& path, const QString& why);
+
+// The reason for a folder that was handed over and gave nothing to open.
+QString emptyFolder();
 } // namespace FileChecks

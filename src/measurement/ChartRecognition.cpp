@@ -74,6 +74,13 @@ bool hasCMYKdeviceValues(const QVcolorList& list)
     return space.compare(u"RGB ", Qt::CaseInsensitive) != 0 && ColorGlobals::channelNum(space) >= 4;
 }
 
+bool hasInkDeviceValues(const QVcolorList& list)
+{
+    const QString space = list.myCDR ? list.myCDR->sourceSpace : QString();
+    return space.compare(u"RGB ", Qt::CaseInsensitive) != 0 && ColorGlobals::isDeviceSpace(space) &&
+           ColorGlobals::channelNum(space) >= 3;
+}
+
 bool hasColourValues(const QVcolorList& list)
 {
     const QString dest = list.myCDR ? list.myCDR->destSpace : QString();

@@ -30,6 +30,11 @@ QString description(const QVcolorList& list);
 // a calibration, Ink Test and verification need.
 bool hasCMYKdeviceValues(const QVcolorList& list);
 
+// The patches carry the device values of inks: cyan, magenta and yellow at
+// least (CMY, CMYK, or more channels), not RGB or one or two channels. A
+// comparison of inks and paper finds its solids and ramps by them.
+bool hasInkDeviceValues(const QVcolorList& list);
+
 // The patches carry colour values (XYZ or L*a*b*, from spectra too): the
 // list is a measurement, not a layout.
 bool hasColourValues(const QVcolorList& list);

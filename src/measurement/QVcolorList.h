@@ -212,6 +212,11 @@ public:
     // One of the sixteen ramp curves (0 "kCyan" ... 15 "kGrayKBalB"), built
     // with the whole set on first request; nullptr outside 0..15.
     std::shared_ptr<cCurve> grayBalcurves(int index);
+    // Has the ramp curves found by the patches' device values, as for a list
+    // that is no P2P target, also when the count and first patch say P2P:
+    // for a list whose P2P layout cannot be set up (CMY values only, say),
+    // where places would address the wrong patches and give no curves.
+    void takeRampsByDeviceValues();
     // Why the ramp curves could not be made to fall steadily from paper to
     // solid (building them first); "" when they could.
     QString rampProblem();
@@ -297,5 +302,6 @@ private:
     std::vector<std::shared_ptr<cCurve>> m_curveSets;
     QString m_rampProblem;
     QString m_p2pProblem;
+    bool m_rampsByDeviceValues = false;
     std::array<std::unique_ptr<CodeIndex>, 2> m_UPCdict; // per side, built on first use
 };

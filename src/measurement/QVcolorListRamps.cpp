@@ -83,7 +83,7 @@ std::shared_ptr<cCurve> QVcolorList::grayBalcurves(int index)
             curve->name = QString::fromUtf16(kRampNames[i]);
             m_curveSets.push_back(std::move(curve));
         }
-        if (isP2P())
+        if (isP2P() && !m_rampsByDeviceValues)
             selectGraybalCurves();
         else
             selectGraybalCurvesAdHock();
@@ -91,6 +91,13 @@ std::shared_ptr<cCurve> QVcolorList::grayBalcurves(int index)
     if (index < 0 || index >= kRampCount)
         return nullptr;
     return m_curveSets[static_cast<std::size_t>(index)];
+}
+
+void QVcolorList::takeRampsByDeviceValues()
+{
+    m_rampsByDeviceValues = true;
+    m_curveSets.clear();
+    m_rampProblem.clear();
 }
 
 QString QVcolorList::rampProblem()

@@ -15,11 +15,20 @@
 
 namespace {
 
-// The patches the aggregate of a sample needs before it can give aims.
+// The patches the aggregate of a sample needs before it can give aims, and
+// their names in a message.
+struct ReferencePatch
+{
+    const char16_t* code;
+    const char16_t* name;
+};
+constexpr ReferencePatch kReferencePatches[] = {
+    {u"00000000", u"paper white"}, {u"000000FF", u"100% K"}, {u"FFFFFF00", u"300% CMY"}};
+
 bool hasReferencePatches(const QVcolorList& set)
 {
-    for (QStringView code : {u"00000000", u"000000FF", u"FFFFFF00"})
-        if (!set.selectByUPChex(0, code))
+    for (const ReferencePatch& patch : kReferencePatches)
+        if (!set.selectByUPChex(0, QStringView(patch.code)))
             return false;
     return true;
 }
@@ -34,11 +43,30 @@ cVerificationSamples::cVerificationSamples(std::shared_ptr<cSuperSessionDoc> ses
 
 cVerificationSamples::~cVerificationSamples() = default;
 
-QString cVerificationSamples::referenceMessage(const QString& fileName)
+QString cVerificationSamples::referenceMessage(const QString& fileName, const QVcolorList* set)
 {
-    return QStringLiteral("Error determining reference from \"%1\". Measurement list must contain paper white, "
-                          "100% K and 300% CMY patches minimum")
-        .arg(fileName);
+    QString text =
+        QStringLiteral("Error determining reference from \"%1\". Measurement list must contain paper "
+                       "white, 100% K and 300% CMY patches minimum")
+            .arg(fileName);
+    if (!set)
+        return text;
+    QStringList lacking;
+    bool noBlack = false;
+    for (const ReferencePatch& patch : kReferencePatches)
+        if (!set->selectByUPChex(0, QStringView(patch.code))) {
+            lacking.append(QStringLiteral("no ") + QString::fromUtf16(patch.name));
+            noBlack = noBlack || QStringView(patch.code) == u"000000FF";
+        }
+    if (lacking.isEmpty())
+        return text;
+    const QString last = lacking.takeLast();
+    text += QStringLiteral(": it has ") +
+            (lacking.isEmpty() ? last : lacking.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last);
+    text += QStringLiteral(" patch");
+    if (noBlack && set->myCDR && set->myCDR->sourceSpace.compare(u"CMY ", Qt::CaseInsensitive) == 0)
+        text += QStringLiteral(" (its device values are CMY, without black)");
+    return text + u'.';
 }
 
 std::shared_ptr<cSessionDocCurve> cVerificationSamples::addSampleFile(const QString& path)
@@ -76,12 +104,12 @@ std::shared_ptr<cSessionDocCurve> cVerificationSamples::addSampleFile(const QStr
         UserMessages::show(hasReferencePatches(*set)
                                ? QStringLiteral("Error determining reference from \"%1\": %2")
                                      .arg(fileName, QString::fromUtf8(e.what()))
-                               : referenceMessage(fileName),
+                               : referenceMessage(fileName, set.get()),
                            UserMessages::Kind::Stop);
         return nullptr;
     }
     if (!hasReferencePatches(*set)) {
-        UserMessages::show(referenceMessage(fileName), UserMessages::Kind::Stop);
+        UserMessages::show(referenceMessage(fileName, set.get()), UserMessages::Kind::Stop);
         return nullptr;
     }
     if (set->isP2P())

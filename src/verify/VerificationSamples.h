@@ -56,7 +56,9 @@ public:
     // What the list shows: the file name of each sample's set.
     QStringList rowNames() const;
 
-    static QString referenceMessage(const QString& fileName);
+    // The refusal of a sample that lacks a patch the reference needs, with
+    // the patches `set` lacks when it is given.
+    static QString referenceMessage(const QString& fileName, const QVcolorList* set = nullptr);
 
 private:
     cCompareTestSet m_tests;

@@ -107,6 +107,18 @@ TEST_F(VerificationSamplesTest, refusedFilesLeaveTheListAsItWas)
         QString error;
         ASSERT_TRUE(list.saveToDisk(partial, true, QStringLiteral("CMYK"), true, QStringLiteral("Lab "), false, &error));
     }
+    // A print without black: its CMYK_K column taken out, so no 100 % K.
+    const QString cmyOnly = dir.filePath(QStringLiteral("cmyonly.txt"));
+    {
+        auto print = TargetPrinter::print(Target::P2P25);
+        QString error;
+        ASSERT_TRUE(print->saveToDisk(cmyOnly, true, QStringLiteral("CMY "), true, QStringLiteral("Lab "),
+                                      false, &error))
+            << error.toStdString();
+        QVcolorList check;
+        ASSERT_TRUE(check.readFile(cmyOnly, &error)) << error.toStdString();
+        ASSERT_EQ(check.myCDR->sourceSpace, QStringLiteral("CMY "));
+    }
     // The public P2P51 layout: device values, nothing measured.
     const QString layout = dir.filePath(QStringLiteral("P2P51_layout.txt"));
     ASSERT_TRUE(QFile::copy(TestPaths::referenceData(QStringLiteral("P2P51_layout.txt")), layout));
@@ -120,7 +132,12 @@ TEST_F(VerificationSamplesTest, refusedFilesLeaveTheListAsItWas)
                         "measurements.\n\"lab.txt\" holds no device values.")},
         {partial,
          QStringLiteral("Error determining reference from \"partial.txt\". Measurement list must contain "
-                        "paper white, 100% K and 300% CMY patches minimum")},
+                        "paper white, 100% K and 300% CMY patches minimum: it has no paper white, no 100% K "
+                        "and no 300% CMY patch.")},
+        {cmyOnly, QStringLiteral(
+                      "Error determining reference from \"cmyonly.txt\". Measurement list must contain "
+                      "paper white, 100% K and 300% CMY patches minimum: it has no 100% K patch (its device "
+                      "values are CMY, without black).")},
         {layout,
          QStringLiteral("\"P2P51_layout.txt\" has no colour values (no L*a*b*, XYZ or spectral data), only "
                         "device values \u2014 a P2P target layout without measurements: there is nothing "

@@ -4,6 +4,7 @@
 // list's rows and colours, the selection label and the busy indicator.
 #include "ui/runpane/ccG7runs.h"
 
+#include "foundation/FileChecks.h"
 #include "foundation/NumberText.h"
 #include "foundation/REALEasyPrefs.h"
 #include "foundation/HeldUserMessages.h"
@@ -81,6 +82,7 @@ struct ccG7runs::PendingFiles
     std::vector<Read> results;
     std::atomic<int> done{0};
     QStringList skipped;    // folder items that are no measurement files
+    QStringList refused;    // dropped items that gave nothing, each named with the reason
     bool summarise = false; // a drop: one message for every file
 };
 
@@ -476,7 +478,14 @@ void ccG7runs::addMeasurementFiles(const QStringList& paths)
     files->summarise = true;
     for (const QString& path : paths) {
         const QFileInfo info(path);
+        // A pipe or device is never opened; a link that leads nowhere or in
+        // a loop, and a file gone meanwhile, are named as File > Open names them.
+        if (const QString why = FileChecks::notAFileOrFolder(path); !why.isEmpty()) {
+            files->refused.append(FileChecks::notOpenedMessage(path, why));
+            continue;
+        }
         if (info.isDir()) {
+            const qsizetype found = files->paths.size() + files->skipped.size();
             // A folder gives its own measurement files, in name order; its
             // sub-folders are not entered and hidden files are left alone.
             const QFileInfoList entries =
@@ -492,15 +501,21 @@ void ccG7runs::addMeasurementFiles(const QStringList& paths)
                 if (files->paths.size() < kMaxDroppedFiles)
                     files->paths.append(entry.filePath());
             }
-        } else if (info.exists() && files->paths.size() < kMaxDroppedFiles) {
+            if (files->paths.size() + files->skipped.size() == found)
+                files->refused.append(FileChecks::notOpenedMessage(path, FileChecks::emptyFolder()));
+        } else if (files->paths.size() < kMaxDroppedFiles) {
             // A file dropped by itself goes to the run whatever its name.
             files->paths.append(path);
         }
     }
     if (files->paths.isEmpty()) {
-        UserMessages::show(QStringLiteral("No measurement files were found in what was dropped. Measurement "
-                                          "files are text files (.txt) with CGATS measurement data."),
-                           UserMessages::Kind::Caution);
+        QStringList lines{QStringLiteral("No measurement files were found in what was dropped. Measurement "
+                                         "files are text files (.txt) with CGATS measurement data.")};
+        lines += files->refused;
+        if (!files->skipped.isEmpty())
+            lines.append(QStringLiteral("Not measurement files, left alone: ") +
+                         files->skipped.join(QStringLiteral(", ")));
+        UserMessages::show(lines.join(u'\n'), UserMessages::Kind::Caution);
         return;
     }
     ccAnalyzeColorTool()->dirtyTests();
@@ -568,8 +583,8 @@ void ccG7runs::finishLoading(const PendingFiles& files)
 {
     int added = 0;
     int noRoom = 0;
-    QStringList report;
-    const bool single = files.results.size() == 1 && files.skipped.isEmpty();
+    const bool single = files.results.size() == 1 && files.skipped.isEmpty() && files.refused.isEmpty();
+    QStringList report = files.refused;
     for (const PendingFiles::Read& r : files.results) {
         const QString name = QFileInfo(r.path).fileName();
         if (!r.set) {

@@ -36,16 +36,20 @@ bool isMeasurementName(const QString& name)
     return suffix == u"txt" || suffix == u"cgats" || suffix == u"it8";
 }
 
-QStringList measurementFiles(const QStringList& dropped)
+QStringList measurementFiles(const QStringList& dropped, QStringList* emptyFolders)
 {
     QStringList out;
     QSet<QString> seen;
     for (const QString& path : dropped) {
         const QFileInfo info(path);
-        if (info.isDir())
+        if (info.isDir()) {
+            const qsizetype before = out.size();
             walk(path, 0, seen, out);
-        else if (info.isFile())
+            if (emptyFolders && out.size() == before)
+                emptyFolders->append(path);
+        } else if (info.isFile()) {
             out.append(path);
+        }
     }
     return out;
 }

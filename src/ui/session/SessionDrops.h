@@ -9,7 +9,9 @@
 // that lead out of a folder already walked are skipped.
 namespace SessionDrops {
 
-QStringList measurementFiles(const QStringList& dropped);
+// `emptyFolders`, when given, receives the folders as dropped that gave no
+// file.
+QStringList measurementFiles(const QStringList& dropped, QStringList* emptyFolders = nullptr);
 
 // Whether a file name has one of the measurement files' extensions (".txt",
 // ".cgats", ".it8", in any case).

@@ -233,13 +233,17 @@ bool ccPreQual::addSampleFile(const std::shared_ptr<QVcolorList>& sample)
         std::shared_ptr<QVcolorList> ordered;
         if (list->processSinglaneForP2P(ordered, nullptr) && ordered && ordered->setupP2P())
             list = std::move(ordered);
+        else
+            // No layout places its patches (CMY values only, say): its ramps
+            // are found by their device values, as on any other chart.
+            list->takeRampsByDeviceValues();
     }
     if (!list->myCDR || list->myCDR->sourceSpace.isEmpty()) {
         UserMessages::show(EvaluationSets::noDeviceValuesMessage(QFileInfo(list->name).fileName()),
                            UserMessages::Kind::Stop);
         return false;
     }
-    // An RGB chart or a layout without measurements is no CMYK print.
+    // An RGB chart or a layout without measurements is no print of inks.
     if (const QString problem = EvaluationSets::sampleProblem(*list, QFileInfo(list->name).fileName());
         !problem.isEmpty()) {
         UserMessages::show(problem, UserMessages::Kind::Stop);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/session/wTonvale2.h"
 
+#include "foundation/FileChecks.h"
 #include "foundation/REALEasyPrefs.h"
 #include "foundation/UserMessages.h"
 #include "session/FreedMemory.h"
@@ -894,25 +895,56 @@ void wTonvale2::dropEvent(QDropEvent* event)
     dropFiles(paths);
 }
 
-void wTonvale2::dropFiles(const QStringList& paths)
+void wTonvale2::dropFiles(const QStringList& dropped)
 {
     if (m_busy)
         return;
+    // What gives nothing is named with the reason, as File > Open names it;
+    // a pipe or device is never opened, so the drop cannot hang on it.
+    QStringList refused;
+    QStringList paths;
+    const bool samplePane = m_currentPaneID == 2 || m_currentPaneID == 4;
+    for (const QString& path : dropped) {
+        QString why = FileChecks::notAFileOrFolder(path);
+        // The sample panes take files; they never look inside folders.
+        if (why.isEmpty() && samplePane && QFileInfo(path).isDir())
+            why = QStringLiteral("is a folder, and samples are taken from measurement files only");
+        if (why.isEmpty())
+            paths.append(path);
+        else
+            refused.append(FileChecks::notOpenedMessage(path, why));
+    }
+    const auto tellRefused = [this, &refused] {
+        if (refused.isEmpty())
+            return;
+        const QString text = refused.size() == 1
+                                 ? refused.front()
+                                 : QStringLiteral("Some files could not be opened:\n") + refused.join(u'\n');
+        // Once the drop is over: the platform's drag waits for its end.
+        QMetaObject::invokeMethod(
+            this, [text] { UserMessages::show(text, UserMessages::Kind::Caution); }, Qt::QueuedConnection);
+    };
     if (m_currentPaneID == 2) {
+        tellRefused();
         m_preQual->addSampleFiles(paths);
         return;
     }
     if (m_currentPaneID == 4) {
+        tellRefused();
         m_postQual->addSampleFiles(paths);
         return;
     }
+    QStringList emptyFolders;
+    const QStringList files = SessionDrops::measurementFiles(paths, &emptyFolders);
+    for (const QString& folder : std::as_const(emptyFolders))
+        refused.append(FileChecks::notOpenedMessage(folder, FileChecks::emptyFolder()));
+    tellRefused();
     const auto run = currentSessDoc();
-    if (!run)
+    if (!run || files.isEmpty())
         return;
     if (m_currentPaneID != 3)
         selectPane(3);
     // A full run takes no more sets: said once for all the files left.
-    const QStringList files = SessionDrops::measurementFiles(paths);
     for (qsizetype i = 0; i < files.size(); ++i) {
         if (!run->setsFit()) {
             UserMessages::show(QStringLiteral("%1 files were not added. ").arg(files.size() - i) +

@@ -78,7 +78,8 @@ public:
     bool showSecretSauce() const { return m_showSecretSauce; }
     void toggleSecretSauce();
     // Adds dropped measurement files (folders searched) where the shown pane
-    // takes them.
+    // takes them; an item that gives nothing (a pipe, a device, a link that
+    // leads nowhere, an empty folder) is named in a message with the reason.
     void dropFiles(const QStringList& paths);
     // Starts renaming the selected run in the list.
     void beginRename();

@@ -9,6 +9,7 @@
 #include "app/FileTypes.h"
 #include "app/ProgramMain.h"
 #include "app/SingleInstance.h"
+#include "ui/session/ccPreQual.h"
 #include "ui/session/wTonvale2.h"
 #include "app/cRecentItemsList.h"
 #include "color/Curve.h"
@@ -396,6 +397,105 @@ private slots:
         // The files of no known kind beep, as the program always did.
         QCOMPARE(platform.beeps, 4);
         QVERIFY(app.sessions().empty());
+    }
+
+    // What is no file to read, dropped on a session window (on the Setup and
+    // Ink Test panes) or on a run's measurement list, is named with the
+    // reason File > Open gives for it, and nothing is added: a pipe, a loop
+    // of links, a link to a device, a link to nothing, a file gone, folders
+    // named like documents with nothing in them. Nothing is ever opened.
+    void eachRefusedDropSaysWhichAndWhy()
+    {
+        Application app;
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        FakeShellPlatform platform;
+        ScopedShellPlatform platformScope(platform);
+        QTemporaryDir dir;
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo.txt"))).constData(), 0600), 0);
+        QVERIFY(
+            QFile::link(dir.filePath(QStringLiteral("loop.txt")), dir.filePath(QStringLiteral("loop.txt"))));
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("zero.txt"))));
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("zero.sess2"))));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("x.sess2"))));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("x.txt"))));
+        QVERIFY(
+            QFile::link(dir.filePath(QStringLiteral("gone")), dir.filePath(QStringLiteral("broken.txt"))));
+
+        const QString device = QStringLiteral("was not opened: it is a link to \"/dev/zero\", which is not a "
+                                              "regular file (a pipe, socket or device).");
+        const QString emptyFolder =
+            QStringLiteral("was not opened: it is a folder with nothing in it to open.");
+        struct Case
+        {
+            const char* name;
+            QString said;      // on the window's Setup pane and on the run's list
+            QString saidOnInk; // on the Ink Test pane, which takes no folders
+        };
+        const Case cases[] = {
+            {"fifo.txt",
+             QStringLiteral("\"fifo.txt\" was not opened: it is not a regular file (a pipe, socket "
+                            "or device)."),
+             {}},
+            {"loop.txt",
+             QStringLiteral(
+                 "\"loop.txt\" was not opened: it is a link in a loop of links that leads to no file."),
+             {}},
+            {"zero.txt", QStringLiteral("\"zero.txt\" ") + device, {}},
+            {"zero.sess2", QStringLiteral("\"zero.sess2\" ") + device, {}},
+            {"x.sess2", QStringLiteral("\"x.sess2\" ") + emptyFolder,
+             QStringLiteral(
+                 "\"x.sess2\" was not opened: it is a folder, and samples are taken from measurement "
+                 "files only.")},
+            {"x.txt", QStringLiteral("\"x.txt\" ") + emptyFolder,
+             QStringLiteral(
+                 "\"x.txt\" was not opened: it is a folder, and samples are taken from measurement "
+                 "files only.")},
+            {"broken.txt",
+             QStringLiteral("\"broken.txt\" was not opened: it is a link to \"%1\", which does not exist.")
+                 .arg(dir.filePath(QStringLiteral("gone"))),
+             {}},
+            {"gone.txt", QStringLiteral("\"gone.txt\" was not opened: it does not exist."), {}},
+        };
+        const QString noneFound =
+            QStringLiteral("No measurement files were found in what was dropped. "
+                           "Measurement files are text files (.txt) with CGATS measurement "
+                           "data.\n");
+
+        const auto session = app.newDocument();
+        auto* window = qobject_cast<wTonvale2*>(session->myWindow.data());
+        QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const auto run = window->currentSessDoc();
+        QVERIFY(run);
+        QWidget* runPane = window->paneWidget(3);
+        QVERIFY(runPane);
+        auto* runList = runPane->findChild<QWidget*>(QStringLiteral("listMeasurements"));
+        QVERIFY(runList);
+        for (const Case& c : cases) {
+            const QString name = QString::fromLatin1(c.name);
+            const QList<QUrl> urls = localFileUrls({dir.filePath(name)});
+            for (int pane : {1, 2, 3}) {
+                const QString where = QStringLiteral("%1 dropped on pane %2").arg(name).arg(pane);
+                window->selectPane(pane);
+                messages.clear();
+                const DragOutcome outcome = dragOnto(pane == 3 ? runList : window->paneWidget(pane), urls);
+                QVERIFY2(outcome.dropAccepted, qPrintable(where));
+                const QString expected = pane == 3                             ? noneFound + c.said
+                                         : pane == 2 && !c.saidOnInk.isEmpty() ? c.saidOnInk
+                                                                               : c.said;
+                QTRY_VERIFY2(!messages.messageTexts().isEmpty(), qPrintable(where));
+                QCOMPARE(messages.messageTexts(), QStringList{expected});
+                QVERIFY2(!window->preQualPane()->isReading(), qPrintable(where));
+                QVERIFY2(window->preQualPane()->samples().empty(), qPrintable(where));
+                QVERIFY2(run->measLists.empty(), qPrintable(where));
+                QCOMPARE(window->currentPaneID(), pane);
+            }
+        }
+        QCOMPARE(app.sessions().size(), std::size_t(1));
+        QVERIFY(!session->dirty());
+        session->setDirty(false);
     }
 
     void pathsDifferingInCaseAreDifferentFiles()

@@ -2,6 +2,7 @@
 #include "compare/ColorStandardsRegistry.h"
 #include "color/Curve.h"
 #include "compare/CompToolDatum.h"
+#include "color/ColorDefRecord.h"
 #include "color/QVcolor.h"
 #include "measurement/QVcolorList.h"
 #include "session/cSessionDocCurve.h"
@@ -9,6 +10,7 @@
 #include "support/FullDisk.h"
 #include "support/RecordingUserMessages.h"
 #include "support/TestMain.h"
+#include "support/TargetPrinter.h"
 #include "support/TestPaths.h"
 #include "ui/controls/CustomTabPanelTabs.h"
 #include "ui/controls/QVlistBox.h"
@@ -28,6 +30,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPaintEngine>
 #include <climits>
 #include <QPushButton>
@@ -683,6 +686,99 @@ private slots:
             for (int channel = 1; channel <= 4; ++channel)
                 QCOMPARE(taken->colorN(i)->c(0, channel), ordered->colorN(i)->c(0, channel));
         QVERIFY(m_messages.messageTexts().isEmpty());
+    }
+
+    // A print of cyan, magenta and yellow without black is compared in what
+    // it has, whether it is a P2P target or another chart: every ink,
+    // overprint and the paper as the same target printed with black, black
+    // "n/a", and the six ramps drawn up to their solids.
+    void inkTestComparesAPrintWithoutBlack_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::newRow("P2P target") << int(TargetPrinter::PrintedTarget::P2P25);
+        QTest::newRow("IT8.7/4 chart") << int(TargetPrinter::PrintedTarget::IT874);
+    }
+    void inkTestComparesAPrintWithoutBlack()
+    {
+        QFETCH(int, target);
+        const auto printed = TargetPrinter::PrintedTarget(target);
+        // The target printed, and printed by a press without black: each
+        // patch prints as its cyan, magenta and yellow alone, and the file
+        // has no black column.
+        const std::shared_ptr<QVcolorList> cmyk = TargetPrinter::print(printed);
+        const std::shared_ptr<QVcolorList> cmy = TargetPrinter::print(printed);
+        QVERIFY(cmyk && cmy);
+        for (int i = 0; i <= cmy->colorCount0(); ++i) {
+            const std::shared_ptr<QVcolor> patch = cmy->colorN(i);
+            if (patch->c(0, 4) == 0.0)
+                continue;
+            patch->setC(0, 4, 0.0);
+            const auto lab =
+                TargetPrinter::press().printLab({patch->c(0, 1), patch->c(0, 2), patch->c(0, 3), 0.0}, {}, 0);
+            patch->dest->loadLab(lab[0], lab[1], lab[2]);
+            patch->setupLabRef();
+        }
+        QTemporaryDir dir;
+        const QString withBlack = dir.filePath(QStringLiteral("cmyk.txt"));
+        const QString withoutBlack = dir.filePath(QStringLiteral("cmyonly.txt"));
+        QString error;
+        QVERIFY2(TargetPrinter::write(*cmyk, withBlack, TargetPrinter::Values::Lab, false, &error),
+                 qPrintable(error));
+        QVERIFY2(cmy->saveToDisk(withoutBlack, true, QStringLiteral("CMY "), true, QStringLiteral("Lab "),
+                                 false, &error),
+                 qPrintable(error));
+
+        wTonvale2& w = openNew();
+        w.selectPane(2);
+        ccPreQual* ink = w.preQualPane();
+        ccCurveCompTool* tool = ink->ccCurveCompTool1();
+        // The results: each row's figure by its heading and name.
+        const auto results = [tool] {
+            QMap<QString, QString> rows;
+            QVlistBox* list = tool->ListboxResults();
+            QString heading;
+            for (int r = 0; r < list->rowCount(); ++r) {
+                const QTableWidgetItem* name = list->item(r, 0);
+                const QTableWidgetItem* figure = list->item(r, 2);
+                if (name && !name->text().startsWith(u' '))
+                    heading = name->text();
+                else if (name && figure)
+                    rows.insert(heading + u'/' + name->text().trimmed(), figure->text());
+            }
+            return rows;
+        };
+        ink->addSampleFiles({withBlack});
+        QTRY_VERIFY(!ink->isReading());
+        QCOMPARE(ink->samples().size(), std::size_t(1));
+        const QMap<QString, QString> full = results();
+
+        ink->addSampleFiles({withoutBlack});
+        QTRY_VERIFY(!ink->isReading());
+        QVERIFY2(m_messages.messageTexts().isEmpty(), qPrintable(m_messages.messageTexts().join(u'\n')));
+        QCOMPARE(ink->samples().size(), std::size_t(2));
+        QCOMPARE(ink->selectedList(), ink->samples()[1]);
+        QCOMPARE(ink->selectedList()->myCDR->sourceSpace, QStringLiteral("CMY "));
+        QCOMPARE(ink->selectedList()->isP2P(), printed == TargetPrinter::PrintedTarget::P2P25);
+        const QMap<QString, QString> shown = results();
+        for (const char* row : {"Inks/C", "Inks/M", "Inks/Y", "OverPrints/R", "OverPrints/G", "OverPrints/B",
+                                "OverPrints/CMY", "Paper/"}) {
+            const QString key = QString::fromLatin1(row);
+            QVERIFY2(!full.value(key).isEmpty() && full.value(key) != u"n/a", row);
+            QCOMPARE(shown.value(key), full.value(key));
+        }
+        QVERIFY(full.value(QStringLiteral("Inks/K")) != u"n/a");
+        QCOMPARE(shown.value(QStringLiteral("Inks/K")), QStringLiteral("n/a"));
+
+        // Six ramps, each from the paper up to its solid, then the solids.
+        const auto& series = tool->CanvasISO()->plotItems;
+        QCOMPARE(series.size(), 8);
+        QCOMPARE(series[6]->dataX.size(), std::size_t(6));
+        for (int i = 0; i < 6; ++i) {
+            QVERIFY(std::dynamic_pointer_cast<cPlotItem_colorRampAB>(series[i]));
+            QVERIFY2(series[i]->dataX.size() >= 12, qPrintable(series[i]->name));
+            QCOMPARE(series[i]->dataX.back(), series[6]->dataX[std::size_t(i)]);
+            QCOMPARE(series[i]->dataY.back(), series[6]->dataY[std::size_t(i)]);
+        }
     }
 
     void inkTestTakesSamplesWithDeviceValues()

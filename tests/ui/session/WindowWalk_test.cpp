@@ -57,6 +57,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QLabel>
@@ -74,6 +75,8 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -114,6 +117,7 @@ enum Kind : int {
     SourceChange,  // a: which run based on another, b: which change to its source
     DragGraph,     // a: which graph shown, b: which way the drag goes and which file
     RecentGone,    // a: which entry is chosen, b: whether the other file is renamed or deleted
+    DropSpecial,   // a: which item that is no file to read, b: on the window or on the run's list
     KindCount
 };
 
@@ -124,7 +128,8 @@ const char* const kKindNames[] = {"add sheet",  "tick set",   "delete set",     
                                   "view choice", "visit more runs than are kept",
                                   "change a source run while its dependant is hidden",
                                   "drag files across a graph",
-                                  "choose Open Recent after another entry's file went away"};
+                                  "choose Open Recent after another entry's file went away",
+                                  "drop what is no file to read"};
 
 const char* const kCommands[] = {"EditClear",       "FileExportMeasurementFile", "FilePrint", "FilePrintPress",
                                  "FilePageSetup",   "FileSave",                  "EditUndo",  "EditCopy",
@@ -587,6 +592,8 @@ private:
             return dragAcrossGraph(s);
         case RecentGone:
             return recentEntryGone(s);
+        case DropSpecial:
+            return dropSpecialItem(s);
         default:
             return {};
         }
@@ -875,6 +882,80 @@ private:
         return {};
     }
 
+    // What is no file to read, dragged from a file manager onto the window
+    // beside the panes or onto the run's measurement list, with every step
+    // of the drag: a pipe, a loop of links, a link to nothing, a link to a
+    // device, folders named like documents with nothing in them. One message
+    // names it and says why, nothing is opened or added, and the pane stays.
+    QString dropSpecialItem(const Step& s)
+    {
+        if (m_specials.empty()) {
+            const auto at = [this](const char* name) { return m_dir.filePath(QString::fromLatin1(name)); };
+            if (::mkfifo(QFile::encodeName(at("pipe.txt")).constData(), 0600) != 0 ||
+                !QFile::link(at("loop.txt"), at("loop.txt")) || !QFile::link(at("gone"), at("broken.txt")) ||
+                !QFile::link(QStringLiteral("/dev/zero"), at("zero.txt")) || !QDir().mkpath(at("x.sess2")) ||
+                !QDir().mkpath(at("x.txt")))
+                return QStringLiteral("the items that are no files could not be made");
+            const QString device = QStringLiteral(
+                "is a link to \"/dev/zero\", which is not a regular file (a pipe, socket or device)");
+            const QString empty = QStringLiteral("is a folder with nothing in it to open");
+            m_specials = {{at("pipe.txt"), QStringLiteral("is not a regular file (a pipe, socket or device)")},
+                          {at("loop.txt"), QStringLiteral("is a link in a loop of links that leads to no file")},
+                          {at("broken.txt"),
+                           QStringLiteral("is a link to \"%1\", which does not exist").arg(at("gone"))},
+                          {at("zero.txt"), device},
+                          {at("x.sess2"), empty},
+                          {at("x.txt"), empty}};
+        }
+        const auto& [path, why] = m_specials[std::size_t(s.a) % m_specials.size()];
+        const bool onList = s.b % 2 == 1;
+        const int shown = m_window->currentPaneID();
+        ccG7runs* pane = currentPane();
+        if (onList && (shown != 3 || !pane || !pane->listMeasurements()->isEnabled()))
+            return {};
+        const QString name = QFileInfo(path).fileName();
+        QString expected = QStringLiteral("\"%1\" was not opened: it %2.").arg(name, why);
+        // The sample panes take files only: a folder is refused as one.
+        if (!onList && (shown == 2 || shown == 4) && QFileInfo(path).isDir())
+            expected = QStringLiteral("\"%1\" was not opened: it is a folder, and samples are taken from "
+                                      "measurement files only.")
+                           .arg(name);
+        if (onList)
+            expected.prepend(QStringLiteral("No measurement files were found in what was dropped. Measurement "
+                                            "files are text files (.txt) with CGATS measurement data.\n"));
+        const QStringList runs = runCurves(*m_session);
+        const bool dirty = m_session->dirty();
+        const std::size_t inkSamples = m_window->preQualPane()->samples().size();
+        const int verifySamples = m_window->postQualPane()->listSamples()->rowCount();
+        m_allowedMessages = true;
+        if (onList) {
+            if (!dragOnto(pane->listMeasurements(), localFileUrls({path})).dropAccepted)
+                return QStringLiteral("the run's list refused the drop of %1").arg(name);
+        } else {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(path)});
+            const QPoint beside = m_window->content()->mapTo(m_window, QPoint(4, 4));
+            sendWindowDrag(m_window, QEvent::DragEnter, beside, data);
+            sendWindowDrag(m_window, QEvent::DragMove, beside + QPoint(2, 1), data);
+            sendWindowDrag(m_window, QEvent::Drop, beside + QPoint(2, 1), data);
+        }
+        // The message comes once the drop is over.
+        if (!QTest::qWaitFor([this] { return m_dialogs.count() > 0; }, 5000))
+            return QStringLiteral("%1 dropped on %2 was passed over without a word")
+                .arg(name, onList ? QStringLiteral("the run's list") : QStringLiteral("the window"));
+        if (m_dialogs.opened() != QStringList{QStringLiteral("message: ") + expected})
+            return QStringLiteral("%1 dropped on %2 said [%3], not [%4]")
+                .arg(name, onList ? QStringLiteral("the run's list") : QStringLiteral("the window"),
+                     m_dialogs.opened().join(QStringLiteral("; ")), expected);
+        if (runCurves(*m_session) != runs || m_session->dirty() != dirty ||
+            m_window->preQualPane()->samples().size() != inkSamples || m_window->preQualPane()->isReading() ||
+            m_window->postQualPane()->listSamples()->rowCount() != verifySamples)
+            return QStringLiteral("%1 dropped on %2 changed what the session or a pane holds")
+                .arg(name, onList ? QStringLiteral("the run's list") : QStringLiteral("the window"));
+        return {};
+    }
+    std::vector<std::pair<QString, QString>> m_specials; // path, why it is no file to read
+
     QString menuCommand(const Step& s)
     {
         const QString command = QString::fromLatin1(kCommands[s.a % int(std::size(kCommands))]);
@@ -1063,7 +1144,7 @@ std::vector<Step> randomSteps(quint32 seed, int count)
     std::vector<Step> steps;
     // Sheets first, more often than anything else: most checks need data.
     std::discrete_distribution<int> kind(
-        {6, 3, 2, 2, 1, 1, 2, 2, 2, 2, 1, 4, 2, 3, 1, 1, 1, 4, 1, 3, 1, 1, 2, 1});
+        {6, 3, 2, 2, 1, 1, 2, 2, 2, 2, 1, 4, 2, 3, 1, 1, 1, 4, 1, 3, 1, 1, 2, 1, 1});
     for (int i = 0; i < count; ++i)
         steps.push_back({kind(random), int(random() % 1000), int(random() % 1000)});
     return steps;

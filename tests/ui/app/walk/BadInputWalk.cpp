@@ -35,6 +35,9 @@ constexpr int kBadInputSettle = 30000;
 const QString kSessionDamaged = QStringLiteral("Error opening session file. File may be busy or damaged");
 const QString kNotSaved = QStringLiteral("Error saving document. The session was not saved.");
 const QString kUnknownFile = QStringLiteral("This is an unknown filetype");
+const QString kNoMeasurementFiles = QStringLiteral(
+    "No measurement files were found in what was dropped. Measurement files are text files (.txt) with CGATS "
+    "measurement data.");
 
 QString folder()
 {
@@ -209,6 +212,13 @@ private slots:
                      qPrintable(name + QStringLiteral(": ") + said.front()));
             QCOMPARE(m_openEvents, c.beep ? QStringList{QStringLiteral("beep")} : QStringList());
             expectNothingLost();
+            // What is no file to read, dropped on the run, is named as it is
+            // when opened.
+            if (c.startsWith.isEmpty()) {
+                WALK_OK(Walk::dropFiles(measurementList(), {file(name)}));
+                expectSaid({kNoMeasurementFiles + u'\n' + said.front()});
+                expectNothingLost();
+            }
         }
     }
 
@@ -228,8 +238,9 @@ private slots:
 
         // Dropped on the run: nothing in it is a measurement file.
         WALK_OK(Walk::dropFiles(measurementList(), {unrelated}));
-        expectSaid({QStringLiteral("No measurement files were found in what was dropped. Measurement files are "
-                                   "text files (.txt) with CGATS measurement data.")});
+        expectSaid(
+            {kNoMeasurementFiles +
+             QStringLiteral("\nNot measurement files, left alone: budget.ods, holiday.png, letter.odt")});
         expectNothingLost();
     }
 
