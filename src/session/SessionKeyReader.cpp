@@ -82,6 +82,13 @@ QString cSessionLoadReport::setCountMessage(const QString& path, const QStringLi
     return text;
 }
 
+QString cSessionLoadReport::runCountMessage(const QString& path, const QString& problem)
+{
+    return QStringLiteral("The number of runs stored in the session file %1 does not match the runs the file "
+                          "holds: %2 The runs found in the file were read.")
+        .arg(fileLabel(path), problem);
+}
+
 void cSessionLoadReport::showMessages(const QString& path) const
 {
     if (unreadableSets > 0)
@@ -95,6 +102,8 @@ void cSessionLoadReport::showMessages(const QString& path) const
         UserMessages::show(brokenSourcesMessage(path), UserMessages::Kind::Caution);
     if (setsLeftOut > 0)
         UserMessages::show(setsLeftOutMessage(path, setsLeftOut), UserMessages::Kind::Caution);
+    if (!runCountProblem.isEmpty())
+        UserMessages::show(runCountMessage(path, runCountProblem), UserMessages::Kind::Caution);
     if (!setCountProblems.isEmpty())
         UserMessages::show(setCountMessage(path, setCountProblems), UserMessages::Kind::Caution);
 }

@@ -22,11 +22,13 @@ struct cSessionLoadReport
     // Runs whose stored count of sets disagrees with the sets their folder
     // holds, one line each: which run, and what was wrong with the count.
     QStringList setCountProblems;
+    // What was wrong with the session's stored count of runs, or "".
+    QString runCountProblem;
 
     bool empty() const
     {
         return damagedKeys.isEmpty() && unreadableSets == 0 && brokenSources == 0 && setsLeftOut == 0 &&
-               setCountProblems.isEmpty();
+               setCountProblems.isEmpty() && runCountProblem.isEmpty();
     }
     // Shows what the report holds of the session file at `path`, one message
     // for each kind of problem, each naming the file: several files can be
@@ -42,6 +44,7 @@ struct cSessionLoadReport
     static QString brokenSourcesMessage(const QString& path);
     static QString setsLeftOutMessage(const QString& path, int count);
     static QString setCountMessage(const QString& path, const QStringList& problems);
+    static QString runCountMessage(const QString& path, const QString& problem);
 };
 
 // Typed reading of the keys of the current key/value store (a session or
