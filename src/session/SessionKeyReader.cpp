@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -66,6 +67,28 @@ QString cSessionLoadReport::setsLeftOutMessage(const QString& path, int count)
                  : QStringLiteral("%1 sets were left out; saving over the file loses them.").arg(count));
 }
 
+QString cSessionLoadReport::setCountMessage(const QString& path, const QStringList& problems)
+{
+    // A file of many damaged runs names the first few; the rest are counted.
+    constexpr qsizetype shown = 10;
+    QString text =
+        QStringLiteral("The number of measurement sets stored for some runs in the session file %1 does "
+                       "not match the sets the file holds. The sets found in the file were read.")
+            .arg(fileLabel(path));
+    for (qsizetype i = 0; i < std::min(shown, problems.size()); ++i)
+        text += u'\n' + problems[i];
+    if (problems.size() > shown)
+        text += QStringLiteral("\n... and %1 more runs.").arg(problems.size() - shown);
+    return text;
+}
+
+QString cSessionLoadReport::runCountMessage(const QString& path, const QString& problem)
+{
+    return QStringLiteral("The number of runs stored in the session file %1 does not match the runs the file "
+                          "holds: %2 The runs found in the file were read.")
+        .arg(fileLabel(path), problem);
+}
+
 void cSessionLoadReport::showMessages(const QString& path) const
 {
     if (unreadableSets > 0)
@@ -79,6 +102,10 @@ void cSessionLoadReport::showMessages(const QString& path) const
         UserMessages::show(brokenSourcesMessage(path), UserMessages::Kind::Caution);
     if (setsLeftOut > 0)
         UserMessages::show(setsLeftOutMessage(path, setsLeftOut), UserMessages::Kind::Caution);
+    if (!runCountProblem.isEmpty())
+        UserMessages::show(runCountMessage(path, runCountProblem), UserMessages::Kind::Caution);
+    if (!setCountProblems.isEmpty())
+        UserMessages::show(setCountMessage(path, setCountProblems), UserMessages::Kind::Caution);
 }
 
 std::optional<double> cSessionKeyReader::parseNumber(QStringView text)

@@ -19,10 +19,16 @@ struct cSessionLoadReport
     int brokenSources = 0;   // runs whose stored source was dropped (a loop)
     // Sets beyond what a run can hold (cSessionDocRoot::maxSets), not read.
     int setsLeftOut = 0;
+    // Runs whose stored count of sets disagrees with the sets their folder
+    // holds, one line each: which run, and what was wrong with the count.
+    QStringList setCountProblems;
+    // What was wrong with the session's stored count of runs, or "".
+    QString runCountProblem;
 
     bool empty() const
     {
-        return damagedKeys.isEmpty() && unreadableSets == 0 && brokenSources == 0 && setsLeftOut == 0;
+        return damagedKeys.isEmpty() && unreadableSets == 0 && brokenSources == 0 && setsLeftOut == 0 &&
+               setCountProblems.isEmpty() && runCountProblem.isEmpty();
     }
     // Shows what the report holds of the session file at `path`, one message
     // for each kind of problem, each naming the file: several files can be
@@ -37,6 +43,8 @@ struct cSessionLoadReport
     static QString damagedKeysMessage(const QString& path);
     static QString brokenSourcesMessage(const QString& path);
     static QString setsLeftOutMessage(const QString& path, int count);
+    static QString setCountMessage(const QString& path, const QStringList& problems);
+    static QString runCountMessage(const QString& path, const QString& problem);
 };
 
 // Typed reading of the keys of the current key/value store (a session or

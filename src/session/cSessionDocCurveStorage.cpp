@@ -27,8 +27,6 @@ using namespace REALEasyPrefs;
 // name and sets have their caps in the run, where they are also enforced as
 // they enter.
 constexpr qsizetype kMaxCustomPoints = 1001;
-// A count of sets beyond this is a damaged key, not a run too big to read.
-constexpr std::int32_t kMostStoredSets = 100000;
 // Notes are what the user typed and are kept whole, however long: the
 // container's cap on an item's size is the only bound, the same for the
 // writer and the reader.
@@ -80,6 +78,61 @@ std::shared_ptr<QVcolorList> readStoredSet(const SessionContainerItem& setFolder
         return extraction.extractedP2P;
     App::debugLog(QStringLiteral("measurement set \"%1\" is no P2P target").arg(item.name()));
     return nullptr;
+}
+
+// The indices of the set folders ("measureSet<i>") a run folder holds, in
+// order. These decide which sets are read: the stored count is only a hint,
+// and one that is lost or wrong must not lose the sets it no longer counts.
+std::vector<int> heldSetIndices(const SessionContainerItem& folder)
+{
+    std::vector<int> held;
+    const QString prefix = QStringLiteral("measureSet");
+    for (const SessionContainerItem& item : folder.children()) {
+        const QString n = item.name();
+        if (n.size() <= prefix.size() || !n.startsWith(prefix, Qt::CaseInsensitive))
+            continue;
+        const QStringView digits = QStringView(n).mid(prefix.size());
+        if (!std::all_of(digits.begin(), digits.end(),
+                         [](QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }))
+            continue;
+        bool ok = false;
+        const int index = digits.toInt(&ok);
+        // Only the names the writer gives: "measureSet01" is some other item.
+        if (ok && QString::number(index) == digits)
+            held.push_back(index);
+    }
+    std::sort(held.begin(), held.end());
+    held.erase(std::unique(held.begin(), held.end()), held.end());
+    return held;
+}
+
+// What is wrong with a stored set count ("measureSetNum": the index of the
+// last set) beside the sets held, or "" when it agrees with them. A missing
+// count agrees with a run of no sets, as the writer of an empty run has it.
+QString setCountProblem(const std::optional<QString>& stored, const std::vector<int>& held)
+{
+    const auto heldCount = static_cast<std::int64_t>(held.size());
+    const bool gaps = !held.empty() && held.back() != heldCount - 1;
+    QString problem;
+    if (!stored) {
+        if (held.empty())
+            return QString();
+        problem = QStringLiteral("the number of sets is missing");
+    } else if (const std::optional<std::int64_t> last = cSessionKeyReader::parseInteger(*stored); !last) {
+        QString shown = stored->trimmed();
+        if (shown.size() > 20)
+            shown = shown.left(20) + QStringLiteral("...");
+        problem = QStringLiteral("the number of sets, \"%1\", is not a whole number").arg(shown);
+    } else if (*last < -1) {
+        problem = QStringLiteral("the number of sets is negative");
+    } else if (*last + 1 != heldCount || gaps) {
+        problem = QStringLiteral("the number of sets is %1").arg(*last + 1);
+    } else {
+        return QString();
+    }
+    return problem + QStringLiteral("; the file holds %1%2.")
+                         .arg(heldCount)
+                         .arg(gaps ? QStringLiteral(", numbered with gaps") : QString());
 }
 
 } // namespace
@@ -205,7 +258,7 @@ void cSessionDocCurve::loadSessionDocument(const SessionContainerItem& folder, c
                                            SharedListReading* sets)
 {
     bool marovelSource = false;
-    std::int32_t setNum = -1;
+    std::vector<int> setIndices;
     std::vector<bool> selectedFlags;
     std::vector<double> customPoints;
 
@@ -249,16 +302,20 @@ void cSessionDocCurve::loadSessionDocument(const SessionContainerItem& folder, c
                 stored.outputCurveSet = cRunOptions().outputCurveSet;
             }
         }
-        // No more sets than the folder can hold. A run of more sets than a
-        // run takes keeps the first ones; the others are counted as left
+        // The sets the folder holds are read, whatever the count says; a
+        // count that disagrees is told with the run. A run of more sets than
+        // a run takes keeps the first ones; the others are counted as left
         // out, so that the session is not saved over them unasked.
-        setNum = keys.integer(u"measureSetNum", -1, -1, kMostStoredSets - 1);
-        setNum = std::min(setNum, static_cast<std::int32_t>(folder.count()) - 1);
-        if (setNum > maxSets - 1) {
-            report.setsLeftOut += setNum - (maxSets - 1);
-            setNum = maxSets - 1;
+        setIndices = heldSetIndices(folder);
+        const QString countProblem = setCountProblem(keys.raw(u"measureSetNum"), setIndices);
+        if (!countProblem.isEmpty())
+            report.setCountProblems.append(
+                QStringLiteral("\"%1\": ").arg(name.isEmpty() ? folder.name() : name) + countProblem);
+        if (setIndices.size() > std::size_t(maxSets)) {
+            report.setsLeftOut += static_cast<int>(setIndices.size()) - maxSets;
+            setIndices.resize(std::size_t(maxSets));
         }
-        for (int i = 0; i <= setNum; ++i)
+        for (const int i : setIndices)
             selectedFlags.push_back(keys.boolean(setKey(i, u"selected"), true));
         if (stored.outputCurveSet == 12) {
             for (int n = 1; n <= 4; ++n) {
@@ -282,13 +339,13 @@ void cSessionDocCurve::loadSessionDocument(const SessionContainerItem& folder, c
     // The sets are read with the application's store current. A set that
     // cannot be read is skipped; the others are kept, and the session tells
     // the user once.
-    for (int i = 0; i <= setNum; ++i) {
-        const std::shared_ptr<QVcolorList> set = readStoredSet(folder.child(setKey(i)), sets);
+    for (std::size_t k = 0; k < setIndices.size(); ++k) {
+        const std::shared_ptr<QVcolorList> set = readStoredSet(folder.child(setKey(setIndices[k])), sets);
         if (!set) {
             ++report.unreadableSets;
             continue;
         }
-        set->selected = selectedFlags[static_cast<std::size_t>(i)];
+        set->selected = selectedFlags[k];
         measLists.push_back(set);
     }
     updateP2Pversion();

@@ -106,24 +106,53 @@ std::optional<WindowBounds> readWindowBounds(cSessionKeyReader& keys)
     return b;
 }
 
+// The index of a run folder ("run<i>", as the writer names them), or -1
+// for any other item.
+int runFolderIndex(const SessionContainerItem& item)
+{
+    const QString n = item.name();
+    if (!item.isFolder() || n.size() < 4 || !n.startsWith(u"run", Qt::CaseInsensitive))
+        return -1;
+    const QStringView digits = QStringView(n).mid(3);
+    if (!std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit() && c.unicode() < 128; }))
+        return -1;
+    bool ok = false;
+    const int index = digits.toInt(&ok);
+    return ok && QString::number(index) == digits ? index : -1;
+}
+
 // The highest index of a folder "run<i>" at the root, or -1.
 int lastRunFolder(const SessionContainerItem& root)
 {
     int last = -1;
-    for (const SessionContainerItem& item : root.children()) {
-        const QString n = item.name();
-        if (!item.isFolder() || n.size() < 4 || !n.startsWith(u"run", Qt::CaseInsensitive))
-            continue;
-        const QStringView digits = QStringView(n).mid(3);
-        if (!std::all_of(digits.begin(), digits.end(),
-                         [](QChar c) { return c.isDigit() && c.unicode() < 128; }))
-            continue;
-        bool ok = false;
-        const int index = digits.toInt(&ok);
-        if (ok && QString::number(index) == digits)
-            last = std::max(last, index);
-    }
+    for (const SessionContainerItem& item : root.children())
+        last = std::max(last, runFolderIndex(item));
     return last;
+}
+
+// What is wrong with a stored "runNum0" (the index of the last run) beside
+// the last run folder the file holds, or "" when they agree. A missing count
+// agrees with a file of no runs.
+QString runCountProblem(const std::optional<QString>& stored, int lastRun)
+{
+    QString problem;
+    if (!stored) {
+        if (lastRun < 0)
+            return QString();
+        problem = QStringLiteral("the number of runs is missing");
+    } else if (const std::optional<std::int64_t> last = cSessionKeyReader::parseInteger(*stored); !last) {
+        QString shown = stored->trimmed();
+        if (shown.size() > 20)
+            shown = shown.left(20) + QStringLiteral("...");
+        problem = QStringLiteral("the number of runs, \"%1\", is not a whole number").arg(shown);
+    } else if (*last < -1) {
+        problem = QStringLiteral("the number of runs is negative");
+    } else if (*last != std::int64_t(lastRun)) {
+        problem = QStringLiteral("the number of runs is %1").arg(*last + 1);
+    } else {
+        return QString();
+    }
+    return problem + QStringLiteral("; the file holds %1.").arg(std::int64_t(lastRun) + 1);
 }
 
 // Why saving over the file that was read loses sets: the sets it could not
@@ -519,7 +548,7 @@ bool cSuperSessionDoc::readFromContainer(const SessionContainer& container, Read
 
     cSessionLoadReport& report = read.report;
     const SessionContainerItem root = container.root();
-    std::int32_t runNum0 = -1;
+    std::optional<QString> storedRunNum0;
     std::optional<QString> pageSetup;
     {
         // Read whole before anything else happens; the scope makes the
@@ -539,7 +568,7 @@ bool cSuperSessionDoc::readFromContainer(const SessionContainer& container, Read
         noteRunDate = keys.text(u"noteRunDate", noteRunDate, kMaxSessionNoteLength);
         noteAdditionals = keys.text(u"noteAdditionals", noteAdditionals, kMaxSessionNoteLength);
         notePrintSystemType = keys.integer(u"notePrintSystemType", notePrintSystemType, -1, 10000);
-        runNum0 = keys.integer(u"runNum0", -1, -1, kMaxRuns - 1);
+        storedRunNum0 = keys.raw(u"runNum0");
         for (int ink = 0; ink < 4; ++ink) {
             if (std::shared_ptr<cCurve> curve = readTVIcurve(keys, ink))
                 setTVIreferenceCurve(ink, std::move(curve));
@@ -558,16 +587,29 @@ bool cSuperSessionDoc::readFromContainer(const SessionContainer& container, Read
     if (!progressTo(20))
         return false;
 
-    // One run per index up to "runNum0", but never beyond the run folders
-    // the file holds. The window lists and shows the runs once they are all
-    // read and linked (showRead).
+    // One run per index up to the last run folder the file holds, whatever
+    // "runNum0" says: a count that is lost or wrong must not leave runs
+    // unread that a save over the file would then drop; it is told instead.
+    // The window lists and shows the runs once they are all read and linked
+    // (showRead).
     struct Loading
     {
         bool& flag;
         ~Loading() { flag = false; }
     } loading{m_loading};
     m_loading = true;
-    runNum0 = std::min(runNum0, lastRunFolder(root));
+    const int lastRun = lastRunFolder(root);
+    report.runCountProblem = runCountProblem(storedRunNum0, lastRun);
+    // Runs beyond what a session reads are not made; the sets they hold are
+    // told as not read, so that the file is not saved over them unasked.
+    const int runNum0 = std::min(lastRun, kMaxRuns - 1);
+    for (const SessionContainerItem& left : root.children()) {
+        if (runFolderIndex(left) <= runNum0)
+            continue;
+        for (const SessionContainerItem& item : left.children())
+            if (item.name().startsWith(u"measureSet", Qt::CaseInsensitive))
+                ++report.unreadableSets;
+    }
     // The sets' patches in one arena (a big session's would otherwise take a
     // few small blocks each, every page of them fresh), their names shared.
     SharedListReading sets;

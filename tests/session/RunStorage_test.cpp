@@ -2,6 +2,7 @@
 // A run's folder in the session file.
 #include "SessionFakes.h"
 
+#include "foundation/PrefFile.h"
 #include "foundation/REALEasyPrefs.h"
 #include "foundation/SessionContainer.h"
 #include "foundation/SessionContainerItem.h"
@@ -231,12 +232,17 @@ TEST_F(RunStorage, damagedKeysFallBackWithOneWarning)
     // Damaged codes become A50; the others stay.
     ASSERT_TRUE(run.hasMarovelSource());
     EXPECT_EQ(run.mySourceCurveDoc->marovelCodesDescription(), qs("A50, B45, A50, D55"));
-    // Named with its folder: several files can be opened at once.
+    // Named with its folder: several files can be opened at once. The set
+    // count is no setting with a default: what was wrong with it is told
+    // on its own.
     EXPECT_EQ(messages.messageTexts(),
               QStringList(
                   {QStringLiteral("Some settings in the session file \"damaged.sess2\" (in %1) could not be "
                                   "read and were replaced by their default values.")
-                       .arg(QDir::toNativeSeparators(scratch.path()))}));
+                       .arg(QDir::toNativeSeparators(scratch.path())),
+                   cSessionLoadReport::setCountMessage(
+                       file, {QStringLiteral("\"%1\": the number of sets is 1000001; the file holds 0.")
+                                  .arg(run.name)})}));
 }
 
 TEST_F(RunStorage, theRunsOwnPressMatchingCodesComeBackWithTheirOutput)
@@ -318,8 +324,9 @@ TEST_F(RunStorage, anUnreadableSetIsSkippedWithOneMessageAndTheStoreIsTheApplica
     EXPECT_EQ(messages.questions().size(), 1);
 }
 
-// A run that claims far more sets than its folder holds: the sets missing
-// are told once, with the file they are missing from.
+// A run that claims far more sets than its folder holds: the set that is
+// there and cannot be read, and the count that does not agree, are told
+// once each, with the file.
 TEST_F(RunStorage, aStoredSetCountBeyondTheSetsHeldIsToldWithTheFile)
 {
     const QString file = path(QStringLiteral("count.sess2"));
@@ -329,12 +336,17 @@ TEST_F(RunStorage, aStoredSetCountBeyondTheSetsHeldIsToldWithTheFile)
                               {QStringLiteral("run0/measureSet0/x.txt"), "not a measurement file\n"}}));
     const auto session = cSuperSessionDoc::openSessionFile(file);
     ASSERT_TRUE(session);
-    EXPECT_TRUE(session->mySessRunDocs.front()->measLists.empty());
-    EXPECT_EQ(messages.messageTexts(),
-              QStringList({QStringLiteral(
-                               "Error opening session measurements, document corrupted\n\"count.sess2\" (in "
-                               "%1): 2 measurement sets could not be read and were left out.")
-                               .arg(QDir::toNativeSeparators(scratch.path()))}));
+    const auto& run = *session->mySessRunDocs.front();
+    EXPECT_TRUE(run.measLists.empty());
+    EXPECT_EQ(
+        messages.messageTexts(),
+        QStringList(
+            {QStringLiteral("Error opening session measurements, document corrupted\n\"count.sess2\" (in "
+                            "%1): 1 measurement set could not be read and was left out.")
+                 .arg(QDir::toNativeSeparators(scratch.path())),
+             cSessionLoadReport::setCountMessage(
+                 file,
+                 {QStringLiteral("\"%1\": the number of sets is 99999; the file holds 1.").arg(run.name)})}));
 }
 
 TEST_F(RunStorage, setNamesAreMadeFitForTheFile)
@@ -363,4 +375,181 @@ TEST_F(RunStorage, setNamesAreMadeFitForTheFile)
     ASSERT_TRUE(session);
     ASSERT_EQ(session->mySessRunDocs.front()->measLists.size(), 1u);
     EXPECT_EQ(session->mySessRunDocs.front()->measLists[0]->name, qs("_.._evil_name"));
+}
+
+namespace {
+
+// Sets the run entry's stored set count of the first run of a session file
+// (nullptr: no count at all), as a damaged or hand-edited file has it.
+bool storeSetCount(const QString& file, const char* count)
+{
+    const std::unique_ptr<SessionContainer> container = SessionContainer::open(file);
+    if (!container)
+        return false;
+    SessionContainerItem entry =
+        container->root().child(QStringLiteral("run0")).child(QStringLiteral("prefsFile"));
+    QByteArray text;
+    cPrefFile keys;
+    if (!entry.read(text) || !keys.readText(text))
+        return false;
+    if (count)
+        keys.setValue(QStringLiteral("measureSetNum"), QString::fromUtf8(count));
+    else
+        keys.remove(u"measureSetNum");
+    return entry.write(keys.toText()) && container->commit();
+}
+
+QStringList setNames(const cSessionDocCurve& run)
+{
+    QStringList names;
+    for (const auto& set : run.measLists)
+        names.append(set->name);
+    return names;
+}
+
+} // namespace
+
+// The sets a run's folder holds are read whatever its stored count says; the
+// count only has to agree, and when it does not, the user is told which file
+// and what was wrong with it. A sheet added and saved over the file then
+// keeps every stored set.
+TEST_F(RunStorage, everyStoredSetIsReadWhateverTheStoredCountSays)
+{
+    const struct
+    {
+        const char* count; // nullptr: the key is missing
+        const char* problem;
+    } cases[] = {
+        {nullptr, "the number of sets is missing"},
+        {"-5", "the number of sets is negative"},
+        {"-1", "the number of sets is 0"},
+        {"0", "the number of sets is 1"},
+        {"1", "the number of sets is 2"},
+        {"2147483647", "the number of sets is 2147483648"},
+        {"abc", "the number of sets, \"abc\", is not a whole number"},
+        {"3", "the number of sets is 4"},
+        {"2", nullptr}, // agrees: nothing to tell
+    };
+    const QString sheets[] = {printedFile(QStringLiteral("first.txt"), Target::P2P25),
+                              printedFile(QStringLiteral("second.txt"), Target::P2P23),
+                              printedFile(QStringLiteral("third.txt"), Target::P2P25)};
+    const QString added = printedFile(QStringLiteral("added.txt"), Target::P2P25);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count ? c.count : "missing");
+        const QString file = path(QStringLiteral("three sets.sess2"));
+        QFile::remove(file);
+        {
+            auto saved = cSuperSessionDoc::create();
+            saved->display();
+            const auto run = saved->mySessRunDocs.front();
+            for (const QString& sheet : sheets)
+                ASSERT_TRUE(run->addMeasurementFile(sheet));
+            run->setMeasurementIncluded(run->measLists[1], false);
+            saved->filespec = file;
+            ASSERT_TRUE(saved->saveSessionDocument());
+            saved->close();
+        }
+        ASSERT_TRUE(storeSetCount(file, c.count));
+        messages.clear();
+
+        const auto session = cSuperSessionDoc::openSessionFile(file);
+        ASSERT_TRUE(session);
+        const auto run = session->mySessRunDocs.front();
+        EXPECT_EQ(setNames(*run), qsl({"first.txt", "second.txt", "third.txt"}));
+        ASSERT_EQ(run->measLists.size(), 3u);
+        EXPECT_FALSE(run->measLists[1]->selected);
+        EXPECT_FALSE(session->isDamaged());
+        if (c.problem) {
+            EXPECT_EQ(
+                messages.messageTexts(),
+                QStringList{cSessionLoadReport::setCountMessage(
+                    file, {QStringLiteral("\"%1\": %2; the file holds 3.").arg(run->name, qs(c.problem))})});
+            // The message names the file and its folder.
+            EXPECT_TRUE(messages.messageTexts().value(0).contains(
+                QStringLiteral("\"three sets.sess2\" (in %1)")
+                    .arg(QDir::toNativeSeparators(scratch.path()))));
+        } else {
+            EXPECT_TRUE(messages.messageTexts().isEmpty());
+        }
+
+        ASSERT_TRUE(run->addMeasurementFile(added));
+        messages.clear();
+        ASSERT_TRUE(session->saveSessionDocument());
+        EXPECT_TRUE(messages.questions().isEmpty());
+        session->close();
+
+        const auto reopened = cSuperSessionDoc::openSessionFile(file);
+        ASSERT_TRUE(reopened);
+        EXPECT_EQ(setNames(*reopened->mySessRunDocs.front()),
+                  qsl({"first.txt", "second.txt", "third.txt", "added.txt"}));
+        reopened->close();
+    }
+}
+
+// A set the program could not read is never lost by a save over its file
+// unasked, however wrong the count beside it: the user is asked, and No
+// leaves the file as it was, byte for byte.
+TEST_F(RunStorage, anUnreadableSetBesideAWrongCountStillAsksBeforeTheSave)
+{
+    const QString file = path(QStringLiteral("damaged set.sess2"));
+    {
+        auto saved = cSuperSessionDoc::create();
+        saved->display();
+        const auto run = saved->mySessRunDocs.front();
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(
+                run->addMeasurementFile(printedFile(QStringLiteral("set%1.txt").arg(i), Target::P2P25)));
+        saved->filespec = file;
+        ASSERT_TRUE(saved->saveSessionDocument());
+        saved->close();
+    }
+    {
+        const auto container = SessionContainer::open(file);
+        ASSERT_TRUE(container);
+        SessionContainerItem second =
+            container->root().child(QStringLiteral("run0")).child(QStringLiteral("measureSet1")).firstItem();
+        ASSERT_TRUE(second.write("not a measurement file\n"));
+        ASSERT_TRUE(container->commit());
+    }
+    ASSERT_TRUE(storeSetCount(file, "abc"));
+    const QByteArray before = fileBytes(file);
+    messages.clear();
+
+    const auto session = cSuperSessionDoc::openSessionFile(file);
+    ASSERT_TRUE(session);
+    const auto run = session->mySessRunDocs.front();
+    EXPECT_EQ(setNames(*run), qsl({"set0.txt", "set2.txt"}));
+    EXPECT_TRUE(session->isDamaged());
+    ASSERT_TRUE(run->addMeasurementFile(printedFile(QStringLiteral("added.txt"), Target::P2P25)));
+    messages.queueAnswer(UserMessages::Answer::No);
+    EXPECT_FALSE(session->saveSessionDocument());
+    EXPECT_EQ(messages.questions().size(), 1);
+    EXPECT_EQ(fileBytes(file), before);
+}
+
+// Set folders with a gap in their numbers (one removed by hand): both are
+// read, each with its own "selected" key, and the gap is told.
+TEST_F(RunStorage, setFoldersWithAGapAreReadWithTheirOwnKeys)
+{
+    const QString file = path(QStringLiteral("gap.sess2"));
+    ASSERT_TRUE(writeContainer(
+        file, {{QStringLiteral("prefsFile"), entryText({{"runNum0", "0"}})},
+               {QStringLiteral("run0/prefsFile"), entryText({{"runName", "Gap"},
+                                                             {"measureSetNum", "1"},
+                                                             {"measureSet1selected", "true"},
+                                                             {"measureSet2selected", "false"}})},
+               {QStringLiteral("run0/measureSet0/a.txt"), fileBytes(printedFile(qs("a.txt"), Target::P2P25))},
+               {QStringLiteral("run0/measureSet2/c.txt"), fileBytes(printedFile(qs("c.txt"), Target::P2P25))},
+               {QStringLiteral("run0/measureSet02/not a set.txt"), "x\n"}}));
+    const auto session = cSuperSessionDoc::openSessionFile(file);
+    ASSERT_TRUE(session);
+    const auto& run = *session->mySessRunDocs.front();
+    EXPECT_EQ(setNames(run), qsl({"a.txt", "c.txt"}));
+    ASSERT_EQ(run.measLists.size(), 2u);
+    EXPECT_TRUE(run.measLists[0]->selected);
+    EXPECT_FALSE(run.measLists[1]->selected);
+    EXPECT_FALSE(session->isDamaged());
+    EXPECT_EQ(messages.messageTexts(),
+              QStringList{cSessionLoadReport::setCountMessage(
+                  file, {qs("\"Gap\": the number of sets is 2; the file holds 2, numbered with gaps.")})});
 }

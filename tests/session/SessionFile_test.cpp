@@ -235,6 +235,65 @@ TEST_F(SessionFile, runNumberIsBoundedByTheRunFoldersPresent)
     EXPECT_EQ(runNames(*session), qsl({"First", "Run 2 -Verification1", "Third"}));
 }
 
+// The runs a file holds are read whatever its stored count of runs says, so
+// a save over the file keeps their sets; a count that disagrees is told with
+// the file.
+TEST_F(SessionFile, everyStoredRunIsReadWhateverTheStoredCountSays)
+{
+    const struct
+    {
+        const char* count; // nullptr: the key is missing
+        const char* problem;
+    } cases[] = {
+        {nullptr, "the number of runs is missing"},
+        {"-5", "the number of runs is negative"},
+        {"abc", "the number of runs, \"abc\", is not a whole number"},
+        {"0", "the number of runs is 1"},
+        {"2147483647", "the number of runs is 2147483648"},
+        {"1", nullptr}, // agrees
+    };
+    const QByteArray sheet = fileBytes(printedFile(qs("p.txt"), TargetPrinter::PrintedTarget::P2P25));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count ? c.count : "missing");
+        const QString file = path(QStringLiteral("two runs.sess2"));
+        QFile::remove(file);
+        const QByteArray entry =
+            c.count ? entryText({{"runNum0", c.count}}) : entryText({{"noteCompany", "Acme"}});
+        ASSERT_TRUE(writeContainer(
+            file,
+            {{QStringLiteral("prefsFile"), entry},
+             {QStringLiteral("run0/prefsFile"), entryText({{"runName", "First"}, {"measureSetNum", "0"}})},
+             {QStringLiteral("run0/measureSet0/a.txt"), sheet},
+             {QStringLiteral("run1/prefsFile"), entryText({{"runName", "Second"}, {"measureSetNum", "0"}})},
+             {QStringLiteral("run1/measureSet0/b.txt"), sheet}}));
+        messages.clear();
+        const auto session = cSuperSessionDoc::openSessionFile(file);
+        ASSERT_TRUE(session);
+        EXPECT_EQ(runNames(*session), qsl({"First", "Second"}));
+        if (c.problem)
+            EXPECT_EQ(messages.messageTexts(),
+                      QStringList{cSessionLoadReport::runCountMessage(
+                          file, QString::fromUtf8(c.problem) + QStringLiteral("; the file holds 2."))});
+        else
+            EXPECT_TRUE(messages.messageTexts().isEmpty());
+
+        ASSERT_FALSE(session->mySessRunDocs.empty());
+        ASSERT_TRUE(session->mySessRunDocs.front()->addMeasurementFile(
+            printedFile(qs("added.txt"), TargetPrinter::PrintedTarget::P2P25)));
+        ASSERT_TRUE(session->saveSessionDocument());
+        EXPECT_TRUE(messages.questions().isEmpty());
+        session->close();
+        const auto reopened = cSuperSessionDoc::openSessionFile(file);
+        ASSERT_TRUE(reopened);
+        EXPECT_EQ(runNames(*reopened), qsl({"First", "Second"}));
+        if (reopened->mySessRunDocs.size() == 2) {
+            EXPECT_EQ(reopened->mySessRunDocs[0]->measLists.size(), 2u);
+            EXPECT_EQ(reopened->mySessRunDocs[1]->measLists.size(), 1u);
+        }
+        reopened->close();
+    }
+}
+
 TEST_F(SessionFile, loopsOfSourcesAreBrokenWithOneWarning)
 {
     const QString file = path(QStringLiteral("loops.sess2"));
@@ -418,8 +477,9 @@ TEST_F(SessionFile, codesThatNameNoCurveAreRefusedAndAnUnchangedCodeChangesNothi
         int row, channel;
         const char* text;
     };
-    for (const Case& c : {Case{0, 0, "I"}, Case{0, 1, ""}, Case{0, 1, "AB"}, Case{1, 2, "19"}, Case{1, 2, "71"},
-                          Case{1, 2, "x"}, Case{2, 0, "A"}, Case{0, 4, "B"}, Case{-1, 0, "B"}})
+    for (const Case& c :
+         {Case{0, 0, "I"}, Case{0, 1, ""}, Case{0, 1, "AB"}, Case{1, 2, "19"}, Case{1, 2, "71"},
+          Case{1, 2, "x"}, Case{2, 0, "A"}, Case{0, 4, "B"}, Case{-1, 0, "B"}})
         EXPECT_FALSE(run->setMarovelCode(c.row, c.channel, qs(c.text))) << c.row << c.channel << c.text;
     EXPECT_EQ(run->marovelCodesDescription(), qs("A50, A50, A50, A50"));
     EXPECT_FALSE(session->dirty());

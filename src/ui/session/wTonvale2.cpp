@@ -735,6 +735,9 @@ void wTonvale2::finishRename(int row)
     // (the list is made again then: the item is gone).
     if (!name.isEmpty())
         run->rename(name);
+    // Ending the edit marks the session changed, also when the name typed
+    // is the one the run had.
+    s->setDirty(true);
     updateStageList();
 }
 

@@ -265,6 +265,19 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(runs[1]->name, QStringLiteral("Press B"), 2000);
         QCOMPARE(rowTexts(w).value(1), QStringLiteral("  Press B"));
         QVERIFY(m_session->dirty());
+
+        // An edit ended on the name the run already has marks the session
+        // changed all the same, and the row gets its indentation back.
+        m_session->setDirty(false);
+        w.listBoxRuns()->selectRow(1);
+        w.beginRename();
+        editor = w.listBoxRuns()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("Press B"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(rowTexts(w).value(1), QStringLiteral("  Press B"), 2000);
+        QCOMPARE(runs[1]->name, QStringLiteral("Press B"));
+        QVERIFY(m_session->dirty());
     }
 
     // Names and sets enter a run only as far as its session file keeps them.

@@ -8,6 +8,10 @@
 
 #include "app/Application.h"
 #include "app/Automation.h"
+#include "foundation/PrefFile.h"
+#include "foundation/SessionContainer.h"
+#include "foundation/SessionContainerItem.h"
+#include "session/SessionKeyReader.h"
 #include "session/RunCurveExport.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
@@ -19,7 +23,9 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 
@@ -241,6 +247,84 @@ private slots:
         expectSaid(
             {kNoMeasurementFiles +
              QStringLiteral("\nNot measurement files, left alone: budget.ods, holiday.png, letter.odt")});
+        expectNothingLost();
+    }
+
+    // A session of three sheets whose stored count of sets went missing:
+    // opened, every sheet is there and the count is told with the file; a
+    // sheet added and saved over it keeps the three.
+    void sessionWithALostSetCount()
+    {
+        const QString counted = file(QStringLiteral("lost count.sess2"));
+        QVERIFY(QFile::copy(file(QStringLiteral("before.sess2")), counted));
+        {
+            const std::unique_ptr<SessionContainer> container = SessionContainer::open(counted);
+            QVERIFY(container);
+            SessionContainerItem run = container->root().child(QStringLiteral("run0"));
+            for (int i = 1; i <= 2; ++i) {
+                const QString sheet = QStringLiteral("P2P25_highTVI_warmgray_sheet%1.txt").arg(i + 1);
+                SessionContainerItem set = run.child(QStringLiteral("measureSet%1").arg(i));
+                QVERIFY(set.createFolder());
+                QVERIFY(set.child(sheet).write(readAll(Places::get().sample(sheet))));
+            }
+            SessionContainerItem entry = run.child(QStringLiteral("prefsFile"));
+            QByteArray text;
+            cPrefFile keys;
+            QVERIFY(entry.read(text) && keys.readText(text));
+            keys.remove(u"measureSetNum");
+            QVERIFY(entry.write(keys.toText()));
+            QVERIFY(container->commit());
+        }
+
+        open(counted);
+        QCOMPARE(m_openEvents, QStringList());
+        QTRY_COMPARE_WITH_TIMEOUT(Application::instance()->sessionWindows().size(), 2, kBadInputSettle);
+        const QPointer<wTonvale2> opened = Walk::frontWindow();
+        QVERIFY(opened && opened != mainWindow());
+        // A failure here leaves the walk's later steps their one window.
+        const auto closeOpened = qScopeGuard([&opened] {
+            if (opened && Application::instance()->sessionWindows().contains(opened.data())) {
+                opened->session()->setDirty(false);
+                opened->close();
+            }
+            Seams::current().takeMessages();
+            Seams::current().takeEvents();
+        });
+        const auto run = opened->session()->mySessRunDocs.front();
+        QCOMPARE(run->measLists.size(), std::size_t(3));
+        expectSaid({cSessionLoadReport::setCountMessage(
+            counted,
+            {QStringLiteral("\"%1\": the number of sets is missing; the file holds 3.").arg(run->name)})});
+
+        Walk::click(opened->paneButton(3));
+        QWidget* list = opened->paneWidget(3)->findChild<QWidget*>(QStringLiteral("listMeasurements"));
+        QVERIFY(list);
+        WALK_OK(Walk::dropFiles(list, {Places::get().sample(QStringLiteral("P2P25_highTVI_warmgray.txt"))}));
+        QTRY_COMPARE_WITH_TIMEOUT(run->measLists.size(), std::size_t(4), kBadInputSettle);
+        expectSaid({});
+        WALK_OK(Walk::chooseMenu(opened, QStringLiteral("FileSave")));
+        // Nothing of the file was left out: no question, no message.
+        expectSaid({});
+        QVERIFY(!opened->session()->dirty());
+
+        const std::unique_ptr<SessionContainer> saved = SessionContainer::open(counted);
+        QVERIFY(saved);
+        const SessionContainerItem savedRun = saved->root().child(QStringLiteral("run0"));
+        QStringList savedSets;
+        for (int i = 0; i <= 4; ++i) {
+            const SessionContainerItem set =
+                savedRun.child(QStringLiteral("measureSet%1").arg(i)).firstItem();
+            if (set.exists())
+                savedSets.append(set.name());
+        }
+        QCOMPARE(savedSets, (QStringList{QStringLiteral("P2P25_highTVI_warmgray_sheet1.txt"),
+                                         QStringLiteral("P2P25_highTVI_warmgray_sheet2.txt"),
+                                         QStringLiteral("P2P25_highTVI_warmgray_sheet3.txt"),
+                                         QStringLiteral("P2P25_highTVI_warmgray.txt")}));
+
+        WALK_OK(Walk::chooseMenu(opened, QStringLiteral("FileClose")));
+        QTRY_COMPARE_WITH_TIMEOUT(Application::instance()->sessionWindows().size(), 1, kBadInputSettle);
+        expectSaid({});
         expectNothingLost();
     }
 
