@@ -94,7 +94,10 @@ QStringList SingleInstance::parseMessage(const QByteArray& message)
         QString path = QString::fromUtf8(line);
         if (path.endsWith(u'\r'))
             path.chop(1);
-        if (path.isEmpty() || !QDir::isAbsolutePath(path) || path.contains(QChar(0)))
+        // A path of the file system begins with "/": QDir also counts a
+        // name of the built-in resources (":…") as absolute, and one such
+        // as ":x/.." cleans up to ".", the running program's own folder.
+        if (!path.startsWith(u'/') || path.contains(QChar(0)))
             continue;
         files.append(QDir::cleanPath(path));
     }

@@ -13,7 +13,7 @@ class QLocalServer;
 //
 // The message is UTF-8 text, one absolute path per line, ended by closing
 // the connection. The receiver treats it as outside input: bounded in size
-// and count, relative paths and empty lines dropped.
+// and count, empty lines and all but file-system absolute paths dropped.
 class SingleInstance final : public QObject
 {
     Q_OBJECT

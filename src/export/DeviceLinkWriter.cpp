@@ -226,6 +226,10 @@ QByteArray DeviceLinkWriter::build(const cCurveExportInput& input, const QString
     base.truncate(static_cast<qsizetype>(needed));
     link.reset();
 
+    // The format needs no value in these four fields (zero would do): the
+    // links carry the same preferred CMM and platform ("APPL") and maker and
+    // creator ("Qvex") as the program's earlier links, so nothing that reads
+    // or compares their headers sees a change.
     putAscii(base, 4, "APPL");
     putAscii(base, 40, "APPL");
     putAscii(base, 48, "Qvex");

@@ -60,9 +60,12 @@ public:
     QPointer<QObject> myWindow; // the window showing the document (a QWidget)
     QString name = QStringLiteral("untitled");
     std::optional<QString> printerSetupRef; // page settings, made by the first pageSetup
-    QString proxyIconCreator;               // Mac codes of the window's file icon; kept
-    bool proxyIconDisplay = false;          //   for the documents that set them, but no
-    QString proxyIconType;                  //   window here shows such an icon
+    // Four-letter creator and type codes for a file icon in the document's
+    // window, which a run sets; no window here shows one, as a file's kind
+    // goes by its name ending and content.
+    QString proxyIconCreator;
+    bool proxyIconDisplay = false;
+    QString proxyIconType;
 
     // True keeps the document (and its window) open. A clean document closes
     // without a question; otherwise the save-before-close dialog decides:

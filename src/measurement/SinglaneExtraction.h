@@ -71,9 +71,9 @@ public:
 };
 
 // How the model asks the user what to do with a combined data set; the
-// window that shows both extracted parts implements it (and may offer to save
-// either part as a measurement file, e.g. with saveToDisk as "CMYK" and
-// "Lab "). Tests use fakes.
+// window that says what was extracted implements it, and offers to save
+// either part as a measurement file (saveToDisk with "CMYK" and "Lab ").
+// Tests use fakes.
 class iSinglaneExtractChooser
 {
 public:

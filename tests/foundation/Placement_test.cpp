@@ -132,8 +132,8 @@ TEST(PrintSizing, controlsStretchWithThePageInEachDirection)
 
 TEST(WindowPlacement, fitFrameInAreaPutsTheWholeFrameOnTheArea)
 {
-    // Frames of the brief's faults on a screen 1000 high with a 30-pixel
-    // panel at the top, and a second screen to the right.
+    // Frames inside, partly outside and larger than a screen 1000 high with
+    // a 30-pixel panel at the top, and on a second screen to the right.
     const QRect area(0, 30, 1600, 970);
     const QRect right(1600, 0, 1024, 768);
     struct Case

@@ -52,7 +52,7 @@ QStringList CreditCanvas::staticLines()
     return {QStringLiteral("Version: ") + QCoreApplication::applicationVersion(),
             QStringLiteral("Designed by the Tonvale2 developers"),
             QStringLiteral("Written by the Tonvale2 developers"),
-            buildYear() + QStringLiteral(" Quorvex. Free software under the GPL-3.0-or-later.")};
+            buildYear() + QStringLiteral(" Quorvex. Free software under the GNU GPL, version 3.")};
 }
 
 void CreditCanvas::StartScroll()

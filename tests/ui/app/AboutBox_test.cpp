@@ -33,13 +33,21 @@ private slots:
         QVERIFY(lines[1].startsWith(QStringLiteral("Designed by")));
         QVERIFY(lines[2].startsWith(QStringLiteral("Written by")));
         QVERIFY(lines[3].startsWith(QStringLiteral("20")));
-        // The makers' line names the program's licence and reserves no rights.
-        QVERIFY(lines[3].contains(QStringLiteral("GPL-3.0-or-later")));
+        // The makers' line names the licence of the program as built, which
+        // carries a layout under version 3 of the GPL only, and reserves no rights.
+        QVERIFY(lines[3].contains(QStringLiteral("GNU GPL, version 3.")));
+        QVERIFY(!lines[3].contains(QStringLiteral("later")));
         QVERIFY(!lines[3].contains(QStringLiteral("reserved")));
 
         const QString credits = CreditCanvas::theCredits();
         for (const char* library : {"Qt", "Little CMS", "libzip", "libcurl", "OpenSSL", "QCustomPlot", "License"})
             QVERIFY2(credits.contains(QString::fromLatin1(library)), library);
+        // The program as built under version 3, its own files under 3 or later;
+        // the reference data it carries named with the GPL layout among it.
+        QVERIFY(credits.contains(QStringLiteral("the program as built is under the GNU\nGeneral Public License, version 3;")));
+        QVERIFY(credits.contains(QStringLiteral("own files\nunder version 3 or (at your option) any later version")));
+        for (const char* data : {"CIE", "GRACoL 2006", "FOGRA51", "SWOP 2006", "P2P51 target layout (GPL version 3)"})
+            QVERIFY2(credits.contains(QString::fromLatin1(data)), data);
         // Every line shows whole: within the canvas's width, and the last one
         // above the bottom of the 350-pixel picture that scrolls.
         const QFontMetrics fm(CreditCanvas::creditsFont());

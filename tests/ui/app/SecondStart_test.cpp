@@ -62,6 +62,11 @@ private slots:
         QCOMPARE(SingleInstance::parseMessage("/a/b.txt\r\nrelative.txt\n\n/c d/e.sess2\n/x/../y.txt\n"),
                  QStringList({QStringLiteral("/a/b.txt"), QStringLiteral("/c d/e.sess2"), QStringLiteral("/y.txt")}));
         QVERIFY(SingleInstance::parseMessage(QByteArray(SingleInstance::kMaxMessageBytes + 1, '/')).isEmpty());
+        // Only paths of the file system: a name of the program's built-in
+        // resources is none, and one that cleans up to "." would open the
+        // running program's own working folder.
+        QCOMPARE(SingleInstance::parseMessage(":x/..\n:/ui/credits.txt\n:..\n/ok.txt\n"),
+                 QStringList({QStringLiteral("/ok.txt")}));
         QByteArray many;
         for (int i = 0; i < SingleInstance::kMaxFiles + 50; ++i)
             many += "/f" + QByteArray::number(i) + '\n';
