@@ -5,8 +5,9 @@
 // G7 or TVI and their references, panes and tabs, verification samples, menu
 // commands with the focus here and there, save and reopen, files dragged
 // across the graphs, Open Recent chosen after another entry's file went
-// away) and after every
-// step checks that the windows tell the truth:
+// away, what is no file to read dropped, a session whose counts of sets are
+// damaged opened, added to and saved) and after every step checks that the
+// windows tell the truth:
 //  - the run pane shown equals a pane freshly built from the same run (its
 //    lists, tables, labels, pop-ups, boxes and graph curves), and building it
 //    changed nothing in the model;
@@ -27,6 +28,9 @@
 #include "color/Curve.h"
 #include "compare/ColorStandardsRegistry.h"
 #include "compare/CompToolDatum.h"
+#include "foundation/PrefFile.h"
+#include "foundation/SessionContainer.h"
+#include "foundation/SessionContainerItem.h"
 #include "measurement/QVcolorList.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
@@ -63,6 +67,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -89,6 +95,8 @@ int panesMadeAgain = 0;
 int graphsDraggedAcross = 0;
 int grayBalanceGraphsDraggedAcross = 0;
 int recentEntriesChosen = 0;
+// How many sessions with damaged counts of sets were opened, added to and saved.
+int damagedSessionsSaved = 0;
 
 // --- steps --------------------------------------------------------------------------------------
 
@@ -118,6 +126,7 @@ enum Kind : int {
     DragGraph,     // a: which graph shown, b: which way the drag goes and which file
     RecentGone,    // a: which entry is chosen, b: whether the other file is renamed or deleted
     DropSpecial,   // a: which item that is no file to read, b: on the window or on the run's list
+    DamagedCount,  // a: how the stored counts of sets are damaged
     KindCount
 };
 
@@ -129,7 +138,8 @@ const char* const kKindNames[] = {"add sheet",  "tick set",   "delete set",     
                                   "change a source run while its dependant is hidden",
                                   "drag files across a graph",
                                   "choose Open Recent after another entry's file went away",
-                                  "drop what is no file to read"};
+                                  "drop what is no file to read",
+                                  "open a session whose counts of sets are damaged, add a sheet and save"};
 
 const char* const kCommands[] = {"EditClear",       "FileExportMeasurementFile", "FilePrint", "FilePrintPress",
                                  "FilePageSetup",   "FileSave",                  "EditUndo",  "EditCopy",
@@ -594,6 +604,8 @@ private:
             return recentEntryGone(s);
         case DropSpecial:
             return dropSpecialItem(s);
+        case DamagedCount:
+            return damagedSetCount(s);
         default:
             return {};
         }
@@ -956,6 +968,113 @@ private:
     }
     std::vector<std::pair<QString, QString>> m_specials; // path, why it is no file to read
 
+    // The walk's session saved, its runs' stored counts of sets damaged in
+    // the file (lost, negative, huge, not a number, too small, too large),
+    // opened as File > Open opens it, a sheet added to its first run and
+    // saved over it: the file opens with every set it holds, says what was
+    // wrong with the counts, and the save keeps every set without a question.
+    QString damagedSetCount(const Step& s)
+    {
+        if (m_session->mySessRunDocs.empty())
+            return {};
+        if (const QString failure = saveAndReopen(); !failure.isEmpty())
+            return failure;
+        ++m_damagedRounds;
+        const QString damaged = m_dir.filePath(QStringLiteral("damaged count %1.sess2").arg(m_damagedRounds));
+        if (!QFile::copy(m_session->filespec, damaged))
+            return QStringLiteral("the saved session could not be copied");
+        std::vector<std::size_t> held;
+        for (const auto& run : m_session->mySessRunDocs)
+            held.push_back(run->measLists.size());
+        bool toldOfCount = false;
+        {
+            const std::unique_ptr<SessionContainer> container = SessionContainer::open(damaged);
+            if (!container)
+                return QStringLiteral("the saved session could not be opened as a container");
+            for (std::size_t r = 0; r < held.size(); ++r) {
+                SessionContainerItem entry =
+                    container->root().child(QStringLiteral("run%1").arg(r)).child(QStringLiteral("prefsFile"));
+                QByteArray text;
+                cPrefFile keys;
+                if (!entry.read(text) || !keys.readText(text))
+                    return QStringLiteral("the stored settings of run %1 could not be read").arg(r);
+                const int last = int(held[r]) - 1;
+                const QString counts[] = {QString(), QStringLiteral("-5"), QStringLiteral("2147483647"),
+                                          QStringLiteral("abc"), QStringLiteral("0"), QString::number(last + 1),
+                                          QString::number(std::max(0, last - 1))};
+                const QString& count = counts[std::size_t(s.a + int(r)) % std::size(counts)];
+                if (count.isNull())
+                    keys.remove(u"measureSetNum");
+                else
+                    keys.setValue(QStringLiteral("measureSetNum"), count);
+                // A lost count of a run without sets agrees with it.
+                toldOfCount = toldOfCount || (count.isNull() ? held[r] > 0 : count != QString::number(last));
+                if (!entry.write(keys.toText()))
+                    return QStringLiteral("the damaged settings of run %1 could not be written").arg(r);
+            }
+            if (!container->commit())
+                return QStringLiteral("the damaged session could not be written");
+        }
+
+        m_dialogs.clear();
+        m_app.openfile(damaged);
+        wTonvale2* opened = nullptr;
+        if (!QTest::qWaitFor([&] { return (opened = m_app.documentIsOpen(damaged)) != nullptr; }, 20000))
+            return QStringLiteral("the damaged session did not open: %1").arg(m_dialogs.opened().join(u'\n'));
+        const QPointer<wTonvale2> window(opened);
+        const auto closeOpened = qScopeGuard([&window, this] {
+            if (window) {
+                if (const auto session = window->session())
+                    session->setDirty(false);
+                window->close();
+            }
+            QApplication::processEvents();
+            if (m_window)
+                m_window->activateWindow();
+        });
+        const auto session = opened->session();
+        const QString countMessage =
+            QStringLiteral("message: The number of measurement sets stored for some runs in the session file");
+        const bool told = std::any_of(m_dialogs.opened().cbegin(), m_dialogs.opened().cend(),
+                                      [&countMessage](const QString& d) { return d.startsWith(countMessage); });
+        if (told != toldOfCount)
+            return QStringLiteral("the damaged counts were %1told: %2")
+                .arg(told ? QString() : QStringLiteral("not "), m_dialogs.opened().join(QStringLiteral("; ")));
+        std::vector<std::size_t> read;
+        for (const auto& run : session->mySessRunDocs)
+            read.push_back(run->measLists.size());
+        if (read != held)
+            return QStringLiteral("the damaged session opened with other sets than it holds");
+
+        m_dialogs.clear();
+        if (held.front() < std::size_t(cSessionDocRoot::maxSets)) {
+            session->mySessRunDocs.front()->addMeasurementFile(sample(1));
+            ++held.front();
+        }
+        opened->activateWindow();
+        MenuBarCurve* bar = MenuBarCurve::of(opened);
+        bar->refresh();
+        bar->action(QStringLiteral("FileSave"))->trigger();
+        session->waitForSaves();
+        for (const QString& d : m_dialogs.opened())
+            if (d.startsWith(u"question: "))
+                return QStringLiteral("saving the damaged session asked: ") + d;
+        const auto reopened = cSuperSessionDoc::openSessionFile(damaged);
+        if (!reopened)
+            return QStringLiteral("the session saved over the damaged one could not be read");
+        std::vector<std::size_t> saved;
+        for (const auto& run : reopened->mySessRunDocs)
+            saved.push_back(run->measLists.size());
+        reopened->setDirty(false);
+        if (auto* w = qobject_cast<QWidget*>(reopened->myWindow.data()))
+            w->close();
+        if (saved != held)
+            return QStringLiteral("the save over the damaged session lost sets");
+        ++damagedSessionsSaved;
+        return {};
+    }
+    int m_damagedRounds = 0;
+
     QString menuCommand(const Step& s)
     {
         const QString command = QString::fromLatin1(kCommands[s.a % int(std::size(kCommands))]);
@@ -1144,7 +1263,7 @@ std::vector<Step> randomSteps(quint32 seed, int count)
     std::vector<Step> steps;
     // Sheets first, more often than anything else: most checks need data.
     std::discrete_distribution<int> kind(
-        {6, 3, 2, 2, 1, 1, 2, 2, 2, 2, 1, 4, 2, 3, 1, 1, 1, 4, 1, 3, 1, 1, 2, 1, 1});
+        {6, 3, 2, 2, 1, 1, 2, 2, 2, 2, 1, 4, 2, 3, 1, 1, 1, 4, 1, 3, 1, 1, 2, 1, 1, 1});
     for (int i = 0; i < count; ++i)
         steps.push_back({kind(random), int(random() % 1000), int(random() % 1000)});
     return steps;
@@ -1252,9 +1371,9 @@ private slots:
         }
         qInfo("%lld steps walked over seeds %u to %u; %d panes made again looked as they were left; %d drags "
               "across graphs (%d across a comparison's gray balance graph); %d recent entries chosen after "
-              "another went away",
+              "another went away; %d sessions with damaged counts of sets saved",
               taken, first, last, panesMadeAgain, graphsDraggedAcross, grayBalanceGraphsDraggedAcross,
-              recentEntriesChosen);
+              recentEntriesChosen, damagedSessionsSaved);
         if (!failures.isEmpty())
             QFAIL(qPrintable(failures.join(u'\n')));
     }
