@@ -206,10 +206,7 @@ void step(Application& app, const std::shared_ptr<Runner>& runner)
     const QList<wTonvale2*> windows = app.sessionWindows();
     wTonvale2* window = windows.isEmpty() ? nullptr : windows.front();
     const auto session = window ? window->session() : nullptr;
-    const bool idle = window && window->isVisible() && session && !session->isRecalculating() &&
-                      !QApplication::activeModalWidget() && !window->vprPane()->job().isRunning() &&
-                      !paneBusy(window);
-    if (!idle) {
+    if (!isIdle(window)) {
         // A minute at most: a program that never settles fails its test.
         if (++runner->waited < 600)
             QTimer::singleShot(100, &app, [&app, runner] { step(app, runner); });
@@ -293,6 +290,13 @@ void step(Application& app, const std::shared_ptr<Runner>& runner)
 }
 
 } // namespace
+
+bool isIdle(wTonvale2* window)
+{
+    const auto session = window ? window->session() : nullptr;
+    return window && window->isVisible() && session && !session->isRecalculating() &&
+           !QApplication::activeModalWidget() && !window->vprPane()->job().isRunning() && !paneBusy(window);
+}
 
 void startIfRequested(Application& app)
 {

@@ -5,6 +5,7 @@
 
 class Application;
 class cSuperSessionDoc;
+class wTonvale2;
 
 // Whole-program tests on a virtual display drive the real program through the
 // environment: TONVALE2_AUTOMATION holds commands separated by ";", run in
@@ -41,6 +42,12 @@ class cSuperSessionDoc;
 namespace Automation {
 
 void startIfRequested(Application& app);
+
+// What every command waits for: the session window shown, its session not
+// recalculating, no modal window, no virtual press run, and no pane of the
+// window marked busy (a pane that reads files is busy from the drop until
+// the last file has been taken).
+bool isIdle(wTonvale2* window);
 
 // What "dump:" writes: the curve method, then each run's name, set count and
 // source, and its four final curves at every 15th input value. Two sessions

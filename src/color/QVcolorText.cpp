@@ -18,7 +18,7 @@
 
 namespace {
 
-bool is(QStringView name, QStringView other)
+bool spaceIs(QStringView name, QStringView other)
 {
     return name.compare(other, Qt::CaseInsensitive) == 0;
 }
@@ -26,9 +26,9 @@ bool is(QStringView name, QStringView other)
 bool isDifferenceOfOne(QStringView space, bool withCMC)
 {
     for (QStringView one : {u"dE", u"dE76", u"dE94", u"dE2000"})
-        if (is(space, one))
-            return !(withCMC && is(space, u"dE"));
-    return withCMC && (is(space, u"CMC 1:1") || is(space, u"CMC 1:2"));
+        if (spaceIs(space, one))
+            return !(withCMC && spaceIs(space, u"dE"));
+    return withCMC && (spaceIs(space, u"CMC 1:1") || spaceIs(space, u"CMC 1:2"));
 }
 
 // The value of side 0 (source), 1 (destination) or 2 (CIE reference) with
@@ -88,24 +88,24 @@ QString QVcolor::format(int side, QStringView space, QStringView numberFormat, Q
     const QString cieFormat = numberFormat.isEmpty() ? QStringLiteral("-0.000####") : nf;
 
     QStringList fields;
-    if (is(sp, u"Lab ")) {
+    if (spaceIs(sp, u"Lab ")) {
         const double l = value->L();
         fields << num(l, nf) << num(value->a(), nf) << num(value->b(), nf);
     } else if (isDifferenceOfOne(sp, false)) {
         fields << num(value->c1, nf);
-    } else if (is(sp, u"dLab") || is(sp, u"dLCH")) {
+    } else if (spaceIs(sp, u"dLab") || spaceIs(sp, u"dLCH")) {
         fields << num(value->c1, nf) << num(value->c2, nf) << num(value->c3, nf);
-    } else if (is(sp, u"XYZ ")) {
+    } else if (spaceIs(sp, u"XYZ ")) {
         fields << num(value->X(), cieFormat) << num(value->Y(), cieFormat) << num(value->Z(), cieFormat);
-    } else if (is(sp, u"LCH ")) {
+    } else if (spaceIs(sp, u"LCH ")) {
         const double l = value->L();
         fields << num(l, nf) << num(value->asLCH_C(), nf) << num(value->asLCH_H(), nf);
-    } else if (is(sp, u"specLD")) {
+    } else if (spaceIs(sp, u"specLD")) {
         return spec ? spec->asLDspec() : QString();
-    } else if (is(sp, u"Yxy ")) {
+    } else if (spaceIs(sp, u"Yxy ")) {
         fields << num(value->Y(), cieFormat) << num(value->asYxy_x(), cieFormat)
                << num(value->asYxy_y(), cieFormat);
-    } else if (is(sp, u"Luv ")) {
+    } else if (spaceIs(sp, u"Luv ")) {
         fields << num(L(), nf) << num(value->asLuv_u(), nf) << num(value->asLuv_v(), nf);
     } else {
         const int n = myCDR->devChannelNum();
@@ -131,7 +131,7 @@ void QVcolor::populateListBox(int side, iListBoxCells& cells, int row, int colum
         cells.setCell(row, column + offset, NumberText::format(v, mask));
     };
     int last = 2;
-    if (is(space, u"Lab ")) {
+    if (spaceIs(space, u"Lab ")) {
         const double l = value->L();
         put(0, l, u"-#0.00");
         put(1, value->a(), u"-#0.00");
@@ -139,24 +139,24 @@ void QVcolor::populateListBox(int side, iListBoxCells& cells, int row, int colum
     } else if (isDifferenceOfOne(space, true)) {
         put(0, value->c1, u"-#0.00");
         last = 0;
-    } else if (is(space, u"dLab") || is(space, u"dLCH")) {
+    } else if (spaceIs(space, u"dLab") || spaceIs(space, u"dLCH")) {
         put(0, value->c1, u"-#0.00");
         put(1, value->c2, u"-#0.00");
         put(2, value->c3, u"-#0.00");
-    } else if (is(space, u"XYZ ")) {
+    } else if (spaceIs(space, u"XYZ ")) {
         put(0, value->X(), u"-0.000");
         put(1, value->Y(), u"-0.000");
         put(2, value->Z(), u"-0.000");
-    } else if (is(space, u"LCH ")) {
+    } else if (spaceIs(space, u"LCH ")) {
         const double l = value->L();
         put(0, l, u"-#0.00");
         put(1, value->asLCH_C(), u"-#0.00");
         put(2, value->asLCH_H(), u"-#0.00");
-    } else if (is(space, u"Yxy ")) {
+    } else if (spaceIs(space, u"Yxy ")) {
         put(0, value->Y(), u"-#0.000");
         put(1, value->asYxy_x(), u"-0.000");
         put(2, value->asYxy_y(), u"-0.000");
-    } else if (is(space, u"Luv ")) {
+    } else if (spaceIs(space, u"Luv ")) {
         put(0, L(), u"-#0.00");
         put(1, value->asLuv_u(), u"-#0.00");
         put(2, value->asLuv_v(), u"-#0.00");

@@ -17,6 +17,7 @@ class LongTask;                  // foundation/LongTask.h
 class LongTaskProgressView;      // foundation/LongTaskProgressView.h
 class PressMatchCurveDictionary; // color/PressMatchCurveDictionary.h
 class SessionViews;              // session/SessionViews.h
+class TaskClock;                 // foundation/TaskClock.h
 class UserMessages;              // foundation/UserMessages.h
 enum class SliceMethod : std::uint8_t; // numerics/SliceMethod.h
 
@@ -24,7 +25,8 @@ enum class SliceMethod : std::uint8_t; // numerics/SliceMethod.h
 // messages for the user go, the registry of colour standards, the
 // dictionary of press-matching curves and the default gray-slice lookup
 // method, and the seams the windows fill (document dialogs, session views,
-// the progress view of long tasks, the reader of colour lists). The application installs its services at start-up; a test
+// the progress view and the clock of long tasks, the reader of colour
+// lists). The application installs its services at start-up; a test
 // installs its own with ScopedAppServices and gets the previous ones back
 // when the guard goes, so no test leaks a service into the next.
 //
@@ -48,6 +50,10 @@ struct AppServices
     iColorListReader* colorListReader = nullptr;     // nullptr: the measurement readers
     // Makes the progress view of a long task; empty: tasks run without one.
     std::function<std::unique_ptr<LongTaskProgressView>(LongTask&)> progressViews;
+    // The clock of long tasks: the time their work takes and the delay of
+    // their progress dialog. nullptr: the system's clock and the event
+    // loop's timers. Tests install one they move by hand.
+    TaskClock* taskClock = nullptr;
     // How many bytes a file written to `path` may take before the disk is
     // full (-1: no such limit). Empty: the file system alone decides. Tests
     // use it to fail writes the way a full disk does (SafeFileWriter).

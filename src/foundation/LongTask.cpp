@@ -3,12 +3,12 @@
 
 #include "foundation/Log.h"
 #include "foundation/LongTaskProgressView.h"
+#include "foundation/TaskClock.h"
 #include "foundation/UserMessages.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QMetaMethod>
 #include <QThread>
 
@@ -16,16 +16,6 @@
 #include <cmath>
 
 namespace {
-
-double systemMicroseconds()
-{
-    static const QElapsedTimer started = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return static_cast<double>(started.nsecsElapsed()) / 1000.0;
-}
 
 bool isAbort(const char* message)
 {
@@ -37,12 +27,7 @@ constexpr double kNoEstimate = 99990000000000.0;
 
 } // namespace
 
-LongTask::LongTask(QObject* parent) : QObject(parent)
-{
-    m_delayTimer.setSingleShot(true);
-    m_delayTimer.setTimerType(Qt::PreciseTimer); // never before the delay has passed
-    connect(&m_delayTimer, &QTimer::timeout, this, &LongTask::showDialog);
-}
+LongTask::LongTask(QObject* parent) : QObject(parent) {}
 
 LongTask::~LongTask()
 {
@@ -79,7 +64,9 @@ bool LongTask::Run()
         m_estimating = true;
     }
     m_view = NewProgressDialog();
-    m_delayTimer.start(std::max(0, m_delayMilliseconds));
+    m_delay = std::make_unique<QObject>();
+    TaskClock::current().singleShot(std::max(0, m_delayMilliseconds), m_delay.get(),
+                                    [this] { showDialog(); });
     m_thread.reset(QThread::create([this] { runOnThread(); }));
     connect(m_thread.get(), &QThread::finished, this, &LongTask::cleanUp, Qt::QueuedConnection);
     m_thread->start();
@@ -127,7 +114,7 @@ void LongTask::runOnThread()
 
 void LongTask::cleanUp()
 {
-    m_delayTimer.stop();
+    m_delay.reset();
     m_view.reset();
     if (m_thread) {
         m_thread->wait();
@@ -308,17 +295,9 @@ QString LongTask::MicrosecondsToString(double microseconds)
     return text.isEmpty() ? QStringLiteral("Negligible") : text;
 }
 
-void LongTask::setClock(Clock clock)
-{
-    QMutexLocker lock(&m_mutex);
-    m_clock = std::move(clock);
-}
-
 double LongTask::now() const
 {
-    // Called with m_mutex held or from the task's thread during a run; the
-    // clock is replaced only between runs.
-    return m_clock ? m_clock() : systemMicroseconds();
+    return TaskClock::current().microseconds();
 }
 
 void LongTask::DoLongTask()

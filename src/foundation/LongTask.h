@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 
 #include <atomic>
 #include <functional>
@@ -42,8 +41,10 @@ public:
 // thread. The setters and UserCancelled may be used from any thread: values
 // are stored at once, and the dialog follows through queued calls on the GUI
 // thread, so the work never touches a widget. The dialog is shown by a
-// single-shot timer on the GUI thread and closed by the clean-up of the run,
+// single-shot timer of the task clock (TaskClock: the event loop's timers, or
+// a test's clock) on the GUI thread and closed by the clean-up of the run,
 // also on the GUI thread, so it is never shown after the work has ended.
+// The time-left estimate reads the same clock.
 //
 // Clean-up order of a run: the timer stops, the dialog closes, Finished
 // becomes true, `failed` is emitted when the work failed, then `finished`.
@@ -112,11 +113,6 @@ public:
     // after midnight of 1 January 1904; "Negligible" under one second.
     static QString MicrosecondsToString(double microseconds);
 
-    // Monotonic microseconds; tests replace it. An empty clock restores the
-    // system's.
-    using Clock = std::function<double()>;
-    void setClock(Clock clock);
-
 signals:
     // The work ended with an error other than a cancellation.
     void failed(const QString& message);
@@ -148,7 +144,9 @@ private:
     bool m_running = false;
     std::unique_ptr<LongTaskProgressView> m_view;
     std::unique_ptr<QThread> m_thread;
-    QTimer m_delayTimer;
+    // The context of the run's delay: gone with the run, so that a delay
+    // that falls due later shows nothing, also in a later run.
+    std::unique_ptr<QObject> m_delay;
 
     std::atomic<bool> m_finished{false};
     std::atomic<bool> m_userCancelled{false};
@@ -165,5 +163,4 @@ private:
     double m_startTime = 0;
     bool m_estimating = true;
     double m_lastEstimate = 0;
-    Clock m_clock;
 };

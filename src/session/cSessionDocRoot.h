@@ -162,6 +162,12 @@ public:
     // shown; a cancelled extraction shows nothing). Refreshes the pane and
     // marks the session changed; does not recalculate.
     virtual std::shared_ptr<QVcolorList> addMeasurementFile(const QString& path);
+    // The same for a set read from `path` before (off the window's thread):
+    // whatever is said about it names the file.
+    std::shared_ptr<QVcolorList> addMeasurementSetOfFile(std::shared_ptr<QVcolorList> candidate,
+                                                         const QString& path);
+    // A message about the file at `path`, named after it unless it names it.
+    static QString namedAfterFile(const QString& path, const QString& text);
     // The same for a set already read. `cancelled`, when given, tells
     // whether the user cancelled the extraction of a combined target.
     std::shared_ptr<QVcolorList> addMeasurementSet(std::shared_ptr<QVcolorList> candidate,

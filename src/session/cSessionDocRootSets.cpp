@@ -39,18 +39,25 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementFile(const QString& 
 {
     if (path.isEmpty())
         return nullptr;
-    // Whatever is said about the file names it.
-    const QString name = QFileInfo(path).fileName();
-    const auto named = [&name](const QString& text) {
-        return text.contains(u'"' + name + u'"') ? text : name + QStringLiteral(": ") + text;
-    };
     auto candidate = std::make_shared<QVcolorList>();
     // A file that cannot be read is reported; nothing changes.
     QString error;
     if (!candidate->readFile(path, &error)) {
-        UserMessages::show(named(error), UserMessages::Kind::Stop);
+        UserMessages::show(namedAfterFile(path, error), UserMessages::Kind::Stop);
         return nullptr;
     }
+    return addMeasurementSetOfFile(std::move(candidate), path);
+}
+
+QString cSessionDocRoot::namedAfterFile(const QString& path, const QString& text)
+{
+    const QString name = QFileInfo(path).fileName();
+    return text.contains(u'"' + name + u'"') ? text : name + QStringLiteral(": ") + text;
+}
+
+std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementSetOfFile(std::shared_ptr<QVcolorList> candidate,
+                                                                      const QString& path)
+{
     std::shared_ptr<QVcolorList> added;
     QList<HeldUserMessages::Entry> said;
     {
@@ -59,7 +66,7 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementFile(const QString& 
         said = held.held();
     }
     for (const HeldUserMessages::Entry& e : std::as_const(said))
-        UserMessages::show(named(e.text), e.kind);
+        UserMessages::show(namedAfterFile(path, e.text), e.kind);
     return added;
 }
 

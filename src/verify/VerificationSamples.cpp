@@ -4,6 +4,7 @@
 #include "color/ColorDefRecord.h"
 #include "compare/EvaluationSets.h"
 #include "foundation/UserMessages.h"
+#include "measurement/ColorListReader.h"
 #include "measurement/QVcolorList.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
@@ -71,11 +72,29 @@ QString cVerificationSamples::referenceMessage(const QString& fileName, const QV
 
 std::shared_ptr<cSessionDocCurve> cVerificationSamples::addSampleFile(const QString& path)
 {
+    if (path.isEmpty())
+        return nullptr;
+    QString error;
+    std::shared_ptr<QVcolorList> set = iColorListReader::current()->readMeasurementFile(path, &error);
+    return addSampleSet(std::move(set), path, error);
+}
+
+std::shared_ptr<cSessionDocCurve> cVerificationSamples::addSampleSet(std::shared_ptr<QVcolorList> candidate,
+                                                                     const QString& path,
+                                                                     const QString& readError)
+{
+    if (!candidate) {
+        UserMessages::show(
+            cSessionDocRoot::namedAfterFile(
+                path, readError.isEmpty() ? QStringLiteral("The file could not be read.") : readError),
+            UserMessages::Kind::Stop);
+        return nullptr;
+    }
     auto run = std::make_shared<cSessionDocCurve>();
     run->allowNonP2Ptarget = true;
-    const std::shared_ptr<QVcolorList> set = run->addMeasurementFile(path);
+    const std::shared_ptr<QVcolorList> set = run->addMeasurementSetOfFile(std::move(candidate), path);
     if (!set)
-        return nullptr; // read error (reported) or a cancelled extraction
+        return nullptr; // refused (reported) or a cancelled extraction
     // Without device values no patch can be found by its tint: say so
     // rather than blame missing patches.
     if (!set->myCDR || set->myCDR->sourceSpace.trimmed().isEmpty()) {

@@ -44,10 +44,14 @@ public:
 
     cCompareTestSet& tests() { return m_tests; }
 
-    // Reads the file into a new sample run, appends it and selects it. Null
-    // when nothing was added (a message has been shown, or the user
-    // cancelled an extraction).
+    // Reads the file (through the colour-list reader) into a new sample run,
+    // appends it and selects it. Null when nothing was added (a message has
+    // been shown, or the user cancelled an extraction).
     std::shared_ptr<cSessionDocCurve> addSampleFile(const QString& path);
+    // The same for a set read from `path` before (off the window's thread);
+    // a null set could not be read, for the reader's reason `readError`.
+    std::shared_ptr<cSessionDocCurve> addSampleSet(std::shared_ptr<QVcolorList> set, const QString& path,
+                                                   const QString& readError = QString());
     // Selects a row (-1: none) and hands the sample to the tests.
     void select(int row);
     int selectedRow() const { return m_selected; }

@@ -2,6 +2,7 @@
 #include "foundation/LongTask.h"
 #include "foundation/LongTaskProgressView.h"
 #include "support/RecordingUserMessages.h"
+#include "support/SteppedTaskClock.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -25,10 +26,11 @@ struct ViewLog
     int created = 0;
     int destroyed = 0;
     std::atomic<int> shown{0};
-    qint64 shownAfterMs = -1;
+    // The task clock's time when the dialog showed, in milliseconds.
+    double shownAtMs = -1;
     QObject* shownWithin = nullptr;
     std::atomic<bool> offGuiThread{false};
-    QElapsedTimer sinceRun;
+    const TaskClock* clock = nullptr;
 
     void add(const QString& call)
     {
@@ -64,7 +66,7 @@ public:
     void showProgress(QObject* window) override
     {
         m_log.shownWithin = window;
-        m_log.shownAfterMs = m_log.sinceRun.elapsed();
+        m_log.shownAtMs = m_log.clock->microseconds() / 1000.0;
         m_log.add(QStringLiteral("show"));
         ++m_log.shown;
     }
@@ -78,28 +80,36 @@ private:
     ViewLog& m_log;
 };
 
+// The tasks' delays run on a clock that moves only when a test moves it, so
+// that no test depends on how fast the machine is.
 class LongTaskTest : public ::testing::Test
 {
 protected:
+    SteppedTaskClock clock;
+    ScopedTaskClock clockScope{clock};
     ViewLog log;
     ScopedLongTaskProgressFactory factory{[this](LongTask&) -> std::unique_ptr<LongTaskProgressView> {
+        log.clock = &clock;
         return std::make_unique<FakeView>(log);
     }};
     RecordingUserMessages messages;
     ScopedUserMessages messageScope{messages};
 
-    void start(LongTask& task)
-    {
-        log.sinceRun.start();
-        ASSERT_TRUE(task.Run());
-    }
-    // Runs the GUI thread's events until the dialog shows, for 10 s at most.
+    void start(LongTask& task) { ASSERT_TRUE(task.Run()); }
+    // A zero delay falls due at the next pass: the dialog shows at once.
     bool showsTheDialog()
     {
-        const QDeadlineTimer deadline(10000);
-        while (log.shown == 0 && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        clock.advance(0);
         return log.shown > 0;
+    }
+    // Runs the GUI thread's events until `done`, for 10 s at most.
+    template <typename Done>
+    static bool settles(Done done)
+    {
+        const QDeadlineTimer deadline(10000);
+        while (!done() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return done();
     }
     void finish(LongTask& task)
     {
@@ -157,16 +167,30 @@ TEST_F(LongTaskTest, shortWorkShowsNoDialog)
     LongTask task;
     task.setDelayMilliseconds(500);
     std::atomic<bool> ran{false};
-    task.setWork([&](LongTask&) { ran = true; });
+    std::atomic<bool> go{false};
+    task.setWork([&](LongTask&) {
+        const QDeadlineTimer deadline(10000);
+        while (!go && !deadline.hasExpired())
+            QThread::msleep(1);
+        ran = true;
+    });
     QSignalSpy finished(&task, &LongTask::finished);
     start(task);
     EXPECT_FALSE(task.Run()) << "one run at a time";
+    clock.advance(499);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log.shown, 0) << "the dialog came before its delay";
+    go = true;
     finish(task);
+    // The delay that falls due after the work has ended shows nothing.
+    clock.advance(1);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(ran);
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(log.created, 1);
     EXPECT_EQ(log.shown, 0);
     EXPECT_EQ(log.destroyed, 1) << "the dialog is closed at the end";
+    EXPECT_EQ(clock.pending(), 0) << "the run's delay went with it";
     EXPECT_TRUE(messages.messages().isEmpty());
 }
 
@@ -175,7 +199,8 @@ TEST_F(LongTaskTest, longWorkShowsTheDialogAfterTheDelayWithinItsWindow)
     LongTask task;
     QObject window;
     task.setMyWindow(&window);
-    task.setDelayMilliseconds(300); // ample for the work to reach its wait, even under load
+    task.setDelayMilliseconds(300);
+    std::atomic<bool> waiting{false};
     task.setWork([&](LongTask& t) {
         t.setTaskDescription(QStringLiteral("Uploading a.txt..."));
         t.setTaskMaximum(10);
@@ -184,12 +209,20 @@ TEST_F(LongTaskTest, longWorkShowsTheDialogAfterTheDelayWithinItsWindow)
         t.setTaskProgress(-5);
         EXPECT_EQ(t.TaskProgress(), 0);
         t.setTaskInfo(QStringLiteral("3 of 10 bytes"));
+        waiting = true;
         log.waitUntilShown();
     });
     start(task);
+    // The dialog has taken what the work set before it shows.
+    ASSERT_TRUE(settles([&] { return waiting && log.all().size() == 5; }));
+    clock.advance(299);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log.shown, 0) << "the dialog came before its delay";
+    clock.advance(1);
+    EXPECT_EQ(log.shown, 1);
     finish(task);
     EXPECT_EQ(log.shown, 1);
-    EXPECT_GE(log.shownAfterMs, 299);
+    EXPECT_EQ(log.shownAtMs, 300.0);
     EXPECT_EQ(log.shownWithin, &window);
     EXPECT_EQ(log.all(), (QStringList{QStringLiteral("description Uploading a.txt..."),
                                       QStringLiteral("maximum 10"), QStringLiteral("value 10"),
@@ -206,8 +239,10 @@ TEST_F(LongTaskTest, zeroDelayShowsTheDialogAtTheFirstPass)
         log.waitUntilShown();
     });
     start(task);
+    EXPECT_TRUE(showsTheDialog());
     finish(task);
     EXPECT_EQ(log.shown, 1);
+    EXPECT_EQ(log.shownAtMs, 0.0);
     EXPECT_EQ(task.myWindow(), nullptr);
     EXPECT_EQ(log.shownWithin, nullptr) << "without a window the dialog stands on its own";
 }
@@ -323,6 +358,8 @@ TEST_F(LongTaskTest, anErrorWithoutListenerIsShownToTheUser)
     EXPECT_EQ(messages.messages().first().kind, UserMessages::Kind::Stop);
 }
 
+// The first run's delay falls due during the second run, whose own delay
+// has not passed: nothing shows until it has.
 TEST_F(LongTaskTest, aSecondRunGetsANewDialogAndKeepsTheStoredValues)
 {
     LongTask task;
@@ -333,9 +370,16 @@ TEST_F(LongTaskTest, aSecondRunGetsANewDialogAndKeepsTheStoredValues)
     });
     start(task);
     finish(task);
-    task.setWork([](LongTask&) {});
+    clock.advance(500);
+    task.setWork([&](LongTask&) { log.waitUntilShown(); });
     start(task);
+    clock.advance(500);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log.shown, 0) << "the first run's delay showed the second run's dialog";
+    clock.advance(500);
+    EXPECT_EQ(log.shown, 1);
     finish(task);
+    EXPECT_EQ(log.shownAtMs, 1500.0);
     EXPECT_EQ(log.created, 2);
     EXPECT_EQ(log.destroyed, 2);
     EXPECT_EQ(task.TaskMaximum(), 50);
@@ -346,27 +390,27 @@ TEST_F(LongTaskTest, aSecondRunGetsANewDialogAndKeepsTheStoredValues)
 TEST_F(LongTaskTest, timeLeftSettlesOncePastTenPercentAndFalling)
 {
     LongTask task;
-    std::atomic<double> clock{0};
-    task.setClock([&] { return clock.load(); });
+    // The work moves the clock; no dialog falls due meanwhile.
+    task.setDelayMilliseconds(3600000);
     QStringList texts;
     task.setWork([&](LongTask& t) {
         t.setTaskMaximum(100);
         t.setTaskProgress(0);
         texts << t.EstimatedTimeLeft(); // no progress yet
         t.setTaskProgress(5);
-        clock = 1e6; // 1 s for 5 %: 19 s to go, but only 5 %
+        clock.advance(1000); // 1 s for 5 %: 19 s to go, but only 5 %
         texts << t.EstimatedTimeLeft();
         t.setTaskProgress(8);
-        clock = 1.2e6; // 13.8 s to go: falling, but 8 % is not past 10 %
+        clock.advance(200); // at 1.2 s: 13.8 s to go: falling, but 8 % is not past 10 %
         texts << t.EstimatedTimeLeft();
         t.setTaskProgress(20);
-        clock = 4e6; // 16 s to go: past 10 %, but up from 13
+        clock.advance(2800); // at 4 s: 16 s to go: past 10 %, but up from 13
         texts << t.EstimatedTimeLeft();
         t.setTaskProgress(25);
-        clock = 4e6; // 12 s to go: past 10 % and falling from 16
+        clock.advance(0); // still 4 s: 12 s to go: past 10 % and falling from 16
         texts << t.EstimatedTimeLeft();
         t.setTaskProgress(50);
-        clock = 7.5e6; // 7.5 s to go, settled
+        clock.advance(3500); // at 7.5 s: 7.5 s to go, settled
         texts << t.EstimatedTimeLeft();
         t.setTaskProgress(100);
         texts << t.EstimatedTimeLeft(); // done

@@ -5,6 +5,7 @@
 #include "compare/CompTestG7.h"
 #include "compare/CompToolDatum.h"
 #include "measurement/QVcolorList.h"
+#include "measurement/SampleFileReader.h"
 #include "plot/PlotItems.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
@@ -16,7 +17,6 @@
 #include "ui/controls/UtilityButton.h"
 #include "ui/controls/ccOverLay.h"
 
-#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -58,6 +58,8 @@ QString ccPostQual::promptText()
 ccPostQual::ccPostQual(std::shared_ptr<cSuperSessionDoc> session, QWidget* parent)
     : QWidget(parent), m_samples(std::move(session))
 {
+    m_reader = std::make_unique<SampleFileReader>(
+        [this](SampleFileReader::File file) { takeSampleFile(file.path, std::move(file.set), file.error); });
     setObjectName(QStringLiteral("ccPostQual1"));
     resize(kDesignSize);
     buildControls();
@@ -72,6 +74,9 @@ ccPostQual::ccPostQual(std::shared_ptr<cSuperSessionDoc> session, QWidget* paren
 
 ccPostQual::~ccPostQual()
 {
+    // A read under way stops after the file in hand; what it read goes
+    // with it.
+    m_reader.reset();
     // The container's lookups read the samples: it goes first.
     delete m_tool;
     m_tool = nullptr;
@@ -168,6 +173,7 @@ void ccPostQual::buildControls()
     m_overlay->SetText(promptText());
     m_overlay->placeOver(*m_list, m_list->horizontalHeader()->sizeHint().height());
 
+    connect(m_reader.get(), &SampleFileReader::readingChanged, this, &ccPostQual::setLoading);
     connect(m_plus, &UtilityButton::action, this, &ccPostQual::openSampleFile);
     connect(m_minus, &UtilityButton::action, this, &ccPostQual::removeSampleFile);
     connect(m_list, &QTableWidget::itemSelectionChanged, this, &ccPostQual::selectionChanged);
@@ -178,10 +184,13 @@ void ccPostQual::buildControls()
 void ccPostQual::setLoading(bool loading)
 {
     m_wheel->setVisible(loading);
-    if (loading) {
-        // Time to draw the wheel before the file is read; clicks wait.
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 25);
-    }
+    // Tells whoever waits for the window to settle (automation).
+    setProperty("busy", loading);
+}
+
+bool ccPostQual::isReading() const
+{
+    return m_reader->isReading();
 }
 
 void ccPostQual::openSampleFile()
@@ -192,22 +201,24 @@ void ccPostQual::openSampleFile()
                                                                   QStringLiteral("Measurement text (*.txt);;All files (*)"));
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
-    addSampleFile(path);
-}
-
-void ccPostQual::addSampleFile(const QString& path)
-{
-    setLoading(true);
-    m_samples.addSampleFile(path);
-    setLoading(false);
-    updateSampleList();
+    // A file chosen is read whatever its name ends in.
+    m_reader->add({path});
 }
 
 void ccPostQual::addSampleFiles(const QStringList& paths)
 {
+    QStringList texts;
     for (const QString& path : paths)
         if (isMeasurementText(path))
-            addSampleFile(path);
+            texts << path;
+    if (!texts.isEmpty())
+        m_reader->add(texts);
+}
+
+void ccPostQual::takeSampleFile(const QString& path, std::shared_ptr<QVcolorList> set, const QString& error)
+{
+    if (m_samples.addSampleSet(std::move(set), path, error))
+        updateSampleList();
 }
 
 void ccPostQual::removeSampleFile()

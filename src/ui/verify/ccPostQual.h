@@ -16,6 +16,7 @@ class EdgeLayout;
 class QLabel;
 class QVlistBox;
 class QVpopupMenu;
+class SampleFileReader;
 class UtilityButton;
 class cSuperSessionDoc;
 
@@ -56,10 +57,13 @@ public:
     QVpopupMenu* popupBasedOn() const { return m_basedOn; }
     ProgressWheel* ProgressWheel1() const { return m_wheel; }
 
-    // Reads a file into a new sample, lists it and selects it.
-    void addSampleFile(const QString& path);
-    // Dropped files in order; folders and files of other kinds are passed by.
+    // Reads the files off the window's thread; each becomes a sample, listed
+    // and selected as soon as it is read, in the order given. Folders and
+    // files of other kinds are passed by; files given while others are read
+    // follow them.
     void addSampleFiles(const QStringList& paths);
+    // Files are being read, or wait to be: the pane is busy.
+    bool isReading() const;
     void openSampleFile();
     void removeSampleFile();
     // Fills the (hidden) Based On pop-up with the session's runs.
@@ -80,8 +84,10 @@ private:
     void isoGraphRefreshCurves();
     void abGraphRefreshCurves();
     void setLoading(bool loading);
+    void takeSampleFile(const QString& path, std::shared_ptr<QVcolorList> set, const QString& error);
 
     cVerificationSamples m_samples;
+    std::unique_ptr<SampleFileReader> m_reader;
     std::function<QString(QWidget*)> m_chooser;
     EdgeLayout* m_layout = nullptr;
     ccCurveCompTool* m_tool = nullptr;

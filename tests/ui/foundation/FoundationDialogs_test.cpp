@@ -8,6 +8,7 @@
 #include "foundation/cDocument.h"
 #include "support/FullDisk.h"
 #include "support/RecordingUserMessages.h"
+#include "support/SteppedTaskClock.h"
 #include "support/TestMain.h"
 #include "ui/foundation/FoundationDialogs.h"
 #include "ui/foundation/LongTaskProgressDialog.h"
@@ -265,14 +266,22 @@ class LongTaskDialogTest : public QObject
 {
     Q_OBJECT
 private slots:
+    // The delay runs on a clock the test moves: the work ends before it has
+    // passed however slow the machine, and the delay passing afterwards
+    // shows nothing.
     void shortWorkNeverShowsTheDialog()
     {
         FoundationDialogs installed;
+        SteppedTaskClock clock;
+        const ScopedTaskClock clockScope(clock);
         LongTask task;
         task.setDelayMilliseconds(300);
         task.setWork([](LongTask& t) { t.setTaskDescription(QStringLiteral("quick")); });
         QVERIFY(task.Run());
+        clock.advance(299);
         QTRY_VERIFY(task.Finished());
+        clock.advance(1);
+        QCoreApplication::processEvents();
         QVERIFY(!visibleTopLevel<LongTaskProgressDialog>());
         // A dialog let go is deleted on the next pass of the event loop.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -126,6 +126,10 @@ private slots:
         QVERIFY(!pane.buttonMeasMinus()->isEnabled());
         for (int i = 0; i < 4; ++i)
             emit pane.buttonMeasPlus()->action();
+        // Read off the window's thread; the wheel turns meanwhile.
+        QVERIFY(pane.isReading());
+        QVERIFY(pane.ProgressWheel1()->isVisible());
+        QTRY_VERIFY(!pane.isReading());
         QVERIFY2(messages.messageTexts().isEmpty(), qPrintable(messages.messageTexts().join(u'\n')));
         QCOMPARE(rowTexts(*pane.listSamples()),
                  (QStringList{QStringLiteral("verify1.txt"), QStringLiteral("verify2.txt"), QStringLiteral("verify3.txt")}));
@@ -219,7 +223,7 @@ private slots:
         };
         const auto empty = ranges();
         emit pane.buttonMeasPlus()->action();
-        QCOMPARE(pane.listSamples()->rowCount(), 1);
+        QTRY_COMPARE(pane.listSamples()->rowCount(), 1);
         chooseTab(tool, QStringLiteral("G7"));
         const auto shown = ranges();
         pane.listSamples()->selectRow(0);
@@ -293,8 +297,16 @@ private slots:
         QCOMPARE(prints.size(), 3);
         const QString other = dir.filePath(QStringLiteral("notes.csv"));
         QFile::copy(prints[0], other);
+        // A text that is no measurement file is refused with its name; the
+        // files after it are still read.
+        const QString bad = dir.filePath(QStringLiteral("bad.txt"));
+        {
+            QFile file(bad);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("no measurements here\n");
+        }
         QList<QUrl> urls;
-        for (const QString& p : {prints[0], other, prints[1], prints[2]})
+        for (const QString& p : {prints[0], other, bad, prints[1], prints[2]})
             urls << QUrl::fromLocalFile(p);
 
         ccPostQual pane;
@@ -308,9 +320,15 @@ private slots:
         QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, {});
         QApplication::sendEvent(target, &drop);
         QVERIFY(drop.isAccepted());
+        QTRY_VERIFY(!pane.isReading());
         QCOMPARE(rowTexts(*pane.listSamples()),
                  (QStringList{QStringLiteral("verify1.txt"), QStringLiteral("verify2.txt"), QStringLiteral("verify3.txt")}));
         QCOMPARE(pane.listSamples()->currentRow(), 2);
+        QCOMPARE(messages.messageTexts().size(), 1);
+        QVERIFY2(messages.messageTexts().front().contains(QStringLiteral("bad.txt")),
+                 qPrintable(messages.messageTexts().front()));
+        QVERIFY(!pane.ProgressWheel1()->isVisible());
+        QVERIFY(!pane.property("busy").toBool());
 
         // Only files of another kind: the list does not take them.
         QMimeData csv;
@@ -329,7 +347,8 @@ private slots:
         QCOMPARE(prints.size(), 3);
         ccPostQual pane;
         pane.show();
-        pane.addSampleFile(prints[1]);
+        pane.addSampleFiles({prints[1]});
+        QTRY_VERIFY(!pane.isReading());
         ccCurveCompTool& tool = *pane.ccCurveCompTool1();
         chooseTab(tool, QStringLiteral("Ink & Paper"));
         const auto ink = tool.curTest();
@@ -417,8 +436,8 @@ private slots:
         pane.resize(820, 479);
         pane.show();
         QVERIFY(QTest::qWaitForWindowExposed(&pane));
-        for (const QString& print : prints)
-            pane.addSampleFile(print);
+        pane.addSampleFiles(prints);
+        QTRY_VERIFY(!pane.isReading());
         pane.listSamples()->selectRow(1);
         QCOMPARE(pane.listSamples()->selectedItems().size(), 1);
         const QPoint below(40, pane.listSamples()->viewport()->height() - 5);

@@ -2,7 +2,10 @@
 // The verification and virtual press run panes in the session window: the
 // fourth and fifth pane buttons show them, files dropped while the
 // verification pane shows become its samples (not the session's), the arrow
-// keys reach the comparison's tabs, and the run pop-up follows the session.
+// keys reach the comparison's tabs, and the run pop-up follows the session;
+// whoever waits for the window to settle finds every dropped print listed.
+#include "app/Automation.h"
+#include "support/PlatformDrag.h"
 #include "support/RecordingUserMessages.h"
 #include "support/TestMain.h"
 
@@ -18,6 +21,8 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 class VerifyPanesInWindowTest : public QObject
@@ -50,6 +55,7 @@ private slots:
                                  QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray_sheet2.txt"),
                                  QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray_sheet3.txt")};
         w.dropFiles(sheets);
+        QTRY_VERIFY(!verify->isReading());
         QVERIFY2(messages.messageTexts().isEmpty(), qPrintable(messages.messageTexts().join(u'\n')));
         QCOMPARE(verify->listSamples()->rowCount(), 3);
         QCOMPARE(session->mySessRunDocs.size(), std::size_t(1));
@@ -81,6 +87,53 @@ private slots:
         // The samples stay with the pane when it is left and shown again.
         w.selectPane(4);
         QCOMPARE(verify->listSamples()->rowCount(), 3);
+    }
+
+    // Seven prints dragged onto the verification pane's list: the window is
+    // busy until the last of them is listed, so whoever waits for it to
+    // settle (the whole-program tests' automation before "verifydump")
+    // finds all seven, never a part of them, however long the reading takes.
+    void aPaneReadingDroppedPrintsKeepsTheWindowBusyUntilAllAreListed()
+    {
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        wTonvale2::setScreenWidthProvider([](const QWidget*) { return 1000; });
+        const auto session = cSuperSessionDoc::create();
+        session->newSession();
+        wTonvale2 w(session);
+        w.show();
+        w.selectPane(4);
+        ccPostQual* verify = w.postQualPane();
+        QVERIFY(Automation::isIdle(&w));
+
+        QTemporaryDir dir;
+        QStringList prints;
+        for (int i = 0; i < 7; ++i) {
+            const QString print = dir.filePath(QStringLiteral("print%1.txt").arg(i + 1));
+            QVERIFY(QFile::copy(
+                QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray_sheet%1.txt").arg(i % 3 + 1),
+                print));
+            prints << print;
+        }
+        // What a waiter finds at every pass of the event loop from the drop on.
+        QList<int> listedWhenIdle;
+        QTimer waiter;
+        waiter.setInterval(0);
+        connect(&waiter, &QTimer::timeout, this, [&] {
+            if (Automation::isIdle(&w))
+                listedWhenIdle << verify->listSamples()->rowCount();
+        });
+        waiter.start();
+        const DragOutcome drag = dragOnto(verify->listSamples(), localFileUrls(prints));
+        QVERIFY(drag.enterAccepted && drag.movesAccepted && drag.dropAccepted);
+        QTRY_VERIFY_WITH_TIMEOUT(!listedWhenIdle.isEmpty(), 120000);
+        waiter.stop();
+        QVERIFY2(messages.messageTexts().isEmpty(), qPrintable(messages.messageTexts().join(u'\n')));
+        for (const int listed : std::as_const(listedWhenIdle))
+            QCOMPARE(listed, 7);
+        QCOMPARE(verify->samples().samples.size(), std::size_t(7));
+        QCOMPARE(verify->listSamples()->item(6, 0)->text(), QStringLiteral("print7.txt"));
+        QCOMPARE(verify->listSamples()->currentRow(), 6);
     }
 };
 

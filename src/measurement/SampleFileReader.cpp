@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "measurement/SampleFileReader.h"
+
+#include "foundation/LongTask.h"
+#include "foundation/LongTaskProgressView.h"
+#include "measurement/ColorListReader.h"
+#include "measurement/QVcolorList.h"
+
+#include <QPointer>
+
+#include <atomic>
+#include <vector>
+
+namespace {
+
+// The owner shows that files are read (a wheel): no progress window.
+class SampleReadTask final : public LongTask
+{
+public:
+    using LongTask::LongTask;
+    ~SampleReadTask() override { cancelAndWait(); }
+
+protected:
+    std::unique_ptr<LongTaskProgressView> NewProgressDialog() override { return nullptr; }
+};
+
+} // namespace
+
+// The files of one read. The task's thread writes a file's entry, then counts
+// it in `read`; the owner's thread takes only entries counted.
+struct SampleFileReader::Batch
+{
+    std::vector<File> files;
+    std::atomic<std::size_t> read{0};
+};
+
+SampleFileReader::SampleFileReader(Handler handler, QObject* parent)
+    : QObject(parent), m_handler(std::move(handler)), m_task(std::make_unique<SampleReadTask>())
+{
+    connect(m_task.get(), &LongTask::finished, this, [this] { handOn(); });
+}
+
+SampleFileReader::~SampleFileReader()
+{
+    m_task.reset();
+}
+
+void SampleFileReader::add(const QStringList& paths)
+{
+    m_waiting.append(paths);
+    handOn();
+    tell();
+}
+
+bool SampleFileReader::isReading() const
+{
+    return m_batch || !m_waiting.isEmpty();
+}
+
+void SampleFileReader::startReading()
+{
+    auto batch = std::make_shared<Batch>();
+    for (const QString& path : std::as_const(m_waiting))
+        batch->files.push_back({path, nullptr, QString()});
+    m_waiting.clear();
+    m_batch = batch;
+    m_taken = 0;
+    LongTask* task = m_task.get();
+    m_task->setWork([batch, task, this](LongTask&) {
+        for (std::size_t i = 0; i < batch->files.size(); ++i) {
+            task->CheckCancel();
+            File& file = batch->files[i];
+            file.set = iColorListReader::current()->readMeasurementFile(file.path, &file.error);
+            batch->read.store(i + 1);
+            // The task outlives its thread, and the reader its task: a call
+            // still queued when the reader goes is dropped with the task.
+            QMetaObject::invokeMethod(task, [this] { handOn(); }, Qt::QueuedConnection);
+        }
+    });
+    m_task->Run();
+}
+
+void SampleFileReader::handOn()
+{
+    // A handler that waits for the user lets the event loop run: the files
+    // read meanwhile are handed on after it, in order.
+    if (m_handing)
+        return;
+    m_handing = true;
+    const QPointer<SampleFileReader> alive(this);
+    while (m_batch) {
+        if (m_taken < m_batch->read.load()) {
+            File file = std::move(m_batch->files[m_taken]);
+            ++m_taken;
+            m_handler(std::move(file));
+            if (!alive)
+                return;
+            continue;
+        }
+        if (m_task->isRunning())
+            break;
+        // Every file read has been handed on (a cancelled read ends short).
+        m_batch.reset();
+    }
+    if (!m_batch && !m_waiting.isEmpty())
+        startReading();
+    m_handing = false;
+    tell();
+}
+
+void SampleFileReader::tell()
+{
+    // Not while a file is handed on: the reader is still at work then.
+    if (m_handing || isReading() == m_told)
+        return;
+    m_told = isReading();
+    emit readingChanged(m_told);
+}
