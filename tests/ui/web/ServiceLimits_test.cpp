@@ -9,7 +9,8 @@
 // each: the exact words the user sees, nothing read from a bad reply, all of
 // a good one, the reply handler never holding more than its cap plus one
 // chunk, the request over by its deadline (short where the row is about a
-// deadline, far out of the way where it is not).
+// deadline, far out of the way where it is not), and no SIGPIPE raised by a
+// write of the program's.
 #include "foundation/REALEasyPrefs.h"
 #include "support/LoopbackHttps.h"
 #include "support/RecordingUserMessages.h"
@@ -33,8 +34,15 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <sys/socket.h>
+#include <QTcpServer>
+#include <QTcpSocket>
 
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
 #include <optional>
 
 using LoopbackHttps::Request;
@@ -125,6 +133,18 @@ enum Mode {
     ChunkSizeOverflow,   // sixteen F's
     ChunkWithoutLineEnd, // chunk data not followed by its CRLF
 };
+
+// SIGPIPE raised by a write on any thread but the test's own, where the
+// loopback servers write: a write of the program's to a connection the
+// service closed, which would end the program.
+std::atomic<int> g_programBrokenPipes{0};
+std::atomic<long> g_testThread{0};
+
+void recordBrokenPipe(int)
+{
+    if (::syscall(SYS_gettid) != g_testThread.load())
+        ++g_programBrokenPipes;
+}
 
 // The body a reply of `mode` means, where it is one to use.
 QByteArray usableBody(Mode mode)
@@ -465,6 +485,7 @@ class ServiceLimitsTest : public QObject
     std::unique_ptr<LoopbackHttps::TestCertificates> m_certs;
     RecordingUserMessages m_messages;
     std::unique_ptr<ScopedUserMessages> m_scope;
+    struct sigaction m_pipeAction = {}; // what SIGPIPE did before the recorder
 
     const LoopbackHttps::Identity& identity(Mode mode) const
     {
@@ -484,9 +505,29 @@ private slots:
         m_certs = std::make_unique<LoopbackHttps::TestCertificates>();
         QVERIFY2(m_certs->ok(), "openssl could not make the test certificates");
         m_scope = std::make_unique<ScopedUserMessages>(m_messages);
+        // Qt ignores SIGPIPE for the whole process at its first socket write
+        // (some versions do): that write is made now, so that the recorder
+        // installed after it stays for the whole table.
+        {
+            QTcpServer listener;
+            QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
+            QTcpSocket client;
+            client.connectToHost(QHostAddress::LocalHost, listener.serverPort());
+            QVERIFY(client.waitForConnected(30'000));
+            client.write("x");
+            QVERIFY(client.waitForBytesWritten(30'000));
+        }
+        g_testThread = long(::syscall(SYS_gettid));
+        struct sigaction record = {};
+        record.sa_handler = &recordBrokenPipe;
+        QCOMPARE(::sigaction(SIGPIPE, &record, &m_pipeAction), 0);
     }
 
-    void cleanupTestCase() { m_scope.reset(); }
+    void cleanupTestCase()
+    {
+        ::sigaction(SIGPIPE, &m_pipeAction, nullptr);
+        m_scope.reset();
+    }
 
     void init()
     {
@@ -779,6 +820,12 @@ private slots:
             QVERIFY(!r.head.startsWith("GET /elsewhere"));
         if (m == UntrustedCA || m == WrongHost || m == PlainHttp)
             QVERIFY(requests.isEmpty());
+        // Whatever the service did to the connection, no write of the
+        // program's raised SIGPIPE.
+        QCOMPARE(g_programBrokenPipes.load(), 0);
+        struct sigaction now = {};
+        QCOMPARE(::sigaction(SIGPIPE, nullptr, &now), 0);
+        QVERIFY(now.sa_handler == &recordBrokenPipe);
     }
 
     // A server that takes the first connection and never answers its
