@@ -193,6 +193,10 @@ public:
         c.setPrivateKey(identity.key);
         c.setPeerVerifyMode(QSslSocket::VerifyNone); // the server does not ask for a client certificate
         m_server.setSslConfiguration(c);
+        // Qt drops a connection whose handshake has not ended after 5 s: on
+        // a loaded machine the client's thread may not get that far in time,
+        // and the test would see a broken connection that no service made.
+        m_server.setHandshakeTimeout(10 * 60 * 1000);
         QObject::connect(&m_server, &QSslServer::pendingConnectionAvailable, &m_server, [this] {
             while (QTcpSocket* s = m_server.nextPendingConnection())
                 serve(static_cast<QSslSocket*>(s));
