@@ -25,7 +25,23 @@
 #include <functional>
 #include <memory>
 
+#include <csignal>
+
 namespace LoopbackHttps {
+
+// A client that goes away while a server writes must never end the test
+// program: the write fails (EPIPE) instead of raising SIGPIPE, whether or not
+// Qt ignores the signal itself. A handler a test installed to watch for the
+// signal stays in place (returning from it fails the write just the same).
+inline void ignoreBrokenPipes()
+{
+    struct sigaction current = {};
+    if (::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGPIPE, &ignore, nullptr);
+    }
+}
 
 // A certificate and its key, in PEM files of a temporary folder.
 struct Identity
@@ -171,11 +187,16 @@ public:
 
     Server(const Identity& identity, Responder respond) : m_respond(std::move(respond))
     {
+        ignoreBrokenPipes();
         QSslConfiguration c = QSslConfiguration::defaultConfiguration();
         c.setLocalCertificate(identity.certificate);
         c.setPrivateKey(identity.key);
         c.setPeerVerifyMode(QSslSocket::VerifyNone); // the server does not ask for a client certificate
         m_server.setSslConfiguration(c);
+        // Qt drops a connection whose handshake has not ended after 5 s: on
+        // a loaded machine the client's thread may not get that far in time,
+        // and the test would see a broken connection that no service made.
+        m_server.setHandshakeTimeout(10 * 60 * 1000);
         QObject::connect(&m_server, &QSslServer::pendingConnectionAvailable, &m_server, [this] {
             while (QTcpSocket* s = m_server.nextPendingConnection())
                 serve(static_cast<QSslSocket*>(s));
@@ -289,6 +310,7 @@ public:
     SlowRelay(quint16 targetPort, int pieceBytes, int intervalMs)
         : m_target(targetPort), m_piece(pieceBytes), m_interval(intervalMs)
     {
+        ignoreBrokenPipes();
         QObject::connect(&m_listener, &QTcpServer::pendingConnectionAvailable, &m_listener, [this] {
             while (QTcpSocket* client = m_listener.nextPendingConnection())
                 relay(client);

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/web/CurlExchange.h"
 
+#include "web/ChunkedBodyReader.h"
+#include "web/ReplyHeadReader.h"
+
 #include <QFile>
 #include <QIODevice>
-#include <QList>
 
 #include <curl/curl.h>
 #include <openssl/ssl.h>
@@ -65,33 +67,6 @@ int curlExchangeIndex()
     return index;
 }
 
-// The status of "HTTP/1.x NNN reason", 0 when the line is not one.
-int curlStatusOf(QByteArrayView line)
-{
-    if (!line.startsWith("HTTP/"))
-        return 0;
-    const qsizetype space = line.indexOf(' ');
-    if (space < 0 || line.size() < space + 4)
-        return 0;
-    int status = 0;
-    for (qsizetype i = space + 1; i < space + 4; ++i) {
-        if (line[i] < '0' || line[i] > '9')
-            return 0;
-        status = status * 10 + (line[i] - '0');
-    }
-    return status;
-}
-
-// The comma-separated tokens of a header value, trimmed and in lower case.
-QList<QByteArray> curlTokens(QByteArrayView value)
-{
-    QList<QByteArray> tokens;
-    for (const QByteArray& t : value.toByteArray().split(','))
-        if (const QByteArray token = t.trimmed().toLower(); !token.isEmpty())
-            tokens.append(token);
-    return tokens;
-}
-
 void noteLargestHeld(qint64 held)
 {
     qint64 seen = g_curlLargestHeld.load();
@@ -117,17 +92,11 @@ struct CurlExchange::Transfer
     // first reason given stays.
     std::atomic<int> stopped{-1};
 
-    // The head of the reply, as its lines arrive.
-    qint64 headBytes = 0;
-    bool statusDue = true; // the next line is a status line
-    bool statusSeen = false;
-    int status = 0;
-    bool headDone = false; // the head of the final reply is complete
-    std::optional<qint64> declared;
-    bool badLength = false;
-    bool encoded = false;
-    bool chunked = false;
-    bool transferCoded = false;          // a Transfer-Encoding came: its length does not frame the body
+    // The head of the reply, as its lines arrive, and its body as its bytes
+    // do: curl hands over chunked framing as it came, for us to read.
+    std::optional<ReplyHeadReader> head;
+    std::optional<ChunkedBodyReader> chunks;
+    qint64 bodyBytes = 0;                // of the body as it came, framing included
     bool closeNotify = false;            // the server ended the TLS connection properly
     bool tlsHooked = false;              // the TLS connection was seen through OpenSSL
     long chainError = 0;                 // the first fault OpenSSL found in the peer's chain
@@ -173,6 +142,8 @@ struct CurlExchange::Transfer
     bool configure();
     size_t onHeader(const char* data, size_t size);
     size_t onBody(const char* data, size_t size);
+    bool replyComplete() const;
+    bool allSent() const;
     size_t onRead(char* buffer, size_t size);
     void noteActivity(Clock::time_point now);
     Failure failureOf(CURLcode code) const;
@@ -255,6 +226,7 @@ CurlExchange::CurlExchange(Request request, const ServiceReply::Limits& limits, 
     curlUsesOpenSsl();
     m_t->request = std::move(request);
     m_t->limits = limits;
+    m_t->head.emplace(limits.maxReplyBytes);
     m_t->progress = std::move(progress);
     if (!m_t->request.authorities.isEmpty())
         m_t->authorities = systemAuthorities() + '\n' + m_t->request.authorities;
@@ -323,6 +295,9 @@ bool CurlExchange::Transfer::configure()
     // the connection and its handshake included, by the total deadline.
     set(CURLOPT_CONNECTTIMEOUT_MS, totalMs);
     set(CURLOPT_TIMEOUT_MS, totalMs);
+    // Chunked framing is read here too (curl reads it as well, to know
+    // where the body ends), strictly and within a bound of its own.
+    set(CURLOPT_HTTP_TRANSFER_DECODING, 0L);
     set(CURLOPT_HEADERFUNCTION, &Transfer::headerCallback);
     set(CURLOPT_HEADERDATA, static_cast<void*>(this));
     set(CURLOPT_WRITEFUNCTION, &Transfer::writeCallback);
@@ -359,78 +334,62 @@ bool CurlExchange::Transfer::configure()
 
 size_t CurlExchange::Transfer::onHeader(const char* data, size_t size)
 {
-    headBytes += qint64(size);
-    if (headBytes > ServiceReply::kMaxHeaderBytes)
-        return refuse(Failure::HeadersTooLarge);
-    QByteArrayView line(data, qsizetype(size));
-    while (line.endsWith('\n') || line.endsWith('\r'))
-        line.chop(1);
-    if (headDone)
-        return size; // a trailer of a chunked body: counted, not read
-    if (statusDue) {
-        statusDue = false;
-        status = curlStatusOf(line);
-        statusSeen = status > 0;
-        declared.reset();
-        badLength = encoded = chunked = transferCoded = false;
-        return size;
-    }
-    if (line.isEmpty()) {
-        if (status < 200) {
-            statusDue = true; // an interim reply: the final one follows
-            return size;
-        }
-        headDone = true;
-        if (const Failure f = ServiceReply::statusFailure(status); f != Failure::None)
-            return refuse(f);
-        if (badLength)
-            return refuse(Failure::BadReply);
-        if (encoded)
-            return refuse(Failure::Undecodable);
-        if (!transferCoded && declared && *declared > limits.maxReplyBytes)
-            return refuse(Failure::TooLarge);
-        return size;
-    }
-    // A folded line continues the value of the field before it: it is no
-    // field of its own, whatever it reads like.
-    if (line.front() == ' ' || line.front() == '\t')
-        return size;
-    const qsizetype colon = line.indexOf(':');
-    if (colon <= 0)
-        return size;
-    const QByteArray name = line.first(colon).toByteArray().toLower();
-    const QByteArrayView value = line.sliced(colon + 1);
-    if (name == "content-length") {
-        for (const QByteArray& token : curlTokens(value)) {
-            bool digits = token.size() <= 18;
-            for (const char c : token)
-                digits = digits && c >= '0' && c <= '9';
-            const qint64 length = digits ? token.toLongLong() : -1;
-            if (length < 0 || (declared && *declared != length))
-                badLength = true;
-            else
-                declared = length;
-        }
-    } else if (name == "content-encoding" || name == "transfer-encoding") {
-        transferCoded = transferCoded || name == "transfer-encoding";
-        for (const QByteArray& token : curlTokens(value)) {
-            if (token == "chunked" && name == "transfer-encoding")
-                chunked = true;
-            else if (token != "identity")
-                encoded = true;
-        }
+    if (const Failure f = head->takeLine(QByteArrayView(data, qsizetype(size))); f != Failure::None)
+        return refuse(f);
+    if (head->isComplete() && !chunks) {
+        if (head->framing() == ReplyHeadReader::Framing::Chunked)
+            chunks.emplace(limits.maxReplyBytes);
+        // A success that is whole before all of the request went out.
+        if (replyComplete() && !allSent())
+            return refuse(Failure::AnsweredEarly);
     }
     return size;
 }
 
 size_t CurlExchange::Transfer::onBody(const char* data, size_t size)
 {
-    if (received + qint64(size) > limits.maxReplyBytes)
-        return refuse(Failure::TooLarge);
-    body.append(data, qsizetype(size));
-    received += qint64(size);
+    const QByteArrayView bytes(data, qsizetype(size));
+    bodyBytes += bytes.size();
+    if (!head->isComplete())
+        return refuse(Failure::BadReply); // curl would take this for a body: no head of ours ended
+    if (chunks) {
+        if (const Failure f = chunks->take(bytes, body); f != Failure::None)
+            return refuse(f);
+    } else {
+        // A length frames the body: curl hands over no more than it.
+        if (qint64(body.size()) + bytes.size() > limits.maxReplyBytes)
+            return refuse(Failure::TooLarge);
+        body.append(bytes);
+    }
+    received = body.size();
     noteLargestHeld(body.size());
+    if (replyComplete() && !allSent())
+        return refuse(Failure::AnsweredEarly);
     return size;
+}
+
+// The whole body of a success has arrived, as its framing says (a body that
+// only the end of the connection frames is whole only at that end).
+bool CurlExchange::Transfer::replyComplete() const
+{
+    if (!head->isComplete())
+        return false;
+    switch (head->framing()) {
+    case ReplyHeadReader::Framing::NoBody: return true;
+    case ReplyHeadReader::Framing::Length: return received == head->declaredLength();
+    case ReplyHeadReader::Framing::Chunked: return chunks && chunks->isComplete();
+    case ReplyHeadReader::Framing::Close: return false;
+    }
+    return false;
+}
+
+// All of the request's body has left (on the exchange's thread; from a
+// callback too).
+bool CurlExchange::Transfer::allSent() const
+{
+    curl_off_t uploaded = 0;
+    curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &uploaded);
+    return handedOver >= request.bodySize && std::max<qint64>(sent, uploaded) >= request.bodySize;
 }
 
 size_t CurlExchange::Transfer::onRead(char* buffer, size_t size)
@@ -463,7 +422,7 @@ void CurlExchange::Transfer::noteActivity(Clock::time_point now)
         constexpr quint8 kTcpEstablished = 1; // Linux's TCP_ESTABLISHED
         tcpConnected = tcpConnected || info.tcpi_state == kTcpEstablished;
     }
-    const qint64 inCurl = headBytes + received + sent;
+    const qint64 inCurl = head->bytes() + bodyBytes + sent;
     if (onTheWire != moved || inCurl != curlBytes)
         lastActivity = now;
     moved = onTheWire;
@@ -524,7 +483,7 @@ ServiceReply::Result CurlExchange::run()
         }
         curl_multi_remove_handle(t.multi, t.easy);
     }
-    r.status = t.headDone || t.statusSeen ? t.status : 0;
+    r.status = t.head->status();
     // A reason of our own (a cap, a deadline, Cancel) names what happened
     // before whatever curl made of it.
     r.failure = t.stopReason().value_or(ended ? t.failureOf(code) : Failure::Cancelled);
@@ -544,23 +503,24 @@ ServiceReply::Result CurlExchange::run()
 // `code` and that no reason of our own stopped.
 Failure CurlExchange::Transfer::failureOf(CURLcode code) const
 {
-    const bool success = headDone && ServiceReply::statusFailure(status) == Failure::None;
-    curl_off_t uploaded = 0;
-    curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &uploaded);
-    const bool allSent =
-        handedOver >= request.bodySize && std::max<qint64>(sent, uploaded) >= request.bodySize;
+    // The head refuses every reply but a success when it ends, so a head
+    // that is complete is one of a success.
+    const bool success = head->isComplete();
+    const bool whole = allSent();
     switch (code) {
     case CURLE_OK:
+        // The connection ended before the blank line that ends the head:
+        // whatever came is no reply.
         if (!success)
-            return statusSeen ? ServiceReply::statusFailure(status) : Failure::BadReply;
-        if (!allSent)
+            return Failure::BadReply;
+        if (!whole)
             return Failure::AnsweredEarly;
         // A body that only the end of the connection frames (no length, or
         // a transfer coding other than chunked, which makes a length void)
         // is whole only when the server ended the TLS connection properly.
-        if (!chunked && (!declared || transferCoded) && status != 204 && !closeNotify)
-            return Failure::Incomplete;
-        return Failure::None;
+        if (head->framing() == ReplyHeadReader::Framing::Close)
+            return closeNotify ? Failure::None : Failure::Incomplete;
+        return replyComplete() ? Failure::None : Failure::Incomplete;
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:
         return Failure::NoConnection;
@@ -583,7 +543,9 @@ Failure CurlExchange::Transfer::failureOf(CURLcode code) const
     case CURLE_OPERATION_TIMEDOUT:
         return Failure::TooSlow;
     case CURLE_PARTIAL_FILE:
-        return Failure::Incomplete;
+        // Only a body can be short: curl took for the end of the head what
+        // did not end it here (a line that begins with a NUL).
+        return success ? Failure::Incomplete : Failure::BadReply;
     case CURLE_GOT_NOTHING:
         return Failure::ConnectionBroken;
     case CURLE_UNSUPPORTED_PROTOCOL: // an answer that is not HTTP/1.x (our address is https)
@@ -595,15 +557,15 @@ Failure CurlExchange::Transfer::failureOf(CURLcode code) const
         return Failure::Unreadable;
     case CURLE_OUT_OF_MEMORY:
         // curl holds one header line at a time and refuses an endless one.
-        return headDone ? Failure::Incomplete : Failure::HeadersTooLarge;
+        return success ? Failure::Incomplete : Failure::HeadersTooLarge;
     case CURLE_URL_MALFORMAT:
         return Failure::BadAddress;
     default:
         // The connection broke (CURLE_SEND_ERROR, CURLE_RECV_ERROR …): after
         // a whole success before all was sent, while a reply arrived, or
         // before any.
-        if (success && !allSent)
+        if (success && !whole)
             return Failure::AnsweredEarly;
-        return statusSeen ? Failure::Incomplete : Failure::ConnectionBroken;
+        return head->statusSeen() ? Failure::Incomplete : Failure::ConnectionBroken;
     }
 }

@@ -17,12 +17,19 @@ class QIODevice;
 // - https only, TLS 1.2 or later, the peer's certificate and host name
 //   verified against the system's authorities (plus those the caller adds);
 //   no redirect followed, no proxy, HTTP/1.1, nothing compressed asked for;
-// - the status line, headers, interim replies and trailers may not exceed
-//   ServiceReply::kMaxHeaderBytes (HeadersTooLarge); a final status outside
-//   2xx, a compressed or otherwise encoded reply (Undecodable), conflicting or
+// - the head is read by ReplyHeadReader: the status line, headers and
+//   interim replies may not exceed ServiceReply::kMaxHeaderBytes
+//   (HeadersTooLarge); a line that is no HTTP, a final status outside 2xx, a
+//   compressed or otherwise encoded reply (Undecodable), conflicting or
 //   invalid lengths (BadReply) or a declared length over the cap (TooLarge)
-//   end it when the head is complete, before any body byte is read;
-// - the body is kept as it arrives, never more than the cap (TooLarge);
+//   end it when the head is complete, before any body byte is read; a
+//   connection that ends before the head's blank line brings no reply
+//   (BadReply);
+// - the body is kept as it arrives, never more than the cap (TooLarge); a
+//   chunked one is read by ChunkedBodyReader, which refuses broken framing
+//   and framing that goes on past its own cap (BadReply);
+// - a success whose whole body came before all of the request was sent ends
+//   the exchange at once (AnsweredEarly);
 // - silence of the connection, the TLS handshake included, for the
 //   inactivity time-out ends it (Stalled; NoConnection while no TCP
 //   connection was made), and so does the total deadline (TooSlow);

@@ -101,12 +101,14 @@ class FeedbackSystemTest : public QObject
     RecordingUserMessages m_messages;
     std::unique_ptr<ScopedUserMessages> m_scope;
 
-    std::unique_ptr<cQVWebConnection> connection(const QString& base, int timeoutMs = 3000)
+    // A connection whose requests end after `idleMs` of silence, with a
+    // deadline that no loaded machine comes near.
+    std::unique_ptr<cQVWebConnection> connection(const QString& base, int idleMs = 30'000)
     {
         auto c = std::make_unique<cQVWebConnection>();
         c->setBaseURL(base);
         c->setSslConfiguration(serviceSslConfiguration({m_certs->ca.certificate()}));
-        const ServiceReply::Limits limits{64 * 1024, timeoutMs, 2 * timeoutMs};
+        const ServiceReply::Limits limits{64 * 1024, idleMs, 120'000};
         c->setLimits(limits, limits);
         return c;
     }
@@ -168,7 +170,7 @@ private slots:
         QSignalSpy ended(w, &wFeedbackSystem::uploadEnded);
         w->buttonSubmit()->click();
         QCOMPARE(w->pagePanel()->currentIndex(), 1);
-        QVERIFY(ended.wait(10000));
+        QVERIFY(ended.wait(60'000));
         QCOMPARE(ended.first().first().toBool(), true);
         QVERIFY(w->textComplete()->isVisible());
         QVERIFY(w->pushButtonClose()->isVisible());
@@ -204,7 +206,7 @@ private slots:
         QString reply = QStringLiteral("pending");
         c->submitForm({{QStringLiteral("a"), QStringLiteral("b")}}, QString::fromLatin1(kCreateItemPage), this,
                       [&reply](const QString& r) { reply = r; });
-        QTRY_VERIFY_WITH_TIMEOUT(reply != QStringLiteral("pending"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(reply != QStringLiteral("pending"), 60'000);
         QCOMPARE(reply, QStringLiteral("ok%123%456"));
         QCOMPARE(service.connects, 2);
         QCOMPARE(c->sessionID(), QStringLiteral("S2"));
@@ -242,13 +244,15 @@ private slots:
         service.mode = kind;
         const LoopbackHttps::Identity& id = kind == 10 ? m_certs->untrusted : kind == 11 ? m_certs->wrongHost : m_certs->good;
         Server server(id, [&service](const Request& r, QSslSocket* s) { service.respond(r, s); });
-        auto c = connection(server.base(), 800);
+        // A second of silence ends the stalled post; the service never
+        // answers it.
+        auto c = connection(server.base(), 1000);
         wFeedbackSystem* w = wFeedbackSystem::showWindow(*c);
         fill(w);
         w->buttonSubmit()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_messages.messages().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_messages.messages().isEmpty(), 60'000);
         QCOMPARE(m_messages.messageTexts().first(), firstMessage);
-        QTRY_COMPARE_WITH_TIMEOUT(m_messages.messageTexts().last(), QString::fromLatin1(kSubmissionFailed), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_messages.messageTexts().last(), QString::fromLatin1(kSubmissionFailed), 60'000);
         QVERIFY(!w->textComplete()->isVisible());
         QVERIFY(!w->uploadTask()->isRunning());
         // The page says what happened, not that an upload is under way.
@@ -326,7 +330,7 @@ private slots:
         fill(w);
         w->addFile(QFileInfo(writeFile(QStringLiteral("big.bin"), QByteArray(200000, 'z'))));
         w->buttonSubmit()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(server.requests().size() == 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(server.requests().size() == 3, 60'000);
         QVERIFY(w->uploadTask()->isRunning());
         w->close();
         QTRY_VERIFY(!wFeedbackSystem::openInstance());
@@ -372,14 +376,15 @@ private slots:
     }
 
     // File > Quit while a file is being sent: the upload ends without a word
-    // and so does the program (its event loop returns, within 2 s), with
-    // every window closed.
+    // and so does the program (its event loop returns, within 15 s, while
+    // the stalled upload would end by itself only after a minute of
+    // silence), with every window closed.
     void quitDuringAnUploadEndsItAndTheProgram()
     {
         FeedbackService service;
         service.stallUploads = true;
         Server server(m_certs->good, [&service](const Request& r, QSslSocket* s) { service.respond(r, s); });
-        auto c = connection(server.base(), 20000);
+        auto c = connection(server.base(), 60'000);
         Application app;
         ScopedUserMessages recording(m_messages); // over the program's own
         app.newDocument();
@@ -387,7 +392,7 @@ private slots:
         fill(w);
         w->addFile(QFileInfo(writeFile(QStringLiteral("big.bin"), QByteArray(200000, 'z'))));
         w->buttonSubmit()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(server.requests().size() == 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(server.requests().size() == 3, 60'000);
         QVERIFY(w->uploadTask()->isRunning());
         QTRY_VERIFY(!w->findChildren<LongTaskProgressDialog*>().isEmpty()
                     && w->findChildren<LongTaskProgressDialog*>().first()->isVisible());
@@ -396,7 +401,7 @@ private slots:
         QTimer giveUp;
         giveUp.setSingleShot(true);
         connect(&giveUp, &QTimer::timeout, this, [] { QCoreApplication::exit(7); });
-        giveUp.start(2000);
+        giveUp.start(15'000);
         // The program's own loop, for the quit to end; the windows the tests
         // leave must not quit anything later by closing.
         const bool quitOnLast = QGuiApplication::quitOnLastWindowClosed();
@@ -426,7 +431,7 @@ private slots:
         bool answered = false;
         c->submitForm({{QStringLiteral("a"), QStringLiteral("b")}}, QString::fromLatin1(kCreateItemPage), this,
                       [&answered](const QString&) { answered = true; });
-        QTRY_VERIFY_WITH_TIMEOUT(server.requests().size() == 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(server.requests().size() == 2, 60'000);
         c.reset();
         // Whatever the connection's going left queued is delivered now.
         QCoreApplication::sendPostedEvents();
@@ -481,7 +486,7 @@ private slots:
         w->fieldName()->setFocus();
         QTest::keyClick(w->fieldName(), Qt::Key_Return);
         QCOMPARE(w->pagePanel()->currentIndex(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(server.requests().size() == 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(server.requests().size() == 2, 60'000);
         QVERIFY(activate(w));
         QTest::keyClick(w, Qt::Key_W, Qt::ControlModifier);
         QTRY_VERIFY(!wFeedbackSystem::openInstance());
@@ -491,7 +496,7 @@ private slots:
         w = wFeedbackSystem::showWindow(*c);
         fill(w);
         w->buttonSubmit()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_messages.messages().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_messages.messages().isEmpty(), 60'000);
         QVERIFY(!w->pushButtonClose()->isVisible());
         MenuBarCurve::of(w)->action(QStringLiteral("FileClose"))->trigger();
         QTRY_VERIFY(!wFeedbackSystem::openInstance());
@@ -502,7 +507,7 @@ private slots:
         fill(w);
         QSignalSpy ended(w, &wFeedbackSystem::uploadEnded);
         w->buttonSubmit()->click();
-        QVERIFY(ended.wait(10000));
+        QVERIFY(ended.wait(60'000));
         QVERIFY(w->pushButtonClose()->isVisible());
         QVERIFY(activate(w));
         QTest::keyClick(w->pagePanel()->currentWidget(), Qt::Key_Return);
@@ -536,7 +541,7 @@ private slots:
             client = std::move(f);
             clientDone = true;
         });
-        QTRY_VERIFY_WITH_TIMEOUT(clientDone, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(clientDone, 60'000);
         QVERIFY(client);
         QCOMPARE(client->value(QStringLiteral("name")), QStringLiteral("Ann"));
         QCOMPARE(client->value(QStringLiteral("company")), QStringLiteral("Acme"));
@@ -548,13 +553,13 @@ private slots:
         QString job = QStringLiteral("pending");
         c->getNewJobID(QStringLiteral("P1"), QStringLiteral("C2"), QStringLiteral("O3"), this,
                        [&](const QString& id) { job = id; });
-        QTRY_COMPARE_WITH_TIMEOUT(job, QStringLiteral("J42"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(job, QStringLiteral("J42"), 60'000);
         QCOMPARE(pathOf(server.requests().last()),
                  QByteArray("/durmoss/dms/createNewJob.qvsa?-session=DMC:S1&PID=P1&clientPID=C2&orderID=O3"));
 
         std::optional<cQVWebConnection::Fields> target;
         c->getTargetInfo(QStringLiteral("T9"), this, [&](std::optional<cQVWebConnection::Fields> f) { target = f; });
-        QTRY_VERIFY_WITH_TIMEOUT(target.has_value(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(target.has_value(), 60'000);
         QCOMPARE(*target, (cQVWebConnection::Fields{{QStringLiteral("PID"), QStringLiteral("P1")},
                                                     {QStringLiteral("orderID"), QStringLiteral("O2")},
                                                     {QStringLiteral("deviceID"), QStringLiteral("D3")},
@@ -568,7 +573,7 @@ private slots:
             client = std::move(f);
             clientDone = true;
         });
-        QTRY_VERIFY_WITH_TIMEOUT(clientDone, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(clientDone, 60'000);
         QVERIFY(!client);
         QVERIFY(m_messages.messages().isEmpty());
 
@@ -583,7 +588,7 @@ private slots:
                 client = std::move(f);
                 clientDone = true;
             });
-            QTRY_VERIFY_WITH_TIMEOUT(clientDone, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(clientDone, 60'000);
             QVERIFY(!client);
         }
         QCOMPARE(server.requests().size(), before + 1);

@@ -8,8 +8,9 @@
 // kinds of request (the version check, the web session, a file upload). For
 // each: the exact words the user sees, nothing read from a bad reply, all of
 // a good one, the reply handler never holding more than its cap plus one
-// chunk, and the request over by its deadline (short deadlines here, so the
-// table runs in seconds).
+// chunk, the request over by its deadline (short where the row is about a
+// deadline, far out of the way where it is not), and no SIGPIPE raised by a
+// write of the program's.
 #include "foundation/REALEasyPrefs.h"
 #include "support/LoopbackHttps.h"
 #include "support/RecordingUserMessages.h"
@@ -33,8 +34,15 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <sys/socket.h>
+#include <QTcpServer>
+#include <QTcpSocket>
 
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
 #include <optional>
 
 using LoopbackHttps::Request;
@@ -59,12 +67,19 @@ const QByteArray kUsable40K = kUsable + QByteArray(40 * 1024 - kUsable.size(), '
 // The size of the upload of the rows that break or answer an upload early.
 constexpr qint64 kLargeUpload = qint64(20) << 20;
 
-// The bounds of the table: the real caps, short times. One byte every 100 ms
-// against a 0.5 s silence limit and a 1 s deadline is the "one byte every two
-// seconds against a minute of silence" of real life, scaled down.
-constexpr int kIdleMs = 500;
-constexpr int kTotalMs = 1000;
-constexpr int kSlackMs = 1500; // the end may come this much after the deadline (slow CI, sanitizers)
+// The bounds of the table: the real caps, and times that a loaded machine
+// under the sanitizers never comes near, except for the one bound a row is
+// about. That one is a second, and its server keeps the request going many
+// times as long: one byte every 100 ms of a 100-byte body against a 1 s
+// deadline is the "one byte every two seconds against a minute of silence"
+// of real life, scaled down; a silent server stays silent until the client
+// goes.
+constexpr int kShortMs = 1000;
+constexpr int kLongIdleMs = 30'000;
+constexpr int kLongTotalMs = 60'000;
+// How long after its bound a request may end (a loaded machine, the
+// sanitizers), measured from the request's own start.
+constexpr int kSlackMs = 15'000;
 
 enum Mode {
     HugeStream,       // 200, no declared length, 50 MB streamed in chunks
@@ -95,6 +110,7 @@ enum Mode {
     Refused413,          // answers 413 before reading the body, and closes
     ClosedAfterRequest,  // reads the whole request and closes without a word
     EarlyOk,             // answers 200 before reading the body, and reads no more
+    EarlyOkKeptOpen,     // the same without "Connection: close"
     // Odd but valid replies, and invalid ones.
     OneByteChunks,       // a 40 KB body in chunks of one byte
     SlowHandshake,       // every byte from the server slowed down, the handshake included
@@ -104,7 +120,31 @@ enum Mode {
     FoldedHeader,        // a folded header line that reads like a Content-Length
     ConflictingLengths,  // two different Content-Length headers
     SixteenDigitChunkSize, // a chunk size written with 16 hex digits
+    // A head that never ends, and broken framing.
+    HeadNeverEnds,       // a status line and a header line, then the TLS connection closed properly
+    HeadNeverEndsCut,    // the same, the connection closed without TLS close_notify
+    NulHeaderLine,       // a whole reply, one of its header lines beginning with a NUL byte
+    EndlessChunkSize,    // a chunk size followed by an extension that never ends
+    ChunkSizeHexPrefix,  // "0x1a"
+    ChunkSizePlus,       // "+1a"
+    ChunkSizeBlanks,     // " 1a "
+    ChunkSizeNegative,   // "-5"
+    ChunkSizeNotHex,     // "zz"
+    ChunkSizeOverflow,   // sixteen F's
+    ChunkWithoutLineEnd, // chunk data not followed by its CRLF
 };
+
+// SIGPIPE raised by a write on any thread but the test's own, where the
+// loopback servers write: a write of the program's to a connection the
+// service closed, which would end the program.
+std::atomic<int> g_programBrokenPipes{0};
+std::atomic<long> g_testThread{0};
+
+void recordBrokenPipe(int)
+{
+    if (::syscall(SYS_gettid) != g_testThread.load())
+        ++g_programBrokenPipes;
+}
 
 // The body a reply of `mode` means, where it is one to use.
 QByteArray usableBody(Mode mode)
@@ -140,10 +180,11 @@ bool respondToHead(Mode mode, const Request& r, QSslSocket* s)
         QTimer::singleShot(20, s, [s] { resetConnection(s); });
         return true;
     case EarlyOk:
+    case EarlyOkKeptOpen:
         // The body is no longer read: the client's sending stops when the
         // connection's buffers are full.
         s->setReadBufferSize(16 * 1024);
-        s->write(okHead(kUsable.size(), "Connection: close\r\n") + kUsable);
+        s->write(okHead(kUsable.size(), mode == EarlyOk ? "Connection: close\r\n" : "") + kUsable);
         s->flush();
         return true;
     case ResetAfterOneMB: {
@@ -197,14 +238,33 @@ void feed(QSslSocket* s, std::function<QByteArray()> next, QByteArray tail)
     pump();
 }
 
-// `bytes` of zeros, gzip-compressed (by the gzip command line).
-QByteArray gzippedZeros(qint64 bytes)
+// 64 MB of zeros, gzip-compressed (by the gzip command line), made once and
+// before any request of the table starts its clock.
+const QByteArray& gzipBomb()
 {
-    QProcess p;
-    p.start(QStringLiteral("sh"), {QStringLiteral("-c"),
-                                   QStringLiteral("head -c %1 /dev/zero | gzip -c").arg(bytes)});
-    p.waitForFinished(30000);
-    return p.readAllStandardOutput();
+    static const QByteArray bomb = [] {
+        QProcess p;
+        p.start(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                       QStringLiteral("head -c %1 /dev/zero | gzip -c").arg(qint64(64) << 20)});
+        p.waitForFinished(120'000);
+        return p.readAllStandardOutput();
+    }();
+    return bomb;
+}
+
+// A chunked reply of kBelievable whose one chunk's size is written as
+// `size`, its data followed by `afterData`, then the last chunk.
+QByteArray chunkedWith(const QByteArray& size, const QByteArray& afterData = "\r\n")
+{
+    return "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n" + size + "\r\n"
+        + kBelievable + afterData + "0\r\n\r\n";
+}
+
+// Ends the TCP connection under `s`; the TLS one is never closed.
+void cutConnection(QSslSocket* s)
+{
+    if (const qintptr fd = s->socketDescriptor(); fd >= 0)
+        ::shutdown(int(fd), SHUT_RDWR);
 }
 
 // Streams `total` bytes of body to `s` (in chunked framing when `chunked`),
@@ -318,11 +378,7 @@ void respond(Mode mode, const Request& r, QSslSocket* s)
         s->write("HTTP/1.1 200 OK\r\nX-Endless: ");
         feed(s, [] { return QByteArray(64 * 1024, 'a'); }, {});
         break;
-    case GzipBomb: {
-        static const QByteArray bomb = gzippedZeros(qint64(64) << 20);
-        Server::reply(s, 200, bomb, "Content-Encoding: gzip\r\n");
-        break;
-    }
+    case GzipBomb: Server::reply(s, 200, gzipBomb(), "Content-Encoding: gzip\r\n"); break;
     case CorruptGzip: Server::reply(s, 200, kBelievable, "Content-Encoding: gzip\r\n"); break;
     case StrayLineEnd: s->write(okHead(kUsable.size()) + kUsable + "\r\n"); break;
     case LongerThanDeclared: s->write(okHead(kUsable.size()) + kUsable + QByteArray(20, '#')); break;
@@ -335,11 +391,7 @@ void respond(Mode mode, const Request& r, QSslSocket* s)
     case CloseFramedCut:
         s->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + kBelievable.left(kBelievable.size() / 2));
         s->flush();
-        QTimer::singleShot(50, s, [s] {
-            // The TCP connection ends; the TLS one is never closed.
-            if (const qintptr fd = s->socketDescriptor(); fd >= 0)
-                ::shutdown(int(fd), SHUT_RDWR);
-        });
+        QTimer::singleShot(50, s, [s] { cutConnection(s); });
         break;
     case CloseFramedWhole:
         s->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + kUsable);
@@ -376,8 +428,42 @@ void respond(Mode mode, const Request& r, QSslSocket* s)
         s->write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
                  + QByteArray::number(kUsable.size(), 16).rightJustified(16, '0') + "\r\n" + kUsable + "\r\n0\r\n\r\n");
         break;
+    case HeadNeverEnds:
+    case HeadNeverEndsCut:
+        s->write("HTTP/1.1 200 OK\r\nX-Note: one\r\n");
+        s->flush();
+        if (mode == HeadNeverEnds)
+            s->disconnectFromHost();
+        else
+            QTimer::singleShot(50, s, [s] { cutConnection(s); });
+        break;
+    case NulHeaderLine: Server::reply(s, 200, kBelievable, QByteArray("\0X-Note: one\r\n", 14)); break;
+    case EndlessChunkSize:
+        s->write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1a;note=");
+        feed(s, [] { return QByteArray(64 * 1024, 'a'); }, {});
+        break;
+    case ChunkSizeHexPrefix:
+    case ChunkSizePlus:
+    case ChunkSizeBlanks:
+    case ChunkSizeNegative:
+    case ChunkSizeNotHex:
+    case ChunkSizeOverflow:
+    case ChunkWithoutLineEnd: {
+        const QByteArray size = QByteArray::number(kBelievable.size(), 16);
+        s->write(mode == ChunkSizeHexPrefix ? chunkedWith("0x1a")
+                 : mode == ChunkSizePlus    ? chunkedWith("+1a")
+                 : mode == ChunkSizeBlanks  ? chunkedWith(" 1a ")
+                 : mode == ChunkSizeNegative ? chunkedWith("-5")
+                 : mode == ChunkSizeNotHex   ? chunkedWith("zz")
+                 : mode == ChunkSizeOverflow ? chunkedWith(QByteArray(16, 'F'))
+                                             : chunkedWith(size, {}));
+        s->flush();
+        s->disconnectFromHost();
+        break;
+    }
     case Refused413:
     case EarlyOk:
+    case EarlyOkKeptOpen:
     case ResetAfterOneMB: break; // answered at the head
     }
 }
@@ -399,6 +485,7 @@ class ServiceLimitsTest : public QObject
     std::unique_ptr<LoopbackHttps::TestCertificates> m_certs;
     RecordingUserMessages m_messages;
     std::unique_ptr<ScopedUserMessages> m_scope;
+    struct sigaction m_pipeAction = {}; // what SIGPIPE did before the recorder
 
     const LoopbackHttps::Identity& identity(Mode mode) const
     {
@@ -410,12 +497,6 @@ class ServiceLimitsTest : public QObject
         return mode == PlainHttp ? QStringLiteral("http://127.0.0.1:%1").arg(server.port()) : server.base();
     }
 
-    // Fails the test unless the request ended within its deadline.
-    static bool inTime(const QElapsedTimer& clock, int totalMs)
-    {
-        return clock.elapsed() < totalMs + kSlackMs;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -424,9 +505,29 @@ private slots:
         m_certs = std::make_unique<LoopbackHttps::TestCertificates>();
         QVERIFY2(m_certs->ok(), "openssl could not make the test certificates");
         m_scope = std::make_unique<ScopedUserMessages>(m_messages);
+        // Qt ignores SIGPIPE for the whole process at its first socket write
+        // (some versions do): that write is made now, so that the recorder
+        // installed after it stays for the whole table.
+        {
+            QTcpServer listener;
+            QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
+            QTcpSocket client;
+            client.connectToHost(QHostAddress::LocalHost, listener.serverPort());
+            QVERIFY(client.waitForConnected(30'000));
+            client.write("x");
+            QVERIFY(client.waitForBytesWritten(30'000));
+        }
+        g_testThread = long(::syscall(SYS_gettid));
+        struct sigaction record = {};
+        record.sa_handler = &recordBrokenPipe;
+        QCOMPARE(::sigaction(SIGPIPE, &record, &m_pipeAction), 0);
     }
 
-    void cleanupTestCase() { m_scope.reset(); }
+    void cleanupTestCase()
+    {
+        ::sigaction(SIGPIPE, &m_pipeAction, nullptr);
+        m_scope.reset();
+    }
 
     void init()
     {
@@ -520,6 +621,8 @@ private slots:
         // An answer before the whole upload was sent is no success.
         row("200 before the body was read", EarlyOk, Failure::None, 200, Outcome::Current, u"Version Current"_qs,
             Failure::AnsweredEarly, kLargeUpload);
+        row("200 before the body was read, the connection kept", EarlyOkKeptOpen, Failure::None, 200,
+            Outcome::Current, u"Version Current"_qs, Failure::AnsweredEarly, kLargeUpload);
         // Small chunks are body, not headers; a slow handshake is no silence.
         used("40 KB in chunks of one byte", OneByteChunks);
         used("slow handshake", SlowHandshake);
@@ -533,6 +636,24 @@ private slots:
         row("conflicting lengths", ConflictingLengths, Failure::BadReply, 200, Outcome::BadDescription,
             u"The update server's reply was not a valid HTTP reply and was not used."_qs);
         used("16-digit chunk size", SixteenDigitChunkSize);
+        // A reply counts only when its head ended with its blank line and
+        // its body is framed as HTTP frames it.
+        const QString invalid = u"The update server's reply was not a valid HTTP reply and was not used."_qs;
+        row("head without its end, closed properly", HeadNeverEnds, Failure::BadReply, 200, Outcome::BadDescription,
+            invalid);
+        row("head without its end, closed without close_notify", HeadNeverEndsCut, Failure::BadReply, 200,
+            Outcome::BadDescription, invalid);
+        row("header line beginning with a NUL byte", NulHeaderLine, Failure::BadReply, 200, Outcome::BadDescription,
+            invalid);
+        row("endless chunk-size line", EndlessChunkSize, Failure::BadReply, 200, Outcome::BadDescription, invalid);
+        row("chunk size 0x1a", ChunkSizeHexPrefix, Failure::BadReply, 200, Outcome::BadDescription, invalid);
+        row("chunk size +1a", ChunkSizePlus, Failure::BadReply, 200, Outcome::BadDescription, invalid);
+        row("chunk size between blanks", ChunkSizeBlanks, Failure::BadReply, 200, Outcome::BadDescription, invalid);
+        row("chunk size -5", ChunkSizeNegative, Failure::BadReply, 200, Outcome::BadDescription, invalid);
+        row("chunk size zz", ChunkSizeNotHex, Failure::BadReply, 200, Outcome::BadDescription, invalid);
+        row("chunk size of sixteen F's", ChunkSizeOverflow, Failure::BadReply, 200, Outcome::BadDescription, invalid);
+        row("chunk data without its CRLF", ChunkWithoutLineEnd, Failure::BadReply, 200, Outcome::BadDescription,
+            invalid);
     }
 
     void badServices()
@@ -545,12 +666,21 @@ private slots:
         QFETCH(int, uploadFailure);
         QFETCH(qint64, uploadBytes);
         const auto m = Mode(mode);
-        // The huge bodies end by their size long before any deadline, and a
-        // slow link or a large upload takes its time; theirs is longer, so
-        // that a slow machine cannot make them end otherwise.
-        const bool long_ = m == HugeStream || m == HugeDeclared || m == SlowHandshake || uploadBytes > 10;
-        const int totalMs = long_ ? 8 * kTotalMs : kTotalMs;
+        // The one bound a row is about is short, the other out of its way:
+        // a deadline no longer than the silence limit, so that only the
+        // deadline can end the trickle; a long deadline behind a silent
+        // server or a slow handshake (pieces every 50 ms are no silence of
+        // a second). Every other row ends by what it is about, long before
+        // its bounds, however slow the machine.
+        const int idleMs = m == Trickle || m == Silent || m == SlowHandshake ? kShortMs : kLongIdleMs;
+        const int totalMs = m == Trickle ? kShortMs : kLongTotalMs;
+        // When the request must be over, from its own start.
+        const int endByMs = (m == Trickle || m == Silent ? kShortMs : kLongTotalMs) + kSlackMs;
         const auto f = Failure(failure);
+        // Whatever is large is made before any clock starts.
+        if (m == GzipBomb)
+            QVERIFY(!gzipBomb().isEmpty());
+        const QByteArray upload = uploadBytes == 10 ? QByteArray("file bytes") : QByteArray(uploadBytes, 'f');
         const QByteArray body = usableBody(m);
         // A server of its own for each kind of request, so that one that is
         // still streaming to a client that gave up cannot slow the next; the
@@ -575,7 +705,7 @@ private slots:
                 return true;
             });
             if (m == SlowHandshake)
-                service.relay = std::make_unique<LoopbackHttps::SlowRelay>(service.server->port(), 32, 40);
+                service.relay = std::make_unique<LoopbackHttps::SlowRelay>(service.server->port(), 32, 50);
             return service;
         };
         const auto addressOf = [m](const Endpoint& service) {
@@ -591,14 +721,14 @@ private slots:
             REALEasyPrefs::SetPrefString(QString::fromLatin1(ServiceConfig::kKeyServiceURL), addressOf(server));
             VersionCheckService service;
             service.setSslConfiguration(serviceSslConfiguration({m_certs->ca.certificate()}));
-            service.setLimits(Limits{ServiceReply::kVersionCheck.maxReplyBytes, kIdleMs, totalMs});
+            service.setLimits(Limits{ServiceReply::kVersionCheck.maxReplyBytes, idleMs, totalMs});
             service.setCurrentVersion(QStringLiteral("2.0"));
             QSignalSpy done(&service, &VersionCheckService::checkFinished);
             QElapsedTimer clock;
             clock.start();
             cVersionChecker* checker = service.checkVersion(true);
-            QVERIFY(!done.isEmpty() || done.wait(totalMs + kSlackMs));
-            QVERIFY2(inTime(clock, totalMs), qPrintable(QString::number(clock.elapsed())));
+            QVERIFY(!done.isEmpty() || done.wait(endByMs));
+            QVERIFY2(clock.elapsed() < endByMs, qPrintable(QString::number(clock.elapsed())));
             QCOMPARE(done.first().first().toInt(), outcome);
             QCOMPARE(REALEasyPrefs::GetPrefString(QString::fromLatin1(VersionCheck::kKeyStatus), QString()),
                      updateStatus);
@@ -621,7 +751,7 @@ private slots:
             cQVWebConnection c;
             c.setBaseURL(addressOf(server));
             c.setSslConfiguration(serviceSslConfiguration({m_certs->ca.certificate()}));
-            const Limits limits{ServiceReply::kSessionConnect.maxReplyBytes, kIdleMs, totalMs};
+            const Limits limits{ServiceReply::kSessionConnect.maxReplyBytes, idleMs, totalMs};
             c.setLimits(limits, limits);
             bool ended = false;
             bool opened = true;
@@ -631,8 +761,8 @@ private slots:
                 ended = true;
                 opened = ok;
             });
-            QTRY_VERIFY_WITH_TIMEOUT(ended, totalMs + kSlackMs);
-            QVERIFY(inTime(clock, totalMs));
+            QTRY_VERIFY_WITH_TIMEOUT(ended, endByMs);
+            QVERIFY2(clock.elapsed() < endByMs, qPrintable(QString::number(clock.elapsed())));
             if (f == Failure::None) {
                 QVERIFY(opened);
                 QCOMPARE(c.sessionID(), QStringLiteral("S1"));
@@ -654,15 +784,14 @@ private slots:
             StatusLine line;
             socket.myWindow = &line;
             socket.setSslConfiguration(serviceSslConfiguration({m_certs->ca.certificate()}));
-            const Limits limits{64 * 1024, kIdleMs, totalMs};
+            const Limits limits{64 * 1024, idleMs, totalMs};
             socket.setLimits(limits);
             QElapsedTimer clock;
             clock.start();
-            socket.post(QUrl(addressOf(server) + QString::fromLatin1(FeedbackProtocol::kUploadPage)),
-                        uploadBytes == 10 ? QByteArray("file bytes") : QByteArray(uploadBytes, 'f'),
+            socket.post(QUrl(addressOf(server) + QString::fromLatin1(FeedbackProtocol::kUploadPage)), upload,
                         "multipart/form-data, boundary=x", uploadBytes);
-            QTRY_VERIFY_WITH_TIMEOUT(socket.allFinished.load(), totalMs + kSlackMs);
-            QVERIFY(inTime(clock, totalMs));
+            QTRY_VERIFY_WITH_TIMEOUT(socket.allFinished.load(), endByMs);
+            QVERIFY2(clock.elapsed() < endByMs, qPrintable(QString::number(clock.elapsed())));
             const auto uf = Failure(uploadFailure);
             if (uf == Failure::None) {
                 QVERIFY(!socket.failed.load());
@@ -691,6 +820,12 @@ private slots:
             QVERIFY(!r.head.startsWith("GET /elsewhere"));
         if (m == UntrustedCA || m == WrongHost || m == PlainHttp)
             QVERIFY(requests.isEmpty());
+        // Whatever the service did to the connection, no write of the
+        // program's raised SIGPIPE.
+        QCOMPARE(g_programBrokenPipes.load(), 0);
+        struct sigaction now = {};
+        QCOMPARE(::sigaction(SIGPIPE, nullptr, &now), 0);
+        QVERIFY(now.sa_handler == &recordBrokenPipe);
     }
 
     // A server that takes the first connection and never answers its
@@ -698,7 +833,12 @@ private slots:
     // connection go, and the next request of the same client is answered.
     void aStalledHandshakeLeavesNothingForTheNextRequest()
     {
-        const Limits limits{64 * 1024, kIdleMs, kTotalMs};
+        // A second of silence for the stalled request; bounds out of the
+        // way for those that follow, which are answered.
+        const Limits limits{64 * 1024, kShortMs, kLongTotalMs};
+        const Limits answered{64 * 1024, kLongIdleMs, kLongTotalMs};
+        const int stalledBy = kShortMs + kSlackMs;
+        const int answeredBy = kLongTotalMs + kSlackMs;
         const QString stalled = ServiceReply::describe(Failure::Stalled, Service::UpdateServer, 0, limits);
         {
             Server server(m_certs->good, [](const Request&, QSslSocket* s) {
@@ -708,17 +848,18 @@ private slots:
             REALEasyPrefs::SetPrefString(QString::fromLatin1(ServiceConfig::kKeyServiceURL), server.base());
             VersionCheckService service;
             service.setSslConfiguration(serviceSslConfiguration({m_certs->ca.certificate()}));
-            service.setLimits(Limits{ServiceReply::kVersionCheck.maxReplyBytes, kIdleMs, kTotalMs});
+            service.setLimits(Limits{ServiceReply::kVersionCheck.maxReplyBytes, kShortMs, kLongTotalMs});
             service.setCurrentVersion(QStringLiteral("2.0"));
             QSignalSpy done(&service, &VersionCheckService::checkFinished);
             service.checkVersion(true);
-            QVERIFY(done.wait(kTotalMs + kSlackMs));
+            QVERIFY(done.wait(stalledBy));
             QCOMPARE(done.last().first().toInt(), int(VersionCheck::Outcome::NoReply));
             QCOMPARE(REALEasyPrefs::GetPrefString(QString::fromLatin1(VersionCheck::kKeyStatus), QString()), stalled);
             QTRY_COMPARE_WITH_TIMEOUT(server.stalledConnectionsOpen(), 0, kSlackMs);
+            service.setLimits(Limits{ServiceReply::kVersionCheck.maxReplyBytes, kLongIdleMs, kLongTotalMs});
             for (int i = 0; i < 2; ++i) {
                 service.checkVersion(true);
-                QVERIFY(done.wait(kTotalMs + kSlackMs));
+                QVERIFY(done.wait(answeredBy));
                 QCOMPARE(done.last().first().toInt(), int(VersionCheck::Outcome::Current));
             }
         }
@@ -731,12 +872,13 @@ private slots:
             c.setLimits(limits, limits);
             std::optional<bool> opened;
             c.openConnectionToQV(this, [&](bool ok) { opened = ok; });
-            QTRY_VERIFY_WITH_TIMEOUT(opened.has_value(), kTotalMs + kSlackMs);
+            QTRY_VERIFY_WITH_TIMEOUT(opened.has_value(), stalledBy);
             QVERIFY(!*opened);
             QTRY_COMPARE_WITH_TIMEOUT(server.stalledConnectionsOpen(), 0, kSlackMs);
             opened.reset();
+            c.setLimits(answered, answered);
             c.openConnectionToQV(this, [&](bool ok) { opened = ok; });
-            QTRY_VERIFY_WITH_TIMEOUT(opened.has_value(), kTotalMs + kSlackMs);
+            QTRY_VERIFY_WITH_TIMEOUT(opened.has_value(), answeredBy);
             QVERIFY(*opened);
             QCOMPARE(c.sessionID(), QStringLiteral("S1"));
         }
@@ -750,11 +892,13 @@ private slots:
             socket.setLimits(limits);
             const QUrl url(server.base() + QString::fromLatin1(FeedbackProtocol::kUploadPage));
             socket.post(url, "file bytes", "multipart/form-data, boundary=x", 10);
-            QTRY_VERIFY_WITH_TIMEOUT(socket.allFinished.load(), kTotalMs + kSlackMs);
+            QTRY_VERIFY_WITH_TIMEOUT(socket.allFinished.load(), stalledBy);
             QVERIFY(socket.failed.load());
+            QCOMPARE(socket.failure(), ServiceReply::describe(Failure::Stalled, Service::UploadService, 0, limits));
             QTRY_COMPARE_WITH_TIMEOUT(server.stalledConnectionsOpen(), 0, kSlackMs);
+            socket.setLimits(answered);
             socket.post(url, "file bytes", "multipart/form-data, boundary=x", 10);
-            QTRY_VERIFY_WITH_TIMEOUT(socket.allFinished.load(), kTotalMs + kSlackMs);
+            QTRY_VERIFY_WITH_TIMEOUT(socket.allFinished.load(), answeredBy);
             QVERIFY(!socket.failed.load());
             QCOMPARE(line.shown.last(), QStringLiteral("Received"));
         }

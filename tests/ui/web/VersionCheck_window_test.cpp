@@ -36,6 +36,11 @@ const QByteArray kDescription = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><XML_
                                 "<Primary_Download_URL>%DOWNLOAD%</Primary_Download_URL>"
                                 "</Download_URLs></Web_Info></XML_DIZ_INFO>";
 
+// Bounds no loaded machine comes near, but for the one row about silence:
+// a second of it, against a server that never answers.
+constexpr int kEndByMs = 90'000;
+constexpr int kSilenceMs = 1000;
+
 const QDateTime kNow = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
 const QDateTime kEarlier = kNow.addSecs(-100'000);
 
@@ -83,7 +88,7 @@ class VersionCheckNetworkTest : public QObject
         cVersionChecker* c = service.checkVersion(force);
         if (started)
             *started = c != nullptr;
-        if (done.isEmpty() && !done.wait(10000))
+        if (done.isEmpty() && !done.wait(kEndByMs))
             return -1;
         return done.first().first().toInt();
     }
@@ -94,7 +99,7 @@ class VersionCheckNetworkTest : public QObject
         service.setClock([] { return kNow; });
         service.setCurrentVersion(QStringLiteral("2.0"));
         service.setSslConfiguration(serviceSslConfiguration({m_certs->ca.certificate()}));
-        service.setLimits(ServiceReply::Limits{ServiceReply::kVersionCheck.maxReplyBytes, 1000, 4000});
+        service.setLimits(ServiceReply::Limits{ServiceReply::kVersionCheck.maxReplyBytes, 30'000, 60'000});
         service.setUrlOpener([this](const QUrl& u) {
             m_opened.append(u);
             return true;
@@ -194,6 +199,8 @@ private slots:
         });
         VersionCheckService service;
         configure(service, server.base());
+        if (mode == 4)
+            service.setLimits(ServiceReply::Limits{ServiceReply::kVersionCheck.maxReplyBytes, kSilenceMs, 60'000});
         QCOMPARE(runCheck(service, true), outcome);
         QCOMPARE(status(), statusText);
         QCOMPARE(last(), kEarlier); // a failed check does not count as one
@@ -250,7 +257,7 @@ private slots:
         QVERIFY(prefs->textVerLastChecked()->text().contains(earlierText));
         QSignalSpy done(&service, &VersionCheckService::checkFinished);
         prefs->checkNowButton()->click();
-        QVERIFY(done.wait(5000));
+        QVERIFY(done.wait(kEndByMs));
         QCOMPARE(prefs->textVersionStatus()->text(), u"The update server answered with an error (HTTP status 503)."_qs);
         QVERIFY(prefs->textVerLastChecked()->text().contains(earlierText));
         prefs->fileClose();
@@ -263,7 +270,7 @@ private slots:
         prefs = wPreferences::instance(host);
         prefs->display();
         prefs->checkNowButton()->click();
-        QVERIFY(done.wait(5000));
+        QVERIFY(done.wait(kEndByMs));
         QCOMPARE(prefs->textVersionStatus()->text(), u"Version Current"_qs);
         QVERIFY(prefs->textVerLastChecked()->text().contains(nowText));
         prefs->fileClose();

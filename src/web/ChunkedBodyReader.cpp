@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "web/ChunkedBodyReader.h"
+
+#include <algorithm>
+#include <limits>
+
+using ServiceReply::Failure;
+
+namespace {
+
+int chunkHexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+ChunkedBodyReader::ChunkedBodyReader(qint64 maxDataBytes) : m_maxData(maxDataBytes)
+{
+}
+
+Failure ChunkedBodyReader::refuse(Failure why)
+{
+    m_state = State::Refused;
+    m_refused = why;
+    return why;
+}
+
+void ChunkedBodyReader::nextChunk()
+{
+    m_state = State::Size;
+    m_digits = 0;
+    m_size = 0;
+}
+
+// One more byte of extension or trailer; false once there are too many.
+bool ChunkedBodyReader::countFraming()
+{
+    return ++m_framing <= kMaxFramingBytes;
+}
+
+Failure ChunkedBodyReader::take(QByteArrayView bytes, QByteArray& data)
+{
+    qsizetype i = 0;
+    const qsizetype n = bytes.size();
+    while (i < n) {
+        const char c = bytes[i];
+        switch (m_state) {
+        case State::Refused: return m_refused;
+        case State::Done: return Failure::None;
+        case State::Size: {
+            const int digit = chunkHexValue(c);
+            if (digit >= 0) {
+                // Sixteen digits are the most a size may have, and its
+                // value must fit in 63 bits.
+                if (m_digits == 16 || m_size > (std::numeric_limits<qint64>::max() >> 4))
+                    return refuse(Failure::BadReply);
+                m_size = m_size * 16 + digit;
+                ++m_digits;
+                ++i;
+                break;
+            }
+            if (m_digits == 0)
+                return refuse(Failure::BadReply);
+            if (m_size > m_maxData - m_data)
+                return refuse(Failure::TooLarge);
+            m_blanksAfterSize = false;
+            m_state = State::AfterSize;
+            break; // the same byte again
+        }
+        case State::AfterSize:
+            ++i;
+            if (c == ' ' || c == '\t') {
+                // Blanks may only come before an extension.
+                m_blanksAfterSize = true;
+                if (!countFraming())
+                    return refuse(Failure::BadReply);
+            } else if (c == ';') {
+                if (!countFraming())
+                    return refuse(Failure::BadReply);
+                m_state = State::Extension;
+            } else if ((c == '\r' || c == '\n') && !m_blanksAfterSize) {
+                m_state = c == '\r' ? State::SizeLineFeed : m_size == 0 ? State::TrailerStart : State::Data;
+            } else {
+                return refuse(Failure::BadReply);
+            }
+            break;
+        case State::Extension:
+            ++i;
+            if (c == '\r' || c == '\n')
+                m_state = c == '\r' ? State::SizeLineFeed : m_size == 0 ? State::TrailerStart : State::Data;
+            else if (c == '\0' || !countFraming())
+                return refuse(Failure::BadReply);
+            break;
+        case State::SizeLineFeed:
+            ++i;
+            if (c != '\n')
+                return refuse(Failure::BadReply);
+            m_state = m_size == 0 ? State::TrailerStart : State::Data;
+            break;
+        case State::Data: {
+            const qsizetype take = qsizetype(std::min<qint64>(m_size, n - i));
+            data.append(bytes.sliced(i, take));
+            m_data += take;
+            m_size -= take;
+            i += take;
+            if (m_size == 0)
+                m_state = State::DataEnd;
+            break;
+        }
+        case State::DataEnd:
+            ++i;
+            if (c == '\r')
+                m_state = State::DataLineFeed;
+            else if (c == '\n')
+                nextChunk();
+            else
+                return refuse(Failure::BadReply);
+            break;
+        case State::DataLineFeed:
+            ++i;
+            if (c != '\n')
+                return refuse(Failure::BadReply);
+            nextChunk();
+            break;
+        case State::TrailerStart:
+            ++i;
+            if (c == '\r')
+                m_state = State::LastLineFeed;
+            else if (c == '\n')
+                m_state = State::Done;
+            else if (c == '\0' || !countFraming())
+                return refuse(Failure::BadReply);
+            else
+                m_state = State::Trailer;
+            break;
+        case State::Trailer:
+            ++i;
+            if (c == '\r')
+                m_state = State::TrailerLineFeed;
+            else if (c == '\n')
+                m_state = State::TrailerStart;
+            else if (c == '\0' || !countFraming())
+                return refuse(Failure::BadReply);
+            break;
+        case State::TrailerLineFeed:
+            ++i;
+            if (c != '\n')
+                return refuse(Failure::BadReply);
+            m_state = State::TrailerStart;
+            break;
+        case State::LastLineFeed:
+            ++i;
+            if (c != '\n')
+                return refuse(Failure::BadReply);
+            m_state = State::Done;
+            break;
+        }
+    }
+    return m_state == State::Refused ? m_refused : Failure::None;
+}
