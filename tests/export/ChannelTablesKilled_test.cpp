@@ -80,6 +80,25 @@ Tables setOf(const cCurveExportInput& in, const QString& name)
     return contentsOf(folder);
 }
 
+// In a child: kills this process at the write step `killAt`, counting each
+// file the writers begin (AppServices::diskSpace) and each step they take
+// (AppServices::writeSteps).
+void killThisProcessAtStep(int killAt)
+{
+    static std::atomic<int> steps{0};
+    AppServices::change([killAt](AppServices& s) {
+        s.diskSpace = [killAt](const QString&) -> qint64 {
+            if (++steps == killAt)
+                ::raise(SIGKILL);
+            return -1;
+        };
+        s.writeSteps = [killAt](const QString&) {
+            if (++steps == killAt)
+                ::raise(SIGKILL);
+        };
+    });
+}
+
 // Runs `write` in a child process that is killed at step `killAt` of the
 // write: the steps are the writer's (AppServices::writeSteps) and each new
 // file it begins (AppServices::diskSpace). True when the child was killed,
@@ -88,18 +107,7 @@ bool killedAtStep(int killAt, const std::function<void()>& write)
 {
     const pid_t child = ::fork();
     if (child == 0) {
-        static std::atomic<int> steps{0};
-        AppServices::change([killAt](AppServices& s) {
-            s.diskSpace = [killAt](const QString&) -> qint64 {
-                if (++steps == killAt)
-                    ::raise(SIGKILL);
-                return -1;
-            };
-            s.writeSteps = [killAt](const QString&) {
-                if (++steps == killAt)
-                    ::raise(SIGKILL);
-            };
-        });
+        killThisProcessAtStep(killAt);
         write();
         ::_exit(0);
     }
@@ -273,18 +281,7 @@ TEST(ChannelTablesKilled, atRandomMomentsLeavesOneWholeSet)
         ASSERT_GE(child, 0);
         if (child == 0) {
             if (atAStep) {
-                static std::atomic<int> steps{0};
-                AppServices::change([killAt](AppServices& s) {
-                    s.diskSpace = [killAt](const QString&) -> qint64 {
-                        if (++steps == killAt)
-                            ::raise(SIGKILL);
-                        return -1;
-                    };
-                    s.writeSteps = [killAt](const QString&) {
-                        if (++steps == killAt)
-                            ::raise(SIGKILL);
-                    };
-                });
+                killThisProcessAtStep(killAt);
             }
             for (int i = 0;; ++i)
                 ChannelTablesWriter::exportOutputCurvesSingleRaw(

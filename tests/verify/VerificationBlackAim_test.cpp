@@ -3,6 +3,7 @@
 // black ramp is judged against the G7 black aim of the print's own paper and
 // solid black, as a P2P target is.
 #include "G7AimFormulas.h"
+#include "VerificationJudging.h"
 
 #include "color/Curve.h"
 #include "color/QVcolor.h"
@@ -72,26 +73,7 @@ KFigure blackFigureByHand(const std::vector<AimPatch>& patches)
     return out;
 }
 
-class VerificationBlackAim : public ::testing::Test
-{
-protected:
-    QTemporaryDir dir;
-    RecordingUserMessages messages;
-    ScopedUserMessages scope{messages};
-    cVerificationSamples samples;
-
-    std::shared_ptr<cCompTest_G7> judged(const QString& path)
-    {
-        if (!samples.addSampleFile(path))
-            return nullptr;
-        auto g7 = std::dynamic_pointer_cast<cCompTest_G7>(samples.tests().getTestByName(u"G7"));
-        if (g7) {
-            cCompResults results;
-            g7->reportResults(results);
-        }
-        return g7;
-    }
-};
+using VerificationBlackAim = VerificationJudging;
 
 } // namespace
 

@@ -4,6 +4,7 @@
 // readings, and the paper is the mean of its readings, so the figures are
 // those of the sheet whatever the order of its rows.
 #include "G7AimFormulas.h"
+#include "VerificationJudging.h"
 
 #include "compare/CompResults.h"
 #include "compare/CompTestG7.h"
@@ -120,26 +121,7 @@ std::vector<AimPatch> withReadings(std::vector<AimPatch> patches, const std::vec
     return patches;
 }
 
-class VerificationGrayRamp : public ::testing::Test
-{
-protected:
-    QTemporaryDir dir;
-    RecordingUserMessages messages;
-    ScopedUserMessages scope{messages};
-    cVerificationSamples samples;
-
-    std::shared_ptr<cCompTest_G7> judged(const QString& path)
-    {
-        if (!samples.addSampleFile(path))
-            return nullptr;
-        auto g7 = std::dynamic_pointer_cast<cCompTest_G7>(samples.tests().getTestByName(u"G7"));
-        if (g7) {
-            cCompResults results;
-            g7->reportResults(results);
-        }
-        return g7;
-    }
-};
+using VerificationGrayRamp = VerificationJudging;
 
 } // namespace
 

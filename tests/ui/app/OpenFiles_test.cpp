@@ -131,6 +131,18 @@ QByteArray iccHeader()
     return bytes;
 }
 
+// What is no file to read, in `dir`: a pipe, a loop of links, links to a
+// device, folders named like documents with nothing in them and a link to
+// nothing ("broken.txt" to "gone"). False when one could not be made.
+bool makeWhatIsNoFileToRead(const QTemporaryDir& dir)
+{
+    const auto at = [&dir](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
+    return ::mkfifo(QFile::encodeName(at("fifo.txt")).constData(), 0600) == 0 &&
+           QFile::link(at("loop.txt"), at("loop.txt")) && QFile::link(QStringLiteral("/dev/zero"), at("zero.txt")) &&
+           QFile::link(QStringLiteral("/dev/zero"), at("zero.sess2")) && QDir().mkpath(at("x.sess2")) &&
+           QDir().mkpath(at("x.txt")) && QFile::link(at("gone"), at("broken.txt"));
+}
+
 } // namespace
 
 class OpenFilesTest : public QObject
@@ -355,15 +367,7 @@ private slots:
         writeFile(dir.filePath(QStringLiteral("two lines")), "press 4\ncoated stock\n");
         writeFile(dir.filePath(QStringLiteral("cmyk list")),
                   "C\tM\tY\tK\tL\ta\tb\n0\t0\t0\t0\t95\t0\t-2\n100\t0\t0\t0\t55\t-37\t-50\n");
-        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo.txt"))).constData(), 0600), 0);
-        QVERIFY(
-            QFile::link(dir.filePath(QStringLiteral("loop.txt")), dir.filePath(QStringLiteral("loop.txt"))));
-        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("zero.txt"))));
-        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("zero.sess2"))));
-        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("x.sess2"))));
-        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("x.txt"))));
-        QVERIFY(
-            QFile::link(dir.filePath(QStringLiteral("gone")), dir.filePath(QStringLiteral("broken.txt"))));
+        QVERIFY(makeWhatIsNoFileToRead(dir));
 
         const QString device =
             QStringLiteral("was not opened: it is a link to \"/dev/zero\", which is not a regular "
@@ -412,15 +416,7 @@ private slots:
         FakeShellPlatform platform;
         ScopedShellPlatform platformScope(platform);
         QTemporaryDir dir;
-        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo.txt"))).constData(), 0600), 0);
-        QVERIFY(
-            QFile::link(dir.filePath(QStringLiteral("loop.txt")), dir.filePath(QStringLiteral("loop.txt"))));
-        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("zero.txt"))));
-        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("zero.sess2"))));
-        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("x.sess2"))));
-        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("x.txt"))));
-        QVERIFY(
-            QFile::link(dir.filePath(QStringLiteral("gone")), dir.filePath(QStringLiteral("broken.txt"))));
+        QVERIFY(makeWhatIsNoFileToRead(dir));
 
         const QString device = QStringLiteral("was not opened: it is a link to \"/dev/zero\", which is not a "
                                               "regular file (a pipe, socket or device).");

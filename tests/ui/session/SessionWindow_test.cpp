@@ -764,6 +764,11 @@ private slots:
         QTRY_VERIFY(!ink->isReading());
         QCOMPARE(ink->samples().size(), std::size_t(1));
         const QMap<QString, QString> full = results();
+        // The points of the six ramps of the print with black.
+        std::vector<std::size_t> fullRamps;
+        for (int i = 0; i < 6 && i < int(tool->CanvasISO()->plotItems.size()); ++i)
+            fullRamps.push_back(tool->CanvasISO()->plotItems[std::size_t(i)]->dataX.size());
+        QCOMPARE(fullRamps.size(), std::size_t(6));
 
         ink->addSampleFiles({withoutBlack});
         QTRY_VERIFY(!ink->isReading());
@@ -782,13 +787,16 @@ private slots:
         QVERIFY(full.value(QStringLiteral("Inks/K")) != u"n/a");
         QCOMPARE(shown.value(QStringLiteral("Inks/K")), QStringLiteral("n/a"));
 
-        // Six ramps, each from the paper up to its solid, then the solids.
+        // Six ramps, each from the paper up to its solid, then the solids;
+        // each at least as many tones as with black (a patch printed without
+        // its black can add a tone to a ramp).
         const auto& series = tool->CanvasISO()->plotItems;
         QCOMPARE(series.size(), 8);
         QCOMPARE(series[6]->dataX.size(), std::size_t(6));
         for (int i = 0; i < 6; ++i) {
             QVERIFY(std::dynamic_pointer_cast<cPlotItem_colorRampAB>(series[i]));
-            QVERIFY2(series[i]->dataX.size() >= 12, qPrintable(series[i]->name));
+            QVERIFY2(fullRamps[std::size_t(i)] >= 5, qPrintable(series[i]->name));
+            QVERIFY2(series[i]->dataX.size() >= fullRamps[std::size_t(i)], qPrintable(series[i]->name));
             QCOMPARE(series[i]->dataX.back(), series[6]->dataX[std::size_t(i)]);
             QCOMPARE(series[i]->dataY.back(), series[6]->dataY[std::size_t(i)]);
         }
