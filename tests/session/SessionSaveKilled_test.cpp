@@ -111,11 +111,18 @@ TEST(SessionSaveKilled, atRandomMomentsLeavesAWholeRecentSaveAndNothingInTheTemp
     // forked process are slower, while it copies the pages it writes).
     // A loaded machine (parallel tests) can make the forked saves much slower
     // than the one timed here: a round whose kill came before any complete
-    // save widens the window by a tenth, up to two seconds.
+    // save widens the window by a tenth, and the rounds go on until five of
+    // them killed a process that had saved, however long a save takes. Where
+    // a kill lands is chosen by the clock; whether the file survives it is
+    // what passes or fails.
     long long window = 5 * std::max<long long>(saveTime.count(), 5'000);
     static const QRegularExpression numbered(QStringLiteral("^(round \\d+) save (\\d+) "));
     int roundsWithASave = 0;
-    for (int round = 1; round <= 100; ++round) {
+    for (int round = 1; round <= 100 || roundsWithASave < 5; ++round) {
+        // Each round without a save widens the window: a thousand rounds
+        // would reach past any save's time.
+        ASSERT_LE(round, 1000) << "no kill came after a complete save, " << saveTime.count()
+                               << " microseconds a save";
         const QString label = QStringLiteral("round ") + QString::number(round);
         const QString current = session->noteAdditionals;
         const pid_t child = ::fork();
@@ -141,7 +148,7 @@ TEST(SessionSaveKilled, atRandomMomentsLeavesAWholeRecentSaveAndNothingInTheTemp
         if (savedThisRound)
             ++roundsWithASave;
         else
-            window = std::min<long long>(window + window / 10, 2'000'000);
+            window = std::min<long long>(window + window / 10, 60'000'000);
 
         session = cSuperSessionDoc::openSessionFile(target);
         ASSERT_TRUE(session) << "round " << round << ": " << qPrintable(messages.messageTexts().join(u'\n'));
