@@ -6,6 +6,7 @@
 #include "measurement/ColorListReader.h"
 #include "measurement/QVcolorList.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 #include <atomic>
@@ -70,7 +71,11 @@ void SampleFileReader::startReading()
         for (std::size_t i = 0; i < batch->files.size(); ++i) {
             task->CheckCancel();
             File& file = batch->files[i];
-            file.set = iColorListReader::current()->readMeasurementFile(file.path, &file.error);
+            // A link is read as the file it names, under that file's name;
+            // one that leads nowhere is read as given, for its reason.
+            const QString target = QFileInfo(file.path).canonicalFilePath();
+            file.set = iColorListReader::current()->readMeasurementFile(target.isEmpty() ? file.path : target,
+                                                                        &file.error);
             batch->read.store(i + 1);
             // The task outlives its thread, and the reader its task: a call
             // still queued when the reader goes is dropped with the task.

@@ -14,7 +14,8 @@ class QVcolorList;
 // Reads measurement files on a long task's thread through the colour-list
 // reader (iColorListReader) and hands each one to its owner on the owner's
 // thread, in the order given, as soon as it is read; files given while others
-// are read follow them. The owner's handler may wait for the user (a message,
+// are read follow them. A link is read as the file it names; the file handed
+// on keeps the path given. The owner's handler may wait for the user (a message,
 // a choice): the files read meanwhile are handed on after it, in order.
 //
 // The reader is busy (isReading) from the moment files are given until the
@@ -27,7 +28,7 @@ class SampleFileReader final : public QObject
 public:
     struct File
     {
-        QString path;
+        QString path;                     // as given, a link too
         std::shared_ptr<QVcolorList> set; // null when it could not be read
         QString error;                    // then the reader's reason
     };

@@ -3,11 +3,9 @@
 
 #include "color/ColorDefRecord.h"
 #include "compare/EvaluationSets.h"
-#include "foundation/LongTask.h"
-#include "foundation/LongTaskProgressView.h"
 #include "foundation/UserMessages.h"
-#include "measurement/ColorListReader.h"
 #include "measurement/QVcolorList.h"
+#include "measurement/SampleFileReader.h"
 #include "ui/compare/ccCurveCompTool.h"
 #include "ui/controls/EdgeLayout.h"
 #include "ui/controls/ProgressWheel.h"
@@ -21,37 +19,9 @@
 #include <QPointer>
 #include <QSignalBlocker>
 
-#include <atomic>
-
 namespace {
 using L = EdgeLayout;
-
-// Reads sample files on a thread of its own. The pane's wheel tells that
-// files are read: no progress window.
-class SampleReadTask final : public LongTask
-{
-public:
-    using LongTask::LongTask;
-
-protected:
-    std::unique_ptr<LongTaskProgressView> NewProgressDialog() override { return nullptr; }
-};
-
 } // namespace
-
-// The files of one drop or choice. The reader thread writes a file's entry,
-// then counts it in `read`; the window's thread takes only entries counted.
-struct ccPreQual::SampleRead
-{
-    struct File
-    {
-        QString path;
-        std::shared_ptr<QVcolorList> set;
-        QString error;
-    };
-    std::vector<File> files;
-    std::atomic<std::size_t> read{0};
-};
 
 ccPreQual::ccPreQual(QWidget* parent) : QWidget(parent)
 {
@@ -106,8 +76,14 @@ ccPreQual::ccPreQual(QWidget* parent) : QWidget(parent)
     m_wheel->hide();
     layout->add(m_wheel, QRect(172, 24, 16, 16), L::LockLeft | L::LockTop);
 
-    m_reader = std::make_unique<SampleReadTask>();
-    connect(m_reader.get(), &LongTask::finished, this, [this] { takeReadFiles(); });
+    m_reader = std::make_unique<SampleFileReader>(
+        [this](SampleFileReader::File file) { takeSampleFile(file.path, std::move(file.set), file.error); });
+    connect(m_reader.get(), &SampleFileReader::readingChanged, this, [this](bool reading) {
+        if (!reading)
+            m_wheel->hide();
+        // Tells whoever waits for the window to settle (automation).
+        setProperty("busy", reading);
+    });
 
     connect(m_plus, &UtilityButton::action, this, [this] { chooseFile(); });
     connect(m_minus, &UtilityButton::action, this, [this] { removeSampleFile(); });
@@ -139,87 +115,43 @@ void ccPreQual::chooseFile()
 
 void ccPreQual::addSampleFiles(const QStringList& paths)
 {
+    QStringList files;
     for (const QString& path : paths) {
         // Only measurement files: folders are not searched.
         if (QFileInfo(path).isFile())
-            m_waiting.append(path);
+            files.append(path);
     }
-    takeReadFiles();
+    if (files.isEmpty())
+        return;
+    // Before the read: the wheel goes again once a file has been handled.
+    m_wheel->show();
+    m_reader->add(files);
 }
 
 bool ccPreQual::isReading() const
 {
-    return m_read || !m_waiting.isEmpty();
+    return m_reader->isReading();
 }
 
-void ccPreQual::startReading()
+void ccPreQual::takeSampleFile(const QString& path, std::shared_ptr<QVcolorList> set, const QString& error)
 {
-    auto read = std::make_shared<SampleRead>();
-    for (const QString& path : std::as_const(m_waiting))
-        read->files.push_back({path, nullptr, QString()});
-    m_waiting.clear();
-    m_read = read;
-    m_taken = 0;
-    m_wheel->show();
-    m_reader->setWork([read, this](LongTask& task) {
-        for (std::size_t i = 0; i < read->files.size(); ++i) {
-            task.CheckCancel();
-            SampleRead::File& file = read->files[i];
-            // A link is read as the file it names.
-            const QString target = QFileInfo(file.path).canonicalFilePath();
-            file.set = iColorListReader::current()->readMeasurementFile(target.isEmpty() ? file.path : target,
-                                                                        &file.error);
-            read->read.store(i + 1);
-            // The task outlives its thread, and the pane its task: a call
-            // still queued when the pane goes is dropped with the task.
-            QMetaObject::invokeMethod(&task, [this] { takeReadFiles(); }, Qt::QueuedConnection);
-        }
-    });
-    m_reader->Run();
-}
-
-void ccPreQual::takeReadFiles()
-{
-    // A message about a file waits for the user; the files read meanwhile
-    // are taken after it, in order.
-    if (m_taking)
-        return;
-    m_taking = true;
+    // A message waits for the user, who may close the window meanwhile.
     const QPointer<ccPreQual> alive(this);
-    while (m_read) {
-        if (m_taken < m_read->read.load()) {
-            SampleRead::File file = std::move(m_read->files[m_taken]);
-            ++m_taken;
-            std::shared_ptr<QVcolorList> set = std::move(file.set);
-            if (!set) {
-                // The reader's reason, naming the file; what could not be
-                // read has no device values either.
-                const QString name = QFileInfo(file.path).fileName();
-                const QString reason =
-                    file.error.isEmpty() ? QStringLiteral("The file could not be read.") : file.error;
-                UserMessages::show(reason.contains(name) ? reason : name + QStringLiteral(": ") + reason,
-                                   UserMessages::Kind::Stop);
-                set = std::make_shared<QVcolorList>();
-                set->name = name;
-            }
-            addSampleFile(set);
-            if (!alive)
-                return;
-            // Hidden once the first file has been handled.
-            m_wheel->hide();
-            continue;
-        }
-        if (m_reader->isRunning())
-            break;
-        // Every file read has been taken (a read that failed ends short).
-        m_read.reset();
-        m_wheel->hide();
+    if (!set) {
+        // The reader's reason, naming the file; what could not be read has
+        // no device values either.
+        const QString name = QFileInfo(path).fileName();
+        const QString reason = error.isEmpty() ? QStringLiteral("The file could not be read.") : error;
+        UserMessages::show(reason.contains(name) ? reason : name + QStringLiteral(": ") + reason,
+                           UserMessages::Kind::Stop);
+        if (!alive)
+            return;
+        set = std::make_shared<QVcolorList>();
+        set->name = name;
     }
-    if (!m_read && !m_waiting.isEmpty())
-        startReading();
-    // Tells whoever waits for the window to settle (automation).
-    setProperty("busy", isReading());
-    m_taking = false;
+    addSampleFile(set);
+    if (alive)
+        m_wheel->hide();
 }
 
 bool ccPreQual::addSampleFile(const std::shared_ptr<QVcolorList>& sample)

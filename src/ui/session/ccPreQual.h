@@ -10,10 +10,10 @@
 #include <vector>
 
 class ccCurveCompTool;
-class LongTask;
 class ProgressWheel;
 class QVcolorList;
 class QVlistBox;
+class SampleFileReader;
 class UtilityButton;
 
 // The Ink Test pane: sample measurement files, each evaluated by the
@@ -36,7 +36,8 @@ public:
     // given, each as soon as it is read; folders and other kinds are
     // skipped. Files given while others are read follow them.
     void addSampleFiles(const QStringList& paths);
-    // Files are being read, or wait to be.
+    // Files are being read, or wait to be, or the last one read is being
+    // added.
     bool isReading() const;
     void removeSampleFile();
     void updateSampleList(const std::shared_ptr<QVcolorList>& list);
@@ -55,22 +56,12 @@ public:
     void refreshDEprefs();
 
 private:
-    struct SampleRead;
-
     void chooseFile();
+    void takeSampleFile(const QString& path, std::shared_ptr<QVcolorList> set, const QString& error);
     void selectionChanged();
     void isoGraphRefreshCurves();
-    void startReading();
-    void takeReadFiles();
 
-    // The files being read: the reader thread fills them in order, the
-    // window's thread takes each one read; null between reads.
-    std::shared_ptr<SampleRead> m_read;
-    std::size_t m_taken = 0;
-    // Files given while others are read, in order.
-    QStringList m_waiting;
-    bool m_taking = false;
-    std::unique_ptr<LongTask> m_reader;
+    std::unique_ptr<SampleFileReader> m_reader;
 
     std::vector<std::shared_ptr<QVcolorList>> m_samples;
     std::shared_ptr<QVcolorList> m_selected;

@@ -421,6 +421,23 @@ private slots:
         QVERIFY(!wheel->isTurning());
     }
 
+    // A dropped link is read as the file it names, and the sample bears
+    // that file's name.
+    void inkTestReadsALinkAsTheFileItNames()
+    {
+        wTonvale2& w = openShown();
+        w.selectPane(2);
+        ccPreQual* ink = w.preQualPane();
+        const QString link = m_dir->filePath(QStringLiteral("link.txt"));
+        QVERIFY(QFile::link(sample(QStringLiteral("a.txt")), link));
+        dragFilesOnto(ink->listSamples(), {link});
+        m_reader->allowAll();
+        QTRY_VERIFY(!ink->isReading());
+        QCOMPARE(m_reader->order(), QStringList{QStringLiteral("a.txt")});
+        QCOMPARE(sampleRows(*ink), QStringList{QStringLiteral("a.txt")});
+        QVERIFY(m_messages.messageTexts().isEmpty());
+    }
+
     // Closing the window, or quitting, while files are read: the reading
     // thread ends with the window and nothing it read reaches the pane.
     void closingWhileFilesAreReadEndsTheRead_data()

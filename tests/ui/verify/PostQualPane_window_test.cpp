@@ -338,6 +338,31 @@ private slots:
         QVERIFY(!refused.isAccepted());
     }
 
+    // A link, dropped or chosen, is read as the file it names: the sample
+    // bears the name of the print, not of the link.
+    void aLinkIsReadAsTheFileItNames()
+    {
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        QTemporaryDir dir;
+        const QStringList prints = printThree(dir);
+        QCOMPARE(prints.size(), 3);
+        const QString dropped = dir.filePath(QStringLiteral("dropped link.txt"));
+        const QString chosen = dir.filePath(QStringLiteral("chosen link"));
+        QVERIFY(QFile::link(prints[0], dropped));
+        QVERIFY(QFile::link(prints[2], chosen));
+
+        ccPostQual pane;
+        pane.setFileChooser([&chosen](QWidget*) { return chosen; });
+        pane.show();
+        pane.addSampleFiles({dropped});
+        emit pane.buttonMeasPlus()->action();
+        QTRY_VERIFY(!pane.isReading());
+        QVERIFY2(messages.messageTexts().isEmpty(), qPrintable(messages.messageTexts().join(u'\n')));
+        QCOMPARE(rowTexts(*pane.listSamples()),
+                 (QStringList{QStringLiteral("verify1.txt"), QStringLiteral("verify3.txt")}));
+    }
+
     void theInkGraphShowsTheSampleAndAimsOnlyWithAReference()
     {
         RecordingUserMessages messages;
