@@ -8,6 +8,7 @@
 
 #include "foundation/JSONdictionary.h"
 #include "foundation/NumberText.h"
+#include "foundation/StringWorks.h"
 #include "foundation/cJSONarray.h"
 
 #include <algorithm>
@@ -24,17 +25,6 @@ constexpr int endOfText = -1;
 bool isDigit(int c)
 {
     return c >= '0' && c <= '9';
-}
-
-int hexValue(int c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 void appendUtf8(std::string& out, char32_t cp)
@@ -290,7 +280,7 @@ private:
         int unit = 0;
         bool valid = true;
         for (int k = 0; k < 4; ++k) {
-            const int h = hexValue(static_cast<unsigned char>(m_data[m_pos++]));
+            const int h = StringWorks::hexDigitValue(static_cast<unsigned char>(m_data[m_pos++]));
             valid = valid && h >= 0;
             unit = unit * 16 + (h < 0 ? 0 : h);
         }
@@ -310,7 +300,7 @@ private:
             int low = 0;
             bool valid = true;
             for (int k = 2; k < 6; ++k) {
-                const int h = hexValue(static_cast<unsigned char>(m_data[m_pos + k]));
+                const int h = StringWorks::hexDigitValue(static_cast<unsigned char>(m_data[m_pos + k]));
                 valid = valid && h >= 0;
                 low = low * 16 + (h < 0 ? 0 : h);
             }

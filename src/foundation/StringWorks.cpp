@@ -115,13 +115,7 @@ int hexPrefixValue(QStringView pair)
 {
     int value = 0;
     for (QChar c : pair) {
-        int digit = -1;
-        if (c >= u'0' && c <= u'9')
-            digit = c.unicode() - u'0';
-        else if (c >= u'a' && c <= u'f')
-            digit = c.unicode() - u'a' + 10;
-        else if (c >= u'A' && c <= u'F')
-            digit = c.unicode() - u'A' + 10;
+        const int digit = StringWorks::hexDigitValue(c.unicode());
         if (digit < 0)
             break;
         value = value * 16 + digit;
@@ -130,6 +124,17 @@ int hexPrefixValue(QStringView pair)
 }
 
 } // namespace
+
+int StringWorks::hexDigitValue(char32_t c)
+{
+    if (c >= U'0' && c <= U'9')
+        return int(c - U'0');
+    if (c >= U'a' && c <= U'f')
+        return int(c - U'a') + 10;
+    if (c >= U'A' && c <= U'F')
+        return int(c - U'A') + 10;
+    return -1;
+}
 
 RGBColor StringWorks::colorFromHex(QStringView text)
 {

@@ -28,6 +28,8 @@ QString cleanForFilename(QStringView text);
 // Every line end (CR, LF or CR LF) -> "<br>" followed by a CR.
 QString asSmartHTML(QStringView text);
 
+// The value of one hexadecimal digit (a character code, either case), or -1.
+int hexDigitValue(char32_t c);
 // Six upper-case hexadecimal digits, red, green, blue.
 QString asHex(const RGBColor& color);
 // Bytes 1-2, 3-4, 5-6 as red, green, blue; a pair that does not start with a

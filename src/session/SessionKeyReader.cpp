@@ -117,6 +117,43 @@ std::optional<double> cSessionKeyReader::parseNumber(QStringView text)
     return value;
 }
 
+int cSessionKeyReader::numberedEntryIndex(QStringView name, QStringView prefix)
+{
+    if (name.size() <= prefix.size() || !name.startsWith(prefix, Qt::CaseInsensitive))
+        return -1;
+    const QStringView digits = name.mid(prefix.size());
+    if (!std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }))
+        return -1;
+    bool ok = false;
+    const int index = digits.toInt(&ok);
+    return ok && QString::number(index) == digits ? index : -1;
+}
+
+QString cSessionKeyReader::storedCountProblem(const std::optional<QString>& stored, QStringView items,
+                                              std::int64_t lastHeld, bool gaps)
+{
+    QString problem;
+    if (!stored) {
+        if (lastHeld < 0)
+            return QString();
+        problem = QStringLiteral("the number of %1 is missing").arg(items);
+    } else if (const std::optional<std::int64_t> last = parseInteger(*stored); !last) {
+        QString shown = stored->trimmed();
+        if (shown.size() > 20)
+            shown = shown.left(20) + QStringLiteral("...");
+        problem = QStringLiteral("the number of %1, \"%2\", is not a whole number").arg(items, shown);
+    } else if (*last < -1) {
+        problem = QStringLiteral("the number of %1 is negative").arg(items);
+    } else if (*last != lastHeld || gaps) {
+        problem = QStringLiteral("the number of %1 is %2").arg(items).arg(*last + 1);
+    } else {
+        return QString();
+    }
+    return problem + QStringLiteral("; the file holds %1%2.")
+                         .arg(lastHeld + 1)
+                         .arg(gaps ? QStringLiteral(", numbered with gaps") : QString());
+}
+
 std::optional<std::int64_t> cSessionKeyReader::parseInteger(QStringView text)
 {
     bool ok = false;

@@ -75,6 +75,17 @@ public:
     static std::optional<double> parseNumber(QStringView text);
     static std::optional<std::int64_t> parseInteger(QStringView text);
 
+    // The index of an entry the writer numbers ("run12", "measureSet3": the
+    // number after `prefix`), or -1: another name, or a number the writer
+    // does not write ("run01"), is some other entry.
+    static int numberedEntryIndex(QStringView name, QStringView prefix);
+    // What is wrong with a stored count of entries (`items`: "sets",
+    // "runs"), which holds the index of the last one, beside the index of
+    // the last entry held (-1: none) and whether those held are numbered
+    // with gaps; "" when they agree. A missing count agrees with none held.
+    static QString storedCountProblem(const std::optional<QString>& stored, QStringView items, std::int64_t lastHeld,
+                                      bool gaps = false);
+
 private:
     cSessionLoadReport& m_report;
 };

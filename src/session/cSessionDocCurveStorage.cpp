@@ -86,53 +86,20 @@ std::shared_ptr<QVcolorList> readStoredSet(const SessionContainerItem& setFolder
 std::vector<int> heldSetIndices(const SessionContainerItem& folder)
 {
     std::vector<int> held;
-    const QString prefix = QStringLiteral("measureSet");
-    for (const SessionContainerItem& item : folder.children()) {
-        const QString n = item.name();
-        if (n.size() <= prefix.size() || !n.startsWith(prefix, Qt::CaseInsensitive))
-            continue;
-        const QStringView digits = QStringView(n).mid(prefix.size());
-        if (!std::all_of(digits.begin(), digits.end(),
-                         [](QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }))
-            continue;
-        bool ok = false;
-        const int index = digits.toInt(&ok);
-        // Only the names the writer gives: "measureSet01" is some other item.
-        if (ok && QString::number(index) == digits)
+    for (const SessionContainerItem& item : folder.children())
+        if (const int index = cSessionKeyReader::numberedEntryIndex(item.name(), u"measureSet"); index >= 0)
             held.push_back(index);
-    }
     std::sort(held.begin(), held.end());
     held.erase(std::unique(held.begin(), held.end()), held.end());
     return held;
 }
 
 // What is wrong with a stored set count ("measureSetNum": the index of the
-// last set) beside the sets held, or "" when it agrees with them. A missing
-// count agrees with a run of no sets, as the writer of an empty run has it.
+// last set) beside the sets held, or "" when it agrees with them.
 QString setCountProblem(const std::optional<QString>& stored, const std::vector<int>& held)
 {
-    const auto heldCount = static_cast<std::int64_t>(held.size());
-    const bool gaps = !held.empty() && held.back() != heldCount - 1;
-    QString problem;
-    if (!stored) {
-        if (held.empty())
-            return QString();
-        problem = QStringLiteral("the number of sets is missing");
-    } else if (const std::optional<std::int64_t> last = cSessionKeyReader::parseInteger(*stored); !last) {
-        QString shown = stored->trimmed();
-        if (shown.size() > 20)
-            shown = shown.left(20) + QStringLiteral("...");
-        problem = QStringLiteral("the number of sets, \"%1\", is not a whole number").arg(shown);
-    } else if (*last < -1) {
-        problem = QStringLiteral("the number of sets is negative");
-    } else if (*last + 1 != heldCount || gaps) {
-        problem = QStringLiteral("the number of sets is %1").arg(*last + 1);
-    } else {
-        return QString();
-    }
-    return problem + QStringLiteral("; the file holds %1%2.")
-                         .arg(heldCount)
-                         .arg(gaps ? QStringLiteral(", numbered with gaps") : QString());
+    const auto lastHeld = static_cast<std::int64_t>(held.size()) - 1;
+    return cSessionKeyReader::storedCountProblem(stored, u"sets", lastHeld, !held.empty() && held.back() != lastHeld);
 }
 
 } // namespace

@@ -110,15 +110,7 @@ std::optional<WindowBounds> readWindowBounds(cSessionKeyReader& keys)
 // for any other item.
 int runFolderIndex(const SessionContainerItem& item)
 {
-    const QString n = item.name();
-    if (!item.isFolder() || n.size() < 4 || !n.startsWith(u"run", Qt::CaseInsensitive))
-        return -1;
-    const QStringView digits = QStringView(n).mid(3);
-    if (!std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit() && c.unicode() < 128; }))
-        return -1;
-    bool ok = false;
-    const int index = digits.toInt(&ok);
-    return ok && QString::number(index) == digits ? index : -1;
+    return item.isFolder() ? cSessionKeyReader::numberedEntryIndex(item.name(), u"run") : -1;
 }
 
 // The highest index of a folder "run<i>" at the root, or -1.
@@ -128,31 +120,6 @@ int lastRunFolder(const SessionContainerItem& root)
     for (const SessionContainerItem& item : root.children())
         last = std::max(last, runFolderIndex(item));
     return last;
-}
-
-// What is wrong with a stored "runNum0" (the index of the last run) beside
-// the last run folder the file holds, or "" when they agree. A missing count
-// agrees with a file of no runs.
-QString runCountProblem(const std::optional<QString>& stored, int lastRun)
-{
-    QString problem;
-    if (!stored) {
-        if (lastRun < 0)
-            return QString();
-        problem = QStringLiteral("the number of runs is missing");
-    } else if (const std::optional<std::int64_t> last = cSessionKeyReader::parseInteger(*stored); !last) {
-        QString shown = stored->trimmed();
-        if (shown.size() > 20)
-            shown = shown.left(20) + QStringLiteral("...");
-        problem = QStringLiteral("the number of runs, \"%1\", is not a whole number").arg(shown);
-    } else if (*last < -1) {
-        problem = QStringLiteral("the number of runs is negative");
-    } else if (*last != std::int64_t(lastRun)) {
-        problem = QStringLiteral("the number of runs is %1").arg(*last + 1);
-    } else {
-        return QString();
-    }
-    return problem + QStringLiteral("; the file holds %1.").arg(std::int64_t(lastRun) + 1);
 }
 
 // Why saving over the file that was read loses sets: the sets it could not
@@ -599,7 +566,7 @@ bool cSuperSessionDoc::readFromContainer(const SessionContainer& container, Read
     } loading{m_loading};
     m_loading = true;
     const int lastRun = lastRunFolder(root);
-    report.runCountProblem = runCountProblem(storedRunNum0, lastRun);
+    report.runCountProblem = cSessionKeyReader::storedCountProblem(storedRunNum0, u"runs", lastRun);
     // Runs beyond what a session reads are not made; the sets they hold are
     // told as not read, so that the file is not saved over them unasked.
     const int runNum0 = std::min(lastRun, kMaxRuns - 1);

@@ -1,25 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "web/ChunkedBodyReader.h"
 
+#include "foundation/StringWorks.h"
+
 #include <algorithm>
 #include <limits>
 
 using ServiceReply::Failure;
-
-namespace {
-
-int chunkHexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
 
 ChunkedBodyReader::ChunkedBodyReader(qint64 maxDataBytes) : m_maxData(maxDataBytes)
 {
@@ -55,7 +42,7 @@ Failure ChunkedBodyReader::take(QByteArrayView bytes, QByteArray& data)
         case State::Refused: return m_refused;
         case State::Done: return Failure::None;
         case State::Size: {
-            const int digit = chunkHexValue(c);
+            const int digit = StringWorks::hexDigitValue(static_cast<unsigned char>(c));
             if (digit >= 0) {
                 // Sixteen digits are the most a size may have, and its
                 // value must fit in 63 bits.
