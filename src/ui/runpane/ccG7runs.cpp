@@ -33,6 +33,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
@@ -83,6 +84,7 @@ ccG7runs::~ccG7runs()
     // Nothing may answer the run's notices while the controls go.
     if (mySessionDoc)
         disconnect(mySessionDoc.get(), nullptr, this, nullptr);
+    stopReading();
 }
 
 std::shared_ptr<RunPaneView> ccG7runs::make(const std::shared_ptr<cSessionDocCurve>& run, QWidget* parent)

@@ -35,6 +35,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+class QThread;
 class QTimer;
 class QToolButton;
 class QVcolorList;
@@ -391,6 +392,11 @@ public:
     // --- what tests and the benchmark watch ------------------------------------------------
     // Files being read off the GUI thread (a drop or the open dialog).
     bool isLoading() const { return m_loading; }
+    // Called on the reader's thread before each file is read (tests hold the
+    // read there); taken when the read starts.
+    std::function<void(int index)> beforeReadingFile;
+    // Readers of dropped or chosen files still running, of every pane.
+    static int readersRunning();
     // How often the pane redrew its graphs from the run's notices.
     int redrawCount() const { return m_redraws; }
     // Redraws at once what the run's notices asked for (normally the next
@@ -459,6 +465,12 @@ private:
     bool m_setsSorted = false;
     void startLoading(const std::shared_ptr<PendingFiles>& files);
     void finishLoading(const PendingFiles& files);
+    // Ends the read under way: stops it after the file in hand and waits for
+    // its thread, so that nothing of it reaches a pane that goes.
+    void stopReading();
+    std::unique_ptr<QThread> m_reader;
+    std::shared_ptr<PendingFiles> m_reading;
+    QPointer<QWidget> m_readingProgress;
     bool listEvent(QObject* watched, QEvent* event);
 
     // Graphs (ccG7runsGraphs.cpp)

@@ -56,6 +56,8 @@ constexpr qint64 kLargeFile = 2 * 1024 * 1024;
 // How many files one drop may hand over; a folder with more is cut short.
 constexpr int kMaxDroppedFiles = 500;
 
+std::atomic<int> g_runPaneReaders{0};
+
 std::shared_ptr<QVcolorList> setOfRow(const QVlistBox* list, int row)
 {
     const QTableWidgetItem* item = row >= 0 && row < list->rowCount() ? list->item(row, 0) : nullptr;
@@ -81,6 +83,7 @@ struct ccG7runs::PendingFiles
     QStringList paths;
     std::vector<Read> results;
     std::atomic<int> done{0};
+    std::atomic<bool> cancelled{false};
     QStringList skipped;    // folder items that are no measurement files
     QStringList refused;    // dropped items that gave nothing, each named with the reason
     bool summarise = false; // a drop: one message for every file
@@ -545,8 +548,13 @@ void ccG7runs::startLoading(const std::shared_ptr<PendingFiles>& files)
         progress->textProgress()->setText(QFileInfo(files->paths.front()).fileName());
         progress->show();
     }
-    QThread* reader = QThread::create([files] {
-        for (std::size_t i = 0; i < files->results.size(); ++i) {
+    m_readingProgress = progress.data();
+    m_reading = files;
+    g_runPaneReaders.fetch_add(1);
+    m_reader.reset(QThread::create([files, before = beforeReadingFile] {
+        for (std::size_t i = 0; i < files->results.size() && !files->cancelled.load(); ++i) {
+            if (before)
+                before(int(i));
             PendingFiles::Read& r = files->results[i];
             r.path = files->paths[qsizetype(i)];
             auto set = std::make_shared<QVcolorList>();
@@ -557,7 +565,8 @@ void ccG7runs::startLoading(const std::shared_ptr<PendingFiles>& files)
                 r.error = error.isEmpty() ? QStringLiteral("The file could not be read.") : error;
             files->done.fetch_add(1);
         }
-    });
+        g_runPaneReaders.fetch_sub(1);
+    }));
     auto* ticker = new QTimer(this);
     ticker->setInterval(50);
     connect(ticker, &QTimer::timeout, this, [files, progress] {
@@ -569,14 +578,35 @@ void ccG7runs::startLoading(const std::shared_ptr<PendingFiles>& files)
             progress->textProgress()->setText(QFileInfo(files->paths[done]).fileName());
     });
     ticker->start();
-    connect(reader, &QThread::finished, reader, &QObject::deleteLater);
-    connect(reader, &QThread::finished, this, [this, files, progress, ticker] {
+    connect(m_reader.get(), &QThread::finished, this, [this, files, progress, ticker] {
         ticker->deleteLater();
         if (progress)
             progress->close();
+        m_reader->wait();
+        m_reader.reset();
+        m_reading.reset();
         finishLoading(*files);
     });
-    reader->start();
+    m_reader->start();
+}
+
+int ccG7runs::readersRunning()
+{
+    return g_runPaneReaders.load();
+}
+
+void ccG7runs::stopReading()
+{
+    if (!m_reader)
+        return;
+    m_reading->cancelled.store(true);
+    m_reader->wait();
+    m_reader.reset();
+    m_reading.reset();
+    // Its end may be posted to this pane already, which goes now.
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+    if (m_readingProgress)
+        m_readingProgress->close();
 }
 
 void ccG7runs::finishLoading(const PendingFiles& files)

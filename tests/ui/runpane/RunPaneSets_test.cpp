@@ -7,6 +7,7 @@
 #include "measurement/QVcolorList.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
+#include "support/PlatformDrag.h"
 #include "support/RecordingUserMessages.h"
 #include "support/SessionWindowViews.h"
 #include "support/TestMain.h"
@@ -29,12 +30,18 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -309,6 +316,50 @@ private slots:
         QCOMPARE(reopened->mySessRunDocs.front()->measLists.size(), std::size_t(3));
         reopened->setDirty(false);
         reopened->close();
+        QCOMPARE(m_messages.messageTexts(), QStringList());
+    }
+
+    // The window closes at any moment of a read of dropped files: before a
+    // file, while one is read, and once all are read but not yet taken. The
+    // read ends with the pane, and nothing of it reaches the pane after it.
+    void closingTheWindowAtAnyMomentOfAReadEndsTheRead()
+    {
+        const QStringList files{sample(1), sample(2), sample(3)};
+        const int moments = int(files.size()) + 1;
+        for (int round = 0; round < 3 * moments; ++round) {
+            const int moment = round % moments;
+            ccG7runs& pane = openWith({});
+            QPointer<wTonvale2> window = m_views.last;
+            QSignalSpy loaded(&pane, &ccG7runs::filesLoaded);
+            auto reached = std::make_shared<std::atomic<bool>>(false);
+            auto gate = std::make_shared<QSemaphore>();
+            pane.beforeReadingFile = [reached, gate, moment](int index) {
+                if (index != moment)
+                    return;
+                reached->store(true);
+                gate->tryAcquire(1, 30000);
+            };
+            QVERIFY(dragOnto(pane.listMeasurements()->viewport(), localFileUrls(files)).dropAccepted);
+            QVERIFY(pane.isLoading());
+            if (moment < files.size()) {
+                QTRY_VERIFY_WITH_TIMEOUT(reached->load(), 20000);
+                gate->release(); // it reads on while the window closes
+            } else {
+                // Every file read, its end not yet taken by the pane.
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while (ccG7runs::readersRunning() > 0 && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::yield();
+            }
+            QVERIFY(window->close());
+            // Gone at the next turn of the event loop, before anything else.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(!window);
+            QCOMPARE(ccG7runs::readersRunning(), 0);
+            QCoreApplication::processEvents();
+            QCOMPARE(loaded.size(), 0);
+            QVERIFY(m_session->mySessRunDocs.front()->measLists.empty());
+            m_session.reset();
+        }
         QCOMPARE(m_messages.messageTexts(), QStringList());
     }
 
