@@ -3,6 +3,7 @@
 
 #include "app/FileTypes.h"
 #include "app/ShellSessionViews.h"
+#include "app/SingleInstance.h"
 #include "ui/runpane/ccG7runs.h"
 #include "ui/session/wTonvale2.h"
 #include "app/cRecentItemsList.h"
@@ -380,7 +381,7 @@ void Application::start(const QStringList& files)
     cDocument::removeAbandonedSaveFolders();
     SafeFileWriter::removeAbandonedTempFolders();
     for (const QString& file : files)
-        openDocumentEvent(QFileInfo(file).absoluteFilePath());
+        openDocumentEvent(SingleInstance::fileArgument(file, QDir::currentPath()));
 
     curveMode = true;
     appName = QStringLiteral("Tonvale2");

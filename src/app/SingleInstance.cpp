@@ -5,7 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
@@ -28,22 +28,103 @@ QString SingleInstance::serverName()
     return QStringLiteral("tonvale2-") + id;
 }
 
+QString SingleInstance::fileArgument(const QString& argument, const QString& workingFolder)
+{
+    // Joined as text, never through QFileInfo or QDir: they take a name
+    // beginning with ":" for one of the program's built-in resources.
+    if (argument.isEmpty() || argument.startsWith(u'/'))
+        return argument;
+    QString folder = workingFolder;
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return folder + argument;
+}
+
+QByteArray SingleInstance::message(const QStringList& files, const QString& workingFolder)
+{
+    QByteArray message;
+    for (const QString& file : files) {
+        // No name of the file system holds a zero: such a text names no file.
+        if (file.isEmpty() || file.contains(QChar(0)))
+            continue;
+        message += QFile::encodeName(fileArgument(file, workingFolder));
+        message += '\0';
+    }
+    return message;
+}
+
 bool SingleInstance::sendToRunning(const QStringList& files)
 {
     QLocalSocket socket;
     socket.connectToServer(serverName());
     if (!socket.waitForConnected(kTimeoutMs))
         return false;
-    QByteArray message;
-    for (const QString& file : files)
-        message += QFileInfo(file).absoluteFilePath().toUtf8() + '\n';
-    socket.write(message);
+    socket.write(message(files, QDir::currentPath()));
     if (!socket.waitForBytesWritten(kTimeoutMs) && socket.bytesToWrite() > 0)
         return false;
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState)
         socket.waitForDisconnected(kTimeoutMs);
     return true;
+}
+
+// What one later start has sent so far. It lives exactly as long as its
+// socket (a child of it), and takes the message once: opening the files runs
+// an event loop, in which the socket may still report.
+class SingleInstance::Connection final : public QObject
+{
+public:
+    Connection(QLocalSocket* socket, SingleInstance* owner) : QObject(socket), m_socket(socket), m_owner(owner)
+    {
+        connect(socket, &QLocalSocket::readyRead, this, [this] { take(); });
+        connect(socket, &QLocalSocket::disconnected, this, [this] { ended(); });
+    }
+
+private:
+    void take()
+    {
+        if (m_done)
+            return;
+        m_buffer += m_socket->read(kMaxMessageBytes + 1 - m_buffer.size());
+        if (m_buffer.size() > kMaxMessageBytes) {
+            // Oversized: nothing of it is opened.
+            m_done = true;
+            m_buffer.clear();
+            m_socket->abort();
+            m_socket->deleteLater();
+        }
+    }
+
+    void ended()
+    {
+        take();
+        if (m_done)
+            return;
+        m_done = true;
+        const QStringList files = parseMessage(m_buffer);
+        m_buffer.clear();
+        m_socket->deleteLater();
+        if (m_owner)
+            m_owner->handOver(files);
+    }
+
+    QLocalSocket* m_socket;
+    QPointer<SingleInstance> m_owner;
+    QByteArray m_buffer;
+    bool m_done = false;
+};
+
+void SingleInstance::handOver(const QStringList& files)
+{
+    const QPointer<SingleInstance> alive(this);
+    for (const QString& file : files) {
+        if (!alive)
+            return;
+        if (m_openFile)
+            m_openFile(file);
+    }
+    if (alive)
+        emit messageReceived();
 }
 
 bool SingleInstance::listen(std::function<void(const QString&)> openFile)
@@ -59,26 +140,8 @@ bool SingleInstance::listen(std::function<void(const QString&)> openFile)
     }
     App::debugLog(QStringLiteral("listening for later starts on ") + m_server->fullServerName());
     connect(m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-            auto* buffer = new QByteArray;
-            QPointer<QLocalSocket> guard(socket);
-            connect(socket, &QLocalSocket::readyRead, socket, [socket, buffer] {
-                *buffer += socket->read(kMaxMessageBytes + 1 - buffer->size());
-                if (buffer->size() > kMaxMessageBytes)
-                    socket->abort(); // oversized: nothing of it is opened
-            });
-            connect(socket, &QLocalSocket::disconnected, this, [this, socket, buffer] {
-                *buffer += socket->readAll().left(kMaxMessageBytes + 1 - buffer->size());
-                const QStringList files =
-                    buffer->size() > kMaxMessageBytes ? QStringList() : parseMessage(*buffer);
-                delete buffer;
-                socket->deleteLater();
-                for (const QString& file : files)
-                    if (m_openFile)
-                        m_openFile(file);
-                emit messageReceived();
-            });
-        }
+        while (QLocalSocket* socket = m_server->nextPendingConnection())
+            new Connection(socket, this);
     });
     return true;
 }
@@ -88,18 +151,16 @@ QStringList SingleInstance::parseMessage(const QByteArray& message)
     QStringList files;
     if (message.size() > kMaxMessageBytes)
         return files;
-    for (const QByteArray& line : message.split('\n')) {
-        if (files.size() >= kMaxFiles)
-            break;
-        QString path = QString::fromUtf8(line);
-        if (path.endsWith(u'\r'))
-            path.chop(1);
+    // Each name ends with a zero; what follows the last zero is a name cut
+    // short and is dropped.
+    qsizetype from = 0;
+    for (qsizetype end = message.indexOf('\0'); end >= 0 && files.size() < kMaxFiles;
+         from = end + 1, end = message.indexOf('\0', from)) {
+        const QString path = QFile::decodeName(message.mid(from, end - from));
         // A path of the file system begins with "/": QDir also counts a
-        // name of the built-in resources (":…") as absolute, and one such
-        // as ":x/.." cleans up to ".", the running program's own folder.
-        if (!path.startsWith(u'/') || path.contains(QChar(0)))
-            continue;
-        files.append(QDir::cleanPath(path));
+        // name of the built-in resources (":…") as absolute.
+        if (path.startsWith(u'/'))
+            files.append(path);
     }
     return files;
 }

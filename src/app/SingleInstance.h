@@ -11,9 +11,11 @@ class QLocalServer;
 // One running program per user: a second start hands its files to the
 // first through a local socket that only the same user can reach, and ends.
 //
-// The message is UTF-8 text, one absolute path per line, ended by closing
-// the connection. The receiver treats it as outside input: bounded in size
-// and count, empty lines and all but file-system absolute paths dropped.
+// The message is the absolute paths in the file system's encoding, each
+// ended by a zero byte (the one byte no file name holds, so a name with a line
+// break travels whole), ended by closing the connection. The receiver treats
+// it as outside input: bounded in size and count, all but file-system
+// absolute paths dropped, and a last name without its zero dropped too.
 class SingleInstance final : public QObject
 {
     Q_OBJECT
@@ -28,6 +30,12 @@ public:
     // The socket's name for this user and configuration folder.
     static QString serverName();
 
+    // A file named on the command line as a path of the file system: one
+    // that is not absolute is taken in `workingFolder`, and a leading ":"
+    // is part of the name, never the prefix of the built-in resources.
+    static QString fileArgument(const QString& argument, const QString& workingFolder);
+    // The message that hands `files` over, relative ones taken in `workingFolder`.
+    static QByteArray message(const QStringList& files, const QString& workingFolder);
     // Hands `files` to a running program. True when one took them.
     static bool sendToRunning(const QStringList& files);
     // Starts answering later starts; each file they hand over goes to
@@ -42,6 +50,9 @@ signals:
     void messageReceived();
 
 private:
+    class Connection;
+    void handOver(const QStringList& files);
+
     QLocalServer* m_server = nullptr;
     std::function<void(const QString&)> m_openFile;
 };

@@ -6,8 +6,94 @@
 
 #include "app/SingleInstance.h"
 
+#include <QEventLoop>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+using namespace std::string_view_literals;
+
+namespace {
+
+// A later start on a thread of its own, as another process would be: it
+// hands `files` over and waits for the program to take them.
+class LaterStart
+{
+public:
+    explicit LaterStart(QStringList files)
+        : m_thread([this, files = std::move(files)] {
+              m_handedOver = SingleInstance::sendToRunning(files);
+          })
+    {
+    }
+    ~LaterStart()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    bool handedOver()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_handedOver;
+    }
+
+private:
+    bool m_handedOver = false;
+    std::thread m_thread;
+};
+
+// A later start that writes `first`, half-closes its end, tries to write
+// `second` and waits until the program closes the connection.
+class RawLaterStart
+{
+public:
+    RawLaterStart(QByteArray first, QByteArray second)
+        : m_thread([this, first = std::move(first), second = std::move(second)] {
+              QLocalSocket socket;
+              socket.connectToServer(SingleInstance::serverName());
+              if (!socket.waitForConnected(SingleInstance::kTimeoutMs * 5))
+                  return;
+              const int fd = int(socket.socketDescriptor());
+              if (::send(fd, first.constData(), std::size_t(first.size()), MSG_NOSIGNAL) != first.size())
+                  return;
+              ::shutdown(fd, SHUT_WR);
+              (void)::send(fd, second.constData(), std::size_t(second.size()), MSG_NOSIGNAL);
+              pollfd closed{fd, POLLIN, 0};
+              char c = 0;
+              m_ended = ::poll(&closed, 1, 20000) == 1 && ::recv(fd, &c, 1, 0) == 0;
+          })
+    {
+    }
+    ~RawLaterStart()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    bool ended()
+    {
+        m_thread.join();
+        return m_ended;
+    }
+
+private:
+    bool m_ended = false;
+    std::thread m_thread;
+};
+
+} // namespace
 
 class SecondStartTest : public QObject
 {
@@ -50,6 +136,21 @@ private slots:
         QVERIFY2(!second.readAll().contains("listening"), "the second start ran a program of its own");
 
         QTRY_VERIFY_WITH_TIMEOUT(readLog().contains("opening " + sample.toUtf8()), 20000);
+
+        // A name with a line break, relative to the second start's folder,
+        // is opened whole, and not the file its first line names.
+        QTemporaryDir folder;
+        const QString name = QStringLiteral("victim.txt\nevil.txt");
+        QVERIFY(QFile::copy(sample, folder.filePath(name)));
+        QVERIFY(QFile::copy(sample, folder.filePath(QStringLiteral("victim.txt"))));
+        QProcess third;
+        third.setProcessEnvironment(environment());
+        third.setWorkingDirectory(folder.path());
+        third.start(QStringLiteral(TONVALE_PROGRAM), {name});
+        QVERIFY(third.waitForFinished(20000));
+        QCOMPARE(third.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(readLog().contains("opening " + folder.filePath(name).toUtf8()), 20000);
+        QCOMPARE(readLog().count("opening " + folder.filePath(QStringLiteral("victim.txt")).toUtf8()), 1);
         first.terminate();
         if (!first.waitForFinished(5000)) {
             first.kill();
@@ -57,20 +158,177 @@ private slots:
         }
     }
 
+    // The message carries any name the file system allows, ended by a zero,
+    // and the receiver keeps only whole absolute paths.
+    void messagesAreReadAsOutsideInput_data()
+    {
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<QStringList>("files");
+        const auto bytes = [](std::string_view text) { return QByteArray(text.data(), qsizetype(text.size())); };
+        QTest::newRow("line break in a name") << bytes("/jobs/victim.sess2\nevil.sess2\0"sv)
+                                              << QStringList{QStringLiteral("/jobs/victim.sess2\nevil.sess2")};
+        QTest::newRow("carriage returns kept")
+            << bytes("/a/b.txt\r\0/c\r\n.txt\0"sv)
+            << QStringList{QStringLiteral("/a/b.txt\r"), QStringLiteral("/c\r\n.txt")};
+        QTest::newRow("dots kept as written")
+            << bytes("/x/../y.txt\0/./a//b/\0"sv)
+            << QStringList{QStringLiteral("/x/../y.txt"), QStringLiteral("/./a//b/")};
+        // A name of the program's built-in resources is no path of the file system.
+        QTest::newRow("resource names") << bytes(":x/..\0:/ui/credits.txt\0:..\0/ok.txt\0"sv)
+                                        << QStringList{QStringLiteral("/ok.txt")};
+        QTest::newRow("relative and empty names") << bytes("relative.txt\0\0~/y.txt\0/ok.txt\0"sv)
+                                                  << QStringList{QStringLiteral("/ok.txt")};
+        QTest::newRow("last name cut short") << bytes("/a.txt\0/b.t"sv) << QStringList{QStringLiteral("/a.txt")};
+        QTest::newRow("lines without zeros") << bytes("/a/b.txt\n/c.txt\n"sv) << QStringList();
+        QTest::newRow("names in UTF-8") << bytes("/j\xc3\xb6rg/\xc3\x9c.txt\0"sv)
+                                        << QStringList{QStringLiteral("/j\u00f6rg/\u00dc.txt")};
+        QTest::newRow("oversized") << QByteArray(SingleInstance::kMaxMessageBytes, '/') + '\0' << QStringList();
+    }
     void messagesAreReadAsOutsideInput()
     {
-        QCOMPARE(SingleInstance::parseMessage("/a/b.txt\r\nrelative.txt\n\n/c d/e.sess2\n/x/../y.txt\n"),
-                 QStringList({QStringLiteral("/a/b.txt"), QStringLiteral("/c d/e.sess2"), QStringLiteral("/y.txt")}));
-        QVERIFY(SingleInstance::parseMessage(QByteArray(SingleInstance::kMaxMessageBytes + 1, '/')).isEmpty());
-        // Only paths of the file system: a name of the program's built-in
-        // resources is none, and one that cleans up to "." would open the
-        // running program's own working folder.
-        QCOMPARE(SingleInstance::parseMessage(":x/..\n:/ui/credits.txt\n:..\n/ok.txt\n"),
-                 QStringList({QStringLiteral("/ok.txt")}));
+        QFETCH(QByteArray, message);
+        QFETCH(QStringList, files);
+        QCOMPARE(SingleInstance::parseMessage(message), files);
+    }
+
+    void aMessageNamesAtMostTheFileLimit()
+    {
         QByteArray many;
         for (int i = 0; i < SingleInstance::kMaxFiles + 50; ++i)
-            many += "/f" + QByteArray::number(i) + '\n';
-        QCOMPARE(SingleInstance::parseMessage(many).size(), SingleInstance::kMaxFiles);
+            many += "/f" + QByteArray::number(i) + '\0';
+        const QStringList files = SingleInstance::parseMessage(many);
+        QCOMPARE(files.size(), SingleInstance::kMaxFiles);
+        QCOMPARE(files.back(), QStringLiteral("/f%1").arg(SingleInstance::kMaxFiles - 1));
+    }
+
+    // A later start started in a folder of its own hands over exactly the
+    // files it was given: a relative name is taken in that folder, whatever
+    // it holds (a line break, a leading colon), and nothing is cleaned up.
+    void aLaterStartHandsOverExactlyTheFilesItWasGiven_data()
+    {
+        QTest::addColumn<QStringList>("given");
+        QTest::addColumn<QStringList>("opened"); // "@" stands for the later start's folder
+        QTest::newRow("line break, relative") << QStringList{QStringLiteral("victim.sess2\nevil.sess2")}
+                                              << QStringList{QStringLiteral("@/victim.sess2\nevil.sess2")};
+        QTest::newRow("line break, absolute") << QStringList{QStringLiteral("/jobs/a\nb.txt")}
+                                              << QStringList{QStringLiteral("/jobs/a\nb.txt")};
+        QTest::newRow("carriage return at the end") << QStringList{QStringLiteral("/jobs/b.txt\r")}
+                                                    << QStringList{QStringLiteral("/jobs/b.txt\r")};
+        QTest::newRow("leading colon") << QStringList{QStringLiteral(":x/.."), QStringLiteral(":/ui/credits.txt")}
+                                       << QStringList{QStringLiteral("@/:x/.."), QStringLiteral("@/:/ui/credits.txt")};
+        QTest::newRow("dots") << QStringList{QStringLiteral("link/../job.sess2")}
+                              << QStringList{QStringLiteral("@/link/../job.sess2")};
+        QTest::newRow("several, in order")
+            << QStringList{QStringLiteral("/b.txt"), QStringLiteral("a.txt"), QStringLiteral("/c d/e.sess2")}
+            << QStringList{QStringLiteral("/b.txt"), QStringLiteral("@/a.txt"), QStringLiteral("/c d/e.sess2")};
+    }
+    void aLaterStartHandsOverExactlyTheFilesItWasGiven()
+    {
+        QFETCH(QStringList, given);
+        QFETCH(QStringList, opened);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        opened.replaceInStrings(QStringLiteral("@"), folder.path());
+        SingleInstance instance;
+        QStringList received;
+        int messages = 0;
+        connect(&instance, &SingleInstance::messageReceived, this, [&messages] { ++messages; });
+        QVERIFY(instance.listen([&received](const QString& file) { received.append(file); }));
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder.path()));
+        LaterStart later(given);
+        QTRY_COMPARE_WITH_TIMEOUT(messages, 1, 20000);
+        QVERIFY(QDir::setCurrent(before));
+        QVERIFY(later.handedOver());
+        QCOMPARE(received, opened);
+    }
+
+    // Opening the handed-over files lets the event loop run; the socket may
+    // still report then (here it reports again, read and end alike). Its
+    // message is taken once, and nothing it held is used after it went.
+    void aLaterStartsMessageIsTakenOnce()
+    {
+        SingleInstance instance;
+        QStringList received;
+        int messages = 0;
+        connect(&instance, &SingleInstance::messageReceived, this, [&messages] { ++messages; });
+        QVERIFY(instance.listen([&](const QString& file) {
+            received.append(file);
+            for (QLocalSocket* socket : instance.findChildren<QLocalSocket*>()) {
+                emit socket->readyRead();
+                emit socket->disconnected();
+            }
+            QEventLoop opening;
+            QTimer::singleShot(0, &opening, &QEventLoop::quit);
+            opening.exec();
+        }));
+        {
+            LaterStart later({QStringLiteral("/jobs/a.txt"), QStringLiteral("/jobs/b.txt")});
+            QTRY_COMPARE_WITH_TIMEOUT(messages, 1, 20000);
+            QVERIFY(later.handedOver());
+        }
+        // A start that writes, half-closes its end and writes again: what
+        // came before the half-close is the message.
+        {
+            RawLaterStart later(QByteArray("/jobs/c.txt\0", 12), QByteArray("/jobs/d.txt\0", 12));
+            QTRY_COMPARE_WITH_TIMEOUT(messages, 2, 20000);
+            QVERIFY(later.ended());
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(messages, 2);
+        QCOMPARE(received, QStringList({QStringLiteral("/jobs/a.txt"), QStringLiteral("/jobs/b.txt"),
+                                        QStringLiteral("/jobs/c.txt")}));
+    }
+
+    // Bursts of later starts while the program is busy opening what an
+    // earlier one handed over: each start's files are opened once, in order.
+    void burstsOfLaterStartsWhileTheFirstIsBusyOpening()
+    {
+        constexpr int kBursts = 3;
+        constexpr int kStarts = 6;
+        SingleInstance instance;
+        QStringList received;
+        int messages = 0;
+        connect(&instance, &SingleInstance::messageReceived, this, [&messages] { ++messages; });
+        std::vector<std::unique_ptr<LaterStart>> starts;
+        int burst = 0;
+        QVERIFY(instance.listen([&](const QString& file) {
+            received.append(file);
+            if (!file.endsWith(u"/first"))
+                return;
+            // Busy opening the first start's file: the burst arrives meanwhile.
+            const int before = messages;
+            for (int i = 0; i < kStarts; ++i)
+                starts.push_back(std::make_unique<LaterStart>(
+                    QStringList{QStringLiteral("/b%1/s%2/one").arg(burst).arg(i),
+                                QStringLiteral("/b%1/s%2/two").arg(burst).arg(i)}));
+            QEventLoop opening;
+            QTimer poll;
+            connect(&poll, &QTimer::timeout, &opening, [&] {
+                if (messages == before + kStarts)
+                    opening.quit();
+            });
+            poll.start(1);
+            QTimer::singleShot(30000, &opening, &QEventLoop::quit);
+            opening.exec();
+        }));
+        for (burst = 0; burst < kBursts; ++burst) {
+            const int before = messages;
+            starts.push_back(std::make_unique<LaterStart>(QStringList{QStringLiteral("/b%1/first").arg(burst)}));
+            QTRY_COMPARE_WITH_TIMEOUT(messages, before + kStarts + 1, 30000);
+            for (const auto& start : starts)
+                QVERIFY(start->handedOver());
+            starts.clear();
+        }
+        QCOMPARE(received.size(), kBursts * (2 * kStarts + 1));
+        for (burst = 0; burst < kBursts; ++burst)
+            for (int i = 0; i < kStarts; ++i) {
+                const QString one = QStringLiteral("/b%1/s%2/one").arg(burst).arg(i);
+                QCOMPARE(received.count(one), 1);
+                QCOMPARE(received.indexOf(QStringLiteral("/b%1/s%2/two").arg(burst).arg(i)),
+                         received.indexOf(one) + 1);
+                QVERIFY(received.indexOf(one) > received.indexOf(QStringLiteral("/b%1/first").arg(burst)));
+            }
     }
 
     void nothingRunningMeansNoHandOver()

@@ -210,6 +210,52 @@ private slots:
         QCOMPARE(app.sessions().size(), std::size_t(4));
     }
 
+    // The command line names files of the file system: a relative name is
+    // taken in the start's folder, whatever it holds (a leading colon, a line
+    // break), and never names one of the program's built-in resources.
+    void aStartsArgumentsNameFilesOfTheFileSystem_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<bool>("exists"); // a copy of a sample under that name in the start's folder
+        QTest::newRow("colon and dots, nothing there") << QStringLiteral(":x/..") << false;
+        QTest::newRow("resource folder, nothing there") << QStringLiteral(":/ui") << false;
+        QTest::newRow("leading colon") << QStringLiteral(":sample.txt") << true;
+        QTest::newRow("leading colon and a folder") << QStringLiteral(":x/sample.txt") << true;
+        QTest::newRow("line break") << QStringLiteral("job\nsample.txt") << true;
+    }
+    void aStartsArgumentsNameFilesOfTheFileSystem()
+    {
+        QFETCH(QString, argument);
+        QFETCH(bool, exists);
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        FakeShellPlatform platform;
+        ScopedShellPlatform platformScope(platform);
+        QTemporaryDir folder;
+        const QString file = folder.path() + u'/' + argument;
+        if (exists) {
+            QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+            QVERIFY(QFile::copy(kSample, file));
+        }
+        Application app;
+        QStringList opened;
+        connect(&app, &Application::measurementFileOpened, this,
+                [&opened](const QString& path, bool ok) { opened.append(ok ? path : QStringLiteral("failed")); });
+        app.setSetupWork([](wAboutbox& splash) { splash.markSetupComplete(); });
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder.path()));
+        app.start({argument});
+        QVERIFY(QDir::setCurrent(before));
+        platform.advanceTo(100);
+        QTRY_VERIFY_WITH_TIMEOUT(app.splash()->appSetupComplete(), 5000);
+        platform.advanceTo(3000);
+
+        QCOMPARE(opened, exists ? QStringList{QFileInfo(file).canonicalFilePath()} : QStringList());
+        QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.messageTexts().join(u'\n')));
+        QCOMPARE(app.sessions().size(), std::size_t(1));
+        QCOMPARE(app.sessions().front()->mySessRunDocs.front()->measLists.size(), std::size_t(exists ? 1 : 0));
+    }
+
     void aStartWhoseFilesAreAllRefusedLeavesAnEmptySession()
     {
         FakeShellPlatform platform;
