@@ -72,6 +72,7 @@ namespace {
 
 Application* g_instance = nullptr;
 std::atomic<int> g_openReadsRunning{0};
+std::atomic<int> g_applicationThreadsRunning{0};
 
 // Where the processes of this user keep their records of writes in progress.
 QString writeRecordsFolder()
@@ -176,6 +177,85 @@ private:
 };
 
 } // namespace
+
+// The application's threads. Each is kept to be joined, never detached while
+// the application lives: the end of the program waits for them (within a
+// bound) instead of racing them. What a thread shares with the application
+// lives in `State`, which the thread holds too.
+class Application::Threads
+{
+public:
+    using Work = std::function<void(const std::atomic<bool>& ending)>;
+
+    ~Threads() { end(std::chrono::milliseconds(endThreadsWithinMs)); }
+
+    void start(Work work)
+    {
+        joinEnded();
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        g_applicationThreadsRunning.fetch_add(1);
+        std::thread thread([state = m_state, done, work = std::move(work)]() mutable {
+            work(state->ending);
+            // What the work holds goes before it counts as done.
+            work = nullptr;
+            {
+                const std::lock_guard lock(state->mutex);
+                done->store(true);
+            }
+            state->ended.notify_all();
+            g_applicationThreadsRunning.fetch_sub(1);
+        });
+        m_threads.push_back({std::move(thread), std::move(done)});
+    }
+
+    // Tells the threads that the application ends and waits up to `bound`
+    // for them. One still running then is left to itself, holding only its
+    // own state.
+    void end(std::chrono::milliseconds bound)
+    {
+        m_state->ending.store(true);
+        {
+            std::unique_lock lock(m_state->mutex);
+            m_state->ended.wait_for(lock, bound, [this] {
+                return std::all_of(m_threads.begin(), m_threads.end(), [](const Entry& e) { return e.done->load(); });
+            });
+        }
+        for (Entry& e : m_threads) {
+            if (e.done->load()) {
+                e.thread.join();
+            } else {
+                App::debugLog(QStringLiteral("a thread of the application did not end in time"));
+                e.thread.detach();
+            }
+        }
+        m_threads.clear();
+    }
+
+private:
+    struct State
+    {
+        std::mutex mutex;
+        std::condition_variable ended;
+        std::atomic<bool> ending{false};
+    };
+    struct Entry
+    {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+
+    void joinEnded()
+    {
+        const auto ended = std::partition(m_threads.begin(), m_threads.end(),
+                                          [](const Entry& e) { return !e.done->load(); });
+        for (auto it = ended; it != m_threads.end(); ++it)
+            it->thread.join();
+        m_threads.erase(ended, m_threads.end());
+    }
+
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+    std::vector<Entry> m_threads;
+};
 
 // One file or folder given to open, read on a worker: the walk through
 // folders, the kind of each file and its contents. What it found is opened
@@ -306,7 +386,7 @@ void Application::OpenRead::collect(const QString& item, int depth)
 
 Application::Application()
     : m_messages(std::make_unique<QtUserMessages>()), m_dialogs(std::make_unique<FoundationDialogs>()),
-      m_views(std::make_unique<ShellSessionViews>())
+      m_views(std::make_unique<ShellSessionViews>()), m_threads(std::make_unique<Threads>())
 {
     g_instance = this;
     QApplication::setApplicationName(QStringLiteral("Tonvale2"));
@@ -341,6 +421,14 @@ Application::Application()
 
 Application::~Application()
 {
+    // Reads under way are given up; they and the removal of what killed
+    // writes left end before anything they use goes.
+    for (const std::weak_ptr<OpenRead>& weak : m_openReads)
+        if (const std::shared_ptr<OpenRead> read = weak.lock()) {
+            const std::lock_guard lock(read->mutex);
+            read->cancelled.store(true);
+        }
+    m_threads->end(std::chrono::milliseconds(endThreadsWithinMs));
     qApp->removeEventFilter(this);
     wTonvale2::setRunPaneMaker({});
     MenuBarCurve::setApplicationHandler(nullptr);
@@ -367,6 +455,11 @@ VersionCheckService& Application::versionCheck()
 Application* Application::instance()
 {
     return g_instance;
+}
+
+int Application::threadsRunning()
+{
+    return g_applicationThreadsRunning.load();
 }
 
 // --- start-up -------------------------------------------------------------------
@@ -404,9 +497,13 @@ void Application::start(const QStringList& files)
     QStringList folders{REALEasyPrefs::QVTprefsFolder()};
     for (const QString& item : recentItemsMenu->recentItems())
         folders.append(QFileInfo(item).absolutePath());
-    std::thread([records = writeRecordsFolder(), folders] {
-        SafeFileWriter::removeAbandonedWrites(records, folders);
-    }).detach();
+    m_threads->start([records = writeRecordsFolder(), folders,
+                      before = beforeRemovingAbandonedWrites](const std::atomic<bool>& ending) {
+        if (before)
+            before(ending);
+        if (!ending.load())
+            SafeFileWriter::removeAbandonedWrites(records, folders);
+    });
 
     m_splash = new wAboutbox;
     m_splash->setAttribute(Qt::WA_DeleteOnClose);
@@ -523,10 +620,12 @@ std::shared_ptr<Application::OpenRead> Application::readOnWorker(const QString& 
         if (const auto session = window->session(); session && !session->filespec.isEmpty())
             read->openSessionFiles.insert(QFileInfo(session->filespec).canonicalFilePath());
     QThread* const guiThread = QThread::currentThread();
+    std::erase_if(m_openReads, [](const std::weak_ptr<OpenRead>& r) { return r.expired(); });
+    m_openReads.push_back(read);
     g_openReadsRunning.fetch_add(1);
-    // Detached: a read that never returns (a share that stopped answering)
-    // must not hold up the end of the program; it holds its own state.
-    std::thread([read, guiThread] {
+    // A read that never returns (a share that stopped answering) holds up
+    // the end of the program only within a bound; it holds its own state.
+    m_threads->start([read, guiThread](const std::atomic<bool>&) {
         read->collect(read->path, 0);
         bool keep = false;
         {
@@ -544,7 +643,7 @@ std::shared_ptr<Application::OpenRead> Application::readOnWorker(const QString& 
             read->found.clear();
         read->doneSignal.notify_all();
         g_openReadsRunning.fetch_sub(1);
-    }).detach();
+    });
 
     const auto finished = [&read] {
         const std::lock_guard lock(read->mutex);
@@ -594,7 +693,8 @@ std::shared_ptr<Application::OpenRead> Application::readOnWorker(const QString& 
     loop.exec();
     m_openProgress = nullptr;
     progress.hide();
-    if (cancelled) {
+    // Quit ends every event loop, this one too: the read is given up then.
+    if (cancelled || !finished()) {
         const std::lock_guard lock(read->mutex);
         read->cancelled.store(true);
         // Sessions already handed over are the GUI thread's to drop; the

@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -85,6 +86,17 @@ public:
     // Reads of files to open still running on their workers (a cancelled
     // read runs on until its file answers).
     static int openReadsRunning();
+    // Called on the worker that removes what killed writes left, before it
+    // looks (tests hold it there); `ending` turns true when the application
+    // ends. Taken by start().
+    std::function<void(const std::atomic<bool>& ending)> beforeRemovingAbandonedWrites;
+    // Threads of the application (reads of files to open, the removal of
+    // what killed writes left) still running, of every application object.
+    // The application waits for its own as it ends, within endThreadsWithinMs;
+    // one that a file system holds up longer is left running, and the
+    // program then ends without running its static destructors.
+    static int threadsRunning();
+    static constexpr int endThreadsWithinMs = 10000;
     // A new empty session in its own window.
     std::shared_ptr<cSuperSessionDoc> newDocument();
     // The window of the open session whose file is `path`, or nullptr.
@@ -131,6 +143,7 @@ protected:
 
 private:
     struct OpenRead;
+    class Threads;
     void continueStartup();
     // Reads what `path` holds on a worker; nullptr when the user cancelled.
     std::shared_ptr<OpenRead> readOnWorker(const QString& path);
@@ -172,4 +185,7 @@ private:
     // Asked while files were read: done once the reads are over.
     bool m_windowCheckAfterReads = false;
     bool m_answerAfterReads = false;
+    // The reads under way, given up when the application ends.
+    std::vector<std::weak_ptr<OpenRead>> m_openReads;
+    std::unique_ptr<Threads> m_threads;
 };

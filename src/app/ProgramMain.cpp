@@ -5,6 +5,9 @@
 #include "app/LastChance.h"
 #include "app/SingleInstance.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace ProgramMain {
 
 int run(int& argc, char** argv, const std::function<void(Application&)>& prepared)
@@ -18,13 +21,24 @@ int run(int& argc, char** argv, const std::function<void(Application&)>& prepare
     if (SingleInstance::sendToRunning(files))
         return 0;
 
-    Application app;
-    SingleInstance instance;
-    listenForLaterStarts(app, instance);
-    if (prepared)
-        prepared(app);
-    app.start(files);
-    return QApplication::exec();
+    int code = 0;
+    {
+        Application app;
+        SingleInstance instance;
+        listenForLaterStarts(app, instance);
+        if (prepared)
+            prepared(app);
+        app.start(files);
+        code = QApplication::exec();
+    }
+    // A thread that a file system holds up beyond the application's wait
+    // would wake to find Qt and the program's statics gone: the program
+    // ends without taking them down.
+    if (Application::threadsRunning() > 0) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
 }
 
 bool listenForLaterStarts(Application& app, SingleInstance& instance)

@@ -775,6 +775,47 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), bytes);
     }
+
+    // Quit while a session file is read, at several moments of its read and
+    // with or without the document-open window: the read is given up,
+    // nothing opens, and the application ends only after its worker did.
+    void quitWhileAFileIsReadEndsTheReadFirst()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("three runs.sess2"));
+        QVERIFY(writeChainedSession(file, 3));
+        for (int round = 0; round < 6; ++round) {
+            RecordingUserMessages messages;
+            {
+                Application app;
+                ScopedUserMessages scope(messages);
+                app.OKtoOpen = true;
+                app.openProgressDelayMs = round % 2 == 0 ? 10000 : 50;
+                auto reached = std::make_shared<std::atomic<bool>>(false);
+                auto gate = std::make_shared<QSemaphore>();
+                app.whileReadingSession = [reached, gate](const QString&) {
+                    reached->store(true);
+                    gate->tryAcquire(1, 30000);
+                };
+                int ticks = 0;
+                QTimer ticker;
+                connect(&ticker, &QTimer::timeout, this, [&] {
+                    if (!reached->load() || ++ticks != 1 + round / 2 * 5)
+                        return;
+                    gate->release(); // the runs are read while the program quits
+                    app.menuAction(QStringLiteral("FileQuit"), nullptr);
+                });
+                ticker.start(5);
+                QTimer::singleShot(0, &app, [&app, file] { app.openfile(file); });
+                QCOMPARE(QApplication::exec(), 0);
+                ticker.stop();
+                QVERIFY(app.sessions().empty());
+            }
+            QCOMPARE(Application::openReadsRunning(), 0);
+            QCOMPARE(Application::threadsRunning(), 0);
+            QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.messageTexts().join(u'\n')));
+        }
+    }
 };
 
 TONVALE_QTEST(OpenFilesTest);

@@ -26,6 +26,10 @@
 #include <QTimer>
 #include <QStandardPaths>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace {
 
 const QString kSample = QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray.txt");
@@ -440,6 +444,36 @@ private slots:
         else
             qputenv("TMPDIR", tmpdir);
         QVERIFY(QFileInfo::exists(job));
+    }
+
+    // Quit while the start removes what killed runs left: held before it
+    // looks, or let go just before the quit. The application ends only after
+    // the removal did.
+    void quitWhileAbandonedWritesAreRemovedEndsTheRemovalFirst()
+    {
+        for (int round = 0; round < 8; ++round) {
+            {
+                FakeShellPlatform platform;
+                ScopedShellPlatform scope(platform);
+                Application app;
+                app.setSetupWork([](wAboutbox& splash) { splash.markSetupComplete(); });
+                auto reached = std::make_shared<std::atomic<bool>>(false);
+                app.beforeRemovingAbandonedWrites = [reached, held = round % 2 == 0](const std::atomic<bool>& ending) {
+                    reached->store(true);
+                    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                    while (held && !ending.load() && std::chrono::steady_clock::now() < deadline)
+                        std::this_thread::yield();
+                };
+                app.start({});
+                QTRY_VERIFY_WITH_TIMEOUT(reached->load(), 10000);
+                platform.advanceTo(100);
+                QTRY_VERIFY_WITH_TIMEOUT(app.splash()->appSetupComplete(), 5000);
+                platform.advanceTo(3000);
+                QTimer::singleShot(0, &app, [&app] { app.menuAction(QStringLiteral("FileQuit"), nullptr); });
+                QCOMPARE(QApplication::exec(), 0);
+            }
+            QCOMPARE(Application::threadsRunning(), 0);
+        }
     }
 
     void givesBackTheMessagesItReplaced()
