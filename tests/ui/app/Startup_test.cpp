@@ -231,8 +231,6 @@ private slots:
     {
         QFETCH(QString, argument);
         QFETCH(bool, exists);
-        RecordingUserMessages messages;
-        ScopedUserMessages scope(messages);
         FakeShellPlatform platform;
         ScopedShellPlatform platformScope(platform);
         QTemporaryDir folder;
@@ -242,6 +240,9 @@ private slots:
             QVERIFY(QFile::copy(kSample, file));
         }
         Application app;
+        // After the application's own message boxes, so that these answer.
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
         QStringList opened;
         connect(&app, &Application::measurementFileOpened, this,
                 [&opened](const QString& path, bool ok) { opened.append(ok ? path : QStringLiteral("failed")); });
