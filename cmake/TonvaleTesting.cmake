@@ -50,7 +50,9 @@ tonvale_required_test_tool(TONVALE_XVFB_RUN xvfb-run PACKAGE xvfb)
 # window programs' holder leaves out Qt Test: its definitions
 # (QT_TESTCASE_BUILDDIR, QT_TESTCASE_SOURCEDIR) differ from program to program,
 # and GCC refuses a precompiled header made with another value of a definition.
-file(WRITE ${CMAKE_BINARY_DIR}/tonvale_pch_holder.cpp "// Holder of a precompiled header.\n")
+# Written only when its text changes: the scripts configure before every build,
+# and a holder written anew would compile both holders again each time.
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/tonvale_pch_holder.cpp CONTENT "// Holder of a precompiled header.\n")
 add_library(tonvale_model_test_pch OBJECT ${CMAKE_BINARY_DIR}/tonvale_pch_holder.cpp)
 target_link_libraries(tonvale_model_test_pch PRIVATE tonvale_model tonvale_test_support tonvale_gtest_main
     GTest::gmock)
