@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Test registration. Each tests/<area>/ folder builds one GoogleTest executable
-# (model tests, linked against tonvale_model only) and, for windows, QtTest
-# executables linked against tonvale_ui. Every test carries the label of its
-# area, so `ctest -L color` runs one area.
+# Test registration. Each tests/<area>/ folder builds its GoogleTest programs
+# (model tests, linked against tonvale_model and the test support, never the
+# window library; most areas have one) and, for windows, QtTest programs
+# linked against tonvale_ui. Every test carries the label of its area, so
+# `ctest -L color` runs one area.
 find_package(GTest REQUIRED)
 
 set(TONVALE_TEST_ENVIRONMENT
