@@ -22,7 +22,7 @@ for tool in desktop-file-validate xdg-mime gio; do
         fail "$tool is missing (desktop-file-utils, xdg-utils, libglib2.0-bin): run scripts/setup, which installs it"
 done
 
-prefix="$work/prefix with space"
+prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" --component program >/dev/null
 cmake --install "$build" --prefix "$prefix" --component desktop >/dev/null
 entry="$prefix/share/applications/tonvale2.desktop"
@@ -87,13 +87,16 @@ runs=$(grep -c '^run ' "$work/opened.txt" || true)
 
 # A staged install: the files land under DESTDIR, the databases are left to
 # whoever installs the stage (nothing is written at the prefix itself), and
-# the entry names the program at the prefix.
+# the entry names the program at the prefix, quoted and escaped as the
+# desktop entry format asks (a space, a $ and a %).
 stage="$work/stage"
-target="$work/target"
+target="$work/a \$target 100%"
 DESTDIR="$stage" cmake --install "$build" --prefix "$target" --component desktop >/dev/null
 test -s "$stage$target/share/mime/packages/tonvale2.xml" || fail "the staged install left no MIME package"
-grep -qxF "Exec=\"$target/bin/tonvale2\" %F" "$stage$target/share/applications/tonvale2.desktop" ||
-    fail "the staged entry does not name the program where the stage is installed"
+staged="$stage$target/share/applications/tonvale2.desktop"
+desktop-file-validate "$staged"
+grep -qxF "Exec=\"$work/a \\\\\$target 100%%/bin/tonvale2\" %F" "$staged" ||
+    fail "the staged entry does not name the program where the stage is installed: $(grep '^Exec=' "$staged")"
 test ! -e "$stage$target/share/mime/mime.cache" || fail "the staged install wrote a MIME database"
 test ! -e "$stage$target/share/applications/mimeinfo.cache" || fail "the staged install wrote a desktop database"
 test ! -e "$target" || fail "the staged install wrote outside its stage"
