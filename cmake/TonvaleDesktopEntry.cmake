@@ -27,7 +27,10 @@ if(program MATCHES "[\r\n]")
                         "${program}")
 endif()
 # The Exec key's quoting (a backslash before \ " ` and $ inside the quotes),
-# then the desktop file's own escapes (\\ for a backslash, %% for a %).
+# then the desktop file's own escapes (\\ for a backslash, %% for a %). GLib
+# 2.74 looks for the program without undoing the %%, so it takes an entry
+# whose path holds a % for one whose program is missing; such a prefix is
+# written as the format asks all the same.
 set(quoted "${program}")
 string(REPLACE "\\" "\\\\" quoted "${quoted}")
 string(REPLACE "\"" "\\\"" quoted "${quoted}")
