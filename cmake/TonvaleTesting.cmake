@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Test registration. Each tests/<area>/ folder builds one GoogleTest executable
-# (model tests, linked against tonvale_model only) and, for windows, QtTest
-# executables linked against tonvale_ui. Every test carries the label of its
-# area, so `ctest -L color` runs one area.
+# Test registration. Each tests/<area>/ folder builds its GoogleTest programs
+# (model tests, linked against tonvale_model and the test support, never the
+# window library; most areas have one) and, for windows, QtTest programs
+# linked against tonvale_ui. Every test carries the label of its area, so
+# `ctest -L color` runs one area.
 find_package(GTest REQUIRED)
 
 set(TONVALE_TEST_ENVIRONMENT
@@ -16,12 +17,43 @@ set(TONVALE_TEST_ENVIRONMENT
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
+# tonvale_required_test_tool(<variable> <program> PACKAGE <Debian package>)
+# A program that scripts/setup installs and a test runs (xvfb-run, python3 ...):
+# sets <variable> to the program's path, or, when it is missing, to a stand-in
+# that says which program and package are missing and fails. So a test whose
+# tool is missing is still registered and fails, instead of leaving the run
+# and letting it pass without it. TONVALE_TOOL_<program> overrides the search
+# (a path that does not exist counts as missing).
+function(tonvale_required_test_tool variable program)
+    cmake_parse_arguments(ARG "" "PACKAGE" "" ${ARGN})
+    if(NOT ARG_PACKAGE)
+        message(FATAL_ERROR "tonvale_required_test_tool(${program}): name its Debian package")
+    endif()
+    string(MAKE_C_IDENTIFIER "${program}" id)
+    find_program(TONVALE_TOOL_${id} NAMES ${program})
+    if(TONVALE_TOOL_${id} AND EXISTS "${TONVALE_TOOL_${id}}")
+        set(${variable} "${TONVALE_TOOL_${id}}" PARENT_SCOPE)
+        return()
+    endif()
+    set(said "${program} is missing (Debian package ${ARG_PACKAGE}): run scripts/setup, which installs it")
+    message(WARNING "${said}; the tests that need it are registered and will fail")
+    set(stand_in ${CMAKE_BINARY_DIR}/missing-tools/${program})
+    file(CONFIGURE OUTPUT ${stand_in} CONTENT "#!/bin/sh\necho '${said}' >&2\nexit 1\n")
+    file(CHMOD ${stand_in} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+        WORLD_READ WORLD_EXECUTE)
+    set(${variable} "${stand_in}" PARENT_SCOPE)
+endfunction()
+tonvale_required_test_tool(TONVALE_PYTHON3 python3 PACKAGE python3)
+tonvale_required_test_tool(TONVALE_XVFB_RUN xvfb-run PACKAGE xvfb)
+
 # The holders of the test programs' precompiled headers: each compiles with
 # the flags of a test program of its kind (TonvalePrecompiled.cmake). The
 # window programs' holder leaves out Qt Test: its definitions
 # (QT_TESTCASE_BUILDDIR, QT_TESTCASE_SOURCEDIR) differ from program to program,
 # and GCC refuses a precompiled header made with another value of a definition.
-file(WRITE ${CMAKE_BINARY_DIR}/tonvale_pch_holder.cpp "// Holder of a precompiled header.\n")
+# Written only when its text changes: the scripts configure before every build,
+# and a holder written anew would compile both holders again each time.
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/tonvale_pch_holder.cpp CONTENT "// Holder of a precompiled header.\n")
 add_library(tonvale_model_test_pch OBJECT ${CMAKE_BINARY_DIR}/tonvale_pch_holder.cpp)
 target_link_libraries(tonvale_model_test_pch PRIVATE tonvale_model tonvale_test_support tonvale_gtest_main
     GTest::gmock)

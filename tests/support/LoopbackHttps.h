@@ -108,6 +108,10 @@ private:
     {
         QProcess p;
         p.start(QStringLiteral("openssl"), args);
+        if (!p.waitForStarted(30000)) {
+            qWarning("openssl could not be started (Debian package openssl): run scripts/setup, which installs it");
+            return false;
+        }
         return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
 

@@ -1,46 +1,103 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs the desktop pieces into a fresh prefix and checks what the install
-# left there with the desktop's own readers: the menu entry validates, the
+# Installs the program and its desktop pieces into a fresh prefix and opens a
+# session file through them as a desktop would: the menu entry validates, the
 # install brought the prefix's MIME and desktop databases up to date (this
-# script runs neither database tool), so a ".sess2" file in the prefix is of
-# the program's session type and the entry opens it. A staged install (DESTDIR)
-# writes the files only and no database.
-#   desktop_install.sh <build folder>
+# script runs neither database tool), a ".sess2" file is of the program's
+# session type, and `gio open` on it starts the installed program with the
+# file, with the prefix's bin folder not on PATH. The program, offscreen,
+# writes what it opened and quits. A staged install (DESTDIR) writes the
+# files only and no database, and its entry names the program where the
+# stage will be installed.
+#   desktop_install.sh <build folder> <a session file>
 set -euo pipefail
 build=$1
-prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
+session=$2
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/../../support/program_home.sh"
+
+fail() { echo "$*" >&2; exit 1; }
+for tool in desktop-file-validate xdg-mime gio; do
+    command -v "$tool" >/dev/null ||
+        fail "$tool is missing (desktop-file-utils, xdg-utils, libglib2.0-bin): run scripts/setup, which installs it"
+done
+
+prefix="$work/prefix"
+cmake --install "$build" --prefix "$prefix" --component program >/dev/null
 cmake --install "$build" --prefix "$prefix" --component desktop >/dev/null
-desktop-file-validate "$prefix/share/applications/tonvale2.desktop"
+entry="$prefix/share/applications/tonvale2.desktop"
+desktop-file-validate "$entry"
+grep -qxF "Exec=\"$prefix/bin/tonvale2\" %F" "$entry" ||
+    fail "the entry does not name the installed program: $(grep '^Exec=' "$entry")"
 for size in 16 32 48 128 256; do
     test -s "$prefix/share/icons/hicolor/${size}x${size}/apps/tonvale2.png"
 done
 
-fail() { echo "$*" >&2; exit 1; }
 test -s "$prefix/share/mime/mime.cache" || fail "the install left no MIME database in the prefix"
 test -s "$prefix/share/mime/application/x-tonvale2-session.xml" ||
     fail "the MIME database in the prefix does not hold the session type"
 grep -qx 'application/x-tonvale2-session=tonvale2.desktop;' "$prefix/share/applications/mimeinfo.cache" ||
     fail "the desktop database in the prefix does not name the entry for session files"
 
-printf 'PK\003\004session' > "$prefix/job.sess2"
-lookup() {
-    HOME="$prefix" XDG_DATA_HOME="$prefix/share" XDG_DATA_DIRS="$prefix/share:/usr/share" \
-        XDG_CURRENT_DESKTOP=GNOME xdg-mime query "$@"
+# The desktop as a user's session after an install into another prefix: its
+# data folders name the prefix's share folder (README), its PATH does not
+# name the prefix's bin folder.
+cp "$session" "$work/job.sess2"
+desktop() {
+    env PATH=/usr/bin:/bin XDG_DATA_DIRS="$prefix/share:/usr/share" XDG_CURRENT_DESKTOP=GNOME "$@"
 }
-type=$(lookup filetype "$prefix/job.sess2")
+type=$(desktop xdg-mime query filetype "$work/job.sess2")
 [ "$type" = application/x-tonvale2-session ] || fail "xdg-mime gives '$type' for a session file"
-handler=$(lookup default application/x-tonvale2-session)
+handler=$(desktop xdg-mime query default application/x-tonvale2-session)
 [ "$handler" = tonvale2.desktop ] || fail "xdg-mime opens session files with '$handler'"
 
+# gio starts the program and returns; the program writes what it opened,
+# then quits. The wait is bounded by the program's own end, not by a time:
+# the loop ends when the program has written its dump and is no longer
+# running, or when it ended without one.
+export QT_QPA_PLATFORM=offscreen
+desktop TONVALE2_AUTOMATION="dump:$work/opened.txt;menu:FileQuit" gio open "$work/job.sess2" ||
+    fail "gio could not open a session file through the entry"
+program="$prefix/bin/tonvale2"
+running() {
+    local p
+    for p in /proc/[0-9]*; do
+        [ "$(readlink "$p/exe" 2>/dev/null)" = "$program" ] && return 0
+    done
+    return 1
+}
+started=0
+for _ in $(seq 2500); do
+    if running; then
+        started=1
+    elif [ "$started" = 1 ] || [ -e "$work/opened.txt" ]; then
+        break
+    fi
+    sleep 0.1
+done
+if running; then
+    for p in /proc/[0-9]*; do
+        [ "$(readlink "$p/exe" 2>/dev/null)" = "$program" ] && kill "${p#/proc/}" 2>/dev/null || true
+    done
+    fail "the program started through the entry did not quit"
+fi
+test -s "$work/opened.txt" || fail "the program started through the entry wrote nothing of the session"
+runs=$(grep -c '^run ' "$work/opened.txt" || true)
+[ "$runs" = 4 ] || { cat "$work/opened.txt" >&2; fail "the program opened $runs runs, not the session's 4"; }
+
 # A staged install: the files land under DESTDIR, the databases are left to
-# whoever installs the stage (nothing is written at the prefix itself).
-stage="$prefix/stage"
-target="$prefix/target"
+# whoever installs the stage (nothing is written at the prefix itself), and
+# the entry names the program at the prefix, quoted and escaped as the
+# desktop entry format asks (a space, a $ and a %).
+stage="$work/stage"
+target="$work/a \$target 100%"
 DESTDIR="$stage" cmake --install "$build" --prefix "$target" --component desktop >/dev/null
 test -s "$stage$target/share/mime/packages/tonvale2.xml" || fail "the staged install left no MIME package"
+staged="$stage$target/share/applications/tonvale2.desktop"
+desktop-file-validate "$staged"
+grep -qxF "Exec=\"$work/a \\\\\$target 100%%/bin/tonvale2\" %F" "$staged" ||
+    fail "the staged entry does not name the program where the stage is installed: $(grep '^Exec=' "$staged")"
 test ! -e "$stage$target/share/mime/mime.cache" || fail "the staged install wrote a MIME database"
 test ! -e "$stage$target/share/applications/mimeinfo.cache" || fail "the staged install wrote a desktop database"
 test ! -e "$target" || fail "the staged install wrote outside its stage"
-echo "desktop pieces install, validate and are found by type"
+echo "installed, validated, found by type, and a session opened through the entry"
