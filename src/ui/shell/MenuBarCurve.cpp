@@ -24,6 +24,8 @@
 #include <QMenuBar>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 iMenuHandler* g_applicationHandler = nullptr;
@@ -290,6 +292,7 @@ MenuBarCurve* MenuBarCurve::install(QWidget* window)
     auto* bar = new MenuBarCurve(window, qbar);
     allBars().append(bar);
     guardEmptyClipboard();
+    window->installEventFilter(bar);
     bar->refresh();
     // Enabling follows the focus: the items of the pane or window in front.
     connect(qApp, &QApplication::focusChanged, bar, [bar] {
@@ -409,6 +412,29 @@ QList<iMenuHandler*> MenuBarCurve::handlerChain() const
     }
     add(g_applicationHandler);
     return chain;
+}
+
+bool MenuBarCurve::eventFilter(QObject* watched, QEvent* event)
+{
+    // Qt looks a typed key up among the enabled actions only, and the
+    // enabling may be older than what was done since: typing in a field, a
+    // paste, a drop or a rename change what may be saved, printed or closed
+    // without a menu opening or the focus moving. So every shortcut of the
+    // bar refreshes the menus before Qt looks, as opening a menu does, and
+    // the key acts exactly when its item chosen now would. A key the focused
+    // widget takes for itself never reaches the window.
+    if (event->type() == QEvent::ShortcutOverride && watched == m_window &&
+        isShortcut(*static_cast<QKeyEvent*>(event)))
+        refresh();
+    return QObject::eventFilter(watched, event);
+}
+
+bool MenuBarCurve::isShortcut(const QKeyEvent& key) const
+{
+    const QKeySequence typed(QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key())));
+    return std::any_of(m_actions.cbegin(), m_actions.cend(), [&typed](const QAction* a) {
+        return !a->shortcut().isEmpty() && a->shortcut() == typed;
+    });
 }
 
 void MenuBarCurve::refresh()

@@ -12,6 +12,7 @@
 #include <utility>
 
 class QAction;
+class QKeyEvent;
 class QMenu;
 class QMenuBar;
 class QWidget;
@@ -85,8 +86,9 @@ public:
     // The Window menu's entries for windows, front to back.
     QList<QAction*> windowEntries() const;
 
-    // The refresh of every menu opening: auto-enable, then the enabling steps
-    // of the focused widgets, the window and the application.
+    // The refresh of every menu opening and of every shortcut of the bar
+    // typed in its window: auto-enable, then the enabling steps of the
+    // focused widgets, the window and the application.
     void refresh();
     // Runs the command `name` as if the user had chosen it. True when a
     // handler took it. The chain (focused widgets, the window's delegate,
@@ -112,8 +114,12 @@ public:
     // Enables or disables an item by name (nothing when there is none).
     void enable(const QString& name, bool enabled = true);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     MenuBarCurve(QWidget* window, QMenuBar* bar);
+    bool isShortcut(const QKeyEvent& key) const;
     void enableStandardItems();
     void runEntry(const QString& name, QAction* entry);
     void applyPendingEntries();

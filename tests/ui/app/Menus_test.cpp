@@ -20,6 +20,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 
 namespace {
 
@@ -85,6 +86,24 @@ public:
         chosenEntryAlive.append(!chosen.isNull());
         return true;
     }
+};
+
+// The program behind a window's menus, as far as one item goes: the item is
+// enabled while `enabled` holds, and the commands it is sent are counted.
+class SwitchedItemHandler final : public iMenuHandler
+{
+public:
+    QString item;
+    bool enabled = false;
+    int commands = 0;
+    bool menuAction(const QString& name, QAction*) override
+    {
+        if (name != item)
+            return false;
+        ++commands;
+        return true;
+    }
+    void enableMenuItems(MenuBarCurve& bar) override { bar.enable(item, enabled); }
 };
 
 QStringList recentTexts(MenuBarCurve* bar)
@@ -427,6 +446,49 @@ private slots:
                     QVERIFY2(child->y() >= MenuBarCurve::contentTop(w), qPrintable(child->objectName()));
             QTest::keyClick(w, Qt::Key_W, Qt::ControlModifier);
             QTRY_VERIFY2(!w || !w->isVisible(), "Ctrl+W left the window open");
+            delete w.data();
+        }
+    }
+
+    // What may be done changes while the user types, with no menu opened
+    // and the focus where it is: the shortcut typed next acts exactly when
+    // its item, chosen then, would.
+    void aShortcutMeetsTheEnablingOfTheMomentItIsTyped()
+    {
+        Application app;
+        QuietPreferencesHost host;
+        SwitchedItemHandler handler;
+        MenuBarCurve::setApplicationHandler(&handler);
+        const auto restore = qScopeGuard([&app] { MenuBarCurve::setApplicationHandler(&app); });
+        for (const auto& open : openers(host)) {
+            QPointer<QWidget> w = open();
+            QVERIFY(activate(w));
+            MenuBarCurve* bar = MenuBarCurve::of(w);
+            for (const char* item : {"FileSave", "FilePrintPress"}) {
+                const QString where =
+                    QStringLiteral("%1 in a %2")
+                        .arg(QLatin1String(item), QLatin1String(w->metaObject()->className()));
+                handler.item = QString::fromLatin1(item);
+                QAction* action = bar->action(handler.item);
+                const auto typeShortcut = [&w, action] {
+                    QWidget* focus = QApplication::focusWidget();
+                    QTest::keySequence(focus && focus->window() == w ? focus : w.data(), action->shortcut());
+                };
+
+                handler.enabled = false;
+                handler.commands = 0;
+                bar->refresh();
+                handler.enabled = true; // a change the menus have not seen
+                typeShortcut();
+                QVERIFY2(handler.commands == 1, qPrintable(where));
+
+                bar->refresh();
+                QVERIFY(action->isEnabled());
+                handler.enabled = false;
+                typeShortcut();
+                QVERIFY2(handler.commands == 1, qPrintable(where));
+                QVERIFY(!action->isEnabled());
+            }
             delete w.data();
         }
     }

@@ -2,19 +2,22 @@
 // Menu commands in a real session window with its real panes: every command
 // reaches one handler once, whatever the focus does during a dialog (Delete
 // removes one measurement set, Export and the reports open one dialog), a
-// command that cannot act is disabled, and a recalculation on the Setup pane
+// command that cannot act is disabled, a shortcut typed right after an edit
+// acts as its item chosen then would, and a recalculation on the Setup pane
 // leaves the shown pane alone.
 #include "CountingDialogs.h"
 
 #include "app/Application.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
+#include "support/PlatformDrag.h"
 #include "support/SessionWindowViews.h"
 #include "support/TestMain.h"
 #include "ui/app/ShellTestSupport.h"
 #include "ui/controls/QVlistBox.h"
 #include "ui/controls/QVpopupMenu.h"
 #include "ui/runpane/ccG7runs.h"
+#include "ui/runpane/ccGrayControls.h"
 #include "ui/session/ccPreQual.h"
 #include "ui/session/ccSetup.h"
 #include "ui/session/wTonvale2.h"
@@ -27,9 +30,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -384,6 +389,175 @@ private slots:
         QVERIFY(undo->isEnabled());
         undo->trigger();
         QVERIFY(company->text().isEmpty());
+    }
+
+    // After any edit the user makes, with no click or menu in between, each
+    // shortcut does what its item chosen from the menu does: the enabling
+    // the key meets is the one the edit left, never the one before it.
+    void everyShortcutActsAsItsItemAfterAnEdit_data()
+    {
+        QTest::addColumn<QString>("edit");
+        for (const char* edit : {"setup operator typed", "setup company typed", "setup notes typed",
+                                 "run notes typed", "gray start typed", "run renamed to its name",
+                                 "paste from the menu", "save as cancelled", "file dropped"})
+            QTest::newRow(edit) << QString::fromLatin1(edit);
+    }
+    void everyShortcutActsAsItsItemAfterAnEdit()
+    {
+        QFETCH(QString, edit);
+        Application app;
+        CountingDialogs dialogs;
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("press.sess2"));
+        {
+            // A saved session, opened again as the user opens it.
+            const auto made = app.newDocument();
+            for (int sheet = 1; sheet <= 2; ++sheet)
+                made->mySessRunDocs.front()->addMeasurementFile(sample(sheet));
+            dialogs.saveAs = file;
+            QVERIFY(made->saveSessionDocument());
+            dialogs.saveAs.clear(); // every later save dialog is cancelled
+            qobject_cast<QWidget*>(made->myWindow.data())->close();
+        }
+        app.openfile(file);
+        QPointer<wTonvale2> window;
+        QTRY_VERIFY_WITH_TIMEOUT((window = app.documentIsOpen(file)) != nullptr, 20000);
+        const auto session = window->session();
+        const auto run = session->mySessRunDocs.front();
+        MenuBarCurve* bar = MenuBarCurve::of(window);
+        QVERIFY(!session->dirty());
+        QVERIFY(activate(window));
+        dialogs.clear();
+        const bool onRunPane = !edit.startsWith(u"setup") && edit != u"paste from the menu";
+        window->selectPane(onRunPane ? 3 : 1);
+        auto* pane = dynamic_cast<ccG7runs*>(window->runPane(run.get()).get());
+        QVERIFY(pane);
+
+        // Where the edit is made; the key goes there too.
+        const auto editField = [&]() -> QWidget* {
+            ccSetup* setup = window->setupPane();
+            if (edit == u"setup operator typed")
+                return setup->fieldOperator();
+            if (edit == u"setup company typed" || edit == u"paste from the menu")
+                return setup->fieldCompany();
+            if (edit == u"setup notes typed")
+                return setup->fieldNotes();
+            if (edit == u"run notes typed" || edit == u"save as cancelled") {
+                pane->TabPanel1()->setCurrentIndex(ccG7runs::PageRunNotes);
+                return pane->EditField1();
+            }
+            if (edit == u"gray start typed") {
+                pane->TabPanel1()->setCurrentIndex(ccG7runs::PageCreateCurves);
+                return pane->ccGrayControls1()->editCyanStart();
+            }
+            pane->TabPanel1()->setCurrentIndex(ccG7runs::PageMeasurements);
+            if (edit == u"file dropped")
+                return pane->listMeasurements();
+            window->listBoxRuns()->setCurrentCell(0, 0);
+            return window->listBoxRuns();
+        };
+        // The edit, made as the user makes it; false when it could not be.
+        int edits = 0;
+        const auto makeEdit = [&](QWidget* field) {
+            ++edits;
+            if (edit == u"gray start typed") {
+                // A new start, taken at Return (the focus stays).
+                static_cast<QLineEdit*>(field)->selectAll();
+                QTest::keyClicks(field, QString::number(20 + edits));
+                QTest::keyClick(field, Qt::Key_Return);
+            } else if (edit.endsWith(u"typed")) {
+                QTest::keyClicks(field, QStringLiteral("ab"));
+            } else if (edit == u"run renamed to its name") {
+                window->beginRename();
+                auto* editor = window->listBoxRuns()->findChild<QLineEdit*>();
+                if (!editor)
+                    return false;
+                QTest::keyClick(editor, Qt::Key_Return);
+            } else if (edit == u"paste from the menu") {
+                QGuiApplication::clipboard()->setText(QStringLiteral("ab"));
+                bar->refresh(); // the menu opens
+                bar->action(QStringLiteral("EditPaste"))->trigger();
+            } else if (edit == u"save as cancelled") {
+                QTest::keyClicks(field, QStringLiteral("ab"));
+                QTest::keySequence(field, QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+                if (dialogs.opened() != QStringList{QStringLiteral("save session")})
+                    return false;
+                dialogs.clear();
+            } else {
+                if (!dragOnto(field, localFileUrls({sample(3)})).dropAccepted)
+                    return false;
+            }
+            return QTest::qWaitFor([&] { return session->dirty() && !pane->isReadingFiles(); }, 20000);
+        };
+
+        // Each shortcut with what its item does in this state; Close ends
+        // the window, so it comes last. (Print Press is enabled as Print
+        // is; its key is typed in every kind of window in the menu tests.)
+        const struct
+        {
+            const char* item;
+            bool runPaneOnly;   // acts on the run pane only
+            const char* dialog; // the dialog it asks, or "" for none
+        } shortcuts[] = {
+            {"FileSave", false, ""},
+            {"FileSaveAs", false, "save session"},
+            {"FileExportMeasurementFile", true, "save file"},
+            {"FilePrint", true, "print"},
+            {"FileClose", false, "save before close"},
+        };
+        const auto closeLeftOpen = qScopeGuard([&window] {
+            if (window) {
+                if (const auto left = window->session())
+                    left->setDirty(false);
+                window->close();
+            }
+        });
+        QStringList wrong;
+        for (const auto& shortcut : shortcuts) {
+            const QString item = QString::fromLatin1(shortcut.item);
+            // The session as saved, the focus where the edit is made and
+            // the menus as the last refresh left them.
+            if (session->dirty()) {
+                bar->refresh();
+                bar->action(QStringLiteral("FileSave"))->trigger();
+                session->waitForSaves();
+            }
+            QVERIFY2(!session->dirty(), qPrintable(item));
+            QVERIFY(activate(window));
+            QWidget* field = editField();
+            QVERIFY2(focusOn(field), qPrintable(item));
+            if (pane->listMeasurements()->currentRow() < 0)
+                pane->listMeasurements()->selectRow(0);
+            bar->refresh();
+            dialogs.clear();
+            QVERIFY2(makeEdit(field), qPrintable(item));
+            QVERIFY(window->windowTitle().endsWith(u" *"));
+            dialogs.clear();
+
+            // The key goes where the focus is, as the keyboard sends it.
+            QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : window.data();
+            QTest::keySequence(focus, bar->action(item)->shortcut());
+            session->waitForSaves();
+
+            const bool acts = !shortcut.runPaneOnly || onRunPane;
+            const QStringList asked =
+                acts && *shortcut.dialog ? QStringList{QString::fromLatin1(shortcut.dialog)} : QStringList();
+            QString outcome;
+            if (dialogs.opened() != asked)
+                outcome =
+                    QStringLiteral("asked [%1], not [%2]")
+                        .arg(dialogs.opened().join(QStringLiteral(", ")), asked.join(QStringLiteral(", ")));
+            else if (item == u"FileSave" && session->dirty())
+                outcome = QStringLiteral("did not save");
+            else if (item == u"FileClose" &&
+                     !QTest::qWaitFor([&] { return !window || !window->isVisible(); }, 20000))
+                outcome = QStringLiteral("did not close the window");
+            if (!outcome.isEmpty())
+                wrong.append(QStringLiteral("%1 after \"%2\": %3").arg(item, edit, outcome));
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
+        QGuiApplication::clipboard()->clear();
     }
 
     // A recalculation on the Setup pane stays there.
