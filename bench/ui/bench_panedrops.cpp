@@ -78,9 +78,8 @@ DropFigures dropAndWait(Pane* pane, const QStringList& files)
     return result;
 }
 
-void BM_DroppedFiles(benchmark::State& state)
+void BM_DroppedFiles(benchmark::State& state, bool verification)
 {
-    const bool verification = state.range(0) == 0;
     QuietMessages quiet;
     ScopedUserMessages scope(quiet);
     wTonvale2::setScreenWidthProvider([](const QWidget*) { return 1000; });
@@ -104,10 +103,11 @@ void BM_DroppedFiles(benchmark::State& state)
     if (figure.listed != kDroppedFiles)
         state.SkipWithError("not every dropped file was listed");
 }
-BENCHMARK(BM_DroppedFiles)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgName("ink_test")
+BENCHMARK_CAPTURE(BM_DroppedFiles, verification_pane, true)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DroppedFiles, ink_test_pane, false)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
