@@ -20,6 +20,7 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -210,18 +211,17 @@ std::shared_ptr<QVcolorList> ccPreQual::takeSample(const std::shared_ptr<QVcolor
 
 void ccPreQual::updateSampleList(const std::shared_ptr<QVcolorList>& list)
 {
-    int found = -1;
     {
         const QSignalBlocker block(m_list);
-        m_list->setRowCount(0);
-        for (std::size_t i = 0; i < m_samples.size(); ++i) {
-            const int row = m_list->addRow(m_samples[i]->name);
-            if (m_samples[i] == list)
-                found = row;
-        }
+        // A row for each sample, in order: samples are added at the end and
+        // removed with their row, so only the new ones need rows.
+        if (m_list->rowCount() > static_cast<int>(m_samples.size()))
+            m_list->setRowCount(0);
+        for (auto i = static_cast<std::size_t>(m_list->rowCount()); i < m_samples.size(); ++i)
+            m_list->addRow(m_samples[i]->name);
     }
-    if (found >= 0)
-        m_list->selectRow(found);
+    if (const auto found = std::find(m_samples.cbegin(), m_samples.cend(), list); found != m_samples.cend())
+        m_list->selectRow(static_cast<int>(found - m_samples.cbegin()));
     // Selecting a row that already was selected tells nobody; the pane
     // evaluates what is selected now either way.
     selectionChanged();

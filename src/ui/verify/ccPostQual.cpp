@@ -251,10 +251,16 @@ void ccPostQual::updateSampleList()
     const int selected = m_samples.selectedRow();
     {
         const QSignalBlocker block(m_list);
-        m_list->setRowCount(0);
-        for (const QString& name : m_samples.rowNames()) {
-            const int row = m_list->addRow(name);
-            m_list->item(row, 0)->setToolTip(name);
+        // Rows already showing the first samples stay: many files dropped
+        // at once are listed a group at a time.
+        const QStringList names = m_samples.rowNames();
+        int kept = 0;
+        while (kept < m_list->rowCount() && kept < names.size() && m_list->item(kept, 0)->text() == names[kept])
+            ++kept;
+        m_list->setRowCount(kept);
+        for (int i = kept; i < names.size(); ++i) {
+            const int row = m_list->addRow(names[i]);
+            m_list->item(row, 0)->setToolTip(names[i]);
         }
         if (selected >= 0)
             m_list->selectRow(selected);
