@@ -42,7 +42,7 @@ public:
     // At most this many files are handed on in one pass of the event loop,
     // and fewer when they take long.
     static constexpr int kFilesPerPass = 16;
-    static constexpr int kMillisecondsPerPass = 25;
+    static constexpr int kMillisecondsPerPass = 15;
 
     // `handler` takes each file on the owner's thread, `handedOn` (optional)
     // follows each group of files handed on; either may destroy the owner,
