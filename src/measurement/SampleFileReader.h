@@ -47,7 +47,8 @@ public:
     // `handler` takes each file on the owner's thread, `handedOn` (optional)
     // follows each group of files handed on; either may destroy the owner,
     // and this reader with it.
-    explicit SampleFileReader(Handler handler, std::function<void()> handedOn = {}, QObject* parent = nullptr);
+    explicit SampleFileReader(Handler handler, std::function<void()> handedOn = {},
+                              QObject* parent = nullptr);
     // A read under way stops after the file in hand; nothing more is handed on.
     ~SampleFileReader() override;
 

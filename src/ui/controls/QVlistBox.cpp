@@ -72,7 +72,8 @@ public:
     {
         if (event && event->type() == QEvent::ToolTip && index.isValid() &&
             !index.data(Qt::ToolTipRole).isValid()) {
-            if (const QString whole = index.data(Qt::DisplayRole).toString(); isCutShort(option, index, whole)) {
+            if (const QString whole = index.data(Qt::DisplayRole).toString();
+                isCutShort(option, index, whole)) {
                 QToolTip::showText(event->globalPos(), whole.trimmed(), view->viewport(), option.rect);
                 return true;
             }
@@ -91,11 +92,10 @@ private:
         const QStyle* style = widget ? widget->style() : QApplication::style();
         // The room the style leaves the text when it draws the cell.
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-        const QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, widget)
-                               .adjusted(margin, 0, -margin, 0);
+        const QRect room =
+            style->subElementRect(QStyle::SE_ItemViewItemText, &cell, widget).adjusted(margin, 0, -margin, 0);
         return cell.fontMetrics.horizontalAdvance(text) > room.width();
     }
-
 
     QVlistBox* list_;
 };
