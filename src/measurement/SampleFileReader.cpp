@@ -6,6 +6,7 @@
 #include "measurement/ColorListReader.h"
 #include "measurement/QVcolorList.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -33,12 +34,18 @@ struct SampleFileReader::Batch
 {
     std::vector<File> files;
     std::atomic<std::size_t> read{0};
+    // A wake-up is on its way to the owner's thread: the task posts no
+    // other, so that files read all at once wake the owner once.
+    std::atomic<bool> wakePosted{false};
+    // The owner's thread only: nothing more is handed on.
+    bool cancelled = false;
 };
 
-SampleFileReader::SampleFileReader(Handler handler, QObject* parent)
-    : QObject(parent), m_handler(std::move(handler)), m_task(std::make_unique<SampleReadTask>())
+SampleFileReader::SampleFileReader(Handler handler, std::function<void()> handedOn, QObject* parent)
+    : QObject(parent), m_handler(std::move(handler)), m_handedOn(std::move(handedOn)),
+      m_task(std::make_unique<SampleReadTask>())
 {
-    connect(m_task.get(), &LongTask::finished, this, [this] { handOn(); });
+    connect(m_task.get(), &LongTask::finished, this, [this] { scheduleHandOn(); });
 }
 
 SampleFileReader::~SampleFileReader()
@@ -49,13 +56,24 @@ SampleFileReader::~SampleFileReader()
 void SampleFileReader::add(const QStringList& paths)
 {
     m_waiting.append(paths);
-    handOn();
+    if (!m_batch)
+        startReading();
     tell();
 }
 
 bool SampleFileReader::isReading() const
 {
     return m_batch || !m_waiting.isEmpty();
+}
+
+void SampleFileReader::cancel()
+{
+    m_waiting.clear();
+    if (m_batch) {
+        m_batch->cancelled = true;
+        m_task->setUserCancelled(true);
+    }
+    tell();
 }
 
 void SampleFileReader::startReading()
@@ -77,12 +95,36 @@ void SampleFileReader::startReading()
             file.set = iColorListReader::current()->readMeasurementFile(target.isEmpty() ? file.path : target,
                                                                         &file.error);
             batch->read.store(i + 1);
+            if (batch->wakePosted.exchange(true))
+                continue;
             // The task outlives its thread, and the reader its task: a call
             // still queued when the reader goes is dropped with the task.
-            QMetaObject::invokeMethod(task, [this] { handOn(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                task,
+                [batch, this] {
+                    batch->wakePosted.store(false);
+                    scheduleHandOn();
+                },
+                Qt::QueuedConnection);
         }
     });
     m_task->Run();
+}
+
+void SampleFileReader::scheduleHandOn()
+{
+    if (m_handOnScheduled)
+        return;
+    m_handOnScheduled = true;
+    // Posted: it runs in the next pass of the event loop, after what the
+    // window has to do meanwhile (paint, input).
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_handOnScheduled = false;
+            handOn();
+        },
+        Qt::QueuedConnection);
 }
 
 void SampleFileReader::handOn()
@@ -93,10 +135,21 @@ void SampleFileReader::handOn()
         return;
     m_handing = true;
     const QPointer<SampleFileReader> alive(this);
+    QElapsedTimer pass;
+    pass.start();
+    int handed = 0;
+    bool more = false;
     while (m_batch) {
+        if (m_batch->cancelled)
+            m_taken = m_batch->read.load();
         if (m_taken < m_batch->read.load()) {
+            if (handed >= kFilesPerPass || (handed > 0 && pass.elapsed() >= kMillisecondsPerPass)) {
+                more = true;
+                break;
+            }
             File file = std::move(m_batch->files[m_taken]);
             ++m_taken;
+            ++handed;
             m_handler(std::move(file));
             if (!alive)
                 return;
@@ -107,9 +160,16 @@ void SampleFileReader::handOn()
         // Every file read has been handed on (a cancelled read ends short).
         m_batch.reset();
     }
+    if (handed > 0 && m_handedOn) {
+        m_handedOn();
+        if (!alive)
+            return;
+    }
     if (!m_batch && !m_waiting.isEmpty())
         startReading();
     m_handing = false;
+    if (more)
+        scheduleHandOn();
     tell();
 }
 

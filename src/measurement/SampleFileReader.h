@@ -18,10 +18,15 @@ class QVcolorList;
 // on keeps the path given. The owner's handler may wait for the user (a message,
 // a choice): the files read meanwhile are handed on after it, in order.
 //
+// Files read faster than the owner takes them are handed on a few at a time,
+// one group in each pass of the owner's event loop, so that the window keeps
+// answering while hundreds of dropped files are added; the owner hears of
+// each group's end (`handedOn`) and redraws once for it.
+//
 // The reader is busy (isReading) from the moment files are given until the
-// last of them has been handed on and its handler has returned, so that
-// whoever waits for a window to settle waits for every file of a drop, not
-// for the one in hand.
+// last of them has been handed on and its handler and `handedOn` have
+// returned, so that whoever waits for a window to settle waits for every file
+// of a drop, not for the one in hand.
 class SampleFileReader final : public QObject
 {
     Q_OBJECT
@@ -34,14 +39,25 @@ public:
     };
     using Handler = std::function<void(File file)>;
 
-    // `handler` takes each file on the owner's thread; it may destroy the
-    // owner, and this reader with it.
-    explicit SampleFileReader(Handler handler, QObject* parent = nullptr);
+    // At most this many files are handed on in one pass of the event loop,
+    // and fewer when they take long.
+    static constexpr int kFilesPerPass = 16;
+    static constexpr int kMillisecondsPerPass = 15;
+
+    // `handler` takes each file on the owner's thread, `handedOn` (optional)
+    // follows each group of files handed on; either may destroy the owner,
+    // and this reader with it.
+    explicit SampleFileReader(Handler handler, std::function<void()> handedOn = {},
+                              QObject* parent = nullptr);
     // A read under way stops after the file in hand; nothing more is handed on.
     ~SampleFileReader() override;
 
     void add(const QStringList& paths);
     bool isReading() const;
+    // Stops the read under way after the file in hand and drops the files
+    // waiting: what was handed on stays, nothing more is. Busy until the
+    // reading thread has ended.
+    void cancel();
 
 signals:
     // isReading changed.
@@ -50,10 +66,13 @@ signals:
 private:
     struct Batch;
     void startReading();
+    // Asks for one pass of handOn in the next pass of the event loop.
+    void scheduleHandOn();
     void handOn();
     void tell();
 
     Handler m_handler;
+    std::function<void()> m_handedOn;
     std::unique_ptr<LongTask> m_task;
     // The files being read: the task fills them in order, the owner's
     // thread takes each one read; null between reads.
@@ -62,5 +81,6 @@ private:
     // Files given while others are read, in order.
     QStringList m_waiting;
     bool m_handing = false;
+    bool m_handOnScheduled = false;
     bool m_told = false;
 };

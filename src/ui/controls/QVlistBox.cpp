@@ -3,10 +3,14 @@
 
 #include "foundation/QVrect.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QStyle>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include <climits>
 #include <cmath>
@@ -61,7 +65,38 @@ public:
         QStyledItemDelegate::paint(g, aligned, index);
     }
 
+    // A text cut short to fit its cell is shown whole on hover, unless the
+    // cell has a tip of its own.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        if (event && event->type() == QEvent::ToolTip && index.isValid() &&
+            !index.data(Qt::ToolTipRole).isValid()) {
+            if (const QString whole = index.data(Qt::DisplayRole).toString();
+                isCutShort(option, index, whole)) {
+                QToolTip::showText(event->globalPos(), whole.trimmed(), view->viewport(), option.rect);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+
 private:
+    bool isCutShort(const QStyleOptionViewItem& option, const QModelIndex& index, const QString& text) const
+    {
+        if (text.isEmpty())
+            return false;
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QWidget* widget = cell.widget;
+        const QStyle* style = widget ? widget->style() : QApplication::style();
+        // The room the style leaves the text when it draws the cell.
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect room =
+            style->subElementRect(QStyle::SE_ItemViewItemText, &cell, widget).adjusted(margin, 0, -margin, 0);
+        return cell.fontMetrics.horizontalAdvance(text) > room.width();
+    }
+
     QVlistBox* list_;
 };
 

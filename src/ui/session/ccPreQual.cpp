@@ -17,7 +17,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
+#include <QShortcut>
 #include <QSignalBlocker>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 using L = EdgeLayout;
@@ -77,10 +81,21 @@ ccPreQual::ccPreQual(QWidget* parent) : QWidget(parent)
     layout->add(m_wheel, QRect(172, 24, 16, 16), L::LockLeft | L::LockTop);
 
     m_reader = std::make_unique<SampleFileReader>(
-        [this](SampleFileReader::File file) { takeSampleFile(file.path, std::move(file.set), file.error); });
+        [this](SampleFileReader::File file) { takeSampleFile(file.path, std::move(file.set), file.error); },
+        [this] {
+            // Listed once for all the files handed on together.
+            if (const std::shared_ptr<QVcolorList> last = std::exchange(m_lastUnlisted, nullptr))
+                updateSampleList(last);
+        });
+    // Escape stops a read of many files; what is listed stays.
+    m_stopReading = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_stopReading->setContext(Qt::WindowShortcut);
+    m_stopReading->setEnabled(false);
+    connect(m_stopReading, &QShortcut::activated, this, [this] { m_reader->cancel(); });
     connect(m_reader.get(), &SampleFileReader::readingChanged, this, [this](bool reading) {
         if (!reading)
             m_wheel->hide();
+        m_stopReading->setEnabled(reading);
         // Tells whoever waits for the window to settle (automation).
         setProperty("busy", reading);
     });
@@ -149,15 +164,24 @@ void ccPreQual::takeSampleFile(const QString& path, std::shared_ptr<QVcolorList>
         set = std::make_shared<QVcolorList>();
         set->name = name;
     }
-    addSampleFile(set);
+    if (const std::shared_ptr<QVcolorList> taken = takeSample(set))
+        m_lastUnlisted = taken;
     if (alive)
         m_wheel->hide();
 }
 
 bool ccPreQual::addSampleFile(const std::shared_ptr<QVcolorList>& sample)
 {
+    const std::shared_ptr<QVcolorList> taken = takeSample(sample);
+    if (taken)
+        updateSampleList(taken);
+    return taken != nullptr;
+}
+
+std::shared_ptr<QVcolorList> ccPreQual::takeSample(const std::shared_ptr<QVcolorList>& sample)
+{
     if (!sample)
-        return false;
+        return nullptr;
     std::shared_ptr<QVcolorList> list = sample;
     if (list->isP2P() && !list->setupP2P()) {
         // A P2P target's patches in another order: taken in the order of the
@@ -173,33 +197,31 @@ bool ccPreQual::addSampleFile(const std::shared_ptr<QVcolorList>& sample)
     if (!list->myCDR || list->myCDR->sourceSpace.isEmpty()) {
         UserMessages::show(EvaluationSets::noDeviceValuesMessage(QFileInfo(list->name).fileName()),
                            UserMessages::Kind::Stop);
-        return false;
+        return nullptr;
     }
     // An RGB chart or a layout without measurements is no print of inks.
     if (const QString problem = EvaluationSets::sampleProblem(*list, QFileInfo(list->name).fileName());
         !problem.isEmpty()) {
         UserMessages::show(problem, UserMessages::Kind::Stop);
-        return false;
+        return nullptr;
     }
     m_samples.push_back(list);
-    updateSampleList(list);
-    return true;
+    return list;
 }
 
 void ccPreQual::updateSampleList(const std::shared_ptr<QVcolorList>& list)
 {
-    int found = -1;
     {
         const QSignalBlocker block(m_list);
-        m_list->setRowCount(0);
-        for (std::size_t i = 0; i < m_samples.size(); ++i) {
-            const int row = m_list->addRow(m_samples[i]->name);
-            if (m_samples[i] == list)
-                found = row;
-        }
+        // A row for each sample, in order: samples are added at the end and
+        // removed with their row, so only the new ones need rows.
+        if (m_list->rowCount() > static_cast<int>(m_samples.size()))
+            m_list->setRowCount(0);
+        for (auto i = static_cast<std::size_t>(m_list->rowCount()); i < m_samples.size(); ++i)
+            m_list->addRow(m_samples[i]->name);
     }
-    if (found >= 0)
-        m_list->selectRow(found);
+    if (const auto found = std::find(m_samples.cbegin(), m_samples.cend(), list); found != m_samples.cend())
+        m_list->selectRow(static_cast<int>(found - m_samples.cbegin()));
     // Selecting a row that already was selected tells nobody; the pane
     // evaluates what is selected now either way.
     selectionChanged();

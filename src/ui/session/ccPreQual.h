@@ -12,6 +12,7 @@
 class ccCurveCompTool;
 class ProgressWheel;
 class QVcolorList;
+class QShortcut;
 class QVlistBox;
 class SampleFileReader;
 class UtilityButton;
@@ -33,8 +34,9 @@ public:
     // another order in the order of its layout); false when it was refused.
     bool addSampleFile(const std::shared_ptr<QVcolorList>& sample);
     // Reads the files off the window's thread and adds them in the order
-    // given, each as soon as it is read; folders and other kinds are
-    // skipped. Files given while others are read follow them.
+    // given, each as soon as it is read (many read at once are listed a
+    // group at a time); folders and other kinds are skipped. Files given
+    // while others are read follow them. Escape stops the read.
     void addSampleFiles(const QStringList& paths);
     // Files are being read, or wait to be, or the last one read is being
     // added.
@@ -58,10 +60,15 @@ public:
 private:
     void chooseFile();
     void takeSampleFile(const QString& path, std::shared_ptr<QVcolorList> set, const QString& error);
+    // addSampleFile without listing: the sample taken, or null.
+    std::shared_ptr<QVcolorList> takeSample(const std::shared_ptr<QVcolorList>& sample);
     void selectionChanged();
     void isoGraphRefreshCurves();
 
     std::unique_ptr<SampleFileReader> m_reader;
+    // The last sample read and taken since the list was last drawn.
+    std::shared_ptr<QVcolorList> m_lastUnlisted;
+    QShortcut* m_stopReading = nullptr;
 
     std::vector<std::shared_ptr<QVcolorList>> m_samples;
     std::shared_ptr<QVcolorList> m_selected;

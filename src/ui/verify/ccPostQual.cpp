@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QShortcut>
 #include <QSignalBlocker>
 
 namespace {
@@ -59,7 +60,8 @@ ccPostQual::ccPostQual(std::shared_ptr<cSuperSessionDoc> session, QWidget* paren
     : QWidget(parent), m_samples(std::move(session))
 {
     m_reader = std::make_unique<SampleFileReader>(
-        [this](SampleFileReader::File file) { takeSampleFile(file.path, std::move(file.set), file.error); });
+        [this](SampleFileReader::File file) { takeSampleFile(file.path, std::move(file.set), file.error); },
+        [this] { listTakenSamples(); });
     setObjectName(QStringLiteral("ccPostQual1"));
     resize(kDesignSize);
     buildControls();
@@ -173,6 +175,11 @@ void ccPostQual::buildControls()
     m_overlay->SetText(promptText());
     m_overlay->placeOver(*m_list, m_list->horizontalHeader()->sizeHint().height());
 
+    // Escape stops a read of many files; what is listed stays.
+    m_stopReading = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_stopReading->setContext(Qt::WindowShortcut);
+    m_stopReading->setEnabled(false);
+    connect(m_stopReading, &QShortcut::activated, this, [this] { m_reader->cancel(); });
     connect(m_reader.get(), &SampleFileReader::readingChanged, this, &ccPostQual::setLoading);
     connect(m_plus, &UtilityButton::action, this, &ccPostQual::openSampleFile);
     connect(m_minus, &UtilityButton::action, this, &ccPostQual::removeSampleFile);
@@ -184,6 +191,7 @@ void ccPostQual::buildControls()
 void ccPostQual::setLoading(bool loading)
 {
     m_wheel->setVisible(loading);
+    m_stopReading->setEnabled(loading);
     // Tells whoever waits for the window to settle (automation).
     setProperty("busy", loading);
 }
@@ -217,8 +225,17 @@ void ccPostQual::addSampleFiles(const QStringList& paths)
 
 void ccPostQual::takeSampleFile(const QString& path, std::shared_ptr<QVcolorList> set, const QString& error)
 {
+    // Listed once for all the files handed on together.
     if (m_samples.addSampleSet(std::move(set), path, error))
-        updateSampleList();
+        m_samplesUnlisted = true;
+}
+
+void ccPostQual::listTakenSamples()
+{
+    if (!m_samplesUnlisted)
+        return;
+    m_samplesUnlisted = false;
+    updateSampleList();
 }
 
 void ccPostQual::removeSampleFile()
@@ -234,10 +251,16 @@ void ccPostQual::updateSampleList()
     const int selected = m_samples.selectedRow();
     {
         const QSignalBlocker block(m_list);
-        m_list->setRowCount(0);
-        for (const QString& name : m_samples.rowNames()) {
-            const int row = m_list->addRow(name);
-            m_list->item(row, 0)->setToolTip(name);
+        // Rows already showing the first samples stay: many files dropped
+        // at once are listed a group at a time.
+        const QStringList names = m_samples.rowNames();
+        int kept = 0;
+        while (kept < m_list->rowCount() && kept < names.size() && m_list->item(kept, 0)->text() == names[kept])
+            ++kept;
+        m_list->setRowCount(kept);
+        for (int i = kept; i < names.size(); ++i) {
+            const int row = m_list->addRow(names[i]);
+            m_list->item(row, 0)->setToolTip(names[i]);
         }
         if (selected >= 0)
             m_list->selectRow(selected);

@@ -14,6 +14,7 @@ class ccCurveCompTool;
 class ccOverLay;
 class EdgeLayout;
 class QLabel;
+class QShortcut;
 class QVlistBox;
 class QVpopupMenu;
 class SampleFileReader;
@@ -58,9 +59,10 @@ public:
     ProgressWheel* ProgressWheel1() const { return m_wheel; }
 
     // Reads the files off the window's thread; each becomes a sample, listed
-    // and selected as soon as it is read, in the order given. Folders and
-    // files of other kinds are passed by; files given while others are read
-    // follow them.
+    // and selected as soon as it is read (many read at once are listed a
+    // group at a time), in the order given. Folders and files of other kinds
+    // are passed by; files given while others are read follow them. Escape
+    // stops the read.
     void addSampleFiles(const QStringList& paths);
     // Files are being read, or wait to be: the pane is busy.
     bool isReading() const;
@@ -85,9 +87,13 @@ private:
     void abGraphRefreshCurves();
     void setLoading(bool loading);
     void takeSampleFile(const QString& path, std::shared_ptr<QVcolorList> set, const QString& error);
+    void listTakenSamples();
 
     cVerificationSamples m_samples;
     std::unique_ptr<SampleFileReader> m_reader;
+    // Samples were added since the list was last drawn.
+    bool m_samplesUnlisted = false;
+    QShortcut* m_stopReading = nullptr;
     std::function<QString(QWidget*)> m_chooser;
     EdgeLayout* m_layout = nullptr;
     ccCurveCompTool* m_tool = nullptr;

@@ -3,10 +3,9 @@
 // while a full recalculation runs; the Ink Test pane reads its files off the
 // window's thread, its wheel turning while the first one is read.
 #include "compare/EvaluationSets.h"
-#include "measurement/ColorListReader.h"
-#include "measurement/MeasurementReaders.h"
 #include "measurement/QVcolorList.h"
 #include "session/cSuperSessionDoc.h"
+#include "support/GatedColorListReader.h"
 #include "support/RecordingUserMessages.h"
 #include "support/SessionWindowViews.h"
 #include "support/TestMain.h"
@@ -36,11 +35,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <limits>
-#include <mutex>
 
 namespace {
 
@@ -65,80 +60,6 @@ public:
 
 private:
     QElapsedTimer m_clock;
-};
-
-// The measurement readers, except that a file of the gated folder waits
-// until the test lets it through, one permit a file. It records which files
-// were read, in which order and on which thread.
-class GatedReader final : public iColorListReader
-{
-public:
-    explicit GatedReader(const QString& folder) : m_folder(QFileInfo(folder).canonicalFilePath() + u'/') {}
-
-    std::shared_ptr<QVcolorList> readMeasurementText(const QByteArray& text, const QString& name,
-                                                     QString* error) override
-    {
-        return m_real.readMeasurementText(text, name, error);
-    }
-    std::shared_ptr<QVcolorList> readJSON(const QByteArray& text, QString* error) override
-    {
-        return m_real.readJSON(text, error);
-    }
-    std::shared_ptr<QVcolorList> readMeasurementFile(const QString& path, QString* error) override
-    {
-        if (!path.startsWith(m_folder))
-            return m_real.readMeasurementFile(path, error);
-        {
-            std::unique_lock lock(m_mutex);
-            m_order.append(QFileInfo(path).fileName());
-            m_thread = QThread::currentThread();
-            ++m_inside;
-            // Bounded, so that a test that fails never hangs.
-            m_opened.wait_for(lock, std::chrono::seconds(30), [this] { return m_permits > 0; });
-            if (m_permits > 0 && m_permits != kAll)
-                --m_permits;
-        }
-        std::shared_ptr<QVcolorList> set = m_real.readMeasurementFile(path, error);
-        const std::lock_guard lock(m_mutex);
-        --m_inside;
-        return set;
-    }
-
-    void allow(int files)
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_permits += files;
-        }
-        m_opened.notify_all();
-    }
-    void allowAll() { allow(kAll); }
-    QStringList order() const
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_order;
-    }
-    int inside() const
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_inside;
-    }
-    QThread* lastThread() const
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_thread;
-    }
-
-private:
-    static constexpr int kAll = std::numeric_limits<int>::max() / 2;
-    const QString m_folder;
-    cMeasurementListReader m_real;
-    mutable std::mutex m_mutex;
-    std::condition_variable m_opened;
-    int m_permits = 0;
-    int m_inside = 0;
-    QStringList m_order;
-    QThread* m_thread = nullptr;
 };
 
 // Drags files from elsewhere onto `target` in its window, as the platform
@@ -204,7 +125,7 @@ private:
     WheelPlatform m_platform;
     std::unique_ptr<ScopedShellPlatform> m_scopedPlatform;
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<GatedReader> m_reader;
+    std::unique_ptr<GatedColorListReader> m_reader;
     iColorListReader* m_previousReader = nullptr;
     std::shared_ptr<cSuperSessionDoc> m_session;
 
@@ -236,7 +157,7 @@ private slots:
         m_messages.clear();
         m_platform.fileToOpen.clear();
         m_dir = std::make_unique<QTemporaryDir>();
-        m_reader = std::make_unique<GatedReader>(m_dir->path());
+        m_reader = std::make_unique<GatedColorListReader>(m_dir->path());
         m_previousReader = iColorListReader::install(m_reader.get());
     }
     void cleanup()

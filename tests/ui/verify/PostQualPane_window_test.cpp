@@ -23,8 +23,11 @@
 #include "ui/verify/ccPostQual.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMimeData>
+#include <QStyle>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QtTest>
 
 #include <deque>
@@ -471,6 +474,71 @@ private slots:
         QCOMPARE(pane.listSamples()->selectedItems().size(), 1);
         QCOMPARE(pane.listSamples()->currentRow(), 1);
         QVERIFY(pane.samples().selectedList);
+    }
+
+    // Every result can be read whole: a text too long for its cell (the
+    // reason a G7 figure is n/a, say) shows whole on hover. An IT8.7/4 print
+    // has one gray patch, so its G7 results give such a reason; a P2P print
+    // gives the figures.
+    void aResultCutShortShowsWholeOnHover_data()
+    {
+        QTest::addColumn<QString>("print");
+        QTest::addColumn<QString>("mustShow");
+        QTest::newRow("IT8.7/4") << QStringLiteral(TONVALE_SAMPLES_DIR "/IT8.7-4_highTVI_warmgray.txt")
+                                 << QStringLiteral("CMY n/a: gray ramp has 1 step (a ramp needs 5)");
+        QTest::newRow("P2P") << QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray_sheet1.txt") << QString();
+    }
+    void aResultCutShortShowsWholeOnHover()
+    {
+        QFETCH(QString, print);
+        QFETCH(QString, mustShow);
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        const auto session = cSuperSessionDoc::create();
+        ccPostQual pane(session);
+        pane.resize(820, 479); // the session window's pane area
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        pane.addSampleFiles({print});
+        QTRY_VERIFY(!pane.isReading());
+        QVERIFY2(messages.messageTexts().isEmpty(), qPrintable(messages.messageTexts().join(u'\n')));
+        ccCurveCompTool& tool = *pane.ccCurveCompTool1();
+        QVlistBox* results = tool.ListboxResults();
+        QStringList seen;
+        int cutShort = 0;
+        for (const QString& tab : tabCaptions(tool)) {
+            chooseTab(tool, tab);
+            QCoreApplication::processEvents();
+            QVERIFY(results->rowCount() > 0);
+            const int margin = results->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, results) + 1;
+            for (int row = 0; row < results->rowCount(); ++row) {
+                for (int column = 0; column < results->columnCount(); ++column) {
+                    const QTableWidgetItem* cell = results->item(row, column);
+                    if (!cell || cell->text().isEmpty())
+                        continue;
+                    seen << cell->text().trimmed();
+                    results->scrollToItem(cell);
+                    const QRect rect = results->visualItemRect(cell);
+                    const int room = rect.width() - 2 * margin;
+                    if (QFontMetrics(results->font()).horizontalAdvance(cell->text()) <= room)
+                        continue;
+                    ++cutShort;
+                    QToolTip::hideText();
+                    QHelpEvent hover(QEvent::ToolTip, rect.center(), results->viewport()->mapToGlobal(rect.center()));
+                    QApplication::sendEvent(results->viewport(), &hover);
+                    QVERIFY2(QToolTip::isVisible(), qPrintable(tab + QStringLiteral(": ") + cell->text()));
+                    QCOMPARE(QToolTip::text(), cell->text().trimmed());
+                }
+            }
+            pane.grab().save(QStringLiteral(TONVALE_TEST_OUTPUT_DIR "/verify_pane_results_%1_%2.png")
+                                 .arg(QString::fromLatin1(QTest::currentDataTag()).remove(u'/').remove(u'.'),
+                                      QString(tab).remove(u' ').remove(u'&')));
+        }
+        QToolTip::hideText();
+        if (!mustShow.isEmpty()) {
+            QVERIFY2(seen.contains(mustShow), qPrintable(seen.join(u'|')));
+            QVERIFY(cutShort > 0);
+        }
     }
 };
 

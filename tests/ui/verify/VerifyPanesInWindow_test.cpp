@@ -5,6 +5,7 @@
 // keys reach the comparison's tabs, and the run pop-up follows the session;
 // whoever waits for the window to settle finds every dropped print listed.
 #include "app/Automation.h"
+#include "support/GatedColorListReader.h"
 #include "support/PlatformDrag.h"
 #include "support/RecordingUserMessages.h"
 #include "support/TestMain.h"
@@ -21,6 +22,7 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -93,11 +95,20 @@ private slots:
     // busy until the last of them is listed, so whoever waits for it to
     // settle (the whole-program tests' automation before "verifydump")
     // finds all seven, never a part of them, however long the reading takes.
+    // The reader is held before each file in turn, so the window is looked
+    // at between every two files, whatever the speed of the machine.
     void aPaneReadingDroppedPrintsKeepsTheWindowBusyUntilAllAreListed()
     {
         RecordingUserMessages messages;
         ScopedUserMessages scope(messages);
         wTonvale2::setScreenWidthProvider([](const QWidget*) { return 1000; });
+        QTemporaryDir dir;
+        GatedColorListReader reader(dir.path());
+        iColorListReader* const previousReader = iColorListReader::install(&reader);
+        const auto putBack = qScopeGuard([&] {
+            reader.allowAll();
+            iColorListReader::install(previousReader);
+        });
         const auto session = cSuperSessionDoc::create();
         session->newSession();
         wTonvale2 w(session);
@@ -106,7 +117,6 @@ private slots:
         ccPostQual* verify = w.postQualPane();
         QVERIFY(Automation::isIdle(&w));
 
-        QTemporaryDir dir;
         QStringList prints;
         for (int i = 0; i < 7; ++i) {
             const QString print = dir.filePath(QStringLiteral("print%1.txt").arg(i + 1));
@@ -126,6 +136,13 @@ private slots:
         waiter.start();
         const DragOutcome drag = dragOnto(verify->listSamples(), localFileUrls(prints));
         QVERIFY(drag.enterAccepted && drag.movesAccepted && drag.dropAccepted);
+        for (int next = 1; next <= 7; ++next) {
+            // Every file before `next` is read and listed; `next` waits.
+            QVERIFY(reader.waitUntilHeldAt(next));
+            QTRY_COMPARE(verify->listSamples()->rowCount(), next - 1);
+            QVERIFY2(!Automation::isIdle(&w), qPrintable(QStringLiteral("idle with %1 of 7 listed").arg(next - 1)));
+            reader.allow(1);
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!listedWhenIdle.isEmpty(), 120000);
         waiter.stop();
         QVERIFY2(messages.messageTexts().isEmpty(), qPrintable(messages.messageTexts().join(u'\n')));

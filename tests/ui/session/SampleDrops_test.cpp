@@ -1,0 +1,255 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Many prints dropped on the two panes of the session window that read
+// measurement files, the Ink Test pane and the verification pane: the
+// window's event loop runs while the files read are handed to the pane, the
+// window is busy until the last is listed, and Escape or closing the window
+// in the middle leaves a sound pane, or none.
+#include "app/Automation.h"
+#include "session/cSuperSessionDoc.h"
+#include "support/GatedColorListReader.h"
+#include "support/PlatformDrag.h"
+#include "support/RecordingUserMessages.h"
+#include "support/SessionWindowViews.h"
+#include "support/TestMain.h"
+#include "ui/controls/QVlistBox.h"
+#include "ui/session/ccPreQual.h"
+#include "ui/session/wTonvale2.h"
+#include "ui/verify/ccPostQual.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+// More than the window hands to a pane in one pass of its event loop.
+constexpr int kManyPrints = 24;
+constexpr int kInkTestPane = 2;
+constexpr int kVerificationPane = 4;
+
+QVlistBox* droppedPrintsList(const wTonvale2& w, int pane)
+{
+    return pane == kInkTestPane ? w.preQualPane()->listSamples() : w.postQualPane()->listSamples();
+}
+
+std::size_t droppedPrintsTaken(const wTonvale2& w, int pane)
+{
+    return pane == kInkTestPane ? w.preQualPane()->samples().size() : w.postQualPane()->samples().samples.size();
+}
+
+QStringList droppedPrintsRows(const wTonvale2& w, int pane)
+{
+    QStringList rows;
+    const QVlistBox* list = droppedPrintsList(w, pane);
+    for (int r = 0; r < list->rowCount(); ++r)
+        rows << list->item(r, 0)->text();
+    return rows;
+}
+
+// Runs `look` at every pass of the event loop, from now until stopped: a
+// call posted again from itself is delivered once in each pass.
+class EventLoopPasses final : public QObject
+{
+public:
+    explicit EventLoopPasses(std::function<void()> look) : m_look(std::move(look)) { post(); }
+    void stop() { m_stopped = true; }
+
+private:
+    void post()
+    {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_stopped)
+                    return;
+                m_look();
+                post();
+            },
+            Qt::QueuedConnection);
+    }
+    std::function<void()> m_look;
+    bool m_stopped = false;
+};
+
+} // namespace
+
+class SampleDropsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    sessionwindowtest::PaneViews m_views;
+    std::unique_ptr<ScopedSessionViews> m_scopedViews;
+    RecordingUserMessages m_messages;
+    std::unique_ptr<ScopedUserMessages> m_scopedMessages;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<GatedColorListReader> m_reader;
+    iColorListReader* m_previousReader = nullptr;
+    std::shared_ptr<cSuperSessionDoc> m_session;
+    QStringList m_prints;
+
+    wTonvale2& openOnPane(int pane)
+    {
+        wTonvale2::setScreenWidthProvider([](const QWidget*) { return 1000; });
+        m_session = cSuperSessionDoc::create();
+        m_session->display();
+        wTonvale2& w = *m_views.last;
+        w.show();
+        if (!QTest::qWaitForWindowActive(&w))
+            qWarning("the session window did not become active");
+        w.selectPane(pane);
+        return w;
+    }
+
+    // Drags the prints onto the pane, lets the reader read every one and
+    // blocks the window's thread meanwhile: every file is read, none handed
+    // on yet.
+    bool dropAndReadAllBeforeHandingOn(wTonvale2& w, int pane)
+    {
+        const DragOutcome drag = dragOnto(droppedPrintsList(w, pane), localFileUrls(m_prints));
+        if (!(drag.enterAccepted && drag.movesAccepted && drag.dropAccepted) || !m_reader->waitUntilHeldAt(1))
+            return false;
+        QThread* worker = m_reader->lastThread();
+        m_reader->allowAll();
+        return worker->wait(QDeadlineTimer(30000)) && droppedPrintsList(w, pane)->rowCount() == 0;
+    }
+
+private slots:
+    void init()
+    {
+        m_scopedViews = std::make_unique<ScopedSessionViews>(m_views);
+        m_scopedMessages = std::make_unique<ScopedUserMessages>(m_messages);
+        m_messages.clear();
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_reader = std::make_unique<GatedColorListReader>(m_dir->path());
+        m_previousReader = iColorListReader::install(m_reader.get());
+        m_prints.clear();
+        for (int i = 0; i < kManyPrints; ++i) {
+            const QString print = m_dir->filePath(QStringLiteral("print%1.txt").arg(i + 1, 2, 10, QLatin1Char('0')));
+            QVERIFY(QFile::copy(sessionwindowtest::sample(i % 3 + 1), print));
+            m_prints << print;
+        }
+    }
+    void cleanup()
+    {
+        m_reader->allowAll();
+        if (m_views.last)
+            delete m_views.last.data();
+        m_session.reset();
+        iColorListReader::install(m_previousReader);
+        m_reader.reset();
+        m_dir.reset();
+        m_scopedMessages.reset();
+        m_scopedViews.reset();
+    }
+
+    void panes_data()
+    {
+        QTest::addColumn<int>("pane");
+        QTest::newRow("Ink Test") << kInkTestPane;
+        QTest::newRow("verification") << kVerificationPane;
+    }
+
+    // Prints read faster than the pane takes them: the event loop runs
+    // between the files handed on, and whoever waits for the window to
+    // settle finds every print listed, in the order dropped, the last one
+    // selected.
+    void theWindowAnswersWhileManyDroppedPrintsAreListed_data() { panes_data(); }
+    void theWindowAnswersWhileManyDroppedPrintsAreListed()
+    {
+        QFETCH(int, pane);
+        wTonvale2& w = openOnPane(pane);
+        QVERIFY(dropAndReadAllBeforeHandingOn(w, pane));
+
+        QList<int> listedWhileReading;
+        QList<int> listedWhenIdle;
+        EventLoopPasses passes([&] {
+            const int listed = droppedPrintsList(w, pane)->rowCount();
+            (Automation::isIdle(&w) ? listedWhenIdle : listedWhileReading) << listed;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(!listedWhenIdle.isEmpty(), 120000);
+        passes.stop();
+
+        QVERIFY2(m_messages.messageTexts().isEmpty(), qPrintable(m_messages.messageTexts().join(u'\n')));
+        const bool partlyListed = std::any_of(listedWhileReading.cbegin(), listedWhileReading.cend(),
+                                              [](int listed) { return listed > 0 && listed < kManyPrints; });
+        QVERIFY2(partlyListed, "the event loop never ran while the prints were handed on");
+        for (const int listed : std::as_const(listedWhenIdle))
+            QCOMPARE(listed, kManyPrints);
+        QCOMPARE(droppedPrintsTaken(w, pane), std::size_t(kManyPrints));
+        QStringList names;
+        for (const QString& print : std::as_const(m_prints))
+            names << QFileInfo(print).fileName();
+        QCOMPARE(droppedPrintsRows(w, pane), names);
+        QCOMPARE(droppedPrintsList(w, pane)->currentRow(), kManyPrints - 1);
+    }
+
+    // Escape while the prints are read: those listed stay, the rest are
+    // dropped, the window settles, and the pane takes the next drop.
+    void escapeStopsTheReadingAndKeepsWhatIsListed_data() { panes_data(); }
+    void escapeStopsTheReadingAndKeepsWhatIsListed()
+    {
+        QFETCH(int, pane);
+        wTonvale2& w = openOnPane(pane);
+        const DragOutcome drag = dragOnto(droppedPrintsList(w, pane), localFileUrls(m_prints));
+        QVERIFY(drag.dropAccepted);
+        m_reader->allow(5);
+        QVERIFY(m_reader->waitUntilHeldAt(6));
+        QTRY_COMPARE(droppedPrintsList(w, pane)->rowCount(), 5);
+        QVERIFY(!Automation::isIdle(&w));
+
+        QTest::keyClick(&w, Qt::Key_Escape);
+        m_reader->allowAll();
+        QTRY_VERIFY_WITH_TIMEOUT(Automation::isIdle(&w), 60000);
+        QCOMPARE(droppedPrintsList(w, pane)->rowCount(), 5);
+        QCOMPARE(droppedPrintsTaken(w, pane), std::size_t(5));
+        QCOMPARE(droppedPrintsList(w, pane)->currentRow(), 4);
+        QVERIFY(m_reader->order().size() < kManyPrints);
+
+        const QString next = m_dir->filePath(QStringLiteral("next.txt"));
+        QVERIFY(QFile::copy(sessionwindowtest::sample(1), next));
+        QVERIFY(dragOnto(droppedPrintsList(w, pane), localFileUrls({next})).dropAccepted);
+        QTRY_VERIFY_WITH_TIMEOUT(Automation::isIdle(&w), 60000);
+        const QStringList rows = droppedPrintsRows(w, pane);
+        QCOMPARE(rows.size(), 6);
+        QCOMPARE(rows.front(), QStringLiteral("print01.txt"));
+        QCOMPARE(rows.back(), QStringLiteral("next.txt"));
+        QCOMPARE(droppedPrintsList(w, pane)->currentRow(), 5);
+        QVERIFY2(m_messages.messageTexts().isEmpty(), qPrintable(m_messages.messageTexts().join(u'\n')));
+    }
+
+    // The window closed while the prints read are handed on: it goes, and
+    // nothing is handed to the pane that went with it.
+    void closingTheWindowWhilePrintsAreHandedOn_data() { panes_data(); }
+    void closingTheWindowWhilePrintsAreHandedOn()
+    {
+        QFETCH(int, pane);
+        wTonvale2& w = openOnPane(pane);
+        const QPointer<wTonvale2> window(&w);
+        QVERIFY(dropAndReadAllBeforeHandingOn(w, pane));
+
+        bool closed = false;
+        EventLoopPasses passes([&] {
+            if (closed || !window)
+                return;
+            const int listed = droppedPrintsList(*window, pane)->rowCount();
+            if (listed > 0 && listed < kManyPrints) {
+                closed = true;
+                window->close();
+            }
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 60000);
+        passes.stop();
+        QVERIFY(closed);
+        QCoreApplication::processEvents();
+        QVERIFY2(m_messages.messageTexts().isEmpty(), qPrintable(m_messages.messageTexts().join(u'\n')));
+    }
+};
+
+TONVALE_QTEST(SampleDropsTest);
+
+#include "SampleDrops_test.moc"
