@@ -37,6 +37,17 @@ double labExpand(double f)
     return cube > Numerics::kEpsilon ? cube : (116.0 * f - 16.0) / Numerics::kKappa;
 }
 
+// a* and b* are held to the range an 8-bit L*a*b* encoding carries, as every
+// L*a*b* of the program is; a not-a-number stays one.
+double clampLabAxis(double v)
+{
+    if (v > ColorMath::kLabAxisMax)
+        return ColorMath::kLabAxisMax;
+    if (v < ColorMath::kLabAxisMin)
+        return ColorMath::kLabAxisMin;
+    return v;
+}
+
 } // namespace
 
 double ColorMath::labCompress(double t)
@@ -49,7 +60,7 @@ ColorMath::Lab ColorMath::labFromXYZ(const XYZ& color, const XYZ& white)
     const double fx = labCompress(color.X / white.X);
     const double fy = labCompress(color.Y / white.Y);
     const double fz = labCompress(color.Z / white.Z);
-    return Lab{116.0 * fy - 16.0, 500.0 * (fx - fy), 200.0 * (fy - fz)};
+    return Lab{116.0 * fy - 16.0, clampLabAxis(500.0 * (fx - fy)), clampLabAxis(200.0 * (fy - fz))};
 }
 
 ColorMath::XYZ ColorMath::xyzFromLabD50(const Lab& lab)

@@ -25,7 +25,12 @@ inline constexpr XYZ kD50White{0.9642944, 1.0, 0.8251038};
 
 // CIE 1976 compression: t^(1/3) above 216/24389, else (kappa t + 16) / 116.
 double labCompress(double t);
-// L*a*b* of a colour relative to a white. a* and b* are not clamped.
+// The range a* and b* of a colour's L*a*b* are held to.
+inline constexpr double kLabAxisMin = -128.0;
+inline constexpr double kLabAxisMax = 127.0;
+
+// L*a*b* of a colour relative to a white, a* and b* clamped to
+// kLabAxisMin .. kLabAxisMax (L* is not).
 Lab labFromXYZ(const XYZ& color, const XYZ& white);
 // XYZ of an L*a*b* relative to the D50 white.
 XYZ xyzFromLabD50(const Lab& lab);

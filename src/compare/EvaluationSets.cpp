@@ -2,12 +2,19 @@
 #include "compare/EvaluationSets.h"
 
 #include "color/ColorDefRecord.h"
+#include "color/ColorGlobals.h"
 #include "measurement/ChartRecognition.h"
 #include "measurement/QVcolorList.h"
 
 namespace EvaluationSets {
 
 namespace {
+
+QString noDeviceValuesText()
+{
+    return QStringLiteral(
+        "Error: Evaluation files must contain CMYK device values in addition to color measurements.");
+}
 
 QString noColourValuesPhrase()
 {
@@ -29,9 +36,14 @@ Lack lackOf(const QVcolorList& list)
 
 QString noDeviceValuesMessage(const QString& fileName)
 {
-    return QStringLiteral("Error: Evaluation files must contain CMYK device values in addition to color "
-                          "measurements.\n\"%1\" holds no device values.")
-        .arg(fileName);
+    return noDeviceValuesText() + QStringLiteral("\n\"%1\" holds no device values.").arg(fileName);
+}
+
+QString unreadFileMessage(const QString& fileName)
+{
+    return noDeviceValuesText() +
+           QStringLiteral("\n\"%1\" could not be read, so no device values were taken from it.")
+               .arg(fileName);
 }
 
 QString sampleProblem(const QVcolorList& list, const QString& fileName)
@@ -40,11 +52,16 @@ QString sampleProblem(const QVcolorList& list, const QString& fileName)
     if (lack == Lack::Nothing || lack == Lack::DeviceValues)
         return QString();
     if (!ChartRecognition::hasInkDeviceValues(list)) {
-        if (ChartRecognition::kindOf(list) == ChartRecognition::Kind::RGB)
-            return QStringLiteral("\"%1\" is %2.").arg(fileName, ChartRecognition::description(list));
-        return QStringLiteral("\"%1\" has %2 device values: Ink Test and verification need the device values "
-                              "of cyan, magenta and yellow at least (CMY or CMYK).")
-            .arg(fileName, list.myCDR->sourceSpace.trimmed());
+        // RGB device values, also in the layout of a P2P target.
+        if (list.myCDR->sourceSpace.compare(u"RGB ", Qt::CaseInsensitive) == 0)
+            return QStringLiteral("\"%1\" is %2.").arg(fileName, ChartRecognition::rgbChartDescription());
+        const QString space = list.myCDR->sourceSpace.trimmed();
+        const int channels = ColorGlobals::channelNum(list.myCDR->sourceSpace);
+        return QStringLiteral("\"%1\" has the device values of %2 (%3), not of cyan, magenta and yellow: Ink "
+                              "Test and verification need those at least (CMY or CMYK).")
+            .arg(fileName,
+                 channels == 1 ? QStringLiteral("1 colour") : QStringLiteral("%1 colours").arg(channels),
+                 space);
     }
     if (!ChartRecognition::hasColourValues(list))
         return QStringLiteral("\"%1\" %2%3: there is nothing measured to compare. Add the measurement file "

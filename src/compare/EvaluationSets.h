@@ -26,12 +26,16 @@ Lack lackOf(const QVcolorList& list);
 
 // Why a print cannot be compared in Ink Test or G7 Verify; "" when it can.
 // A list without device values is left to noDeviceValuesMessage. RGB
-// device values are refused: they would be read as inks.
+// device values are refused: they would be read as inks; so are those of
+// fewer than three colours.
 QString sampleProblem(const QVcolorList& list, const QString& fileName);
 
-// Ink Test's and G7 Verify's refusal of a file without device values (one
-// that could not be read too): the message, and the file on its second line.
+// Ink Test's and G7 Verify's refusal of a file without device values: the
+// message, and the file on its second line.
 QString noDeviceValuesMessage(const QString& fileName);
+// The same refusal of a file that could not be read (after the reader's own
+// message): it may hold device values, but none were taken.
+QString unreadFileMessage(const QString& fileName);
 
 // Why a colour standard cannot serve; "" when it can. `why` is the reader's
 // refusal when the file could not be read (then `list` is null).

@@ -107,6 +107,13 @@ Kind kindOf(const QVcolorList& list)
     }
 }
 
+QString rgbChartDescription()
+{
+    return QStringLiteral(
+        "an RGB chart \u2014 its RGB device values cannot calibrate a press, and Ink Test and "
+        "verification need the device values of cyan, magenta and yellow (CMY or CMYK)");
+}
+
 QString description(const QVcolorList& list)
 {
     switch (kindOf(list)) {
@@ -122,8 +129,7 @@ QString description(const QVcolorList& list)
         return QStringLiteral(
             "an IT8.7/3 chart \u2014 use it in Ink Test, G7 Verify or as a colour standard");
     case Kind::RGB:
-        return QStringLiteral("an RGB chart \u2014 its RGB device values cannot calibrate a press, and Ink Test "
-                              "and verification need CMYK values");
+        return rgbChartDescription();
     case Kind::Other:
         break;
     }

@@ -25,6 +25,8 @@ Kind kindOf(const QVcolorList& list);
 // IT8.7/4 chart — use it in Ink Test, G7 Verify or as a colour standard", ...; "" for
 // Kind::Other.
 QString description(const QVcolorList& list);
+// The phrase of an RGB chart, whatever its layout.
+QString rgbChartDescription();
 
 // The patches carry CMYK device values (four channels or more, not RGB), as
 // a calibration, Ink Test and verification need.

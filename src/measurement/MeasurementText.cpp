@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace MeasurementText {
 
@@ -270,8 +271,10 @@ void readFieldNames(const Tokens& names, Columns& cols)
         else if (isKey(f, "SAMPLEID") || isKey(f, "SAMPLE_ID"))
             cols.id = n;
         else if (f.size() == 6 && beginsWith(f.substr(1), "CLR_1")) {
+            // From 2 colours (the program writes such lists too) to 10, the
+            // most a patch holds.
             const char c = upper(f[0]);
-            const int count = (c >= '5' && c <= '9') ? c - '0' : c == 'A' ? 10 : 0;
+            const int count = (c >= '2' && c <= '9') ? c - '0' : c == 'A' ? 10 : 0;
             if (count > 0) {
                 cols.nColorFirst = n;
                 cols.nColorCount = count;
@@ -280,6 +283,53 @@ void readFieldNames(const Tokens& names, Columns& cols)
         }
     }
     findSpectralColumns(names, cols);
+}
+
+// Names joined as a reader says them: "A", "A and B", "A, B and C".
+QString spokenList(const QStringList& names)
+{
+    if (names.size() <= 1)
+        return names.join(QString());
+    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.back();
+}
+
+// Device values come whole or not at all: a field-name line that names some
+// of the fields of the device space it would be read as (cyan, magenta and
+// yellow, with black or without; red, green and blue) but not all of them is
+// refused, rather than read with the missing values as 0. What is named and
+// what is missing, in words for the message; "" when nothing is missing.
+QString missingDeviceFields(const Columns& cols, const std::function<QString(std::string_view)>& decode)
+{
+    const bool inks = cols.cyan || cols.magenta || cols.yellow || cols.black;
+    if (!inks && !cols.red && !cols.green && !cols.blue)
+        return QString();
+    const std::array<int, 3> needed =
+        inks ? std::array{cols.cyan, cols.magenta, cols.yellow} : std::array{cols.red, cols.green, cols.blue};
+    const std::array<char, 3> letters = inks ? std::array{'C', 'M', 'Y'} : std::array{'R', 'G', 'B'};
+    std::vector<int> present(needed.begin(), needed.end());
+    if (inks)
+        present.push_back(cols.black);
+    // The missing fields are named in the form of the named ones.
+    std::string_view prefix = inks ? "CMYK_" : "RGB_";
+    QStringList named;
+    for (const int column : present) {
+        if (column <= 0)
+            continue;
+        const std::string_view name = cols.names[static_cast<std::size_t>(column - 1)];
+        named.append(decode(name));
+        for (const std::string_view other : {std::string_view("CMY_"), std::string_view("SD_RGB_")})
+            if (beginsWith(name, other))
+                prefix = other;
+    }
+    QStringList missing;
+    for (std::size_t i = 0; i < needed.size(); ++i)
+        if (needed[i] <= 0)
+            missing.append(QString::fromLatin1(prefix.data(), static_cast<qsizetype>(prefix.size())) +
+                           QLatin1Char(letters[i]));
+    if (missing.isEmpty())
+        return QString();
+    return QStringLiteral("names the device value field%1 %2 but not %3")
+        .arg(named.size() > 1 ? QStringLiteral("s") : QString(), spokenList(named), spokenList(missing));
 }
 
 // The text as UTF-8 bytes: a UTF-8 byte-order mark is dropped and UTF-16 text
@@ -846,6 +896,12 @@ std::optional<Table> parse(QByteArrayView input, QString* error, const QString& 
         table.cie = Table::Cie::LCH;
         table.destSpace = QStringLiteral("Lab ");
     }
+    if (const QString missing = missingDeviceFields(cols, decode); !missing.isEmpty())
+        return fail(
+            QStringLiteral("Error in Color Data File. The file %1 %2: its device values are incomplete, "
+                           "and a missing one is not taken as 0. Add the missing fields, or leave out "
+                           "the device value fields.")
+                .arg(file, missing));
     std::array<int, 10> deviceColumns{};
     if (cols.cyan) {
         table.sourceSpace = cols.black ? QStringLiteral("CMYK") : QStringLiteral("CMY ");

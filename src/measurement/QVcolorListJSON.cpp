@@ -136,6 +136,15 @@ bool QVcolorList::readFromJSON(QByteArrayView text, QString* error)
         patch.sampleID = std::move(value[kSampleID]);
         if (!blankSeparatedNumbers(value[kDeviceValues], patch.device))
             return fail(QStringLiteral("Row %1: the device values are not numbers.").arg(r + 1));
+        // As in a text file, a missing device value is not taken as 0.
+        if (static_cast<int>(patch.device.size()) < channels)
+            return fail(
+                QStringLiteral("Row %1: the device space \"%2\" has %3 channels, but the row gives %4 "
+                               "device values: its device values are incomplete.")
+                    .arg(r + 1)
+                    .arg(deviceSpace.trimmed())
+                    .arg(channels)
+                    .arg(patch.device.size()));
         if (static_cast<int>(patch.device.size()) > channels)
             patch.device.resize(static_cast<std::size_t>(channels));
         if (!blankSeparatedNumbers(value[kXYZ], numbers) || numbers.size() != 3)

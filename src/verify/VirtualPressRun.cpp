@@ -360,8 +360,9 @@ void cVirtualPressRun::end(bool written, const QString& message)
         return;
     m_running = false;
     // The progress goes before the message, so that nothing modal is left
-    // behind the message box.
-    if (m_progress)
+    // behind the message box. A CMYK result that was written leaves its bar
+    // at 20 to the pane, which carries it to its end.
+    if (m_progress && !(written && m_settings.method == cVprSettings::Method::CMYK))
         m_progress->close();
     m_progress = nullptr;
     if (m_thread) {

@@ -26,7 +26,8 @@ public:
     virtual ~iVprProgress();
     virtual void setMaximum(int maximum) = 0;
     virtual void updateValue(int value) = 0;
-    // The run has ended, however it ended.
+    // The run has ended, however it ended; except a run of the CMYK method
+    // that wrote its file, whose progress is left open for its pane to end.
     virtual void close() = 0;
 };
 

@@ -97,8 +97,9 @@ TEST(ColorMath, xyzToLabAgainstLcms)
         nColor3 value;
         value.loadXYZ(c.X, c.Y, c.Z);
         EXPECT_NEAR(value.L(), expected.L, 1e-9);
-        EXPECT_NEAR(value.a(), expected.a, 1e-9); // not clamped to -128..127
-        EXPECT_NEAR(value.b(), expected.b, 1e-9);
+        // lcms2 does not clamp; a colour value holds a* and b* to -128..127.
+        EXPECT_NEAR(value.a(), std::clamp(expected.a, -128.0, 127.0), 1e-9);
+        EXPECT_NEAR(value.b(), std::clamp(expected.b, -128.0, 127.0), 1e-9);
 
         // And back, from the L*a*b* alone.
         nColor3 back;
@@ -130,12 +131,72 @@ TEST(ColorMath, labAnchorsOfTheCIE1976Formula)
     mid.loadLab(50.0, 0.0, 0.0);
     EXPECT_NEAR(mid.Y(), std::pow(66.0 / 116.0, 3.0), 1e-15);
     EXPECT_EQ(mid.L(), 50.0);
+}
 
-    // Saturated colours keep a* and b* beyond -128..127.
+// a* and b* are clamped to -128..127, L* never; worked by hand from the CIE
+// 1976 formula: f(t) = cbrt(t) above 216/24389, else (24389/27 t + 16) / 116.
+TEST(ColorMath, labFromXYZClampsAStarAndBStar)
+{
+    const auto f = [](double t) {
+        return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0;
+    };
+    struct Case
+    {
+        double X, Y, Z;
+        double L, a, b; // expected
+    };
+    const double fy15 = std::cbrt(0.15), fy05 = std::cbrt(0.05);
+    const Case cases[] = {
+        // Inside the range: the formula as it stands.
+        {0.3, 0.2, 0.1, 116 * std::cbrt(0.2) - 16, 500 * (std::cbrt(0.3 / 0.9642944) - std::cbrt(0.2)),
+         200 * (std::cbrt(0.2) - std::cbrt(0.1 / 0.8251038))},
+        {0.005, 0.006, 0.001, 116 * f(0.006) - 16, 500 * (f(0.005 / 0.9642944) - f(0.006)),
+         200 * (f(0.006) - f(0.001 / 0.8251038))},
+        // a* 161.19 before the clamp; b* 78.68 stays.
+        {0.6, 0.15, 0.0, 45.634197, 127.0, 200 * (fy15 - 16.0 / 116.0)},
+        // b* -139.56 before the clamp.
+        {0.2, 0.05, 1.0, 116 * fy05 - 16, 500 * (std::cbrt(0.2 / 0.9642944) - fy05), -128.0},
+        // Both beyond, on the other sides: a* -327.9, b* 131.2 before the clamp.
+        {0.0, 0.5, 0.0, 116 * std::cbrt(0.5) - 16, -128.0, 127.0},
+        // L* above 100 is no clamp's business.
+        {1.2, 1.1, 1.3, 116 * std::cbrt(1.1) - 16, 500 * (std::cbrt(1.2 / 0.9642944) - std::cbrt(1.1)),
+         200 * (std::cbrt(1.1) - std::cbrt(1.3 / 0.8251038))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.X << ' ' << c.Y << ' ' << c.Z);
+        nColor3 value;
+        value.loadXYZ(c.X, c.Y, c.Z);
+        EXPECT_NEAR(value.L(), c.L, 1e-6);
+        EXPECT_NEAR(value.a(), c.a, 1e-9);
+        EXPECT_NEAR(value.b(), c.b, 1e-9);
+        EXPECT_GE(value.a(), -128.0);
+        EXPECT_LE(value.b(), 127.0);
+    }
+    // The unclamped values of the Part's examples, to show the clamp bites.
+    EXPECT_NEAR(500 * (std::cbrt(0.6 / 0.9642944) - fy15), 161.19, 0.01);
+    EXPECT_NEAR(200 * (fy05 - std::cbrt(1.0 / 0.8251038)), -139.56, 0.01);
+
+    // A white given to the conversion clamps too; a clamped L*a*b* does not
+    // lead back to the XYZ it came from.
     nColor3 red;
     red.loadXYZ(0.6, 0.15, 0.0);
-    EXPECT_NEAR(red.a(), 500.0 * (std::cbrt(0.6 / 0.9642944) - std::cbrt(0.15)), 1e-9);
-    EXPECT_GT(red.a(), 161.0);
+    red.defineLabFromXYZ(ColorMath::XYZ{0.9642944, 1.0, 0.8251038});
+    EXPECT_EQ(red.a(), 127.0);
+    nColor3 back;
+    back.loadLab(red.L(), red.a(), red.b());
+    EXPECT_LT(back.X(), 0.55);
+    EXPECT_NEAR(back.Y(), 0.15, 1e-12);
+
+    // An infinite a* (a white with X = 0) is clamped; a not-a-number stays.
+    const ColorMath::XYZ zeroWhite{0.0, 1.0, 0.8251038};
+    nColor3 some;
+    some.loadXYZ(0.3, 0.2, 0.1);
+    some.defineLabFromXYZ(zeroWhite);
+    EXPECT_EQ(some.a(), 127.0);
+    nColor3 none;
+    none.loadXYZ(0.0, 0.2, 0.1);
+    none.defineLabFromXYZ(zeroWhite);
+    EXPECT_TRUE(std::isnan(none.a()));
 }
 
 TEST(ColorMath, chromaHueAndChromaticities)

@@ -120,6 +120,9 @@ TEST(JSONColorSet, badSetsChangeNothing)
         colourSet("x:1", "CSeCL:1", kFields, row("a", "1") + ",7"),
         colourSet("x:1", "CSeCL:1", kFields, row("a", "1", "0.1 0.2")),
         colourSet("x:1", "CSeCL:1", kFields, row("a", "1", "0.1 0.2 0.3 0.4")),
+        // Fewer device values than the space has channels: none read as 0.
+        colourSet("x:1", "CSeCL:1", kFields,
+                  row("a", "1") + "," + QByteArray(row("b", "2")).replace("1 2 3 4", "1 2")),
     };
     for (const QByteArray& text : cases) {
         SCOPED_TRACE(text.left(200).toStdString());

@@ -170,6 +170,97 @@ TEST(MeasurementReader, rgbLchAndNColourColumns)
     expectLab(*six->colorN(0), {50, 5, 0}, 1e-12);
 }
 
+// Device values are read whole or not at all: a field-name line that names
+// some of the cyan, magenta and yellow fields (black or not), or some of red,
+// green and blue, refuses the file and names what is missing, rather than
+// reading the missing values as 0. Lists of 2 to 10 colours are read as
+// such, as the program writes them.
+TEST(MeasurementReader, deviceFieldsAreReadWholeOrNotAtAll)
+{
+    struct Case
+    {
+        const char* fields; // the device fields, tab-separated ("" for none)
+        const char* values; // their values in the one data row
+        const char* space;  // the source space read, or nullptr when refused
+        std::vector<double> channels;
+        const char* missing; // what the refusal says is named and missing
+    };
+    const Case cases[] = {
+        {"CMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K", "10\t20\t30\t40", "CMYK", {10, 20, 30, 40}, nullptr},
+        {"CMYK_C\tCMYK_M\tCMYK_Y", "10\t20\t30", "CMY ", {10, 20, 30}, nullptr},
+        {"cmy_c\tcmy_m\tcmy_y", "10\t20\t30", "CMY ", {10, 20, 30}, nullptr},
+        {"CMYK_K\tCMYK_Y\tCMYK_M\tCMYK_C", "40\t30\t20\t10", "CMYK", {10, 20, 30, 40}, nullptr},
+        {"RGB_R\tRGB_G\tRGB_B", "255\t128\t0", "RGB ", {255, 128, 0}, nullptr},
+        {"SD_RGB_R\tSD_RGB_G\tSD_RGB_B", "255\t128\t0", "RGB ", {255, 128, 0}, nullptr},
+        {"2CLR_1\tspot", "70\t15", "2CLR", {70, 15}, nullptr},
+        {"3CLR_1\tb\tc", "1\t2\t3", "3CLR", {1, 2, 3}, nullptr},
+        {"ACLR_1\t2\t3\t4\t5\t6\t7\t8\t9\t10",
+         "1\t2\t3\t4\t5\t6\t7\t8\t9\t10",
+         "ACLR",
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+         nullptr},
+        {"", "", "", {}, nullptr},
+        {"CMYK_C", "10", nullptr, {}, "names the device value field CMYK_C but not CMYK_M and CMYK_Y"},
+        {"CMYK_C\tCMYK_M",
+         "10\t20",
+         nullptr,
+         {},
+         "names the device value fields CMYK_C and CMYK_M but not CMYK_Y"},
+        {"CMYK_M\tCMYK_Y\tCMYK_K",
+         "20\t30\t40",
+         nullptr,
+         {},
+         "names the device value fields CMYK_M, CMYK_Y and CMYK_K but not CMYK_C"},
+        {"CMYK_K",
+         "40",
+         nullptr,
+         {},
+         "names the device value field CMYK_K but not CMYK_C, CMYK_M and CMYK_Y"},
+        {"CMY_C\tCMY_Y",
+         "10\t30",
+         nullptr,
+         {},
+         "names the device value fields CMY_C and CMY_Y but not CMY_M"},
+        {"RGB_R", "255", nullptr, {}, "names the device value field RGB_R but not RGB_G and RGB_B"},
+        {"SD_RGB_G\tSD_RGB_B",
+         "1\t2",
+         nullptr,
+         {},
+         "names the device value fields SD_RGB_G and SD_RGB_B but not SD_RGB_R"},
+        {"CMYK_C\tRGB_R\tRGB_G\tRGB_B",
+         "10\t1\t2\t3",
+         nullptr,
+         {},
+         "names the device value field CMYK_C but not CMYK_M and CMYK_Y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        const QByteArray text = QByteArray("CGATS.17\nBEGIN_DATA_FORMAT\nSampleID\t") + c.fields +
+                                (*c.fields ? "\t" : "") +
+                                "LAB_L\tLAB_A\tLAB_B\nEND_DATA_FORMAT\nBEGIN_DATA\nP1\t" + c.values +
+                                (*c.values ? "\t" : "") + "50\t1\t2\nEND_DATA\n";
+        QVcolorList list;
+        QString error;
+        const bool read = list.readText(text, QStringLiteral("list.txt"), &error);
+        if (!c.space) {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(error,
+                      QStringLiteral("Error in Color Data File. The file \"list.txt\" %1: its device values "
+                                     "are incomplete, and a missing one is not taken as 0. Add the missing "
+                                     "fields, or leave out the device value fields.")
+                          .arg(QString::fromLatin1(c.missing)));
+            EXPECT_EQ(list.colorCount0(), -1);
+            continue;
+        }
+        ASSERT_TRUE(read) << error.toStdString();
+        EXPECT_EQ(list.myCDR->sourceSpace, QString::fromLatin1(c.space));
+        ASSERT_EQ(list.colorCount0(), 0);
+        for (std::size_t ch = 0; ch < c.channels.size(); ++ch)
+            EXPECT_EQ(list.colorN(0)->c(0, static_cast<int>(ch) + 1), c.channels[ch]) << ch;
+        expectLab(*list.colorN(0), {50, 1, 2}, 1e-12);
+    }
+}
+
 TEST(MeasurementReader, xyzScaleIsDecidedOnceForTheList)
 {
     // Largest value exactly 1.2: the 0..1 scale, nothing changes.
@@ -336,7 +427,8 @@ TEST(MeasurementReader, headerVariants)
         // Two blank lines before the field names: no column is recognised.
         {"BEGIN_DATA_FORMAT\n\n\nSampleID\tCMYK_C\nBEGIN_DATA\nX1\t5\n", 1, "Sample_1", "", 0},
         // One blank line is tolerated.
-        {"BEGIN_DATA_FORMAT\n\nSampleID\tCMYK_C\nBEGIN_DATA\nX1\t5\n", 1, "X1", "CMY ", 0},
+        {"BEGIN_DATA_FORMAT\n\nSampleID\tCMYK_C\tCMYK_M\tCMYK_Y\nBEGIN_DATA\nX1\t5\t0\t0\n", 1, "X1", "CMY ",
+         0},
         // The data-start line is the last line: an empty list, no error.
         {"BEGIN_DATA_FORMAT\nSampleID\nEND_DATA_FORMAT\nBEGIN_DATA", 0, nullptr, "", 0},
         // Own row-length line in lower case, without "=", and with two.
@@ -344,7 +436,8 @@ TEST(MeasurementReader, headerVariants)
         {"QVROWLENGTH 31\nBEGIN_DATA\n", 0, nullptr, "", 0},
         {"QVROWLENGTH=19=7\nBEGIN_DATA\n", 0, nullptr, "", 19},
         // CR line ends, and the "Monaco Patches" opening without a data line.
-        {"BEGIN_DATA_FORMAT\rSAMPLE_NAME\tCMYK_C\tCMYK_K\rBEGIN_DATA\r\"a b\" 1 2\r", 1, "a b", "CMYK", 0},
+        {"BEGIN_DATA_FORMAT\rSAMPLE_NAME\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\rBEGIN_DATA\r\"a b\" 1 0 0 2\r", 1,
+         "a b", "CMYK", 0},
         {"Monaco Patches\nno data here\n", 0, nullptr, "", 0},
     };
     for (const Case& c : cases) {
@@ -759,16 +852,17 @@ TEST(MeasurementReader, textEncodings)
 {
     // UTF-8 names, Latin-1 names (not valid UTF-8), a byte-order mark, UTF-16.
     const QString name = QStringLiteral("Gr\u00FCn");
-    const QByteArray body = "BEGIN_DATA_FORMAT\nSampleName\tCMYK_C\nBEGIN_DATA\n\"";
-    for (const QByteArray& text : {body + name.toUtf8() + "\"\t5\n", body + name.toLatin1() + "\"\t5\n",
-                                   "\xEF\xBB\xBF" + body + name.toUtf8() + "\"\t5\n"}) {
+    const QByteArray body = "BEGIN_DATA_FORMAT\nSampleName\tCMY_C\tCMY_M\tCMY_Y\nBEGIN_DATA\n\"";
+    for (const QByteArray& text :
+         {body + name.toUtf8() + "\"\t5\t0\t0\n", body + name.toLatin1() + "\"\t5\t0\t0\n",
+          "\xEF\xBB\xBF" + body + name.toUtf8() + "\"\t5\t0\t0\n"}) {
         QVcolorList list;
         ASSERT_TRUE(list.readText(text, QStringLiteral("t"), nullptr));
         ASSERT_EQ(list.colorCount0(), 0);
         EXPECT_EQ(list.colorN(0)->name, name);
         EXPECT_EQ(list.colorN(0)->c(0, 1), 5);
     }
-    const QString utf16 = QString::fromUtf8(body) + name + QStringLiteral("\"\t5\n");
+    const QString utf16 = QString::fromUtf8(body) + name + QStringLiteral("\"\t5\t0\t0\n");
     QByteArray bytes("\xFF\xFE", 2);
     bytes += QByteArray(reinterpret_cast<const char*>(utf16.utf16()), utf16.size() * 2);
     QVcolorList list;
@@ -833,13 +927,14 @@ TEST(MeasurementReader, readPatchesAreOrdinarySharedPatches)
 // they shared.
 TEST(MeasurementReader, listsReadTogetherShareRepeatedNamesAndReadAsAlone)
 {
-    const QByteArray head = "BEGIN_DATA_FORMAT\nSAMPLE_ID\tSAMPLE_NAME\tCMYK_C\tLAB_L\tLAB_A\tLAB_B\n"
-                            "END_DATA_FORMAT\nBEGIN_DATA\n";
+    const QByteArray head =
+        "BEGIN_DATA_FORMAT\nSAMPLE_ID\tSAMPLE_NAME\tCMYK_C\tCMYK_M\tCMYK_Y\tLAB_L\tLAB_A\tLAB_B\n"
+        "END_DATA_FORMAT\nBEGIN_DATA\n";
     const auto sheet = [&](const QList<QByteArray>& names, int shift) {
         QByteArray text = head;
         for (qsizetype i = 0; i < names.size(); ++i)
             text += QByteArray::number(i + 1) + "\t\"" + names[i] + "\"\t" + QByteArray::number(10 * i) +
-                    "\t" + QByteArray::number(50 + shift + i) + "\t1\t-2\n";
+                    "\t0\t0\t" + QByteArray::number(50 + shift + i) + "\t1\t-2\n";
         return text;
     };
     const QList<QByteArray> first{"A1", "A2", "Gr\xC3\xBCn", "Rot", "Blau", "Z"};

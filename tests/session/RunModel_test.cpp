@@ -257,11 +257,32 @@ TEST_F(RunSets, aFileWithoutP2PPartIsRefusedWithItsMessages)
                                   "as a colour standard.")}));
     messages.clear();
     EXPECT_FALSE(run->addMeasurementFile(rgbFile));
-    EXPECT_EQ(messages.messageTexts(),
-              QStringList({cSessionDocRoot::notP2PMessage() +
-                               QStringLiteral("\n\"rgb.txt\" is an RGB chart \u2014 its RGB device values cannot "
-                                              "calibrate a press, and Ink Test and verification need CMYK values."),
-                           qs("rgb.txt: ") + cSessionDocRoot::noDeviceValuesMessage()}));
+    EXPECT_EQ(
+        messages.messageTexts(),
+        QStringList({cSessionDocRoot::notP2PMessage() +
+                         QStringLiteral("\n\"rgb.txt\" is an RGB chart \u2014 its RGB device values cannot "
+                                        "calibrate a press, and Ink Test and verification need the device "
+                                        "values of cyan, magenta and yellow (CMY or CMYK)."),
+                     qs("rgb.txt: ") + cSessionDocRoot::noDeviceValuesMessage()}));
+    // A P2P sheet whose yellow field has another name: refused by the
+    // reader, which names what is missing, not read with yellow 0.
+    const QString noYellow = printedFile(QStringLiteral("no_yellow.txt"), Target::P2P25);
+    {
+        QFile file(noYellow);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray text = file.readAll();
+        file.close();
+        ASSERT_EQ(text.count("CMYK_Y"), 1);
+        text.replace("CMYK_Y", "Yellow_Ink");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(text), text.size());
+    }
+    messages.clear();
+    EXPECT_FALSE(run->addMeasurementFile(noYellow));
+    ASSERT_EQ(messages.messageTexts().size(), 1) << messages.messageTexts().join(u'\n').toStdString();
+    EXPECT_TRUE(messages.messageTexts().front().contains(QStringLiteral(
+        "\"no_yellow.txt\" names the device value fields CMYK_C, CMYK_M and CMYK_K but not CMYK_Y")))
+        << messages.messageTexts().front().toStdString();
     EXPECT_TRUE(run->measLists.empty());
     EXPECT_TRUE(run->P2Pversion.isEmpty());
     EXPECT_FALSE(session->dirty());

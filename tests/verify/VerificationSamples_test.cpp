@@ -145,7 +145,8 @@ TEST_F(VerificationSamplesTest, refusedFilesLeaveTheListAsItWas)
         {TestPaths::testData(QStringLiteral("measurement/rgb_lch.txt")),
          QStringLiteral(
              "\"rgb_lch.txt\" is an RGB chart \u2014 its RGB device values cannot calibrate a press, "
-             "and Ink Test and verification need CMYK values.")},
+             "and Ink Test and verification need the device values of cyan, magenta and yellow (CMY or "
+             "CMYK).")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());

@@ -160,9 +160,10 @@ TEST_F(VirtualPressRunTest, cmykMethodWritesTheCurvedDeviceValuesBesideTheMeasur
         ASSERT_TRUE(runToEnd(job, settings, progress, &written));
         EXPECT_TRUE(written);
         EXPECT_TRUE(messages.messageTexts().isEmpty()) << messages.messageTexts().join(u'\n').toStdString();
-        // The window closes as soon as the file is written.
+        // The window is left at 20 once the file is written: the pane's
+        // timer carries it to its end.
         EXPECT_EQ(progress.values, (std::vector<int>{1, 5, 10, 15, 20}));
-        EXPECT_EQ(progress.closes, 1);
+        EXPECT_EQ(progress.closes, 0);
 
         const QVcolorList out(settings.outputFile);
         ASSERT_EQ(out.colorCount0(), original.colorCount0());
@@ -444,6 +445,7 @@ TEST_F(VirtualPressRunTest, aFullDiskKeepsTheEarlierSamplesAndSaysWhy)
     bool written = true;
     ASSERT_TRUE(runToEnd(job, settings, progress, &written));
     EXPECT_FALSE(written);
+    EXPECT_EQ(progress.closes, 1); // nothing written: closed at once, before the message
     EXPECT_EQ(messages.messageTexts(),
               QStringList{QStringLiteral("Error writing \"out.txt\": No space left on device")});
     QFile kept(out);

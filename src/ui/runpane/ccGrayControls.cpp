@@ -367,6 +367,7 @@ void ccGrayControls::buildControlPage(QWidget* page, EdgeLayout* layout)
     start->setObjectName(QStringLiteral("StaticText711"));
     layout->add(start, onPage(169, 32, 42, 20), L::LockNone);
 
+    connect(m_start, &QLineEdit::textEdited, this, &ccGrayControls::startTyped);
     connect(m_start, &QLineEdit::editingFinished, this, &ccGrayControls::startEdited);
     connect(m_sliderStart, &QSlider::sliderMoved, this, &ccGrayControls::startSliderMoved);
     connect(m_sliderStart, &QSlider::valueChanged, this, &ccGrayControls::startSliderChanged);
@@ -519,35 +520,39 @@ void ccGrayControls::aimBEdited()
     updateControls();
 }
 
-void ccGrayControls::startEdited()
+// Each change of the text is an edit: the run takes the start at once and
+// the recalculation is offered, without waiting for Return or Tab. The text
+// is left as typed while the user types.
+void ccGrayControls::startTyped()
 {
     const std::shared_ptr<cSessionDocCurve> run = m_run.lock();
     if (!run)
         return;
+    // Not a number (yet): the run keeps its start; leaving the field shows it.
     const std::optional<double> typed = fieldNumber(*m_start);
-    if (!typed) {
-        // Not a number: the run keeps its start and the field shows it again.
-        const QSignalBlocker block(m_start);
-        m_start->setText(editedText(run->options().featherOffStart100));
+    if (!typed)
         return;
-    }
-    const double stop = run->options().featherOffStop100;
-    const double value = std::min(std::clamp(*typed, 0.0, 100.0), stop);
-    if (value == run->options().featherOffStart100) {
-        // Left without a new value (the focus came and went, or the same
-        // number was typed): no edit; the field shows the value as loaded.
-        const QSignalBlocker block(m_start);
-        m_start->setText(NumberText::format(value, u"##.0#"));
-        return;
-    }
-    changeOptions(run, [value](cRunOptions& o) { o.featherOffStart100 = value; });
+    const double value = std::min(std::clamp(*typed, 0.0, 100.0), run->options().featherOffStop100);
+    if (value != run->options().featherOffStart100)
+        changeOptions(run, [value](cRunOptions& o) { o.featherOffStart100 = value; });
     {
-        const QSignalBlocker b1(m_start), b2(m_sliderStart);
-        m_start->setText(editedText(run->options().featherOffStart100));
+        const QSignalBlocker block(m_sliderStart);
         m_sliderStart->setValue(static_cast<int>(std::lround(run->options().featherOffStart100)));
     }
     updateSliders();
     updateControls();
+}
+
+// Leaving the field (Return, Tab, a click elsewhere) shows what the run took:
+// the start held to its range, or the run's own after text that is no number.
+void ccGrayControls::startEdited()
+{
+    const std::shared_ptr<cSessionDocCurve> run = m_run.lock();
+    if (!run || !m_start->isModified())
+        return;
+    m_start->setModified(false);
+    const QSignalBlocker block(m_start);
+    m_start->setText(editedText(run->options().featherOffStart100));
 }
 
 void ccGrayControls::startSliderMoved(int value)

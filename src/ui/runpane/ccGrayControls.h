@@ -113,6 +113,7 @@ private:
     void whiteAimChosen(bool custom);
     void aimAEdited();
     void aimBEdited();
+    void startTyped();
     void startEdited();
     void startSliderMoved(int value);
     void startSliderChanged(int value);

@@ -153,7 +153,7 @@ void ccPreQual::takeSampleFile(const QString& path, std::shared_ptr<QVcolorList>
     // A message waits for the user, who may close the window meanwhile.
     const QPointer<ccPreQual> alive(this);
     if (!set) {
-        // The reader's reason, naming the file; what could not be read has
+        // The reader's reason, naming the file; what could not be read gave
         // no device values either.
         const QString name = QFileInfo(path).fileName();
         const QString reason = error.isEmpty() ? QStringLiteral("The file could not be read.") : error;
@@ -161,8 +161,10 @@ void ccPreQual::takeSampleFile(const QString& path, std::shared_ptr<QVcolorList>
                            UserMessages::Kind::Stop);
         if (!alive)
             return;
-        set = std::make_shared<QVcolorList>();
-        set->name = name;
+        UserMessages::show(EvaluationSets::unreadFileMessage(name), UserMessages::Kind::Stop);
+        if (alive)
+            m_wheel->hide();
+        return;
     }
     if (const std::shared_ptr<QVcolorList> taken = takeSample(set))
         m_lastUnlisted = taken;

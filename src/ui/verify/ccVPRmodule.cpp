@@ -2,6 +2,7 @@
 #include "ui/verify/ccVPRmodule.h"
 
 #include "foundation/REALEasyPrefs.h"
+#include "foundation/TaskClock.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 #include "ui/controls/EdgeLayout.h"
@@ -19,6 +20,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -214,7 +216,11 @@ ccVPRmodule::ccVPRmodule(QWidget* parent) : QWidget(parent), m_job(std::make_uni
     connect(m_open2, &QPushButton::clicked, this, [this] { choose(true); });
     connect(m_cmyk, &QRadioButton::toggled, this, [this] { updateState(); });
     connect(m_doCurve, &QPushButton::clicked, this, &ccVPRmodule::applyVPR);
-    connect(m_job.get(), &cVirtualPressRun::finished, this, [this] { updateState(); });
+    connect(m_job.get(), &cVirtualPressRun::finished, this, [this](bool written) {
+        if (written && m_runIsCMYK)
+            armProgressTimer();
+        updateState();
+    });
     updateState();
 }
 
@@ -391,6 +397,29 @@ void ccVPRmodule::applyVPR()
     settings.nullCurves = m_null->isChecked();
     if (!m_progress)
         m_progress = new wVPRprogress(window());
+    m_runIsCMYK = settings.method == cVprSettings::Method::CMYK;
+    ++m_runNumber;
     m_job->start(settings, m_progress);
     updateState();
+}
+
+void ccVPRmodule::armProgressTimer()
+{
+    TaskClock::current().singleShot(500, this, [this, run = m_runNumber] {
+        if (run == m_runNumber)
+            timerProgress_Action();
+    });
+}
+
+void ccVPRmodule::timerProgress_Action()
+{
+    if (!m_progress)
+        return;
+    const int value = m_progress->ProgressBar1()->value();
+    if (value < 100) {
+        m_progress->updateValue(value + 10);
+        armProgressTimer();
+    } else {
+        m_progress->close();
+    }
 }

@@ -84,6 +84,10 @@ public:
     void activate() { populateBasedOnPopup(); }
     bool handlePaneChange(int) override { return true; }
     void applyVPR();
+    // The progress timer: after a CMYK result was written it carries the
+    // progress window's bar on by 10 every 500 ms and closes the window
+    // once the bar is full (on AppServices::taskClock).
+    void timerProgress_Action();
     // A measurement file for the target to curve (or the training target),
     // as the Open... buttons and drops on them give it.
     void setTarget(bool training, const QString& path);
@@ -99,6 +103,7 @@ private:
     void showExpertTools();
     void updateState();
     void placePicture();
+    void armProgressTimer();
     iVprChoices& choices();
 
     std::weak_ptr<cSuperSessionDoc> mySuperDoc;
@@ -117,5 +122,8 @@ private:
     QSlider* m_slider;
     QWidget* m_picture = nullptr;
     QPointer<wVPRprogress> m_progress;
+    bool m_runIsCMYK = false;
+    // Counts the runs started, so that the timer of an earlier run stops.
+    int m_runNumber = 0;
     std::unique_ptr<cVirtualPressRun> m_job;
 };

@@ -251,8 +251,9 @@ private slots:
     }
 
     // Leaving a field is an edit only when its value changed: focus that
-    // comes and goes, or the same number typed again, offers nothing to
-    // recalculate and leaves the run and its session as they were.
+    // comes and goes, or the same number typed again into a* or b*, offers
+    // nothing to recalculate and leaves the run and its session as they
+    // were. (The start takes each keystroke: see the test below.)
     void leavingAFieldIsAnEditOnlyWhenItsValueChanged()
     {
         struct Case
@@ -267,9 +268,6 @@ private slots:
         };
         const Case cases[] = {
             {"start, nothing typed", 2, false, &ccGrayControls::editCyanStart, nullptr, false, "50.0"},
-            {"start, the same number typed", 2, false, &ccGrayControls::editCyanStart, "50", false, "50.0"},
-            {"start, the same number with its decimal", 2, false, &ccGrayControls::editCyanStart, "50.0",
-             false, "50.0"},
             {"start, a new number", 2, false, &ccGrayControls::editCyanStart, "40", true, "40"},
             {"a*, nothing typed", 1, true, &ccGrayControls::editGrayAim_a, nullptr, false, ".0"},
             {"b*, the same number typed", 1, true, &ccGrayControls::editGrayAim_b, "-2", false, "-2.0"},
@@ -300,6 +298,70 @@ private slots:
             QVERIFY2(f.session->dirty() == k.changed, k.what);
             QCOMPARE(field->text(), QString::fromLatin1(k.shown));
         }
+    }
+
+    // The feather-off start takes every change of its text as the user
+    // types: the run gets the start held to its range, the slider follows,
+    // and both recalc buttons are offered after each keystroke, with no
+    // Return or Tab. The text stays as typed until the field is left.
+    void theStartTakesEveryKeystroke()
+    {
+        Fixture f([](cRunOptions& o) { o.featherOffStop100 = 90; });
+        auto c = openOn(f.run);
+        c->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(c.get()));
+        c->tabPanelOutput1()->setValue(2);
+        QLineEdit* field = c->editCyanStart();
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier); // select all: no change yet
+        QVERIFY(!c->PushButtonRecalcControl()->isEnabled());
+        QVERIFY(!f.session->dirty());
+
+        struct Step
+        {
+            Qt::Key key;
+            const char* text;
+            double start;
+            int slider;
+        };
+        const Step steps[] = {
+            {Qt::Key_3, "3", 3, 3},
+            {Qt::Key_7, "37", 37, 37},
+            {Qt::Key_Period, "37.", 37, 37},
+            {Qt::Key_5, "37.5", 37.5, 38},
+            {Qt::Key_Backspace, "37.", 37, 37},
+            {Qt::Key_Backspace, "37", 37, 37},
+            {Qt::Key_5, "375", 90, 90}, // held to the stop
+            {Qt::Key_Home, "375", 90, 90},
+            {Qt::Key_Delete, "75", 75, 75},
+        };
+        for (const Step& step : steps) {
+            const bool changesText = step.key != Qt::Key_Home;
+            QTest::keyClick(field, step.key);
+            QCOMPARE(field->text(), QString::fromLatin1(step.text));
+            QCOMPARE(f.run->options().featherOffStart100, step.start);
+            QCOMPARE(c->SliderStart()->value(), step.slider);
+            QCOMPARE(c->PushButtonRecalcAims()->isEnabled(), changesText);
+            QCOMPARE(c->PushButtonRecalcControl()->isEnabled(), changesText);
+            if (changesText) {
+                QVERIFY(c->dirty());
+                QVERIFY(f.session->dirty());
+                // The recalculation takes the offer back; the next keystroke
+                // makes it again.
+                QTest::mouseClick(c->PushButtonRecalcControl(), Qt::LeftButton);
+                QVERIFY(!c->PushButtonRecalcAims()->isEnabled());
+            }
+            QVERIFY(field->hasFocus());
+        }
+        // Text that is no number takes nothing and offers nothing; leaving
+        // the field shows what the run holds.
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Minus);
+        QCOMPARE(f.run->options().featherOffStart100, 75.0);
+        QVERIFY(!c->PushButtonRecalcControl()->isEnabled());
+        QTest::keyClick(field, Qt::Key_Tab);
+        QCOMPARE(field->text(), QStringLiteral("75"));
     }
 
     // A change of the run's options made elsewhere is shown; an edit made

@@ -336,7 +336,7 @@ private slots:
         const QStringList said = m_messages.messageTexts();
         QCOMPARE(said.size(), 2);
         QVERIFY2(said[0].contains(QStringLiteral("bad.txt")), qPrintable(said[0]));
-        QVERIFY2(said[1].contains(EvaluationSets::noDeviceValuesMessage(QStringLiteral("bad.txt"))),
+        QVERIFY2(said[1].contains(EvaluationSets::unreadFileMessage(QStringLiteral("bad.txt"))),
                  qPrintable(said[1]));
         QVERIFY(!wheel->isVisible());
         QVERIFY(!wheel->isTurning());

@@ -822,9 +822,11 @@ private slots:
         ink->addSampleFiles({TestPaths::testData(QStringLiteral("measurement/rgb_lch.txt"))});
         QTRY_VERIFY(!ink->isReading());
         QCOMPARE(ink->samples().size(), std::size_t(0));
-        QCOMPARE(m_messages.messageTexts(),
-                 QStringList{QStringLiteral("\"rgb_lch.txt\" is an RGB chart \u2014 its RGB device values cannot "
-                                            "calibrate a press, and Ink Test and verification need CMYK values.")});
+        QCOMPARE(
+            m_messages.messageTexts(),
+            QStringList{QStringLiteral("\"rgb_lch.txt\" is an RGB chart \u2014 its RGB device values cannot "
+                                       "calibrate a press, and Ink Test and verification need the device "
+                                       "values of cyan, magenta and yellow (CMY or CMYK).")});
         // So is a layout without measurements.
         m_messages.clear();
         QTemporaryDir dir;

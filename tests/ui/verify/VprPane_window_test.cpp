@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The virtual press run pane: "Curve & Export" only with a run that has
 // curves and an existing target; labels that name what the run will use; a
-// run taken out of the session let go; a run that writes its file and closes
-// its progress window; the options dialog, whose close cancels.
+// run taken out of the session let go; a run that writes its file and whose
+// progress window its timer then steps to the end and closes; the options
+// dialog, whose close cancels.
 #include "../../verify/VerifyFixtures.h"
 
 #include "color/ColorDefRecord.h"
@@ -11,6 +12,7 @@
 #include "measurement/QVcolorList.h"
 #include "session/cSuperSessionDoc.h"
 #include "support/RecordingUserMessages.h"
+#include "support/SteppedTaskClock.h"
 #include "support/TargetPrinter.h"
 #include "support/TestMain.h"
 #include "ui/verify/VprWindows.h"
@@ -136,7 +138,7 @@ private slots:
         QVERIFY(!pane.popupBasedOn()->isEnabled());
     }
 
-    void aRunWritesItsFileAndClosesItsProgressWindow()
+    void aCmykRunWritesItsFileAndItsTimerClosesTheProgressWindow()
     {
         RecordingUserMessages messages;
         ScopedUserMessages scope(messages);
@@ -174,14 +176,33 @@ private slots:
         QVERIFY(!pane.job().isRunning());
         QVERIFY(!QFile::exists(choices.output));
 
+        // The file is written, and the progress window then steps from 20
+        // by 10 every 500 ms, full at the eighth step and closed at the
+        // ninth, 4.5 s after the file was written.
         choices.alt = false;
-        pane.buttonDoCurve()->click();
+        SteppedTaskClock clock;
+        const ScopedTaskClock useClock(clock);
+        QTest::mouseClick(pane.buttonDoCurve(), Qt::LeftButton);
+        QVERIFY(pane.progressWindow() && pane.progressWindow()->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!pane.job().isRunning(), 20000);
         QVERIFY2(messages.messageTexts().isEmpty(), qPrintable(messages.messageTexts().join(u'\n')));
         QVERIFY(QFile::exists(choices.output));
         QCOMPARE(QVcolorList(choices.output).colorCount0(), QVcolorList(target).colorCount0());
-        QVERIFY(pane.progressWindow());
+        QProgressBar* bar = pane.progressWindow()->ProgressBar1();
+        QVERIFY(pane.progressWindow()->isVisible());
+        QCOMPARE(bar->value(), 20);
+        for (int step = 1; step <= 8; ++step) {
+            clock.advance(499);
+            QCOMPARE(bar->value(), 10 + 10 * step);
+            clock.advance(1);
+            QCOMPARE(bar->value(), 20 + 10 * step);
+            QVERIFY(pane.progressWindow()->isVisible());
+        }
+        clock.advance(499);
+        QVERIFY(pane.progressWindow()->isVisible());
+        clock.advance(1);
         QVERIFY(!pane.progressWindow()->isVisible());
+        QCOMPARE(clock.pending(), 0); // the timer is off
         QVERIFY(pane.buttonDoCurve()->isEnabled());
         const QImage shot = pane.grab().toImage();
         shot.save(QStringLiteral(TONVALE_TEST_OUTPUT_DIR "/vpr_pane.png"));
