@@ -322,6 +322,14 @@ TEST_F(RunStorage, anUnreadableSetIsSkippedWithOneMessageAndTheStoreIsTheApplica
     views.saveFile = path(QStringLiteral("elsewhere.sess2"));
     EXPECT_TRUE(session->saveSessionDocument()); // another file: nothing is lost
     EXPECT_EQ(messages.questions().size(), 1);
+    // Saved as the damaged file again: it still holds the set.
+    const QByteArray damaged = fileBytes(file);
+    views.saveFile = file;
+    messages.queueAnswer(UserMessages::Answer::No);
+    EXPECT_FALSE(session->saveInBackground(true));
+    session->waitForSaves();
+    EXPECT_EQ(messages.questions().size(), 2);
+    EXPECT_EQ(fileBytes(file), damaged);
 }
 
 // A run that claims far more sets than its folder holds: the set that is
