@@ -69,14 +69,19 @@ ExportResult ChannelTablesWriter::exportOutputCurvesSingleRaw(const cCurveExport
         tables.append({folderName + u' ' + cOutputCurveSampler::channelName(channel) + QStringLiteral(".txt"),
                        tableText(*rows, channel, input.savingPrecision)});
     QString why;
-    if (!SafeFileSetWriter::write(folder, tables, &why)) {
+    bool unchanged = true;
+    if (!SafeFileSetWriter::write(folder, tables, &why, &unchanged)) {
         takeBackFolders();
+        if (!info.exists())
+            return ExportResult::failure(QStringLiteral("Error: the four curve tables could not be written, and "
+                                                        "their folder was not made. ") +
+                                         why);
+        // When the old tables could not all be put back, the writer's
+        // reason says what the folder holds now.
         return ExportResult::failure(
-            (info.exists()
-                 ? QStringLiteral("Error: the four curve tables could not be written; the folder holds "
-                                  "the files it held before. ")
-                 : QStringLiteral("Error: the four curve tables could not be written, and their folder "
-                                  "was not made. ")) +
+            (unchanged ? QStringLiteral("Error: the four curve tables could not be written; the folder holds "
+                                        "the files it held before. ")
+                       : QStringLiteral("Error: the four curve tables could not be written. ")) +
             why);
     }
     return ExportResult::success();

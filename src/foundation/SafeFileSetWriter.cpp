@@ -4,6 +4,7 @@
 #include "foundation/AppServices.h"
 #include "foundation/Log.h"
 #include "foundation/SafeFileWriter.h"
+#include "foundation/UserMessages.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +28,12 @@ namespace {
 // In the new folder of a set written in place: the names of the set's
 // files, there once every one of them is whole.
 const QString kSetReadyName = QStringLiteral(".tonvale2 set ready");
+// In the new folder: the old files the set replaces, by their names, to put
+// back when a replacement fails; and, while they are put back, the names of
+// those replaced already ("+name": its old copy goes back, "-name": it was
+// not there before).
+const QString kOldCopiesName = QStringLiteral(".tonvale2 old set");
+const QString kSetUndoName = QStringLiteral(".tonvale2 set undo");
 constexpr qint64 kMaxSetReadyBytes = 64 * 1024;
 
 enum class SetWay { Written, Failed, NotThisWay };
@@ -49,7 +57,7 @@ void beforeStep(const QString& what)
 bool isPlainFileName(const QString& name)
 {
     return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') &&
-           !name.contains(QChar(0)) && name != kSetReadyName;
+           !name.contains(QChar(0)) && name != kSetReadyName && name != kOldCopiesName && name != kSetUndoName;
 }
 
 bool isRegularFile(const QString& path)
@@ -81,20 +89,31 @@ void removeFolder(const QString& folder)
 
 // Writes the files whole into `into`, a new folder; the messages name them
 // in `shownIn`, the folder the user chose. A file that replaces one there
-// takes its permissions, as SafeFileWriter gives a replaced file.
+// takes its owner (where the system allows), group and permissions, as
+// SafeFileWriter gives a replaced file; a group that cannot be kept fails
+// the set, before anything is replaced.
 bool writeFilesInto(const QString& into, const QString& shownIn, const QList<SafeFileSetWriter::File>& files,
                     QString* error)
 {
     for (const SafeFileSetWriter::File& file : files) {
-        SafeFileWriter out(into + u'/' + file.name);
+        const QString path = into + u'/' + file.name;
+        SafeFileWriter out(path);
         if (!out.open() || !out.write(file.bytes) || !out.commit()) {
             if (error)
                 *error = SafeFileWriter::failureText(shownIn + u'/' + file.name, out.errorString());
             return false;
         }
         struct stat old {};
-        if (::lstat(nativePath(shownIn + u'/' + file.name).constData(), &old) == 0 && S_ISREG(old.st_mode))
-            (void)::chmod(nativePath(into + u'/' + file.name).constData(), old.st_mode & 07777);
+        if (::lstat(nativePath(shownIn + u'/' + file.name).constData(), &old) != 0 || !S_ISREG(old.st_mode))
+            continue;
+        QString why;
+        if (!SafeFileWriter::keepOwnerAndGroup(path, old.st_uid, old.st_gid, &why)) {
+            if (error)
+                *error = SafeFileWriter::failureText(shownIn + u'/' + file.name,
+                                                     QStringLiteral("its group cannot be kept: ") + why);
+            return false;
+        }
+        (void)::chmod(nativePath(path).constData(), old.st_mode & 07777);
     }
     return true;
 }
@@ -138,49 +157,186 @@ SetWay writeAsNewFolder(const QString& folder, const QList<SafeFileSetWriter::Fi
     return SetWay::Failed;
 }
 
+// One file of a set written in place, as it stands before the write.
+struct Table
+{
+    QString name;
+    QString path;   // in the folder
+    QString target; // what is replaced: the path, or a link's target
+    bool linked = false;
+    bool existed = false; // the target was there
+    bool keptOld = false; // a copy of it waits in the new folder
+    bool replaced = false;
+};
+
+// Looks at every file of the set before anything is written: nothing of
+// another kind may stand where a file of the set goes, nor where a link of
+// the set leads; each file there must be one the process may replace, by
+// the rule every save follows; and no two files of the set may lead to one
+// file, which would get the contents of both in turn.
+bool checkTables(const QString& folder, const QList<SafeFileSetWriter::File>& files, std::vector<Table>& tables,
+                 QString* error)
+{
+    for (const SafeFileSetWriter::File& file : files) {
+        Table table;
+        table.name = file.name;
+        table.path = folder + u'/' + file.name;
+        table.target = table.path;
+        struct stat st {};
+        if (::lstat(nativePath(table.path).constData(), &st) == 0) {
+            if (S_ISLNK(st.st_mode)) {
+                table.linked = true;
+                const QFileInfo link(table.path);
+                if (::stat(nativePath(table.path).constData(), &st) == 0) {
+                    table.target = link.canonicalFilePath();
+                    table.existed = true;
+                } else {
+                    table.target = QFileInfo(link.symLinkTarget()).absoluteFilePath(); // made by the write
+                }
+            } else {
+                table.existed = true;
+            }
+            if (table.existed && !S_ISREG(st.st_mode))
+                return failWith(error, table.path, reasonOfError(S_ISDIR(st.st_mode) ? EISDIR : EEXIST));
+            if (const QString problem = table.existed ? SafeFileWriter::replaceProblem(table.target) : QString();
+                !problem.isEmpty())
+                return failWith(error, table.path, problem);
+        }
+        for (const Table& other : tables) {
+            if (other.target == table.target)
+                return failWith(error, table.path,
+                                QStringLiteral("it leads to the same file as \"%1\"").arg(other.name));
+        }
+        tables.push_back(table);
+    }
+    return true;
+}
+
+// Sets that processes of this host left half-moved in the folder are
+// finished (or undone) before a new one is written, so that the next start
+// can never move an older set over this one; those that cannot be settled
+// are superseded once this set is in place.
+QStringList settleEarlierSets(const QString& folder)
+{
+    QStringList left;
+    const QFileInfoList found = QDir(folder).entryInfoList(
+        {QStringLiteral("*.tonvale2-*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : found) {
+        if (entry.isSymLink() || entry.ownerId() != ::geteuid() || !SafeFileWriter::isAbandonedName(entry.fileName()))
+            continue;
+        if (!SafeFileSetWriter::settleAbandonedFolder(entry.filePath()))
+            left.append(entry.filePath());
+    }
+    return left;
+}
+
+QString namesText(const QStringList& names)
+{
+    QStringList quoted;
+    for (const QString& name : names)
+        quoted.append(u'"' + name + u'"');
+    return quoted.join(QStringLiteral(", "));
+}
+
+// Puts back the tables already replaced, from the old copies (a table that
+// was not there before goes again; a link's target that was not there
+// before too). The old set is whole again when it
+// returns true; otherwise *notBack names the tables that stay new.
+bool putOldTablesBack(const QString& fresh, std::vector<Table>& tables, QStringList* notBack)
+{
+    const QString oldCopies = fresh + u'/' + kOldCopiesName;
+    // From here a kill leaves a set for the next start to undo, not to finish.
+    QByteArray undo;
+    for (const Table& table : tables)
+        if (table.replaced)
+            undo += (table.existed ? '+' : '-') + table.name.toUtf8() + '\n';
+    (void)SafeFileWriter::writeFile(fresh + u'/' + kSetUndoName, undo);
+    ::unlink(nativePath(fresh + u'/' + kSetReadyName).constData());
+    for (Table& table : tables) {
+        if (!table.replaced)
+            continue;
+        beforeStep(QStringLiteral("put back ") + table.name);
+        const QString copy = oldCopies + u'/' + table.name;
+        bool back = false;
+        if (!table.existed) {
+            back = ::unlink(nativePath(table.target).constData()) == 0;
+        } else if (table.keptOld && table.linked) {
+            QFile old(copy);
+            back = old.open(QIODevice::ReadOnly) && SafeFileWriter::writeFile(table.path, old.readAll());
+        } else if (table.keptOld) {
+            back = ::rename(nativePath(copy).constData(), nativePath(table.path).constData()) == 0;
+        }
+        if (back)
+            table.replaced = false;
+        else
+            notBack->append(table.name);
+    }
+    SafeFileWriter::syncFolder(QFileInfo(tables.front().path).absolutePath());
+    return notBack->isEmpty();
+}
+
 // The set is written into a new folder inside the folder, marked ready, and
 // then moved in place file by file; the folder itself stays as it is (its
 // inode, owner, group, mode, ACLs and attributes, and whoever watches it or
 // works in it). A file of the set that is a link is written through to its
 // target: its new contents wait whole beside the target before the set is
-// ready, and then replace the target in one rename.
-bool writeInPlace(const QString& folder, const QList<SafeFileSetWriter::File>& files, QString* error)
+// ready, and then replace the target in one rename. A copy of each file
+// replaced waits in the new folder too, so that a replacement that still
+// fails puts the old set back whole.
+bool writeInPlace(const QString& folder, const QList<SafeFileSetWriter::File>& files, QString* error,
+                  bool* unchanged)
 {
     SafeFileWriter::RecordedFolder recorded(folder);
-    // Found before anything is written: nothing of another kind may stand
-    // where a file of the set goes, nor where a link of the set leads.
-    QSet<QString> linked;
-    for (const SafeFileSetWriter::File& file : files) {
-        const QString path = folder + u'/' + file.name;
-        struct stat st {};
-        if (::lstat(nativePath(path).constData(), &st) != 0)
-            continue;
-        if (S_ISLNK(st.st_mode)) {
-            linked.insert(file.name);
-            if (::stat(nativePath(path).constData(), &st) != 0)
-                continue; // a link to nothing yet makes its target
-        }
-        if (!S_ISREG(st.st_mode))
-            return failWith(error, path, reasonOfError(S_ISDIR(st.st_mode) ? EISDIR : EEXIST));
-    }
+    std::vector<Table> tables;
+    if (!checkTables(folder, files, tables, error))
+        return false;
+    const QStringList superseded = settleEarlierSets(folder);
     beforeStep(QStringLiteral("make the new folder"));
     QString why;
     const QString fresh = SafeFileWriter::makeFolderBeside(folder + QStringLiteral("/.new set"), &why);
     if (fresh.isEmpty())
-        return failWith(error, folder + u'/' + files.front().name, why);
+        return failWith(error, tables.front().path, why);
     // The new folder keeps a copy of a linked file too: from it the next
     // start writes the target when a kill came after "ready".
     if (!writeFilesInto(fresh, folder, files, error)) {
         removeFolder(fresh);
         return false;
     }
+    // The old files: a second name for a file in the folder, a copy of a
+    // link's target.
+    const QString oldCopies = fresh + u'/' + kOldCopiesName;
+    if (::mkdir(nativePath(oldCopies).constData(), 0700) != 0) {
+        const int reason = errno;
+        removeFolder(fresh);
+        return failWith(error, tables.front().path, reasonOfError(reason));
+    }
+    for (Table& table : tables) {
+        if (!table.existed)
+            continue;
+        const QString copy = oldCopies + u'/' + table.name;
+        table.keptOld = (!table.linked && ::link(nativePath(table.path).constData(), nativePath(copy).constData()) == 0) ||
+                        QFile::copy(table.target, copy);
+        if (!table.keptOld) {
+            removeFolder(fresh);
+            return failWith(error, table.path, QStringLiteral("no copy of the old file could be kept to put back"));
+        }
+    }
     std::vector<std::unique_ptr<SafeFileWriter>> throughLinks;
     for (const SafeFileSetWriter::File& file : files) {
-        if (!linked.contains(file.name))
+        const auto table = std::find_if(tables.begin(), tables.end(), [&file](const Table& t) { return t.name == file.name; });
+        if (!table->linked)
             continue;
-        throughLinks.push_back(std::make_unique<SafeFileWriter>(folder + u'/' + file.name));
+        throughLinks.push_back(std::make_unique<SafeFileWriter>(table->path));
         SafeFileWriter& out = *throughLinks.back();
-        if (!out.open() || !out.write(file.bytes) || !out.prepare()) {
+        const bool opened = out.open();
+        if (opened && !out.groupKept()) {
+            if (error)
+                *error = SafeFileWriter::failureText(table->path, QStringLiteral("its group cannot be kept"));
+            throughLinks.clear();
+            removeFolder(fresh);
+            return false;
+        }
+        if (!opened || !out.write(file.bytes) || !out.prepare()) {
             if (error)
                 *error = out.failureText();
             throughLinks.clear();
@@ -188,6 +344,7 @@ bool writeInPlace(const QString& folder, const QList<SafeFileSetWriter::File>& f
             return false;
         }
     }
+    SafeFileWriter::syncFolder(oldCopies);
     beforeStep(QStringLiteral("mark the set ready"));
     QByteArray list;
     for (const SafeFileSetWriter::File& file : files)
@@ -197,40 +354,63 @@ bool writeInPlace(const QString& folder, const QList<SafeFileSetWriter::File>& f
         const QString reason = ready.errorString();
         throughLinks.clear();
         removeFolder(fresh);
-        return failWith(error, folder + u'/' + files.front().name, reason);
+        return failWith(error, tables.front().path, reason);
     }
     // From here on the set is whole: what is not moved now, the next start
     // moves.
     auto throughLink = throughLinks.begin();
-    for (const SafeFileSetWriter::File& file : files) {
-        const QString copy = fresh + u'/' + file.name;
-        beforeStep(QStringLiteral("move ") + file.name);
-        if (linked.contains(file.name)) {
+    for (Table& table : tables) {
+        const QString copy = fresh + u'/' + table.name;
+        beforeStep(QStringLiteral("move ") + table.name);
+        QString failure;
+        if (table.linked) {
             SafeFileWriter& out = **throughLink++;
-            if (!out.commit()) {
-                recorded.keep();
-                if (error)
-                    *error = out.failureText();
-                return false;
-            }
-            ::unlink(nativePath(copy).constData());
-        } else if (::rename(nativePath(copy).constData(),
-                            nativePath(folder + u'/' + file.name).constData()) != 0) {
-            const int reason = errno;
-            recorded.keep();
-            return failWith(error, folder + u'/' + file.name, reasonOfError(reason));
+            if (out.commit())
+                ::unlink(nativePath(copy).constData());
+            else
+                failure = out.errorString();
+        } else if (::rename(nativePath(copy).constData(), nativePath(table.path).constData()) != 0) {
+            failure = reasonOfError(errno);
         }
+        if (failure.isEmpty()) {
+            table.replaced = true;
+            continue;
+        }
+        // Said with the file that failed; the others go back as they were.
+        throughLinks.clear();
+        QStringList notBack;
+        const bool back = putOldTablesBack(fresh, tables, &notBack);
+        if (error) {
+            *error = SafeFileWriter::failureText(table.path, failure);
+            if (!back) {
+                QStringList old;
+                for (const Table& t : tables)
+                    if (!notBack.contains(t.name))
+                        old.append(t.name);
+                *error += QStringLiteral(". The old %1 could not be put back: the folder now holds the new %1 "
+                                         "and the old %2.")
+                              .arg(namesText(notBack), namesText(old));
+            }
+        }
+        if (unchanged)
+            *unchanged = back;
+        removeFolder(fresh);
+        return false;
     }
     SafeFileWriter::syncFolder(folder);
     beforeStep(QStringLiteral("remove the new folder"));
     removeFolder(fresh);
+    for (const QString& earlier : superseded)
+        removeFolder(earlier);
     return true;
 }
 
 } // namespace
 
-bool SafeFileSetWriter::write(const QString& folderPath, const QList<File>& files, QString* error)
+bool SafeFileSetWriter::write(const QString& folderPath, const QList<File>& files, QString* error, bool* unchanged)
 {
+    if (unchanged)
+        *unchanged = true;
     QSet<QString> names;
     for (const File& file : files) {
         if (!isPlainFileName(file.name) || names.contains(file.name))
@@ -255,54 +435,95 @@ bool SafeFileSetWriter::write(const QString& folderPath, const QList<File>& file
     }
     if (!S_ISDIR(st.st_mode))
         return failWith(error, folder, reasonOfError(ENOTDIR));
-    return writeInPlace(QFileInfo(folder).canonicalFilePath(), files, error);
+    return writeInPlace(QFileInfo(folder).canonicalFilePath(), files, error, unchanged);
 }
+
+namespace {
+
+// The names a marker of the new folder lists, one a line; none when it is
+// missing or no marker of ours.
+QList<QByteArray> markerLines(const QString& path)
+{
+    QFile list(path);
+    if (!isRegularFile(path) || !list.open(QIODevice::ReadOnly) || list.size() > kMaxSetReadyBytes)
+        return {};
+    QList<QByteArray> lines = list.read(kMaxSetReadyBytes).split('\n');
+    lines.removeAll(QByteArray());
+    return lines;
+}
+
+// Puts the new folder's file `from` in the place of `to`: written through
+// when `to` is a link, as the writer does; 0 or the reason.
+QString moveInto(const QString& from, const QString& to)
+{
+    if (QFileInfo(to).isSymLink()) {
+        QFile copy(from);
+        QString why = QStringLiteral("cannot read the new file");
+        if (!copy.open(QIODevice::ReadOnly) || !SafeFileWriter::writeFile(to, copy.readAll(), &why))
+            return why;
+        ::unlink(nativePath(from).constData());
+        return QString();
+    }
+    return ::rename(nativePath(from).constData(), nativePath(to).constData()) == 0 ? QString()
+                                                                                     : reasonOfError(errno);
+}
+
+} // namespace
 
 bool SafeFileSetWriter::settleAbandonedFolder(const QString& path)
 {
-    const QString ready = path + u'/' + kSetReadyName;
-    bool settled = true;
-    if (isRegularFile(ready)) {
-        QFile list(ready);
-        const QString into = QFileInfo(path).absolutePath();
-        int moved = 0;
-        if (list.open(QIODevice::ReadOnly) && list.size() <= kMaxSetReadyBytes) {
-            for (const QByteArray& line : list.read(kMaxSetReadyBytes).split('\n')) {
-                const QString name = QString::fromUtf8(line);
-                const QString from = path + u'/' + name;
-                const QString to = into + u'/' + name;
-                if (!isPlainFileName(name) || !isRegularFile(from))
-                    continue; // moved before the process died
-                if (QFileInfo(to).isSymLink()) {
-                    // Written through to the link's target, as the writer does.
-                    QFile copy(from);
-                    QString why = QStringLiteral("cannot read the new file");
-                    if (copy.open(QIODevice::ReadOnly) &&
-                        SafeFileWriter::writeFile(to, copy.readAll(), &why)) {
-                        ::unlink(nativePath(from).constData());
-                        ++moved;
-                    } else {
-                        App::debugLog(why);
-                        settled = false;
-                    }
-                } else if (::rename(nativePath(from).constData(), nativePath(to).constData()) == 0) {
-                    ++moved;
-                } else {
-                    App::debugLog(QStringLiteral("cannot move \"%1\" into \"%2\": %3")
-                                      .arg(name, into, reasonOfError(errno)));
-                    settled = false;
-                }
-            }
+    const QString into = QFileInfo(path).absolutePath();
+    QStringList failed;
+    int moved = 0;
+    const QList<QByteArray> undo = markerLines(path + u'/' + kSetUndoName);
+    if (!undo.isEmpty()) {
+        // Killed while it put the old set back: the rest goes back too.
+        for (const QByteArray& line : undo) {
+            const QString name = QString::fromUtf8(line.mid(1));
+            const QString old = path + u'/' + kOldCopiesName + u'/' + name;
+            const QString to = into + u'/' + name;
+            if (!isPlainFileName(name))
+                continue;
+            QString why;
+            if (line.startsWith('+') && isRegularFile(old))
+                why = moveInto(old, to);
+            else if (line.startsWith('-') && isRegularFile(to) && ::unlink(nativePath(to).constData()) != 0)
+                why = reasonOfError(errno);
+            if (why.isEmpty())
+                ++moved;
+            else
+                failed.append(QStringLiteral("\"%1\": %2").arg(name, why));
         }
-        if (moved > 0) {
-            SafeFileWriter::syncFolder(into);
-            App::debugLog(QStringLiteral("finished a set of %1 file(s) in \"%2\"").arg(moved).arg(into));
+    } else {
+        for (const QByteArray& line : markerLines(path + u'/' + kSetReadyName)) {
+            const QString name = QString::fromUtf8(line);
+            const QString from = path + u'/' + name;
+            if (!isPlainFileName(name) || !isRegularFile(from))
+                continue; // moved before the process died
+            if (const QString why = moveInto(from, into + u'/' + name); why.isEmpty())
+                ++moved;
+            else
+                failed.append(QStringLiteral("\"%1\": %2").arg(name, why));
         }
     }
-    // A whole set that could not all be moved in keeps its new files rather
-    // than lose them.
-    if (!settled) {
-        App::debugLog(QStringLiteral("kept \"%1\": its set is not all in place").arg(path));
+    if (moved > 0) {
+        SafeFileWriter::syncFolder(into);
+        App::debugLog(QStringLiteral("%1 a set of %2 file(s) in \"%3\"")
+                          .arg(undo.isEmpty() ? QStringLiteral("finished") : QStringLiteral("put back"))
+                          .arg(moved)
+                          .arg(into));
+    }
+    // A set that could not be finished nor put back keeps its folder, for
+    // the next start to try again, and the user hears of it each time.
+    if (!failed.isEmpty()) {
+        UserMessages::show(
+            QStringLiteral("The files written together into the folder \"%1\" when the program stopped could not "
+                           "all be %2: %3. The folder holds some of them old and some new; the hidden folder "
+                           "\"%4\" keeps the rest, and the program tries again at its next start.")
+                .arg(QDir::toNativeSeparators(into),
+                     undo.isEmpty() ? QStringLiteral("moved in") : QStringLiteral("put back"),
+                     failed.join(QStringLiteral("; ")), QFileInfo(path).fileName()),
+            UserMessages::Kind::Caution);
         return false;
     }
     return QDir(path).removeRecursively();

@@ -39,13 +39,24 @@ public:
 
     // Writes `files` into `folder`, made when missing (the folder above it
     // must exist). Files of other names in the folder stay as they are, and
-    // a file of the set that is a link stays one, its target written. False,
-    // with SafeFileWriter::failureText of what failed in *error, when the
-    // set could not be written; the folder then holds what it held before.
-    static bool write(const QString& folder, const QList<File>& files, QString* error = nullptr);
+    // a file of the set that is a link stays one, its target written; a
+    // replaced file keeps its group and permissions, and its owner where the
+    // system allows. Before anything is replaced, the set is refused when a
+    // file of it could not be replaced (by the rule every save follows,
+    // SafeFileWriter::replaceProblem), its group could not be kept, or two
+    // of its files lead to one file. False, with SafeFileWriter::failureText
+    // of what failed in *error, when the set could not be written; the
+    // folder then holds what it held before (*unchanged true), or, when a
+    // replacement failed midway and some old files could not be put back,
+    // *error says what it holds (*unchanged false).
+    static bool write(const QString& folder, const QList<File>& files, QString* error = nullptr,
+                      bool* unchanged = nullptr);
 
     // The start's part: `path` is a folder a dead writer left (its name
     // carries the writer's tag). A set that was ready is moved into the
-    // folder that holds it; then the folder goes. True when it was removed.
+    // folder that holds it, or one that was being put back is put back;
+    // then the folder goes. True when it was removed; when the set could be
+    // neither finished nor put back the user is told, and the folder stays
+    // for the next start.
     static bool settleAbandonedFolder(const QString& path);
 };

@@ -24,7 +24,11 @@
 #include <mutex>
 
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -343,12 +347,8 @@ bool SafeFileWriter::open()
     const QFileInfo target(m_final);
     struct stat existing {};
     const bool exists = ::stat(QFile::encodeName(m_final).constData(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode))
-        return fail(Failure::Target, systemReason(EISDIR));
-    // A read-only file is not replaced (by the rights the process acts
-    // with, as opening it would be judged).
-    if (exists && ::faccessat(AT_FDCWD, QFile::encodeName(m_final).constData(), W_OK, AT_EACCESS) != 0)
-        return fail(Failure::Target, systemReason(errno));
+    if (const QString problem = exists ? replaceProblem(m_final) : QString(); !problem.isEmpty())
+        return fail(Failure::Target, problem);
 
     const QString folder = target.absolutePath();
     // Named in the record before the new file exists, so that no kill can
@@ -368,10 +368,14 @@ bool SafeFileWriter::open()
         m_tempPath.clear();
         return fail(Failure::NewFile, systemReason(lastError));
     }
-    // The new file takes the old one's permissions; a new target gets the
-    // ones the process's umask gives.
-    if (exists)
+    // The new file takes the old one's owner (where the system allows),
+    // group and permissions; a new target gets the ones the process's umask
+    // gives. A change of owner clears the set-id bits: the mode comes last.
+    if (exists) {
+        if (::fchown(fd, existing.st_uid, existing.st_gid) != 0)
+            m_groupKept = ::fchown(fd, uid_t(-1), existing.st_gid) == 0;
         (void)::fchmod(fd, existing.st_mode & 07777);
+    }
 
     qint64 space = -1;
     if (const auto diskSpace = AppServices::part(&AppServices::diskSpace))
@@ -489,6 +493,70 @@ SafeFileWriter::RecordedFolder::~RecordedFolder()
 {
     if (!m_folder.isEmpty())
         noteWriteEnds(m_folder);
+}
+
+namespace {
+
+// Whether the calling thread holds a capability in its effective set (the
+// kernel judges each thread by its own).
+bool hasCapability(int capability)
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    return (data[capability / 32].effective & (1u << (capability % 32))) != 0;
+}
+
+} // namespace
+
+QString SafeFileWriter::replaceProblem(const QString& target)
+{
+    const QByteArray name = QFile::encodeName(target);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0)
+        return QString();
+    if (S_ISDIR(st.st_mode))
+        return systemReason(EISDIR);
+    // A rename over such a file fails, whatever its permissions say.
+    if (const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); fd >= 0) {
+        int flags = 0;
+        const bool known = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        ::close(fd);
+        if (known && (flags & FS_IMMUTABLE_FL))
+            return systemReason(EPERM) + QStringLiteral(" (the file is marked immutable)");
+        if (known && (flags & FS_APPEND_FL))
+            return systemReason(EPERM) + QStringLiteral(" (the file is marked append-only)");
+    }
+    if (::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) != 0)
+        return systemReason(errno);
+    struct stat folder {};
+    const uid_t me = ::geteuid();
+    if (::stat(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), &folder) == 0 &&
+        (folder.st_mode & S_ISVTX) && st.st_uid != me && folder.st_uid != me && !hasCapability(CAP_FOWNER))
+        return systemReason(EPERM) +
+               QStringLiteral(" (the file belongs to another user, and its folder lets only a file's owner "
+                              "replace it)");
+    return QString();
+}
+
+bool SafeFileWriter::keepOwnerAndGroup(const QString& path, unsigned owner, unsigned group, QString* reason)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0) {
+        if (reason)
+            *reason = systemReason(errno);
+        return false;
+    }
+    if (st.st_uid == owner && st.st_gid == group)
+        return true;
+    if (::lchown(name.constData(), owner, group) == 0 || st.st_gid == group ||
+        ::lchown(name.constData(), uid_t(-1), group) == 0)
+        return true;
+    if (reason)
+        *reason = systemReason(errno);
+    return false;
 }
 
 QString SafeFileWriter::makeFolderBeside(const QString& path, QString* reason)

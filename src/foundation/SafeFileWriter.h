@@ -83,6 +83,9 @@ public:
     Failure failedAt() const { return m_failedAt; }
     // The failure for a message: "Cannot write "<file name>" (<folder>): <reason>".
     QString failureText() const;
+    // After open(): the new file has the replaced file's group (and, where
+    // the system allows, its owner), or there was no file to replace.
+    bool groupKept() const { return m_groupKept; }
 
     // Writes a whole file in one go. False, with failureText() in *error
     // when given, on any failure; the previous file then stays.
@@ -134,6 +137,17 @@ public:
     private:
         QString m_folder;
     };
+    // Why the existing file at `target` (links resolved) cannot be replaced
+    // by a new file, or "" when it can or does not exist: a folder, a file
+    // the process may not write (by the rights it acts with, as opening it
+    // would be judged), one marked immutable or append-only, or another
+    // user's file in a folder that lets only a file's owner replace it
+    // (sticky). The one rule of every writer, of one file or of a set.
+    static QString replaceProblem(const QString& target);
+    // Gives the file at `path` the owner (where the system allows) and the
+    // group that the file it replaces has. False, with the system's reason,
+    // when the group cannot be kept.
+    static bool keepOwnerAndGroup(const QString& path, unsigned owner, unsigned group, QString* reason);
     // Makes a new, empty folder beside `path`, named as this writer names
     // its new files ("NAME.tonvale2-<tag>-XXXXXX"), so that the next start
     // removes it when this process dies before it is gone. "" with the
@@ -156,4 +170,5 @@ private:
     Failure m_failedAt = Failure::None;
     bool m_prepared = false;
     bool m_committed = false;
+    bool m_groupKept = true;
 };

@@ -5,6 +5,7 @@
 #include "foundation/REALEasyPrefs.h"
 #include "foundation/UserMessages.h"
 #include "session/cSessionDocRoot.h"
+#include "session/cSuperSessionDoc.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -89,6 +90,34 @@ QString cSessionLoadReport::runCountMessage(const QString& path, const QString& 
         .arg(fileLabel(path), problem);
 }
 
+QString cSessionLoadReport::namesList(const QStringList& names, qsizetype shown)
+{
+    QStringList quoted;
+    for (qsizetype i = 0; i < std::min(shown, names.size()); ++i)
+        quoted.append(u'"' + names[i] + u'"');
+    QString text = quoted.join(QStringLiteral(", "));
+    if (names.size() > shown)
+        text += QStringLiteral(" and %1 more").arg(names.size() - shown);
+    return text;
+}
+
+QString cSessionLoadReport::entriesNotReadMessage(const QString& path, const QStringList& entries)
+{
+    return QStringLiteral("The session file %1 holds entries that are no part of a session and were not read: "
+                          "%2. Saving over the file loses them.")
+        .arg(fileLabel(path), namesList(entries));
+}
+
+QString cSessionLoadReport::runsLeftOutMessage(const QString& path, const QStringList& runs)
+{
+    return QStringLiteral("The session file %1 holds more than %2 runs, more than a session can hold. %3 "
+                          "not read: %4. Saving over the file loses %5.")
+        .arg(fileLabel(path))
+        .arg(cSuperSessionDoc::maxRuns)
+        .arg(runs.size() == 1 ? QStringLiteral("1 run was") : QStringLiteral("%1 runs were").arg(runs.size()))
+        .arg(namesList(runs), runs.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+}
+
 void cSessionLoadReport::showMessages(const QString& path) const
 {
     if (unreadableSets > 0)
@@ -102,6 +131,10 @@ void cSessionLoadReport::showMessages(const QString& path) const
         UserMessages::show(brokenSourcesMessage(path), UserMessages::Kind::Caution);
     if (setsLeftOut > 0)
         UserMessages::show(setsLeftOutMessage(path, setsLeftOut), UserMessages::Kind::Caution);
+    if (!runsLeftOut.isEmpty())
+        UserMessages::show(runsLeftOutMessage(path, runsLeftOut), UserMessages::Kind::Caution);
+    if (!entriesNotRead.isEmpty())
+        UserMessages::show(entriesNotReadMessage(path, entriesNotRead), UserMessages::Kind::Caution);
     if (!runCountProblem.isEmpty())
         UserMessages::show(runCountMessage(path, runCountProblem), UserMessages::Kind::Caution);
     if (!setCountProblems.isEmpty())
@@ -129,43 +162,110 @@ int cSessionKeyReader::numberedEntryIndex(QStringView name, QStringView prefix)
     return ok && QString::number(index) == digits ? index : -1;
 }
 
-QString cSessionKeyReader::storedCountProblem(const std::optional<QString>& stored, QStringView items,
-                                              std::int64_t lastHeld, bool gaps)
+namespace {
+
+// "run1 is missing", "run1 to run999 are missing": the indices below the
+// last one held that no entry has, as ranges; a file of many gaps names the
+// first few.
+QString gapsText(const std::vector<int>& held, QStringView prefix)
 {
+    constexpr int shown = 5;
+    QStringList ranges;
+    bool many = false;
+    std::int64_t expected = 0;
+    for (const int index : held) {
+        if (index > expected) {
+            if (ranges.size() == shown) {
+                many = true;
+                break;
+            }
+            const QString first = prefix.toString() + QString::number(expected);
+            ranges.append(index - 1 == expected
+                              ? first
+                              : first + QStringLiteral(" to ") + prefix.toString() + QString::number(index - 1));
+        }
+        expected = std::int64_t(index) + 1;
+    }
+    if (ranges.isEmpty())
+        return QString();
+    const bool one = ranges.size() == 1 && !ranges.front().contains(u' ') && !many;
+    return ranges.join(QStringLiteral(", ")) + (many ? QStringLiteral(", ...") : QString()) +
+           (one ? QStringLiteral(" is missing") : QStringLiteral(" are missing"));
+}
+
+} // namespace
+
+QString cSessionKeyReader::storedCountProblem(const std::optional<QString>& stored, QStringView items,
+                                              const std::vector<int>& held, QStringView prefix, int notRead)
+{
+    using Kind = WholeNumber::Kind;
+    const auto count = static_cast<std::int64_t>(held.size());
+    const QString gaps = gapsText(held, prefix);
     QString problem;
     if (!stored) {
-        if (lastHeld < 0)
+        if (count == 0)
             return QString();
         problem = QStringLiteral("the number of %1 is missing").arg(items);
-    } else if (const std::optional<std::int64_t> last = parseInteger(*stored); !last) {
-        QString shown = stored->trimmed();
-        if (shown.size() > 20)
-            shown = shown.left(20) + QStringLiteral("...");
-        problem = QStringLiteral("the number of %1, \"%2\", is not a whole number").arg(items, shown);
-    } else if (*last < -1) {
-        problem = QStringLiteral("the number of %1 is negative").arg(items);
-    } else if (*last != lastHeld || gaps) {
-        problem = QStringLiteral("the number of %1 is %2").arg(items).arg(*last + 1);
     } else {
-        return QString();
+        const WholeNumber last = parseWholeNumber(*stored);
+        QString shown = stored->trimmed();
+        if (shown.size() > 24)
+            shown = shown.left(24) + QStringLiteral("...");
+        // The stored text is the index of the last entry: the largest value
+        // leaves no count one beyond it.
+        if (last.kind == Kind::TooLarge ||
+            (last.kind == Kind::Value && last.value == std::numeric_limits<std::int64_t>::max()))
+            problem = QStringLiteral("the number of %1, \"%2\", is too large").arg(items, shown);
+        else if (last.kind == Kind::TooSmall || (last.kind == Kind::Value && last.value < -1))
+            problem = QStringLiteral("the number of %1 is negative").arg(items);
+        else if (last.kind == Kind::NotWhole)
+            problem = QStringLiteral("the number of %1, \"%2\", is not a whole number").arg(items, shown);
+        else if (last.value + 1 != count || !gaps.isEmpty())
+            problem = QStringLiteral("the number of %1 is %2").arg(items).arg(last.value + 1);
+        else
+            return QString();
     }
-    return problem + QStringLiteral("; the file holds %1%2.")
-                         .arg(lastHeld + 1)
-                         .arg(gaps ? QStringLiteral(", numbered with gaps") : QString());
+    QString holds = QStringLiteral("; the file holds %1").arg(count + notRead);
+    if (notRead > 0)
+        holds += QStringLiteral(", %1 of them not read").arg(notRead);
+    if (!gaps.isEmpty())
+        holds += QStringLiteral(", numbered with gaps: ") + gaps;
+    return problem + holds + u'.';
+}
+
+cSessionKeyReader::WholeNumber cSessionKeyReader::parseWholeNumber(QStringView text)
+{
+    using Kind = WholeNumber::Kind;
+    const QStringView t = text.trimmed();
+    bool ok = false;
+    const qlonglong value = t.toLongLong(&ok);
+    if (ok)
+        return {Kind::Value, static_cast<std::int64_t>(value)};
+    // Digits beyond what 64 bits hold.
+    QStringView digits = t;
+    const bool negative = digits.startsWith(u'-');
+    if (negative || digits.startsWith(u'+'))
+        digits = digits.mid(1);
+    if (!digits.isEmpty() &&
+        std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }))
+        return {negative ? Kind::TooSmall : Kind::TooLarge, 0};
+    // A whole number written with a decimal point or an exponent ("50.0",
+    // "1e3") is still whole; beyond what a double holds exactly it is told
+    // as too large rather than rounded.
+    const std::optional<double> real = parseNumber(t);
+    if (!real || std::trunc(*real) != *real)
+        return {Kind::NotWhole, 0};
+    if (std::abs(*real) >= 9.0e15)
+        return {*real < 0 ? Kind::TooSmall : Kind::TooLarge, 0};
+    return {Kind::Value, static_cast<std::int64_t>(*real)};
 }
 
 std::optional<std::int64_t> cSessionKeyReader::parseInteger(QStringView text)
 {
-    bool ok = false;
-    const QStringView t = text.trimmed();
-    const qlonglong value = t.toLongLong(&ok);
-    if (ok)
-        return static_cast<std::int64_t>(value);
-    // A whole number written with a decimal point ("50.0") is still whole.
-    const std::optional<double> real = parseNumber(t);
-    if (real && std::trunc(*real) == *real && std::abs(*real) < 9.0e15)
-        return static_cast<std::int64_t>(*real);
-    return std::nullopt;
+    const WholeNumber n = parseWholeNumber(text);
+    if (n.kind != WholeNumber::Kind::Value)
+        return std::nullopt;
+    return n.value;
 }
 
 std::optional<QString> cSessionKeyReader::raw(QStringView key) const

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 // What went wrong while a session file was read, gathered so that the user
 // is told once per file rather than once per key or run.
@@ -24,11 +25,18 @@ struct cSessionLoadReport
     QStringList setCountProblems;
     // What was wrong with the session's stored count of runs, or "".
     QString runCountProblem;
+    // Entries of the file that are no part of a session as the writer makes
+    // it ("run01", "run0/measureSet-1", a second file in a set's folder), by
+    // their path in the file: not read, and gone after a save over the file.
+    QStringList entriesNotRead;
+    // Run folders beyond what a session holds, not read.
+    QStringList runsLeftOut;
 
     bool empty() const
     {
         return damagedKeys.isEmpty() && unreadableSets == 0 && brokenSources == 0 && setsLeftOut == 0 &&
-               setCountProblems.isEmpty() && runCountProblem.isEmpty();
+               setCountProblems.isEmpty() && runCountProblem.isEmpty() && entriesNotRead.isEmpty() &&
+               runsLeftOut.isEmpty();
     }
     // Shows what the report holds of the session file at `path`, one message
     // for each kind of problem, each naming the file: several files can be
@@ -45,6 +53,10 @@ struct cSessionLoadReport
     static QString setsLeftOutMessage(const QString& path, int count);
     static QString setCountMessage(const QString& path, const QStringList& problems);
     static QString runCountMessage(const QString& path, const QString& problem);
+    static QString entriesNotReadMessage(const QString& path, const QStringList& entries);
+    static QString runsLeftOutMessage(const QString& path, const QStringList& runs);
+    // "a", "b" and 3 more: at most `shown` names, each in quotes.
+    static QString namesList(const QStringList& names, qsizetype shown = 10);
 };
 
 // Typed reading of the keys of the current key/value store (a session or
@@ -71,8 +83,18 @@ public:
     // Notes a key whose value could not be used.
     void damaged(QStringView key);
 
+    // A whole number's text read whole: its value, or why there is none.
+    struct WholeNumber
+    {
+        enum class Kind { Value, NotWhole, TooLarge, TooSmall };
+        Kind kind = Kind::NotWhole;
+        std::int64_t value = 0;
+    };
+    static WholeNumber parseWholeNumber(QStringView text);
+
     // Parsers shared with readers of values that hold several numbers.
     static std::optional<double> parseNumber(QStringView text);
+    // A whole number that a signed 64-bit value holds, or nothing.
     static std::optional<std::int64_t> parseInteger(QStringView text);
 
     // The index of an entry the writer numbers ("run12", "measureSet3": the
@@ -80,11 +102,13 @@ public:
     // does not write ("run01"), is some other entry.
     static int numberedEntryIndex(QStringView name, QStringView prefix);
     // What is wrong with a stored count of entries (`items`: "sets",
-    // "runs"), which holds the index of the last one, beside the index of
-    // the last entry held (-1: none) and whether those held are numbered
-    // with gaps; "" when they agree. A missing count agrees with none held.
-    static QString storedCountProblem(const std::optional<QString>& stored, QStringView items, std::int64_t lastHeld,
-                                      bool gaps = false);
+    // "runs"), which holds the index of the last one, beside the indices of
+    // the entries held (ascending, named `prefix` and the index) and the
+    // number of entries named like them that were not read; "" when they
+    // agree. A missing count agrees with none held. Gaps in the numbers are
+    // named.
+    static QString storedCountProblem(const std::optional<QString>& stored, QStringView items,
+                                      const std::vector<int>& held, QStringView prefix, int notRead = 0);
 
 private:
     cSessionLoadReport& m_report;

@@ -83,23 +83,35 @@ std::shared_ptr<QVcolorList> readStoredSet(const SessionContainerItem& setFolder
 // The indices of the set folders ("measureSet<i>") a run folder holds, in
 // order. These decide which sets are read: the stored count is only a hint,
 // and one that is lost or wrong must not lose the sets it no longer counts.
-std::vector<int> heldSetIndices(const SessionContainerItem& folder)
+// Every other entry but the run's keys ("measureSet01", a stray file) is no
+// part of a run: it is noted as not read, as is every entry named like a set
+// that is none (counted in *setLike for the count's message).
+std::vector<int> heldSetIndices(const SessionContainerItem& folder, cSessionLoadReport& report, int* setLike)
 {
     std::vector<int> held;
-    for (const SessionContainerItem& item : folder.children())
-        if (const int index = cSessionKeyReader::numberedEntryIndex(item.name(), u"measureSet"); index >= 0)
+    for (const SessionContainerItem& item : folder.children()) {
+        if (const int index = cSessionKeyReader::numberedEntryIndex(item.name(), u"measureSet"); index >= 0) {
             held.push_back(index);
+            continue;
+        }
+        if (!item.isFolder() && item.name().compare(u"prefsFile", Qt::CaseInsensitive) == 0)
+            continue;
+        report.entriesNotRead.append(folder.name() + u'/' + item.name());
+        if (item.name().startsWith(u"measureSet", Qt::CaseInsensitive))
+            ++*setLike;
+    }
     std::sort(held.begin(), held.end());
-    held.erase(std::unique(held.begin(), held.end()), held.end());
     return held;
 }
 
-// What is wrong with a stored set count ("measureSetNum": the index of the
-// last set) beside the sets held, or "" when it agrees with them.
-QString setCountProblem(const std::optional<QString>& stored, const std::vector<int>& held)
+// A set's folder holds the set's file alone: anything after it is noted as
+// not read.
+void noteExtraSetItems(const SessionContainerItem& runFolder, const SessionContainerItem& setFolder,
+                       cSessionLoadReport& report)
 {
-    const auto lastHeld = static_cast<std::int64_t>(held.size()) - 1;
-    return cSessionKeyReader::storedCountProblem(stored, u"sets", lastHeld, !held.empty() && held.back() != lastHeld);
+    const QList<SessionContainerItem> items = setFolder.children();
+    for (qsizetype i = 1; i < items.size(); ++i)
+        report.entriesNotRead.append(runFolder.name() + u'/' + setFolder.name() + u'/' + items[i].name());
 }
 
 } // namespace
@@ -273,8 +285,10 @@ void cSessionDocCurve::loadSessionDocument(const SessionContainerItem& folder, c
         // count that disagrees is told with the run. A run of more sets than
         // a run takes keeps the first ones; the others are counted as left
         // out, so that the session is not saved over them unasked.
-        setIndices = heldSetIndices(folder);
-        const QString countProblem = setCountProblem(keys.raw(u"measureSetNum"), setIndices);
+        int setLike = 0;
+        setIndices = heldSetIndices(folder, report, &setLike);
+        const QString countProblem = cSessionKeyReader::storedCountProblem(keys.raw(u"measureSetNum"), u"sets",
+                                                                           setIndices, u"measureSet", setLike);
         if (!countProblem.isEmpty())
             report.setCountProblems.append(
                 QStringLiteral("\"%1\": ").arg(name.isEmpty() ? folder.name() : name) + countProblem);
@@ -307,7 +321,9 @@ void cSessionDocCurve::loadSessionDocument(const SessionContainerItem& folder, c
     // cannot be read is skipped; the others are kept, and the session tells
     // the user once.
     for (std::size_t k = 0; k < setIndices.size(); ++k) {
-        const std::shared_ptr<QVcolorList> set = readStoredSet(folder.child(setKey(setIndices[k])), sets);
+        const SessionContainerItem setFolder = folder.child(setKey(setIndices[k]));
+        noteExtraSetItems(folder, setFolder, report);
+        const std::shared_ptr<QVcolorList> set = readStoredSet(setFolder, sets);
         if (!set) {
             ++report.unreadableSets;
             continue;

@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <deque>
@@ -129,9 +130,17 @@ public:
     // The session file is being read: runs are added and shown one by one,
     // and runListChanged follows once they are all in place.
     bool isLoading() const { return m_loading; }
-    // The file was read without some of its measurement sets: sets that
-    // could not be read, or sets beyond what a run holds.
-    bool isDamaged() const { return m_unreadSets > 0 || m_setsLeftOut > 0; }
+    // The file was read without some of what it holds: sets that could not
+    // be read, sets beyond what a run holds, runs beyond what a session
+    // holds, or entries that are no part of a session. Saving over that
+    // file asks first, until a save over it was agreed to.
+    bool isDamaged() const
+    {
+        return m_unreadSets > 0 || m_setsLeftOut > 0 || !m_runsLeftOut.isEmpty() || !m_entriesNotRead.isEmpty();
+    }
+    // The most runs a session file's reader makes; the runs beyond are told
+    // and not read.
+    static constexpr int maxRuns = 1000;
 
     // A run's calculation could not run (a missing built-in table, no
     // aggregate, a failed solve): the user is told once, with the reason.
@@ -318,6 +327,8 @@ private:
     // What the reading of m_damagedFile left out.
     int m_unreadSets = 0;
     int m_setsLeftOut = 0;
+    QStringList m_runsLeftOut;
+    QStringList m_entriesNotRead;
     QString m_damagedFile;
     struct ToldProblem
     {

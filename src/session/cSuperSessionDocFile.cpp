@@ -32,7 +32,6 @@ namespace {
 using namespace REALEasyPrefs;
 
 // Caps on what a session entry can ask for; far beyond any real session.
-constexpr std::int32_t kMaxRuns = 1000;
 constexpr qsizetype kMaxTVIPoints = 1024;
 // Notes are what the user typed and are kept whole, however long: the
 // container's cap on an item's size is the only bound, the same for the
@@ -113,19 +112,54 @@ int runFolderIndex(const SessionContainerItem& item)
     return item.isFolder() ? cSessionKeyReader::numberedEntryIndex(item.name(), u"run") : -1;
 }
 
-// The highest index of a folder "run<i>" at the root, or -1.
-int lastRunFolder(const SessionContainerItem& root)
+// The indices of the run folders at the root, ascending. These decide which
+// runs are read: the stored count is only a hint. Every other entry (a
+// folder "run01", a stray file) is no part of a session: it is noted as not
+// read, as is every entry named like a run that is none (counted in
+// *runLike for the count's message).
+std::vector<int> heldRunIndices(const SessionContainerItem& root, cSessionLoadReport& report, int* runLike)
 {
-    int last = -1;
-    for (const SessionContainerItem& item : root.children())
-        last = std::max(last, runFolderIndex(item));
-    return last;
+    std::vector<int> held;
+    for (const SessionContainerItem& item : root.children()) {
+        if (const int index = runFolderIndex(item); index >= 0) {
+            held.push_back(index);
+            continue;
+        }
+        if (!item.isFolder() && item.name().compare(u"prefsFile", Qt::CaseInsensitive) == 0)
+            continue;
+        report.entriesNotRead.append(item.name());
+        if (item.name().startsWith(u"run", Qt::CaseInsensitive))
+            ++*runLike;
+    }
+    std::sort(held.begin(), held.end());
+    return held;
 }
 
-// Why saving over the file that was read loses sets: the sets it could not
-// read, and those beyond what a run holds.
-QString leftOutQuestion(int unread, int leftOut)
+// What saving over the file that was read loses: the sets it could not
+// read, those beyond what a run holds, the runs beyond what a session
+// holds, and the entries that are no part of a session.
+QString leftOutQuestion(int unread, int leftOut, const QStringList& runsLeftOut, const QStringList& entriesNotRead)
 {
+    if (!runsLeftOut.isEmpty() || !entriesNotRead.isEmpty()) {
+        QStringList parts;
+        if (unread > 0)
+            parts.append(unread == 1 ? QStringLiteral("1 measurement set that could not be read")
+                                     : QStringLiteral("%1 measurement sets that could not be read").arg(unread));
+        if (leftOut > 0)
+            parts.append(QStringLiteral("%1 beyond the %2 sets a run holds")
+                             .arg(leftOut == 1 ? QStringLiteral("1 measurement set")
+                                               : QStringLiteral("%1 measurement sets").arg(leftOut))
+                             .arg(cSessionDocRoot::maxSets));
+        if (!runsLeftOut.isEmpty())
+            parts.append(QStringLiteral("the runs beyond the %1 a session holds (%2)")
+                             .arg(cSuperSessionDoc::maxRuns)
+                             .arg(cSessionLoadReport::namesList(runsLeftOut)));
+        if (!entriesNotRead.isEmpty())
+            parts.append(QStringLiteral("entries that are no part of a session (%1)")
+                             .arg(cSessionLoadReport::namesList(entriesNotRead)));
+        return QStringLiteral("This session was opened without some of what its file holds: ") +
+               parts.join(QStringLiteral("; ")) + QStringLiteral(". Saving over its file loses them for good.");
+    }
     const QString tail = (unread + leftOut == 1)
                              ? QStringLiteral(" Saving over its file loses it for good.")
                              : QStringLiteral(" Saving over its file loses them for good.");
@@ -215,7 +249,7 @@ std::shared_ptr<cSuperSessionDoc::SaveJob> cSuperSessionDoc::beginSave(bool asNe
     }
     if (isDamaged() && QFileInfo(target) == QFileInfo(m_damagedFile)) {
         UserMessages::Question question;
-        question.text = leftOutQuestion(m_unreadSets, m_setsLeftOut);
+        question.text = leftOutQuestion(m_unreadSets, m_setsLeftOut, m_runsLeftOut, m_entriesNotRead);
         question.detail = QStringLiteral("Choose Save As to keep the original file.");
         question.yesText = QStringLiteral("Save");
         question.noText = QStringLiteral("Cancel");
@@ -293,8 +327,16 @@ bool cSuperSessionDoc::finishSave(SaveJob& job)
         setDirty(false);
     const bool renamed = name != QFileInfo(job.target).fileName();
     name = QFileInfo(job.target).fileName();
-    m_unreadSets = 0;
-    m_setsLeftOut = 0;
+    // The damaged file still holds what was left out until it is itself
+    // saved over (after the question); a save elsewhere changes nothing of
+    // it, and a later save back over it asks again.
+    if (!m_damagedFile.isEmpty() && QFileInfo(job.target) == QFileInfo(m_damagedFile)) {
+        m_unreadSets = 0;
+        m_setsLeftOut = 0;
+        m_runsLeftOut.clear();
+        m_entriesNotRead.clear();
+        m_damagedFile.clear();
+    }
     if (renamed)
         emit nameChanged();
     if (m_window)
@@ -554,9 +596,10 @@ bool cSuperSessionDoc::readFromContainer(const SessionContainer& container, Read
     if (!progressTo(20))
         return false;
 
-    // One run per index up to the last run folder the file holds, whatever
-    // "runNum0" says: a count that is lost or wrong must not leave runs
-    // unread that a save over the file would then drop; it is told instead.
+    // One run per run folder the file holds, whatever "runNum0" says: a
+    // count that is lost or wrong must not leave runs unread that a save
+    // over the file would then drop, and a gap in the folders' numbers must
+    // not make a run the file does not hold; both are told instead.
     // The window lists and shows the runs once they are all read and linked
     // (showRead).
     struct Loading
@@ -565,26 +608,24 @@ bool cSuperSessionDoc::readFromContainer(const SessionContainer& container, Read
         ~Loading() { flag = false; }
     } loading{m_loading};
     m_loading = true;
-    const int lastRun = lastRunFolder(root);
-    report.runCountProblem = cSessionKeyReader::storedCountProblem(storedRunNum0, u"runs", lastRun);
-    // Runs beyond what a session reads are not made; the sets they hold are
-    // told as not read, so that the file is not saved over them unasked.
-    const int runNum0 = std::min(lastRun, kMaxRuns - 1);
-    for (const SessionContainerItem& left : root.children()) {
-        if (runFolderIndex(left) <= runNum0)
-            continue;
-        for (const SessionContainerItem& item : left.children())
-            if (item.name().startsWith(u"measureSet", Qt::CaseInsensitive))
-                ++report.unreadableSets;
+    int runLike = 0;
+    std::vector<int> held = heldRunIndices(root, report, &runLike);
+    report.runCountProblem = cSessionKeyReader::storedCountProblem(storedRunNum0, u"runs", held, u"run", runLike);
+    // Runs beyond what a session reads are not made; they are named, so
+    // that the file is not saved over them unasked.
+    if (held.size() > std::size_t(maxRuns)) {
+        for (std::size_t i = std::size_t(maxRuns); i < held.size(); ++i)
+            report.runsLeftOut.append(QStringLiteral("run") + QString::number(held[i]));
+        held.resize(std::size_t(maxRuns));
     }
     // The sets' patches in one arena (a big session's would otherwise take a
     // few small blocks each, every page of them fresh), their names shared.
     SharedListReading sets;
-    for (int i = 0; i <= runNum0; ++i) {
+    for (std::size_t i = 0; i < held.size(); ++i) {
         const std::shared_ptr<cSessionDocCurve> run = newSession();
-        run->loadSessionDocument(root.child(QStringLiteral("run") + QString::number(i)), report, &sets);
+        run->loadSessionDocument(root.child(QStringLiteral("run") + QString::number(held[i])), report, &sets);
         read.runsInFileOrder.push_back(run);
-        if (!progressTo(20 + (70 * (i + 1)) / (runNum0 + 1)))
+        if (!progressTo(20 + int((70 * (i + 1)) / held.size())))
             return false;
     }
 
@@ -648,6 +689,8 @@ void cSuperSessionDoc::showRead(const ReadResult& read)
     setDirty(false);
     m_unreadSets = read.report.unreadableSets;
     m_setsLeftOut = read.report.setsLeftOut;
+    m_runsLeftOut = read.report.runsLeftOut;
+    m_entriesNotRead = read.report.entriesNotRead;
     m_damagedFile = filespec;
     read.report.showMessages(filespec);
     // What only the reading needed (the file's entries, the parsed tables)

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QString>
 
+#include <vector>
+
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -18,7 +20,9 @@
 class ScopedFilePermissionsApply
 {
 public:
-    ScopedFilePermissionsApply()
+    // `alsoLowered`: more capabilities to lower (CAP_CHOWN: a file's group
+    // is then given only as a normal user may give it).
+    explicit ScopedFilePermissionsApply(const std::vector<int>& alsoLowered = {})
     {
         m_header.version = _LINUX_CAPABILITY_VERSION_3;
         m_header.pid = 0;
@@ -26,6 +30,8 @@ public:
             return;
         __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
         for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            lowered[cap / 32].effective &= ~(1u << (cap % 32));
+        for (int cap : alsoLowered)
             lowered[cap / 32].effective &= ~(1u << (cap % 32));
         m_active = syscall(SYS_capset, &m_header, lowered) == 0;
     }

@@ -322,6 +322,14 @@ TEST_F(RunStorage, anUnreadableSetIsSkippedWithOneMessageAndTheStoreIsTheApplica
     views.saveFile = path(QStringLiteral("elsewhere.sess2"));
     EXPECT_TRUE(session->saveSessionDocument()); // another file: nothing is lost
     EXPECT_EQ(messages.questions().size(), 1);
+    // Saved as the damaged file again: it still holds the set.
+    const QByteArray damaged = fileBytes(file);
+    views.saveFile = file;
+    messages.queueAnswer(UserMessages::Answer::No);
+    EXPECT_FALSE(session->saveInBackground(true));
+    session->waitForSaves();
+    EXPECT_EQ(messages.questions().size(), 2);
+    EXPECT_EQ(fileBytes(file), damaged);
 }
 
 // A run that claims far more sets than its folder holds: the set that is
@@ -426,6 +434,14 @@ TEST_F(RunStorage, everyStoredSetIsReadWhateverTheStoredCountSays)
         {"0", "the number of sets is 1"},
         {"1", "the number of sets is 2"},
         {"2147483647", "the number of sets is 2147483648"},
+        // The edges of a 64-bit count: the largest index leaves no count
+        // beyond it, and a text beyond 64 bits is too large, not "no number".
+        {"9223372036854775806", "the number of sets is 9223372036854775807"},
+        {"9223372036854775807", "the number of sets, \"9223372036854775807\", is too large"},
+        {"18446744073709551616", "the number of sets, \"18446744073709551616\", is too large"},
+        {"-9223372036854775808", "the number of sets is negative"},
+        {"-9223372036854775809", "the number of sets is negative"},
+        {"2e19", "the number of sets, \"2e19\", is too large"},
         {"abc", "the number of sets, \"abc\", is not a whole number"},
         {"3", "the number of sets is 4"},
         {"2", nullptr}, // agrees: nothing to tell
@@ -528,7 +544,9 @@ TEST_F(RunStorage, anUnreadableSetBesideAWrongCountStillAsksBeforeTheSave)
 }
 
 // Set folders with a gap in their numbers (one removed by hand): both are
-// read, each with its own "selected" key, and the gap is told.
+// read, each with its own "selected" key, and the gap is named. A folder
+// named like a set that is none is named as not read, and counted with the
+// sets the file holds.
 TEST_F(RunStorage, setFoldersWithAGapAreReadWithTheirOwnKeys)
 {
     const QString file = path(QStringLiteral("gap.sess2"));
@@ -548,8 +566,82 @@ TEST_F(RunStorage, setFoldersWithAGapAreReadWithTheirOwnKeys)
     ASSERT_EQ(run.measLists.size(), 2u);
     EXPECT_TRUE(run.measLists[0]->selected);
     EXPECT_FALSE(run.measLists[1]->selected);
-    EXPECT_FALSE(session->isDamaged());
+    EXPECT_TRUE(session->isDamaged());
     EXPECT_EQ(messages.messageTexts(),
-              QStringList{cSessionLoadReport::setCountMessage(
-                  file, {qs("\"Gap\": the number of sets is 2; the file holds 2, numbered with gaps.")})});
+              QStringList({cSessionLoadReport::entriesNotReadMessage(file, {qs("run0/measureSet02")}),
+                           cSessionLoadReport::setCountMessage(
+                               file, {qs("\"Gap\": the number of sets is 2; the file holds 3, 1 of them not "
+                                         "read, numbered with gaps: measureSet1 is missing.")})}));
+}
+
+// Entries that are no part of a session as the writer makes it are named
+// when the file opens, with their place in the file, and saving over the
+// file asks before it drops them, whatever was saved elsewhere meanwhile;
+// No leaves the file as it was, byte for byte.
+TEST_F(RunStorage, entriesThatAreNoPartOfASessionAreNamedAndAskedAbout)
+{
+    const struct
+    {
+        const char* entry; // added to a saved session of one run of one set
+        const char* named;
+    } cases[] = {
+        {"run0/measureSet01/a.txt", "run0/measureSet01"},
+        {"run0/measureSet-1/a.txt", "run0/measureSet-1"},
+        {"run0/measureSet99999999999/a.txt", "run0/measureSet99999999999"},
+        {"run0/measureSet0/second.txt", "run0/measureSet0/second.txt"},
+        {"run0/notes.txt", "run0/notes.txt"},
+        {"run01/prefsFile", "run01"},
+        {"run-1/prefsFile", "run-1"},
+        {"stray.txt", "stray.txt"},
+        {"prefsFile/inside", "prefsFile"}, // a folder where the session's keys belong
+    };
+    const QByteArray sheet = fileBytes(printedFile(qs("a.txt"), Target::P2P25));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const QString file = path(QStringLiteral("extra.sess2"));
+        const QString elsewhere = path(QStringLiteral("elsewhere.sess2"));
+        QFile::remove(file);
+        QFile::remove(elsewhere);
+        const bool keysAsFolder = qs(c.entry).startsWith(u"prefsFile/");
+        std::vector<std::pair<QString, QByteArray>> items;
+        if (!keysAsFolder)
+            items.push_back({QStringLiteral("prefsFile"), entryText({{"runNum0", "0"}})});
+        items.push_back({QStringLiteral("run0/prefsFile"), entryText({{"runName", "One"}, {"measureSetNum", "0"}})});
+        items.push_back({QStringLiteral("run0/measureSet0/a.txt"), sheet});
+        items.push_back({qs(c.entry), "x\n"});
+        ASSERT_TRUE(writeContainer(file, items));
+        const QByteArray before = fileBytes(file);
+        messages.clear();
+
+        const auto session = cSuperSessionDoc::openSessionFile(file);
+        ASSERT_TRUE(session);
+        ASSERT_EQ(session->mySessRunDocs.size(), 1u);
+        EXPECT_EQ(setNames(*session->mySessRunDocs.front()), qsl({"a.txt"}));
+        EXPECT_TRUE(messages.messageTexts().contains(cSessionLoadReport::entriesNotReadMessage(file, {qs(c.named)})))
+            << qPrintable(messages.messageTexts().join(u'\n'));
+        EXPECT_TRUE(session->isDamaged());
+
+        messages.queueAnswer(UserMessages::Answer::No);
+        session->setDirty(true);
+        EXPECT_FALSE(session->saveSessionDocument());
+        ASSERT_EQ(messages.questions().size(), 1);
+        EXPECT_TRUE(messages.questions().front().contains(u'"' + qs(c.named) + u'"'))
+            << qPrintable(messages.questions().front());
+        EXPECT_EQ(fileBytes(file), before);
+
+        // Saved elsewhere first, then back over the file: it still holds
+        // what was not read, so the user is asked again.
+        views.saveFile = elsewhere;
+        ASSERT_TRUE(session->saveInBackground(true));
+        session->waitForSaves();
+        EXPECT_EQ(session->filespec, elsewhere);
+        EXPECT_EQ(messages.questions().size(), 1);
+        views.saveFile = file;
+        messages.queueAnswer(UserMessages::Answer::No);
+        EXPECT_FALSE(session->saveInBackground(true));
+        session->waitForSaves();
+        EXPECT_EQ(messages.questions().size(), 2);
+        EXPECT_EQ(fileBytes(file), before);
+        session->close();
+    }
 }

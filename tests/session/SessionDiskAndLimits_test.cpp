@@ -396,3 +396,41 @@ TEST_F(SessionLimits, aRunOfMoreThanAThousandSetsOpensWholeAndIsSavedWhole)
     EXPECT_EQ(back->mySessRunDocs[0]->measLists.size(), std::size_t(1001));
     EXPECT_TRUE(messages.messages().isEmpty()) << qPrintable(messages.messageTexts().join(u'\n'));
 }
+
+// A file of more runs than a session holds: the runs beyond the limit are
+// named, an empty one too, none of their sets is told as unreadable, and
+// saving over the file asks before it drops them.
+TEST_F(SessionLimits, runsBeyondTheLimitAreNamedAndAskedAbout)
+{
+    const QString file = path(QStringLiteral("many runs.sess2"));
+    const int runs = cSuperSessionDoc::maxRuns + 2;
+    std::vector<std::pair<QString, QByteArray>> items{
+        {QStringLiteral("prefsFile"), entryText({{"runNum0", QByteArray::number(runs - 1).constData()}})}};
+    for (int i = 0; i < runs; ++i)
+        items.push_back({QStringLiteral("run%1/prefsFile").arg(i), entryText({{"runName", "R"}})});
+    // The last run holds a set; the one before it, beyond the limit too, none.
+    items.push_back({QStringLiteral("run%1/measureSet0/p.txt").arg(runs - 1),
+                     bytesOf(printedFile(QStringLiteral("p.txt"), TargetPrinter::PrintedTarget::P2P25))});
+    ASSERT_TRUE(writeContainer(file, items));
+    const QByteArray before = bytesOf(file);
+    messages.clear();
+
+    const auto opened = cSuperSessionDoc::openSessionFile(file);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->mySessRunDocs.size(), std::size_t(cSuperSessionDoc::maxRuns));
+    const QStringList leftOut{QStringLiteral("run%1").arg(runs - 2), QStringLiteral("run%1").arg(runs - 1)};
+    EXPECT_EQ(messages.messageTexts(), QStringList{cSessionLoadReport::runsLeftOutMessage(file, leftOut)});
+    EXPECT_TRUE(cSessionLoadReport::runsLeftOutMessage(file, leftOut)
+                    .contains(QStringLiteral("\"run1000\", \"run1001\"")));
+    EXPECT_TRUE(opened->isDamaged());
+
+    messages.queueAnswer(UserMessages::Answer::No);
+    opened->setDirty(true);
+    EXPECT_FALSE(opened->saveSessionDocument());
+    ASSERT_EQ(messages.questions().size(), 1);
+    EXPECT_TRUE(messages.questions().front().contains(QStringLiteral("\"run1000\", \"run1001\"")))
+        << qPrintable(messages.questions().front());
+    EXPECT_EQ(bytesOf(file), before);
+    opened->setDirty(false);
+    opened->close();
+}

@@ -176,12 +176,16 @@ inline QString qs(const char* text)
 {
     return QString::fromUtf8(text);
 }
-inline QStringList qsl(std::initializer_list<const char*> texts)
+inline QStringList qsl(const std::vector<const char*>& texts)
 {
     QStringList list;
     for (const char* t : texts)
         list.append(QString::fromUtf8(t));
     return list;
+}
+inline QStringList qsl(std::initializer_list<const char*> texts)
+{
+    return qsl(std::vector<const char*>(texts));
 }
 
 // Writes a session file by hand: each item is a path inside the container

@@ -221,18 +221,66 @@ TEST_F(SessionFile, whatIsNoSessionFileLeavesNoDocument)
     EXPECT_FALSE(QDir(scratch.path()).exists(QStringLiteral("../escaped")));
 }
 
-TEST_F(SessionFile, runNumberIsBoundedByTheRunFoldersPresent)
+// The run folders present are read, and no run is made for a number the
+// file skips; the count's message gives the folders present and names the
+// gaps. A folder named like a run that is none is named as not read, and
+// counted with the folders present. Saved again, the file holds the runs
+// read and nothing more.
+TEST_F(SessionFile, onlyTheRunFoldersPresentAreRead)
 {
-    const QString file = path(QStringLiteral("many.sess2"));
-    ASSERT_TRUE(
-        writeContainer(file, {{QStringLiteral("prefsFile"), entryText({{"runNum0", "999"}})},
-                              {QStringLiteral("run0/prefsFile"), entryText({{"runName", "First"}})},
-                              {QStringLiteral("run2/prefsFile"), entryText({{"runName", "Third"}})},
-                              {QStringLiteral("run7x/prefsFile"), entryText({{"runName", "Stray"}})}}));
-    const auto session = cSuperSessionDoc::openSessionFile(file);
-    ASSERT_TRUE(session);
-    // run1 is missing: it becomes a run with a new run's settings.
-    EXPECT_EQ(runNames(*session), qsl({"First", "Run 2 -Verification1", "Third"}));
+    const struct
+    {
+        const char* name;
+        std::vector<const char*> folders;
+        const char* count;
+        std::vector<const char*> runs;
+        const char* problem;
+        std::vector<const char*> notRead;
+    } cases[] = {
+        {"a gap of one", {"run0", "run2"}, "2", {"run0", "run2"},
+         "the number of runs is 3; the file holds 2, numbered with gaps: run1 is missing.", {}},
+        {"a gap of 999", {"run0", "run1000"}, "1000", {"run0", "run1000"},
+         "the number of runs is 1001; the file holds 2, numbered with gaps: run1 to run999 are missing.", {}},
+        {"a gap the count agrees with", {"run0", "run2"}, "1", {"run0", "run2"},
+         "the number of runs is 2; the file holds 2, numbered with gaps: run1 is missing.", {}},
+        {"run01 beside run0", {"run0", "run01"}, "1", {"run0"},
+         "the number of runs is 2; the file holds 2, 1 of them not read.", {"run01"}},
+        {"a stray folder and a gap", {"run0", "run2", "run7x"}, "999", {"run0", "run2"},
+         "the number of runs is 1000; the file holds 3, 1 of them not read, numbered with gaps: run1 is missing.",
+         {"run7x"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QStringLiteral("gaps.sess2"));
+        QFile::remove(file);
+        std::vector<std::pair<QString, QByteArray>> items{
+            {QStringLiteral("prefsFile"), entryText({{"runNum0", c.count}})}};
+        for (const char* folder : c.folders)
+            items.push_back({qs(folder) + QStringLiteral("/prefsFile"), entryText({{"runName", folder}})});
+        ASSERT_TRUE(writeContainer(file, items));
+        messages.clear();
+        const auto session = cSuperSessionDoc::openSessionFile(file);
+        ASSERT_TRUE(session);
+        EXPECT_EQ(runNames(*session), qsl(c.runs));
+        QStringList told{cSessionLoadReport::runCountMessage(file, qs(c.problem))};
+        const QStringList notRead = qsl(c.notRead);
+        if (!notRead.isEmpty())
+            told.prepend(cSessionLoadReport::entriesNotReadMessage(file, notRead));
+        EXPECT_EQ(messages.messageTexts(), told);
+        EXPECT_EQ(session->isDamaged(), !notRead.isEmpty());
+
+        messages.queueAnswer(UserMessages::Answer::Yes);
+        session->setDirty(true);
+        ASSERT_TRUE(session->saveSessionDocument());
+        EXPECT_EQ(messages.questions().size(), notRead.isEmpty() ? 0 : 1);
+        session->close();
+        messages.clear();
+        const auto reopened = cSuperSessionDoc::openSessionFile(file);
+        ASSERT_TRUE(reopened);
+        EXPECT_EQ(runNames(*reopened), qsl(c.runs));
+        EXPECT_TRUE(messages.messageTexts().isEmpty()) << qPrintable(messages.messageTexts().join(u'\n'));
+        reopened->close();
+    }
 }
 
 // The runs a file holds are read whatever its stored count of runs says, so
@@ -250,7 +298,18 @@ TEST_F(SessionFile, everyStoredRunIsReadWhateverTheStoredCountSays)
         {"abc", "the number of runs, \"abc\", is not a whole number"},
         {"0", "the number of runs is 1"},
         {"2147483647", "the number of runs is 2147483648"},
-        {"1", nullptr}, // agrees
+        // The edges of a 64-bit count: the largest index leaves no count
+        // beyond it, and a text beyond 64 bits is too large, not "no number".
+        {"9223372036854775806", "the number of runs is 9223372036854775807"},
+        {"9223372036854775807", "the number of runs, \"9223372036854775807\", is too large"},
+        {"9223372036854775808", "the number of runs, \"9223372036854775808\", is too large"},
+        {"99999999999999999999999", "the number of runs, \"99999999999999999999999\", is too large"},
+        {"1e300", "the number of runs, \"1e300\", is too large"},
+        {"-9223372036854775808", "the number of runs is negative"},
+        {"-99999999999999999999999", "the number of runs is negative"},
+        {"1.5", "the number of runs, \"1.5\", is not a whole number"},
+        {"1.0", nullptr}, // whole, and agrees
+        {"1", nullptr},   // agrees
     };
     const QByteArray sheet = fileBytes(printedFile(qs("p.txt"), TargetPrinter::PrintedTarget::P2P25));
     for (const auto& c : cases) {
