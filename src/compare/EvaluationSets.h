@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class QVcolorList;
 
 // Whether a measured list can be compared: as a print in Ink Test and G7
@@ -32,6 +34,12 @@ QString sampleProblem(const QVcolorList& list, const QString& fileName);
 // Ink Test's and G7 Verify's refusal of a file without device values (one
 // that could not be read too): the message, and the file on its second line.
 QString noDeviceValuesMessage(const QString& fileName);
+
+// A print as Ink Test takes it: a P2P target whose rows are in another order
+// in the order of the layout its device values (or sample ids) match; one
+// that no layout places (CMY values only, say) finds its ramps by device
+// values, as any other chart. Null for null.
+std::shared_ptr<QVcolorList> laidOutPrint(std::shared_ptr<QVcolorList> print);
 
 // Why a colour standard cannot serve; "" when it can. `why` is the reader's
 // refusal when the file could not be read (then `list` is null).

@@ -162,12 +162,19 @@ void QVcolorList::selectGraybalCurves()
     // the curves stay empty.
     if (targetRowLength != 25)
         return;
+    // The places take the sheet as the calculation takes it (as a run's
+    // average does): a device value the layout holds more than once (the
+    // papers, a gray that is both a ramp step and a slice centre) counts with
+    // the mean of its readings at each of its places. Otherwise the ramp
+    // would show one of them and the run's figures for the same sheet the
+    // mean, and which one depended on how the sheet was placed.
+    const std::shared_ptr<QVcolorList> means = withRepeatsAveraged();
     // Rows 0 to 4, looked up once; a missing cell means no curves.
     std::vector<std::shared_ptr<QVcolor>> cells;
     cells.reserve(5 * 25);
     for (int r = 0; r < 5; ++r)
         for (int c = 0; c < 25; ++c) {
-            cells.push_back(colorN(indexFromTarget(r, c)));
+            cells.push_back(means->colorN(means->indexFromTarget(r, c)));
             if (!cells.back())
                 return;
         }
@@ -175,7 +182,7 @@ void QVcolorList::selectGraybalCurves()
         return cells[static_cast<std::size_t>(row * 25 + column)];
     };
     const auto curve = [this](int i) -> cCurve& { return *m_curveSets[static_cast<std::size_t>(i)]; };
-    const std::shared_ptr<QVcolor> paper = selectByUPChex(0, u"0");
+    const std::shared_ptr<QVcolor> paper = means->selectByUPChex(0, u"0");
     const double paperA = paper ? paper->a() : 0.0;
     const double paperB = paper ? paper->b() : 0.0;
 

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -670,6 +671,76 @@ TEST(P2PTargets, combinedDataSets)
         EXPECT_TRUE(p2p->setupP2P());
     }
     EXPECT_TRUE(messages.messages().isEmpty());
+}
+
+TEST(P2PTargets, aSheetInAnotherOrderIsPlacedByItsSampleIdsElseEveryReadingOfADeviceValueCountsOnce)
+{
+    const auto definition = cSinglaneExtraction::targetDefinition(QStringLiteral("targ_P2P25"));
+    ASSERT_TRUE(definition);
+    // The layout's places of paper, and of the 50/40/40 gray (a ramp step
+    // and the centre of slice G5).
+    const auto placesOf = [&definition](std::array<double, 4> cmyk) {
+        std::vector<int> places;
+        for (int i = 0; i <= definition->colorCount0(); ++i)
+            if (cell(*definition, 0, i) == cmyk)
+                places.push_back(i);
+        return places;
+    };
+    const std::vector<int> papers = placesOf({0, 0, 0, 0});
+    const std::vector<int> grays = placesOf({50, 40, 40, 0});
+    ASSERT_EQ(papers.size(), 3u);
+    ASSERT_EQ(grays.size(), 2u);
+    // The sheet with the layout's ids, each repeated patch read a little
+    // differently at each of its places (Y 2 % apart), its rows reversed.
+    const auto sheet = p2pFixture("targ_P2P25", false);
+    ASSERT_TRUE(sheet);
+    std::map<int, double> luminance; // by place
+    for (const std::vector<int>* repeated : {&papers, &grays})
+        for (std::size_t n = 0; n < repeated->size(); ++n) {
+            const int place = (*repeated)[n];
+            const auto p = sheet->colorN(place);
+            p->dest->setY(p->Y() * (1.0 - 0.02 * static_cast<double>(n)));
+            p->setupLabRef();
+            luminance[place] = p->Y();
+        }
+    std::vector<std::shared_ptr<QVcolor>> rows;
+    for (int i = 0; i <= sheet->colorCount0(); ++i) {
+        sheet->colorN(i)->sampleID = definition->colorN(i)->sampleID;
+        rows.push_back(sheet->colorN(i));
+    }
+    const auto reversedSheet = [&](bool renumbered) {
+        auto list = std::make_shared<QVcolorList>();
+        list->myCDR = sheet->myCDR;
+        int id = 0;
+        for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+            auto p = (*it)->clone();
+            p->name = (*it)->name;
+            p->sampleID = renumbered ? QString::number(++id) : (*it)->sampleID;
+            list->append(p);
+        }
+        return list;
+    };
+
+    for (bool renumbered : {false, true}) {
+        SCOPED_TRACE(renumbered ? "ids renumbered" : "the layout's ids");
+        const auto list = reversedSheet(renumbered);
+        std::shared_ptr<QVcolorList> placed;
+        ASSERT_TRUE(list->processSinglaneForP2P(placed, nullptr));
+        ASSERT_TRUE(placed);
+        ASSERT_EQ(placed->colorCount0(), definition->colorCount0());
+        for (const std::vector<int>* repeated : {&papers, &grays}) {
+            double mean = 0.0;
+            for (int place : *repeated)
+                mean += luminance[place] / static_cast<double>(repeated->size());
+            // By id each place holds its own reading; by device values, which
+            // cannot tell the places apart, each holds the mean of them all.
+            for (int place : *repeated)
+                EXPECT_NEAR(placed->colorN(place)->Y(), renumbered ? mean : luminance[place], 1e-12) << place;
+        }
+        // Every other place holds the patch of its device values.
+        for (int i = 0; i <= definition->colorCount0(); ++i)
+            ASSERT_EQ(cell(*placed, 0, i), cell(*definition, 0, i)) << i;
+    }
 }
 
 // The program ships no VL2052F definition; one the user puts in a "Target
