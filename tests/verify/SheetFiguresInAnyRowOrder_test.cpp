@@ -272,6 +272,7 @@ TEST(SheetFiguresInAnyRowOrder, everyFigureIsTheSheetsWhateverTheOrderAndRepeats
         return figures;
     };
 
+    int calibratedPrints = 0;
     for (const Print& print : prints) {
         SCOPED_TRACE(print.name.toStdString());
         QVcolorList asRead;
@@ -279,6 +280,10 @@ TEST(SheetFiguresInAnyRowOrder, everyFigureIsTheSheetsWhateverTheOrderAndRepeats
         const bool calibrated = !cSinglaneExtraction::matchingP2PLayout(asRead).isEmpty();
         const Figures expected = figuresOf(print.text, QStringLiteral("as written.txt"), calibrated);
         if (calibrated) {
+            ++calibratedPrints;
+            // A P2P target's ramps are judged step by step.
+            EXPECT_GE(expected.at("Verify CMY wdL points"), 5.0);
+            EXPECT_GE(expected.at("Verify K wdL points"), 5.0);
             // G7 Verify shows the figures of the sheet's calibration run.
             for (const char* figure :
                  {"CMY wdL points", "CMY wdL avg", "CMY wdL max", "K wdL points", "K wdL avg", "K wdL max",
@@ -296,4 +301,7 @@ TEST(SheetFiguresInAnyRowOrder, everyFigureIsTheSheetsWhateverTheOrderAndRepeats
                 EXPECT_NEAR(figures.at(figure), value, 1e-9 * std::max(1.0, std::abs(value))) << figure;
         }
     }
+    // The P2P samples (P2P25, P2P23, P2P25 with an IT8.7/4) and the printed
+    // P2P25 and P2P51.
+    EXPECT_GE(calibratedPrints, 8);
 }
