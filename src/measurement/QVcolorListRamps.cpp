@@ -80,7 +80,8 @@ double publishedG7Cyan(double my)
 // at the patch's magenta less half a level is at most its cyan plus half a
 // level, and the upper one at its magenta plus half a level at least its
 // cyan less half a level. Near-neutrals of the profiling charts (40/30/30,
-// 60/45/45, 80/65/65, 5/3/3) lie 0.7 % of magenta or more off both.
+// 60/45/45, 80/65/65, 5/3/3) lie more than half a percent of magenta off
+// both.
 bool isG7Gray(double c, double m, cCurve& my2c)
 {
     constexpr double halfLevel = 0.5 / k255;

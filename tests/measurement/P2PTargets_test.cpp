@@ -446,8 +446,9 @@ TEST(P2PTargets, theGrayRampOfAnotherListTakesEveryG7GrayAtTheChartsPrecision)
     }
     ASSERT_EQ(stripGrays, 5);
     // Near-neutrals of the profiling charts and the slices' other patches:
-    // 0.7 % of magenta or more off the G7 grays (C 5 % has M 3.73 %, C 40
-    // % M 31.1 %, C 50 % M 40 %).
+    // more than half a percent of magenta off the G7 grays (the published
+    // grays have at C 5 % M 3.73 %, at C 40 % M 31.1 %, at C 50 % M 40 %),
+    // or a percent of cyan.
     const Candidate nearNeutrals[] = {
         {"IT8.7/4 40/30/30", 40, 30, false},  {"IT8.7/4 60/45/45", 60, 45, false},
         {"IT8.7/4 80/65/65", 80, 65, false},  {"IT8.7/4 5/3/3", 5, 3, false},
