@@ -27,11 +27,12 @@ void exercise(QVcolorList& list)
     (void)list.slicePoints(u"G7");
     (void)list.selectByUPChex(0, u"FFFFFF", u"", u"overprint");
     (void)list.primariesSecondaries();
-    // A list extracted by its own codes is the list itself, in order.
+    // A list extracted by its own codes has its device values in its order
+    // (a code read more than once stands for the mean of its readings).
     const auto same = list.extractUsingUPC(&list);
     check(same && same->colorCount0() == list.colorCount0());
     for (int i = 0; i <= list.colorCount0(); ++i)
-        check(same->colorN(i) == list.colorN(i));
+        check(same->colorN(i)->asUPC(0) == list.colorN(i)->asUPC(0));
 }
 
 } // namespace

@@ -23,6 +23,17 @@ QString noColourValuesPhrase()
 
 } // namespace
 
+std::shared_ptr<QVcolorList> laidOutPrint(std::shared_ptr<QVcolorList> print)
+{
+    if (!print || !print->isP2P() || print->setupP2P())
+        return print;
+    std::shared_ptr<QVcolorList> ordered;
+    if (print->processSinglaneForP2P(ordered, nullptr) && ordered && ordered->setupP2P())
+        return ordered;
+    print->takeRampsByDeviceValues();
+    return print;
+}
+
 Lack lackOf(const QVcolorList& list)
 {
     if (!list.myCDR || list.myCDR->sourceSpace.trimmed().isEmpty())

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class QVcolorList;
 
 // Whether a measured list can be compared: as a print in Ink Test and G7
@@ -36,6 +38,12 @@ QString noDeviceValuesMessage(const QString& fileName);
 // The same refusal of a file that could not be read (after the reader's own
 // message): it may hold device values, but none were taken.
 QString unreadFileMessage(const QString& fileName);
+
+// A print as Ink Test takes it: a P2P target whose rows are in another order
+// in the order of the layout its device values (or sample ids) match; one
+// that no layout places (CMY values only, say) finds its ramps by device
+// values, as any other chart. Null for null.
+std::shared_ptr<QVcolorList> laidOutPrint(std::shared_ptr<QVcolorList> print);
 
 // Why a colour standard cannot serve; "" when it can. `why` is the reader's
 // refusal when the file could not be read (then `list` is null).

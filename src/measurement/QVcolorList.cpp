@@ -12,6 +12,8 @@
 #include "foundation/ObjectArena.h"
 #include "measurement/SinglaneExtraction.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <array>
 #include <unordered_map>
@@ -132,6 +134,69 @@ std::shared_ptr<QVcolor> meanOf(const std::vector<const QVcolor*>& members)
             d /= n;
     }
     return mean;
+}
+
+// A sample id as a key: digits alone compare as the number they write
+// ("007" is "7"), anything else as its trimmed text.
+QString sampleIdKey(const QString& id)
+{
+    const QString trimmed = id.trimmed();
+    bool number = false;
+    const qulonglong value = trimmed.toULongLong(&number);
+    return number ? QString::number(value) : trimmed;
+}
+
+// The sheet placed by its sample ids, when they are the layout's own: every
+// id of the layout once, every patch of the sheet under one of them with the
+// device values the layout has there (or within an 8-bit level of them).
+// A place read more than once takes the mean of its readings. nullptr when
+// the ids do not place the sheet, which then is placed by device values.
+std::shared_ptr<QVcolorList> placedBySampleId(const QVcolorList& sheet, const QVcolorList& layout)
+{
+    const int places = layout.colorCount0() + 1;
+    if (places <= 0 || sheet.colorCount0() < 0)
+        return nullptr;
+    QHash<QString, int> placeOf;
+    placeOf.reserve(places);
+    for (int i = 0; i < places; ++i) {
+        const QString key = sampleIdKey(layout.colorN(i)->sampleID);
+        if (key.isEmpty() || placeOf.contains(key))
+            return nullptr;
+        placeOf.insert(key, i);
+    }
+    std::vector<std::vector<const QVcolor*>> readings(static_cast<std::size_t>(places));
+    std::vector<std::shared_ptr<QVcolor>> firstReading(static_cast<std::size_t>(places));
+    for (int i = 0; i <= sheet.colorCount0(); ++i) {
+        const std::shared_ptr<QVcolor> patch = sheet.colorN(i);
+        const auto found = placeOf.constFind(sampleIdKey(patch->sampleID));
+        if (found == placeOf.constEnd())
+            return nullptr;
+        const QVcolor& expected = *layout.colorN(found.value());
+        if (patch->asUPC(0) != expected.asUPC(0) && !patch->sameDeviceLevel(expected))
+            return nullptr;
+        const auto place = static_cast<std::size_t>(found.value());
+        readings[place].push_back(patch.get());
+        if (!firstReading[place])
+            firstReading[place] = patch;
+    }
+    auto placed = std::make_shared<QVcolorList>();
+    placed->myCDR = sheet.myCDR;
+    placed->name = sheet.name;
+    placed->reserveSlots(places);
+    for (std::size_t place = 0; place < readings.size(); ++place) {
+        const std::vector<const QVcolor*>& members = readings[place];
+        if (members.empty())
+            return nullptr;
+        if (members.size() == 1 || sameReadings(members)) {
+            placed->append(firstReading[place]);
+            continue;
+        }
+        std::shared_ptr<QVcolor> mean = meanOf(members);
+        mean->name = firstReading[place]->name;
+        mean->sampleID = firstReading[place]->sampleID;
+        placed->append(std::move(mean));
+    }
+    return placed;
 }
 
 } // namespace
@@ -391,18 +456,16 @@ std::shared_ptr<QVcolorList> QVcolorList::extractUsingUPC(const QVcolorList* tem
 {
     if (!templateList)
         return nullptr;
+    if (std::shared_ptr<QVcolorList> placed = placedBySampleId(*this, *templateList))
+        return placed;
     auto extracted = std::make_shared<QVcolorList>();
     extracted->myCDR = myCDR;
     extracted->name = name;
-    // How many patches of each code the template has, and its first patch
-    // of each code.
-    std::unordered_map<std::uint64_t, std::size_t> wanted;
+    // The template's first patch of each code.
     std::unordered_map<std::uint64_t, const QVcolor*> templateCodes;
     for (int i = 0; i <= templateList->colorCount0(); ++i) {
         const QVcolor* patch = templateList->colorN(i).get();
-        const std::uint64_t code = patch->asUPC(0);
-        ++wanted[code];
-        templateCodes.emplace(code, patch);
+        templateCodes.emplace(patch->asUPC(0), patch);
     }
     // This list's patches by the template code each stands for: its own,
     // or, for a template code the list lacks, a neighbouring one
@@ -446,10 +509,10 @@ std::shared_ptr<QVcolorList> QVcolorList::extractUsingUPC(const QVcolorList* tem
         const std::shared_ptr<QVcolor>& own =
             m_slots[static_cast<std::size_t>(first[static_cast<std::ptrdiff_t>(std::min(n, count - 1))].second)];
         ++n;
-        // As many as the template has: each its own place (a calculation
-        // averages them). More or fewer: every place stands for the mean of
-        // them all, so that every measurement counts whatever the row order.
-        if (count == wanted[code]) {
+        // Readings of one device value cannot tell their places apart: each
+        // place stands for the mean of them all, so that every reading counts
+        // once and the row order does not matter.
+        if (count == 1) {
             extracted->append(own);
             continue;
         }

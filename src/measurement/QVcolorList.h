@@ -252,16 +252,17 @@ public:
     std::vector<std::shared_ptr<QVcolor>> selectByUPChex(int side, QStringView includeMask,
                                                          QStringView excludeMask, QStringView mode) const;
     // A new list (sharing this list's record and name) with this list's
-    // patches in the template's order, matched by device code; a patch whose
-    // code the template lacks takes the template patch whose device values
-    // lie within one 8-bit level of its own (QVcolor::sameDeviceLevel), as
-    // values written at 8-bit levels do. Where this
-    // list has as many patches of a code as the template, the n-th template
-    // patch of the code takes the n-th of them; where it has more or fewer,
-    // each of the template's places takes the mean of them all (with the
-    // name of the n-th, or of the last), so that repeats beyond the
-    // template's count count too and the row order does not matter. nullptr
-    // for a null template.
+    // patches in the template's order. A list whose sample ids are the
+    // template's (each patch under an id of the template that has its device
+    // values, every id read) is placed by them, a place read more than once
+    // taking the mean of its readings. Any other list is matched by device
+    // code; a patch whose code the template lacks takes the template patch
+    // whose device values lie within one 8-bit level of its own
+    // (QVcolor::sameDeviceLevel), as values written at 8-bit levels do.
+    // Where this list has more than one patch of a code, each of the
+    // template's places of that code takes the mean of them all (with the
+    // name of the n-th, or of the last), so that every reading counts once
+    // whatever the row order. nullptr for a null template.
     std::shared_ptr<QVcolorList> extractUsingUPC(const QVcolorList* templateList);
     // The three solids and three two-colour overprints that the list has.
     std::shared_ptr<QVcolorList> primariesSecondaries() const;

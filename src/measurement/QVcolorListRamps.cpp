@@ -41,6 +41,56 @@ int sliceRow(QStringView name)
     return 0;
 }
 
+// The G7 gray balance as published: cyan and the equal magenta and yellow
+// of the gray ramp of the IDEAlliance P2P51 target (data/P2P51_layout.txt,
+// column 8; the centres of its gray-balance slices lie on it too).
+constexpr std::pair<double, double> kPublishedG7Grays[] = {
+    {0, 0},       {2, 1.493},   {4, 2.983},   {6, 4.474},   {8, 5.965},   {10, 7.458},  {15, 11.212},
+    {20, 15.011}, {25, 18.878}, {30, 22.835}, {35, 26.903}, {40, 31.106}, {45, 35.464}, {50, 40},
+    {55, 44.736}, {60, 49.694}, {65, 54.897}, {70, 60.365}, {75, 66.122}, {80, 72.189}, {85, 78.588},
+    {90, 85.342}, {95, 92.472}, {98, 96.939}, {100, 100}};
+
+// The published G7 cyan for equal magenta and yellow (percent), between
+// its steps in a straight line.
+double publishedG7Cyan(double my)
+{
+    const auto* const first = std::begin(kPublishedG7Grays);
+    const auto* const last = std::end(kPublishedG7Grays) - 1;
+    if (my <= first->second)
+        return first->first;
+    if (my >= last->second)
+        return last->first;
+    const auto* above =
+        std::upper_bound(first, last + 1, my, [](double v, const auto& p) { return v < p.second; });
+    const auto* below = above - 1;
+    return below->first +
+           (above->first - below->first) * (my - below->second) / (above->second - below->second);
+}
+
+// Whether C/M/M (percent, black 0) is a G7 gray as a chart writes one.
+// Charts write the G7 grays at their own precision: one decimal (P2P25,
+// the control strip's published tones), three (P2P51), or 8-bit levels, the
+// coarsest, which stand up to half a level (0.5 / 2.55 %) off in each
+// channel. And there are two curves of G7 grays: the published one, and the
+// program's gray-balance curve, which runs through the control strip's
+// published triplets (as the program's P2P layouts do) and strays from the
+// published curve by up to half a percent of cyan between them. So a patch
+// is a gray when a point between the two curves lies within half a level of
+// it in cyan and in magenta. Both curves rise, so that is when the lower one
+// at the patch's magenta less half a level is at most its cyan plus half a
+// level, and the upper one at its magenta plus half a level at least its
+// cyan less half a level. Near-neutrals of the profiling charts (40/30/30,
+// 60/45/45, 80/65/65, 5/3/3) lie more than half a percent of magenta off
+// both.
+bool isG7Gray(double c, double m, cCurve& my2c)
+{
+    constexpr double halfLevel = 0.5 / k255;
+    const auto curveCyan = [&my2c](double my) { return my2c.lookup(k255 * my) / k255; };
+    const double lower = std::min(curveCyan(m - halfLevel), publishedG7Cyan(m - halfLevel));
+    const double upper = std::max(curveCyan(m + halfLevel), publishedG7Cyan(m + halfLevel));
+    return lower <= c + halfLevel && upper >= c - halfLevel;
+}
+
 // The patches of a selection sorted by device code, each code once. In a
 // list whose repeats stand for the mean of their readings
 // (withRepeatsAveraged), which of them is kept makes no difference.
@@ -113,12 +163,19 @@ void QVcolorList::selectGraybalCurves()
     // the curves stay empty.
     if (targetRowLength != 25)
         return;
+    // The places take the sheet as the calculation takes it (as a run's
+    // average does): a device value the layout holds more than once (the
+    // papers, a gray that is both a ramp step and a slice centre) counts with
+    // the mean of its readings at each of its places. Otherwise the ramp
+    // would show one of them and the run's figures for the same sheet the
+    // mean, and which one depended on how the sheet was placed.
+    const std::shared_ptr<QVcolorList> means = withRepeatsAveraged();
     // Rows 0 to 4, looked up once; a missing cell means no curves.
     std::vector<std::shared_ptr<QVcolor>> cells;
     cells.reserve(5 * 25);
     for (int r = 0; r < 5; ++r)
         for (int c = 0; c < 25; ++c) {
-            cells.push_back(colorN(indexFromTarget(r, c)));
+            cells.push_back(means->colorN(means->indexFromTarget(r, c)));
             if (!cells.back())
                 return;
         }
@@ -126,7 +183,7 @@ void QVcolorList::selectGraybalCurves()
         return cells[static_cast<std::size_t>(row * 25 + column)];
     };
     const auto curve = [this](int i) -> cCurve& { return *m_curveSets[static_cast<std::size_t>(i)]; };
-    const std::shared_ptr<QVcolor> paper = selectByUPChex(0, u"0");
+    const std::shared_ptr<QVcolor> paper = means->selectByUPChex(0, u"0");
     const double paperA = paper ? paper->a() : 0.0;
     const double paperB = paper ? paper->b() : 0.0;
 
@@ -209,8 +266,7 @@ void QVcolorList::selectGraybalCurvesAdHock()
 
     blackToneRamp(*means, paper);
 
-    // Neutral patches: C equals, to the nearest half percent, the cyan that
-    // the gray-balance curve gives for equal magenta and yellow.
+    // Neutral patches: the G7 grays, at the precision the chart writes them.
     const std::shared_ptr<cCurve> my2c = curveGlobals::gMY2Ccurve();
     std::vector<std::shared_ptr<QVcolor>> neutral;
     for (int i = 0; i <= means->m_count0; ++i) {
@@ -218,7 +274,7 @@ void QVcolorList::selectGraybalCurvesAdHock()
         const double c = p->c(0, 1), m = p->c(0, 2), y = p->c(0, 3), k = p->c(0, 4);
         if (k > 0 || m != y || c < m || c == 0 || m == 0 || y == 0)
             continue;
-        if (std::round(my2c->lookup(k255 * m) / k255 * 2.0) == std::round(c * 2.0))
+        if (isG7Gray(c, m, *my2c))
             neutral.push_back(p);
     }
     // The gray ramp starts at the paper; without a paper patch there is no

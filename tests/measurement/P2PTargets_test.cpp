@@ -11,6 +11,7 @@
 #include "measurement/QVcolorList.h"
 #include "measurement/SinglaneExtraction.h"
 #include "support/RecordingUserMessages.h"
+#include "support/ReferenceTables.h"
 #include "support/TestPaths.h"
 
 #include <QFile>
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -393,6 +395,86 @@ TEST(P2PTargets, rampCurvesWithoutALayoutOrAPaper)
         EXPECT_TRUE(list->grayBalcurves(i)->empty()) << i;
 }
 
+TEST(P2PTargets, theGrayRampOfAnotherListTakesEveryG7GrayAtTheChartsPrecision)
+{
+    // Each candidate C/M/M (black 0) alone on a list with a paper: the gray
+    // ramp has the paper and the candidate, or nothing.
+    struct Candidate
+    {
+        std::string source;
+        double c, m;
+        bool gray;
+    };
+    std::vector<Candidate> candidates;
+    // The published G7 grays: the gray ramp of the P2P51 target (column 8)
+    // and the centres of its slices, as the layout writes them.
+    QVcolorList p2p51;
+    QString error;
+    ASSERT_TRUE(p2p51.readFile(TestPaths::referenceData(QStringLiteral("P2P51_layout.txt")), &error))
+        << error.toStdString();
+    for (int i = 0; i <= p2p51.colorCount0(); ++i) {
+        const auto p = p2p51.colorN(i);
+        const bool rampStep = p->name.endsWith(u'8') && p->name.size() == 2;
+        const bool sliceCentre = p->name.startsWith(u'M') && p->name.size() == 2 && p->name[1] <= u'7';
+        if ((rampStep || sliceCentre) && p->c(0, 1) > 0 && p->c(0, 1) < 100)
+            candidates.push_back({"P2P51 " + p->name.toStdString(), p->c(0, 1), p->c(0, 2), true});
+    }
+    ASSERT_EQ(candidates.size(), 23u + 7u);
+    // The program's own P2P25 layout: its gray ramp, row 4.
+    const auto p2p25 = cSinglaneExtraction::targetDefinition(QStringLiteral("targ_P2P25"));
+    ASSERT_TRUE(p2p25);
+    for (int column = 1; column < 24; ++column) {
+        const auto p = p2p25->colorN(4 * 25 + column);
+        candidates.push_back({"P2P25 " + p->name.toStdString(), p->c(0, 1), p->c(0, 2), true});
+    }
+    // The G7 grays of the published control strip, and at 8-bit levels.
+    const QString stripFile = QStringLiteral("GRACoL_ISO12647-7_ControlStrip2008_aims.txt");
+    const std::vector<double> stripC = TestPaths::referenceColumn(stripFile, 2);
+    const std::vector<double> stripM = TestPaths::referenceColumn(stripFile, 3);
+    const std::vector<double> stripY = TestPaths::referenceColumn(stripFile, 4);
+    const std::vector<double> stripK = TestPaths::referenceColumn(stripFile, 5);
+    ASSERT_EQ(stripC.size(), 54u);
+    int stripGrays = 0;
+    for (std::size_t i = 0; i < stripC.size(); ++i) {
+        const double c = stripC[i], m = stripM[i];
+        if (stripK[i] != 0 || m != stripY[i] || m == 0 || c <= m)
+            continue;
+        ++stripGrays;
+        const auto level = [](double v) { return std::round(v * 2.55) / 2.55; };
+        candidates.push_back({"strip " + std::to_string(c), c, m, true});
+        candidates.push_back({"strip, 8-bit " + std::to_string(c), level(c), level(m), true});
+    }
+    ASSERT_EQ(stripGrays, 5);
+    // Near-neutrals of the profiling charts and the slices' other patches:
+    // more than half a percent of magenta off the G7 grays (the published
+    // grays have at C 5 % M 3.73 %, at C 40 % M 31.1 %, at C 50 % M 40 %),
+    // or a percent of cyan.
+    const Candidate nearNeutrals[] = {
+        {"IT8.7/4 40/30/30", 40, 30, false},  {"IT8.7/4 60/45/45", 60, 45, false},
+        {"IT8.7/4 80/65/65", 80, 65, false},  {"IT8.7/4 5/3/3", 5, 3, false},
+        {"IT8.7/4 3/3/3", 3, 3, false},       {"IT8.7/4 10/6/6", 10, 6, false},
+        {"P2P25 slice 6/5.3", 6, 5.3, false}, {"P2P25 slice 6/3.3", 6, 3.3, false},
+        {"P2P25 slice 90/83", 90, 83, false}, {"P2P51 slice 12.5/6.331", 12.5, 6.331, false},
+        {"50/41/41", 50, 41, false},          {"51/40/40", 51, 40, false},
+        {"50.2/40/40, within a level", 50.2, 40, true},
+    };
+    candidates.insert(candidates.end(), std::begin(nearNeutrals), std::end(nearNeutrals));
+
+    for (const Candidate& candidate : candidates) {
+        SCOPED_TRACE(candidate.source + ": " + std::to_string(candidate.c) + "/" + std::to_string(candidate.m));
+        auto list = std::make_shared<QVcolorList>();
+        list->myCDR->sourceSpace = QStringLiteral("CMYK");
+        list->newColor()->defineAsLab(95.0, 0.5, -2.0);
+        const auto patch = list->newColor();
+        patch->setC(0, 1, candidate.c);
+        patch->setC(0, 2, candidate.m);
+        patch->setC(0, 3, candidate.m);
+        patch->defineAsLab(60.0, 0.5, 0.5);
+        cCurve& ramp = *list->grayBalcurves(6);
+        EXPECT_EQ(ramp.controlCurve2DpointNum0() + 1, candidate.gray ? 2 : 0);
+    }
+}
+
 TEST(P2PTargets, rampsOfAnotherListTakeEachDeviceValueOnceWithTheMeanOfItsReadings)
 {
     // Paper, a cyan tint, the 50/40/40 gray and a black tint read more than
@@ -590,6 +672,76 @@ TEST(P2PTargets, combinedDataSets)
         EXPECT_TRUE(p2p->setupP2P());
     }
     EXPECT_TRUE(messages.messages().isEmpty());
+}
+
+TEST(P2PTargets, aSheetInAnotherOrderIsPlacedByItsSampleIdsElseEveryReadingOfADeviceValueCountsOnce)
+{
+    const auto definition = cSinglaneExtraction::targetDefinition(QStringLiteral("targ_P2P25"));
+    ASSERT_TRUE(definition);
+    // The layout's places of paper, and of the 50/40/40 gray (a ramp step
+    // and the centre of slice G5).
+    const auto placesOf = [&definition](std::array<double, 4> cmyk) {
+        std::vector<int> places;
+        for (int i = 0; i <= definition->colorCount0(); ++i)
+            if (cell(*definition, 0, i) == cmyk)
+                places.push_back(i);
+        return places;
+    };
+    const std::vector<int> papers = placesOf({0, 0, 0, 0});
+    const std::vector<int> grays = placesOf({50, 40, 40, 0});
+    ASSERT_EQ(papers.size(), 3u);
+    ASSERT_EQ(grays.size(), 2u);
+    // The sheet with the layout's ids, each repeated patch read a little
+    // differently at each of its places (Y 2 % apart), its rows reversed.
+    const auto sheet = p2pFixture("targ_P2P25", false);
+    ASSERT_TRUE(sheet);
+    std::map<int, double> luminance; // by place
+    for (const std::vector<int>* repeated : {&papers, &grays})
+        for (std::size_t n = 0; n < repeated->size(); ++n) {
+            const int place = (*repeated)[n];
+            const auto p = sheet->colorN(place);
+            p->dest->setY(p->Y() * (1.0 - 0.02 * static_cast<double>(n)));
+            p->setupLabRef();
+            luminance[place] = p->Y();
+        }
+    std::vector<std::shared_ptr<QVcolor>> rows;
+    for (int i = 0; i <= sheet->colorCount0(); ++i) {
+        sheet->colorN(i)->sampleID = definition->colorN(i)->sampleID;
+        rows.push_back(sheet->colorN(i));
+    }
+    const auto reversedSheet = [&](bool renumbered) {
+        auto list = std::make_shared<QVcolorList>();
+        list->myCDR = sheet->myCDR;
+        int id = 0;
+        for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+            auto p = (*it)->clone();
+            p->name = (*it)->name;
+            p->sampleID = renumbered ? QString::number(++id) : (*it)->sampleID;
+            list->append(p);
+        }
+        return list;
+    };
+
+    for (bool renumbered : {false, true}) {
+        SCOPED_TRACE(renumbered ? "ids renumbered" : "the layout's ids");
+        const auto list = reversedSheet(renumbered);
+        std::shared_ptr<QVcolorList> placed;
+        ASSERT_TRUE(list->processSinglaneForP2P(placed, nullptr));
+        ASSERT_TRUE(placed);
+        ASSERT_EQ(placed->colorCount0(), definition->colorCount0());
+        for (const std::vector<int>* repeated : {&papers, &grays}) {
+            double mean = 0.0;
+            for (int place : *repeated)
+                mean += luminance[place] / static_cast<double>(repeated->size());
+            // By id each place holds its own reading; by device values, which
+            // cannot tell the places apart, each holds the mean of them all.
+            for (int place : *repeated)
+                EXPECT_NEAR(placed->colorN(place)->Y(), renumbered ? mean : luminance[place], 1e-12) << place;
+        }
+        // Every other place holds the patch of its device values.
+        for (int i = 0; i <= definition->colorCount0(); ++i)
+            ASSERT_EQ(cell(*placed, 0, i), cell(*definition, 0, i)) << i;
+    }
 }
 
 // The program ships no VL2052F definition; one the user puts in a "Target

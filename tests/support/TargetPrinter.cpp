@@ -141,6 +141,14 @@ std::shared_ptr<QVcolorList> TargetPrinter::printCombined(std::initializer_list<
     return sheet;
 }
 
+std::shared_ptr<QVcolorList> TargetPrinter::printPatches(const QVcolorList& layout, const PressCondition& condition)
+{
+    auto sheet = newSheet();
+    std::uint64_t noiseIndex = 0;
+    printInto(*sheet, layout, condition, Order::Rows, false, noiseIndex);
+    return sheet;
+}
+
 bool TargetPrinter::write(QVcolorList& print, const QString& path, Values values, bool spectra,
                           QString* error)
 {

@@ -39,6 +39,9 @@ public:
     static std::shared_ptr<QVcolorList> printCombined(std::initializer_list<PrintedTarget> targets,
                                                       const PressCondition& condition = {},
                                                       bool spectra = false);
+    // The patches of any list of device values (a control strip, say), in
+    // its order, with its names and sample ids.
+    static std::shared_ptr<QVcolorList> printPatches(const QVcolorList& layout, const PressCondition& condition = {});
     // Writes the print with the measurement writer: CMYK and Lab or XYZ, with
     // spectral data when asked for and the print has it.
     static bool write(QVcolorList& print, const QString& path, Values values = Values::Lab,

@@ -185,3 +185,36 @@ TEST_F(VerificationGrayRamp, repeatedReadingsCountWithTheirMeanInEveryRowOrder)
     }
     EXPECT_TRUE(messages.messageTexts().isEmpty()) << messages.messageTexts().join(u'\n').toStdString();
 }
+
+TEST_F(VerificationGrayRamp, grayStepsWrittenAtAnyChartsPrecisionAllCount)
+{
+    // Five G7 grays as the P2P51 target gives them, and the strip's at
+    // 8-bit levels, each written to two decimals: every one is a step of the
+    // gray ramp.
+    const std::pair<const char*, std::vector<AimPatch>> grays[] = {
+        {"p2p51", {{10, 7.458, 7.458, 0, 86.0, 0.9, -1.5},
+                   {25, 18.878, 18.878, 0, 74.0, 1.2, -0.8},
+                   {50, 40, 40, 0, 55.5, 1.5, 0.5},
+                   {75, 66.122, 66.122, 0, 38.0, 1.0, 0.8},
+                   {90, 85.342, 85.342, 0, 29.0, 0.6, 0.4}}},
+        {"eight_bit", {{8 / 2.55, 6 / 2.55, 6 / 2.55, 0, 92.0, 0.6, -2.2},
+                       {26 / 2.55, 19 / 2.55, 19 / 2.55, 0, 86.0, 0.9, -1.5},
+                       {64 / 2.55, 48 / 2.55, 48 / 2.55, 0, 74.0, 1.2, -0.8},
+                       {127 / 2.55, 102 / 2.55, 102 / 2.55, 0, 55.5, 1.5, 0.5},
+                       {191 / 2.55, 168 / 2.55, 168 / 2.55, 0, 38.0, 1.0, 0.8}}},
+    };
+    for (const auto& [name, steps] : grays) {
+        SCOPED_TRACE(name);
+        std::vector<AimPatch> print = G7AimFormulas::withAimSolids({{0, 0, 0, 0, 95.0, 0.5, -2.5},
+                                                                    {0, 0, 0, 50, 46.5, 0.0, -1.3},
+                                                                    {0, 0, 0, 100, 15.5, 0.2, -0.2}});
+        print.insert(print.end(), steps.begin(), steps.end());
+        const QString path = dir.filePath(QLatin1String(name) + QStringLiteral(".txt"));
+        ASSERT_TRUE(G7AimFormulas::writeAimList(path, print));
+        const std::shared_ptr<cCompTest_G7> g7 = judged(path);
+        ASSERT_TRUE(g7);
+        EXPECT_TRUE(g7->CMYshapeNote.isEmpty()) << g7->CMYshapeNote.toStdString();
+        EXPECT_EQ(g7->CMYavgL.binCount, 5);
+        EXPECT_EQ(g7->CMYavgF.binCount, 5);
+    }
+}

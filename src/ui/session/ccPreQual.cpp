@@ -184,18 +184,7 @@ std::shared_ptr<QVcolorList> ccPreQual::takeSample(const std::shared_ptr<QVcolor
 {
     if (!sample)
         return nullptr;
-    std::shared_ptr<QVcolorList> list = sample;
-    if (list->isP2P() && !list->setupP2P()) {
-        // A P2P target's patches in another order: taken in the order of the
-        // layout they match, by device values, as a run takes them.
-        std::shared_ptr<QVcolorList> ordered;
-        if (list->processSinglaneForP2P(ordered, nullptr) && ordered && ordered->setupP2P())
-            list = std::move(ordered);
-        else
-            // No layout places its patches (CMY values only, say): its ramps
-            // are found by their device values, as on any other chart.
-            list->takeRampsByDeviceValues();
-    }
+    const std::shared_ptr<QVcolorList> list = EvaluationSets::laidOutPrint(sample);
     if (!list->myCDR || list->myCDR->sourceSpace.isEmpty()) {
         UserMessages::show(EvaluationSets::noDeviceValuesMessage(QFileInfo(list->name).fileName()),
                            UserMessages::Kind::Stop);
