@@ -107,9 +107,8 @@ QString describe(Failure failure, Service service, int httpStatus, const Limits&
         return the + u" answered before the whole request was sent: the request was not complete."_qs;
     case Failure::BadReply: return the + u"'s reply was not a valid HTTP reply and was not used."_qs;
     case Failure::FramingTooLarge:
-        return the + u"'s reply carried more chunk extensions or trailers than are read (over "_qs
-            + sizeText(kMaxFramingBytes) + u" in all, or over "_qs + sizeText(kMaxTrailerLineBytes)
-            + u" in one trailer line) and was not used."_qs;
+        return the + u"'s reply had chunk framing over "_qs + sizeText(kMaxFramingBytes)
+            + u", or a trailer line over "_qs + sizeText(kMaxTrailerLineBytes) + u", and was not used."_qs;
     case Failure::UnexpectedStatus:
         return the + u" gave an unexpected answer (HTTP status %1) and the reply was not used."_qs.arg(httpStatus);
     case Failure::Cancelled: return u"The request to the "_qs + name + u" was stopped."_qs;

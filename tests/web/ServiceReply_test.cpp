@@ -71,8 +71,8 @@ TEST(ServiceReply, eachFailureSaysWhatHappened)
         {Failure::Undecodable, 200,
          "The upload service's reply came compressed in a form that could not be decoded and was not used."},
         {Failure::FramingTooLarge, 200,
-         "The upload service's reply carried more chunk extensions or trailers than are read (over 64 KB in all, "
-         "or over 4093 bytes in one trailer line) and was not used."},
+         "The upload service's reply had chunk framing over 64 KB, or a trailer line over 4093 "
+         "bytes, and was not used."},
         {Failure::Unreadable, 0, "What was to be sent to the upload service could not be read: the request was stopped."},
         {Failure::Stalled, 200, "The upload service stopped answering for 15 s: the request was stopped."},
         {Failure::TooSlow, 200, "The upload service did not finish within 30 s: the request was stopped."},

@@ -3,8 +3,9 @@
 // arrived whole: one table of hostile or broken services (a 50 MB body, a
 // trickle, a cut-off or short body, untrusted or misnamed certificates, plain
 // http, an error page, a redirect, a broken connection, an answer before the
-// upload was sent) and of odd but valid replies that are read the way the
-// protocol frames them, however TCP cuts them, each run against the three
+// upload was sent, heads and chunks the HTTP/1.1 grammar refuses) and of odd
+// but valid replies that are read the way the protocol frames them, however
+// TCP cuts them, each run against the three
 // kinds of request (the version check, the web session, a file upload). For
 // each: the exact words the user sees, nothing read from a bad reply, all of
 // a good one, the reply handler never holding more than its cap plus one
@@ -717,8 +718,8 @@ private slots:
         row("header line beginning with a NUL byte", NulHeaderLine, Failure::BadReply, 200, Outcome::BadDescription,
             invalid);
         const QString framingTooLarge =
-            u"The update server's reply carried more chunk extensions or trailers than are read (over 64 KB in all, "
-            "or over 4093 bytes in one trailer line) and was not used."_qs;
+            u"The update server's reply had chunk framing over 64 KB, or a trailer line over 4093 "
+            "bytes, and was not used."_qs;
         row("endless chunk-size line", EndlessChunkSize, Failure::FramingTooLarge, 200, Outcome::BadDescription,
             framingTooLarge);
         row("chunk size 0x1a", ChunkSizeHexPrefix, Failure::BadReply, 200, Outcome::BadDescription, invalid);
