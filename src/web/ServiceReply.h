@@ -39,8 +39,8 @@ enum class Failure {
     Incomplete,             // the reply had begun and broke off, or its body is shorter than declared
     ConnectionBroken,       // a connection was made and broke (reset, closed) before any reply
     AnsweredEarly,          // a final answer came before the whole request body was sent
-    BadReply,               // the reply does not follow HTTP (status line, fields, framing, conflicting lengths)
-    FramingTooLarge,        // chunk extensions or trailers beyond what is read (kMaxFramingBytes, kMaxTrailerLineBytes)
+    BadReply,               // the reply does not follow HTTP (status line, fields, framing, lengths)
+    FramingTooLarge,        // chunk framing over kMaxFramingBytes, a trailer line over kMaxTrailerLineBytes
     UnexpectedStatus,       // a status that is neither success, error nor redirect (304 unasked, 1xx as final)
     Cancelled,              // stopped by the user or the program
 };
