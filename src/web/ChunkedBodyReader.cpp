@@ -2,6 +2,7 @@
 #include "web/ChunkedBodyReader.h"
 
 #include "foundation/StringWorks.h"
+#include "web/ReplyHeadReader.h"
 
 #include <algorithm>
 #include <limits>
@@ -26,10 +27,34 @@ void ChunkedBodyReader::nextChunk()
     m_size = 0;
 }
 
-// One more byte of extension or trailer; false once there are too many.
+// One more byte of extension or trailer; false, and not counted, once
+// there are as many as the cap.
 bool ChunkedBodyReader::countFraming()
 {
-    return ++m_framing <= kMaxFramingBytes;
+    if (m_framing == kMaxFramingBytes)
+        return false;
+    ++m_framing;
+    return true;
+}
+
+// One byte of a trailer line, its line end not included.
+Failure ChunkedBodyReader::takeTrailerByte(char c)
+{
+    if (c == '\0')
+        return refuse(Failure::BadReply);
+    if (!countFraming() || m_trailer.size() == ServiceReply::kMaxTrailerLineBytes)
+        return refuse(Failure::FramingTooLarge);
+    m_trailer.append(c);
+    return Failure::None;
+}
+
+Failure ChunkedBodyReader::endTrailer()
+{
+    if (!ReplyHeadReader::isFieldLine(m_trailer))
+        return refuse(Failure::BadReply);
+    m_trailer.clear();
+    m_state = State::TrailerStart;
+    return Failure::None;
 }
 
 Failure ChunkedBodyReader::take(QByteArrayView bytes, QByteArray& data)
@@ -67,23 +92,25 @@ Failure ChunkedBodyReader::take(QByteArrayView bytes, QByteArray& data)
                 // Blanks may only come before an extension.
                 m_blanksAfterSize = true;
                 if (!countFraming())
-                    return refuse(Failure::BadReply);
+                    return refuse(Failure::FramingTooLarge);
             } else if (c == ';') {
                 if (!countFraming())
-                    return refuse(Failure::BadReply);
+                    return refuse(Failure::FramingTooLarge);
                 m_state = State::Extension;
-            } else if ((c == '\r' || c == '\n') && !m_blanksAfterSize) {
-                m_state = c == '\r' ? State::SizeLineFeed : m_size == 0 ? State::TrailerStart : State::Data;
+            } else if (c == '\r' && !m_blanksAfterSize) {
+                m_state = State::SizeLineFeed;
             } else {
                 return refuse(Failure::BadReply);
             }
             break;
         case State::Extension:
             ++i;
-            if (c == '\r' || c == '\n')
-                m_state = c == '\r' ? State::SizeLineFeed : m_size == 0 ? State::TrailerStart : State::Data;
-            else if (c == '\0' || !countFraming())
+            if (c == '\r')
+                m_state = State::SizeLineFeed;
+            else if (c == '\0' || c == '\n')
                 return refuse(Failure::BadReply);
+            else if (!countFraming())
+                return refuse(Failure::FramingTooLarge);
             break;
         case State::SizeLineFeed:
             ++i;
@@ -103,12 +130,9 @@ Failure ChunkedBodyReader::take(QByteArrayView bytes, QByteArray& data)
         }
         case State::DataEnd:
             ++i;
-            if (c == '\r')
-                m_state = State::DataLineFeed;
-            else if (c == '\n')
-                nextChunk();
-            else
+            if (c != '\r')
                 return refuse(Failure::BadReply);
+            m_state = State::DataLineFeed;
             break;
         case State::DataLineFeed:
             ++i;
@@ -118,29 +142,33 @@ Failure ChunkedBodyReader::take(QByteArrayView bytes, QByteArray& data)
             break;
         case State::TrailerStart:
             ++i;
-            if (c == '\r')
+            if (c == '\r') {
                 m_state = State::LastLineFeed;
-            else if (c == '\n')
+            } else if (c == '\n') {
                 m_state = State::Done;
-            else if (c == '\0' || !countFraming())
-                return refuse(Failure::BadReply);
-            else
+            } else {
                 m_state = State::Trailer;
+                if (const Failure f = takeTrailerByte(c); f != Failure::None)
+                    return f;
+            }
             break;
         case State::Trailer:
             ++i;
-            if (c == '\r')
+            if (c == '\r') {
                 m_state = State::TrailerLineFeed;
-            else if (c == '\n')
-                m_state = State::TrailerStart;
-            else if (c == '\0' || !countFraming())
-                return refuse(Failure::BadReply);
+            } else if (c == '\n') {
+                if (const Failure f = endTrailer(); f != Failure::None)
+                    return f;
+            } else if (const Failure f = takeTrailerByte(c); f != Failure::None) {
+                return f;
+            }
             break;
         case State::TrailerLineFeed:
             ++i;
             if (c != '\n')
                 return refuse(Failure::BadReply);
-            m_state = State::TrailerStart;
+            if (const Failure f = endTrailer(); f != Failure::None)
+                return f;
             break;
         case State::LastLineFeed:
             ++i;

@@ -106,6 +106,9 @@ QString describe(Failure failure, Service service, int httpStatus, const Limits&
     case Failure::AnsweredEarly:
         return the + u" answered before the whole request was sent: the request was not complete."_qs;
     case Failure::BadReply: return the + u"'s reply was not a valid HTTP reply and was not used."_qs;
+    case Failure::FramingTooLarge:
+        return the + u"'s reply had chunk framing over "_qs + sizeText(kMaxFramingBytes)
+            + u", or a trailer line over "_qs + sizeText(kMaxTrailerLineBytes) + u", and was not used."_qs;
     case Failure::UnexpectedStatus:
         return the + u" gave an unexpected answer (HTTP status %1) and the reply was not used."_qs.arg(httpStatus);
     case Failure::Cancelled: return u"The request to the "_qs + name + u" was stopped."_qs;

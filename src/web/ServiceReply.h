@@ -39,7 +39,8 @@ enum class Failure {
     Incomplete,             // the reply had begun and broke off, or its body is shorter than declared
     ConnectionBroken,       // a connection was made and broke (reset, closed) before any reply
     AnsweredEarly,          // a final answer came before the whole request body was sent
-    BadReply,               // the reply does not follow HTTP (status line, conflicting lengths)
+    BadReply,               // the reply does not follow HTTP (status line, fields, framing, lengths)
+    FramingTooLarge,        // chunk framing over kMaxFramingBytes, a trailer line over kMaxTrailerLineBytes
     UnexpectedStatus,       // a status that is neither success, error nor redirect (304 unasked, 1xx as final)
     Cancelled,              // stopped by the user or the program
 };
@@ -56,6 +57,12 @@ struct Limits
 // The most bytes of status line, headers (and any interim replies before
 // them) a reply may have, like the body's cap but the same for every request.
 inline constexpr qint64 kMaxHeaderBytes = 64 * 1024;
+// The most bytes of a chunked body's framing besides its sizes and line
+// ends (extensions and trailers), and of one trailer line without its line
+// end: libcurl reads a trailer line into a buffer of 4096 bytes that holds
+// the line, a CRLF and a NUL, and fails the transfer on a longer one.
+inline constexpr qint64 kMaxFramingBytes = 64 * 1024;
+inline constexpr qint64 kMaxTrailerLineBytes = 4096 - 3;
 
 // The bounds the program uses. The release description is a few kilobytes,
 // the session service answers one short line.

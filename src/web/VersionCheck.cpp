@@ -176,6 +176,7 @@ CheckResult failedRequest(const ServiceReply::Result& reply)
     case Failure::Redirected:
     case Failure::UnexpectedStatus: result.outcome = Outcome::Refused; break;
     case Failure::BadReply:
+    case Failure::FramingTooLarge:
     case Failure::TooLarge:
     case Failure::HeadersTooLarge:
     case Failure::Undecodable: result.outcome = Outcome::BadDescription; break;

@@ -70,6 +70,9 @@ TEST(ServiceReply, eachFailureSaysWhatHappened)
          "The upload service's reply headers were too large (over 64 KB) and the reply was not used."},
         {Failure::Undecodable, 200,
          "The upload service's reply came compressed in a form that could not be decoded and was not used."},
+        {Failure::FramingTooLarge, 200,
+         "The upload service's reply had chunk framing over 64 KB, or a trailer line over 4093 "
+         "bytes, and was not used."},
         {Failure::Unreadable, 0, "What was to be sent to the upload service could not be read: the request was stopped."},
         {Failure::Stalled, 200, "The upload service stopped answering for 15 s: the request was stopped."},
         {Failure::TooSlow, 200, "The upload service did not finish within 30 s: the request was stopped."},
@@ -109,7 +112,7 @@ TEST(ServiceReply, aFailedRequestIsNeverReadAndNeverCountsAsACheck)
         {Failure::PlainHttp, Outcome::NotConfigured}, {Failure::HeadersTooLarge, Outcome::BadDescription},
         {Failure::Undecodable, Outcome::BadDescription}, {Failure::ConnectionBroken, Outcome::NoReply},
         {Failure::AnsweredEarly, Outcome::NoReply},  {Failure::BadReply, Outcome::BadDescription},
-        {Failure::UnexpectedStatus, Outcome::Refused},
+        {Failure::UnexpectedStatus, Outcome::Refused}, {Failure::FramingTooLarge, Outcome::BadDescription},
     };
     for (const Case& c : cases) {
         Result r;

@@ -67,6 +67,71 @@ int curlExchangeIndex()
     return index;
 }
 
+// The write side of the TLS connection, between OpenSSL and curl's socket.
+// A server that answers an upload before it has read it all, and closes,
+// resets the connection under the upload: the send that meets the reset
+// fails, although the answer came before the reset and waits to be read,
+// and curl would end there. The first failed write is handed on as "try
+// again": curl then reads before it writes again, and finds the answer (or
+// the reset, which ends the exchange as it would have).
+int answerFirstType()
+{
+    static const int type = BIO_get_new_index() | BIO_TYPE_FILTER;
+    return type;
+}
+
+BIO_METHOD* answerFirstMethod()
+{
+    static BIO_METHOD* const method = [] {
+        BIO_METHOD* m = BIO_meth_new(answerFirstType(), "tonvale answer first");
+        if (!m)
+            return m;
+        BIO_meth_set_create(m, [](BIO* b) {
+            BIO_set_init(b, 1);
+            return 1;
+        });
+        BIO_meth_set_write(m, [](BIO* b, const char* bytes, int size) {
+            BIO* next = BIO_next(b);
+            BIO_clear_retry_flags(b);
+            const int n = next ? BIO_write(next, bytes, size) : -1;
+            BIO_copy_next_retry(b);
+            if (n <= 0 && !BIO_should_retry(b) && BIO_get_data(b) == nullptr) {
+                BIO_set_data(b, b); // once: a second failure is the failure
+                BIO_set_retry_write(b);
+            }
+            return n;
+        });
+        BIO_meth_set_read(m, [](BIO* b, char* bytes, int size) {
+            BIO* next = BIO_next(b);
+            BIO_clear_retry_flags(b);
+            const int n = next ? BIO_read(next, bytes, size) : -1;
+            BIO_copy_next_retry(b);
+            return n;
+        });
+        BIO_meth_set_ctrl(m, [](BIO* b, int command, long number, void* pointer) -> long {
+            BIO* next = BIO_next(b);
+            return next ? BIO_ctrl(next, command, number, pointer) : 0;
+        });
+        return m;
+    }();
+    return method;
+}
+
+// Puts the filter above on the write side of `ssl`, once.
+void answerFirst(SSL* ssl)
+{
+    BIO* below = SSL_get_wbio(ssl);
+    if (!answerFirstMethod() || !below || BIO_method_type(below) == answerFirstType())
+        return;
+    BIO* filter = BIO_new(answerFirstMethod());
+    if (!filter)
+        return;
+    // The filter's link holds a reference of its own to what is below it.
+    BIO_up_ref(below);
+    BIO_push(filter, below);
+    SSL_set0_wbio(ssl, filter);
+}
+
 void noteLargestHeld(qint64 held)
 {
     qint64 seen = g_curlLargestHeld.load();
@@ -212,6 +277,8 @@ struct CurlExchange::Transfer
     }
     static void tlsInfo(const SSL* ssl, int where, int alert)
     {
+        if (where & SSL_CB_HANDSHAKE_START)
+            answerFirst(const_cast<SSL*>(ssl));
         // Only an alert the server sent: curl writes one of its own as it closes.
         if ((where & SSL_CB_READ_ALERT) != SSL_CB_READ_ALERT || (alert & 0xff) != SSL_AD_CLOSE_NOTIFY)
             return;
@@ -550,6 +617,10 @@ Failure CurlExchange::Transfer::failureOf(CURLcode code) const
         return Failure::ConnectionBroken;
     case CURLE_UNSUPPORTED_PROTOCOL: // an answer that is not HTTP/1.x (our address is https)
     case CURLE_WEIRD_SERVER_REPLY:
+    // curl keeps every field of a head by its name and refuses a line it
+    // cannot split into one before handing it over: a lone CR before the
+    // colon, a continuation line with no field before it.
+    case CURLE_BAD_FUNCTION_ARGUMENT:
         return Failure::BadReply;
     case CURLE_BAD_CONTENT_ENCODING:
         return Failure::Undecodable;

@@ -17,17 +17,23 @@ class QIODevice;
 // - https only, TLS 1.2 or later, the peer's certificate and host name
 //   verified against the system's authorities (plus those the caller adds);
 //   no redirect followed, no proxy, HTTP/1.1, nothing compressed asked for;
-// - the head is read by ReplyHeadReader: the status line, headers and
-//   interim replies may not exceed ServiceReply::kMaxHeaderBytes
-//   (HeadersTooLarge); a line that is no HTTP, a final status outside 2xx, a
-//   compressed or otherwise encoded reply (Undecodable), conflicting or
-//   invalid lengths (BadReply) or a declared length over the cap (TooLarge)
-//   end it when the head is complete, before any body byte is read; a
-//   connection that ends before the head's blank line brings no reply
-//   (BadReply);
+// - the head is read by ReplyHeadReader, by the grammar of HTTP/1.1: the
+//   status line, headers and interim replies may not exceed
+//   ServiceReply::kMaxHeaderBytes (HeadersTooLarge); a final status outside
+//   2xx ends it at its status line, so that nothing after it (a broken
+//   line, a connection reset under the upload) hides the answer; a line
+//   the grammar refuses (a continuation line too), a transfer coding other
+//   than chunked or beside a length, conflicting or invalid lengths
+//   (BadReply), a compressed reply (Undecodable) or a declared length over
+//   the cap (TooLarge) end it before any body byte is read; a connection
+//   that ends before the head's blank line brings no reply (BadReply);
 // - the body is kept as it arrives, never more than the cap (TooLarge); a
 //   chunked one is read by ChunkedBodyReader, which refuses broken framing
-//   and framing that goes on past its own cap (BadReply);
+//   (BadReply), and extensions and trailers past their caps, a trailer line
+//   longer than curl reads among them (FramingTooLarge), before curl does;
+// - a send that fails once is taken for "not yet": curl reads first, and an
+//   answer that arrived before the server reset the connection under the
+//   upload is read and named, not lost;
 // - a success whose whole body came before all of the request was sent ends
 //   the exchange at once (AnsweredEarly);
 // - silence of the connection, the TLS handshake included, for the

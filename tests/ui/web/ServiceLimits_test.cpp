@@ -3,8 +3,9 @@
 // arrived whole: one table of hostile or broken services (a 50 MB body, a
 // trickle, a cut-off or short body, untrusted or misnamed certificates, plain
 // http, an error page, a redirect, a broken connection, an answer before the
-// upload was sent) and of odd but valid replies that are read the way the
-// protocol frames them, however TCP cuts them, each run against the three
+// upload was sent, heads and chunks the HTTP/1.1 grammar refuses) and of odd
+// but valid replies that are read the way the protocol frames them, however
+// TCP cuts them, each run against the three
 // kinds of request (the version check, the web session, a file upload). For
 // each: the exact words the user sees, nothing read from a bad reply, all of
 // a good one, the reply handler never holding more than its cap plus one
@@ -132,6 +133,19 @@ enum Mode {
     ChunkSizeNotHex,     // "zz"
     ChunkSizeOverflow,   // sixteen F's
     ChunkWithoutLineEnd, // chunk data not followed by its CRLF
+    ChunkStrayByte,      // chunk data followed by one stray byte in place of its CRLF
+    // Heads the grammar refuses, and refusals that must say what was wrong.
+    FoldedTransferEncoding,  // "Transfer-Encoding: identity," and " chunked" on a continuation line
+    BlankBeforeColon,        // "Transfer-Encoding : chunked" beside a length that frames the chunks as body
+    StatusLineHttp2,         // "HTTP/2 200"
+    StatusCodeOfFourChars,   // "HTTP/1.1 200x OK"
+    Refused413AtOnce,        // answers 413 before reading the body, and closes at once
+    TrailerLineAtLimit,      // a whole chunked reply with one trailer line of 4093 bytes
+    TrailerLineOverLimit,    // the same with a trailer line of 4094 bytes
+    LoneCrBeforeColon,       // a whole reply with "X-Note\r: one" among its header lines
+    FoldAfterStatusLine,     // a whole reply with a continuation line right after its status line
+    NotFoundWithLoneCr,      // 404 with a lone CR before a header's colon
+    NotFoundFoldAfterStatus, // 404 with a continuation line right after its status line
 };
 
 // SIGPIPE raised by a write on any thread but the test's own, where the
@@ -178,6 +192,13 @@ bool respondToHead(Mode mode, const Request& r, QSslSocket* s)
         s->write("HTTP/1.1 413 Too large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         s->flush();
         QTimer::singleShot(20, s, [s] { resetConnection(s); });
+        return true;
+    case Refused413AtOnce:
+        // The body still coming in is unread: the close resets the
+        // connection under the upload as soon as the answer is out.
+        s->write("HTTP/1.1 413 Too large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        s->flush();
+        s->abort();
         return true;
     case EarlyOk:
     case EarlyOkKeptOpen:
@@ -258,6 +279,16 @@ QByteArray chunkedWith(const QByteArray& size, const QByteArray& afterData = "\r
 {
     return "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n" + size + "\r\n"
         + kBelievable + afterData + "0\r\n\r\n";
+}
+
+// A whole chunked reply of kUsable, with one trailer line of `lineBytes`
+// bytes (its line end not counted).
+QByteArray chunkedWithTrailer(const QByteArray& statusLine, qint64 lineBytes)
+{
+    const QByteArray name = "X-Trailer: ";
+    return statusLine + "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
+        + QByteArray::number(kUsable.size(), 16) + "\r\n" + kUsable + "\r\n0\r\n" + name
+        + QByteArray(lineBytes - name.size(), 'a') + "\r\n\r\n";
 }
 
 // Ends the TCP connection under `s`; the TLS one is never closed.
@@ -461,7 +492,44 @@ void respond(Mode mode, const Request& r, QSslSocket* s)
         s->disconnectFromHost();
         break;
     }
+    case ChunkStrayByte:
+        s->write(chunkedWith(QByteArray::number(kBelievable.size(), 16), "X"));
+        s->flush();
+        s->disconnectFromHost();
+        break;
+    case FoldedTransferEncoding:
+        s->write("HTTP/1.1 200 OK\r\nTransfer-Encoding: identity,\r\n chunked\r\nConnection: close\r\n\r\n"
+                 + QByteArray::number(kBelievable.size(), 16) + "\r\n" + kBelievable + "\r\n0\r\n\r\n");
+        s->flush();
+        s->disconnectFromHost();
+        break;
+    case BlankBeforeColon: {
+        const QByteArray chunks =
+            QByteArray::number(kBelievable.size(), 16) + "\r\n" + kBelievable + "\r\n0\r\n\r\n";
+        s->write(okHead(chunks.size(), "Transfer-Encoding : chunked\r\n") + chunks);
+        break;
+    }
+    case StatusLineHttp2:
+    case StatusCodeOfFourChars:
+        s->write((mode == StatusLineHttp2 ? "HTTP/2 200" : "HTTP/1.1 200x OK") + QByteArray("\r\nContent-Length: ")
+                 + QByteArray::number(kBelievable.size()) + "\r\n\r\n" + kBelievable);
+        break;
+    case TrailerLineAtLimit:
+    case TrailerLineOverLimit:
+        s->write(chunkedWithTrailer("HTTP/1.1 200 OK", mode == TrailerLineAtLimit ? 4093 : 4094));
+        s->flush();
+        s->disconnectFromHost();
+        break;
+    case LoneCrBeforeColon: Server::reply(s, 200, kBelievable, "X-Note\r: one\r\n"); break;
+    case NotFoundWithLoneCr: Server::reply(s, 404, kBelievable, "X-Note\r: one\r\n"); break;
+    case FoldAfterStatusLine:
+    case NotFoundFoldAfterStatus:
+        s->write((mode == FoldAfterStatusLine ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found")
+                 + QByteArray("\r\n X-Note: one\r\nContent-Length: ") + QByteArray::number(kBelievable.size())
+                 + "\r\nConnection: close\r\n\r\n" + kBelievable);
+        break;
     case Refused413:
+    case Refused413AtOnce:
     case EarlyOk:
     case EarlyOkKeptOpen:
     case ResetAfterOneMB: break; // answered at the head
@@ -631,8 +699,12 @@ private slots:
             u"The update server's reply was not a valid HTTP reply and was not used."_qs);
         row("304 unasked", NotModified304, Failure::UnexpectedStatus, 304, Outcome::Refused,
             u"The update server gave an unexpected answer (HTTP status 304) and the reply was not used."_qs);
-        used("Transfer-Encoding: identity", IdentityTransfer);
-        used("folded header line", FoldedHeader);
+        // Only chunked is a transfer coding read, and a continuation line is
+        // refused, not read another way than the transport reads it.
+        row("Transfer-Encoding: identity", IdentityTransfer, Failure::BadReply, 200, Outcome::BadDescription,
+            u"The update server's reply was not a valid HTTP reply and was not used."_qs);
+        row("folded header line", FoldedHeader, Failure::BadReply, 200, Outcome::BadDescription,
+            u"The update server's reply was not a valid HTTP reply and was not used."_qs);
         row("conflicting lengths", ConflictingLengths, Failure::BadReply, 200, Outcome::BadDescription,
             u"The update server's reply was not a valid HTTP reply and was not used."_qs);
         used("16-digit chunk size", SixteenDigitChunkSize);
@@ -645,7 +717,11 @@ private slots:
             Outcome::BadDescription, invalid);
         row("header line beginning with a NUL byte", NulHeaderLine, Failure::BadReply, 200, Outcome::BadDescription,
             invalid);
-        row("endless chunk-size line", EndlessChunkSize, Failure::BadReply, 200, Outcome::BadDescription, invalid);
+        const QString framingTooLarge =
+            u"The update server's reply had chunk framing over 64 KB, or a trailer line over 4093 "
+            "bytes, and was not used."_qs;
+        row("endless chunk-size line", EndlessChunkSize, Failure::FramingTooLarge, 200, Outcome::BadDescription,
+            framingTooLarge);
         row("chunk size 0x1a", ChunkSizeHexPrefix, Failure::BadReply, 200, Outcome::BadDescription, invalid);
         row("chunk size +1a", ChunkSizePlus, Failure::BadReply, 200, Outcome::BadDescription, invalid);
         row("chunk size between blanks", ChunkSizeBlanks, Failure::BadReply, 200, Outcome::BadDescription, invalid);
@@ -654,6 +730,32 @@ private slots:
         row("chunk size of sixteen F's", ChunkSizeOverflow, Failure::BadReply, 200, Outcome::BadDescription, invalid);
         row("chunk data without its CRLF", ChunkWithoutLineEnd, Failure::BadReply, 200, Outcome::BadDescription,
             invalid);
+        row("chunk data and one stray byte in place of its CRLF", ChunkStrayByte, Failure::BadReply, 200,
+            Outcome::BadDescription, invalid);
+        // The grammar of a head: what it refuses never reaches a reader.
+        row("Transfer-Encoding folded onto a continuation line", FoldedTransferEncoding, Failure::BadReply, 200,
+            Outcome::BadDescription, invalid);
+        row("blank before a header's colon", BlankBeforeColon, Failure::BadReply, 200, Outcome::BadDescription,
+            invalid);
+        row("status line HTTP/2 200", StatusLineHttp2, Failure::BadReply, 0, Outcome::BadDescription, invalid);
+        row("status code 200x", StatusCodeOfFourChars, Failure::BadReply, 0, Outcome::BadDescription, invalid);
+        row("lone CR before a header's colon", LoneCrBeforeColon, Failure::BadReply, 200, Outcome::BadDescription,
+            invalid);
+        row("continuation line right after the status line", FoldAfterStatusLine, Failure::BadReply, 200,
+            Outcome::BadDescription, invalid);
+        // A server's answer is what the user sees, whatever comes after it.
+        const QString notFound = u"The update server answered with an error (HTTP status 404)."_qs;
+        row("404 with a lone CR before a header's colon", NotFoundWithLoneCr, Failure::ServerError, 404,
+            Outcome::Refused, notFound);
+        row("404 with a continuation line right after its status line", NotFoundFoldAfterStatus,
+            Failure::ServerError, 404, Outcome::Refused, notFound);
+        row("413 before the body, closed at once", Refused413AtOnce, Failure::ServerError, 413, Outcome::Refused,
+            u"The update server answered with an error (HTTP status 413)."_qs, std::nullopt, kLargeUpload);
+        // A trailer line is read up to the transport's own limit, and one
+        // over it is named for what it is.
+        used("trailer line of 4093 bytes", TrailerLineAtLimit);
+        row("trailer line of 4094 bytes", TrailerLineOverLimit, Failure::FramingTooLarge, 200,
+            Outcome::BadDescription, framingTooLarge);
     }
 
     void badServices()
@@ -903,6 +1005,39 @@ private slots:
             QCOMPARE(line.shown.last(), QStringLiteral("Received"));
         }
         m_messages.clear();
+    }
+
+    // A server that answers a large upload at once and closes races the
+    // upload: the connection breaks under the send soon after the answer
+    // arrived. However the race goes, the user sees the answer.
+    void anEarlyAnswerIsSeenHoweverSoonTheServerCloses()
+    {
+        Server server(m_certs->good, [](const Request&, QSslSocket* s) { s->abort(); });
+        server.keepBodies(false);
+        server.onHead([](const Request& r, QSslSocket* s) { return respondToHead(Refused413AtOnce, r, s); });
+        const QByteArray upload(kLargeUpload, 'f');
+        const Limits limits{64 * 1024, kLongIdleMs, kLongTotalMs};
+        const QString expected = ServiceReply::describe(Failure::ServerError, Service::UploadService, 413, limits);
+        QStringList seen;
+        for (int run = 0; run < 25; ++run) {
+            PostSocket socket;
+            StatusLine line;
+            socket.myWindow = &line;
+            socket.setSslConfiguration(serviceSslConfiguration({m_certs->ca.certificate()}));
+            socket.setLimits(limits);
+            socket.post(QUrl(server.base() + QString::fromLatin1(FeedbackProtocol::kUploadPage)), upload,
+                        "multipart/form-data, boundary=x", kLargeUpload);
+            QTRY_VERIFY_WITH_TIMEOUT(socket.allFinished.load(), kLongTotalMs + kSlackMs);
+            QVERIFY(socket.failed.load());
+            seen.append(socket.failure());
+        }
+        const qsizetype answered = seen.count(expected);
+        QVERIFY2(answered == seen.size(), qPrintable(QStringLiteral("%1 of %2 runs showed the answer; the others: %3")
+                                                         .arg(answered)
+                                                         .arg(seen.size())
+                                                         .arg(seen.filter(QRegularExpression(u"^(?!"_qs
+                                                             + QRegularExpression::escape(expected) + u"$)"_qs))
+                                                                  .join(u" | "_qs))));
     }
 
     void aWholeReplyIsReadAndTheCapIsExact()
