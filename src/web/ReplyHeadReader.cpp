@@ -101,13 +101,15 @@ Failure ReplyHeadReader::takeLine(QByteArrayView line)
         line.chop(1);
     if (line.endsWith('\r'))
         line.chop(1);
+    // The status line reads its own characters: an error status is the
+    // answer, whatever its reason phrase holds.
+    if (m_statusDue)
+        return takeStatusLine(line);
     // A NUL or a lone CR inside a line is no HTTP (RFC 9110, 5.5): some
     // readers end the line or the head there, others do not, and a reply
     // that reads two ways is not read at all.
     if (line.contains('\0') || line.contains('\r'))
         return refuse(Failure::BadReply);
-    if (m_statusDue)
-        return takeStatusLine(line);
     if (line.isEmpty()) {
         if (m_status < 200) {
             m_statusDue = true; // an interim reply: the final one follows
@@ -132,11 +134,21 @@ Failure ReplyHeadReader::takeStatusLine(QByteArrayView line)
             return refuse(Failure::BadReply);
         status = status * 10 + (c - '0');
     }
+    if (status < 100)
+        return refuse(Failure::BadReply);
+    // A final answer that is no success is that answer, whatever follows
+    // its code: a reason phrase with a control character, a head cut off
+    // or broken after it, or a connection that broke while the request was
+    // still being sent.
+    if (status >= 200)
+        if (const Failure f = ServiceReply::statusFailure(status); f != Failure::None) {
+            m_status = status;
+            return refuse(f);
+        }
+    // A NUL, a lone CR or another control character in the reason.
     for (const char c : line.sliced(kCodeEnd))
         if (!isTextChar(c))
             return refuse(Failure::BadReply);
-    if (status < 100)
-        return refuse(Failure::BadReply);
     m_status = status;
     m_http10 = line[7] == '0';
     m_lengthText.reset();
@@ -147,12 +159,6 @@ Failure ReplyHeadReader::takeStatusLine(QByteArrayView line)
     // Nothing asks to switch protocols.
     if (status == 101)
         return refuse(Failure::UnexpectedStatus);
-    // A final answer that is no success is that answer, whatever follows
-    // it: a head cut off or broken after it, or a connection that broke
-    // while the request was still being sent.
-    if (status >= 200)
-        if (const Failure f = ServiceReply::statusFailure(status); f != Failure::None)
-            return refuse(f);
     return Failure::None;
 }
 

@@ -153,6 +153,13 @@ TEST(ReplyHeadReader, whatEachHeadAllows)
         {"error with a continuation after it", {"HTTP/1.1 404 Not Found\r\n", " X-Note: a\r\n", end},
          {Failure::ServerError, false, {}, {}}},
         {"error whose head never ends", {"HTTP/1.1 413 Too large\r\n"}, {Failure::ServerError, false, {}, {}}},
+        {"error with a control character in its reason", {"HTTP/1.1 404 Not\x01" "Found\r\n", end},
+         {Failure::ServerError, false, {}, {}}},
+        {"error with a NUL in its reason", {QByteArray("HTTP/1.1 500 Oo\0ps\r\n", 20), end},
+         {Failure::ServerError, false, {}, {}}},
+        {"error with a lone CR in its reason", {"HTTP/1.1 503 Busy\rNow\r\n", end},
+         {Failure::ServerError, false, {}, {}}},
+        {"success with a lone CR in its reason", {"HTTP/1.1 200 O\rK\r\n", end}, {Failure::BadReply, false, {}, {}}},
         // The status line: HTTP/1.1 or HTTP/1.0, a blank, three digits, and
         // a blank and the reason or nothing.
         {"not HTTP", {"HTXP/1.1 200 OK\r\n", end}, {Failure::BadReply, false, Framing::Close, {}}},

@@ -146,6 +146,8 @@ enum Mode {
     FoldAfterStatusLine,     // a whole reply with a continuation line right after its status line
     NotFoundWithLoneCr,      // 404 with a lone CR before a header's colon
     NotFoundFoldAfterStatus, // 404 with a continuation line right after its status line
+    NotFoundControlInReason, // 404 whose reason phrase holds a control character
+    Refused413ThenRead,      // answers 413 before the body, reads what is still sent, then closes
 };
 
 // SIGPIPE raised by a write on any thread but the test's own, where the
@@ -183,6 +185,16 @@ void resetConnection(QSslSocket* s)
     s->abort();
 }
 
+// The body length a request's head declares.
+qint64 declaredBodyLength(const Request& r)
+{
+    qint64 length = 0;
+    for (const QByteArray& line : r.head.split('\n'))
+        if (line.toLower().startsWith("content-length:"))
+            length = line.mid(15).trimmed().toLongLong();
+    return length;
+}
+
 // The modes that act as soon as the request's head has arrived, before its
 // body (true: the connection is theirs).
 bool respondToHead(Mode mode, const Request& r, QSslSocket* s)
@@ -200,6 +212,22 @@ bool respondToHead(Mode mode, const Request& r, QSslSocket* s)
         s->flush();
         s->abort();
         return true;
+    case Refused413ThenRead: {
+        // A server that means its answer to be read: it goes on reading what
+        // is sent, and closes once the whole body came or the client left,
+        // so its close resets nothing.
+        s->write("HTTP/1.1 413 Too large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        s->flush();
+        auto left = std::make_shared<qint64>(declaredBodyLength(r) - r.bodySize);
+        auto take = [s, left] {
+            *left -= s->readAll().size();
+            if (*left <= 0)
+                QTimer::singleShot(0, s, [s] { s->disconnectFromHost(); });
+        };
+        QObject::connect(s, &QSslSocket::readyRead, s, take);
+        take();
+        return true;
+    }
     case EarlyOk:
     case EarlyOkKeptOpen:
         // The body is no longer read: the client's sending stops when the
@@ -209,11 +237,8 @@ bool respondToHead(Mode mode, const Request& r, QSslSocket* s)
         s->flush();
         return true;
     case ResetAfterOneMB: {
-        qint64 length = 0;
-        for (const QByteArray& line : r.head.split('\n'))
-            if (line.toLower().startsWith("content-length:"))
-                length = line.mid(15).trimmed().toLongLong();
-        auto left = std::make_shared<qint64>(std::min<qint64>(length, qint64(1) << 20) - r.bodySize);
+        auto left =
+            std::make_shared<qint64>(std::min<qint64>(declaredBodyLength(r), qint64(1) << 20) - r.bodySize);
         auto take = [s, left] {
             if (*left > 0)
                 *left -= s->read(std::min<qint64>(*left, 64 * 1024)).size();
@@ -522,6 +547,10 @@ void respond(Mode mode, const Request& r, QSslSocket* s)
         break;
     case LoneCrBeforeColon: Server::reply(s, 200, kBelievable, "X-Note\r: one\r\n"); break;
     case NotFoundWithLoneCr: Server::reply(s, 404, kBelievable, "X-Note\r: one\r\n"); break;
+    case NotFoundControlInReason:
+        s->write("HTTP/1.1 404 Not\x01Found\r\nContent-Length: " + QByteArray::number(kBelievable.size())
+                 + "\r\nConnection: close\r\n\r\n" + kBelievable);
+        break;
     case FoldAfterStatusLine:
     case NotFoundFoldAfterStatus:
         s->write((mode == FoldAfterStatusLine ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found")
@@ -530,6 +559,7 @@ void respond(Mode mode, const Request& r, QSslSocket* s)
         break;
     case Refused413:
     case Refused413AtOnce:
+    case Refused413ThenRead:
     case EarlyOk:
     case EarlyOkKeptOpen:
     case ResetAfterOneMB: break; // answered at the head
@@ -749,8 +779,13 @@ private slots:
             Outcome::Refused, notFound);
         row("404 with a continuation line right after its status line", NotFoundFoldAfterStatus,
             Failure::ServerError, 404, Outcome::Refused, notFound);
-        row("413 before the body, closed at once", Refused413AtOnce, Failure::ServerError, 413, Outcome::Refused,
-            u"The update server answered with an error (HTTP status 413)."_qs, std::nullopt, kLargeUpload);
+        row("404 whose reason phrase holds a control character", NotFoundControlInReason,
+            Failure::ServerError, 404, Outcome::Refused, notFound);
+        // (A server that closes at once with the body unread resets the
+        // connection, which may discard its answer: its own test.)
+        row("413 before the body, the rest read, then closed", Refused413ThenRead, Failure::ServerError, 413,
+            Outcome::Refused, u"The update server answered with an error (HTTP status 413)."_qs, std::nullopt,
+            kLargeUpload);
         // A trailer line is read up to the transport's own limit, and one
         // over it is named for what it is.
         used("trailer line of 4093 bytes", TrailerLineAtLimit);
@@ -1007,17 +1042,32 @@ private slots:
         m_messages.clear();
     }
 
-    // A server that answers a large upload at once and closes races the
-    // upload: the connection breaks under the send soon after the answer
-    // arrived. However the race goes, the user sees the answer.
+    // A server that answers a large upload before its body arrived: the user
+    // sees the answer every time. A server that reads what it is still sent
+    // before it closes leaves nothing to chance. One that closes at once
+    // with the body unread makes its kernel reset the connection, and a
+    // reset may discard the answer before the client reads it: then the
+    // user is told the connection broke off, never something untrue.
+    void anEarlyAnswerIsSeenHoweverSoonTheServerCloses_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("resetMayHideTheAnswer");
+        QTest::newRow("answers, reads the rest, closes") << int(Refused413ThenRead) << false;
+        QTest::newRow("answers and closes with the body unread") << int(Refused413AtOnce) << true;
+    }
+
     void anEarlyAnswerIsSeenHoweverSoonTheServerCloses()
     {
+        QFETCH(int, mode);
+        QFETCH(bool, resetMayHideTheAnswer);
         Server server(m_certs->good, [](const Request&, QSslSocket* s) { s->abort(); });
         server.keepBodies(false);
-        server.onHead([](const Request& r, QSslSocket* s) { return respondToHead(Refused413AtOnce, r, s); });
+        server.onHead([mode](const Request& r, QSslSocket* s) { return respondToHead(Mode(mode), r, s); });
         const QByteArray upload(kLargeUpload, 'f');
         const Limits limits{64 * 1024, kLongIdleMs, kLongTotalMs};
         const QString expected = ServiceReply::describe(Failure::ServerError, Service::UploadService, 413, limits);
+        const QString broken =
+            ServiceReply::describe(Failure::ConnectionBroken, Service::UploadService, 0, limits);
         QStringList seen;
         for (int run = 0; run < 25; ++run) {
             PostSocket socket;
@@ -1031,13 +1081,18 @@ private slots:
             QVERIFY(socket.failed.load());
             seen.append(socket.failure());
         }
-        const qsizetype answered = seen.count(expected);
-        QVERIFY2(answered == seen.size(), qPrintable(QStringLiteral("%1 of %2 runs showed the answer; the others: %3")
-                                                         .arg(answered)
-                                                         .arg(seen.size())
-                                                         .arg(seen.filter(QRegularExpression(u"^(?!"_qs
-                                                             + QRegularExpression::escape(expected) + u"$)"_qs))
-                                                                  .join(u" | "_qs))));
+        QStringList allowed{expected};
+        if (resetMayHideTheAnswer)
+            allowed << broken;
+        QStringList others;
+        for (const QString& shown : seen)
+            if (!allowed.contains(shown))
+                others.append(shown);
+        QVERIFY2(others.isEmpty(),
+                 qPrintable(QStringLiteral("%1 of %2 runs showed the answer; the others: %3")
+                                .arg(seen.count(expected))
+                                .arg(seen.size())
+                                .arg(others.join(u" | "_qs))));
     }
 
     void aWholeReplyIsReadAndTheCapIsExact()
