@@ -5,6 +5,10 @@
 // curves, the regression (weights 0.1 and 10) on its worker thread and the
 // written file, start to finish as the user waits for it. Median wall time of
 // five repetitions. No peer implementation does this job, so no ratio.
+// Then, for one more run, the longest stretch of processor time the window's
+// thread spends between two beats of a 5 ms timer: what the window's
+// liveliness costs while the run works (the tests only check that the
+// regression runs off the window's thread).
 #include "color/Curve.h"
 #include "session/cSessionDocCurve.h"
 #include "support/TargetPrinter.h"
@@ -17,10 +21,14 @@
 #include <QEventLoop>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <optional>
 
 namespace {
 
@@ -32,14 +40,12 @@ public:
     void close() override {}
 };
 
-void BM_VirtualPressRunLab(benchmark::State& state)
+// A Lab run on the IT8.7/4 print, written into `dir`.
+std::optional<cVprSettings> labRunSettings(const QTemporaryDir& dir)
 {
-    QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("it874.txt"));
-    if (!TargetPrinter::write(*TargetPrinter::print(TargetPrinter::PrintedTarget::IT874), target)) {
-        state.SkipWithError("the IT8.7/4 print could not be written");
-        return;
-    }
+    if (!TargetPrinter::write(*TargetPrinter::print(TargetPrinter::PrintedTarget::IT874), target))
+        return std::nullopt;
     // A mild correction: 50 % prints as 46 %.
     auto run = std::make_shared<cSessionDocCurve>();
     for (std::shared_ptr<cCurve>* curve :
@@ -54,22 +60,66 @@ void BM_VirtualPressRunLab(benchmark::State& state)
     settings.targetToCurve = target;
     settings.outputFile = dir.filePath(QStringLiteral("out.txt"));
     settings.lambdaIn = cVprSettings::lambdaInForSmoothness(1);
+    return settings;
+}
+
+// One run to its end in an event loop; true when it wrote its file.
+bool runOnce(const cVprSettings& settings)
+{
     NoProgress progress;
+    cVirtualPressRun job;
+    QEventLoop loop;
+    bool written = false;
+    QObject::connect(&job, &cVirtualPressRun::finished, &loop, [&](bool w) {
+        written = w;
+        loop.quit();
+    });
+    if (job.start(settings, &progress))
+        loop.exec();
+    return written;
+}
+
+void BM_VirtualPressRunLab(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const std::optional<cVprSettings> settings = labRunSettings(dir);
+    if (!settings) {
+        state.SkipWithError("the IT8.7/4 print could not be written");
+        return;
+    }
     for (auto _ : state) {
-        cVirtualPressRun job;
-        QEventLoop loop;
-        bool written = false;
-        QObject::connect(&job, &cVirtualPressRun::finished, &loop, [&](bool w) {
-            written = w;
-            loop.quit();
-        });
-        if (job.start(settings, &progress))
-            loop.exec();
-        if (!written) {
+        if (!runOnce(*settings)) {
             state.SkipWithError("the run wrote nothing");
             return;
         }
     }
+}
+
+double threadMilliseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The longest processor time the window's thread spends between two beats
+// of a 5 ms timer during one run, in ms; negative when the run failed.
+double longestWindowStretch()
+{
+    QTemporaryDir dir;
+    const std::optional<cVprSettings> settings = labRunSettings(dir);
+    if (!settings)
+        return -1;
+    double last = threadMilliseconds(), longest = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const double now = threadMilliseconds();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    beat.start(5);
+    const bool written = runOnce(*settings);
+    return written ? longest : -1;
 }
 BENCHMARK(BM_VirtualPressRunLab)
     ->Unit(benchmark::kMillisecond)
@@ -90,6 +140,13 @@ int main(int argc, char** argv)
     if (median > 0) {
         std::printf("Virtual press run, Lab method, IT8.7/4 (1617 patches): median %.1f ms\n", median);
         benchSummary("virtual press run, Lab, 1617 patches", median, "ms");
+    }
+    const double stretch = longestWindowStretch();
+    if (stretch >= 0) {
+        std::printf("Virtual press run, Lab method: the window's thread worked at most %.1f ms between two "
+                    "beats of its timer\n",
+                    stretch);
+        benchSummary("virtual press run, Lab: longest stretch of the window's thread", stretch, "ms");
     }
     benchmark::Shutdown();
     return 0;
