@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -63,16 +65,20 @@ QByteArray readAt(int folderFd, const QString& name)
 
 } // namespace
 
-// A group's hot folder (setgid, group "daemon", mode 2775, an extended
-// attribute) keeps its inode, owner, group, mode and attributes through a
-// write, whether it was empty, held an earlier set only, or the user's
-// files too; a program inside the folder sees the new set there.
+// A group's hot folder (setgid, mode 2775, an extended attribute) keeps its
+// inode, owner, group, mode and attributes through a write, whether it was
+// empty, held an earlier set only, or the user's files too; a program inside
+// the folder sees the new set there. Root gives the folder to another group
+// ("daemon"); a normal user's folder has the user's own group.
 TEST(SafeFileSetWriter, theFolderTheUserChoseStaysThatFolder)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "giving a folder to another group needs root";
+    const bool root = ::geteuid() == 0;
     const group* daemon = ::getgrnam("daemon");
-    ASSERT_NE(daemon, nullptr) << "the tests expect the system's group \"daemon\"";
+    if (root) {
+        ASSERT_NE(daemon, nullptr) << "the tests expect the system's group \"daemon\"";
+    }
+    const gid_t folderGroup = root ? daemon->gr_gid : ::getegid();
+    bool attributesTried = false;
 
     struct Case
     {
@@ -92,9 +98,14 @@ TEST(SafeFileSetWriter, theFolderTheUserChoseStaysThatFolder)
         const QString folder = dir.filePath(QStringLiteral("hot folder"));
         ASSERT_TRUE(QDir().mkpath(folder));
         const QByteArray folderName = QFile::encodeName(folder);
-        ASSERT_EQ(::chown(folderName.constData(), ::geteuid(), daemon->gr_gid), 0);
+        ASSERT_EQ(::chown(folderName.constData(), ::geteuid(), folderGroup), 0);
         ASSERT_EQ(::chmod(folderName.constData(), 02775), 0);
-        ASSERT_EQ(::setxattr(folderName.constData(), "user.press", "4", 1, 0), 0);
+        // Some file systems (tmpfs before Linux 6.6) keep no user attributes.
+        const bool attributes = ::setxattr(folderName.constData(), "user.press", "4", 1, 0) == 0;
+        if (!attributes) {
+            ASSERT_EQ(errno, ENOTSUP) << std::strerror(errno);
+        }
+        attributesTried = attributesTried || attributes;
         if (c.earlierSet) {
             ASSERT_TRUE(SafeFileSetWriter::write(folder, setOfTables("old")));
         }
@@ -112,15 +123,17 @@ TEST(SafeFileSetWriter, theFolderTheUserChoseStaysThatFolder)
         EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_EQ(after.st_dev, before.st_dev);
         EXPECT_EQ(after.st_uid, before.st_uid);
-        EXPECT_EQ(after.st_gid, daemon->gr_gid);
+        EXPECT_EQ(after.st_gid, folderGroup);
         EXPECT_EQ(after.st_mode & 07777, 02775u);
-        char value[8] = {};
-        EXPECT_EQ(::getxattr(folderName.constData(), "user.press", value, sizeof value), 1);
-        EXPECT_EQ(value[0], '4');
+        if (attributes) {
+            char value[8] = {};
+            EXPECT_EQ(::getxattr(folderName.constData(), "user.press", value, sizeof value), 1);
+            EXPECT_EQ(value[0], '4');
+        }
         for (const SafeFileSetWriter::File& file : setOfTables("new")) {
             EXPECT_EQ(readAt(inside, file.name), file.bytes) << qPrintable(file.name);
             // Files made in a setgid folder belong to its group.
-            EXPECT_EQ(statOf(folder + u'/' + file.name).st_gid, daemon->gr_gid) << qPrintable(file.name);
+            EXPECT_EQ(statOf(folder + u'/' + file.name).st_gid, folderGroup) << qPrintable(file.name);
         }
         ::close(inside);
         QStringList expected{QStringLiteral("set Black.txt"), QStringLiteral("set Cyan.txt"),
@@ -130,6 +143,11 @@ TEST(SafeFileSetWriter, theFolderTheUserChoseStaysThatFolder)
         EXPECT_EQ(entriesOf(folder), expected);
         EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("hot folder")});
     }
+    if (!root)
+        GTEST_SKIP() << "giving a folder to another group needs root: the folder had the user's own group"
+                     << (attributesTried ? "" : "; this file system keeps no extended attributes");
+    if (!attributesTried)
+        GTEST_SKIP() << "this file system keeps no extended attributes: the folder's attribute was not tried";
 }
 
 namespace {

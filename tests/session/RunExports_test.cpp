@@ -235,6 +235,7 @@ TEST_F(RunExports, TheExportedSetIsNamedAfterItsFileAndTheViewsAreTold)
 TEST_F(RunExports, onAFullDiskEveryFormKeepsTheOldFileAndSaysWhy)
 {
     m_run->selectedMeas = m_run->measLists.front();
+    bool realDiskTried = false;
     for (const bool tmpfs : {false, true}) {
         for (const RunCurveExport::FormatInfo& form : RunCurveExport::formats()) {
             SCOPED_TRACE(form.kindName.toStdString() + (tmpfs ? " on tmpfs" : " through the seam"));
@@ -244,8 +245,9 @@ TEST_F(RunExports, onAFullDiskEveryFormKeepsTheOldFileAndSaysWhy)
             if (tmpfs) {
                 disk.emplace();
                 if (!disk->ok())
-                    break; // mounting needs root
+                    break;
                 folder = disk->path();
+                realDiskTried = true;
             }
             const QString path = folder + QStringLiteral("/export") + form.extension;
             if (form.folder) {
@@ -289,4 +291,6 @@ TEST_F(RunExports, onAFullDiskEveryFormKeepsTheOldFileAndSaysWhy)
     EXPECT_TRUE(result.message.contains(QStringLiteral("No space left on device"))) << result.message.toStdString();
     EXPECT_EQ(bytesOf(set), before);
     EXPECT_EQ(QDir(local.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("set.txt")});
+    if (!realDiskTried)
+        GTEST_SKIP() << "mounting a tmpfs needs root: the exports were tried through the write seam only";
 }

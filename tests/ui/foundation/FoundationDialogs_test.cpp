@@ -400,17 +400,17 @@ private slots:
         QVERIFY(messages.messages().isEmpty());
 
         const QByteArray old("%PDF-1.4\n% the guide printed before\n%%EOF\n");
+        bool realDiskTried = false;
         for (const bool realDisk : {false, true}) {
             std::optional<FullTmpfs> tmpfs;
             std::optional<ScopedFullDisk> seam;
             QString folder = dir.filePath(QStringLiteral("seam"));
             if (realDisk) {
                 tmpfs.emplace();
-                if (!tmpfs->ok()) {
-                    qInfo("mounting a tmpfs needs root: the full file system is not tried");
+                if (!tmpfs->ok())
                     continue;
-                }
                 folder = tmpfs->path();
+                realDiskTried = true;
             }
             QVERIFY(QDir().mkpath(folder));
             const QString kept = folder + QStringLiteral("/guide.pdf");
@@ -434,6 +434,8 @@ private slots:
             QCOMPARE(bytesOf(kept), old);
             QCOMPARE(entries(folder), QStringList{QStringLiteral("guide.pdf")});
         }
+        if (!realDiskTried)
+            QSKIP("mounting a tmpfs needs root: the guide was printed through the write seam only");
     }
 
     void lostWindowComesBackToTheFirstScreen()

@@ -371,6 +371,7 @@ private slots:
     {
         const auto run = sampleRun();
         QVERIFY(run);
+        bool realDiskTried = false;
         for (const bool tmpfs : {false, true}) {
             std::optional<FullTmpfs> disk;
             QTemporaryDir local;
@@ -378,8 +379,9 @@ private slots:
             if (tmpfs) {
                 disk.emplace();
                 if (!disk->ok())
-                    break; // mounting needs root
+                    break;
                 folder = disk->path();
+                realDiskTried = true;
             }
             const QString path = folder + QStringLiteral("/report.pdf");
             {
@@ -407,6 +409,8 @@ private slots:
             QCOMPARE(left, QStringList{QStringLiteral("report.pdf")});
             QVERIFY(!RunReports::printProgressDialog());
         }
+        if (!realDiskTried)
+            QSKIP("mounting a tmpfs needs root: the report was written through the write seam only");
     }
 
     void theChannelPictureIsComposedAtItsFixedPlaces()
