@@ -3,18 +3,17 @@
 
 #include "color/ColorDefRecord.h"
 #include "color/ColorGlobals.h"
+#include "color/QVcolor.h"
 #include "measurement/ChartRecognition.h"
 #include "measurement/QVcolorList.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
 
 namespace EvaluationSets {
 
 namespace {
-
-QString noDeviceValuesText()
-{
-    return QStringLiteral(
-        "Error: Evaluation files must contain CMYK device values in addition to color measurements.");
-}
 
 QString noColourValuesPhrase()
 {
@@ -23,8 +22,54 @@ QString noColourValuesPhrase()
 
 } // namespace
 
+double inkAmountOfRGB(double value)
+{
+    // (255 - v) / 2.55 as 100 (255 - v) / 255: for a whole level one
+    // rounding of an exact quotient, the nearest double to the amount.
+    return (255.0 - std::clamp(value, 0.0, 255.0)) * 100.0 / 255.0;
+}
+
+std::shared_ptr<QVcolorList> inkPrintOf(std::shared_ptr<QVcolorList> print)
+{
+    if (!print || !print->myCDR || print->myCDR->sourceSpace.compare(u"RGB ", Qt::CaseInsensitive) != 0)
+        return print;
+    auto inks = std::make_shared<QVcolorList>();
+    // A record of the new list's own: the patches of the RGB list keep
+    // theirs.
+    const cColorDefRecord& from = *print->myCDR;
+    from.clone(*inks->myCDR);
+    inks->myCDR->sourceSpace = QStringLiteral("CMY ");
+    inks->myCDR->colorType = from.colorType;
+    inks->myCDR->devDisplaySpace = from.devDisplaySpace;
+    inks->myCDR->showTAC = from.showTAC;
+    inks->name = print->name;
+    inks->selected = print->selected;
+    inks->rowLength = print->rowLength;
+    inks->LGOROWLENGTH = print->LGOROWLENGTH;
+    inks->monacoSource = print->monacoSource;
+    inks->headerLines = print->headerLines;
+    inks->instrumentModel = print->instrumentModel;
+    inks->instrumentSerialNum = print->instrumentSerialNum;
+    inks->savingPrecision = print->savingPrecision;
+    inks->targetRowLength = print->targetRowLength;
+    inks->targetRowsHorizontal = print->targetRowsHorizontal;
+    inks->reserveSlots(print->colorCount0() + 1);
+    for (int i = 0; i <= print->colorCount0(); ++i) {
+        const std::shared_ptr<QVcolor> patch = print->colorN(i);
+        std::shared_ptr<QVcolor> ink = patch->clone();
+        ink->myCDR = inks->myCDR;
+        ink->sampleID = patch->sampleID;
+        ink->densities = patch->densities;
+        for (int channel = 1; channel <= 3; ++channel)
+            ink->setC(0, channel, inkAmountOfRGB(patch->c(0, channel)));
+        inks->append(std::move(ink));
+    }
+    return inks;
+}
+
 std::shared_ptr<QVcolorList> laidOutPrint(std::shared_ptr<QVcolorList> print)
 {
+    print = inkPrintOf(std::move(print));
     if (!print || !print->isP2P() || print->setupP2P())
         return print;
     std::shared_ptr<QVcolorList> ordered;
@@ -45,16 +90,23 @@ Lack lackOf(const QVcolorList& list)
     return Lack::Nothing;
 }
 
-QString noDeviceValuesMessage(const QString& fileName)
+QString noDeviceValuesMessage(const QString& fileName, bool colourValues)
 {
-    return noDeviceValuesText() + QStringLiteral("\n\"%1\" holds no device values.").arg(fileName);
+    // Not "CMYK": prints of CMY and RGB values are compared too.
+    return QStringLiteral(
+               "Error: \"%1\" holds %2 (no CMYK, CMY or RGB fields). Evaluation files must contain "
+               "device values in addition to color measurements.")
+        .arg(fileName, colourValues ? QStringLiteral("color measurements but no device values")
+                                    : QStringLiteral("neither device values nor color measurements"));
 }
 
-QString unreadFileMessage(const QString& fileName)
+QString unreadFileMessage(const QString& path, const QString& readError)
 {
-    return noDeviceValuesText() +
-           QStringLiteral("\n\"%1\" could not be read, so no device values were taken from it.")
-               .arg(fileName);
+    // What the reader found wrong says what the file lacks: said once.
+    const QString name = QFileInfo(path).fileName();
+    const QString reason =
+        readError.trimmed().isEmpty() ? QStringLiteral("The file could not be read.") : readError;
+    return reason.contains(u'"' + name + u'"') ? reason : name + QStringLiteral(": ") + reason;
 }
 
 QString sampleProblem(const QVcolorList& list, const QString& fileName)
@@ -63,13 +115,12 @@ QString sampleProblem(const QVcolorList& list, const QString& fileName)
     if (lack == Lack::Nothing || lack == Lack::DeviceValues)
         return QString();
     if (!ChartRecognition::hasInkDeviceValues(list)) {
-        // RGB device values, also in the layout of a P2P target.
-        if (list.myCDR->sourceSpace.compare(u"RGB ", Qt::CaseInsensitive) == 0)
-            return QStringLiteral("\"%1\" is %2.").arg(fileName, ChartRecognition::rgbChartDescription());
         const QString space = list.myCDR->sourceSpace.trimmed();
         const int channels = ColorGlobals::channelNum(list.myCDR->sourceSpace);
-        return QStringLiteral("\"%1\" has the device values of %2 (%3), not of cyan, magenta and yellow: Ink "
-                              "Test and verification need those at least (CMY or CMYK).")
+        return QStringLiteral(
+                   "\"%1\" has the device values of %2 (%3), not of cyan, magenta and yellow: Ink "
+                   "Test and verification need those at least (CMY or CMYK), or red, green and blue "
+                   "(RGB), which stand for them.")
             .arg(fileName,
                  channels == 1 ? QStringLiteral("1 colour") : QStringLiteral("%1 colours").arg(channels),
                  space);

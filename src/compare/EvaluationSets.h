@@ -11,10 +11,12 @@ class QVcolorList;
 // Verify, or as a colour standard. Both need the patches' device values (to
 // find the solids, overprints, paper and ramps) and their colour values
 // (what is compared). A print needs the device values of its inks, CMY at
-// least (a print without black is compared in what it has); a standard
+// least (a print without black is compared in what it has); RGB values are
+// the inks of an RGB-driven printer, as the device codes read them (255 - v
+// levels of 2.55 % each), and are compared as those CMY amounts. A standard
 // needs CMYK, as it stands for every ink of a print. A list that lacks
-// either is refused with a message naming its file and what it lacks, never
-// compared with zeros.
+// either is refused with one message naming its file and what it lacks,
+// never compared with zeros.
 namespace EvaluationSets {
 
 enum class Lack {
@@ -27,22 +29,33 @@ enum class Lack {
 Lack lackOf(const QVcolorList& list);
 
 // Why a print cannot be compared in Ink Test or G7 Verify; "" when it can.
-// A list without device values is left to noDeviceValuesMessage. RGB
-// device values are refused: they would be read as inks; so are those of
-// fewer than three colours.
+// A list without device values is left to noDeviceValuesMessage. Device
+// values of fewer than three colours are refused: they would be read as
+// inks they are not.
 QString sampleProblem(const QVcolorList& list, const QString& fileName);
 
-// Ink Test's and G7 Verify's refusal of a file without device values: the
-// message, and the file on its second line.
-QString noDeviceValuesMessage(const QString& fileName);
-// The same refusal of a file that could not be read (after the reader's own
-// message): it may hold device values, but none were taken.
-QString unreadFileMessage(const QString& fileName);
+// Ink Test's and G7 Verify's refusal of a list without device values, in
+// the terms of what it holds: colour measurements (`colourValues`) or not
+// even those.
+QString noDeviceValuesMessage(const QString& fileName, bool colourValues = true);
+// Their refusal of a file that could not be read: the reader's reason
+// (`readError`, or that the file could not be read), naming the file.
+QString unreadFileMessage(const QString& path, const QString& readError);
 
-// A print as Ink Test takes it: a P2P target whose rows are in another order
-// in the order of the layout its device values (or sample ids) match; one
-// that no layout places (CMY values only, say) finds its ramps by device
-// values, as any other chart. Null for null.
+// The print as its inks: a print whose device values are RGB becomes a new
+// list of the same patches (names, sample ids, colour values, spectra,
+// layout) whose device values are the CMY ink amounts they stand for, each
+// (255 - v) / 2.55 % of the value v clamped to 0..255, so that every code,
+// ramp and figure is that of the CMY print. Any other print is returned as
+// it is; null for null.
+std::shared_ptr<QVcolorList> inkPrintOf(std::shared_ptr<QVcolorList> print);
+// The ink amount in percent that an RGB device value stands for.
+double inkAmountOfRGB(double value);
+
+// A print as Ink Test takes it: as its inks (inkPrintOf); a P2P target
+// whose rows are in another order in the order of the layout its device
+// values (or sample ids) match; one that no layout places (CMY values only,
+// say) finds its ramps by device values, as any other chart. Null for null.
 std::shared_ptr<QVcolorList> laidOutPrint(std::shared_ptr<QVcolorList> print);
 
 // Why a colour standard cannot serve; "" when it can. `why` is the reader's

@@ -77,8 +77,7 @@ bool hasCMYKdeviceValues(const QVcolorList& list)
 bool hasInkDeviceValues(const QVcolorList& list)
 {
     const QString space = list.myCDR ? list.myCDR->sourceSpace : QString();
-    return space.compare(u"RGB ", Qt::CaseInsensitive) != 0 && ColorGlobals::isDeviceSpace(space) &&
-           ColorGlobals::channelNum(space) >= 3;
+    return ColorGlobals::isDeviceSpace(space) && ColorGlobals::channelNum(space) >= 3;
 }
 
 bool hasColourValues(const QVcolorList& list)
@@ -110,8 +109,8 @@ Kind kindOf(const QVcolorList& list)
 QString rgbChartDescription()
 {
     return QStringLiteral(
-        "an RGB chart \u2014 its RGB device values cannot calibrate a press, and Ink Test and "
-        "verification need the device values of cyan, magenta and yellow (CMY or CMYK)");
+        "an RGB chart \u2014 its RGB device values stand for cyan, magenta and yellow without black, "
+        "which cannot calibrate a press; compare it in Ink Test");
 }
 
 QString description(const QVcolorList& list)

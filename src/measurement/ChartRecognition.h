@@ -33,8 +33,10 @@ QString rgbChartDescription();
 bool hasCMYKdeviceValues(const QVcolorList& list);
 
 // The patches carry the device values of inks: cyan, magenta and yellow at
-// least (CMY, CMYK, or more channels), not RGB or one or two channels. A
-// comparison of inks and paper finds its solids and ramps by them.
+// least (CMY, CMYK, or more channels), or RGB, whose values stand for cyan,
+// magenta and yellow (the device codes read v as 255 - v); not one or two
+// channels. A comparison of inks and paper finds its solids and ramps by
+// them.
 bool hasInkDeviceValues(const QVcolorList& list);
 
 // The patches carry colour values (XYZ or L*a*b*, from spectra too): the

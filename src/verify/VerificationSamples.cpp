@@ -4,6 +4,7 @@
 #include "color/ColorDefRecord.h"
 #include "compare/EvaluationSets.h"
 #include "foundation/UserMessages.h"
+#include "measurement/ChartRecognition.h"
 #include "measurement/ColorListReader.h"
 #include "measurement/QVcolorList.h"
 #include "session/cSessionDocCurve.h"
@@ -44,7 +45,8 @@ cVerificationSamples::cVerificationSamples(std::shared_ptr<cSuperSessionDoc> ses
 
 cVerificationSamples::~cVerificationSamples() = default;
 
-QString cVerificationSamples::referenceMessage(const QString& fileName, const QVcolorList* set)
+QString cVerificationSamples::referenceMessage(const QString& fileName, const QVcolorList* set,
+                                               const QString& writtenSpace)
 {
     QString text =
         QStringLiteral("Error determining reference from \"%1\". Measurement list must contain paper "
@@ -65,8 +67,14 @@ QString cVerificationSamples::referenceMessage(const QString& fileName, const QV
     text += QStringLiteral(": it has ") +
             (lacking.isEmpty() ? last : lacking.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last);
     text += QStringLiteral(" patch");
-    if (noBlack && set->myCDR && set->myCDR->sourceSpace.compare(u"CMY ", Qt::CaseInsensitive) == 0)
+    const QString space = !writtenSpace.isEmpty() ? writtenSpace
+                          : set->myCDR            ? set->myCDR->sourceSpace
+                                                  : QString();
+    if (noBlack && space.compare(u"CMY ", Qt::CaseInsensitive) == 0)
         text += QStringLiteral(" (its device values are CMY, without black)");
+    else if (noBlack && space.compare(u"RGB ", Qt::CaseInsensitive) == 0)
+        text += QStringLiteral(
+            " (its device values are RGB, which stand for cyan, magenta and yellow without black)");
     return text + u'.';
 }
 
@@ -84,12 +92,13 @@ std::shared_ptr<cSessionDocCurve> cVerificationSamples::addSampleSet(std::shared
                                                                      const QString& readError)
 {
     if (!candidate) {
-        UserMessages::show(
-            cSessionDocRoot::namedAfterFile(
-                path, readError.isEmpty() ? QStringLiteral("The file could not be read.") : readError),
-            UserMessages::Kind::Stop);
+        UserMessages::show(EvaluationSets::unreadFileMessage(path, readError), UserMessages::Kind::Stop);
         return nullptr;
     }
+    // An RGB print is judged as the inks its values stand for; what is said
+    // of it speaks of the values written.
+    const QString writtenSpace = candidate->myCDR ? candidate->myCDR->sourceSpace : QString();
+    candidate = EvaluationSets::inkPrintOf(std::move(candidate));
     auto run = std::make_shared<cSessionDocCurve>();
     run->allowNonP2Ptarget = true;
     const std::shared_ptr<QVcolorList> set = run->addMeasurementSetOfFile(std::move(candidate), path);
@@ -98,10 +107,13 @@ std::shared_ptr<cSessionDocCurve> cVerificationSamples::addSampleSet(std::shared
     // Without device values no patch can be found by its tint: say so
     // rather than blame missing patches.
     if (!set->myCDR || set->myCDR->sourceSpace.trimmed().isEmpty()) {
-        UserMessages::show(EvaluationSets::noDeviceValuesMessage(QFileInfo(path).fileName()), UserMessages::Kind::Stop);
+        UserMessages::show(EvaluationSets::noDeviceValuesMessage(QFileInfo(path).fileName(),
+                                                                 ChartRecognition::hasColourValues(*set)),
+                           UserMessages::Kind::Stop);
         return nullptr;
     }
-    // RGB device values or nothing measured: nothing this pane can judge.
+    // Fewer than three colours or nothing measured: nothing this pane can
+    // judge.
     const QString fileName = QFileInfo(path).fileName();
     if (const QString problem = EvaluationSets::sampleProblem(*set, fileName); !problem.isEmpty()) {
         UserMessages::show(problem, UserMessages::Kind::Stop);
@@ -123,12 +135,12 @@ std::shared_ptr<cSessionDocCurve> cVerificationSamples::addSampleSet(std::shared
         UserMessages::show(hasReferencePatches(*set)
                                ? QStringLiteral("Error determining reference from \"%1\": %2")
                                      .arg(fileName, QString::fromUtf8(e.what()))
-                               : referenceMessage(fileName, set.get()),
+                               : referenceMessage(fileName, set.get(), writtenSpace),
                            UserMessages::Kind::Stop);
         return nullptr;
     }
     if (!hasReferencePatches(*set)) {
-        UserMessages::show(referenceMessage(fileName, set.get()), UserMessages::Kind::Stop);
+        UserMessages::show(referenceMessage(fileName, set.get(), writtenSpace), UserMessages::Kind::Stop);
         return nullptr;
     }
     if (set->isP2P())

@@ -61,8 +61,11 @@ public:
     QStringList rowNames() const;
 
     // The refusal of a sample that lacks a patch the reference needs, with
-    // the patches `set` lacks when it is given.
-    static QString referenceMessage(const QString& fileName, const QVcolorList* set = nullptr);
+    // the patches `set` lacks when it is given, and its device values when
+    // they lack black: of `writtenSpace` as the file has them ("RGB " read
+    // as CMY), or of the set's own space.
+    static QString referenceMessage(const QString& fileName, const QVcolorList* set = nullptr,
+                                    const QString& writtenSpace = QString());
 
 private:
     cCompareTestSet m_tests;

@@ -257,13 +257,13 @@ TEST_F(RunSets, aFileWithoutP2PPartIsRefusedWithItsMessages)
                                   "as a colour standard.")}));
     messages.clear();
     EXPECT_FALSE(run->addMeasurementFile(rgbFile));
-    EXPECT_EQ(
-        messages.messageTexts(),
-        QStringList({cSessionDocRoot::notP2PMessage() +
-                         QStringLiteral("\n\"rgb.txt\" is an RGB chart \u2014 its RGB device values cannot "
-                                        "calibrate a press, and Ink Test and verification need the device "
-                                        "values of cyan, magenta and yellow (CMY or CMYK)."),
-                     qs("rgb.txt: ") + cSessionDocRoot::noDeviceValuesMessage()}));
+    EXPECT_EQ(messages.messageTexts(),
+              QStringList(
+                  {cSessionDocRoot::notP2PMessage() +
+                       QStringLiteral("\n\"rgb.txt\" is an RGB chart \u2014 its RGB device values stand for "
+                                      "cyan, magenta and yellow without black, which cannot calibrate a "
+                                      "press; compare it in Ink Test."),
+                   qs("rgb.txt: ") + cSessionDocRoot::noDeviceValuesMessage()}));
     // A P2P sheet whose yellow field has another name: refused by the
     // reader, which names what is missing, not read with yellow 0.
     const QString noYellow = printedFile(QStringLiteral("no_yellow.txt"), Target::P2P25);

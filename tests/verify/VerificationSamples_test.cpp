@@ -128,8 +128,9 @@ TEST_F(VerificationSamplesTest, refusedFilesLeaveTheListAsItWas)
         QString message;
     } cases[] = {
         {labOnly,
-         QStringLiteral("Error: Evaluation files must contain CMYK device values in addition to color "
-                        "measurements.\n\"lab.txt\" holds no device values.")},
+         QStringLiteral("Error: \"lab.txt\" holds color measurements but no device values (no CMYK, CMY or "
+                        "RGB fields). Evaluation files must contain device values in addition to color "
+                        "measurements.")},
         {partial,
          QStringLiteral("Error determining reference from \"partial.txt\". Measurement list must contain "
                         "paper white, 100% K and 300% CMY patches minimum: it has no paper white, no 100% K "
@@ -142,11 +143,14 @@ TEST_F(VerificationSamplesTest, refusedFilesLeaveTheListAsItWas)
          QStringLiteral("\"P2P51_layout.txt\" has no colour values (no L*a*b*, XYZ or spectral data), only "
                         "device values \u2014 a P2P target layout without measurements: there is nothing "
                         "measured to compare. Add the measurement file of the printed target.")},
+        // RGB values stand for cyan, magenta and yellow: two patches, none
+        // of them paper, black or the three solids together.
         {TestPaths::testData(QStringLiteral("measurement/rgb_lch.txt")),
          QStringLiteral(
-             "\"rgb_lch.txt\" is an RGB chart \u2014 its RGB device values cannot calibrate a press, "
-             "and Ink Test and verification need the device values of cyan, magenta and yellow (CMY or "
-             "CMYK).")},
+             "Error determining reference from \"rgb_lch.txt\". Measurement list must contain paper "
+             "white, 100% K and 300% CMY patches minimum: it has no paper white, no 100% K and no "
+             "300% CMY patch (its device values are RGB, which stand for cyan, magenta and yellow "
+             "without black).")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());

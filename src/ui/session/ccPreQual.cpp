@@ -4,6 +4,7 @@
 #include "color/ColorDefRecord.h"
 #include "compare/EvaluationSets.h"
 #include "foundation/UserMessages.h"
+#include "measurement/ChartRecognition.h"
 #include "measurement/QVcolorList.h"
 #include "measurement/SampleFileReader.h"
 #include "ui/compare/ccCurveCompTool.h"
@@ -153,15 +154,8 @@ void ccPreQual::takeSampleFile(const QString& path, std::shared_ptr<QVcolorList>
     // A message waits for the user, who may close the window meanwhile.
     const QPointer<ccPreQual> alive(this);
     if (!set) {
-        // The reader's reason, naming the file; what could not be read gave
-        // no device values either.
-        const QString name = QFileInfo(path).fileName();
-        const QString reason = error.isEmpty() ? QStringLiteral("The file could not be read.") : error;
-        UserMessages::show(reason.contains(name) ? reason : name + QStringLiteral(": ") + reason,
-                           UserMessages::Kind::Stop);
-        if (!alive)
-            return;
-        UserMessages::show(EvaluationSets::unreadFileMessage(name), UserMessages::Kind::Stop);
+        // The reader's reason, naming the file, is all there is to say.
+        UserMessages::show(EvaluationSets::unreadFileMessage(path, error), UserMessages::Kind::Stop);
         if (alive)
             m_wheel->hide();
         return;
@@ -184,13 +178,16 @@ std::shared_ptr<QVcolorList> ccPreQual::takeSample(const std::shared_ptr<QVcolor
 {
     if (!sample)
         return nullptr;
+    // An RGB print as the inks its values stand for.
     const std::shared_ptr<QVcolorList> list = EvaluationSets::laidOutPrint(sample);
     if (!list->myCDR || list->myCDR->sourceSpace.isEmpty()) {
-        UserMessages::show(EvaluationSets::noDeviceValuesMessage(QFileInfo(list->name).fileName()),
+        UserMessages::show(EvaluationSets::noDeviceValuesMessage(QFileInfo(list->name).fileName(),
+                                                                 ChartRecognition::hasColourValues(*list)),
                            UserMessages::Kind::Stop);
         return nullptr;
     }
-    // An RGB chart or a layout without measurements is no print of inks.
+    // Fewer than three colours, or a layout without measurements, is no
+    // print of inks.
     if (const QString problem = EvaluationSets::sampleProblem(*list, QFileInfo(list->name).fileName());
         !problem.isEmpty()) {
         UserMessages::show(problem, UserMessages::Kind::Stop);

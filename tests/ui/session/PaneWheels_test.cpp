@@ -2,7 +2,6 @@
 // The busy wheels of the Setup and Ink Test panes: the Setup pane's turns
 // while a full recalculation runs; the Ink Test pane reads its files off the
 // window's thread, its wheel turning while the first one is read.
-#include "compare/EvaluationSets.h"
 #include "measurement/QVcolorList.h"
 #include "session/cSuperSessionDoc.h"
 #include "support/GatedColorListReader.h"
@@ -333,11 +332,11 @@ private slots:
         QCOMPARE(sampleRows(*ink), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt"),
                                                 QStringLiteral("c.txt"), QStringLiteral("d.txt")}));
         QCOMPARE(ink->selectedList(), ink->samples().back());
+        // The file that could not be read is said once, by the reader's
+        // reason naming it.
         const QStringList said = m_messages.messageTexts();
-        QCOMPARE(said.size(), 2);
+        QCOMPARE(said.size(), 1);
         QVERIFY2(said[0].contains(QStringLiteral("bad.txt")), qPrintable(said[0]));
-        QVERIFY2(said[1].contains(EvaluationSets::unreadFileMessage(QStringLiteral("bad.txt"))),
-                 qPrintable(said[1]));
         QVERIFY(!wheel->isVisible());
         QVERIFY(!wheel->isTurning());
     }

@@ -818,15 +818,16 @@ private slots:
                         QVERIFY2(cell->text().isEmpty() || cell->text() == u"n/a",
                                  qPrintable(QStringLiteral("row %1: %2").arg(r).arg(cell->text())));
         }
-        // An RGB chart is no CMYK print: refused, as its message says.
+        // An RGB chart is taken as the inks its values stand for.
         ink->addSampleFiles({TestPaths::testData(QStringLiteral("measurement/rgb_lch.txt"))});
         QTRY_VERIFY(!ink->isReading());
+        QVERIFY2(m_messages.messageTexts().isEmpty(), qPrintable(m_messages.messageTexts().join(u'\n')));
+        QCOMPARE(ink->samples().size(), std::size_t(1));
+        QCOMPARE(ink->selectedList()->myCDR->sourceSpace, QStringLiteral("CMY "));
+        QCOMPARE(ink->selectedList()->colorN(0)->asUPChex(0), QStringLiteral("00FFFF000000"));
+        ink->removeSampleFile();
         QCOMPARE(ink->samples().size(), std::size_t(0));
-        QCOMPARE(
-            m_messages.messageTexts(),
-            QStringList{QStringLiteral("\"rgb_lch.txt\" is an RGB chart \u2014 its RGB device values cannot "
-                                       "calibrate a press, and Ink Test and verification need the device "
-                                       "values of cyan, magenta and yellow (CMY or CMYK).")});
+        // A layout without measurements is refused.
         // So is a layout without measurements.
         m_messages.clear();
         QTemporaryDir dir;
@@ -851,10 +852,12 @@ private slots:
         ink->addSampleFiles({TestPaths::testData(QStringLiteral("measurement/xyz_one_1_3.txt"))});
         QTRY_VERIFY(!ink->isReading());
         QCOMPARE(ink->samples().size(), std::size_t(1));
-        QCOMPARE(m_messages.messageTexts(),
-                 QStringList{
-                     QStringLiteral("Error: Evaluation files must contain CMYK device values in addition to "
-                                    "color measurements.\n\"xyz_one_1_3.txt\" holds no device values.")});
+        QCOMPARE(
+            m_messages.messageTexts(),
+            QStringList{QStringLiteral(
+                "Error: \"xyz_one_1_3.txt\" holds color measurements but no device values (no CMYK, CMY or "
+                "RGB fields). Evaluation files must contain device values in addition to color "
+                "measurements.")});
 
         ink->addSampleFiles({cmyk});
         QTRY_VERIFY(!ink->isReading());

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the Ink Test and verification panes of the session window take and
 // refuse when measurement lists of every kind of device values are dragged
-// onto them: each refusal names the file, what it holds and what is missing,
-// and a list whose device fields are incomplete is refused, never read with
-// the missing values as 0.
+// onto them: an RGB print is taken as the inks it stands for, each refusal is
+// one message that names the file, what it holds and what is missing, and a
+// list whose device fields are incomplete is refused, never read with the
+// missing values as 0.
 #include "support/PlatformDrag.h"
 #include "support/RecordingUserMessages.h"
 #include "support/TargetPrinter.h"
@@ -51,32 +52,33 @@ double blackOf(const QVcolor& p)
 }
 
 // A measurement file of the printed P2P target with the given device fields
-// and its L*a*b*, written here field by field.
-bool writeSampleList(const QString& path, const std::vector<DeviceField>& fields)
+// and, when `measured`, its L*a*b*, written here field by field.
+bool writeSampleList(const QString& path, const std::vector<DeviceField>& fields, bool measured = true)
 {
     static const std::shared_ptr<QVcolorList> print =
         TargetPrinter::print(TargetPrinter::PrintedTarget::P2P25);
     QString text = QStringLiteral("CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID");
     for (const DeviceField& f : fields)
         text += u'\t' + QString::fromLatin1(f.name);
-    text += QStringLiteral("\tLAB_L\tLAB_A\tLAB_B\nEND_DATA_FORMAT\nNUMBER_OF_SETS\t%1\nBEGIN_DATA\n")
-                .arg(print->colorCount0() + 1);
+    if (measured)
+        text += QStringLiteral("\tLAB_L\tLAB_A\tLAB_B");
+    text +=
+        QStringLiteral("\nEND_DATA_FORMAT\nNUMBER_OF_SETS\t%1\nBEGIN_DATA\n").arg(print->colorCount0() + 1);
     for (int i = 0; i <= print->colorCount0(); ++i) {
         QVcolor& p = *print->colorN(i);
         text += QString::number(i + 1);
         for (const DeviceField& f : fields)
             text += u'\t' + QString::number(f.value(p), 'f', 2);
-        text += QStringLiteral("\t%1\t%2\t%3\n")
-                    .arg(QString::number(p.L(), 'f', 2), QString::number(p.a(), 'f', 2),
-                         QString::number(p.b(), 'f', 2));
+        if (measured)
+            text += QStringLiteral("\t%1\t%2\t%3")
+                        .arg(QString::number(p.L(), 'f', 2), QString::number(p.a(), 'f', 2),
+                             QString::number(p.b(), 'f', 2));
+        text += u'\n';
     }
     text += QStringLiteral("END_DATA\n");
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) == text.toUtf8().size();
 }
-
-const QString kNeedCMYK = QStringLiteral(
-    "Error: Evaluation files must contain CMYK device values in addition to color measurements.");
 
 QString incomplete(const char* fileName, const char* fields)
 {
@@ -95,6 +97,9 @@ class SampleRefusalsTest : public QObject
     Q_OBJECT
 
 private slots:
+    // Each kind of list dragged alone onto each pane: taken, or refused with
+    // one message that names the file and what it holds and lacks; then all
+    // the refused ones in one drag, one message each.
     void eachPaneSaysWhatAListHoldsAndLacks()
     {
         RecordingUserMessages messages;
@@ -108,31 +113,53 @@ private slots:
 
         const DeviceField C{"CMYK_C", cyanOf}, M{"CMYK_M", magentaOf}, Y{"CMYK_Y", yellowOf},
             K{"CMYK_K", blackOf};
+        // An RGB-driven printer prints an ink amount p % for the value
+        // 255 - 2.55 p.
         const auto rgb = [](double (*ink)(const QVcolor&)) {
             return [ink](const QVcolor& p) { return 255.0 - ink(p) * 2.55; };
         };
-        const QString rgbRefusal = QStringLiteral(
-            "\"rgb.txt\" is an RGB chart \u2014 its RGB device values cannot calibrate a press, and Ink "
-            "Test and verification need the device values of cyan, magenta and yellow (CMY or CMYK).");
-        const QString noBlack = QStringLiteral(
-            "Error determining reference from \"cmy.txt\". Measurement list must contain paper white, 100% K "
-            "and "
-            "300% CMY patches minimum: it has no 100% K patch (its device values are CMY, without black).");
-        const auto unread = [](const char* file) {
-            return kNeedCMYK +
-                   QStringLiteral("\n\"%1\" could not be read, so no device values were taken from it.")
-                       .arg(QString::fromLatin1(file));
+        const DeviceField R{"RGB_R", rgb(cyanOf)}, G{"RGB_G", rgb(magentaOf)}, B{"RGB_B", rgb(yellowOf)};
+        const auto noBlack = [](const char* file, const char* devices) {
+            return QStringLiteral(
+                       "Error determining reference from \"%1\". Measurement list must contain paper "
+                       "white, 100% K and 300% CMY patches minimum: it has no 100% K patch (%2).")
+                .arg(QString::fromLatin1(file), QString::fromLatin1(devices));
         };
+        const QString twoColours = QStringLiteral(
+            "\"two_colours.txt\" has the device values of 2 colours (2CLR), not of cyan, magenta and yellow: "
+            "Ink Test and verification need those at least (CMY or CMYK), or red, green and blue (RGB), "
+            "which stand for them.");
+        const QString labOnly = QStringLiteral(
+            "Error: \"lab.txt\" holds color measurements but no device values (no CMYK, CMY or "
+            "RGB fields). Evaluation files must contain device values in addition to color "
+            "measurements.");
+        const QString layoutOnly = QStringLiteral(
+            "\"layout.txt\" has no colour values (no L*a*b*, XYZ or spectral data), only device values "
+            "\u2014 a "
+            "P2P target layout without measurements: there is nothing measured to compare. Add the "
+            "measurement file of the printed target.");
         struct Kind
         {
             const char* file;
             std::vector<DeviceField> fields;
-            // What each pane says: nothing when it takes the list.
-            QStringList inkTest, verification;
+            // What each pane says: nothing when it takes the list. A file
+            // the reader refuses is said once, in the reader's words, on
+            // both panes.
+            QString inkTest, verification;
+            bool measured;
+        };
+        // Refused by the reader, which says what the file names and lacks.
+        const auto refusedByReader = [](const char* file, std::vector<DeviceField> fields, const char* what) {
+            const QString said = incomplete(file, what);
+            return Kind{file, std::move(fields), said, said, true};
         };
         const Kind kinds[] = {
-            {"cmyk.txt", {C, M, Y, K}, {}, {}},
-            {"cmy.txt", {{"CMY_C", cyanOf}, {"CMY_M", magentaOf}, {"CMY_Y", yellowOf}}, {}, {noBlack}},
+            {"cmyk.txt", {C, M, Y, K}, {}, {}, true},
+            {"cmy.txt",
+             {{"CMY_C", cyanOf}, {"CMY_M", magentaOf}, {"CMY_Y", yellowOf}},
+             {},
+             noBlack("cmy.txt", "its device values are CMY, without black"),
+             true},
             {"cmyk_spot.txt",
              {{"5CLR_1", cyanOf},
               {"5CLR_2", magentaOf},
@@ -140,70 +167,91 @@ private slots:
               {"5CLR_4", blackOf},
               {"5CLR_5", [](const QVcolor&) { return 0.0; }}},
              {},
-             {}},
-            {"rgb.txt",
-             {{"RGB_R", rgb(cyanOf)}, {"RGB_G", rgb(magentaOf)}, {"RGB_B", rgb(yellowOf)}},
-             {rgbRefusal},
-             {rgbRefusal}},
-            {"k.txt",
-             {K},
-             {incomplete("k.txt", "names the device value field CMYK_K but not CMYK_C, CMYK_M and CMYK_Y"),
-              unread("k.txt")},
-             {incomplete("k.txt", "names the device value field CMYK_K but not CMYK_C, CMYK_M and CMYK_Y")}},
-            {"two_colours.txt",
-             {{"2CLR_1", cyanOf}, {"2CLR_2", blackOf}},
-             {QStringLiteral(
-                 "\"two_colours.txt\" has the device values of 2 colours (2CLR), not of cyan, magenta "
-                 "and yellow: Ink Test and verification need those at least (CMY or CMYK).")},
-             {QStringLiteral(
-                 "\"two_colours.txt\" has the device values of 2 colours (2CLR), not of cyan, magenta "
-                 "and yellow: Ink Test and verification need those at least (CMY or CMYK).")}},
-            {"c.txt",
-             {C},
-             {incomplete("c.txt", "names the device value field CMYK_C but not CMYK_M and CMYK_Y"),
-              unread("c.txt")},
-             {incomplete("c.txt", "names the device value field CMYK_C but not CMYK_M and CMYK_Y")}},
-            {"cm.txt",
-             {C, M},
-             {incomplete("cm.txt", "names the device value fields CMYK_C and CMYK_M but not CMYK_Y"),
-              unread("cm.txt")},
-             {incomplete("cm.txt", "names the device value fields CMYK_C and CMYK_M but not CMYK_Y")}},
-            {"cmk.txt",
-             {C, M, K},
-             {incomplete("cmk.txt", "names the device value fields CMYK_C, CMYK_M and CMYK_K but not CMYK_Y"),
-              unread("cmk.txt")},
-             {incomplete("cmk.txt",
-                         "names the device value fields CMYK_C, CMYK_M and CMYK_K but not CMYK_Y")}},
-            {"lab.txt",
              {},
-             {kNeedCMYK + QStringLiteral("\n\"lab.txt\" holds no device values.")},
-             {kNeedCMYK + QStringLiteral("\n\"lab.txt\" holds no device values.")}},
+             true},
+            // The device values of an RGB print stand for the inks it
+            // printed: taken as cyan, magenta and yellow without black.
+            {"rgb.txt",
+             {R, G, B},
+             {},
+             noBlack("rgb.txt",
+                     "its device values are RGB, which stand for cyan, magenta and yellow without black"),
+             true},
+            refusedByReader("k.txt", {K},
+                            "names the device value field CMYK_K but not CMYK_C, CMYK_M and CMYK_Y"),
+            {"two_colours.txt", {{"2CLR_1", cyanOf}, {"2CLR_2", blackOf}}, twoColours, twoColours, true},
+            refusedByReader("c.txt", {C}, "names the device value field CMYK_C but not CMYK_M and CMYK_Y"),
+            refusedByReader("cm.txt", {C, M},
+                            "names the device value fields CMYK_C and CMYK_M but not CMYK_Y"),
+            refusedByReader("cmk.txt", {C, M, K},
+                            "names the device value fields CMYK_C, CMYK_M and CMYK_K but not CMYK_Y"),
+            refusedByReader("rg.txt", {R, G}, "names the device value fields RGB_R and RGB_G but not RGB_B"),
+            refusedByReader("gb.txt", {G, B}, "names the device value fields RGB_G and RGB_B but not RGB_R"),
+            {"lab.txt", {}, labOnly, labOnly, true},
+            {"layout.txt", {C, M, Y, K}, layoutOnly, layoutOnly, false},
         };
 
+        const auto dropOnto = [&](int pane, const QStringList& paths, const QString& what) {
+            w.selectPane(pane);
+            QVlistBox* list = pane == 2 ? w.preQualPane()->listSamples() : w.postQualPane()->listSamples();
+            const DragOutcome drag = dragOnto(list, localFileUrls(paths));
+            QVERIFY2(drag.enterAccepted && drag.movesAccepted && drag.dropAccepted, qPrintable(what));
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                !(pane == 2 ? w.preQualPane()->isReading() : w.postQualPane()->isReading()), qPrintable(what),
+                60000);
+        };
+        QStringList refused[2];
+        QStringList said[2];
         for (const Kind& kind : kinds) {
             const QString path = dir.filePath(QString::fromLatin1(kind.file));
-            QVERIFY(writeSampleList(path, kind.fields));
+            QVERIFY(writeSampleList(path, kind.fields, kind.measured));
             for (const int pane : {2, 4}) {
                 const QString what =
                     QStringLiteral("%1 on pane %2").arg(QString::fromLatin1(kind.file)).arg(pane);
-                w.selectPane(pane);
                 QVlistBox* list =
                     pane == 2 ? w.preQualPane()->listSamples() : w.postQualPane()->listSamples();
-                const auto reading = [&] {
-                    return pane == 2 ? w.preQualPane()->isReading() : w.postQualPane()->isReading();
-                };
                 const int rowsBefore = list->rowCount();
                 messages.clear();
-                const DragOutcome drag = dragOnto(list, localFileUrls({path}));
-                QVERIFY2(drag.enterAccepted && drag.movesAccepted && drag.dropAccepted, qPrintable(what));
-                QTRY_VERIFY2_WITH_TIMEOUT(!reading(), qPrintable(what), 60000);
-                const QStringList expected = pane == 2 ? kind.inkTest : kind.verification;
-                QVERIFY2(messages.messageTexts() == expected,
+                dropOnto(pane, {path}, what);
+                // A list the reader refuses: the same words on both panes.
+                const QString expected = pane == 2 ? kind.inkTest : kind.verification;
+                const QStringList expectedTexts = expected.isNull() ? QStringList() : QStringList{expected};
+                QVERIFY2(messages.messageTexts() == expectedTexts,
                          qPrintable(what + QStringLiteral(":\n") + messages.messageTexts().join(u'\n')));
-                QVERIFY2(list->rowCount() == rowsBefore + (expected.isEmpty() ? 1 : 0), qPrintable(what));
-                if (expected.isEmpty())
+                QVERIFY2(list->rowCount() == rowsBefore + (expected.isNull() ? 1 : 0), qPrintable(what));
+                if (expected.isNull()) {
                     QCOMPARE(list->item(list->rowCount() - 1, 0)->text(), QString::fromLatin1(kind.file));
+                } else {
+                    refused[pane == 2 ? 0 : 1] << path;
+                    said[pane == 2 ? 0 : 1] << expected;
+                }
             }
+        }
+        // A file that is no measurement text at all: the reader's reason,
+        // naming the file, once.
+        const QString notAList = dir.filePath(QStringLiteral("not_a_list.txt"));
+        {
+            QFile file(notAList);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("no measurements here\n");
+        }
+        for (const int pane : {2, 4}) {
+            messages.clear();
+            dropOnto(pane, {notAList}, QStringLiteral("not_a_list.txt on pane %1").arg(pane));
+            const QStringList texts = messages.messageTexts();
+            QVERIFY2(texts.size() == 1 && texts.front().contains(QStringLiteral("not_a_list.txt")),
+                     qPrintable(texts.join(u'\n')));
+            refused[pane == 2 ? 0 : 1] << notAList;
+            said[pane == 2 ? 0 : 1] << texts.front();
+        }
+        // All the refused files in one drag: one message each, in drag order.
+        for (const int pane : {2, 4}) {
+            QVlistBox* list = pane == 2 ? w.preQualPane()->listSamples() : w.postQualPane()->listSamples();
+            const int rowsBefore = list->rowCount();
+            messages.clear();
+            dropOnto(pane, refused[pane == 2 ? 0 : 1], QStringLiteral("all refused on pane %1").arg(pane));
+            QCOMPARE(messages.messageTexts(), said[pane == 2 ? 0 : 1]);
+            QCOMPARE(list->rowCount(), rowsBefore);
         }
         w.grab().save(QStringLiteral(TONVALE_TEST_OUTPUT_DIR "/sample_refusals.png"));
     }
