@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/SingleInstance.h"
 
+#include "foundation/FileChecks.h"
 #include "foundation/Log.h"
 
 #include <QCryptographicHash>
@@ -38,14 +39,7 @@ QByteArray SingleInstance::messageHeader()
 
 QString SingleInstance::fileArgument(const QString& argument, const QString& workingFolder)
 {
-    // Joined as text, never through QFileInfo or QDir: they take a name
-    // beginning with ":" for one of the program's built-in resources.
-    if (argument.isEmpty() || argument.startsWith(u'/'))
-        return argument;
-    QString folder = workingFolder;
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    return folder + argument;
+    return FileChecks::fileSystemPath(argument, workingFolder);
 }
 
 QByteArray SingleInstance::message(const QStringList& files, const QString& workingFolder)
@@ -170,9 +164,8 @@ std::optional<QStringList> SingleInstance::parseMessage(const QByteArray& messag
     for (qsizetype end = message.indexOf('\0', from); end >= 0 && files.size() < kMaxFiles;
          from = end + 1, end = message.indexOf('\0', from)) {
         const QString path = QFile::decodeName(message.mid(from, end - from));
-        // A path of the file system begins with "/": QDir also counts a
-        // name of the built-in resources (":…") as absolute.
-        if (path.startsWith(u'/'))
+        // QDir also counts a name of the built-in resources (":…") as absolute.
+        if (FileChecks::isFileSystemPath(path))
             files.append(path);
     }
     return files;
