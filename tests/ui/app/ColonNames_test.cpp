@@ -352,8 +352,8 @@ private slots:
         });
         QCOMPARE(seen.folder, saveIn.path());
         QCOMPARE(seen.name, QStringLiteral(":x.txt"));
-        QTRY_VERIFY(QFileInfo::exists(saveIn.path() + QStringLiteral("/:x.txt")));
-        QCOMPARE(messages.messageTexts().size(), 1); // the export's note
+        QTRY_COMPARE_WITH_TIMEOUT(messages.messageTexts().size(), 1, 20000); // the export's note
+        QVERIFY(QFileInfo::exists(saveIn.path() + QStringLiteral("/:x.txt")));
         QVERIFY2(messages.messageTexts().front().contains(saveIn.path() + QStringLiteral("/:x.txt")),
                  qPrintable(messages.messageTexts().front()));
         messages.clear();
@@ -365,8 +365,10 @@ private slots:
         });
         QCOMPARE(seen.folder, saveIn.path());
         QCOMPARE(seen.name, QStringLiteral(":two.sess2"));
-        QTRY_VERIFY(QFileInfo::exists(saveIn.path() + QStringLiteral("/:two.sess2")));
-        QCOMPARE(window->session()->filespec, saveIn.path() + QStringLiteral("/:two.sess2"));
+        // The save ends on a worker; the session takes its new file then.
+        QTRY_COMPARE_WITH_TIMEOUT(window->session()->filespec, saveIn.path() + QStringLiteral("/:two.sess2"),
+                                  20000);
+        QVERIFY(QFileInfo::exists(saveIn.path() + QStringLiteral("/:two.sess2")));
         QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.messageTexts().join(u'\n')));
     }
 
