@@ -331,8 +331,10 @@ void Application::OpenRead::collect(const QString& item, int depth)
             folder = true;
         const std::size_t foundBefore = found.size();
         const qsizetype problemsBefore = problems.size();
+        // Joined as text: QDir::filePath keeps a name beginning with ":" as
+        // it is, which Qt then takes for one of the built-in files.
         for (const QString& name : names)
-            collect(dir.filePath(name), depth + 1);
+            collect(FileChecks::inFolder(target, name), depth + 1);
         // A folder named like a document, which gave nothing: the user took
         // it for one.
         const bool documentName = given.endsWith(FileTypes::Sess2Doc().extension, Qt::CaseInsensitive) ||
@@ -564,8 +566,12 @@ void Application::openDocumentEvent(const QString& path)
         filepeg.append(path);
 }
 
-void Application::openfile(const QString& path)
+void Application::openfile(const QString& given)
 {
+    // Whatever road it came by (a dialog, Open Recent, a drop, a later
+    // start), a name is one of the file system: a relative one is taken in
+    // the current folder, and a leading ":" is part of the name.
+    const QString path = FileChecks::fileSystemPath(given, QDir::currentPath());
     // A file handed over while another is being read (a second start, a
     // timer) waits for its turn.
     if (m_reading) {
@@ -847,7 +853,8 @@ wTonvale2* Application::documentIsOpen(const QString& path) const
     if (path.isEmpty())
         return nullptr;
     // Linux file names are case-sensitive: only the same file matches.
-    const QString target = QFileInfo(path).canonicalFilePath();
+    const QString target =
+        QFileInfo(FileChecks::fileSystemPath(path, QDir::currentPath())).canonicalFilePath();
     if (target.isEmpty())
         return nullptr;
     for (wTonvale2* window : sessionWindows()) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/SingleInstance.h"
 
+#include "foundation/FileChecks.h"
 #include "foundation/Log.h"
 
 #include <QCryptographicHash>
@@ -20,29 +21,30 @@ SingleInstance::~SingleInstance() = default;
 QString SingleInstance::serverName()
 {
     // One program per user and configuration: a test with its own
-    // configuration folder gets its own socket.
+    // configuration folder gets its own socket. The format's version keeps
+    // copies of other versions on sockets of their own (the first format's
+    // name was "tonvale2-" and the same key).
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     const QByteArray key = QString::number(getuid()).toUtf8() + '\n' + config.toUtf8();
     const QString id =
         QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(16));
-    return QStringLiteral("tonvale2-") + id;
+    return QStringLiteral("tonvale2-files%1-").arg(kMessageFormat) + id;
+}
+
+QByteArray SingleInstance::messageHeader()
+{
+    // Ended by a zero like a name, and no path: it begins with no "/".
+    return QByteArrayLiteral("tonvale2 files ") + QByteArray::number(kMessageFormat) + '\0';
 }
 
 QString SingleInstance::fileArgument(const QString& argument, const QString& workingFolder)
 {
-    // Joined as text, never through QFileInfo or QDir: they take a name
-    // beginning with ":" for one of the program's built-in resources.
-    if (argument.isEmpty() || argument.startsWith(u'/'))
-        return argument;
-    QString folder = workingFolder;
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    return folder + argument;
+    return FileChecks::fileSystemPath(argument, workingFolder);
 }
 
 QByteArray SingleInstance::message(const QStringList& files, const QString& workingFolder)
 {
-    QByteArray message;
+    QByteArray message = messageHeader();
     for (const QString& file : files) {
         // No name of the file system holds a zero: such a text names no file.
         if (file.isEmpty() || file.contains(QChar(0)))
@@ -101,11 +103,15 @@ private:
         if (m_done)
             return;
         m_done = true;
-        const QStringList files = parseMessage(m_buffer);
+        const std::optional<QStringList> files = parseMessage(m_buffer);
         m_buffer.clear();
         m_socket->deleteLater();
-        if (m_owner)
-            m_owner->handOver(files);
+        // What another program or another version sent is no later start
+        // of this one: it is not answered.
+        if (!files)
+            App::debugLog(QStringLiteral("a message in no format of this version was ignored"));
+        else if (m_owner)
+            m_owner->handOver(*files);
     }
 
     QLocalSocket* m_socket;
@@ -146,20 +152,20 @@ bool SingleInstance::listen(std::function<void(const QString&)> openFile)
     return true;
 }
 
-QStringList SingleInstance::parseMessage(const QByteArray& message)
+std::optional<QStringList> SingleInstance::parseMessage(const QByteArray& message)
 {
+    const QByteArray header = messageHeader();
+    if (message.size() > kMaxMessageBytes || !message.startsWith(header))
+        return std::nullopt;
     QStringList files;
-    if (message.size() > kMaxMessageBytes)
-        return files;
     // Each name ends with a zero; what follows the last zero is a name cut
     // short and is dropped.
-    qsizetype from = 0;
-    for (qsizetype end = message.indexOf('\0'); end >= 0 && files.size() < kMaxFiles;
+    qsizetype from = header.size();
+    for (qsizetype end = message.indexOf('\0', from); end >= 0 && files.size() < kMaxFiles;
          from = end + 1, end = message.indexOf('\0', from)) {
         const QString path = QFile::decodeName(message.mid(from, end - from));
-        // A path of the file system begins with "/": QDir also counts a
-        // name of the built-in resources (":…") as absolute.
-        if (path.startsWith(u'/'))
+        // QDir also counts a name of the built-in resources (":…") as absolute.
+        if (FileChecks::isFileSystemPath(path))
             files.append(path);
     }
     return files;

@@ -5,17 +5,27 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QLocalServer;
 
 // One running program per user: a second start hands its files to the
 // first through a local socket that only the same user can reach, and ends.
 //
-// The message is the absolute paths in the file system's encoding, each
-// ended by a zero byte (the one byte no file name holds, so a name with a line
-// break travels whole), ended by closing the connection. The receiver treats
-// it as outside input: bounded in size and count, all but file-system
-// absolute paths dropped, and a last name without its zero dropped too.
+// The message is a header naming its format, then the absolute paths in the
+// file system's encoding, each ended by a zero byte (the one byte no file
+// name holds, so a name with a line break travels whole), ended by closing
+// the connection. The receiver treats it as outside input: bounded in size
+// and count, all but file-system absolute paths dropped, and a last name
+// without its zero dropped too.
+//
+// Copies of other versions of the program may run for the same user, and
+// their messages differ (earlier ones sent names ended by line breaks). Each
+// format has a socket of its own, named with its version, so a start finds
+// only a copy that reads its message: with a copy of another version
+// running, it finds none and opens its files itself (two programs run, and
+// nothing handed over is lost). The receiver also takes only a message that
+// begins with its own header.
 class SingleInstance final : public QObject
 {
     Q_OBJECT
@@ -23,12 +33,17 @@ public:
     static constexpr qint64 kMaxMessageBytes = 1024 * 1024;
     static constexpr int kMaxFiles = 1000;
     static constexpr int kTimeoutMs = 3000;
+    // The version of the message's format, in the socket's name and the
+    // message's header. A change of the format is a new version.
+    static constexpr int kMessageFormat = 2;
 
     explicit SingleInstance(QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // The socket's name for this user and configuration folder.
+    // The socket's name for this user, configuration folder and format.
     static QString serverName();
+    // What a message of this format begins with.
+    static QByteArray messageHeader();
 
     // A file named on the command line as a path of the file system: one
     // that is not absolute is taken in `workingFolder`, and a leading ":"
@@ -42,8 +57,10 @@ public:
     // `openFile`. False when the socket cannot be made.
     bool listen(std::function<void(const QString&)> openFile);
 
-    // Parses a message: the absolute paths it holds, at most kMaxFiles.
-    static QStringList parseMessage(const QByteArray& message);
+    // Parses a message: the absolute paths it holds, at most kMaxFiles;
+    // nothing when it is no message of this format (it lacks the header, or
+    // is oversized), which is then not answered at all.
+    static std::optional<QStringList> parseMessage(const QByteArray& message);
 
 signals:
     // A later start has handed over its files (possibly none).

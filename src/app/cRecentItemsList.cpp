@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/cRecentItemsList.h"
 
+#include "foundation/FileChecks.h"
 #include "foundation/REALEasyPrefs.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -12,9 +14,11 @@ QString itemKey(int i)
     return QStringLiteral("recentItem") + QString::number(i);
 }
 
+// Entries are absolute paths of the file system: Qt would take a relative
+// one beginning with ":" for one of the built-in files.
 bool exists(const QString& path)
 {
-    return !path.isEmpty() && QFileInfo::exists(path);
+    return FileChecks::isFileSystemPath(path) && QFileInfo::exists(path);
 }
 
 } // namespace
@@ -30,8 +34,9 @@ cRecentItemsList::cRecentItemsList()
     }
 }
 
-void cRecentItemsList::addItem(const QString& path)
+void cRecentItemsList::addItem(const QString& given)
 {
+    const QString path = FileChecks::fileSystemPath(given, QDir::currentPath());
     if (!exists(path))
         return;
     const QString canonical = QFileInfo(path).canonicalFilePath();

@@ -4,10 +4,38 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <cerrno>
 
 #include <sys/stat.h>
+
+bool FileChecks::isFileSystemPath(const QString& path)
+{
+    return path.startsWith(u'/');
+}
+
+QString FileChecks::fileSystemPath(const QString& path, const QString& folder)
+{
+    if (path.isEmpty() || isFileSystemPath(path))
+        return path;
+    if (!isFileSystemPath(folder))
+        return QString();
+    return inFolder(folder, path);
+}
+
+QString FileChecks::inFolder(const QString& folder, const QString& name)
+{
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
+QString FileChecks::localFile(const QUrl& url)
+{
+    if (!url.isLocalFile())
+        return QString();
+    const QString path = url.toLocalFile();
+    return isFileSystemPath(path) ? path : QString();
+}
 
 QString FileChecks::notARegularFile(const QString& path)
 {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "foundation/REALEasyPrefs.h"
 
+#include "foundation/FileChecks.h"
 #include "foundation/Log.h"
 #include "foundation/NumberText.h"
 #include "foundation/PrefFile.h"
@@ -195,8 +196,9 @@ void REALEasyPrefs::SetPrefDate(const QString& name, const QDateTime& d)
 
 QString REALEasyPrefs::GetPrefFolderItem(QStringView name, const QString& defaultPath)
 {
+    // QDir also counts a name of the built-in files (":…") as absolute.
     const QString text = GetPrefString(name, defaultPath);
-    if (text.isEmpty() || !QDir::isAbsolutePath(text))
+    if (!FileChecks::isFileSystemPath(text))
         return QString();
     return text;
 }
@@ -206,7 +208,7 @@ void REALEasyPrefs::SetPrefFolderItem(const QString& name, const QString& path)
     if (path.isEmpty())
         DeletePref(name);
     else
-        SetPrefString(name, QFileInfo(path).absoluteFilePath());
+        SetPrefString(name, FileChecks::fileSystemPath(path, QDir::currentPath()));
 }
 
 void REALEasyPrefs::GetPrefWindow(QStringView name, WindowBounds& bounds)

@@ -234,6 +234,9 @@ TEST_F(Prefs, typedValuesReadBackAndAbsentKeysGiveDefaults)
     EXPECT_EQ(GetPrefString(u"d", {}), QStringLiteral("0"));
     SetPrefFolderItem(QStringLiteral("f"), dir.path());
     EXPECT_EQ(GetPrefFolderItem(u"f", {}), dir.path());
+    // A relative item is taken in the current folder, its first character whatever it is.
+    SetPrefFolderItem(QStringLiteral("f"), QStringLiteral(":x"));
+    EXPECT_EQ(GetPrefFolderItem(u"f", {}), QDir::currentPath() + QStringLiteral("/:x"));
 
     // Absent keys.
     EXPECT_EQ(GetPrefDouble(u"none", 0.1), 0.1);
@@ -243,6 +246,9 @@ TEST_F(Prefs, typedValuesReadBackAndAbsentKeysGiveDefaults)
     EXPECT_FALSE(GetPrefDate(u"none", QDateTime()).isValid());
     EXPECT_EQ(GetPrefFolderItem(u"none", QStringLiteral("/tmp")), QStringLiteral("/tmp"));
     EXPECT_EQ(GetPrefFolderItem(u"none", QStringLiteral("relative/path")), QString());
+    // Qt counts a name of the built-in files as absolute; it is no folder item.
+    EXPECT_EQ(GetPrefFolderItem(u"none", QStringLiteral(":/ui")), QString());
+    EXPECT_EQ(GetPrefFolderItem(u"none", QStringLiteral(":x")), QString());
     WindowBounds unchanged{5, 6, 7, 8};
     GetPrefWindow(u"none", unchanged);
     EXPECT_EQ(unchanged, (WindowBounds{5, 6, 7, 8}));

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/foundation/SaveDialogs.h"
 
+#include "foundation/FileChecks.h"
+#include "ui/foundation/FileDialogs.h"
 #include "ui/foundation/WindowPlacement.h"
-
-#include <QDir>
-#include <QFileDialog>
 
 #include <atomic>
 
@@ -19,7 +18,7 @@ public:
         // the environment names the folder the proposed name is saved in.
         const QString scripted = qEnvironmentVariable("TONVALE2_AUTOMATION_EXPORT_DIR");
         if (!scripted.isEmpty())
-            return QDir(scripted).filePath(suggestedName);
+            return FileChecks::inFolder(scripted, suggestedName);
 
         const bool folder = kind.name == u"folder";
         const bool anyFile = !folder && kind.extension.isEmpty();
@@ -27,8 +26,9 @@ public:
             folder    ? QString()
             : anyFile ? QStringLiteral("All files (*)")
                       : QStringLiteral("%1 files (*%2);;All files (*)").arg(kind.name, kind.extension);
-        QString path = QFileDialog::getSaveFileName(
-            dialogParent(parent), folder ? QStringLiteral("Save Folder") : QStringLiteral("Save"), suggestedName, filter);
+        QString path = FileDialogs::askSaveFile(
+            dialogParent(parent), folder ? QStringLiteral("Save Folder") : QStringLiteral("Save"),
+            suggestedName, filter);
         if (!path.isEmpty() && !folder && !path.endsWith(kind.extension, Qt::CaseInsensitive))
             path += kind.extension;
         return path;

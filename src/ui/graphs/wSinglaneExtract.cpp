@@ -3,9 +3,9 @@
 
 #include "foundation/UserMessages.h"
 #include "measurement/QVcolorList.h"
+#include "ui/foundation/FileDialogs.h"
 #include "ui/foundation/WindowPlacement.h"
 
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -17,8 +17,8 @@ constexpr int kIT874Patches = 1617;
 
 QString defaultChooseSaveFile(QWidget* parent, const QString& suggestedName)
 {
-    return QFileDialog::getSaveFileName(parent, QString(), suggestedName,
-                                        QStringLiteral("Measurement text (*.txt);;All files (*)"));
+    return FileDialogs::askSaveFile(parent, QString(), suggestedName,
+                                    QStringLiteral("Measurement text (*.txt);;All files (*)"));
 }
 } // namespace
 

@@ -5,9 +5,9 @@
 #include "ui/runpane/ccG7runs.h"
 
 #include "foundation/FileChecks.h"
+#include "foundation/HeldUserMessages.h"
 #include "foundation/NumberText.h"
 #include "foundation/REALEasyPrefs.h"
-#include "foundation/HeldUserMessages.h"
 #include "foundation/UserMessages.h"
 #include "measurement/QVcolorList.h"
 #include "session/cSessionDocCurve.h"
@@ -18,6 +18,7 @@
 #include "ui/controls/UtilityButton.h"
 #include "ui/controls/ccOverLay.h"
 #include "ui/controls/wDocOpenProgress.h"
+#include "ui/foundation/FileDialogs.h"
 #include "ui/session/SessionDrops.h"
 #include "ui/session/wTonvale2.h"
 #include "ui/shell/MenuBarCurve.h"
@@ -25,7 +26,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -445,9 +445,11 @@ void ccG7runs::openMeasurementFile()
     if (const FileChooser chooser = currentFileChooser())
         path = chooser(this);
     else
-        path = QFileDialog::getOpenFileName(
-            this, QStringLiteral("Open Measurement File"), QString(),
+        path = FileDialogs::askOpenFile(
+            this, QStringLiteral("Open Measurement File"),
             QStringLiteral("Measurement files (*.txt *.TXT *.cgats *.it8);;All files (*)"));
+    // A name is one of the file system, whatever its first character.
+    path = FileChecks::fileSystemPath(path, QDir::currentPath());
     if (!path.isEmpty()) {
         ccAnalyzeColorTool()->dirtyTests();
         auto files = std::make_shared<PendingFiles>();
@@ -462,8 +464,8 @@ void ccG7runs::listMeasurements_DropObject(const QMimeData& item, int action)
     Q_UNUSED(action);
     QStringList paths;
     for (const QUrl& url : item.urls())
-        if (url.isLocalFile())
-            paths.append(url.toLocalFile());
+        if (const QString path = FileChecks::localFile(url); !path.isEmpty())
+            paths.append(path);
     if (paths.isEmpty())
         return;
     if (QWidget* w = window()) {

@@ -3,6 +3,7 @@
 
 #include "color/ColorDefRecord.h"
 #include "compare/EvaluationSets.h"
+#include "foundation/FileChecks.h"
 #include "foundation/UserMessages.h"
 #include "measurement/ChartRecognition.h"
 #include "measurement/QVcolorList.h"
@@ -14,6 +15,7 @@
 #include "ui/controls/UtilityButton.h"
 #include "ui/shell/ShellPlatform.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -123,7 +125,9 @@ bool ccPreQual::handlePaneChange(int code)
 
 void ccPreQual::chooseFile()
 {
-    const QString path = ShellPlatform::current().chooseFileToOpen(this);
+    // A name is one of the file system, whatever its first character.
+    const QString path =
+        FileChecks::fileSystemPath(ShellPlatform::current().chooseFileToOpen(this), QDir::currentPath());
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
     addSampleFiles({path});

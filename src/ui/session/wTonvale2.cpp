@@ -878,9 +878,9 @@ void wTonvale2::dropEvent(QDropEvent* event)
     QStringList paths;
     QStringList sessionFiles;
     for (const QUrl& url : event->mimeData()->urls()) {
-        if (!url.isLocalFile())
+        const QString path = FileChecks::localFile(url);
+        if (path.isEmpty())
             continue;
-        const QString path = url.toLocalFile();
         const QFileInfo info(path);
         if (info.isFile() && info.fileName().endsWith(QStringLiteral(".sess2"), Qt::CaseInsensitive))
             sessionFiles.append(path);

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/shell/ShellPlatform.h"
 
+#include "ui/foundation/FileDialogs.h"
 #include "ui/foundation/WindowPlacement.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -29,8 +29,8 @@ public:
 
     QString chooseFileToOpen(QWidget* parent) override
     {
-        return QFileDialog::getOpenFileName(dialogParent(parent), QStringLiteral("Open"), QString(),
-                                            QStringLiteral("All files (*)"));
+        return FileDialogs::askOpenFile(dialogParent(parent), QStringLiteral("Open"),
+                                        QStringLiteral("All files (*)"));
     }
 
     QString chooseSessionSaveFile(QWidget* parent, const QString& suggestedName) override
@@ -40,8 +40,8 @@ public:
         const QString scripted = qEnvironmentVariable("TONVALE2_AUTOMATION_SAVE_AS");
         if (!scripted.isEmpty())
             return scripted;
-        QString path = QFileDialog::getSaveFileName(dialogParent(parent), QStringLiteral("Save Session"), suggestedName,
-                                                    QStringLiteral("Tonvale2 session (*.sess2)"));
+        QString path = FileDialogs::askSaveFile(dialogParent(parent), QStringLiteral("Save Session"),
+                                                suggestedName, QStringLiteral("Tonvale2 session (*.sess2)"));
         if (!path.isEmpty() && !path.endsWith(QStringLiteral(".sess2"), Qt::CaseInsensitive))
             path += QStringLiteral(".sess2");
         return path;

@@ -4,6 +4,7 @@
 #include "color/Curve.h"
 #include "compare/CompTestG7.h"
 #include "compare/CompToolDatum.h"
+#include "foundation/FileChecks.h"
 #include "measurement/QVcolorList.h"
 #include "measurement/SampleFileReader.h"
 #include "plot/PlotItems.h"
@@ -16,10 +17,11 @@
 #include "ui/controls/QVpopupMenu.h"
 #include "ui/controls/UtilityButton.h"
 #include "ui/controls/ccOverLay.h"
+#include "ui/foundation/FileDialogs.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -44,8 +46,8 @@ QStringList droppedTexts(const QMimeData* data)
     if (!data || !data->hasUrls())
         return paths;
     for (const QUrl& url : data->urls())
-        if (url.isLocalFile() && isMeasurementText(url.toLocalFile()))
-            paths << url.toLocalFile();
+        if (const QString path = FileChecks::localFile(url); !path.isEmpty() && isMeasurementText(path))
+            paths << path;
     return paths;
 }
 
@@ -203,14 +205,16 @@ bool ccPostQual::isReading() const
 
 void ccPostQual::openSampleFile()
 {
-    const QString path = m_chooser ? m_chooser(this)
-                                   : QFileDialog::getOpenFileName(this, QStringLiteral("Add Verification Files"),
-                                                                  QString(),
-                                                                  QStringLiteral("Measurement text (*.txt);;All files (*)"));
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    const QString path =
+        m_chooser ? m_chooser(this)
+                  : FileDialogs::askOpenFile(this, QStringLiteral("Add Verification Files"),
+                                             QStringLiteral("Measurement text (*.txt);;All files (*)"));
+    // A name is one of the file system, whatever its first character.
+    const QString file = FileChecks::fileSystemPath(path, QDir::currentPath());
+    if (file.isEmpty() || !QFileInfo(file).isFile())
         return;
     // A file chosen is read whatever its name ends in.
-    m_reader->add({path});
+    m_reader->add({file});
 }
 
 void ccPostQual::addSampleFiles(const QStringList& paths)

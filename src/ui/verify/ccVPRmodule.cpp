@@ -1,20 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/verify/ccVPRmodule.h"
 
+#include "foundation/FileChecks.h"
 #include "foundation/REALEasyPrefs.h"
 #include "foundation/TaskClock.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 #include "ui/controls/EdgeLayout.h"
+#include "ui/foundation/FileDialogs.h"
 #include "ui/verify/VprWindows.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
@@ -32,12 +34,14 @@ iVprChoices::~iVprChoices() = default;
 
 QString iVprChoices::chooseMeasurementFile(QWidget* parent)
 {
-    return QFileDialog::getOpenFileName(parent, QString(), QString(), QStringLiteral("Measurement text (*.txt);;All files (*)"));
+    return FileDialogs::askOpenFile(parent, QString(),
+                                    QStringLiteral("Measurement text (*.txt);;All files (*)"));
 }
 
 QString iVprChoices::chooseOutputFile(QWidget* parent, const QString& suggestedName)
 {
-    return QFileDialog::getSaveFileName(parent, QString(), suggestedName, QStringLiteral("Measurement text (*.txt)"));
+    return FileDialogs::askSaveFile(parent, QString(), suggestedName,
+                                    QStringLiteral("Measurement text (*.txt)"));
 }
 
 bool iVprChoices::expertTools() const
@@ -315,8 +319,10 @@ void ccVPRmodule::choose(bool training)
     setTarget(training, choices().chooseMeasurementFile(this));
 }
 
-void ccVPRmodule::setTarget(bool training, const QString& path)
+void ccVPRmodule::setTarget(bool training, const QString& given)
 {
+    // A name is one of the file system, whatever its first character.
+    const QString path = FileChecks::fileSystemPath(given, QDir::currentPath());
     QString& target = training ? targetToTrain : targetToCurve;
     QLabel* name = training ? m_fileName1 : m_fileName;
     // The label always names what the run will use.
@@ -336,9 +342,10 @@ bool ccVPRmodule::eventFilter(QObject* watched, QEvent* event)
     const auto firstText = [](const QMimeData* data) {
         if (data && data->hasUrls())
             for (const QUrl& url : data->urls())
-                if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile() &&
-                    url.toLocalFile().endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
-                    return url.toLocalFile();
+                if (const QString path = FileChecks::localFile(url);
+                    !path.isEmpty() && QFileInfo(path).isFile() &&
+                    path.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
+                    return path;
         return QString();
     };
     switch (event->type()) {

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/web/wFeedbackSystem.h"
 
+#include "foundation/FileChecks.h"
 #include "foundation/LongTask.h"
 #include "foundation/REALEasyPrefs.h"
 #include "foundation/UserMessages.h"
+#include "ui/foundation/FileDialogs.h"
 #include "ui/foundation/LongTaskProgressDialog.h"
 #include "ui/shell/MenuBarCurve.h"
 #include "ui/web/WebConnection.h"
@@ -13,14 +15,14 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QFileDialog>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QHeaderView>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -306,7 +308,10 @@ void wFeedbackSystem::buildFormPage(QWidget* page)
     connect(m_description, &QPlainTextEdit::textChanged, this, &wFeedbackSystem::enableSubmitButtonCheck);
     connect(m_steps, &QPlainTextEdit::textChanged, this, &wFeedbackSystem::enableSubmitButtonCheck);
     connect(m_loadFile, &QPushButton::clicked, this, [this] {
-        const QString path = g_chooser ? g_chooser(this) : QFileDialog::getOpenFileName(this);
+        // A name is one of the file system, whatever its first character.
+        const QString path = FileChecks::fileSystemPath(
+            g_chooser ? g_chooser(this) : FileDialogs::askOpenFile(this, QString(), QString()),
+            QDir::currentPath());
         if (!path.isEmpty() && QFileInfo(path).isFile())
             addFile(QFileInfo(path));
     });
@@ -490,9 +495,10 @@ QList<QFileInfo> attachableFiles(const QMimeData* data)
 {
     QList<QFileInfo> files;
     for (const QUrl& url : data->urls()) {
-        if (!url.isLocalFile())
+        const QString path = FileChecks::localFile(url);
+        if (path.isEmpty())
             continue;
-        const QFileInfo info(url.toLocalFile());
+        const QFileInfo info(path);
         if (info.isFile())
             files.append(info);
     }

@@ -6,15 +6,19 @@
 
 #include "app/SingleInstance.h"
 
+#include <QCryptographicHash>
 #include <QEventLoop>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -74,6 +78,7 @@ public:
               pollfd closed{fd, POLLIN, 0};
               char c = 0;
               m_ended = ::poll(&closed, 1, 20000) == 1 && ::recv(fd, &c, 1, 0) == 0;
+              m_finished.store(true);
           })
     {
     }
@@ -87,10 +92,51 @@ public:
         m_thread.join();
         return m_ended;
     }
+    // The program has closed the connection (or the start gave up).
+    bool finished() const { return m_finished.load(); }
 
 private:
     bool m_ended = false;
+    std::atomic<bool> m_finished{false};
     std::thread m_thread;
+};
+
+// The socket an earlier version of the program listens on, for the user and
+// the configuration folder `config`. Its message was the names, each ended
+// by a line break.
+QString olderServerName(const QString& config)
+{
+    const QByteArray key = QString::number(getuid()).toUtf8() + '\n' + config.toUtf8();
+    return QStringLiteral("tonvale2-") +
+           QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(16));
+}
+
+// A copy of that earlier version, running: it records every start that
+// reaches it and what each sent.
+class OlderCopy
+{
+public:
+    explicit OlderCopy(const QString& name)
+    {
+        QLocalServer::removeServer(name);
+        m_listening = m_server.listen(name);
+        QObject::connect(&m_server, &QLocalServer::newConnection, &m_server, [this] {
+            while (QLocalSocket* socket = m_server.nextPendingConnection()) {
+                ++m_connections;
+                QObject::connect(socket, &QLocalSocket::readyRead, socket,
+                                 [this, socket] { m_received += socket->readAll(); });
+            }
+        });
+    }
+    bool listening() const { return m_listening; }
+    int connections() const { return m_connections; }
+    const QByteArray& received() const { return m_received; }
+
+private:
+    QLocalServer m_server;
+    bool m_listening = false;
+    int m_connections = 0;
+    QByteArray m_received;
 };
 
 } // namespace
@@ -159,44 +205,65 @@ private slots:
     }
 
     // The message carries any name the file system allows, ended by a zero,
-    // and the receiver keeps only whole absolute paths.
+    // after the header of its format, and the receiver keeps only whole
+    // absolute paths. A message without the header (an earlier version's,
+    // another program's) is none.
     void messagesAreReadAsOutsideInput_data()
     {
         QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<bool>("accepted");
         QTest::addColumn<QStringList>("files");
         const auto bytes = [](std::string_view text) { return QByteArray(text.data(), qsizetype(text.size())); };
-        QTest::newRow("line break in a name") << bytes("/jobs/victim.sess2\nevil.sess2\0"sv)
-                                              << QStringList{QStringLiteral("/jobs/victim.sess2\nevil.sess2")};
+        const auto framed = [&bytes](std::string_view text) {
+            return SingleInstance::messageHeader() + bytes(text);
+        };
+        QTest::newRow("line break in a name")
+            << framed("/jobs/victim.sess2\nevil.sess2\0"sv) << true
+            << QStringList{QStringLiteral("/jobs/victim.sess2\nevil.sess2")};
         QTest::newRow("carriage returns kept")
-            << bytes("/a/b.txt\r\0/c\r\n.txt\0"sv)
+            << framed("/a/b.txt\r\0/c\r\n.txt\0"sv) << true
             << QStringList{QStringLiteral("/a/b.txt\r"), QStringLiteral("/c\r\n.txt")};
         QTest::newRow("dots kept as written")
-            << bytes("/x/../y.txt\0/./a//b/\0"sv)
+            << framed("/x/../y.txt\0/./a//b/\0"sv) << true
             << QStringList{QStringLiteral("/x/../y.txt"), QStringLiteral("/./a//b/")};
         // A name of the program's built-in resources is no path of the file system.
-        QTest::newRow("resource names") << bytes(":x/..\0:/ui/credits.txt\0:..\0/ok.txt\0"sv)
+        QTest::newRow("resource names") << framed(":x/..\0:/ui/credits.txt\0:..\0/ok.txt\0"sv) << true
                                         << QStringList{QStringLiteral("/ok.txt")};
-        QTest::newRow("relative and empty names") << bytes("relative.txt\0\0~/y.txt\0/ok.txt\0"sv)
+        QTest::newRow("relative and empty names") << framed("relative.txt\0\0~/y.txt\0/ok.txt\0"sv) << true
                                                   << QStringList{QStringLiteral("/ok.txt")};
-        QTest::newRow("last name cut short") << bytes("/a.txt\0/b.t"sv) << QStringList{QStringLiteral("/a.txt")};
-        QTest::newRow("lines without zeros") << bytes("/a/b.txt\n/c.txt\n"sv) << QStringList();
-        QTest::newRow("names in UTF-8") << bytes("/j\xc3\xb6rg/\xc3\x9c.txt\0"sv)
+        QTest::newRow("last name cut short")
+            << framed("/a.txt\0/b.t"sv) << true << QStringList{QStringLiteral("/a.txt")};
+        QTest::newRow("no names") << framed(""sv) << true << QStringList();
+        QTest::newRow("names in UTF-8") << framed("/j\xc3\xb6rg/\xc3\x9c.txt\0"sv) << true
                                         << QStringList{QStringLiteral("/j\u00f6rg/\u00dc.txt")};
-        QTest::newRow("oversized") << QByteArray(SingleInstance::kMaxMessageBytes, '/') + '\0' << QStringList();
+        QTest::newRow("oversized") << framed(""sv) + QByteArray(SingleInstance::kMaxMessageBytes, '/') + '\0'
+                                   << false << QStringList();
+        // What no start of this version sends.
+        QTest::newRow("earlier format: lines") << bytes("/a/b.txt\n/c.txt\n"sv) << false << QStringList();
+        QTest::newRow("earlier format: nothing") << QByteArray() << false << QStringList();
+        QTest::newRow("names without the header") << bytes("/a/b.txt\0/c.txt\0"sv) << false << QStringList();
+        QTest::newRow("header cut short")
+            << SingleInstance::messageHeader().chopped(1) << false << QStringList();
+        QTest::newRow("header of another version")
+            << bytes("tonvale2 files 3\0/a.txt\0"sv) + SingleInstance::messageHeader() + bytes("/b.txt\0"sv)
+            << false << QStringList();
     }
     void messagesAreReadAsOutsideInput()
     {
         QFETCH(QByteArray, message);
+        QFETCH(bool, accepted);
         QFETCH(QStringList, files);
-        QCOMPARE(SingleInstance::parseMessage(message), files);
+        const std::optional<QStringList> read = SingleInstance::parseMessage(message);
+        QCOMPARE(read.has_value(), accepted);
+        QCOMPARE(read.value_or(QStringList()), files);
     }
 
     void aMessageNamesAtMostTheFileLimit()
     {
-        QByteArray many;
+        QByteArray many = SingleInstance::messageHeader();
         for (int i = 0; i < SingleInstance::kMaxFiles + 50; ++i)
             many += "/f" + QByteArray::number(i) + '\0';
-        const QStringList files = SingleInstance::parseMessage(many);
+        const QStringList files = SingleInstance::parseMessage(many).value_or(QStringList());
         QCOMPARE(files.size(), SingleInstance::kMaxFiles);
         QCOMPARE(files.back(), QStringLiteral("/f%1").arg(SingleInstance::kMaxFiles - 1));
     }
@@ -270,7 +337,8 @@ private slots:
         // A start that writes, half-closes its end and writes again: what
         // came before the half-close is the message.
         {
-            RawLaterStart later(QByteArray("/jobs/c.txt\0", 12), QByteArray("/jobs/d.txt\0", 12));
+            RawLaterStart later(SingleInstance::messageHeader() + QByteArray("/jobs/c.txt\0", 12),
+                                QByteArray("/jobs/d.txt\0", 12));
             QTRY_COMPARE_WITH_TIMEOUT(messages, 2, 20000);
             QVERIFY(later.ended());
         }
@@ -329,6 +397,82 @@ private slots:
                          received.indexOf(one) + 1);
                 QVERIFY(received.indexOf(one) > received.indexOf(QStringLiteral("/b%1/first").arg(burst)));
             }
+    }
+
+    // An earlier version running and this one started, each on its own
+    // message: the later start finds no copy of its own version, opens its
+    // file itself, and the older copy is sent nothing it could misread.
+    void aLaterStartNeverHandsItsFilesToAnOlderCopy()
+    {
+        {
+            OlderCopy older(
+                olderServerName(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)));
+            QVERIFY(older.listening());
+            QVERIFY(!SingleInstance::sendToRunning({QStringLiteral("/jobs/a.txt")}));
+            QCoreApplication::processEvents();
+            QCOMPARE(older.connections(), 0);
+        }
+
+        // The program itself, with the older copy running for the same
+        // user and configuration folder.
+        const QString sample = QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray.txt");
+        OlderCopy older(olderServerName(qEnvironmentVariable("XDG_CONFIG_HOME")));
+        QVERIFY(older.listening());
+        QProcess program;
+        program.setProcessEnvironment(environment());
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(QStringLiteral(TONVALE_PROGRAM), {sample});
+        QVERIFY(program.waitForStarted(10000));
+        QByteArray log;
+        const auto readLog = [&] {
+            log += program.readAll();
+            return log;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(readLog().contains("opening " + sample.toUtf8()) ||
+                                     program.state() == QProcess::NotRunning,
+                                 20000);
+        QVERIFY2(readLog().contains("listening for later starts"), log.constData());
+        QVERIFY2(log.contains("opening " + sample.toUtf8()), log.constData());
+        QCOMPARE(older.connections(), 0);
+        QVERIFY(older.received().isEmpty());
+        program.terminate();
+        if (!program.waitForFinished(5000)) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+    }
+
+    // This version running and an earlier one started: the earlier start
+    // finds nothing on its own socket (and runs a program of its own), and
+    // its message sent to this version's socket is no message of this
+    // version: nothing opens and nothing answers.
+    void anOlderStartIsNeverTakenForALaterStart()
+    {
+        SingleInstance instance;
+        QStringList received;
+        int messages = 0;
+        connect(&instance, &SingleInstance::messageReceived, this, [&messages] { ++messages; });
+        QVERIFY(instance.listen([&received](const QString& file) { received.append(file); }));
+
+        QLocalSocket olderStart;
+        olderStart.connectToServer(
+            olderServerName(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)));
+        QVERIFY(!olderStart.waitForConnected(SingleInstance::kTimeoutMs));
+
+        for (const QByteArray& older :
+             {QByteArray("/jobs/a.txt\n/jobs/b.txt\n"), QByteArray("/jobs/a.txt\n"), QByteArray()}) {
+            RawLaterStart start(older, QByteArray());
+            QTRY_VERIFY_WITH_TIMEOUT(start.finished(), 30000);
+            QVERIFY(start.ended());
+            QCoreApplication::processEvents();
+            QCOMPARE(messages, 0);
+            QCOMPARE(received, QStringList());
+        }
+
+        LaterStart later({QStringLiteral("/jobs/c.txt")});
+        QTRY_COMPARE_WITH_TIMEOUT(messages, 1, 20000);
+        QVERIFY(later.handedOver());
+        QCOMPARE(received, QStringList{QStringLiteral("/jobs/c.txt")});
     }
 
     void nothingRunningMeansNoHandOver()
