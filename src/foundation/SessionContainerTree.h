@@ -27,6 +27,9 @@ struct Node
     // item handle looks its path up at each use: comparing the names one by
     // one would take minutes for such a file.
     QHash<QString, Node*> childrenByName;
+    // Why a text item read from a file could not be read ("" when it is
+    // whole); its data is then empty.
+    QString problem = {};
 
     // The child whose name matches, letter case ignored (a folder never
     // holds two such names).
@@ -61,6 +64,8 @@ struct Tree
     SessionContainer::Limits limits;
     int entries = 0;       // folders and text items below the root
     qint64 totalBytes = 0; // sum of the text items' sizes
+    // The entries of the file read that are not in the tree, and why.
+    QList<SessionContainerDamage> notTaken;
 
     // The node at a path of names from the root, or nullptr.
     Node* resolve(const QStringList& path)
