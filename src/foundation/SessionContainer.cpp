@@ -30,6 +30,8 @@ constexpr qsizetype kDirectoryRecordBytes = 46;
 // How far from the end of the file its end record is looked for: the
 // longest comment and more, for bytes added after the archive.
 constexpr qsizetype kEndRecordSearch = qsizetype(1) << 20;
+// How many records that look like end records are tried.
+constexpr int kEndRecordTries = 8;
 // A name shown in a message is cut to this many characters.
 constexpr qsizetype kShownNameLength = 255;
 
@@ -118,9 +120,14 @@ public:
     {
         const qsizetype last = m_bytes.size() - kEmptyArchiveBytes;
         const qsizetype first = std::max<qsizetype>(0, last - kEndRecordSearch);
-        for (qsizetype end = last; end >= first; --end) {
+        // A few records that look like end records are tried, the last
+        // first: bytes added after the archive rarely hold one, and a file
+        // made of them must not take long to refuse.
+        int tries = 0;
+        for (qsizetype end = last; end >= first && tries < kEndRecordTries; --end) {
             if (!signatureAt(m_bytes, end, 5, 6))
                 continue;
+            ++tries;
             // Archives past the classic limits are left to libzip whole.
             if (signatureAt(m_bytes, end - 20, 6, 7) || little(m_bytes, end + 8, 2) == 0xFFFF ||
                 little(m_bytes, end + 10, 2) == 0xFFFF || little(m_bytes, end + 12, 4) == 0xFFFFFFFF ||

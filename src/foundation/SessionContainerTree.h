@@ -40,7 +40,7 @@ struct Node
 
     Node* addChild(const QString& childName, bool isFolder)
     {
-        children.push_back(std::make_unique<Node>(Node{childName, isFolder, {}, {}, {}}));
+        children.push_back(std::make_unique<Node>(Node{childName, isFolder, {}, {}, {}, {}}));
         Node* child = children.back().get();
         childrenByName.insert(childName.toCaseFolded(), child);
         return child;
@@ -60,7 +60,7 @@ struct Node
 
 struct Tree
 {
-    Node root{QString(), true, {}, {}, {}};
+    Node root{QString(), true, {}, {}, {}, {}};
     SessionContainer::Limits limits;
     int entries = 0;       // folders and text items below the root
     qint64 totalBytes = 0; // sum of the text items' sizes
