@@ -243,7 +243,9 @@ private:
             if (start < 0 || (n != count && n != countOnDisk && end - start != size))
                 return false;
         }
-        if (n > 0xFFFF)
+        // An end record that counts entries where its directory holds none
+        // has lost its directory.
+        if (n > 0xFFFF || (n == 0 && (count > 0 || countOnDisk > 0)))
             return false;
 
         // Bytes before the archive move every local header; a writer that
@@ -359,14 +361,15 @@ public:
         if (bytes.size() > m_limits.maxFileBytes)
             return QStringLiteral("the file is too large");
 
-        const QString counted = checkEntryCounts(bytes);
-        if (!counted.isEmpty())
-            return counted;
-
         QString repaired;
         const QByteArray archive = DirectoryFinder(bytes, m_limits.maxEntries).archive(&repaired);
         if (!repaired.isEmpty())
             App::debugLog(QStringLiteral("a session file's archive is read around its damage: ") + repaired);
+        // A count rebuilt from the directory is within the limit; one that
+        // libzip would read from the file itself is checked here.
+        const QString counted = checkEntryCounts(archive);
+        if (!counted.isEmpty())
+            return counted;
 
         zip_error_t error;
         zip_error_init(&error);

@@ -328,6 +328,7 @@ TEST(SessionContainer, filesWithoutAWholeDirectoryAreRefusedWithTheOpeningMessag
         {"cut inside its directory", whole.left(layout.directory + 20), "not a ZIP"},
         {"a directory record that overruns the directory", garbled, "not a ZIP"},
         {"entry count beyond the limit", ZipBuilder::endRecord(60000, 0, 0), "too many"},
+        {"entries counted in an empty directory", ZipBuilder::endRecord(3, 0, 0), "not a ZIP"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -437,6 +438,13 @@ TEST(SessionContainer, aDamagedArchiveIsReadAsFarAsItIsWhole)
         {"more entries counted than the directory holds",
          noEntries,
          [](QByteArray& b, const Layout& l) { ZipBuilder::set16(b, l.end + 10, 9); },
+         {}},
+        {"more entries counted than a file may hold",
+         noEntries,
+         [](QByteArray& b, const Layout& l) {
+             ZipBuilder::set16(b, l.end + 8, 60000);
+             ZipBuilder::set16(b, l.end + 10, 60000);
+         },
          {}},
         {"a directory size that is wrong",
          noEntries,
