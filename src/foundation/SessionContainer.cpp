@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <limits>
 #include <vector>
 
 using SessionContainerTree::Node;
@@ -23,6 +25,15 @@ namespace {
 
 // The smallest ZIP archive: an end-of-central-directory record alone.
 constexpr qsizetype kEmptyArchiveBytes = 22;
+// A central directory record without its name, extra field and comment.
+constexpr qsizetype kDirectoryRecordBytes = 46;
+// How far from the end of the file its end record is looked for: the
+// longest comment and more, for bytes added after the archive.
+constexpr qsizetype kEndRecordSearch = qsizetype(1) << 20;
+// How many records that look like end records are tried.
+constexpr int kEndRecordTries = 8;
+// A name shown in a message is cut to this many characters.
+constexpr qsizetype kShownNameLength = 255;
 
 void setText(QString* out, const QString& text)
 {
@@ -34,6 +45,290 @@ QString zipErrorText(zip_error_t* error)
 {
     return QString::fromUtf8(zip_error_strerror(error));
 }
+
+quint64 little(const QByteArray& bytes, qsizetype at, int width)
+{
+    quint64 v = 0;
+    for (int k = width - 1; k >= 0; --k)
+        v = (v << 8) | static_cast<unsigned char>(bytes.at(at + k));
+    return v;
+}
+
+void putLittle(QByteArray& out, quint64 v, int width)
+{
+    for (int k = 0; k < width; ++k)
+        out.append(char((v >> (8 * k)) & 0xFF));
+}
+
+bool signatureAt(const QByteArray& bytes, qsizetype at, char third, char fourth)
+{
+    return at >= 0 && at + 4 <= bytes.size() && bytes.at(at) == 'P' && bytes.at(at + 1) == 'K' &&
+           bytes.at(at + 2) == third && bytes.at(at + 3) == fourth;
+}
+
+// An entry's name as a message shows it: control characters made visible,
+// a long name cut.
+QString shownName(const QString& name)
+{
+    QString shown = name.left(kShownNameLength);
+    for (QChar& c : shown)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QChar(QChar::ReplacementCharacter);
+    if (name.size() > kShownNameLength)
+        shown += u'\u2026';
+    return shown;
+}
+
+// Whether libzip takes `text` (an entry's name or comment) as UTF-8 when
+// its record says it is: it refuses the whole archive otherwise, so such a
+// record loses its flag, and its name is judged by the reader instead.
+bool libzipTakesAsUtf8(const QByteArray& bytes, qsizetype at, qsizetype length)
+{
+    for (qsizetype i = 0; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(bytes.at(at + i));
+        if ((c > 31 && c < 128) || c == '\r' || c == '\n' || c == '\t')
+            continue;
+        const int more = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+        if (more < 0 || i + more >= length)
+            return false;
+        for (int j = 1; j <= more; ++j)
+            if ((static_cast<unsigned char>(bytes.at(at + i + j)) & 0xC0) != 0x80)
+                return false;
+        i += more;
+    }
+    return true;
+}
+
+// The archive as libzip takes it. libzip refuses an archive whose end
+// record disagrees with its central directory in any field (counts, size,
+// offset, comment length) and one with bytes before it, though every entry
+// may be whole. So the directory is found from its own records: the chain
+// of records that ends at the end record, starting where the end record
+// says or, failing that, the longest such chain; and the local headers
+// where the records' offsets, moved by whatever came before the archive,
+// find them. A file whose frame disagrees is handed on rebuilt around that
+// directory; nothing of an entry is changed, so each is still checked
+// against its own checksum.
+class DirectoryFinder
+{
+public:
+    DirectoryFinder(const QByteArray& bytes, int maxEntries) : m_bytes(bytes), m_maxEntries(maxEntries) {}
+
+    // The bytes to open: `m_bytes` itself, or the archive rebuilt around
+    // its directory (then *repaired says how it differed, for the log).
+    QByteArray archive(QString* repaired) const
+    {
+        const qsizetype last = m_bytes.size() - kEmptyArchiveBytes;
+        const qsizetype first = std::max<qsizetype>(0, last - kEndRecordSearch);
+        // A few records that look like end records are tried, the last
+        // first: bytes added after the archive rarely hold one, and a file
+        // made of them must not take long to refuse.
+        int tries = 0;
+        for (qsizetype end = last; end >= first && tries < kEndRecordTries; --end) {
+            if (!signatureAt(m_bytes, end, 5, 6))
+                continue;
+            ++tries;
+            // Archives past the classic limits are left to libzip whole.
+            if (signatureAt(m_bytes, end - 20, 6, 7) || little(m_bytes, end + 8, 2) == 0xFFFF ||
+                little(m_bytes, end + 10, 2) == 0xFFFF || little(m_bytes, end + 12, 4) == 0xFFFFFFFF ||
+                little(m_bytes, end + 16, 4) == 0xFFFFFFFF)
+                return m_bytes;
+            QByteArray rebuilt;
+            if (rebuildAround(end, rebuilt, repaired))
+                return rebuilt.isNull() ? m_bytes : rebuilt;
+        }
+        return m_bytes;
+    }
+
+private:
+    // Where the record at `at` ends, or -1 when no record is there that
+    // ends by `end`.
+    qsizetype afterRecord(qsizetype at, qsizetype end) const
+    {
+        if (at < 0 || at + kDirectoryRecordBytes > end || !signatureAt(m_bytes, at, 1, 2))
+            return -1;
+        const qsizetype next = at + kDirectoryRecordBytes + qsizetype(little(m_bytes, at + 28, 2)) +
+                               qsizetype(little(m_bytes, at + 30, 2)) +
+                               qsizetype(little(m_bytes, at + 32, 2));
+        return next <= end ? next : -1;
+    }
+
+    // The number of records from `start` that end exactly at `end`, or -1.
+    qint64 chainLength(qsizetype start, qsizetype end) const
+    {
+        qint64 n = 0;
+        for (qsizetype at = start; at != end; ++n) {
+            if (n >= m_maxEntries)
+                return -1;
+            at = afterRecord(at, end);
+            if (at < 0)
+                return -1;
+        }
+        return n;
+    }
+
+    // The earliest start of a chain of records that ends at `end`, looked
+    // for among the record signatures nearest to it; -1 when none.
+    qsizetype longestChainTo(qsizetype end, qint64& length) const
+    {
+        // Each record's chain length is known from those after it, so the
+        // signatures are taken from the end backwards, each once.
+        QHash<qsizetype, qint64> lengths;
+        qsizetype best = -1;
+        const qsizetype most = 4 * qsizetype(m_maxEntries) + 16;
+        qsizetype at = end;
+        for (qsizetype seen = 0; seen < most; ++seen) {
+            at = at > 0 ? m_bytes.lastIndexOf(QByteArrayView("PK\x01\x02", 4), at - 1) : -1;
+            if (at < 0)
+                break;
+            const qsizetype next = afterRecord(at, end);
+            qint64 n = -1;
+            if (next == end)
+                n = 1;
+            else if (next > 0 && lengths.value(next, -1) >= 0)
+                n = lengths.value(next) + 1;
+            if (n < 0 || n > m_maxEntries)
+                continue;
+            lengths.insert(at, n);
+            best = at;
+            length = n;
+        }
+        return best;
+    }
+
+    // How many of the records from `start` find a local header of their
+    // name where their offset, moved by `shift`, points.
+    int headersFound(qsizetype start, qsizetype end, qint64 shift) const
+    {
+        int found = 0;
+        for (qsizetype at = start; at >= 0 && at < end; at = afterRecord(at, end)) {
+            const qint64 local = qint64(little(m_bytes, at + 42, 4)) + shift;
+            const qsizetype nameLength = qsizetype(little(m_bytes, at + 28, 2));
+            if (local >= 0 && local + 30 + nameLength <= end &&
+                signatureAt(m_bytes, qsizetype(local), 3, 4) &&
+                little(m_bytes, qsizetype(local) + 26, 2) == quint64(nameLength))
+                ++found;
+        }
+        return found;
+    }
+
+    // Rebuilds the archive around the directory that ends at the end record
+    // at `end`; false when none does. `rebuilt` stays null when the archive
+    // agrees with its end record in every field.
+    bool rebuildAround(qsizetype end, QByteArray& rebuilt, QString* repaired) const
+    {
+        const auto countOnDisk = qint64(little(m_bytes, end + 8, 2));
+        const auto count = qint64(little(m_bytes, end + 10, 2));
+        const auto size = qsizetype(little(m_bytes, end + 12, 4));
+        const auto offset = qsizetype(little(m_bytes, end + 16, 4));
+        const auto commentLength = qsizetype(little(m_bytes, end + 20, 2));
+
+        // Where the end record says the directory starts, by its offset or
+        // by its size; the one that gives more records, as a wrong offset
+        // can point at a later record.
+        qsizetype start = -1;
+        qint64 n = -1;
+        for (const qsizetype candidate : {offset, end - size}) {
+            const qint64 length = candidate >= 0 && candidate <= end ? chainLength(candidate, end) : -1;
+            if (length > n) {
+                start = candidate;
+                n = length;
+            }
+        }
+        // Otherwise the longest chain, when the end record vouches for it
+        // by its count or size: a record garbled in the middle would leave
+        // a chain of the records after it alone.
+        if (n < 0) {
+            start = longestChainTo(end, n);
+            if (start < 0 || (n != count && n != countOnDisk && end - start != size))
+                return false;
+        }
+        // An end record that counts entries where its directory holds none
+        // has lost its directory.
+        if (n > 0xFFFF || (n == 0 && (count > 0 || countOnDisk > 0)))
+            return false;
+
+        // Bytes before the archive move every local header; a writer that
+        // moved the offsets with them leaves nothing to move.
+        qint64 shift = 0;
+        int found = headersFound(start, end, 0);
+        QList<qint64> shifts{qint64(start) - qint64(offset)};
+        if (n > 0) {
+            qint64 lowest = std::numeric_limits<qint64>::max();
+            for (qsizetype at = start; at < end; at = afterRecord(at, end))
+                lowest = std::min<qint64>(lowest, qint64(little(m_bytes, at + 42, 4)));
+            const qsizetype firstHeader = m_bytes.indexOf(QByteArrayView("PK\x03\x04", 4));
+            if (firstHeader >= 0)
+                shifts.append(qint64(firstHeader) - lowest);
+        }
+        for (const qint64 s : shifts) {
+            const int f = s != 0 && -s <= m_bytes.size() ? headersFound(start, end, s) : -1;
+            if (f > found) {
+                found = f;
+                shift = s;
+            }
+        }
+
+        // Records whose name or comment is not UTF-8 as they say.
+        std::vector<qsizetype> notUtf8;
+        for (qsizetype at = start; at >= 0 && at < end; at = afterRecord(at, end)) {
+            const qsizetype nameLength = qsizetype(little(m_bytes, at + 28, 2));
+            const qsizetype commentAt =
+                at + kDirectoryRecordBytes + nameLength + qsizetype(little(m_bytes, at + 30, 2));
+            if ((little(m_bytes, at + 8, 2) & 0x0800) &&
+                (!libzipTakesAsUtf8(m_bytes, at + kDirectoryRecordBytes, nameLength) ||
+                 !libzipTakesAsUtf8(m_bytes, commentAt, qsizetype(little(m_bytes, at + 32, 2)))))
+                notUtf8.push_back(at);
+        }
+
+        if (shift == 0 && start == offset && end - start == size && n == count && n == countOnDisk &&
+            end + kEmptyArchiveBytes + commentLength == m_bytes.size() && little(m_bytes, end + 4, 4) == 0 &&
+            notUtf8.empty())
+            return true;
+        QStringList how;
+        if (shift > 0)
+            how.append(QStringLiteral("%1 bytes before the archive").arg(shift));
+        if (shift < 0)
+            how.append(QStringLiteral("%1 bytes missing before the archive").arg(-shift));
+        if (start != offset || end - start != size)
+            how.append(QStringLiteral("its directory's place and size are not as recorded"));
+        if (n != count || n != countOnDisk)
+            how.append(QStringLiteral("%1 entries recorded where its directory holds %2").arg(count).arg(n));
+        if (!notUtf8.empty())
+            how.append(QStringLiteral("%1 names that are not UTF-8 as recorded").arg(notUtf8.size()));
+        if (end + kEmptyArchiveBytes + commentLength != m_bytes.size())
+            how.append(QStringLiteral("%1 bytes after its end record where its comment takes %2")
+                           .arg(m_bytes.size() - end - kEmptyArchiveBytes)
+                           .arg(commentLength));
+        if (repaired)
+            *repaired = how.join(QStringLiteral("; "));
+
+        // The archive from its first byte, as its offsets count, to the end
+        // of its directory, then an end record that agrees with it.
+        if (shift >= 0) {
+            rebuilt = m_bytes.mid(qsizetype(shift), end - qsizetype(shift));
+        } else {
+            rebuilt = QByteArray(qsizetype(-shift), '\0');
+            rebuilt += m_bytes.left(end);
+        }
+        rebuilt.append("PK\x05\x06", 4);
+        putLittle(rebuilt, 0, 2);
+        putLittle(rebuilt, 0, 2);
+        putLittle(rebuilt, quint64(n), 2);
+        putLittle(rebuilt, quint64(n), 2);
+        putLittle(rebuilt, quint64(end - start), 4);
+        putLittle(rebuilt, quint64(qint64(start) - shift), 4);
+        putLittle(rebuilt, 0, 2);
+        for (const qsizetype at : notUtf8) {
+            const auto flags = qsizetype(at - shift + 8);
+            rebuilt[flags + 1] = char(rebuilt.at(flags + 1) & ~0x08);
+        }
+        return true;
+    }
+
+    const QByteArray& m_bytes;
+    int m_maxEntries;
+};
 
 // Closes what the reader opened on every path.
 struct OpenArchive
@@ -49,8 +344,9 @@ struct OpenArchive
     }
 };
 
-// Builds the tree from a ZIP archive held in memory. Returns "" on success,
-// otherwise why the archive is refused.
+// Builds the tree from a ZIP archive held in memory. Returns "" when the
+// file is taken (its damaged entries noted in the tree), otherwise why it
+// is refused.
 class Reader
 {
 public:
@@ -65,21 +361,31 @@ public:
         if (bytes.size() > m_limits.maxFileBytes)
             return QStringLiteral("the file is too large");
 
-        const QString counted = checkEntryCounts(bytes);
+        QString repaired;
+        const QByteArray archive = DirectoryFinder(bytes, m_limits.maxEntries).archive(&repaired);
+        if (!repaired.isEmpty())
+            App::debugLog(QStringLiteral("a session file's archive is read around its damage: ") + repaired);
+        // A count rebuilt from the directory is within the limit; one that
+        // libzip would read from the file itself is checked here.
+        const QString counted = checkEntryCounts(archive);
         if (!counted.isEmpty())
             return counted;
 
         zip_error_t error;
         zip_error_init(&error);
         OpenArchive zip;
-        zip.source =
-            zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
+        zip.source = zip_source_buffer_create(archive.constData(), static_cast<zip_uint64_t>(archive.size()),
+                                              0, &error);
         if (!zip.source) {
             const QString text = zipErrorText(&error);
             zip_error_fini(&error);
             return text;
         }
-        zip.archive = zip_open_from_source(zip.source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+        // Without ZIP_CHECKCONS: local headers that differ from the
+        // directory (a time stamp, flags, an extra field) do not make the
+        // archive unreadable, and overlapping or misplaced entries fail
+        // their own checks when they are read.
+        zip.archive = zip_open_from_source(zip.source, ZIP_RDONLY, &error);
         if (!zip.archive) {
             const QString text = QStringLiteral("not a ZIP archive (%1)").arg(zipErrorText(&error));
             zip_error_fini(&error);
@@ -95,18 +401,11 @@ public:
             if (!problem.isEmpty())
                 return problem;
         }
+        m_tree.totalBytes = m_totalBytes;
         return QString();
     }
 
 private:
-    static quint64 little(const QByteArray& bytes, qsizetype at, int width)
-    {
-        quint64 v = 0;
-        for (int k = width - 1; k >= 0; --k)
-            v = (v << 8) | static_cast<unsigned char>(bytes.at(at + k));
-        return v;
-    }
-
     // libzip sizes its tables by the entry counts of the end records before
     // any entry is looked at, so the counts are checked first, on every
     // record that could be taken for the end of the archive.
@@ -116,108 +415,148 @@ private:
         const qsizetype last = bytes.size() - kEmptyArchiveBytes;
         const qsizetype first = std::max<qsizetype>(0, last - 0xFFFF);
         for (qsizetype at = last; at >= first; --at) {
-            if (bytes.at(at) != 'P' || bytes.at(at + 1) != 'K' || bytes.at(at + 2) != 5 ||
-                bytes.at(at + 3) != 6)
+            if (!signatureAt(bytes, at, 5, 6))
                 continue;
             if (little(bytes, at + 8, 2) > most || little(bytes, at + 10, 2) > most)
                 return QStringLiteral("too many entries");
             if (at < 20)
                 continue;
             const qsizetype locator = at - 20;
-            if (bytes.at(locator) != 'P' || bytes.at(locator + 1) != 'K' || bytes.at(locator + 2) != 6 ||
-                bytes.at(locator + 3) != 7)
+            if (!signatureAt(bytes, locator, 6, 7))
                 continue;
             const quint64 record = little(bytes, locator + 8, 8);
             if (bytes.size() < 56 || record > static_cast<quint64>(bytes.size() - 56))
                 continue;
             const auto r = static_cast<qsizetype>(record);
-            if (bytes.at(r) == 'P' && bytes.at(r + 1) == 'K' && bytes.at(r + 2) == 6 &&
-                bytes.at(r + 3) == 6 && (little(bytes, r + 24, 8) > most || little(bytes, r + 32, 8) > most))
+            if (signatureAt(bytes, r, 6, 6) &&
+                (little(bytes, r + 24, 8) > most || little(bytes, r + 32, 8) > most))
                 return QStringLiteral("too many entries");
         }
         return QString();
     }
 
+    void notTaken(const QString& entry, const QString& reason)
+    {
+        m_tree.notTaken.append({shownName(entry), reason});
+    }
+
+    // Reads the entry at `index` into the tree, or notes why it is not
+    // there. Returns why the whole file is refused, or "".
     QString readEntry(zip_t* archive, zip_uint64_t index)
     {
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(archive, index, 0, &st) != 0)
-            return QStringLiteral("entry %1 cannot be read").arg(index);
         const zip_uint64_t needed =
             ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
-        if ((st.valid & needed) != needed)
-            return QStringLiteral("entry %1 is incomplete").arg(index);
+        // Names as stored: they are UTF-8 as the writer writes them, or
+        // they are not taken.
+        if (zip_stat_index(archive, index, ZIP_FL_ENC_RAW, &st) != 0 || (st.valid & needed) != needed ||
+            !st.name) {
+            notTaken(QStringLiteral("entry %1").arg(index + 1), QStringLiteral("its record cannot be read"));
+            return QString();
+        }
 
         QStringDecoder decode(QStringDecoder::Utf8);
         const QString fullName = decode(QByteArrayView(st.name));
-        if (decode.hasError())
-            return QStringLiteral("entry %1 has a name that is not UTF-8").arg(index);
+        if (decode.hasError()) {
+            notTaken(fullName, QStringLiteral("its name is not UTF-8"));
+            return QString();
+        }
         const bool isFolder = fullName.endsWith(u'/');
         const QString name = isFolder ? fullName.chopped(1) : fullName;
-        if (name.startsWith(u'/'))
-            return QStringLiteral("entry \"%1\" has an absolute name").arg(fullName);
+        if (name.startsWith(u'/')) {
+            notTaken(fullName, QStringLiteral("its name is absolute"));
+            return QString();
+        }
         const QStringList path = name.split(u'/');
         for (const QString& part : path) {
-            if (part.isEmpty() || part == u"." || part == u"..")
-                return QStringLiteral("entry \"%1\" leaves its folder").arg(fullName);
-            if (SessionContainerItem::acceptableName(part) != part)
-                return QStringLiteral("entry \"%1\" has an unacceptable name").arg(fullName);
+            if (part.isEmpty() || part == u"." || part == u"..") {
+                notTaken(fullName, QStringLiteral("its name leaves its folder"));
+                return QString();
+            }
+            if (SessionContainerItem::acceptableName(part) != part) {
+                notTaken(fullName, QStringLiteral("its name cannot be used"));
+                return QString();
+            }
         }
         const int folderDepth = static_cast<int>(path.size()) - (isFolder ? 0 : 1);
-        if (folderDepth > m_limits.maxDepth)
-            return QStringLiteral("entry \"%1\" is nested too deeply").arg(fullName);
-        if (st.encryption_method != ZIP_EM_NONE)
-            return QStringLiteral("entry \"%1\" is encrypted").arg(fullName);
-        if (st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE)
-            return QStringLiteral("entry \"%1\" uses an unknown compression").arg(fullName);
-        if (isFolder && st.size != 0)
-            return QStringLiteral("folder entry \"%1\" holds data").arg(fullName);
-        if (st.size > static_cast<zip_uint64_t>(m_limits.maxItemBytes))
-            return QStringLiteral("entry \"%1\" is too large (%2 bytes)").arg(fullName).arg(st.size);
-        if (m_totalBytes + static_cast<qint64>(st.size) > m_limits.maxTotalBytes)
-            return QStringLiteral("the entries are too large together");
+        if (folderDepth > m_limits.maxDepth) {
+            notTaken(fullName, QStringLiteral("it is nested too deeply"));
+            return QString();
+        }
 
         Node* parent = &m_tree.root;
         for (qsizetype k = 0; k + 1 < path.size(); ++k) {
-            QString problem;
-            parent = folderIn(parent, path.at(k), fullName, problem);
+            parent = folderIn(parent, path.at(k), path.mid(0, k + 1).join(u'/'));
             if (!parent)
-                return problem;
+                return QStringLiteral("too many entries");
         }
         if (isFolder) {
-            QString problem;
-            return folderIn(parent, path.last(), fullName, problem) ? QString() : problem;
+            if (!folderIn(parent, path.last(), name))
+                return QStringLiteral("too many entries");
+            if (st.size != 0)
+                notTaken(fullName, QStringLiteral("it is a folder entry that holds data"));
+            return QString();
         }
-        if (parent->find(path.last()))
-            return QStringLiteral("entry \"%1\" is stored twice").arg(fullName);
+
+        Node* existing = parent->find(path.last());
+        if (existing && existing->folder) {
+            notTaken(fullName, QStringLiteral("it is stored both as a text item and as a folder"));
+            return QString();
+        }
         QByteArray data;
-        const QString problem = readData(archive, index, st.size, fullName, data);
-        if (!problem.isEmpty())
-            return problem;
+        QString problem;
+        if (st.encryption_method != ZIP_EM_NONE)
+            problem = QStringLiteral("it is encrypted");
+        else if (st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE)
+            problem = QStringLiteral("it uses an unknown compression");
+        else if (st.size > static_cast<zip_uint64_t>(m_limits.maxItemBytes))
+            problem = QStringLiteral("it is too large (%1 bytes)").arg(st.size);
+        else if (m_totalBytes + static_cast<qint64>(st.size) > m_limits.maxTotalBytes)
+            return QStringLiteral("the entries are too large together");
+        else
+            problem = readData(archive, index, st.size, data);
+
+        if (existing) {
+            // Stored twice: a copy that is whole and the same is no loss;
+            // otherwise neither copy is taken for the other.
+            if (existing->problem.isEmpty() && problem.isEmpty() && existing->data == data)
+                return QString();
+            m_totalBytes -= existing->data.size();
+            existing->data.clear();
+            existing->problem =
+                QStringLiteral("it is stored more than once, and its copies are not the same");
+            return QString();
+        }
         Node* item = addNode(parent, path.last(), false);
         if (!item)
             return QStringLiteral("too many entries");
-        item->data = data;
-        m_totalBytes += data.size();
-        m_tree.totalBytes = m_totalBytes;
+        item->problem = problem;
+        if (problem.isEmpty()) {
+            item->data = data;
+            m_totalBytes += data.size();
+        }
         return QString();
     }
 
     // The folder of that name in parent, made when missing (also for the
     // folders that an archive names only through the paths of its files).
-    Node* folderIn(Node* parent, const QString& name, const QString& entry, QString& problem)
+    // A text item of that name (`where`: its path) gives way to the folder:
+    // what the folder holds is more than the item could be. nullptr past
+    // the entry limit.
+    Node* folderIn(Node* parent, const QString& name, const QString& where)
     {
         if (Node* existing = parent->find(name)) {
-            if (existing->folder)
-                return existing;
-            problem = QStringLiteral("entry \"%1\" uses a text item as a folder").arg(entry);
-            return nullptr;
+            if (!existing->folder) {
+                notTaken(where, QStringLiteral("it is stored both as a text item and as a folder"));
+                m_totalBytes -= existing->data.size();
+                existing->data.clear();
+                existing->problem.clear();
+                existing->folder = true;
+            }
+            return existing;
         }
-        Node* folder = addNode(parent, name, true);
-        if (!folder)
-            problem = QStringLiteral("too many entries");
-        return folder;
+        return addNode(parent, name, true);
     }
 
     Node* addNode(Node* parent, const QString& name, bool folder)
@@ -228,30 +567,45 @@ private:
         return parent->addChild(name, folder);
     }
 
-    static QString readData(zip_t* archive, zip_uint64_t index, zip_uint64_t size, const QString& entry,
-                            QByteArray& data)
+    // Reads an entry through to its end, so that libzip checks its
+    // checksum; "" when it is whole, otherwise what is wrong with it.
+    static QString readData(zip_t* archive, zip_uint64_t index, zip_uint64_t size, QByteArray& data)
     {
         zip_file_t* file = zip_fopen_index(archive, index, 0);
         if (!file)
-            return QStringLiteral("entry \"%1\" cannot be opened").arg(entry);
+            return QStringLiteral("its data cannot be found");
+        const auto failure = [file]() {
+            return zip_error_code_zip(zip_file_get_error(file)) == ZIP_ER_CRC
+                       ? QStringLiteral("its checksum is wrong")
+                       : QStringLiteral("its data is damaged");
+        };
+        QString problem;
         data.resize(static_cast<qsizetype>(size));
         zip_uint64_t got = 0;
-        bool ok = true;
-        while (got < size) {
+        while (got < size && problem.isEmpty()) {
             const zip_int64_t n = zip_fread(file, data.data() + got, size - got);
-            if (n <= 0) {
-                ok = false;
-                break;
-            }
-            got += static_cast<zip_uint64_t>(n);
+            if (n < 0)
+                problem = failure();
+            else if (n == 0)
+                problem = QStringLiteral("its data is shorter than its recorded size");
+            else
+                got += static_cast<zip_uint64_t>(n);
         }
-        // The stored size must be the whole of the data, and its checksum right.
-        char extra = 0;
-        if (ok && zip_fread(file, &extra, 1) != 0)
-            ok = false;
-        if (zip_fclose(file) != 0)
-            ok = false;
-        return ok ? QString() : QStringLiteral("entry \"%1\" is damaged").arg(entry);
+        // The recorded size must be the whole of the data, and the checksum
+        // (checked at the end of the data) right.
+        if (problem.isEmpty()) {
+            char extra = 0;
+            const zip_int64_t n = zip_fread(file, &extra, 1);
+            if (n < 0)
+                problem = failure();
+            else if (n > 0)
+                problem = QStringLiteral("its data is longer than its recorded size");
+        }
+        if (zip_fclose(file) != 0 && problem.isEmpty())
+            problem = QStringLiteral("its data is damaged");
+        if (!problem.isEmpty())
+            data.clear();
+        return problem;
     }
 
     Tree& m_tree;
@@ -266,6 +620,9 @@ constexpr zip_uint32_t kDeflateLevel = 1;
 bool addToArchive(zip_t* archive, const Node& node, const QString& prefix, QString& problem)
 {
     for (const auto& child : node.children) {
+        // An item that could not be read has nothing to write.
+        if (!child->folder && !child->problem.isEmpty())
+            continue;
         const QString path = prefix + child->name;
         const QByteArray name = path.toUtf8();
         if (child->folder) {
@@ -302,7 +659,8 @@ bool addToArchive(zip_t* archive, const Node& node, const QString& prefix, QStri
 
 QByteArray buildArchive(const Tree& tree, QString& problem)
 {
-    if (tree.root.children.empty()) {
+    if (std::all_of(tree.root.children.begin(), tree.root.children.end(),
+                    [](const auto& child) { return !child->folder && !child->problem.isEmpty(); })) {
         // libzip writes nothing at all for an archive without entries.
         QByteArray empty(kEmptyArchiveBytes, '\0');
         empty[0] = 'P';
@@ -451,6 +809,23 @@ std::unique_ptr<SessionContainer> SessionContainer::openBytes(const QByteArray& 
         return nullptr;
     }
     return std::unique_ptr<SessionContainer>(new SessionContainer(std::move(tree), QString()));
+}
+
+QList<SessionContainerDamage> SessionContainer::damagedEntries() const
+{
+    QList<SessionContainerDamage> damage;
+    const std::function<void(const Node&, const QString&)> walk = [&](const Node& node,
+                                                                      const QString& prefix) {
+        for (const auto& child : node.children) {
+            if (child->folder)
+                walk(*child, prefix + child->name + u'/');
+            else if (!child->problem.isEmpty())
+                damage.append({shownName(prefix + child->name), child->problem});
+        }
+    };
+    walk(m_tree->root, QString());
+    damage += m_tree->notTaken;
+    return damage;
 }
 
 SessionContainerItem SessionContainer::root() const

@@ -2,12 +2,21 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
 #include <memory>
 
 class SessionContainerItem;
+
+// An entry of a session container's file that was not read whole: its name
+// as stored (made fit to be shown) and why.
+struct SessionContainerDamage
+{
+    QString entry;
+    QString reason;
+};
 namespace SessionContainerTree {
 struct Tree;
 }
@@ -32,8 +41,19 @@ struct SessionContainerLimits
 // and commit (which writes the whole archive atomically through SafeFileWriter).
 // Reading treats the file as hostile: sizes, counts and depth are capped,
 // entry names are checked (no "..", no absolute or drive names, no
-// separators other than "/"), and nothing is ever extracted to disk. A file
-// that fails any check is refused as a whole.
+// separators other than "/"), and nothing is ever extracted to disk.
+//
+// A damaged file is read as far as it is whole. What frames the entries
+// (bytes before or after the archive, the counts, size, offset and comment
+// length of its end record, local headers unlike the directory) costs
+// nothing as long as the central directory itself is found. Each entry is
+// read through to its end, its size and checksum checked; one that is not
+// whole, that is stored twice with contents that differ, whose name cannot
+// be taken, or that is too large, is named in damagedEntries() and the rest
+// is read. Such a text item keeps its place in its folder as an item that
+// cannot be read (isDamaged), so that nothing else is taken for it. A file
+// whose central directory cannot be found, or that is too large or holds too
+// many entries, is refused as a whole.
 //
 // Item handles (SessionContainerItem) share the tree and stay valid after
 // the container object is gone. Not thread-safe: use it from one thread.
@@ -67,8 +87,13 @@ public:
     // The root folder.
     SessionContainerItem root() const;
 
-    // The archive's bytes; empty (with a message in *error) when the tree
-    // exceeds the limits or the archive cannot be built.
+    // The entries of the file that were not read whole: the unreadable
+    // items of the tree, then the entries that are not in it.
+    QList<SessionContainerDamage> damagedEntries() const;
+
+    // The archive's bytes, without the items that could not be read; empty
+    // (with a message in *error) when the tree exceeds the limits or the
+    // archive cannot be built.
     QByteArray toBytes(QString* error = nullptr) const;
     // Writes the whole archive to path() in one atomic replace: the file
     // holds either its previous contents or the complete new archive.

@@ -99,6 +99,12 @@ bool SessionContainerItem::isFolder() const
     return node && node->folder;
 }
 
+bool SessionContainerItem::isDamaged() const
+{
+    const Node* node = m_tree ? m_tree->resolve(m_path) : nullptr;
+    return node && !node->folder && !node->problem.isEmpty();
+}
+
 bool SessionContainerItem::read(QByteArray& bytes, QString* error) const
 {
     const Node* node = m_tree ? m_tree->resolve(m_path) : nullptr;
@@ -108,6 +114,11 @@ bool SessionContainerItem::read(QByteArray& bytes, QString* error) const
     }
     if (node->folder) {
         setError(error, QStringLiteral("\"%1\" is a folder, not a text item").arg(m_path.join(u'/')));
+        return false;
+    }
+    if (!node->problem.isEmpty()) {
+        setError(error, QStringLiteral("\"%1\" cannot be read from the session file: %2")
+                            .arg(m_path.join(u'/'), node->problem));
         return false;
     }
     bytes = node->data;
@@ -148,6 +159,7 @@ bool SessionContainerItem::write(const QByteArray& bytes, QString* error)
         ++m_tree->entries;
     }
     node->data = bytes;
+    node->problem.clear();
     m_tree->totalBytes += bytes.size() - previous;
     return true;
 }

@@ -36,6 +36,9 @@ public:
     bool write(const QByteArray& bytes, QString* error = nullptr) override;
 
     bool isFolder() const;
+    // A text item of the file read that could not be read whole (see
+    // SessionContainer): it exists, and read() fails. Writing it makes it whole.
+    bool isDamaged() const;
     // The item of this folder with that name, letter case ignored. Names are
     // made acceptable first (see acceptableName).
     SessionContainerItem child(const QString& name) const;

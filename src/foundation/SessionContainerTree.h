@@ -27,6 +27,9 @@ struct Node
     // item handle looks its path up at each use: comparing the names one by
     // one would take minutes for such a file.
     QHash<QString, Node*> childrenByName;
+    // Why a text item read from a file could not be read ("" when it is
+    // whole); its data is then empty.
+    QString problem = {};
 
     // The child whose name matches, letter case ignored (a folder never
     // holds two such names).
@@ -37,7 +40,7 @@ struct Node
 
     Node* addChild(const QString& childName, bool isFolder)
     {
-        children.push_back(std::make_unique<Node>(Node{childName, isFolder, {}, {}, {}}));
+        children.push_back(std::make_unique<Node>(Node{childName, isFolder, {}, {}, {}, {}}));
         Node* child = children.back().get();
         childrenByName.insert(childName.toCaseFolded(), child);
         return child;
@@ -57,10 +60,12 @@ struct Node
 
 struct Tree
 {
-    Node root{QString(), true, {}, {}, {}};
+    Node root{QString(), true, {}, {}, {}, {}};
     SessionContainer::Limits limits;
     int entries = 0;       // folders and text items below the root
     qint64 totalBytes = 0; // sum of the text items' sizes
+    // The entries of the file read that are not in the tree, and why.
+    QList<SessionContainerDamage> notTaken;
 
     // The node at a path of names from the root, or nullptr.
     Node* resolve(const QStringList& path)

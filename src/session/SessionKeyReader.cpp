@@ -118,10 +118,33 @@ QString cSessionLoadReport::runsLeftOutMessage(const QString& path, const QStrin
         .arg(namesList(runs), runs.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
 }
 
+QString cSessionLoadReport::damagedEntriesMessage(const QString& path, const QStringList& entries,
+                                                  const QStringList& reasons)
+{
+    constexpr qsizetype shown = 10;
+    QStringList named;
+    for (qsizetype i = 0; i < std::min(shown, entries.size()); ++i)
+        named.append(QStringLiteral("\"%1\" (%2)").arg(entries[i], reasons.value(i)));
+    QString list = named.join(QStringLiteral(", "));
+    if (entries.size() > shown)
+        list += QStringLiteral(" and %1 more").arg(entries.size() - shown);
+    return QStringLiteral(
+               "Some entries of the session file %1 are damaged and could not be read: %2. The rest "
+               "of the file was read. Saving over the file loses them.")
+        .arg(fileLabel(path), list);
+}
+
 void cSessionLoadReport::showMessages(const QString& path) const
 {
     if (unreadableSets > 0)
         UserMessages::show(unreadableSetsMessage(path, unreadableSets), UserMessages::Kind::Stop);
+    if (!damagedEntries.isEmpty()) {
+        for (qsizetype i = 0; i < damagedEntries.size(); ++i)
+            App::debugLog(
+                QStringLiteral("damaged entry \"%1\": %2").arg(damagedEntries[i], damageReasons.value(i)));
+        UserMessages::show(damagedEntriesMessage(path, damagedEntries, damageReasons),
+                           UserMessages::Kind::Stop);
+    }
     if (!damagedKeys.isEmpty()) {
         App::debugLog(QStringLiteral("session keys replaced by defaults: ") +
                       damagedKeys.join(QStringLiteral(", ")));

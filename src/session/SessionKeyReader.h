@@ -31,12 +31,18 @@ struct cSessionLoadReport
     QStringList entriesNotRead;
     // Run folders beyond what a session holds, not read.
     QStringList runsLeftOut;
+    // Entries of the file that are damaged in its archive (not whole, stored
+    // twice with contents that differ, a name that cannot be taken), by
+    // their path in the file, and why: not read, and gone after a save over
+    // the file. A set whose file is one of them is also an unreadable set.
+    QStringList damagedEntries;
+    QStringList damageReasons;
 
     bool empty() const
     {
         return damagedKeys.isEmpty() && unreadableSets == 0 && brokenSources == 0 && setsLeftOut == 0 &&
                setCountProblems.isEmpty() && runCountProblem.isEmpty() && entriesNotRead.isEmpty() &&
-               runsLeftOut.isEmpty();
+               runsLeftOut.isEmpty() && damagedEntries.isEmpty();
     }
     // Shows what the report holds of the session file at `path`, one message
     // for each kind of problem, each naming the file: several files can be
@@ -55,6 +61,9 @@ struct cSessionLoadReport
     static QString runCountMessage(const QString& path, const QString& problem);
     static QString entriesNotReadMessage(const QString& path, const QStringList& entries);
     static QString runsLeftOutMessage(const QString& path, const QStringList& runs);
+    // Each entry in quotes with its reason after it; the first ten.
+    static QString damagedEntriesMessage(const QString& path, const QStringList& entries,
+                                         const QStringList& reasons);
     // "a", "b" and 3 more: at most `shown` names, each in quotes.
     static QString namesList(const QStringList& names, qsizetype shown = 10);
 };

@@ -94,6 +94,8 @@ std::vector<int> heldSetIndices(const SessionContainerItem& folder, cSessionLoad
             held.push_back(index);
             continue;
         }
+        if (item.isDamaged())
+            continue; // named with the damage
         if (!item.isFolder() && item.name().compare(u"prefsFile", Qt::CaseInsensitive) == 0)
             continue;
         report.entriesNotRead.append(folder.name() + u'/' + item.name());
@@ -111,7 +113,8 @@ void noteExtraSetItems(const SessionContainerItem& runFolder, const SessionConta
 {
     const QList<SessionContainerItem> items = setFolder.children();
     for (qsizetype i = 1; i < items.size(); ++i)
-        report.entriesNotRead.append(runFolder.name() + u'/' + setFolder.name() + u'/' + items[i].name());
+        if (!items[i].isDamaged())
+            report.entriesNotRead.append(runFolder.name() + u'/' + setFolder.name() + u'/' + items[i].name());
 }
 
 } // namespace

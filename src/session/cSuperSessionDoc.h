@@ -132,11 +132,13 @@ public:
     bool isLoading() const { return m_loading; }
     // The file was read without some of what it holds: sets that could not
     // be read, sets beyond what a run holds, runs beyond what a session
-    // holds, or entries that are no part of a session. Saving over that
-    // file asks first, until a save over it was agreed to.
+    // holds, entries that are no part of a session, or entries damaged in
+    // its archive. Saving over that file asks first, until a save over it
+    // was agreed to.
     bool isDamaged() const
     {
-        return m_unreadSets > 0 || m_setsLeftOut > 0 || !m_runsLeftOut.isEmpty() || !m_entriesNotRead.isEmpty();
+        return m_unreadSets > 0 || m_setsLeftOut > 0 || !m_runsLeftOut.isEmpty() ||
+               !m_entriesNotRead.isEmpty() || !m_damagedEntries.isEmpty();
     }
     // The most runs a session file's reader makes; the runs beyond are told
     // and not read.
@@ -329,6 +331,7 @@ private:
     int m_setsLeftOut = 0;
     QStringList m_runsLeftOut;
     QStringList m_entriesNotRead;
+    QStringList m_damagedEntries;
     QString m_damagedFile;
     struct ToldProblem
     {

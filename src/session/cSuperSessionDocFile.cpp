@@ -125,6 +125,8 @@ std::vector<int> heldRunIndices(const SessionContainerItem& root, cSessionLoadRe
             held.push_back(index);
             continue;
         }
+        if (item.isDamaged())
+            continue; // named with the damage
         if (!item.isFolder() && item.name().compare(u"prefsFile", Qt::CaseInsensitive) == 0)
             continue;
         report.entriesNotRead.append(item.name());
@@ -137,10 +139,11 @@ std::vector<int> heldRunIndices(const SessionContainerItem& root, cSessionLoadRe
 
 // What saving over the file that was read loses: the sets it could not
 // read, those beyond what a run holds, the runs beyond what a session
-// holds, and the entries that are no part of a session.
-QString leftOutQuestion(int unread, int leftOut, const QStringList& runsLeftOut, const QStringList& entriesNotRead)
+// holds, the entries that are no part of a session, and those damaged.
+QString leftOutQuestion(int unread, int leftOut, const QStringList& runsLeftOut,
+                        const QStringList& entriesNotRead, const QStringList& damaged)
 {
-    if (!runsLeftOut.isEmpty() || !entriesNotRead.isEmpty()) {
+    if (!runsLeftOut.isEmpty() || !entriesNotRead.isEmpty() || !damaged.isEmpty()) {
         QStringList parts;
         if (unread > 0)
             parts.append(unread == 1 ? QStringLiteral("1 measurement set that could not be read")
@@ -157,6 +160,9 @@ QString leftOutQuestion(int unread, int leftOut, const QStringList& runsLeftOut,
         if (!entriesNotRead.isEmpty())
             parts.append(QStringLiteral("entries that are no part of a session (%1)")
                              .arg(cSessionLoadReport::namesList(entriesNotRead)));
+        if (!damaged.isEmpty())
+            parts.append(QStringLiteral("entries that are damaged in the file (%1)")
+                             .arg(cSessionLoadReport::namesList(damaged)));
         return QStringLiteral("This session was opened without some of what its file holds: ") +
                parts.join(QStringLiteral("; ")) + QStringLiteral(". Saving over its file loses them for good.");
     }
@@ -249,7 +255,8 @@ std::shared_ptr<cSuperSessionDoc::SaveJob> cSuperSessionDoc::beginSave(bool asNe
     }
     if (isDamaged() && QFileInfo(target) == QFileInfo(m_damagedFile)) {
         UserMessages::Question question;
-        question.text = leftOutQuestion(m_unreadSets, m_setsLeftOut, m_runsLeftOut, m_entriesNotRead);
+        question.text =
+            leftOutQuestion(m_unreadSets, m_setsLeftOut, m_runsLeftOut, m_entriesNotRead, m_damagedEntries);
         question.detail = QStringLiteral("Choose Save As to keep the original file.");
         question.yesText = QStringLiteral("Save");
         question.noText = QStringLiteral("Cancel");
@@ -335,6 +342,7 @@ bool cSuperSessionDoc::finishSave(SaveJob& job)
         m_setsLeftOut = 0;
         m_runsLeftOut.clear();
         m_entriesNotRead.clear();
+        m_damagedEntries.clear();
         m_damagedFile.clear();
     }
     if (renamed)
@@ -557,6 +565,10 @@ bool cSuperSessionDoc::readFromContainer(const SessionContainer& container, Read
 
     cSessionLoadReport& report = read.report;
     const SessionContainerItem root = container.root();
+    for (const SessionContainerDamage& damage : container.damagedEntries()) {
+        report.damagedEntries.append(damage.entry);
+        report.damageReasons.append(damage.reason);
+    }
     std::optional<QString> storedRunNum0;
     std::optional<QString> pageSetup;
     {
@@ -691,6 +703,7 @@ void cSuperSessionDoc::showRead(const ReadResult& read)
     m_setsLeftOut = read.report.setsLeftOut;
     m_runsLeftOut = read.report.runsLeftOut;
     m_entriesNotRead = read.report.entriesNotRead;
+    m_damagedEntries = read.report.damagedEntries;
     m_damagedFile = filespec;
     read.report.showMessages(filespec);
     // What only the reading needed (the file's entries, the parsed tables)

@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -227,11 +229,18 @@ TEST(SessionContainer, longNamesAreCutToWholeCharactersWithin255Bytes)
     // thousands of entries) is cut in one pass, not one character at a time
     // (one at a time would outlast the test's time-out).
     EXPECT_EQ(SessionContainerItem::acceptableName(QString(1 << 20, u'€')), QString(85, u'€'));
+    // Such an entry is named, not read, and named shortly.
     const QByteArray longEntry(65000, 'x');
     QString detail;
-    EXPECT_FALSE(SessionContainer::openBytes(ZipBuilder::archive({ZipBuilder::Entry{longEntry, "x", false, {}}}),
-                                             nullptr, &detail));
-    EXPECT_TRUE(detail.contains(QStringLiteral("unacceptable name"))) << qPrintable(detail.left(80));
+    const auto container = SessionContainer::openBytes(
+        ZipBuilder::archive({ZipBuilder::Entry{longEntry, "x", false, {}}}), nullptr, &detail);
+    ASSERT_TRUE(container) << qPrintable(detail);
+    EXPECT_EQ(container->root().count(), 0);
+    const QList<SessionContainerDamage> damage = container->damagedEntries();
+    ASSERT_EQ(damage.size(), 1);
+    EXPECT_TRUE(damage.front().reason.contains(QStringLiteral("name"))) << qPrintable(damage.front().reason);
+    EXPECT_TRUE(damage.front().entry.startsWith(QStringLiteral("xxxx")));
+    EXPECT_LE(damage.front().entry.size(), 300);
 }
 
 TEST(SessionContainer, aFolderOfManyLongNamesOpensAndIsWalkedQuickly)
@@ -297,10 +306,14 @@ TEST(SessionContainer, emptyContainerRoundTrips)
     EXPECT_FALSE(container->root().child(QStringLiteral("prefsFile")).exists());
 }
 
-TEST(SessionContainer, hostileFilesAreRefusedWithTheOpeningMessage)
+TEST(SessionContainer, filesWithoutAWholeDirectoryAreRefusedWithTheOpeningMessage)
 {
     using ZipBuilder::Entry;
-    QByteArray megabytesOfZeros(2 << 20, '\0');
+    const QByteArray whole = ZipBuilder::archive(
+        {Entry{"prefsFile", "runNum0\r0\r", true, {}}, Entry{"run0/prefsFile", "runName\rA\r", true, {}}});
+    const ZipBuilder::Layout layout = ZipBuilder::layoutOf(whole);
+    QByteArray garbled = whole;
+    garbled[layout.entries.at(1).central + 28] = char(200); // a name length that overruns the directory
     struct Case
     {
         const char* what;
@@ -311,51 +324,419 @@ TEST(SessionContainer, hostileFilesAreRefusedWithTheOpeningMessage)
         {"0-byte file", QByteArray(), "empty"},
         {"text file", QByteArray("CGATS.17\nBEGIN_DATA\nEND_DATA\n"), "not a ZIP"},
         {"end record only, cut short", QByteArray("PK\x05\x06", 4), "too short"},
-        {"parent folder", ZipBuilder::archive({Entry{"../x", "evil", false, {}}}), "leaves its folder"},
-        {"parent folder inside", ZipBuilder::archive({Entry{"run0/../../x", "evil", false, {}}}),
-         "leaves its folder"},
-        {"absolute name", ZipBuilder::archive({Entry{"/tmp/x", "evil", false, {}}}), "absolute"},
-        {"drive name", ZipBuilder::archive({Entry{"C:/x", "evil", false, {}}}), "unacceptable"},
-        {"backslash", ZipBuilder::archive({Entry{"..\\x", "evil", false, {}}}), "unacceptable"},
-        {"empty component", ZipBuilder::archive({Entry{"run0//x", "evil", false, {}}}), "leaves its folder"},
-        {"huge declared size", ZipBuilder::archive({Entry{"prefsFile", "small", true, 0xFFFFFFF0u}}),
-         "too large"},
-        {"size that lies", ZipBuilder::archive({Entry{"prefsFile", "longer than said", true, 4}}), "damaged"},
-        {"inflates past the item limit", ZipBuilder::archive({Entry{"bomb", megabytesOfZeros, true, {}}}),
-         "too large"},
-        {"stored twice",
-         ZipBuilder::archive({Entry{"prefsFile", "a", false, {}}, Entry{"PREFSFILE", "b", false, {}}}),
-         "twice"},
-        {"text item used as folder",
-         ZipBuilder::archive({Entry{"run0", "a", false, {}}, Entry{"run0/prefsFile", "b", false, {}}}),
-         "as a folder"},
+        {"cut before its end record", whole.left(layout.end + 10), "not a ZIP"},
+        {"cut inside its directory", whole.left(layout.directory + 20), "not a ZIP"},
+        {"a directory record that overruns the directory", garbled, "not a ZIP"},
         {"entry count beyond the limit", ZipBuilder::endRecord(60000, 0, 0), "too many"},
+        {"entries counted in an empty directory", ZipBuilder::endRecord(3, 0, 0), "not a ZIP"},
     };
-    SessionContainer::Limits limits;
-    limits.maxItemBytes = 1 << 20;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QString error;
         QString detail;
-        EXPECT_FALSE(SessionContainer::openBytes(c.bytes, &error, &detail, limits));
+        EXPECT_FALSE(SessionContainer::openBytes(c.bytes, &error, &detail));
         EXPECT_EQ(error, QStringLiteral("Error opening session file. File may be busy or damaged"));
-        EXPECT_TRUE(detail.contains(QString::fromLatin1(c.reason))) << qPrintable(detail);
+        EXPECT_TRUE(detail.contains(QString::fromLatin1(c.reason), Qt::CaseInsensitive))
+            << qPrintable(detail);
     }
-    // The same archives are fine once the offending entry is harmless.
-    EXPECT_TRUE(SessionContainer::openBytes(ZipBuilder::archive({Entry{"run0/x", "ok", false, {}}})));
-    EXPECT_TRUE(SessionContainer::openBytes(ZipBuilder::archive({Entry{"x", megabytesOfZeros, true, {}}})));
+    EXPECT_TRUE(SessionContainer::openBytes(whole));
 }
 
-TEST(SessionContainer, refusedFilesExtractNothing)
+namespace {
+
+// An archive laid out as the program writes a session: folder entries
+// before what they hold, the settings deflated, one set's file stored.
+QList<ZipBuilder::Entry> damageBase()
+{
+    using ZipBuilder::Entry;
+    QByteArray set = "CGATS.17\nBEGIN_DATA\n";
+    for (int i = 0; i < 40; ++i)
+        set += QByteArray::number(i) + " 50 0 0 0\n";
+    set += "END_DATA\n";
+    return {Entry{"prefsFile", "runNum0\r0\r", true, {}},
+            Entry{"run0/", {}, false, {}},
+            Entry{"run0/prefsFile", "runName\rA\rmeasureSetNum\r1\r", true, {}},
+            Entry{"run0/measureSet0/", {}, false, {}},
+            Entry{"run0/measureSet0/a.txt", set, true, {}},
+            Entry{"run0/measureSet1/", {}, false, {}},
+            Entry{"run0/measureSet1/b.txt", set + "stored\n", false, {}}};
+}
+
+// Indices into damageBase().
+constexpr qsizetype kRootKeys = 0, kRunFolder = 1, kRunKeys = 2, kSetA = 4, kSetB = 6;
+
+void xor16(QByteArray& bytes, qsizetype at, quint32 bits)
+{
+    ZipBuilder::set16(bytes, at, ZipBuilder::get16(bytes, at) ^ bits);
+}
+
+} // namespace
+
+// Damage to the archive's frame (bytes before or after it, its end record,
+// the local headers) loses nothing; an entry whose data cannot be read
+// whole, or that is stored twice over with other contents, is named with
+// the reason, and everything else is read. Nothing the file does not hold
+// whole is made up.
+TEST(SessionContainer, aDamagedArchiveIsReadAsFarAsItIsWhole)
+{
+    using ZipBuilder::Entry;
+    using ZipBuilder::Layout;
+    using Damage = std::function<void(QByteArray&, const Layout&)>;
+    struct Named
+    {
+        QByteArray entry;   // the start of the name given
+        const char* reason; // part of the reason given
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void(QList<Entry>&)> prepare; // entries added or changed before writing
+        Damage damage;
+        QList<Named> named;
+        QList<QByteArray> replaced = {}; // text items whose name a folder took
+    };
+    const auto noEntries = [](QList<Entry>&) {};
+    const auto noDamage = [](QByteArray&, const Layout&) {};
+    const auto entry = [](const Layout& l, qsizetype i) { return l.entries.at(i); };
+    const auto setOffsetBy = [](QByteArray& b, const Layout& l, qsizetype by) {
+        for (const Layout::Record& r : l.entries)
+            ZipBuilder::set32(b, r.central + 42, ZipBuilder::get32(b, r.central + 42) + quint32(by));
+        ZipBuilder::set32(b, l.end + 16, ZipBuilder::get32(b, l.end + 16) + quint32(by));
+    };
+    const Case cases[] = {
+        // The frame.
+        {"three bytes after the end", noEntries, [](QByteArray& b, const Layout&) { b += "abc"; }, {}},
+        {"bytes before the archive",
+         noEntries,
+         [](QByteArray& b, const Layout&) { b.prepend(QByteArray(40, 'X')); },
+         {}},
+        {"bytes before the archive, offsets moved with them",
+         noEntries,
+         [&](QByteArray& b, const Layout& l) {
+             setOffsetBy(b, l, 40);
+             b.prepend(QByteArray(40, 'X'));
+         },
+         {}},
+        {"a comment length beyond the file",
+         noEntries,
+         [](QByteArray& b, const Layout& l) { ZipBuilder::set16(b, l.end + 20, 5); },
+         {}},
+        {"a comment length short of the comment",
+         noEntries,
+         [](QByteArray& b, const Layout& l) {
+             ZipBuilder::set16(b, l.end + 20, 2);
+             b += "a comment";
+         },
+         {}},
+        {"fewer entries counted than the directory holds",
+         noEntries,
+         [](QByteArray& b, const Layout& l) {
+             ZipBuilder::set16(b, l.end + 8, 5);
+             ZipBuilder::set16(b, l.end + 10, 5);
+         },
+         {}},
+        {"more entries counted than the directory holds",
+         noEntries,
+         [](QByteArray& b, const Layout& l) { ZipBuilder::set16(b, l.end + 10, 9); },
+         {}},
+        {"more entries counted than a file may hold",
+         noEntries,
+         [](QByteArray& b, const Layout& l) {
+             ZipBuilder::set16(b, l.end + 8, 60000);
+             ZipBuilder::set16(b, l.end + 10, 60000);
+         },
+         {}},
+        {"a directory size that is wrong",
+         noEntries,
+         [](QByteArray& b, const Layout& l) {
+             ZipBuilder::set32(b, l.end + 12, ZipBuilder::get32(b, l.end + 12) + 10);
+         },
+         {}},
+        {"a directory offset that is wrong",
+         noEntries,
+         [](QByteArray& b, const Layout& l) { ZipBuilder::set32(b, l.end + 16, 3); },
+         {}},
+        // Local headers that differ from the directory.
+        {"another time stamp in a local header",
+         noEntries,
+         [&](QByteArray& b, const Layout& l) { xor16(b, entry(l, kRunKeys).local + 10, 0x5A5A); },
+         {}},
+        {"other flags in a local header",
+         noEntries,
+         [&](QByteArray& b, const Layout& l) {
+             xor16(b, entry(l, kSetA).local + 6, 0x0009);
+             xor16(b, entry(l, kRunKeys).local + 6, 0x0800);
+         },
+         {}},
+        {"another version in a local header",
+         noEntries,
+         [&](QByteArray& b, const Layout& l) { ZipBuilder::set16(b, entry(l, kSetB).local + 4, 63); },
+         {}},
+        {"an extra field in a local header alone",
+         [](QList<Entry>& e) { e[kSetA].localExtra = QByteArray("\x7A\x7A\x04\x00wxyz", 8); },
+         noDamage,
+         {}},
+        // Names stored twice.
+        {"a folder entry stored twice",
+         noEntries,
+         [](QByteArray& b, const Layout& l) { b = ZipBuilder::withRecordTwice(b, l, kRunFolder); },
+         {}},
+        {"a folder stored twice, in another letter case",
+         [](QList<Entry>& e) {
+             e.insert(kSetB, Entry{"RUN0/MEASURESET1/", {}, false, {}});
+         },
+         noDamage,
+         {}},
+        {"a file entry stored twice",
+         noEntries,
+         [](QByteArray& b, const Layout& l) { b = ZipBuilder::withRecordTwice(b, l, kSetA); },
+         {}},
+        {"a file stored twice with the same contents",
+         [](QList<Entry>& e) {
+             e.append(Entry{"Run0/PrefsFile", e[kRunKeys].data, false, {}});
+         },
+         noDamage,
+         {}},
+        {"a file stored twice with other contents",
+         [](QList<Entry>& e) {
+             e.append(Entry{"RUN0/measureSet0/A.TXT", "other\n", false, {}});
+         },
+         noDamage,
+         {{"run0/measureSet0/a.txt", "more than once"}}},
+        {"a file stored twice, one copy damaged",
+         [](QList<Entry>& e) {
+             e.append(Entry{"prefsFile", e[kRootKeys].data, false, {}});
+         },
+         [](QByteArray& b, const Layout& l) { b[l.entries.last().data] = '#'; },
+         {{"prefsFile", "more than once"}}},
+        {"a text item and then a folder of its name",
+         [](QList<Entry>& e) {
+             e.prepend(Entry{"run1", "text", false, {}});
+             e.append(Entry{"run1/prefsFile", "runName\rB\r", false, {}});
+         },
+         noDamage,
+         {{"run1", "folder"}},
+         {"run1"}},
+        {"a folder and then a text item of its name",
+         [](QList<Entry>& e) {
+             e.append(Entry{"RUN0", {}, false, {}});
+         },
+         noDamage,
+         {{"RUN0", "folder"}},
+         {"RUN0"}},
+        {"a folder entry that holds data",
+         [](QList<Entry>& e) {
+             e.append(Entry{"run2/", "data", false, {}});
+         },
+         noDamage,
+         {{"run2/", "holds data"}}},
+        // Entries whose data is not whole.
+        {"a wrong checksum",
+         noEntries,
+         [&](QByteArray& b, const Layout& l) {
+             xor16(b, entry(l, kSetB).central + 16, 1);
+             xor16(b, entry(l, kSetB).local + 14, 1);
+         },
+         {{"run0/measureSet1/b.txt", "checksum"}}},
+        {"a changed byte of stored data",
+         noEntries,
+         [&](QByteArray& b, const Layout& l) { b[entry(l, kSetB).data + 30] = '#'; },
+         {{"run0/measureSet1/b.txt", "checksum"}}},
+        {"a changed byte of deflated data",
+         noEntries,
+         [&](QByteArray& b, const Layout& l) {
+             b[entry(l, kSetA).data + 3] = char(b[entry(l, kSetA).data + 3] ^ 0x55);
+         },
+         {{"run0/measureSet0/a.txt", ""}}},
+        {"deflated data cut short",
+         noEntries,
+         [&](QByteArray& b, const Layout& l) {
+             ZipBuilder::set32(b, entry(l, kSetA).central + 20, quint32(entry(l, kSetA).storedSize - 6));
+         },
+         {{"run0/measureSet0/a.txt", ""}}},
+        {"a stored size that is too small",
+         noEntries,
+         [&](QByteArray& b, const Layout& l) { ZipBuilder::set32(b, entry(l, kSetB).central + 24, 3); },
+         {{"run0/measureSet1/b.txt", "size"}}},
+        {"a stored size that is too large",
+         noEntries,
+         [&](QByteArray& b, const Layout& l) { ZipBuilder::set32(b, entry(l, kRunKeys).central + 24, 300); },
+         {{"run0/prefsFile", "size"}}},
+        {"an entry beyond the end of the file",
+         noEntries,
+         [&](QByteArray& b, const Layout& l) {
+             ZipBuilder::set32(b, entry(l, kRunKeys).central + 42, 0x7FFFFF);
+         },
+         {{"run0/prefsFile", ""}}},
+        {"two entries over the same data",
+         noEntries,
+         [&](QByteArray& b, const Layout& l) {
+             ZipBuilder::set32(b, entry(l, kSetB).central + 42, quint32(entry(l, kSetA).local));
+         },
+         {{"run0/measureSet1/b.txt", ""}}},
+        {"an entry pointing into another's data",
+         noEntries,
+         [&](QByteArray& b, const Layout& l) {
+             ZipBuilder::set32(b, entry(l, kRunKeys).central + 42, quint32(entry(l, kSetB).data + 8));
+         },
+         {{"run0/prefsFile", ""}}},
+        // Entries that cannot be taken as they are.
+        {"a name with a control character",
+         [](QList<Entry>& e) {
+             e.append(Entry{"run0/measureSet1/c\x01.txt", "x", false, {}});
+         },
+         noDamage,
+         {{"run0/measureSet1/c", "name"}}},
+        {"a name that leaves its folder",
+         [](QList<Entry>& e) {
+             e.append(Entry{"run0/../../x", "evil", false, {}});
+         },
+         noDamage,
+         {{"run0/../../x", "leaves its folder"}}},
+        {"an absolute name",
+         [](QList<Entry>& e) {
+             e.append(Entry{"/tmp/x", "evil", false, {}});
+         },
+         noDamage,
+         {{"/tmp/x", "absolute"}}},
+        {"a name with a backslash",
+         [](QList<Entry>& e) {
+             e.append(Entry{"..\\x", "evil", false, {}});
+         },
+         noDamage,
+         {{"..\\x", "name"}}},
+        {"an empty name component",
+         [](QList<Entry>& e) {
+             e.append(Entry{"run0//x", "evil", false, {}});
+         },
+         noDamage,
+         {{"run0//x", "leaves its folder"}}},
+        {"a declared size beyond the item limit",
+         [](QList<Entry>& e) {
+             e.append(Entry{"big", "small", true, 0xFFFFFFF0u});
+         },
+         noDamage,
+         {{"big", "too large"}}},
+        {"data that inflates beyond the item limit",
+         [](QList<Entry>& e) {
+             e.append(Entry{"bomb", QByteArray(2 << 20, '\0'), true, {}});
+         },
+         noDamage,
+         {{"bomb", "too large"}}},
+    };
+
+    SessionContainer::Limits limits;
+    limits.maxItemBytes = 1 << 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<Entry> entries = damageBase();
+        c.prepare(entries);
+        Layout layout;
+        QByteArray bytes = ZipBuilder::archive(entries, &layout);
+        c.damage(bytes, layout);
+
+        QString error;
+        QString detail;
+        const auto container = SessionContainer::openBytes(bytes, &error, &detail, limits);
+        ASSERT_TRUE(container) << qPrintable(detail);
+        const QList<SessionContainerDamage> damage = container->damagedEntries();
+        QStringList told;
+        for (const SessionContainerDamage& d : damage)
+            told.append(d.entry + QStringLiteral(": ") + d.reason);
+        ASSERT_EQ(damage.size(), c.named.size()) << qPrintable(told.join(u'\n'));
+        for (qsizetype i = 0; i < c.named.size(); ++i) {
+            EXPECT_TRUE(damage[i].entry.startsWith(QString::fromUtf8(c.named[i].entry)))
+                << qPrintable(told[i]);
+            EXPECT_TRUE(damage[i].reason.contains(QString::fromLatin1(c.named[i].reason)))
+                << qPrintable(told[i]);
+        }
+
+        // A file that is named is not there or cannot be read; every other
+        // file reads back whole, under any spelling of its name.
+        for (const Entry& e : entries) {
+            const QString name = QString::fromUtf8(e.name);
+            if (name.endsWith(u'/') || c.replaced.contains(e.name))
+                continue;
+            bool isNamed = false;
+            for (const Named& n : c.named) {
+                const QString named = QString::fromUtf8(n.entry);
+                isNamed = isNamed || (name.startsWith(named, Qt::CaseInsensitive) &&
+                                      !name.mid(named.size()).startsWith(u'/'));
+            }
+            SessionContainerItem item = container->root();
+            for (const QString& part : name.split(u'/'))
+                item = item.child(part.toUpper());
+            QByteArray read;
+            if (isNamed) {
+                EXPECT_FALSE(item.exists() && item.read(read)) << e.name.constData();
+                continue;
+            }
+            ASSERT_TRUE(item.read(read)) << e.name.constData();
+            EXPECT_EQ(read, e.data) << e.name.constData();
+        }
+        for (const QByteArray& name : c.replaced)
+            EXPECT_TRUE(container->root().child(QString::fromUtf8(name)).isFolder()) << name.constData();
+        EXPECT_TRUE(container->root().child(QStringLiteral("run0")).isFolder());
+        EXPECT_FALSE(container->root().child(QStringLiteral("..")).exists());
+        EXPECT_FALSE(container->root().child(QStringLiteral("tmp")).exists());
+    }
+}
+
+// An entry that is unreadable in the file stays in its folder as an item
+// that cannot be read, so that what follows it is not taken in its place
+// (a set's folder holds its file first), and it is written to no archive.
+TEST(SessionContainer, anUnreadableEntryKeepsItsPlaceAndIsNotWrittenBack)
+{
+    using ZipBuilder::Entry;
+    ZipBuilder::Layout layout;
+    QByteArray bytes =
+        ZipBuilder::archive({Entry{"set/", {}, false, {}}, Entry{"set/first.txt", "first", false, {}},
+                             Entry{"set/second.txt", "second", false, {}}},
+                            &layout);
+    bytes[layout.entries.at(1).data] = '#';
+    const auto container = SessionContainer::openBytes(bytes);
+    ASSERT_TRUE(container);
+    const SessionContainerItem set = container->root().child(QStringLiteral("set"));
+    const SessionContainerItem first = set.firstItem();
+    EXPECT_EQ(first.name(), QStringLiteral("first.txt"));
+    EXPECT_TRUE(first.exists());
+    EXPECT_TRUE(first.isDamaged());
+    EXPECT_FALSE(first.isFolder());
+    QByteArray read("untouched");
+    QString error;
+    EXPECT_FALSE(first.read(read, &error));
+    EXPECT_EQ(read, QByteArray("untouched"));
+    EXPECT_TRUE(error.contains(QStringLiteral("set/first.txt"))) << qPrintable(error);
+    EXPECT_EQ(set.count(), 2);
+    EXPECT_FALSE(set.child(QStringLiteral("second.txt")).isDamaged());
+
+    const auto rebuilt = SessionContainer::openBytes(container->toBytes());
+    ASSERT_TRUE(rebuilt);
+    EXPECT_TRUE(rebuilt->damagedEntries().isEmpty());
+    EXPECT_EQ(rebuilt->root().child(QStringLiteral("set")).count(), 1);
+    EXPECT_EQ(textOf(rebuilt->root().child(QStringLiteral("set")).firstItem()), QByteArray("second"));
+
+    // Written again, it is whole.
+    SessionContainerItem again = first;
+    ASSERT_TRUE(again.write("new"));
+    EXPECT_FALSE(first.isDamaged());
+    EXPECT_EQ(textOf(first), QByteArray("new"));
+}
+
+TEST(SessionContainer, hostileNamesExtractNothing)
 {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("inner"));
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString path = folder + QStringLiteral("/hostile.sess2");
-    ASSERT_TRUE(writeBytesToFile(path, ZipBuilder::archive({ZipBuilder::Entry{"../escaped", "evil", false, {}}})));
+    ASSERT_TRUE(
+        writeBytesToFile(path, ZipBuilder::archive({ZipBuilder::Entry{"../escaped", "evil", false, {}},
+                                                    ZipBuilder::Entry{"/tmp/escaped", "evil", false, {}}})));
     QString error;
-    EXPECT_FALSE(SessionContainer::open(path, &error));
-    EXPECT_FALSE(error.isEmpty());
+    const auto hostile = SessionContainer::open(path, &error);
+    ASSERT_TRUE(hostile) << qPrintable(error);
+    EXPECT_EQ(hostile->root().count(), 0);
+    EXPECT_EQ(hostile->damagedEntries().size(), 2);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("escaped"))));
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("hostile.sess2")});

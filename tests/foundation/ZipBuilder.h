@@ -3,7 +3,9 @@
 
 // Writes ZIP archives byte by byte, so that tests can make the malformed and
 // hostile archives that no ZIP library would write: names such as "../x" or
-// "/etc/x", sizes that lie, entry counts that do not match.
+// "/etc/x", sizes that lie, entry counts that do not match. The layout of an
+// archive (where each entry's headers and data are) lets a test damage any
+// archive, one written by the program too, field by field.
 
 #include <QByteArray>
 #include <QList>
@@ -20,6 +22,25 @@ struct Entry
     QByteArray data;
     bool deflate = false;
     std::optional<quint32> declaredSize; // the uncompressed size to write instead of the real one
+    QByteArray localExtra = {};          // an extra field in the local header alone
+};
+
+// Where an archive's parts are: per entry its local header, its stored data
+// and its record in the central directory; then the end record.
+struct Layout
+{
+    struct Record
+    {
+        QByteArray name;
+        qsizetype local = 0;
+        qsizetype data = 0;
+        qsizetype storedSize = 0;
+        qsizetype central = 0;
+        qsizetype centralSize = 0; // the whole record, its name and fields included
+    };
+    QList<Record> entries;
+    qsizetype directory = 0; // where the central directory starts
+    qsizetype end = 0;       // where the end record starts
 };
 
 inline void put16(QByteArray& out, quint32 v)
@@ -32,6 +53,28 @@ inline void put32(QByteArray& out, quint32 v)
 {
     put16(out, v & 0xFFFF);
     put16(out, v >> 16);
+}
+
+inline quint32 get16(const QByteArray& in, qsizetype at)
+{
+    return quint32(quint8(in.at(at))) | quint32(quint8(in.at(at + 1))) << 8;
+}
+
+inline quint32 get32(const QByteArray& in, qsizetype at)
+{
+    return get16(in, at) | get16(in, at + 2) << 16;
+}
+
+inline void set16(QByteArray& in, qsizetype at, quint32 v)
+{
+    in[at] = char(v & 0xFF);
+    in[at + 1] = char((v >> 8) & 0xFF);
+}
+
+inline void set32(QByteArray& in, qsizetype at, quint32 v)
+{
+    set16(in, at, v & 0xFFFF);
+    set16(in, at + 2, v >> 16);
 }
 
 inline QByteArray rawDeflate(const QByteArray& data)
@@ -63,7 +106,7 @@ inline QByteArray endRecord(quint32 entries, quint32 directorySize, quint32 dire
     return out;
 }
 
-inline QByteArray archive(const QList<Entry>& entries)
+inline QByteArray archive(const QList<Entry>& entries, Layout* layout = nullptr)
 {
     QByteArray out;
     QByteArray directory;
@@ -85,8 +128,12 @@ inline QByteArray archive(const QList<Entry>& entries)
         put32(out, static_cast<quint32>(stored.size()));
         put32(out, size);
         put16(out, static_cast<quint32>(e.name.size()));
-        put16(out, 0);
+        put16(out, static_cast<quint32>(e.localExtra.size()));
         out.append(e.name);
+        out.append(e.localExtra);
+        if (layout)
+            layout->entries.append(
+                {e.name, qsizetype(offset), out.size(), stored.size(), directory.size(), 46 + e.name.size()});
         out.append(stored);
 
         directory.append("PK\x01\x02", 4);
@@ -109,9 +156,60 @@ inline QByteArray archive(const QList<Entry>& entries)
         directory.append(e.name);
     }
     const quint32 directoryOffset = static_cast<quint32>(out.size());
+    if (layout) {
+        for (Layout::Record& r : layout->entries)
+            r.central += directoryOffset;
+        layout->directory = directoryOffset;
+        layout->end = directoryOffset + directory.size();
+    }
     out.append(directory);
     out.append(endRecord(static_cast<quint32>(entries.size()), static_cast<quint32>(directory.size()),
                          directoryOffset));
+    return out;
+}
+
+// The layout of a well-formed archive without a ZIP64 end record, as any
+// writer makes it; entries empty when it is none.
+inline Layout layoutOf(const QByteArray& bytes)
+{
+    Layout layout;
+    const qsizetype end = bytes.lastIndexOf(QByteArrayView("PK\x05\x06", 4));
+    if (end < 0 || end + 22 > bytes.size())
+        return layout;
+    layout.end = end;
+    layout.directory = get32(bytes, end + 16);
+    qsizetype at = layout.directory;
+    for (quint32 i = 0; i < get16(bytes, end + 10); ++i) {
+        if (at + 46 > end || !bytes.mid(at, 4).startsWith(QByteArrayView("PK\x01\x02", 4)))
+            return Layout();
+        Layout::Record r;
+        const qsizetype nameLength = get16(bytes, at + 28);
+        r.central = at;
+        r.centralSize = 46 + nameLength + get16(bytes, at + 30) + get16(bytes, at + 32);
+        r.name = bytes.mid(at + 46, nameLength);
+        r.local = get32(bytes, at + 42);
+        r.storedSize = get32(bytes, at + 20);
+        r.data = r.local + 30 <= bytes.size()
+                     ? r.local + 30 + get16(bytes, r.local + 26) + get16(bytes, r.local + 28)
+                     : -1; // its header lies beyond the end
+        layout.entries.append(r);
+        at += r.centralSize;
+    }
+    return layout;
+}
+
+// Stores an entry's central record a second time, right after the first:
+// the archive then names that entry twice, both records pointing at one
+// local header and its data.
+inline QByteArray withRecordTwice(const QByteArray& bytes, const Layout& layout, qsizetype index)
+{
+    const Layout::Record& r = layout.entries.at(index);
+    QByteArray out = bytes;
+    out.insert(r.central + r.centralSize, bytes.mid(r.central, r.centralSize));
+    const qsizetype end = layout.end + r.centralSize;
+    set16(out, end + 8, get16(out, end + 8) + 1);
+    set16(out, end + 10, get16(out, end + 10) + 1);
+    set32(out, end + 12, get32(out, end + 12) + quint32(r.centralSize));
     return out;
 }
 

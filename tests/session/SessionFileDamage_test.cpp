@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A saved session file damaged at random (its counts and keys, the names of
-// its folders, entries added to it, a set made unreadable), then opened,
-// saved over and opened again. What the damaged file still holds of the
-// session is judged here by a reader of its own, from the names alone: a
-// run is a root folder "run<n>", a set a folder "measureSet<n>" in it whose
-// first file is a set written by the session, any letter case, <n> in
-// decimal without leading zeros.
+// its folders, entries added to it, a set made unreadable, and its archive:
+// bytes around it, its end record, local headers, entries stored twice,
+// checksums, data, sizes and offsets, names), then opened, saved over and
+// opened again. What the damaged file still holds of the session is judged
+// here by a reader of its own, from the names and from which entries the
+// damage left whole: a run is a root folder "run<n>", a set a folder
+// "measureSet<n>" in it whose first file is a set written by the session,
+// any letter case, <n> in decimal without leading zeros.
 #include "SessionFakes.h"
 
 #include "foundation/PrefFile.h"
 #include "foundation/SessionContainer.h"
 #include "foundation/SessionContainerItem.h"
+#include "foundation/ZipBuilder.h"
 #include "measurement/QVcolorList.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
@@ -20,8 +23,10 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <limits>
 #include <random>
+#include <set>
 
 namespace {
 
@@ -31,6 +36,10 @@ struct DamageItem
 {
     QString path; // "run0/measureSet1/s01.txt"
     QByteArray bytes;
+    // Damage to its entry in the archive: not whole, it cannot be read; with
+    // a damaged name it is not in the file's tree at all, and is named so.
+    bool whole = true;
+    QString damagedName = {};
 };
 
 void collectItems(const SessionContainerItem& folder, const QString& prefix, std::vector<DamageItem>& items)
@@ -64,10 +73,13 @@ qint64 damageIndex(const QString& name, const char* prefix)
 // that is no part of a session.
 struct DamageOracle
 {
-    QStringList runs;           // "<run name>: <set>, <set>"
+    QStringList runs;           // "<run name>: <set>, <set>"; kUnknownRun for a run whose keys are lost
     QStringList notTaken;       // paths in the file
     bool unreadableSet = false; // a set's first file is no set
 };
+
+// The name of a run whose own entry could not be read: a new run's.
+const QString kUnknownRun = QStringLiteral("(a new run's name)");
 
 DamageOracle judge(const std::vector<DamageItem>& items, const QSet<QByteArray>& setTexts)
 {
@@ -83,6 +95,20 @@ DamageOracle judge(const std::vector<DamageItem>& items, const QSet<QByteArray>&
         }
     };
     for (const DamageItem& item : items) {
+        // Named, and not in the file's tree: what follows takes its place.
+        if (!item.damagedName.isEmpty()) {
+            note(item.damagedName);
+            const QStringList parts = item.path.split(u'/');
+            const qint64 run = damageIndex(parts[0], "run");
+            if (parts.size() == 2 && run >= 0 && !runNames.contains(run))
+                runNames.insert(run, kUnknownRun);
+            else if (parts.size() == 2 && run >= 0 &&
+                     parts[1].compare(u"prefsFile", Qt::CaseInsensitive) == 0)
+                runNames[run] = kUnknownRun;
+            continue;
+        }
+        if (!item.whole)
+            note(item.path);
         const QStringList parts = item.path.split(u'/');
         if (parts.size() == 1) {
             if (parts[0].compare(u"prefsFile", Qt::CaseInsensitive) != 0)
@@ -99,7 +125,9 @@ DamageOracle judge(const std::vector<DamageItem>& items, const QSet<QByteArray>&
         if (parts.size() == 2) {
             if (parts[1].compare(u"prefsFile", Qt::CaseInsensitive) == 0) {
                 cPrefFile keys;
-                if (keys.readText(item.bytes))
+                if (!item.whole)
+                    runNames[run] = kUnknownRun;
+                else if (keys.readText(item.bytes))
                     runNames[run] = keys.value(u"runName", QString());
             } else {
                 note(parts[0] + u'/' + parts[1]);
@@ -121,7 +149,7 @@ DamageOracle judge(const std::vector<DamageItem>& items, const QSet<QByteArray>&
             continue;
         }
         firstInSetFolder.insert(folder, child);
-        if (parts.size() == 3 && setTexts.contains(item.bytes))
+        if (parts.size() == 3 && item.whole && setTexts.contains(item.bytes))
             sets[run].insert(set, parts[2]);
         else
             oracle.unreadableSet = true;
@@ -129,6 +157,16 @@ DamageOracle judge(const std::vector<DamageItem>& items, const QSet<QByteArray>&
     for (auto run = runNames.cbegin(); run != runNames.cend(); ++run)
         oracle.runs.append(run.value() + QStringLiteral(": ") + sets.value(run.key()).values().join(u", "));
     return oracle;
+}
+
+// The runs as runsAndSets gives them, with the name of each run the oracle
+// cannot name replaced by kUnknownRun.
+QStringList asJudged(QStringList runs, const DamageOracle& oracle)
+{
+    for (qsizetype i = 0; i < std::min(runs.size(), oracle.runs.size()); ++i)
+        if (oracle.runs[i].startsWith(kUnknownRun + QStringLiteral(": ")))
+            runs[i] = kUnknownRun + runs[i].mid(runs[i].indexOf(QStringLiteral(": ")));
+    return runs;
 }
 
 QStringList runsAndSets(const cSuperSessionDoc& session)
@@ -233,6 +271,217 @@ void damageOnce(std::vector<DamageItem>& items, std::mt19937& random)
     }
 }
 
+// One damage of the archive's structure, chosen by `random`. Damage to an
+// entry is recorded in its item.
+enum class ArchiveDamage {
+    Trailing,        // bytes after the end record
+    Leading,         // bytes before the archive, its offsets as they were
+    LeadingMoved,    // bytes before the archive, its offsets moved with them
+    CommentLength,   // a comment length beyond or short of the file's end
+    EntryCounts,     // counts in the end record that disagree with the directory
+    DirectoryFields, // a directory size or offset in the end record that is wrong
+    LocalFields,     // a local header's time, flags or version unlike the directory's
+    LocalExtra,      // an extra field in a local header alone
+    FolderTwice,     // a folder entry's record stored twice
+    FileTwice,       // a file entry's record stored twice
+    FileTwiceSame,   // a file stored twice with the same contents, in another case
+    FileTwiceOther,  // a file stored twice with other contents
+    Checksum,        // a wrong checksum
+    DataByte,        // a byte of stored data changed
+    CutShort,        // a stored size smaller than the data
+    BeyondTheEnd,    // an entry whose header lies beyond the end of the file
+    Overlapping,     // an entry over another entry's data
+    Name,            // a control character in a name in the directory
+    Count
+};
+
+struct ArchivePlan
+{
+    QList<ZipBuilder::Entry> entries;
+    std::vector<qsizetype> itemOf; // per entry: its item, or -1 for a folder entry
+};
+
+// The archive of the items as the program lays one out: a folder entry
+// before the first item in each folder, then the item.
+ArchivePlan planArchive(const std::vector<DamageItem>& items, std::mt19937& random)
+{
+    ArchivePlan plan;
+    QSet<QString> folders;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const QStringList parts = items[i].path.split(u'/');
+        for (qsizetype k = 1; k < parts.size(); ++k) {
+            const QString folder = parts.mid(0, k).join(u'/') + u'/';
+            if (folders.contains(folder.toCaseFolded()))
+                continue;
+            folders.insert(folder.toCaseFolded());
+            plan.entries.append({folder.toUtf8(), {}, false, {}});
+            plan.itemOf.push_back(-1);
+        }
+        plan.entries.append({items[i].path.toUtf8(), items[i].bytes, random() % 3 != 0, {}});
+        plan.itemOf.push_back(qsizetype(i));
+    }
+    return plan;
+}
+
+// The bytes of the damaged archive; the items learn which of them the
+// damage leaves unreadable. The kinds of damage chosen are added to `kinds`.
+QByteArray damagedArchive(std::vector<DamageItem>& items, std::mt19937& random,
+                          std::set<ArchiveDamage>& kinds)
+{
+    using ZipBuilder::Layout;
+    ArchivePlan plan = planArchive(items, random);
+    std::vector<ArchiveDamage> damages;
+    for (std::uint32_t n = 1 + random() % 2; n > 0; --n)
+        damages.push_back(ArchiveDamage(random() % std::uint32_t(ArchiveDamage::Count)));
+    kinds.insert(damages.begin(), damages.end());
+    const auto has = [&damages](ArchiveDamage d) { return std::count(damages.begin(), damages.end(), d); };
+    const auto pickEntry = [&plan, &random](bool file) -> qsizetype {
+        std::vector<qsizetype> candidates;
+        for (qsizetype e = 0; e < plan.entries.size(); ++e)
+            if (plan.itemOf[std::size_t(e)] == -1 ? !file : plan.itemOf[std::size_t(e)] >= 0 && file)
+                candidates.push_back(e);
+        return candidates.empty() ? -1 : candidates[random() % candidates.size()];
+    };
+    const auto itemAt = [&](qsizetype e) -> DamageItem& {
+        return items[std::size_t(plan.itemOf[std::size_t(e)])];
+    };
+
+    // What changes the entries themselves. An entry stored twice keeps its
+    // name (a damaged one would leave the copy to stand for it).
+    std::set<qsizetype> copied;
+    for (qsizetype k = has(ArchiveDamage::LocalExtra); k > 0; --k)
+        if (const qsizetype e = pickEntry(random() % 2); e >= 0)
+            plan.entries[e].localExtra = QByteArray("\x7A\x7A\x04\x00"
+                                                    "abcd",
+                                                    8);
+    for (qsizetype k = has(ArchiveDamage::FileTwiceSame) + has(ArchiveDamage::FileTwiceOther); k > 0; --k) {
+        const qsizetype e = pickEntry(true);
+        const bool other = k > has(ArchiveDamage::FileTwiceSame);
+        copied.insert(e);
+        ZipBuilder::Entry copy = plan.entries[e];
+        copy.name = copy.name.toUpper();
+        if (other) {
+            copy.data += "changed\n";
+            itemAt(e).whole = false;
+        }
+        plan.entries.append(copy);
+        plan.itemOf.push_back(-2); // no item of its own
+    }
+    Layout layout;
+    QByteArray bytes = ZipBuilder::archive(plan.entries, &layout);
+
+    // What changes fields in place.
+    for (const ArchiveDamage d : damages) {
+        const bool onFile = d == ArchiveDamage::Checksum || d == ArchiveDamage::DataByte ||
+                            d == ArchiveDamage::CutShort || d == ArchiveDamage::BeyondTheEnd ||
+                            d == ArchiveDamage::Overlapping || d == ArchiveDamage::Name;
+        if (!onFile && d != ArchiveDamage::LocalFields)
+            continue;
+        const qsizetype e = pickEntry(onFile || random() % 2);
+        if (e < 0)
+            continue;
+        const Layout::Record& r = layout.entries[e];
+        switch (d) {
+        case ArchiveDamage::LocalFields: {
+            static const quint32 flags[] = {0x0001, 0x0008, 0x0800, 0x0006};
+            const qsizetype at = r.local + (random() % 3 == 0 ? 4 : random() % 2 ? 6 : 10);
+            const quint32 change = at == r.local + 6 ? flags[random() % 4] : 1 + random() % 0xFFFE;
+            ZipBuilder::set16(bytes, at, ZipBuilder::get16(bytes, at) ^ change);
+            break;
+        }
+        case ArchiveDamage::Checksum: {
+            const quint32 change = 1u << (random() % 32);
+            ZipBuilder::set32(bytes, r.central + 16, ZipBuilder::get32(bytes, r.central + 16) ^ change);
+            if (random() % 2)
+                ZipBuilder::set32(bytes, r.local + 14, ZipBuilder::get32(bytes, r.local + 14) ^ change);
+            itemAt(e).whole = false;
+            break;
+        }
+        case ArchiveDamage::DataByte:
+            if (r.storedSize == 0)
+                break;
+            bytes[r.data + qsizetype(random() % std::uint32_t(r.storedSize))] ^= char(1 + random() % 255);
+            itemAt(e).whole = false;
+            break;
+        case ArchiveDamage::CutShort:
+            ZipBuilder::set32(bytes, r.central + 20, quint32(r.storedSize / 2));
+            itemAt(e).whole = false;
+            break;
+        case ArchiveDamage::BeyondTheEnd:
+            ZipBuilder::set32(bytes, r.central + 42, quint32(bytes.size() + 100 + random() % 100000));
+            itemAt(e).whole = false;
+            break;
+        case ArchiveDamage::Overlapping: {
+            const qsizetype other = pickEntry(true);
+            if (other == e || plan.entries[other].data == plan.entries[e].data)
+                break;
+            ZipBuilder::set32(bytes, r.central + 42, quint32(layout.entries[other].local));
+            itemAt(e).whole = false;
+            break;
+        }
+        case ArchiveDamage::Name: {
+            if (copied.count(e))
+                break;
+            DamageItem& item = itemAt(e);
+            const qsizetype slash = r.name.lastIndexOf('/');
+            const qsizetype at = slash + 1 + qsizetype(random() % std::uint32_t(r.name.size() - slash - 1));
+            bytes[r.central + 46 + at] = '\x01';
+            if (item.damagedName.isEmpty()) {
+                QString shown = item.path;
+                shown[at] = QChar(0xFFFD);
+                item.damagedName = shown;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    // What moves the directory and the end record.
+    for (qsizetype k = has(ArchiveDamage::FolderTwice) + has(ArchiveDamage::FileTwice); k > 0; --k) {
+        const qsizetype e = pickEntry(k > has(ArchiveDamage::FileTwice));
+        if (e < 0)
+            continue;
+        bytes = ZipBuilder::withRecordTwice(bytes, layout, e);
+        layout = ZipBuilder::layoutOf(bytes);
+    }
+    const qsizetype end = layout.end;
+    if (has(ArchiveDamage::EntryCounts)) {
+        const quint32 count = ZipBuilder::get16(bytes, end + 10);
+        const quint32 wrong =
+            random() % 2 ? count + 1 + random() % 5 : random() % std::max<quint32>(count, 1);
+        ZipBuilder::set16(bytes, end + 10, wrong);
+        if (random() % 2)
+            ZipBuilder::set16(bytes, end + 8, wrong);
+    }
+    if (has(ArchiveDamage::DirectoryFields)) {
+        const qsizetype field = end + (random() % 2 ? 12 : 16);
+        ZipBuilder::set32(bytes, field, ZipBuilder::get32(bytes, field) + 1 + random() % 1000);
+    }
+    if (has(ArchiveDamage::CommentLength)) {
+        const quint32 declared = 1 + random() % 300;
+        ZipBuilder::set16(bytes, end + 20, declared);
+        bytes += QByteArray(qsizetype(random() % declared), 'c');
+    }
+    if (has(ArchiveDamage::LeadingMoved)) {
+        const qsizetype by = 1 + random() % 4000;
+        for (const Layout::Record& r : layout.entries)
+            ZipBuilder::set32(bytes, r.central + 42, ZipBuilder::get32(bytes, r.central + 42) + quint32(by));
+        ZipBuilder::set32(bytes, end + 16, ZipBuilder::get32(bytes, end + 16) + quint32(by));
+        bytes.prepend(QByteArray(by, 'L'));
+    }
+    if (has(ArchiveDamage::Leading))
+        bytes.prepend(QByteArray(1 + random() % 4000, 'P'));
+    if (has(ArchiveDamage::Trailing)) {
+        QByteArray tail;
+        for (std::uint32_t n = 1 + random() % 64; n > 0; --n)
+            tail += char(random() % 256);
+        bytes += tail;
+    }
+    return bytes;
+}
+
 } // namespace
 
 class SessionFileDamage : public SessionFixture
@@ -274,6 +523,9 @@ TEST_F(SessionFileDamage, whatTheFileHoldsSurvivesASaveAndNothingIsInvented)
 
     const QString file = path(QStringLiteral("damaged.sess2"));
     int asked = 0;
+    int archivesDamaged = 0;
+    int archivesLosingNothing = 0; // damaged in the archive, every entry still whole
+    std::set<ArchiveDamage> kindsSeen;
     for (std::uint32_t seed = 1; seed <= 120; ++seed) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         std::mt19937 random(seed);
@@ -281,21 +533,32 @@ TEST_F(SessionFileDamage, whatTheFileHoldsSurvivesASaveAndNothingIsInvented)
         for (std::uint32_t n = 1 + random() % 3; n > 0; --n)
             damageOnce(items, random);
         QFile::remove(file);
-        std::vector<std::pair<QString, QByteArray>> entries;
-        for (const DamageItem& item : items)
-            entries.push_back({item.path, item.bytes});
-        ASSERT_TRUE(writeContainer(file, entries));
+        if (random() % 3 == 0) {
+            std::vector<std::pair<QString, QByteArray>> entries;
+            for (const DamageItem& item : items)
+                entries.push_back({item.path, item.bytes});
+            ASSERT_TRUE(writeContainer(file, entries));
+        } else {
+            const QByteArray bytes = damagedArchive(items, random, kindsSeen);
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+            ++archivesDamaged;
+            archivesLosingNothing += std::all_of(items.begin(), items.end(), [](const DamageItem& item) {
+                return item.whole && item.damagedName.isEmpty();
+            });
+        }
         const DamageOracle oracle = judge(items, setTexts);
         const bool asks = !oracle.notTaken.isEmpty() || oracle.unreadableSet;
         QStringList describe;
         for (const DamageItem& item : items)
-            describe.append(item.path);
+            describe.append(item.path + (item.whole ? QString() : QStringLiteral("(damaged)")) +
+                            (item.damagedName.isEmpty() ? QString() : QStringLiteral("(name damaged)")));
         SCOPED_TRACE(qPrintable(describe.join(u' ')));
 
         messages.clear();
         const auto session = cSuperSessionDoc::openSessionFile(file);
         ASSERT_TRUE(session);
-        EXPECT_EQ(runsAndSets(*session), oracle.runs);
+        EXPECT_EQ(asJudged(runsAndSets(*session), oracle), oracle.runs);
         const QString told = messages.messageTexts().join(u'\n');
         for (const QString& entry : oracle.notTaken)
             EXPECT_TRUE(told.contains(u'"' + entry + u'"')) << qPrintable(entry) << "\n" << qPrintable(told);
@@ -314,12 +577,17 @@ TEST_F(SessionFileDamage, whatTheFileHoldsSurvivesASaveAndNothingIsInvented)
         messages.clear();
         const auto reopened = cSuperSessionDoc::openSessionFile(file);
         ASSERT_TRUE(reopened);
-        EXPECT_EQ(runsAndSets(*reopened), oracle.runs);
+        EXPECT_EQ(asJudged(runsAndSets(*reopened), oracle), oracle.runs);
         EXPECT_TRUE(messages.messageTexts().isEmpty()) << qPrintable(messages.messageTexts().join(u'\n'));
         EXPECT_FALSE(reopened->isDamaged());
         reopened->close();
     }
-    // The seeds reach both kinds of file.
+    // The seeds reach both kinds of file, and archives damaged in their
+    // frame alone as well as in their entries.
     EXPECT_GT(asked, 12);
-    EXPECT_LT(asked, 108);
+    EXPECT_LT(asked, 116);
+    EXPECT_GT(archivesDamaged, 60);
+    EXPECT_GT(archivesLosingNothing, 15);
+    EXPECT_LT(archivesLosingNothing, archivesDamaged - 15);
+    EXPECT_EQ(kindsSeen.size(), std::size_t(ArchiveDamage::Count)) << "every kind of damage to the archive";
 }

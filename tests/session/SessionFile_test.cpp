@@ -182,10 +182,11 @@ TEST_F(SessionFile, whatIsNoSessionFileLeavesNoDocument)
 {
     writeBytes(path(QStringLiteral("empty.sess2")), QByteArray());
     writeBytes(path(QStringLiteral("text.sess2")), "preftype\nTonvale2\nrunNum0\n0\n");
-    writeBytes(path(QStringLiteral("hostile.sess2")),
-               ZipBuilder::archive({{"prefsFile", entryText({{"runNum0", "0"}}), false, std::nullopt},
-                                    {"run0/", {}, false, std::nullopt},
-                                    {"../../escaped/prefsFile", "x\ny\n", false, std::nullopt}}));
+    // Cut before its end record: the archive's directory cannot be found.
+    const QByteArray whole =
+        ZipBuilder::archive({{"prefsFile", entryText({{"runNum0", "0"}}), false, std::nullopt},
+                             {"run0/", {}, false, std::nullopt}});
+    writeBytes(path(QStringLiteral("cut.sess2")), whole.left(whole.size() - 10));
     // A named pipe is refused before it is opened: opening it would wait for
     // a writer that never comes.
     ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("pipe.sess2"))).constData(), 0600), 0);
@@ -196,7 +197,7 @@ TEST_F(SessionFile, whatIsNoSessionFileLeavesNoDocument)
     const std::pair<const char*, const char*> cases[] = {
         {"empty.sess2", "The file is empty."},
         {"text.sess2", "Not a ZIP archive (Not a zip archive)."},
-        {"hostile.sess2", "Entry \"../../escaped/prefsFile\" leaves its folder."},
+        {"cut.sess2", "Not a ZIP archive (Not a zip archive)."},
         {"missing.sess2", "No such file or directory."},
         {"pipe.sess2", "It is not a regular file (a pipe, socket or device)."},
         {"folder.sess2", "It is a folder."},
@@ -218,7 +219,141 @@ TEST_F(SessionFile, whatIsNoSessionFileLeavesNoDocument)
             << name;
     }
     EXPECT_TRUE(views.windows.empty());
+}
+
+namespace {
+
+// Each run's name and its sets' names, in list order.
+QStringList heldRunsAndSets(const cSuperSessionDoc& session)
+{
+    QStringList runs;
+    for (const auto& run : session.mySessRunDocs) {
+        QStringList sets;
+        for (const auto& set : run->measLists)
+            sets.append(set->name);
+        runs.append(run->name + QStringLiteral(": ") + sets.join(QStringLiteral(", ")));
+    }
+    return runs;
+}
+
+qsizetype entryIndex(const ZipBuilder::Layout& layout, const char* name)
+{
+    for (qsizetype i = 0; i < layout.entries.size(); ++i)
+        if (layout.entries[i].name == name)
+            return i;
+    ADD_FAILURE() << "no entry " << name;
+    return 0;
+}
+
+} // namespace
+
+// A file the program wrote, damaged in its archive: bytes after its end, a
+// changed time stamp in a local header, a wrong comment length or a folder
+// entry stored twice lose nothing, and the session opens whole without a
+// word. A set whose entry fails its checksum is left out, named with the
+// file, and the rest is read; saving over the file asks first.
+TEST_F(SessionFile, aSessionFileDamagedInItsArchiveOpensWithWhatIsWhole)
+{
+    const QString original = path(QStringLiteral("original.sess2"));
+    QStringList saved;
+    {
+        auto session = cSuperSessionDoc::create();
+        session->display();
+        const auto first = session->mySessRunDocs.front();
+        const auto second = session->newSession();
+        ASSERT_TRUE(first->addMeasurementFile(printedFile(QStringLiteral("s00.txt"), Target::P2P25)));
+        ASSERT_TRUE(first->addMeasurementFile(printedFile(QStringLiteral("s01.txt"), Target::P2P23)));
+        ASSERT_TRUE(second->addMeasurementFile(printedFile(QStringLiteral("s10.txt"), Target::P2P25)));
+        session->filespec = original;
+        ASSERT_TRUE(session->saveSessionDocument());
+        saved = heldRunsAndSets(*session);
+        session->close();
+    }
+    const QByteArray bytes = fileBytes(original);
+    const ZipBuilder::Layout layout = ZipBuilder::layoutOf(bytes);
+    ASSERT_FALSE(layout.entries.isEmpty());
+    const ZipBuilder::Layout::Record setEntry =
+        layout.entries[entryIndex(layout, "run0/measureSet1/s01.txt")];
+
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+        bool setLost;
+    };
+    QByteArray trailing = bytes + "abc";
+    QByteArray stamped = bytes;
+    stamped[layout.entries[entryIndex(layout, "run0/prefsFile")].local + 10] ^= char(0x5A);
+    QByteArray commented = bytes;
+    ZipBuilder::set16(commented, layout.end + 20, 7);
+    const QByteArray folderTwice = ZipBuilder::withRecordTwice(bytes, layout, entryIndex(layout, "run0/"));
+    QByteArray badChecksum = bytes;
+    badChecksum[setEntry.central + 16] ^= char(1);
+    badChecksum[setEntry.local + 14] ^= char(1);
+    const Case cases[] = {
+        {"three bytes after its end", trailing, false},
+        {"a changed time stamp in a local header", stamped, false},
+        {"a wrong comment length", commented, false},
+        {"a folder entry stored twice", folderTwice, false},
+        {"a set's entry with a wrong checksum", badChecksum, true},
+    };
+    const QString file = path(QStringLiteral("damaged.sess2"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(file, c.bytes);
+        messages.clear();
+        const auto session = cSuperSessionDoc::openSessionFile(file);
+        ASSERT_TRUE(session) << qPrintable(messages.messageTexts().join(u'\n'));
+        QStringList expected = saved;
+        if (c.setLost)
+            expected[0].remove(QStringLiteral(", s01.txt"));
+        EXPECT_EQ(heldRunsAndSets(*session), expected);
+        const QStringList told = messages.messageTexts();
+        EXPECT_EQ(session->isDamaged(), c.setLost);
+        if (!c.setLost) {
+            EXPECT_TRUE(told.isEmpty()) << qPrintable(told.join(u'\n'));
+            session->close();
+            continue;
+        }
+        ASSERT_EQ(told.size(), 2) << qPrintable(told.join(u'\n'));
+        EXPECT_EQ(told[0], cSessionLoadReport::unreadableSetsMessage(file, 1));
+        EXPECT_TRUE(told[1].contains(cSessionLoadReport::fileLabel(file))) << qPrintable(told[1]);
+        EXPECT_TRUE(told[1].contains(QStringLiteral("\"run0/measureSet1/s01.txt\" (its checksum is wrong)")))
+            << qPrintable(told[1]);
+
+        // Saving over the file would lose the set: asked, and refused.
+        messages.queueAnswer(UserMessages::Answer::No);
+        session->setDirty(true);
+        EXPECT_FALSE(session->saveSessionDocument());
+        ASSERT_EQ(messages.questions().size(), 1);
+        EXPECT_TRUE(messages.questions().front().contains(QStringLiteral("\"run0/measureSet1/s01.txt\"")))
+            << qPrintable(messages.questions().front());
+        EXPECT_EQ(fileBytes(file), c.bytes);
+        session->close();
+    }
+}
+
+// An entry whose name leads out of the file's folders is named and not
+// read; the session around it opens, and nothing is written anywhere.
+TEST_F(SessionFile, anEntryWithAHostileNameIsNamedAndTheRestIsRead)
+{
+    const QString file = path(QStringLiteral("hostile.sess2"));
+    writeBytes(file,
+               ZipBuilder::archive({{"prefsFile", entryText({{"runNum0", "0"}}), false, std::nullopt},
+                                    {"run0/", {}, false, std::nullopt},
+                                    {"run0/prefsFile", entryText({{"runName", "Kept"}}), false, std::nullopt},
+                                    {"../../escaped/prefsFile", "x\ny\n", false, std::nullopt}}));
+    const auto session = cSuperSessionDoc::openSessionFile(file);
+    ASSERT_TRUE(session);
+    EXPECT_EQ(runNames(*session), qsl({"Kept"}));
+    const QStringList told = messages.messageTexts();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(QStringLiteral("\"../../escaped/prefsFile\" (its name leaves its folder)")))
+        << qPrintable(told[0]);
+    EXPECT_TRUE(session->isDamaged());
     EXPECT_FALSE(QDir(scratch.path()).exists(QStringLiteral("../escaped")));
+    EXPECT_FALSE(QDir(scratch.path()).exists(QStringLiteral("../../escaped")));
+    session->close();
 }
 
 // The run folders present are read, and no run is made for a number the

@@ -174,8 +174,10 @@ private slots:
     {
         QByteArray bytes = readAll(file(QStringLiteral("before.sess2")));
         QVERIFY(bytes.size() > 200);
+        // Scrambled where its archive keeps its directory: a file damaged
+        // in its entries alone opens with what is whole.
         QByteArray scrambled = bytes;
-        for (qsizetype i = scrambled.size() / 3; i < scrambled.size() * 2 / 3; ++i)
+        for (qsizetype i = scrambled.size() * 2 / 3; i < scrambled.size(); ++i)
             scrambled[i] = char(scrambled[i] ^ 0x5a);
         QVERIFY(writeAll(file(QStringLiteral("half.sess2")), bytes.left(bytes.size() / 2)));
         QVERIFY(writeAll(file(QStringLiteral("scrambled.sess2")), scrambled));
