@@ -93,8 +93,8 @@ ccPreQual::ccPreQual(QWidget* parent) : QWidget(parent)
     m_stopReading->setEnabled(false);
     connect(m_stopReading, &QShortcut::activated, this, [this] { m_reader->cancel(); });
     connect(m_reader.get(), &SampleFileReader::readingChanged, this, [this](bool reading) {
-        if (!reading)
-            m_wheel->hide();
+        // The wheel turns until the last file of the read is listed.
+        m_wheel->setVisible(reading);
         m_stopReading->setEnabled(reading);
         // Tells whoever waits for the window to settle (automation).
         setProperty("busy", reading);
@@ -138,7 +138,6 @@ void ccPreQual::addSampleFiles(const QStringList& paths)
     }
     if (files.isEmpty())
         return;
-    // Before the read: the wheel goes again once a file has been handled.
     m_wheel->show();
     m_reader->add(files);
 }
@@ -162,14 +161,10 @@ void ccPreQual::takeSampleFile(const QString& path, std::shared_ptr<QVcolorList>
         if (!alive)
             return;
         UserMessages::show(EvaluationSets::unreadFileMessage(name), UserMessages::Kind::Stop);
-        if (alive)
-            m_wheel->hide();
         return;
     }
     if (const std::shared_ptr<QVcolorList> taken = takeSample(set))
         m_lastUnlisted = taken;
-    if (alive)
-        m_wheel->hide();
 }
 
 bool ccPreQual::addSampleFile(const std::shared_ptr<QVcolorList>& sample)

@@ -188,6 +188,43 @@ private slots:
         QCOMPARE(droppedPrintsList(w, pane)->currentRow(), kManyPrints - 1);
     }
 
+    // The pane's wheel turns from the drop until the last print is listed,
+    // at every pass of the event loop in between, and not after.
+    void theWheelTurnsUntilTheLastPrintIsListed_data() { panes_data(); }
+    void theWheelTurnsUntilTheLastPrintIsListed()
+    {
+        QFETCH(int, pane);
+        wTonvale2& w = openOnPane(pane);
+        QWidget* paneWidget =
+            pane == kInkTestPane ? static_cast<QWidget*>(w.preQualPane()) : w.postQualPane();
+        auto* wheel =
+            paneWidget->findChild<QWidget*>(QStringLiteral("ProgressWheel1"), Qt::FindDirectChildrenOnly);
+        QVERIFY(wheel);
+        QVERIFY(!wheel->isVisible());
+        QList<int> listedWithoutWheel;
+        EventLoopPasses passes([&] {
+            if (!Automation::isIdle(&w) && !wheel->isVisible())
+                listedWithoutWheel << droppedPrintsList(w, pane)->rowCount();
+        });
+        QVERIFY(dragOnto(droppedPrintsList(w, pane), localFileUrls(m_prints)).dropAccepted);
+        QVERIFY(m_reader->waitUntilHeldAt(1));
+        QVERIFY(wheel->isVisible());
+        // One print at a time: each is listed while the next is read.
+        for (int listed = 1; listed <= 3; ++listed) {
+            m_reader->allow(1);
+            QVERIFY(m_reader->waitUntilHeldAt(listed + 1));
+            QTRY_COMPARE_WITH_TIMEOUT(droppedPrintsList(w, pane)->rowCount(), listed, 20000);
+            QVERIFY2(wheel->isVisible(), qPrintable(QStringLiteral("%1 listed").arg(listed)));
+        }
+        m_reader->allowAll();
+        QTRY_VERIFY_WITH_TIMEOUT(Automation::isIdle(&w), 120000);
+        passes.stop();
+        QCOMPARE(droppedPrintsList(w, pane)->rowCount(), kManyPrints);
+        QVERIFY(!wheel->isVisible());
+        QCOMPARE(listedWithoutWheel, QList<int>());
+        QVERIFY2(m_messages.messageTexts().isEmpty(), qPrintable(m_messages.messageTexts().join(u'\n')));
+    }
+
     // Escape while the prints are read: those listed stay, the rest are
     // dropped, the window settles, and the pane takes the next drop.
     void escapeStopsTheReadingAndKeepsWhatIsListed_data() { panes_data(); }
