@@ -4,6 +4,7 @@
 #include "app/Application.h"
 #include "app/LastChance.h"
 #include "app/SingleInstance.h"
+#include "measurement/SampleFileReader.h"
 #include "ui/runpane/ccG7runs.h"
 
 #include <cstdio>
@@ -33,10 +34,11 @@ int run(int& argc, char** argv, const std::function<void(Application&)>& prepare
         code = QApplication::exec();
     }
     // A thread that a file system holds up beyond the application's wait
-    // (its own, or a run's read left when its window closed) would wake to
+    // (its own, or a pane's read left when its window closed) would wake to
     // find Qt and the program's statics gone: the program ends without
     // taking them down.
-    if (Application::threadsRunning() > 0 || ccG7runs::readersRunning() > 0) {
+    if (Application::threadsRunning() > 0 || ccG7runs::readersRunning() > 0 ||
+        SampleFileReader::readsRunning() > 0) {
         std::fflush(nullptr);
         std::_Exit(code);
     }

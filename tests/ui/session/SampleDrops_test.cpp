@@ -5,8 +5,10 @@
 // window is busy until the last is listed, and Escape or closing the window
 // in the middle leaves a sound pane, or none.
 #include "app/Automation.h"
+#include "measurement/SampleFileReader.h"
 #include "session/cSuperSessionDoc.h"
 #include "support/GatedColorListReader.h"
+#include "support/PlatformClose.h"
 #include "support/PlatformDrag.h"
 #include "support/RecordingUserMessages.h"
 #include "support/SessionWindowViews.h"
@@ -19,6 +21,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -283,6 +286,42 @@ private slots:
         passes.stop();
         QVERIFY(closed);
         QCoreApplication::processEvents();
+        QVERIFY2(m_messages.messageTexts().isEmpty(), qPrintable(m_messages.messageTexts().join(u'\n')));
+    }
+
+    // A print that never finishes reading (a share that stopped answering):
+    // a click on the close box closes the window all the same, within the
+    // reader's bound, and the program goes on. The read, released at last,
+    // ends by itself and touches nothing of the pane that went.
+    void closingTheWindowWhileAPrintNeverAnswers_data() { panes_data(); }
+    void closingTheWindowWhileAPrintNeverAnswers()
+    {
+        QFETCH(int, pane);
+        const int bound = SampleFileReader::stopReadingWithinMs;
+        SampleFileReader::stopReadingWithinMs = 50;
+        const auto restore = qScopeGuard([bound] { SampleFileReader::stopReadingWithinMs = bound; });
+        wTonvale2& w = openOnPane(pane);
+        const QPointer<wTonvale2> window(&w);
+        QVERIFY(dragOnto(droppedPrintsList(w, pane), localFileUrls(m_prints)).dropAccepted);
+        QVERIFY(m_reader->waitUntilHeldAt(1));
+        QCOMPARE(SampleFileReader::readsRunning(), 1);
+
+        QVERIFY(clickCloseBox(w.windowHandle()));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!window);
+        QCOMPARE(SampleFileReader::readsRunning(), 1);
+        m_session.reset();
+
+        // The share answers: the read stops after that file and its thread
+        // ends (waited for without running events, which would let the
+        // thread's object go).
+        QThread* worker = m_reader->lastThread();
+        m_reader->allowAll();
+        QVERIFY(worker->wait(QDeadlineTimer(30000)));
+        QCOMPARE(SampleFileReader::readsRunning(), 0);
+        QCOMPARE(m_reader->order().size(), 1);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY2(m_messages.messageTexts().isEmpty(), qPrintable(m_messages.messageTexts().join(u'\n')));
     }
 };
