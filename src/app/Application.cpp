@@ -950,9 +950,11 @@ wAboutbox* Application::showAboutBox()
 {
     auto* box = new wAboutbox;
     box->setAttribute(Qt::WA_DeleteOnClose);
+    // Sessions that stopped an earlier Quit may stop this one too: Qt asks
+    // them first.
     connect(box, &wAboutbox::closed, this, [this] {
         if (quitting)
-            endProgram();
+            QCoreApplication::quit();
     });
     box->show();
     box->fullDisplay();

@@ -160,7 +160,8 @@ private:
     void noteInFront(QWidget* window);
     void buildWindowsMenu(MenuBarCurve& bar) const;
     void quit();
-    // The program ends: what is read or handed over from now on is not opened.
+    // The program ends (no session window is left to stop it): what is read
+    // or handed over from now on is not opened.
     void endProgram();
     // Opens the files that waited for a read or for Quit's questions, then
     // does what was asked meanwhile (the answer to a later start, the check
