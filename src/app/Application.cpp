@@ -42,6 +42,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QThread>
 #include <QTimer>
@@ -512,7 +513,7 @@ void Application::start(const QStringList& files)
     m_splash->setWindowModality(Qt::ApplicationModal);
     connect(m_splash, &wAboutbox::closed, this, [this] {
         if (quitting)
-            QCoreApplication::quit();
+            endProgram();
         continueStartup();
     });
     m_splash->startupFlash(m_setupWork);
@@ -572,9 +573,18 @@ void Application::openfile(const QString& given)
     // start), a name is one of the file system: a relative one is taken in
     // the current folder, and a leading ":" is part of the name.
     const QString path = FileChecks::fileSystemPath(given, QDir::currentPath());
+    // Quit means quit: once it goes on, nothing opens (a window would only
+    // ask about being saved, or hold up the end).
+    if (m_ending) {
+        App::debugLog(QStringLiteral("the program ends: %1 is not opened").arg(path));
+        return;
+    }
     // A file handed over while another is being read (a second start, a
-    // timer) waits for its turn.
-    if (m_reading) {
+    // timer) waits for its turn. So does one handed over while Quit asks
+    // whether a session may close: read now, it would stack its window over
+    // the question, which would then take no answer until every file is
+    // open; it opens if the user cancels the Quit.
+    if (m_reading || m_askingToQuit) {
         m_waitingOpens.append(path);
         return;
     }
@@ -590,12 +600,12 @@ void Application::openfile(const QString& given)
         read = readOnWorker(path);
     }
     if (read) {
-        for (std::size_t i = 0; i < read->found.size(); ++i)
+        for (std::size_t i = 0; i < read->found.size() && !m_ending; ++i)
             openFound(*read, i);
         // What was not opened (a session open already) goes here, on the
         // thread its objects were handed to.
         read->found.clear();
-        if (!read->problems.isEmpty()) {
+        if (!read->problems.isEmpty() && !m_ending) {
             if (read->unknownSeen)
                 ShellPlatform::current().beep();
             if (!read->folder)
@@ -605,9 +615,16 @@ void Application::openfile(const QString& given)
                                    UserMessages::Kind::Caution);
         }
     }
+    openWaiting();
+}
+
+void Application::openWaiting()
+{
+    if (m_ending || m_reading || m_askingToQuit)
+        return;
     if (!m_waitingOpens.isEmpty())
         openfile(m_waitingOpens.takeFirst());
-    if (!m_reading && m_waitingOpens.isEmpty()) {
+    if (!m_reading && !m_askingToQuit && m_waitingOpens.isEmpty()) {
         if (std::exchange(m_windowCheckAfterReads, false))
             QMetaObject::invokeMethod(this, &Application::quitWhenNoWindowIsLeft, Qt::QueuedConnection);
         if (std::exchange(m_answerAfterReads, false))
@@ -674,8 +691,22 @@ std::shared_ptr<Application::OpenRead> Application::readOnWorker(const QString& 
             quiet.exec(QEventLoop::ExcludeUserInputEvents);
         }
         disconnect(connection);
-        if (finished())
+        if (finished() && !m_ending)
             return read;
+    }
+    // What was read while the program was asked to end is not opened.
+    const auto giveUp = [&read, &path] {
+        const std::lock_guard lock(read->mutex);
+        read->cancelled.store(true);
+        // Sessions already handed over are the GUI thread's to drop; the
+        // others go with the worker.
+        if (read->finished)
+            read->found.clear();
+        App::debugLog(QStringLiteral("opening %1 was cancelled").arg(path));
+    };
+    if (m_ending) {
+        giveUp();
+        return nullptr;
     }
     // Otherwise the document-open window shows which file is read, keeps the
     // program drawing and lets the user give up on it.
@@ -699,15 +730,10 @@ std::shared_ptr<Application::OpenRead> Application::readOnWorker(const QString& 
     loop.exec();
     m_openProgress = nullptr;
     progress.hide();
-    // Quit ends every event loop, this one too: the read is given up then.
-    if (cancelled || !finished()) {
-        const std::lock_guard lock(read->mutex);
-        read->cancelled.store(true);
-        // Sessions already handed over are the GUI thread's to drop; the
-        // others go with the worker.
-        if (read->finished)
-            read->found.clear();
-        App::debugLog(QStringLiteral("opening %1 was cancelled").arg(path));
+    // Quit ends every event loop, this one too: the read is given up then,
+    // also when it ended at the same moment.
+    if (cancelled || !finished() || m_ending) {
+        giveUp();
         return nullptr;
     }
     return read;
@@ -843,7 +869,7 @@ void Application::sessionClosed(cSuperSessionDoc* session)
             std::erase_if(m_sessions,
                           [&closed](const auto& s) { return !closed.owner_before(s) && !s.owner_before(closed); });
             if (quitting && m_sessions.empty())
-                QCoreApplication::quit();
+                endProgram();
         },
         Qt::QueuedConnection);
 }
@@ -886,10 +912,11 @@ void Application::bringToFront()
 
 void Application::answerLaterStart()
 {
-    // Start-up shows a window of its own; a read under way answers once over.
-    if (!OKtoOpen)
+    // Start-up shows a window of its own; a read under way answers once
+    // over, and so do Quit's questions; a program that ends does not answer.
+    if (!OKtoOpen || m_ending)
         return;
-    if (m_reading || !m_waitingOpens.isEmpty()) {
+    if (m_reading || m_askingToQuit || !m_waitingOpens.isEmpty()) {
         m_answerAfterReads = true;
         return;
     }
@@ -904,8 +931,10 @@ void Application::quitWhenNoWindowIsLeft()
 {
     m_windowCheckQueued = false;
     // Until start-up is through, its splash and its first window are on
-    // their way; so are the windows of files being read.
-    if (!OKtoOpen || !QGuiApplication::quitOnLastWindowClosed())
+    // their way; so are the windows of files being read. A program that
+    // ends already is not told again (a quit outside the event loop would
+    // end the next one at once).
+    if (!OKtoOpen || m_ending || !QGuiApplication::quitOnLastWindowClosed())
         return;
     if (m_reading || !m_waitingOpens.isEmpty()) {
         m_windowCheckAfterReads = true;
@@ -928,6 +957,8 @@ wAboutbox* Application::showAboutBox()
 {
     auto* box = new wAboutbox;
     box->setAttribute(Qt::WA_DeleteOnClose);
+    // Sessions that stopped an earlier Quit may stop this one too: Qt asks
+    // them first.
     connect(box, &wAboutbox::closed, this, [this] {
         if (quitting)
             QCoreApplication::quit();
@@ -1059,8 +1090,29 @@ void Application::buildWindowsMenu(MenuBarCurve& bar) const
 void Application::quit()
 {
     quitting = true;
-    for (wTonvale2* window : sessionWindows())
-        if (!window->close())
-            return; // the user kept a session open: the quit stops here
+    bool kept = false;
+    {
+        // Files handed over while the windows ask wait for the answers.
+        const QScopedValueRollback asking(m_askingToQuit, true);
+        QList<QPointer<wTonvale2>> windows;
+        for (wTonvale2* window : sessionWindows())
+            windows.append(window);
+        for (const QPointer<wTonvale2>& window : std::as_const(windows))
+            if (window && !window->close()) {
+                kept = true; // the user kept a session open: the quit stops here
+                break;
+            }
+    }
+    if (kept)
+        openWaiting();
+    else
+        endProgram();
+}
+
+void Application::endProgram()
+{
+    m_ending = true;
+    m_waitingOpens.clear();
+    m_answerAfterReads = false;
     QCoreApplication::quit();
 }

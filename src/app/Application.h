@@ -160,6 +160,13 @@ private:
     void noteInFront(QWidget* window);
     void buildWindowsMenu(MenuBarCurve& bar) const;
     void quit();
+    // The program ends (no session window is left to stop it): what is read
+    // or handed over from now on is not opened.
+    void endProgram();
+    // Opens the files that waited for a read or for Quit's questions, then
+    // does what was asked meanwhile (the answer to a later start, the check
+    // for a last window).
+    void openWaiting();
     // Ends the program once no window is left that the user can see, by
     // whatever way the last one went: Qt ends it only when the last of some
     // windows is closed while shown.
@@ -179,6 +186,10 @@ private:
     QList<QPointer<QWidget>> m_windowOrder; // most recently active first
     bool m_started = false;
     bool m_reading = false;         // a path to open is being read
+    // Quit asks the session windows, one by one, whether they may close.
+    bool m_askingToQuit = false;
+    // The quit goes on, or the program ends otherwise: nothing more opens.
+    bool m_ending = false;
     QStringList m_waitingOpens;     // paths given meanwhile
     QPointer<wDocOpenProgress> m_openProgress;
     bool m_windowCheckQueued = false;

@@ -4,6 +4,8 @@
 #include "app/Application.h"
 #include "app/LastChance.h"
 #include "app/SingleInstance.h"
+#include "measurement/SampleFileReader.h"
+#include "ui/runpane/ccG7runs.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,9 +34,11 @@ int run(int& argc, char** argv, const std::function<void(Application&)>& prepare
         code = QApplication::exec();
     }
     // A thread that a file system holds up beyond the application's wait
-    // would wake to find Qt and the program's statics gone: the program
-    // ends without taking them down.
-    if (Application::threadsRunning() > 0) {
+    // (its own, or a pane's read left when its window closed) would wake to
+    // find Qt and the program's statics gone: the program ends without
+    // taking them down.
+    if (Application::threadsRunning() > 0 || ccG7runs::readersRunning() > 0 ||
+        SampleFileReader::readsRunning() > 0) {
         std::fflush(nullptr);
         std::_Exit(code);
     }

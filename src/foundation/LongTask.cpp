@@ -36,15 +36,19 @@ LongTask::~LongTask()
 
 void LongTask::cancelAndWait()
 {
-    if (m_thread) {
-        // The owner is going away: nobody pressed Cancel, and the abort
-        // handler must neither reach into the half-destroyed owner nor tell
-        // the user through a message box that the blocked GUI thread could
-        // never show.
-        m_abandoned = true;
-        m_userCancelled = true;
-        m_thread->wait();
-    }
+    cancelAndWait(QDeadlineTimer(QDeadlineTimer::Forever));
+}
+
+bool LongTask::cancelAndWait(QDeadlineTimer deadline)
+{
+    if (!m_thread)
+        return true;
+    // The owner is going away: nobody pressed Cancel, and the abort handler
+    // must neither reach into the half-destroyed owner nor tell the user
+    // through a message box that the blocked GUI thread could never show.
+    m_abandoned = true;
+    m_userCancelled = true;
+    return m_thread->wait(deadline);
 }
 
 bool LongTask::Run()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
@@ -80,6 +81,10 @@ public:
     // subclass that overrides DoLongTask calls it in its own destructor, so
     // that its work never runs on a half-destroyed object.
     void cancelAndWait();
+    // The same within `deadline`; false when the work still runs then (a
+    // file system that stopped answering). The task must then stay until its
+    // thread has ended: it emits `finished` once it has.
+    bool cancelAndWait(QDeadlineTimer deadline);
     // Waits up to timeoutMilliseconds for the current run to be cleaned up,
     // processing the GUI thread's events meanwhile. True when it was.
     bool waitForFinished(int timeoutMilliseconds);

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "measurement/SampleFileReader.h"
 
+#include "foundation/Log.h"
 #include "foundation/LongTask.h"
 #include "foundation/LongTaskProgressView.h"
 #include "measurement/ColorListReader.h"
 #include "measurement/QVcolorList.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPointer>
@@ -14,6 +16,8 @@
 #include <vector>
 
 namespace {
+
+std::atomic<int> g_readsRunning{0};
 
 // The owner shows that files are read (a wheel): no progress window.
 class SampleReadTask final : public LongTask
@@ -50,6 +54,16 @@ SampleFileReader::SampleFileReader(Handler handler, std::function<void()> handed
 
 SampleFileReader::~SampleFileReader()
 {
+    // A file on a share that stopped answering can hold the read for good:
+    // the owner goes all the same, within the bound, and the task is left
+    // to end by itself. Its work holds only the files of its read; the task
+    // goes once its thread has ended.
+    if (!m_task->cancelAndWait(QDeadlineTimer(stopReadingWithinMs))) {
+        App::debugLog(QStringLiteral("a read of measurement files did not end in time; it is left to end"));
+        LongTask* left = m_task.release();
+        disconnect(left, nullptr, this, nullptr);
+        connect(left, &LongTask::finished, left, &QObject::deleteLater);
+    }
     m_task.reset();
 }
 
@@ -64,6 +78,11 @@ void SampleFileReader::add(const QStringList& paths)
 bool SampleFileReader::isReading() const
 {
     return m_batch || !m_waiting.isEmpty();
+}
+
+int SampleFileReader::readsRunning()
+{
+    return g_readsRunning.load();
 }
 
 void SampleFileReader::cancel()
@@ -85,7 +104,15 @@ void SampleFileReader::startReading()
     m_batch = batch;
     m_taken = 0;
     LongTask* task = m_task.get();
-    m_task->setWork([batch, task, this](LongTask&) {
+    // The reader may go while its task reads on (a file that does not
+    // answer): what the task posts then finds no reader.
+    const QPointer<SampleFileReader> owner(this);
+    m_task->setWork([batch, task, owner](LongTask&) {
+        g_readsRunning.fetch_add(1);
+        struct Counted
+        {
+            ~Counted() { g_readsRunning.fetch_sub(1); }
+        } counted;
         for (std::size_t i = 0; i < batch->files.size(); ++i) {
             task->CheckCancel();
             File& file = batch->files[i];
@@ -97,13 +124,15 @@ void SampleFileReader::startReading()
             batch->read.store(i + 1);
             if (batch->wakePosted.exchange(true))
                 continue;
-            // The task outlives its thread, and the reader its task: a call
-            // still queued when the reader goes is dropped with the task.
+            // The task outlives its thread: a call still queued when the
+            // task goes is dropped with it, and one that runs after the
+            // reader went does nothing.
             QMetaObject::invokeMethod(
                 task,
-                [batch, this] {
+                [batch, owner] {
                     batch->wakePosted.store(false);
-                    scheduleHandOn();
+                    if (owner)
+                        owner->scheduleHandOn();
                 },
                 Qt::QueuedConnection);
         }

@@ -54,6 +54,13 @@ public:
 
     void add(const QStringList& paths);
     bool isReading() const;
+    // Reads of every reader still running on their threads (one left to end
+    // by itself too).
+    static int readsRunning();
+    // How long a reader that goes waits for a read that does not end (a file
+    // on a share that stopped answering): as long as the application waits
+    // for its own threads. The read is then left to end by itself.
+    static inline int stopReadingWithinMs = 10000;
     // Stops the read under way after the file in hand and drops the files
     // waiting: what was handed on stays, nothing more is. Busy until the
     // reading thread has ended.

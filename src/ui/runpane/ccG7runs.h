@@ -397,6 +397,10 @@ public:
     std::function<void(int index)> beforeReadingFile;
     // Readers of dropped or chosen files still running, of every pane.
     static int readersRunning();
+    // How long a window that closes waits for a read that does not end (a
+    // file on a share that stopped answering): as long as the application
+    // waits for its own threads. The reader is then left to end by itself.
+    static inline int stopReadingWithinMs = 10000;
     // How often the pane redrew its graphs from the run's notices.
     int redrawCount() const { return m_redraws; }
     // Redraws at once what the run's notices asked for (normally the next
@@ -466,7 +470,8 @@ private:
     void startLoading(const std::shared_ptr<PendingFiles>& files);
     void finishLoading(const PendingFiles& files);
     // Ends the read under way: stops it after the file in hand and waits for
-    // its thread, so that nothing of it reaches a pane that goes.
+    // its thread (within stopReadingWithinMs), so that nothing of it reaches
+    // a pane that goes.
     void stopReading();
     std::unique_ptr<QThread> m_reader;
     std::shared_ptr<PendingFiles> m_reading;

@@ -6,6 +6,7 @@
 
 #include "foundation/FileChecks.h"
 #include "foundation/HeldUserMessages.h"
+#include "foundation/Log.h"
 #include "foundation/NumberText.h"
 #include "foundation/REALEasyPrefs.h"
 #include "foundation/UserMessages.h"
@@ -24,6 +25,7 @@
 #include "ui/shell/MenuBarCurve.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -544,6 +546,11 @@ void ccG7runs::startLoading(const std::shared_ptr<PendingFiles>& files)
     if (files->paths.size() > 1 || bytes > kLargeFile) {
         progress = new wDocOpenProgress(window());
         progress->setAttribute(Qt::WA_DeleteOnClose);
+        // It only shows how far the read is: the files are read off this
+        // thread and the window's commands wait for them. A modal window
+        // would block the session window, whose close box Qt then ignores
+        // without a word; a close ends the read instead (stopReading).
+        progress->setWindowModality(Qt::NonModal);
         progress->setWindowTitle(QStringLiteral("Opening File..."));
         progress->textHeading()->setText(QStringLiteral("Reading measurement files"));
         progress->setMax(int(files->paths.size()));
@@ -602,7 +609,20 @@ void ccG7runs::stopReading()
     if (!m_reader)
         return;
     m_reading->cancelled.store(true);
-    m_reader->wait();
+    // Nothing of the read reaches this pane any more, whenever it ends.
+    disconnect(m_reader.get(), nullptr, this, nullptr);
+    // A file on a share that stopped answering can hold the reader for
+    // good: the pane waits within a bound, then leaves the reader to end by
+    // itself. It holds only its own files; its thread object goes once it
+    // has ended (readersRunning counts it until then).
+    if (!m_reader->wait(QDeadlineTimer(stopReadingWithinMs))) {
+        App::debugLog(QStringLiteral("a read of measurement files did not end in time; it is left to end"));
+        QThread* left = m_reader.release();
+        connect(left, &QThread::finished, left, &QObject::deleteLater);
+        // It may have ended before the connection was made.
+        if (left->isFinished())
+            left->deleteLater();
+    }
     m_reader.reset();
     m_reading.reset();
     // Its end may be posted to this pane already, which goes now.

@@ -96,8 +96,8 @@ ccPreQual::ccPreQual(QWidget* parent) : QWidget(parent)
     m_stopReading->setEnabled(false);
     connect(m_stopReading, &QShortcut::activated, this, [this] { m_reader->cancel(); });
     connect(m_reader.get(), &SampleFileReader::readingChanged, this, [this](bool reading) {
-        if (!reading)
-            m_wheel->hide();
+        // The wheel turns until the last file of the read is listed.
+        m_wheel->setVisible(reading);
         m_stopReading->setEnabled(reading);
         // Tells whoever waits for the window to settle (automation).
         setProperty("busy", reading);
@@ -143,7 +143,6 @@ void ccPreQual::addSampleFiles(const QStringList& paths)
     }
     if (files.isEmpty())
         return;
-    // Before the read: the wheel goes again once a file has been handled.
     m_wheel->show();
     m_reader->add(files);
 }
@@ -155,19 +154,14 @@ bool ccPreQual::isReading() const
 
 void ccPreQual::takeSampleFile(const QString& path, std::shared_ptr<QVcolorList> set, const QString& error)
 {
-    // A message waits for the user, who may close the window meanwhile.
-    const QPointer<ccPreQual> alive(this);
     if (!set) {
-        // The reader's reason, naming the file, is all there is to say.
+        // The reader's reason, naming the file, is all there is to say; the
+        // wheel turns on until the last file of the read is listed.
         UserMessages::show(EvaluationSets::unreadFileMessage(path, error), UserMessages::Kind::Stop);
-        if (alive)
-            m_wheel->hide();
         return;
     }
     if (const std::shared_ptr<QVcolorList> taken = takeSample(set))
         m_lastUnlisted = taken;
-    if (alive)
-        m_wheel->hide();
 }
 
 bool ccPreQual::addSampleFile(const std::shared_ptr<QVcolorList>& sample)

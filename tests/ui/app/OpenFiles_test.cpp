@@ -20,6 +20,7 @@
 #include "support/RecordingUserMessages.h"
 
 #include "ui/controls/wDocOpenProgress.h"
+#include "ui/foundation/wDialogCloseSaving.h"
 #include "ui/graphs/wSinglaneExtract.h"
 
 #include <QFile>
@@ -32,6 +33,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 
 #include <sys/stat.h>
 
@@ -776,45 +778,203 @@ private slots:
         QCOMPARE(f.readAll(), bytes);
     }
 
-    // Quit while a session file is read, at several moments of its read and
-    // with or without the document-open window: the read is given up,
-    // nothing opens, and the application ends only after its worker did.
+    // Quit while a session file is read means quit, at every moment of the
+    // read: held before the file, held while its runs are read, let go as
+    // Quit is chosen, and read whole but not yet taken by the window's
+    // thread; with or without the document-open window. The read is given
+    // up, nothing opens (no window that would then ask about being saved),
+    // nothing is said, and the application ends only after its worker did.
+    void quitWhileAFileIsReadEndsTheReadFirst_data()
+    {
+        QTest::addColumn<int>("moment");
+        QTest::addColumn<bool>("progressWindow");
+        const char* const moments[] = {"held before the file", "held while its runs are read",
+                                       "let go as Quit is chosen", "read, not yet taken"};
+        for (const bool progressWindow : {false, true})
+            for (int moment = 0; moment < 4; ++moment)
+                QTest::addRow("%s, %s", moments[moment],
+                              progressWindow ? "document-open window" : "no window")
+                    << moment << progressWindow;
+    }
     void quitWhileAFileIsReadEndsTheReadFirst()
     {
+        QFETCH(int, moment);
+        QFETCH(bool, progressWindow);
+        enum { HeldBeforeTheFile, HeldInItsRuns, LetGoAtTheQuit, ReadNotTaken };
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("three runs.sess2"));
         QVERIFY(writeChainedSession(file, 3));
-        for (int round = 0; round < 6; ++round) {
-            RecordingUserMessages messages;
-            {
-                Application app;
-                ScopedUserMessages scope(messages);
-                app.OKtoOpen = true;
-                app.openProgressDelayMs = round % 2 == 0 ? 10000 : 50;
-                auto reached = std::make_shared<std::atomic<bool>>(false);
-                auto gate = std::make_shared<QSemaphore>();
-                app.whileReadingSession = [reached, gate](const QString&) {
-                    reached->store(true);
-                    gate->tryAcquire(1, 30000);
-                };
-                int ticks = 0;
-                QTimer ticker;
-                connect(&ticker, &QTimer::timeout, this, [&] {
-                    if (!reached->load() || ++ticks != 1 + round / 2 * 5)
-                        return;
-                    gate->release(); // the runs are read while the program quits
-                    app.menuAction(QStringLiteral("FileQuit"), nullptr);
-                });
-                ticker.start(5);
-                QTimer::singleShot(0, &app, [&app, file] { app.openfile(file); });
-                QCOMPARE(QApplication::exec(), 0);
-                ticker.stop();
-                QVERIFY(app.sessions().empty());
-            }
-            QCOMPARE(Application::openReadsRunning(), 0);
-            QCOMPARE(Application::threadsRunning(), 0);
-            QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.messageTexts().join(u'\n')));
+        RecordingUserMessages messages;
+        {
+            Application app;
+            ScopedUserMessages scope(messages);
+            app.OKtoOpen = true;
+            app.openProgressDelayMs = progressWindow ? 50 : 600000;
+            auto reached = std::make_shared<std::atomic<bool>>(false);
+            auto gate = std::make_shared<QSemaphore>();
+            const auto hold = [reached, gate](const QString&) {
+                reached->store(true);
+                gate->tryAcquire(1, 30000);
+            };
+            if (moment == HeldBeforeTheFile)
+                app.beforeRead = hold;
+            else
+                app.whileReadingSession = hold;
+            bool quitChosen = false;
+            QTimer user;
+            connect(&user, &QTimer::timeout, this, [&] {
+                if (quitChosen || !reached->load())
+                    return;
+                if (progressWindow && !(app.openProgress() && app.openProgress()->isVisible()))
+                    return;
+                quitChosen = true;
+                if (moment == LetGoAtTheQuit) {
+                    gate->release();
+                } else if (moment == ReadNotTaken) {
+                    // The worker ends while this thread does not look.
+                    gate->release();
+                    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                    while (Application::openReadsRunning() > 0 && std::chrono::steady_clock::now() < deadline)
+                        QThread::msleep(1);
+                    QCOMPARE(Application::openReadsRunning(), 0);
+                }
+                app.menuAction(QStringLiteral("FileQuit"), nullptr);
+            });
+            user.start(5);
+            QTimer::singleShot(0, &app, [&app, file] { app.openfile(file); });
+            const int code = QApplication::exec();
+            // The windows gone, Qt asks for a quit of its own, which would
+            // end the next event loop at once.
+            QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+            QCOMPARE(code, 0);
+            user.stop();
+            QVERIFY(quitChosen);
+            QVERIFY(app.sessions().empty());
+            QVERIFY(!app.openProgress());
+            // A read still held answers after the quit: nothing opens either.
+            gate->release();
+            QTRY_COMPARE_WITH_TIMEOUT(Application::openReadsRunning(), 0, 20000);
+            QCoreApplication::processEvents();
+            QVERIFY(app.sessions().empty());
+            QVERIFY(shownSessionWindows().isEmpty());
         }
+        QCOMPARE(Application::openReadsRunning(), 0);
+        QCOMPARE(Application::threadsRunning(), 0);
+        QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.messageTexts().join(u'\n')));
+    }
+
+    // Ctrl+Q on a session with changes asks whether to save them. A later
+    // start hands a folder over while the question is up: its files wait, so
+    // that the question takes its answer at once (no document-open window
+    // over it, no window opened behind it). They open when the user cancels
+    // the Quit, and never when it goes on: the program ends.
+    void filesHandedOverWhileQuitAsksWaitForTheAnswer_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("Quit cancelled") << true;
+        QTest::newRow("Quit goes on") << false;
+    }
+    void filesHandedOverWhileQuitAsksWaitForTheAnswer()
+    {
+        QFETCH(bool, cancel);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("handed over"));
+        QVERIFY(QDir().mkpath(folder));
+        for (int n = 1; n <= 3; ++n)
+            QVERIFY(QFile::copy(sheet(n), folder + QStringLiteral("/sheet%1.txt").arg(n)));
+
+        Application app;
+        app.OKtoOpen = true;
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        auto reads = std::make_shared<std::atomic<int>>(0);
+        app.beforeRead = [reads](const QString&) { reads->fetch_add(1); };
+        SingleInstance instance;
+        QVERIFY(ProgramMain::listenForLaterStarts(app, instance));
+        QSignalSpy handedOver(&instance, &SingleInstance::messageReceived);
+
+        const auto session = app.newDocument();
+        session->setDirty(true);
+        QPointer<wTonvale2> window = qobject_cast<wTonvale2*>(session->myWindow.data());
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+
+        // The user, while the question is up: a later start hands the
+        // folder over; once it has, the user answers. A further question
+        // (none is due) is answered "Don't Save".
+        bool handed = false;
+        bool answered = false;
+        int furtherQuestions = 0;
+        int readsWhileAsked = -1;
+        std::size_t sessionsWhileAsked = 0;
+        bool progressWhileAsked = false;
+        bool questionTookTheAnswer = false;
+        QTimer user;
+        connect(&user, &QTimer::timeout, this, [&] {
+            auto* question = qobject_cast<wDialogCloseSaving*>(QApplication::activeModalWidget());
+            if (!question || !question->isVisible())
+                return;
+            if (!handed) {
+                handed = true;
+                if (!SingleInstance::sendToRunning({folder}))
+                    qWarning("the folder was not handed over");
+                return;
+            }
+            if (answered) {
+                ++furtherQuestions;
+                QTest::keyClick(question->windowHandle(), Qt::Key_D, Qt::ControlModifier);
+                return;
+            }
+            if (handedOver.isEmpty())
+                return;
+            answered = true;
+            readsWhileAsked = reads->load();
+            sessionsWhileAsked = app.sessions().size();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<wDocOpenProgress*>(w) && w->isVisible())
+                    progressWhileAsked = true;
+            if (cancel) {
+                QPushButton* button = question->buttonCancel();
+                QTest::mouseClick(question->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                                  button->mapTo(question, button->rect().center()));
+            } else {
+                QTest::keyClick(question->windowHandle(), Qt::Key_D, Qt::ControlModifier);
+            }
+            questionTookTheAnswer = !question->isVisible();
+        });
+        user.start(5);
+        QTimer::singleShot(
+            0, window, [window] { QTest::keyClick(window->windowHandle(), Qt::Key_Q, Qt::ControlModifier); });
+
+        if (cancel) {
+            QTRY_VERIFY_WITH_TIMEOUT(answered, 20000);
+            user.stop();
+            QTRY_COMPARE_WITH_TIMEOUT(app.sessions().size(), std::size_t(4), 20000);
+            QVERIFY(window && window->isVisible());
+            QVERIFY(session->dirty());
+            QCOMPARE(reads->load(), 3);
+        } else {
+            // Bounded: a program that does not end fails here.
+            QTimer::singleShot(120000, &app, [] { QCoreApplication::exit(1); });
+            const int code = QApplication::exec();
+            QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+            QCOMPARE(code, 0);
+            user.stop();
+            QVERIFY(answered);
+            QCoreApplication::processEvents();
+            QVERIFY(app.sessions().empty());
+            QVERIFY(shownSessionWindows().isEmpty());
+            QCOMPARE(reads->load(), 0);
+        }
+        QCOMPARE(readsWhileAsked, 0);
+        QCOMPARE(sessionsWhileAsked, std::size_t(1));
+        QCOMPARE(furtherQuestions, 0);
+        QVERIFY(!progressWhileAsked);
+        QVERIFY(questionTookTheAnswer);
+        QCOMPARE(handedOver.size(), 1);
+        QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.messageTexts().join(u'\n')));
+        for (const auto& s : app.sessions())
+            s->setDirty(false);
     }
 };
 

@@ -2,11 +2,13 @@
 // The run pane's measurement sets: row colours by the delta-E thresholds,
 // the selection label, removing, dropping files and folders, including and
 // excluding, and loading a session without changing it.
+#include "foundation/DocumentDialogs.h"
 #include "foundation/NumberText.h"
 #include "foundation/REALEasyPrefs.h"
 #include "measurement/QVcolorList.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
+#include "support/PlatformClose.h"
 #include "support/PlatformDrag.h"
 #include "support/RecordingUserMessages.h"
 #include "support/SessionWindowViews.h"
@@ -33,11 +35,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <QWindow>
 
 #include <atomic>
 #include <chrono>
@@ -79,6 +83,21 @@ void dropOn(QVlistBox& list, const QStringList& paths)
     QDropEvent drop(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(list.viewport(), &drop);
 }
+
+// The question before a session with changes closes, answered at once.
+class AnsweredCloseQuestion final : public DocumentDialogs
+{
+public:
+    QString answer;
+    int asked = 0;
+    QString askSaveBeforeClose(QObject*, const QString&) override
+    {
+        ++asked;
+        return answer;
+    }
+    bool runPageSetup(QString&, QObject*) override { return false; }
+    bool runPrint(const QString*, QObject*, const std::function<void(QPainter*)>&) override { return false; }
+};
 
 } // namespace
 
@@ -359,6 +378,119 @@ private slots:
             QCOMPARE(loaded.size(), 0);
             QVERIFY(m_session->mySessRunDocs.front()->measLists.empty());
             m_session.reset();
+        }
+        QCOMPARE(m_messages.messageTexts(), QStringList());
+    }
+
+    // A click on the window's close box at any moment of a read of dropped
+    // files (before each file, while one is read, once all are read but not
+    // yet taken), with the read's progress window up, is never lost: the
+    // window closes as at any other time, asking first about the session's
+    // changes. A close that goes on ends the read, and nothing of it reaches
+    // the run; a close the user cancels leaves the read to add its files.
+    void aClickOnTheCloseBoxDuringAReadIsNeverLost_data()
+    {
+        QTest::addColumn<QString>("answer"); // empty: the session has no changes
+        QTest::newRow("no changes") << QString();
+        QTest::newRow("changes, don't save") << QStringLiteral("don't save");
+        QTest::newRow("changes, cancel") << QStringLiteral("cancel");
+    }
+    void aClickOnTheCloseBoxDuringAReadIsNeverLost()
+    {
+        QFETCH(QString, answer);
+        AnsweredCloseQuestion question;
+        question.answer = answer;
+        const ScopedDocumentDialogs scope(question);
+        const QStringList files{sample(1), sample(2), sample(3)};
+        const int moments = int(files.size()) + 1;
+        for (int moment = 0; moment < moments; ++moment) {
+            const QString where = QStringLiteral("at moment %1").arg(moment);
+            ccG7runs& pane = openWith({});
+            if (!answer.isEmpty())
+                m_session->setDirty(true);
+            QPointer<wTonvale2> window = m_views.last;
+            QSignalSpy loaded(&pane, &ccG7runs::filesLoaded);
+            auto reached = std::make_shared<std::atomic<bool>>(false);
+            auto gate = std::make_shared<QSemaphore>();
+            pane.beforeReadingFile = [reached, gate, moment](int index) {
+                if (index != moment)
+                    return;
+                reached->store(true);
+                gate->tryAcquire(1, 30000);
+            };
+            QVERIFY(dragOnto(pane.listMeasurements()->viewport(), localFileUrls(files)).dropAccepted);
+            QVERIFY(pane.isLoading());
+            if (moment < files.size()) {
+                QTRY_VERIFY_WITH_TIMEOUT(reached->load(), 20000);
+            } else {
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while (ccG7runs::readersRunning() > 0 && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::yield();
+            }
+            const wDocOpenProgress* shown = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* p = qobject_cast<wDocOpenProgress*>(w); p && p->isVisible())
+                    shown = p;
+            QVERIFY2(shown, qPrintable(where));
+
+            const int asked = question.asked;
+            const bool accepted = clickCloseBox(window->windowHandle());
+            gate->release(); // the read goes on, if it still may
+            QVERIFY2(question.asked == asked + (answer.isEmpty() ? 0 : 1), qPrintable(where));
+            if (answer == u"cancel") {
+                QVERIFY2(!accepted, qPrintable(where));
+                QVERIFY(window && window->isVisible());
+                QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 20000);
+                QCOMPARE(m_session->mySessRunDocs.front()->measLists.size(), std::size_t(3));
+                m_session->setDirty(false);
+                QVERIFY(window->close());
+            } else {
+                QVERIFY2(accepted, qPrintable(where));
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                QVERIFY2(!window, qPrintable(where));
+                QCOMPARE(ccG7runs::readersRunning(), 0);
+                QCoreApplication::processEvents();
+                QCOMPARE(loaded.size(), 0);
+                QVERIFY(m_session->mySessRunDocs.front()->measLists.empty());
+            }
+            m_session.reset();
+        }
+        QCOMPARE(m_messages.messageTexts(), QStringList());
+    }
+
+    // A dropped file that never finishes reading (a share that stopped
+    // answering): the window closes all the same, within the pane's bound,
+    // and the program goes on. The reader, released at last, ends by itself
+    // and touches nothing of the pane or the run that went.
+    void closingTheWindowWhileAFileNeverAnswers()
+    {
+        const int bound = ccG7runs::stopReadingWithinMs;
+        ccG7runs::stopReadingWithinMs = 50;
+        const auto restore = qScopeGuard([bound] { ccG7runs::stopReadingWithinMs = bound; });
+        for (const bool many : {false, true}) {
+            ccG7runs& pane = openWith({});
+            QPointer<wTonvale2> window = m_views.last;
+            auto reached = std::make_shared<std::atomic<bool>>(false);
+            auto gate = std::make_shared<QSemaphore>();
+            pane.beforeReadingFile = [reached, gate](int) {
+                reached->store(true);
+                gate->tryAcquire(1, 60000);
+            };
+            const QStringList files = many ? QStringList{sample(1), sample(2)} : QStringList{sample(1)};
+            QVERIFY(dragOnto(pane.listMeasurements()->viewport(), localFileUrls(files)).dropAccepted);
+            QTRY_VERIFY_WITH_TIMEOUT(reached->load(), 20000);
+            QVERIFY(clickCloseBox(window->windowHandle()));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(!window);
+            QCOMPARE(ccG7runs::readersRunning(), 1);
+            std::weak_ptr<cSessionDocCurve> run = m_session->mySessRunDocs.front();
+            m_session.reset();
+            QVERIFY(run.expired());
+            // The share answers: the reader reads on, drops what it read and ends.
+            gate->release(2);
+            QTRY_COMPARE_WITH_TIMEOUT(ccG7runs::readersRunning(), 0, 20000);
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         QCOMPARE(m_messages.messageTexts(), QStringList());
     }

@@ -279,8 +279,8 @@ private slots:
     }
 
     // Dropped files are read on another thread while the window goes on:
-    // the wheel turns and the pane buttons answer. The wheel goes after the
-    // first file, a second drop waits for the first, a file that cannot be
+    // the wheel turns and the pane buttons answer. The wheel turns until the
+    // last file is listed, a second drop waits for the first, a file that cannot be
     // read says so with its name and the others are still taken, in the
     // order they were dropped.
     void inkTestReadsDroppedFilesInOrderOffTheWindowsThread()
@@ -321,10 +321,11 @@ private slots:
 
         m_reader->allow(1);
         QTRY_COMPARE(ink->samples().size(), std::size_t(1));
-        QVERIFY(!wheel->isVisible());
+        QVERIFY(wheel->isVisible());
         QVERIFY(ink->isReading());
         m_reader->allowAll();
         QTRY_VERIFY(!ink->isReading());
+        QVERIFY(!wheel->isVisible());
 
         QCOMPARE(m_reader->order(),
                  (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt"),

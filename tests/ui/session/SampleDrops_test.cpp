@@ -5,8 +5,10 @@
 // window is busy until the last is listed, and Escape or closing the window
 // in the middle leaves a sound pane, or none.
 #include "app/Automation.h"
+#include "measurement/SampleFileReader.h"
 #include "session/cSuperSessionDoc.h"
 #include "support/GatedColorListReader.h"
+#include "support/PlatformClose.h"
 #include "support/PlatformDrag.h"
 #include "support/RecordingUserMessages.h"
 #include "support/SessionWindowViews.h"
@@ -19,6 +21,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -188,6 +191,43 @@ private slots:
         QCOMPARE(droppedPrintsList(w, pane)->currentRow(), kManyPrints - 1);
     }
 
+    // The pane's wheel turns from the drop until the last print is listed,
+    // at every pass of the event loop in between, and not after.
+    void theWheelTurnsUntilTheLastPrintIsListed_data() { panes_data(); }
+    void theWheelTurnsUntilTheLastPrintIsListed()
+    {
+        QFETCH(int, pane);
+        wTonvale2& w = openOnPane(pane);
+        QWidget* paneWidget =
+            pane == kInkTestPane ? static_cast<QWidget*>(w.preQualPane()) : w.postQualPane();
+        auto* wheel =
+            paneWidget->findChild<QWidget*>(QStringLiteral("ProgressWheel1"), Qt::FindDirectChildrenOnly);
+        QVERIFY(wheel);
+        QVERIFY(!wheel->isVisible());
+        QList<int> listedWithoutWheel;
+        EventLoopPasses passes([&] {
+            if (!Automation::isIdle(&w) && !wheel->isVisible())
+                listedWithoutWheel << droppedPrintsList(w, pane)->rowCount();
+        });
+        QVERIFY(dragOnto(droppedPrintsList(w, pane), localFileUrls(m_prints)).dropAccepted);
+        QVERIFY(m_reader->waitUntilHeldAt(1));
+        QVERIFY(wheel->isVisible());
+        // One print at a time: each is listed while the next is read.
+        for (int listed = 1; listed <= 3; ++listed) {
+            m_reader->allow(1);
+            QVERIFY(m_reader->waitUntilHeldAt(listed + 1));
+            QTRY_COMPARE_WITH_TIMEOUT(droppedPrintsList(w, pane)->rowCount(), listed, 20000);
+            QVERIFY2(wheel->isVisible(), qPrintable(QStringLiteral("%1 listed").arg(listed)));
+        }
+        m_reader->allowAll();
+        QTRY_VERIFY_WITH_TIMEOUT(Automation::isIdle(&w), 120000);
+        passes.stop();
+        QCOMPARE(droppedPrintsList(w, pane)->rowCount(), kManyPrints);
+        QVERIFY(!wheel->isVisible());
+        QCOMPARE(listedWithoutWheel, QList<int>());
+        QVERIFY2(m_messages.messageTexts().isEmpty(), qPrintable(m_messages.messageTexts().join(u'\n')));
+    }
+
     // Escape while the prints are read: those listed stay, the rest are
     // dropped, the window settles, and the pane takes the next drop.
     void escapeStopsTheReadingAndKeepsWhatIsListed_data() { panes_data(); }
@@ -246,6 +286,42 @@ private slots:
         passes.stop();
         QVERIFY(closed);
         QCoreApplication::processEvents();
+        QVERIFY2(m_messages.messageTexts().isEmpty(), qPrintable(m_messages.messageTexts().join(u'\n')));
+    }
+
+    // A print that never finishes reading (a share that stopped answering):
+    // a click on the close box closes the window all the same, within the
+    // reader's bound, and the program goes on. The read, released at last,
+    // ends by itself and touches nothing of the pane that went.
+    void closingTheWindowWhileAPrintNeverAnswers_data() { panes_data(); }
+    void closingTheWindowWhileAPrintNeverAnswers()
+    {
+        QFETCH(int, pane);
+        const int bound = SampleFileReader::stopReadingWithinMs;
+        SampleFileReader::stopReadingWithinMs = 50;
+        const auto restore = qScopeGuard([bound] { SampleFileReader::stopReadingWithinMs = bound; });
+        wTonvale2& w = openOnPane(pane);
+        const QPointer<wTonvale2> window(&w);
+        QVERIFY(dragOnto(droppedPrintsList(w, pane), localFileUrls(m_prints)).dropAccepted);
+        QVERIFY(m_reader->waitUntilHeldAt(1));
+        QCOMPARE(SampleFileReader::readsRunning(), 1);
+
+        QVERIFY(clickCloseBox(w.windowHandle()));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!window);
+        QCOMPARE(SampleFileReader::readsRunning(), 1);
+        m_session.reset();
+
+        // The share answers: the read stops after that file and its thread
+        // ends (waited for without running events, which would let the
+        // thread's object go).
+        QThread* worker = m_reader->lastThread();
+        m_reader->allowAll();
+        QVERIFY(worker->wait(QDeadlineTimer(30000)));
+        QCOMPARE(SampleFileReader::readsRunning(), 0);
+        QCOMPARE(m_reader->order().size(), 1);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY2(m_messages.messageTexts().isEmpty(), qPrintable(m_messages.messageTexts().join(u'\n')));
     }
 };
