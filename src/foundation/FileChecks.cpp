@@ -65,24 +65,18 @@ QString FileChecks::emptyFolder()
     return QStringLiteral("is a folder with nothing in it to open");
 }
 
-namespace {
-
-// The canonical path of an existing file or folder (realpath: links and
-// ".." resolved in the order the system resolves them), or "" with the
-// system's reason.
-QString realPathOf(const QString& path, int* error)
+QString FileChecks::canonicalPath(const QString& path, int* error)
 {
     char* real = ::realpath(QFile::encodeName(path).constData(), nullptr);
     if (!real) {
-        *error = errno;
+        if (error)
+            *error = errno;
         return QString();
     }
     const QString resolved = QFile::decodeName(real);
     std::free(real);
     return resolved;
 }
-
-} // namespace
 
 QString FileChecks::writtenPath(const QString& path, int* error)
 {
@@ -99,7 +93,7 @@ QString FileChecks::writtenPath(const QString& path, int* error)
     QString at = QDir::isAbsolutePath(path) ? path : QDir::currentPath() + u'/' + path;
     // As many links as the system follows in one path.
     for (int hops = 0; hops <= 40; ++hops) {
-        if (QString real = realPathOf(at, &reason); !real.isEmpty())
+        if (QString real = canonicalPath(at, &reason); !real.isEmpty())
             return real;
         if (reason != ENOENT)
             return broken();
@@ -111,7 +105,7 @@ QString FileChecks::writtenPath(const QString& path, int* error)
         const QString name = at.mid(slash + 1);
         if (name.isEmpty() || name == u"." || name == u"..")
             return broken();
-        QString folder = realPathOf(slash == 0 ? QStringLiteral("/") : at.left(slash), &reason);
+        QString folder = canonicalPath(slash == 0 ? QStringLiteral("/") : at.left(slash), &reason);
         if (folder.isEmpty())
             return broken();
         if (folder == u"/")

@@ -30,6 +30,12 @@ QString notOpenedMessage(const QString& path, const QString& why);
 // The reason for a folder that was handed over and gave nothing to open.
 QString emptyFolder();
 
+// The canonical path of an existing file or folder (links and ".." resolved
+// as the system resolves them), or "" with the system's reason in *error.
+// Unlike QFileInfo::canonicalFilePath, which gives a path it cannot reach
+// (a folder the process may not enter) back as it is.
+QString canonicalPath(const QString& path, int* error = nullptr);
+
 // Where a write to `path` lands, with every link on the way followed and
 // folders resolved as the system resolves them ("up/.." is the folder
 // above where the link "up" leads, not the folder that holds "up"): the

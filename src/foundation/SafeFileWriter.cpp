@@ -641,13 +641,12 @@ int removeAbandonedIn(const QStringList& folders, QSet<QString>* pending)
     int removed = 0;
     QSet<QString> seen;
     for (const QString& folder : folders) {
-        const QString where = QFileInfo(folder).canonicalFilePath();
+        int unreached = 0;
+        const QString where = FileChecks::canonicalPath(folder, &unreached);
         if (where.isEmpty()) {
             // A share that does not answer, a folder the user may not enter
             // now: looked at again later. One that is gone is not.
-            struct stat st {};
-            if (pending && ::stat(QFile::encodeName(folder).constData(), &st) != 0 && errno != ENOENT &&
-                errno != ENOTDIR)
+            if (pending && unreached != ENOENT && unreached != ENOTDIR)
                 pending->insert(folder);
             continue;
         }
@@ -711,7 +710,8 @@ int SafeFileWriter::removeAbandonedWrites(const QString& recordFolder, const QSt
     for (const DeadRecord& record : records) {
         QStringList waiting;
         for (const QString& folder : record.folders) {
-            const QString where = QFileInfo(folder).canonicalFilePath();
+            int unreached = 0;
+            const QString where = FileChecks::canonicalPath(folder, &unreached);
             if (pending.contains(where.isEmpty() ? folder : where))
                 waiting.append(folder);
         }

@@ -258,49 +258,6 @@ TEST(SafeFileSetWriter, aLinkedFileThatCannotBeReplacedKeepsTheWholeSet)
 
 namespace {
 
-// The file flags of chattr (linux/fs.h, which clashes with sys/mount.h of
-// the full-disk helpers): immutable and append-only; only root sets them.
-const unsigned long kGetFileFlags = _IOR('f', 1, long);
-const unsigned long kSetFileFlags = _IOW('f', 2, long);
-constexpr int kImmutableFlag = 0x10;
-constexpr int kAppendOnlyFlag = 0x20;
-
-// Sets `flag` (0: neither) on a file; false where the file system has no
-// such flags.
-bool setFileFlag(const QString& path, int flag)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    int flags = 0;
-    bool done = fd >= 0 && ::ioctl(fd, kGetFileFlags, &flags) == 0;
-    flags = (flags & ~(kImmutableFlag | kAppendOnlyFlag)) | flag;
-    done = done && ::ioctl(fd, kSetFileFlags, &flags) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    return done;
-}
-
-// Takes the flags off the folders and what they hold when it goes, so that
-// they can be removed whatever became of the test.
-class FlagsTakenOff
-{
-public:
-    explicit FlagsTakenOff(QStringList folders) : m_folders(std::move(folders)) {}
-    ~FlagsTakenOff()
-    {
-        for (const QString& folder : m_folders) {
-            (void)setFileFlag(folder, 0);
-            for (const QString& name :
-                 QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
-                (void)setFileFlag(folder + u'/' + name, 0);
-        }
-    }
-    FlagsTakenOff(const FlagsTakenOff&) = delete;
-    FlagsTakenOff& operator=(const FlagsTakenOff&) = delete;
-
-private:
-    QStringList m_folders;
-};
-
 bool giveTo(const QString& path, uid_t owner, gid_t group, mode_t mode)
 {
     const QByteArray name = QFile::encodeName(path);
@@ -721,6 +678,28 @@ TEST(SafeFileSetWriter, tablesOfOtherUsersAndGroupsAreJudgedBeforeAnythingIsRepl
         runFolderStateCase(c);
 }
 
+// A set's folder that is to be made in a folder marked append-only (it
+// could be made there, but not renamed into place, nor removed) is refused
+// before anything is made.
+TEST(SafeFileSetWriter, aNewFolderInAnAppendOnlyFolderIsRefusedBeforeAnythingIsMade)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "marking a folder append-only needs root";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString above = dir.filePath(QStringLiteral("jobs"));
+    ASSERT_TRUE(QDir().mkpath(above));
+    const FlagsTakenOff flagsTakenOff({above});
+    if (!setFileFlag(above, kAppendOnlyFlag))
+        GTEST_SKIP() << "the temporary folder's file system takes no append-only flag";
+    QString error;
+    EXPECT_FALSE(SafeFileSetWriter::write(above + QStringLiteral("/press 4"), setOfTables("new"), &error));
+    EXPECT_TRUE(error.contains(u"\"press 4\"") &&
+                error.contains(u"the folder \"jobs\" is marked append-only"))
+        << qPrintable(error);
+    EXPECT_EQ(entriesOf(above), QStringList());
+}
+
 // What a killed write left in the folder is finished (a set that was ready)
 // or put back (a set that was being put back) by the next start; one that
 // can be neither is told, kept, and tried again at the start after, without
@@ -1017,6 +996,50 @@ TEST(SafeFileSetWriter, aSetTheStartCannotSettleIsLookedAtAgainAtEveryStart)
     SafeFileWriter::removeAbandonedWrites(records, {});
     EXPECT_EQ(messages.messageTexts().size(), 2);
     EXPECT_EQ(readAll(folder + QStringLiteral("/set Yellow.txt")), QByteArray("new Yellow\n"));
+    EXPECT_EQ(entriesOf(folder), kTableNames);
+    EXPECT_EQ(entriesOf(records), QStringList());
+}
+
+// A folder the start cannot look into now (a share that does not answer, a
+// folder the user may not enter for the moment) stays in the record that
+// names it, for a later start; a folder that is gone leaves it.
+TEST(SafeFileSetWriter, aFolderTheStartCannotLookIntoStaysInTheRecord)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString records = dir.filePath(QStringLiteral("records"));
+    const QString closed = dir.filePath(QStringLiteral("closed"));
+    const QString folder = closed + QStringLiteral("/hot folder");
+    const QString gone = dir.filePath(QStringLiteral("gone"));
+    ASSERT_TRUE(QDir().mkpath(records));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(SafeFileSetWriter::write(folder, setOfTables("old")));
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(ended.waitForFinished(30'000));
+    const QString deadTag =
+        SafeFileWriter::ownerTag().section(u'-', 0, 0) + u'-' + QString::number(ended.processId());
+    const QString record = records + QStringLiteral("/writes-") + deadTag;
+    ASSERT_TRUE(writeAll(record, QFile::encodeName(folder) + '\n' + QFile::encodeName(gone) + '\n'));
+    // Killed after "ready", with the new Yellow still to move in.
+    const QString pending = folder + QStringLiteral("/.new set.tonvale2-%1-abcdef").arg(deadTag);
+    ASSERT_TRUE(QDir().mkpath(pending));
+    ASSERT_TRUE(writeAll(pending + QStringLiteral("/.tonvale2 set ready"), "set Yellow.txt\n"));
+    ASSERT_TRUE(writeAll(pending + QStringLiteral("/set Yellow.txt"), "new Yellow\n"));
+
+    const QFileDevice::Permissions open = QFile::permissions(closed);
+    ASSERT_TRUE(QFile::setPermissions(closed, QFileDevice::Permissions()));
+    {
+        ScopedFilePermissionsApply permissionsCount; // also for root
+        SafeFileWriter::removeAbandonedWrites(records, {});
+    }
+    ASSERT_TRUE(QFile::setPermissions(closed, open));
+    EXPECT_EQ(readAll(record), QFile::encodeName(folder) + '\n');
+    EXPECT_EQ(readAll(folder + QStringLiteral("/set Yellow.txt")), QByteArray("old Yellow\n"));
+
+    SafeFileWriter::removeAbandonedWrites(records, {});
+    EXPECT_EQ(tablesIn(folder), (QStringList{QStringLiteral("old Cyan"), QStringLiteral("old Magenta"),
+                                             QStringLiteral("new Yellow"), QStringLiteral("old Black")}));
     EXPECT_EQ(entriesOf(folder), kTableNames);
     EXPECT_EQ(entriesOf(records), QStringList());
 }

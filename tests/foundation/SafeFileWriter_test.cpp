@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Writing files on a full disk, and what killed writers leave behind.
 #include "FileBytes.h"
+#include "WriteProtection.h"
 
 #include "foundation/REALEasyPrefs.h"
 #include "foundation/SafeFileWriter.h"
@@ -282,6 +283,43 @@ TEST(SafeFileWriter, aWriteThroughALinkToAMissingFileMakesItWhereTheLinkLeads)
                          QDirIterator::Subdirectories);
         while (all.hasNext())
             EXPECT_FALSE(all.next().contains(u".tonvale2-")) << qPrintable(all.filePath());
+    }
+}
+
+// A folder marked append-only takes new names but gives none up, and one
+// marked immutable takes none: a save into either is refused before a new
+// file is made beside the target (where it could never be removed), saying
+// why, whether the file is there or not, and the old file stays.
+TEST(SafeFileWriter, aFolderMarkedAppendOnlyOrImmutableIsRefusedBeforeAnythingIsWritten)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "marking a folder append-only or immutable needs root";
+    for (const int flag : {kAppendOnlyFlag, kImmutableFlag}) {
+        for (const bool exists : {true, false}) {
+            SCOPED_TRACE(std::string(flag == kAppendOnlyFlag ? "append-only" : "immutable") +
+                         (exists ? ", over a file" : ", a new file"));
+            QTemporaryDir dir;
+            ASSERT_TRUE(dir.isValid());
+            const QString folder = dir.filePath(QStringLiteral("jobs"));
+            const QString file = folder + QStringLiteral("/job.sess2");
+            ASSERT_TRUE(QDir().mkpath(folder));
+            if (exists) {
+                ASSERT_TRUE(writeAll(file, "old"));
+            }
+            const FlagsTakenOff flagsTakenOff({folder});
+            if (!setFileFlag(folder, flag))
+                GTEST_SKIP() << "the temporary folder's file system takes no such flags";
+            QString error;
+            EXPECT_FALSE(SafeFileWriter::writeFile(file, "new", &error));
+            EXPECT_TRUE(error.endsWith(flag == kAppendOnlyFlag
+                                           ? u"(the folder \"jobs\" is marked append-only)"
+                                           : u"(the folder \"jobs\" is marked immutable)"))
+                << qPrintable(error);
+            EXPECT_EQ(entriesOf(folder), exists ? QStringList{QStringLiteral("job.sess2")} : QStringList());
+            if (exists) {
+                EXPECT_EQ(readAll(file), QByteArray("old"));
+            }
+        }
     }
 }
 
