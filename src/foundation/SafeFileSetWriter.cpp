@@ -481,7 +481,8 @@ bool writeInPlace(const QString& folder, const QList<SafeFileSetWriter::File>& f
     // link's target.
     const QString oldCopies = fresh + u'/' + kOldCopiesName;
     if (::mkdir(nativePath(oldCopies).constData(), 0700) != 0) {
-        failWith(error, tables.front().path, reasonOfError(errno));
+        const int reason = errno;
+        failWith(error, tables.front().path, reasonOfError(reason));
         return dropNewFolder(fresh, recorded, error);
     }
     for (Table& table : tables) {

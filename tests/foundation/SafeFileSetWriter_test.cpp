@@ -551,6 +551,26 @@ TEST(SafeFileSetWriter, tablesThatReachOneFileByPathsSpelledDifferentlyAreRefuse
     });
 }
 
+// Two tables that are two names of one file (hard links) are two names:
+// each is replaced by its own rename and gets its own table.
+TEST(SafeFileSetWriter, tablesThatAreTwoNamesOfOneFileGetATableEach)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("set"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(SafeFileSetWriter::write(folder, setOfTables("old")));
+    const QString magenta = folder + QStringLiteral("/set Magenta.txt");
+    ASSERT_TRUE(QFile::remove(magenta));
+    ASSERT_EQ(::link(QFile::encodeName(folder + QStringLiteral("/set Cyan.txt")).constData(),
+                     QFile::encodeName(magenta).constData()),
+              0);
+    QString error;
+    EXPECT_TRUE(SafeFileSetWriter::write(folder, setOfTables("new"), &error)) << qPrintable(error);
+    for (const SafeFileSetWriter::File& file : setOfTables("new"))
+        EXPECT_EQ(readAll(folder + u'/' + file.name), file.bytes) << qPrintable(file.name);
+}
+
 // Bind mounts: a folder mounted a second time elsewhere, and the set's own
 // folder mounted a second time.
 TEST(SafeFileSetWriter, tablesThatReachOneFileThroughABindMountAreRefused)
