@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Checks made on a path before a reader opens it.
+// Checks made on a path before a reader opens it, or a writer writes it.
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 class QUrl;
 
@@ -52,4 +53,45 @@ QString notOpenedMessage(const QString& path, const QString& why);
 
 // The reason for a folder that was handed over and gave nothing to open.
 QString emptyFolder();
+
+// The canonical path of an existing file or folder (links and ".." resolved
+// as the system resolves them), or "" with the system's reason in *error.
+// Unlike QFileInfo::canonicalFilePath, which gives a path it cannot reach
+// (a folder the process may not enter) back as it is.
+QString canonicalPath(const QString& path, int* error = nullptr);
+
+// Where a write to `path` lands, with every link on the way followed and
+// folders resolved as the system resolves them ("up/.." is the folder
+// above where the link "up" leads, not the folder that holds "up"): the
+// canonical path of an existing file; for a missing one, its folder's
+// canonical path and its name, after a chain of links that leads to it.
+// "" when the way breaks (a missing folder, a loop of links, a folder that
+// cannot be searched), with the system's reason in *error.
+QString writtenPath(const QString& path, int* error = nullptr);
+
+// What the system says a path names, however it is spelt: through links
+// to files or folders, "..", a bind mount that shows a folder a second
+// time (bind mounts are not resolved in paths; the numbers the system
+// gives a folder or file are the same through each of them).
+struct FileIdentity
+{
+    bool known = false;  // the path leads to a file, or to a free name in a folder
+    bool exists = false; // a file is there
+    quint64 device = 0;  // of the file, when it exists
+    quint64 inode = 0;
+    quint64 links = 0;        // names the file has (hard links)
+    quint64 folderDevice = 0; // of the folder that holds the name
+    quint64 folderInode = 0;
+    QString name; // the name in that folder
+
+    // A write to either replaces or makes the same name in the same folder:
+    // one rename would undo the other.
+    bool sameName(const FileIdentity& other) const;
+    // The same name, or two names of one file (hard links): what is written
+    // over either is gone under the other too.
+    bool sameFile(const FileIdentity& other) const;
+};
+
+// The identity of what a write to `path` replaces or makes (writtenPath).
+FileIdentity identityOf(const QString& path);
 } // namespace FileChecks

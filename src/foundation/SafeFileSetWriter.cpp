@@ -2,6 +2,7 @@
 #include "foundation/SafeFileSetWriter.h"
 
 #include "foundation/AppServices.h"
+#include "foundation/FileChecks.h"
 #include "foundation/Log.h"
 #include "foundation/SafeFileWriter.h"
 #include "foundation/UserMessages.h"
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <fcntl.h>
@@ -81,10 +83,83 @@ int renameNoReplace(const QString& from, const QString& to)
     return ::rename(nativePath(from).constData(), nativePath(to).constData()) == 0 ? 0 : errno;
 }
 
-void removeFolder(const QString& folder)
+// When what a write left is settled or removed, if not now.
+const QString kLater = QStringLiteral("at its next start, or before it next writes into that folder");
+
+// Removes a hidden folder of a write and what it holds: "", or the
+// system's reason why it stays.
+QString removeHiddenFolder(const QString& folder)
 {
-    if (!QDir(folder).removeRecursively())
-        App::debugLog(QStringLiteral("could not remove \"%1\"").arg(folder));
+    if (QDir(folder).removeRecursively() || ::rmdir(nativePath(folder).constData()) == 0 || errno == ENOENT)
+        return QString();
+    const QString why = reasonOfError(errno);
+    App::debugLog(QStringLiteral("could not remove \"%1\": %2").arg(folder, why));
+    return why;
+}
+
+// `text` and one more sentence.
+QString andThen(const QString& text, const QString& sentence)
+{
+    return text + (text.endsWith(u'.') ? QStringLiteral(" ") : QStringLiteral(". ")) + sentence;
+}
+
+QString leftOverText(const QString& folder, const QString& why)
+{
+    return QStringLiteral("The hidden folder \"%1\" could not be removed (%2); the program removes it %3.")
+        .arg(QDir::toNativeSeparators(folder), why, kLater);
+}
+
+// The hidden folders this process left behind it (a put-back that could
+// not end, a folder that could not be removed): they stay named in its
+// record of writes in progress, for the next start, and the next write into
+// their folder settles them first, as it does those of dead processes.
+struct KeptFolders
+{
+    std::mutex mutex;
+    QSet<QString> paths;
+};
+
+KeptFolders& keptFolders()
+{
+    static KeptFolders kept;
+    return kept;
+}
+
+void keepForLater(const QString& folder, SafeFileWriter::RecordedFolder& recorded)
+{
+    recorded.keep();
+    KeptFolders& kept = keptFolders();
+    const std::lock_guard lock(kept.mutex);
+    kept.paths.insert(folder);
+}
+
+bool keptForLater(const QString& folder)
+{
+    KeptFolders& kept = keptFolders();
+    const std::lock_guard lock(kept.mutex);
+    return kept.paths.contains(folder);
+}
+
+// A hidden folder this process kept is settled: its folder leaves the
+// record.
+void settledNow(const QString& folder)
+{
+    KeptFolders& kept = keptFolders();
+    const std::lock_guard lock(kept.mutex);
+    if (kept.paths.remove(folder))
+        SafeFileWriter::RecordedFolder::release(QFileInfo(folder).absolutePath());
+}
+
+// Removes the new folder of a write that failed; one that stays is named
+// in *error and left for later.
+bool dropNewFolder(const QString& fresh, SafeFileWriter::RecordedFolder& recorded, QString* error)
+{
+    if (const QString why = removeHiddenFolder(fresh); !why.isEmpty()) {
+        keepForLater(fresh, recorded);
+        if (error)
+            *error = andThen(*error, leftOverText(fresh, why));
+    }
+    return false;
 }
 
 // Writes the files whole into `into`, a new folder; the messages name them
@@ -130,7 +205,12 @@ bool failWith(QString* error, const QString& path, const QString& reason)
 SetWay writeAsNewFolder(const QString& folder, const QList<SafeFileSetWriter::File>& files, QString* error)
 {
     const QString above = QFileInfo(folder).absolutePath();
-    const SafeFileWriter::RecordedFolder recorded(above);
+    // The new folder is made there, and renamed there.
+    if (const QString problem = SafeFileWriter::folderProblem(above); !problem.isEmpty()) {
+        failWith(error, folder, problem);
+        return SetWay::Failed;
+    }
+    SafeFileWriter::RecordedFolder recorded(above);
     beforeStep(QStringLiteral("make the new folder"));
     QString why;
     const QString fresh = SafeFileWriter::makeFolderBeside(folder, &why);
@@ -139,7 +219,7 @@ SetWay writeAsNewFolder(const QString& folder, const QList<SafeFileSetWriter::Fi
         return SetWay::Failed;
     }
     if (!writeFilesInto(fresh, folder, files, error)) {
-        removeFolder(fresh);
+        dropNewFolder(fresh, recorded, error);
         return SetWay::Failed;
     }
     SafeFileWriter::syncFolder(fresh);
@@ -149,11 +229,16 @@ SetWay writeAsNewFolder(const QString& folder, const QList<SafeFileSetWriter::Fi
         SafeFileWriter::syncFolder(above);
         return SetWay::Written;
     }
-    removeFolder(fresh);
     // Made by someone else meanwhile: written into as a folder that was there.
-    if (result == EEXIST || result == ENOTEMPTY)
+    if (result == EEXIST || result == ENOTEMPTY) {
+        QString left;
+        dropNewFolder(fresh, recorded, &left);
+        if (!left.isEmpty())
+            App::debugLog(left);
         return SetWay::NotThisWay;
+    }
     failWith(error, folder, reasonOfError(result));
+    dropNewFolder(fresh, recorded, error);
     return SetWay::Failed;
 }
 
@@ -163,20 +248,28 @@ struct Table
     QString name;
     QString path;   // in the folder
     QString target; // what is replaced: the path, or a link's target
+    FileChecks::FileIdentity identity; // of the target
     bool linked = false;
     bool existed = false; // the target was there
     bool keptOld = false; // a copy of it waits in the new folder
     bool replaced = false;
 };
 
-// Looks at every file of the set before anything is written: nothing of
-// another kind may stand where a file of the set goes, nor where a link of
-// the set leads; each file there must be one the process may replace, by
-// the rule every save follows; and no two files of the set may lead to one
-// file, which would get the contents of both in turn.
+// Looks at the folder and every file of the set before anything is
+// written: the folder must let the new folder be made in it and each file be
+// renamed into it; nothing of another kind may stand where a file of the set
+// goes, nor where a link of the set leads; each file there must be one the
+// process may replace, by the rule every save follows; and no two files of
+// the set may lead to one name, which would get the contents of both in
+// turn. One name is what the system says is one (its folder's device and
+// inode, and the name), however the paths are spelt: through linked
+// folders, "..", or bind mounts. Two names of one file (hard links) are
+// two: each is replaced by its own rename and keeps its own table.
 bool checkTables(const QString& folder, const QList<SafeFileSetWriter::File>& files, std::vector<Table>& tables,
                  QString* error)
 {
+    if (const QString problem = SafeFileWriter::folderProblem(folder); !problem.isEmpty())
+        return failWith(error, folder + u'/' + files.front().name, problem);
     for (const SafeFileSetWriter::File& file : files) {
         Table table;
         table.name = file.name;
@@ -186,24 +279,27 @@ bool checkTables(const QString& folder, const QList<SafeFileSetWriter::File>& fi
         if (::lstat(nativePath(table.path).constData(), &st) == 0) {
             if (S_ISLNK(st.st_mode)) {
                 table.linked = true;
-                const QFileInfo link(table.path);
-                if (::stat(nativePath(table.path).constData(), &st) == 0) {
-                    table.target = link.canonicalFilePath();
-                    table.existed = true;
-                } else {
-                    table.target = QFileInfo(link.symLinkTarget()).absoluteFilePath(); // made by the write
-                }
+                // Where the write through the link lands, made there when
+                // it is missing.
+                int why = 0;
+                table.target = FileChecks::writtenPath(table.path, &why);
+                if (table.target.isEmpty())
+                    return failWith(error, table.path, reasonOfError(why));
+                table.existed = ::stat(nativePath(table.target).constData(), &st) == 0;
             } else {
                 table.existed = true;
             }
             if (table.existed && !S_ISREG(st.st_mode))
                 return failWith(error, table.path, reasonOfError(S_ISDIR(st.st_mode) ? EISDIR : EEXIST));
-            if (const QString problem = table.existed ? SafeFileWriter::replaceProblem(table.target) : QString();
-                !problem.isEmpty())
+            const QString problem =
+                table.existed ? SafeFileWriter::replaceProblem(table.target)
+                              : SafeFileWriter::folderProblem(QFileInfo(table.target).absolutePath());
+            if (!problem.isEmpty())
                 return failWith(error, table.path, problem);
         }
+        table.identity = FileChecks::identityOf(table.target);
         for (const Table& other : tables) {
-            if (other.target == table.target)
+            if (other.target == table.target || other.identity.sameName(table.identity))
                 return failWith(error, table.path,
                                 QStringLiteral("it leads to the same file as \"%1\"").arg(other.name));
         }
@@ -212,17 +308,19 @@ bool checkTables(const QString& folder, const QList<SafeFileSetWriter::File>& fi
     return true;
 }
 
-// Sets that processes of this host left half-moved in the folder are
-// finished (or undone) before a new one is written, so that the next start
-// can never move an older set over this one; those that cannot be settled
-// are superseded once this set is in place.
+// Sets that processes of this host left half-moved in the folder (dead
+// ones, or this one after a put-back that could not end) are finished or
+// undone before a new one is written, so that no later start can move an
+// older set over this one; those that cannot be settled are superseded once
+// this set is in place.
 QStringList settleEarlierSets(const QString& folder)
 {
     QStringList left;
     const QFileInfoList found = QDir(folder).entryInfoList(
         {QStringLiteral("*.tonvale2-*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     for (const QFileInfo& entry : found) {
-        if (entry.isSymLink() || entry.ownerId() != ::geteuid() || !SafeFileWriter::isAbandonedName(entry.fileName()))
+        if (entry.isSymLink() || entry.ownerId() != ::geteuid() ||
+            !(SafeFileWriter::isAbandonedName(entry.fileName()) || keptForLater(entry.filePath())))
             continue;
         if (!SafeFileSetWriter::settleAbandonedFolder(entry.filePath()))
             left.append(entry.filePath());
@@ -238,20 +336,56 @@ QString namesText(const QStringList& names)
     return quoted.join(QStringLiteral(", "));
 }
 
-// Puts back the tables already replaced, from the old copies (a table that
-// was not there before goes again; a link's target that was not there
-// before too). The old set is whole again when it
-// returns true; otherwise *notBack names the tables that stay new.
-bool putOldTablesBack(const QString& fresh, std::vector<Table>& tables, QStringList* notBack)
+// How a put-back ended.
+struct PutBack
 {
-    const QString oldCopies = fresh + u'/' + kOldCopiesName;
-    // From here a kill leaves a set for the next start to undo, not to finish.
+    // Why it did not begin: the mark that has the next start put the set
+    // back could not be written. The set stays marked ready, for the next
+    // start to move in.
+    QString notBegun;
+    QStringList notBack; // the tables that stay new
+    // Of those, the ones that can still be put back: their old copies (or,
+    // for a table that was not there before, the mark that it goes) wait in
+    // the new folder.
+    QStringList waiting;
+
+    bool whole() const { return notBegun.isEmpty() && notBack.isEmpty(); }
+};
+
+QByteArray undoLines(const std::vector<Table>& tables, const QStringList& only = {})
+{
     QByteArray undo;
     for (const Table& table : tables)
-        if (table.replaced)
+        if (table.replaced && (only.isEmpty() || only.contains(table.name)))
             undo += (table.existed ? '+' : '-') + table.name.toUtf8() + '\n';
-    (void)SafeFileWriter::writeFile(fresh + u'/' + kSetUndoName, undo);
-    ::unlink(nativePath(fresh + u'/' + kSetReadyName).constData());
+    return undo;
+}
+
+// Puts back the tables already replaced, from the old copies (a table that
+// was not there before goes again; a link's target that was not there
+// before too).
+PutBack putOldTablesBack(const QString& fresh, std::vector<Table>& tables)
+{
+    PutBack result;
+    const QString oldCopies = fresh + u'/' + kOldCopiesName;
+    const QString undoMark = fresh + u'/' + kSetUndoName;
+    // From here a kill leaves a set for the next start to undo, not to
+    // finish. Without the mark the next start would move the rest of the new
+    // set in beside the old tables put back: nothing goes back then.
+    const QByteArray undo = undoLines(tables);
+    if (!undo.isEmpty()) {
+        SafeFileWriter mark(undoMark);
+        if (!mark.open() || !mark.write(undo) || !mark.commit()) {
+            result.notBegun = mark.errorString();
+            return result;
+        }
+    }
+    // With the undo mark in place, a ready mark that stays changes nothing.
+    if (::unlink(nativePath(fresh + u'/' + kSetReadyName).constData()) != 0 && errno != ENOENT &&
+        undo.isEmpty()) {
+        result.notBegun = reasonOfError(errno);
+        return result;
+    }
     for (Table& table : tables) {
         if (!table.replaced)
             continue;
@@ -259,20 +393,63 @@ bool putOldTablesBack(const QString& fresh, std::vector<Table>& tables, QStringL
         const QString copy = oldCopies + u'/' + table.name;
         bool back = false;
         if (!table.existed) {
-            back = ::unlink(nativePath(table.target).constData()) == 0;
+            back = ::unlink(nativePath(table.target).constData()) == 0 || errno == ENOENT;
         } else if (table.keptOld && table.linked) {
             QFile old(copy);
             back = old.open(QIODevice::ReadOnly) && SafeFileWriter::writeFile(table.path, old.readAll());
         } else if (table.keptOld) {
             back = ::rename(nativePath(copy).constData(), nativePath(table.path).constData()) == 0;
         }
-        if (back)
+        if (back) {
             table.replaced = false;
-        else
-            notBack->append(table.name);
+            continue;
+        }
+        result.notBack.append(table.name);
+        if (!table.existed || isRegularFile(copy))
+            result.waiting.append(table.name);
     }
     SafeFileWriter::syncFolder(QFileInfo(tables.front().path).absolutePath());
-    return notBack->isEmpty();
+    // The mark then names only what still waits. Should it stay as it was,
+    // what it names besides went back already: the next start finds those
+    // copies gone, or writes the same old table again.
+    if (!result.waiting.isEmpty())
+        (void)SafeFileWriter::writeFile(undoMark, undoLines(tables, result.waiting));
+    return result;
+}
+
+// The error of a set whose replacement failed midway and whose put-back did
+// not end whole: what the folder holds now, and where the rest waits.
+QString putBackText(const PutBack& putBack, const std::vector<Table>& tables, const QString& fresh)
+{
+    QStringList nowNew;
+    QStringList nowOld;
+    for (const Table& table : tables)
+        (table.replaced ? nowNew : nowOld).append(table.name);
+    if (!putBack.notBegun.isEmpty())
+        return QStringLiteral(
+                   "The old tables could not be put back: the mark that has the next start put them "
+                   "back could not be written (%1). The folder holds the new %2 and the old %3; the "
+                   "hidden folder \"%4\" keeps the rest of the new set, and the program moves it in %5.")
+            .arg(putBack.notBegun, namesText(nowNew), namesText(nowOld), QDir::toNativeSeparators(fresh),
+                 kLater);
+    QString text =
+        QStringLiteral("The old %1 could not be put back: the folder now holds the new %1 and the old %2.")
+            .arg(namesText(putBack.notBack), namesText(nowOld));
+    QStringList copies;
+    QStringList made;
+    for (const Table& table : tables)
+        if (putBack.waiting.contains(table.name))
+            (table.existed ? copies : made).append(table.name);
+    if (!copies.isEmpty())
+        text += QStringLiteral(" The old %1 %2 kept in \"%3\", and the program puts %4 back %5.")
+                    .arg(namesText(copies), copies.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"),
+                         QDir::toNativeSeparators(fresh + u'/' + kOldCopiesName),
+                         copies.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"), kLater);
+    if (!made.isEmpty())
+        text += QStringLiteral(" The program removes the new %1, which %2 not there before, %3.")
+                    .arg(namesText(made), made.size() == 1 ? QStringLiteral("was") : QStringLiteral("were"),
+                         kLater);
+    return text;
 }
 
 // The set is written into a new folder inside the folder, marked ready, and
@@ -298,17 +475,15 @@ bool writeInPlace(const QString& folder, const QList<SafeFileSetWriter::File>& f
         return failWith(error, tables.front().path, why);
     // The new folder keeps a copy of a linked file too: from it the next
     // start writes the target when a kill came after "ready".
-    if (!writeFilesInto(fresh, folder, files, error)) {
-        removeFolder(fresh);
-        return false;
-    }
+    if (!writeFilesInto(fresh, folder, files, error))
+        return dropNewFolder(fresh, recorded, error);
     // The old files: a second name for a file in the folder, a copy of a
     // link's target.
     const QString oldCopies = fresh + u'/' + kOldCopiesName;
     if (::mkdir(nativePath(oldCopies).constData(), 0700) != 0) {
         const int reason = errno;
-        removeFolder(fresh);
-        return failWith(error, tables.front().path, reasonOfError(reason));
+        failWith(error, tables.front().path, reasonOfError(reason));
+        return dropNewFolder(fresh, recorded, error);
     }
     for (Table& table : tables) {
         if (!table.existed)
@@ -317,8 +492,8 @@ bool writeInPlace(const QString& folder, const QList<SafeFileSetWriter::File>& f
         table.keptOld = (!table.linked && ::link(nativePath(table.path).constData(), nativePath(copy).constData()) == 0) ||
                         QFile::copy(table.target, copy);
         if (!table.keptOld) {
-            removeFolder(fresh);
-            return failWith(error, table.path, QStringLiteral("no copy of the old file could be kept to put back"));
+            failWith(error, table.path, QStringLiteral("no copy of the old file could be kept to put back"));
+            return dropNewFolder(fresh, recorded, error);
         }
     }
     std::vector<std::unique_ptr<SafeFileWriter>> throughLinks;
@@ -333,15 +508,13 @@ bool writeInPlace(const QString& folder, const QList<SafeFileSetWriter::File>& f
             if (error)
                 *error = SafeFileWriter::failureText(table->path, QStringLiteral("its group cannot be kept"));
             throughLinks.clear();
-            removeFolder(fresh);
-            return false;
+            return dropNewFolder(fresh, recorded, error);
         }
         if (!opened || !out.write(file.bytes) || !out.prepare()) {
             if (error)
                 *error = out.failureText();
             throughLinks.clear();
-            removeFolder(fresh);
-            return false;
+            return dropNewFolder(fresh, recorded, error);
         }
     }
     SafeFileWriter::syncFolder(oldCopies);
@@ -351,10 +524,9 @@ bool writeInPlace(const QString& folder, const QList<SafeFileSetWriter::File>& f
         list += file.name.toUtf8() + '\n';
     SafeFileWriter ready(fresh + u'/' + kSetReadyName);
     if (!ready.open() || !ready.write(list) || !ready.commit()) {
-        const QString reason = ready.errorString();
         throughLinks.clear();
-        removeFolder(fresh);
-        return failWith(error, tables.front().path, reason);
+        failWith(error, tables.front().path, ready.errorString());
+        return dropNewFolder(fresh, recorded, error);
     }
     // From here on the set is whole: what is not moved now, the next start
     // moves.
@@ -378,30 +550,31 @@ bool writeInPlace(const QString& folder, const QList<SafeFileSetWriter::File>& f
         }
         // Said with the file that failed; the others go back as they were.
         throughLinks.clear();
-        QStringList notBack;
-        const bool back = putOldTablesBack(fresh, tables, &notBack);
-        if (error) {
-            *error = SafeFileWriter::failureText(table.path, failure);
-            if (!back) {
-                QStringList old;
-                for (const Table& t : tables)
-                    if (!notBack.contains(t.name))
-                        old.append(t.name);
-                *error += QStringLiteral(". The old %1 could not be put back: the folder now holds the new %1 "
-                                         "and the old %2.")
-                              .arg(namesText(notBack), namesText(old));
-            }
-        }
+        const PutBack putBack = putOldTablesBack(fresh, tables);
         if (unchanged)
-            *unchanged = back;
-        removeFolder(fresh);
-        return false;
+            *unchanged = putBack.whole();
+        QString text = SafeFileWriter::failureText(table.path, failure);
+        if (!putBack.whole())
+            text = andThen(text, putBackText(putBack, tables, fresh));
+        if (error)
+            *error = text;
+        // What can still be settled waits in the new folder, for later.
+        if (!putBack.notBegun.isEmpty() || !putBack.waiting.isEmpty()) {
+            keepForLater(fresh, recorded);
+            return false;
+        }
+        return dropNewFolder(fresh, recorded, error);
     }
     SafeFileWriter::syncFolder(folder);
     beforeStep(QStringLiteral("remove the new folder"));
-    removeFolder(fresh);
-    for (const QString& earlier : superseded)
-        removeFolder(earlier);
+    // The set is in place: a new folder that stays is only in the way, and
+    // goes later.
+    if (!removeHiddenFolder(fresh).isEmpty())
+        keepForLater(fresh, recorded);
+    for (const QString& earlier : superseded) {
+        if (removeHiddenFolder(earlier).isEmpty())
+            settledNow(earlier);
+    }
     return true;
 }
 
@@ -485,10 +658,15 @@ bool SafeFileSetWriter::settleAbandonedFolder(const QString& path)
             if (!isPlainFileName(name))
                 continue;
             QString why;
-            if (line.startsWith('+') && isRegularFile(old))
+            if (line.startsWith('+') && isRegularFile(old)) {
                 why = moveInto(old, to);
-            else if (line.startsWith('-') && isRegularFile(to) && ::unlink(nativePath(to).constData()) != 0)
-                why = reasonOfError(errno);
+            } else if (line.startsWith('-')) {
+                // Made by the write, where a link of the set led too: it goes
+                // again, and the link stays.
+                const QString made = FileChecks::writtenPath(to);
+                if (!made.isEmpty() && isRegularFile(made) && ::unlink(nativePath(made).constData()) != 0)
+                    why = reasonOfError(errno);
+            }
             if (why.isEmpty())
                 ++moved;
             else
@@ -513,18 +691,28 @@ bool SafeFileSetWriter::settleAbandonedFolder(const QString& path)
                           .arg(moved)
                           .arg(into));
     }
-    // A set that could not be finished nor put back keeps its folder, for
-    // the next start to try again, and the user hears of it each time.
+    // A set that could not be finished nor put back keeps its folder (and
+    // the record that names it), for the next start to try again, and the
+    // user hears of it each time.
     if (!failed.isEmpty()) {
         UserMessages::show(
-            QStringLiteral("The files written together into the folder \"%1\" when the program stopped could not "
-                           "all be %2: %3. The folder holds some of them old and some new; the hidden folder "
-                           "\"%4\" keeps the rest, and the program tries again at its next start.")
+            QStringLiteral(
+                "The files written together into the folder \"%1\" by a write that did not end could "
+                "not all be %2: %3. The folder holds some of them old and some new; the hidden folder "
+                "\"%4\" keeps the rest, and the program tries again %5.")
                 .arg(QDir::toNativeSeparators(into),
                      undo.isEmpty() ? QStringLiteral("moved in") : QStringLiteral("put back"),
-                     failed.join(QStringLiteral("; ")), QFileInfo(path).fileName()),
+                     failed.join(QStringLiteral("; ")), QFileInfo(path).fileName(), kLater),
             UserMessages::Kind::Caution);
         return false;
     }
-    return QDir(path).removeRecursively();
+    // Settled: what stays of the folder is only in the way.
+    settledNow(path);
+    if (const QString why = removeHiddenFolder(path); !why.isEmpty())
+        UserMessages::show(
+            QStringLiteral("The hidden folder \"%1\" that a write left in the folder \"%2\" could not "
+                           "be removed (%3). Nothing in it is needed any more; it can be deleted.")
+                .arg(QFileInfo(path).fileName(), QDir::toNativeSeparators(into), why),
+            UserMessages::Kind::Caution);
+    return true;
 }

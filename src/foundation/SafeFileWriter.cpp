@@ -2,6 +2,7 @@
 #include "foundation/SafeFileWriter.h"
 
 #include "foundation/AppServices.h"
+#include "foundation/FileChecks.h"
 #include "foundation/Log.h"
 #include "foundation/SafeFileSetWriter.h"
 
@@ -340,14 +341,19 @@ bool SafeFileWriter::open()
         return false;
     if (m_path.isEmpty())
         return fail(Failure::Target, QStringLiteral("no file name"));
-    const QFileInfo given(m_path);
-    // A link is written through: its target gets the new contents.
-    m_final = given.exists() ? given.canonicalFilePath()
-                             : (given.isSymLink() ? given.symLinkTarget() : given.absoluteFilePath());
+    // A link is written through: its target gets the new contents, also
+    // when it is not there yet, where the system resolves the link.
+    int unresolved = 0;
+    m_final = FileChecks::writtenPath(m_path, &unresolved);
+    // A missing folder fails as making the new file in it would.
+    if (m_final.isEmpty())
+        return fail(unresolved == ENOENT || unresolved == ENOTDIR ? Failure::NewFile : Failure::Target,
+                    systemReason(unresolved));
     const QFileInfo target(m_final);
     struct stat existing {};
     const bool exists = ::stat(QFile::encodeName(m_final).constData(), &existing) == 0;
-    if (const QString problem = exists ? replaceProblem(m_final) : QString(); !problem.isEmpty())
+    if (const QString problem = exists ? replaceProblem(m_final) : folderProblem(target.absolutePath());
+        !problem.isEmpty())
         return fail(Failure::Target, problem);
 
     const QString folder = target.absolutePath();
@@ -495,6 +501,11 @@ SafeFileWriter::RecordedFolder::~RecordedFolder()
         noteWriteEnds(m_folder);
 }
 
+void SafeFileWriter::RecordedFolder::release(const QString& folder)
+{
+    noteWriteEnds(folder);
+}
+
 namespace {
 
 // Whether the calling thread holds a capability in its effective set (the
@@ -530,6 +541,8 @@ QString SafeFileWriter::replaceProblem(const QString& target)
     }
     if (::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) != 0)
         return systemReason(errno);
+    if (const QString problem = folderProblem(QFileInfo(target).absolutePath()); !problem.isEmpty())
+        return problem;
     struct stat folder {};
     const uid_t me = ::geteuid();
     if (::stat(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), &folder) == 0 &&
@@ -537,6 +550,23 @@ QString SafeFileWriter::replaceProblem(const QString& target)
         return systemReason(EPERM) +
                QStringLiteral(" (the file belongs to another user, and its folder lets only a file's owner "
                               "replace it)");
+    return QString();
+}
+
+QString SafeFileWriter::folderProblem(const QString& folder)
+{
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return QString();
+    int flags = 0;
+    const bool known = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    ::close(fd);
+    const QString name = QFileInfo(folder).fileName();
+    if (known && (flags & FS_IMMUTABLE_FL))
+        return systemReason(EPERM) + QStringLiteral(" (the folder \"%1\" is marked immutable)").arg(name);
+    if (known && (flags & FS_APPEND_FL))
+        return systemReason(EPERM) + QStringLiteral(" (the folder \"%1\" is marked append-only)").arg(name);
     return QString();
 }
 
@@ -601,13 +631,26 @@ bool SafeFileWriter::isAbandonedName(const QString& name)
     return abandoned(fileNamePattern().match(name)) || abandoned(folderNamePattern().match(name));
 }
 
-int SafeFileWriter::removeAbandonedFiles(const QStringList& folders)
+namespace {
+
+// removeAbandonedFiles, and in *pending the folders (canonical, or as given
+// when they cannot be reached now) where something waits still: a set that
+// could not be settled, or a folder that could not be looked into.
+int removeAbandonedIn(const QStringList& folders, QSet<QString>* pending)
 {
     int removed = 0;
     QSet<QString> seen;
     for (const QString& folder : folders) {
-        const QString where = QFileInfo(folder).canonicalFilePath();
-        if (where.isEmpty() || seen.contains(where))
+        int unreached = 0;
+        const QString where = FileChecks::canonicalPath(folder, &unreached);
+        if (where.isEmpty()) {
+            // A share that does not answer, a folder the user may not enter
+            // now: looked at again later. One that is gone is not.
+            if (pending && unreached != ENOENT && unreached != ENOTDIR)
+                pending->insert(folder);
+            continue;
+        }
+        if (seen.contains(where))
             continue;
         seen.insert(where);
         // Folders too: those of sets of files (SafeFileSetWriter).
@@ -620,6 +663,8 @@ int SafeFileWriter::removeAbandonedFiles(const QStringList& folders)
             if (file.isDir() ? SafeFileSetWriter::settleAbandonedFolder(file.filePath())
                              : QFile::remove(file.filePath()))
                 ++removed;
+            else if (file.isDir() && pending)
+                pending->insert(where);
         }
     }
     if (removed > 0)
@@ -627,10 +672,22 @@ int SafeFileWriter::removeAbandonedFiles(const QStringList& folders)
     return removed;
 }
 
+} // namespace
+
+int SafeFileWriter::removeAbandonedFiles(const QStringList& folders)
+{
+    return removeAbandonedIn(folders, nullptr);
+}
+
 int SafeFileWriter::removeAbandonedWrites(const QString& recordFolder, const QStringList& folders)
 {
     QStringList cleaned = folders;
-    QStringList records;
+    struct DeadRecord
+    {
+        QString path;
+        QStringList folders;
+    };
+    QList<DeadRecord> records;
     if (!recordFolder.isEmpty()) {
         // A record cut short by a kill goes with the writers' files.
         cleaned.append(recordFolder);
@@ -640,13 +697,34 @@ int SafeFileWriter::removeAbandonedWrites(const QString& recordFolder, const QSt
             if (record.isSymLink() || record.ownerId() != ::geteuid() ||
                 !abandoned(recordNamePattern().match(record.fileName())))
                 continue;
-            cleaned.append(foldersOfRecord(record.filePath()));
-            records.append(record.filePath());
+            const QStringList named = foldersOfRecord(record.filePath());
+            cleaned.append(named);
+            records.append({record.filePath(), named});
         }
     }
-    const int removed = removeAbandonedFiles(cleaned);
-    for (const QString& record : records)
-        QFile::remove(record);
+    QSet<QString> pending;
+    const int removed = removeAbandonedIn(cleaned, &pending);
+    // A record goes once nothing waits in the folders it names: one that
+    // names a set that could not be settled stays, naming only those
+    // folders, so that every later start looks there again.
+    for (const DeadRecord& record : records) {
+        QStringList waiting;
+        for (const QString& folder : record.folders) {
+            int unreached = 0;
+            const QString where = FileChecks::canonicalPath(folder, &unreached);
+            if (pending.contains(where.isEmpty() ? folder : where))
+                waiting.append(folder);
+        }
+        if (waiting.isEmpty()) {
+            QFile::remove(record.path);
+            continue;
+        }
+        QByteArray text;
+        for (const QString& folder : waiting)
+            text += folder.toUtf8() + '\n';
+        if (waiting != record.folders && !writeRecord(record.path, text))
+            App::debugLog(QStringLiteral("the record \"%1\" could not be shortened").arg(record.path));
+    }
     return removed;
 }
 

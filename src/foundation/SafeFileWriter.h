@@ -108,8 +108,10 @@ public:
     static int removeAbandonedFiles(const QStringList& folders);
     // The start's sweep: removes what processes that died mid-write left in
     // `folders` and in every folder their records in `recordFolder` name
-    // (none when it is ""), then those records. Returns how many files it
-    // removed.
+    // (none when it is ""), then those records. A record keeps the folders
+    // where a set of files could not be settled, or that could not be looked
+    // into, so that every later start looks there again until it is done.
+    // Returns how many files it removed.
     static int removeAbandonedWrites(const QString& recordFolder, const QStringList& folders);
     // A template for QTemporaryDir: "<temp folder>/tonvale2-<stem>-<tag>-XXXXXX".
     static QString tempFolderTemplate(const QString& stem);
@@ -131,8 +133,12 @@ public:
         ~RecordedFolder();
         RecordedFolder(const RecordedFolder&) = delete;
         RecordedFolder& operator=(const RecordedFolder&) = delete;
-        // Leaves the folder in the record until the process ends.
+        // Leaves the folder in the record until the process ends, or until
+        // release(folder).
         void keep() { m_folder.clear(); }
+        // Ends what keep() left in the record, once the folder holds nothing
+        // of the write any more.
+        static void release(const QString& folder);
 
     private:
         QString m_folder;
@@ -140,10 +146,17 @@ public:
     // Why the existing file at `target` (links resolved) cannot be replaced
     // by a new file, or "" when it can or does not exist: a folder, a file
     // the process may not write (by the rights it acts with, as opening it
-    // would be judged), one marked immutable or append-only, or another
-    // user's file in a folder that lets only a file's owner replace it
-    // (sticky). The one rule of every writer, of one file or of a set.
+    // would be judged), one marked immutable or append-only, one in a folder
+    // so marked (folderProblem), or another user's file in a folder that
+    // lets only a file's owner replace it (sticky). The one rule of every
+    // writer, of one file or of a set.
     static QString replaceProblem(const QString& target);
+    // Why no new file can take a name in `folder` by a rename, or "": a
+    // folder marked immutable (nothing changes in it) or append-only (names
+    // come in but none goes, so a rename out of it or over a name in it
+    // fails, and a new file beside the target could never be removed),
+    // whatever its permissions say.
+    static QString folderProblem(const QString& folder);
     // Gives the file at `path` the owner (where the system allows) and the
     // group that the file it replaces has. False, with the system's reason,
     // when the group cannot be kept.

@@ -4,6 +4,7 @@
 #include "session/cSuperSessionDoc.h"
 
 #include "color/Curve.h"
+#include "foundation/FileChecks.h"
 #include "foundation/Log.h"
 #include "foundation/NumberText.h"
 #include "foundation/REALEasyPrefs.h"
@@ -219,6 +220,7 @@ struct cSuperSessionDoc::SaveJob
     QString target;
     bool asNewFile = false;
     bool existed = false;    // the target was there: a failure to replace it says that it is unchanged
+    bool overDamaged = false; // the target is the file the session was opened from without some of it
     quint64 changeCount = 0; // the session's, when the copy was taken
     std::unique_ptr<SessionSaveSnapshot> snapshot;
     // The outcome, written by the worker before `done`.
@@ -253,7 +255,11 @@ std::shared_ptr<cSuperSessionDoc::SaveJob> cSuperSessionDoc::beginSave(bool asNe
         if (target.isEmpty())
             return nullptr;
     }
-    if (isDamaged() && QFileInfo(target) == QFileInfo(m_damagedFile)) {
+    // The damaged file by whatever path leads to it (a linked folder, a bind
+    // mount, a second name of the file): what the system says is one file.
+    const bool overDamaged = !m_damagedFile.isEmpty() &&
+                             FileChecks::identityOf(target).sameFile(FileChecks::identityOf(m_damagedFile));
+    if (isDamaged() && overDamaged) {
         UserMessages::Question question;
         question.text =
             leftOutQuestion(m_unreadSets, m_setsLeftOut, m_runsLeftOut, m_entriesNotRead, m_damagedEntries);
@@ -270,6 +276,7 @@ std::shared_ptr<cSuperSessionDoc::SaveJob> cSuperSessionDoc::beginSave(bool asNe
     job->target = target;
     job->asNewFile = asNewFile;
     job->existed = QFileInfo::exists(target);
+    job->overDamaged = overDamaged;
     job->changeCount = changeCount();
     job->snapshot = std::make_unique<SessionSaveSnapshot>();
     if (!takeSnapshot(*job->snapshot, &job->problem)) {
@@ -337,7 +344,7 @@ bool cSuperSessionDoc::finishSave(SaveJob& job)
     // The damaged file still holds what was left out until it is itself
     // saved over (after the question); a save elsewhere changes nothing of
     // it, and a later save back over it asks again.
-    if (!m_damagedFile.isEmpty() && QFileInfo(job.target) == QFileInfo(m_damagedFile)) {
+    if (job.overDamaged) {
         m_unreadSets = 0;
         m_setsLeftOut = 0;
         m_runsLeftOut.clear();

@@ -18,6 +18,7 @@
 #include "support/FullDisk.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
@@ -82,19 +83,27 @@ Tables setOf(const cCurveExportInput& in, const QString& name)
 
 // In a child: kills this process at the write step `killAt`, counting each
 // file the writers begin (AppServices::diskSpace) and each step they take
-// (AppServices::writeSteps).
-void killThisProcessAtStep(int killAt)
+// (AppServices::writeSteps). With `failedMove` (a linked table's name and
+// the folder its target is in), that table's move fails: its new file
+// beside the target vanishes just before it would replace the target.
+void killThisProcessAtStep(int killAt, const QString& failedMove = QString(),
+                           const QString& targetFolder = QString())
 {
     static std::atomic<int> steps{0};
-    AppServices::change([killAt](AppServices& s) {
+    AppServices::change([killAt, failedMove, targetFolder](AppServices& s) {
         s.diskSpace = [killAt](const QString&) -> qint64 {
             if (++steps == killAt)
                 ::raise(SIGKILL);
             return -1;
         };
-        s.writeSteps = [killAt](const QString&) {
+        s.writeSteps = [killAt, failedMove, targetFolder](const QString& step) {
             if (++steps == killAt)
                 ::raise(SIGKILL);
+            if (failedMove.isEmpty() || step != QStringLiteral("move ") + failedMove)
+                return;
+            for (const QString& name :
+                 QDir(targetFolder).entryList({QStringLiteral("*.tonvale2-*")}, QDir::Files | QDir::Hidden))
+                QFile::remove(targetFolder + u'/' + name);
         };
     });
 }
@@ -103,11 +112,12 @@ void killThisProcessAtStep(int killAt)
 // write: the steps are the writer's (AppServices::writeSteps) and each new
 // file it begins (AppServices::diskSpace). True when the child was killed,
 // false when the write ran to its end first.
-bool killedAtStep(int killAt, const std::function<void()>& write)
+bool killedAtStep(int killAt, const std::function<void()>& write, const QString& failedMove = QString(),
+                  const QString& targetFolder = QString())
 {
     const pid_t child = ::fork();
     if (child == 0) {
-        killThisProcessAtStep(killAt);
+        killThisProcessAtStep(killAt, failedMove, targetFolder);
         write();
         ::_exit(0);
     }
@@ -144,14 +154,21 @@ TEST(ChannelTablesKilled, aKillAtAnyStepOfTheWriteLeavesTheOldSetOrTheNewOneAfte
         bool earlierSet;
         bool usersFiles;
         bool linkedTable; // the cyan table is a link to a RIP's curve file
+        // The cyan table is a link to a RIP's curve file that is not there
+        // yet; the yellow one a link whose replacement fails, so that the
+        // tables moved in before it are put back (each kill there too).
+        bool toMissingAndFailing = false;
     };
     const Case cases[] = {
         {"into a new folder", false, false, false},
         {"over the set written before", true, false, false},
         {"over the set written before, beside the user's files", true, true, false},
         {"over the set written before, its cyan table a link", true, false, true},
+        {"over the set written before, a table linked to a missing file, and a move that fails", true, false,
+         false, true},
     };
     const QString cyanName = setName + QStringLiteral(" Cyan.txt");
+    const QString yellowName = setName + QStringLiteral(" Yellow.txt");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int kills = 0;
@@ -176,6 +193,16 @@ TEST(ChannelTablesKilled, aKillAtAnyStepOfTheWriteLeavesTheOldSetOrTheNewOneAfte
                 ASSERT_TRUE(QFile::rename(folder + u'/' + cyanName, ripCyan));
                 ASSERT_TRUE(QFile::link(ripCyan, folder + u'/' + cyanName));
             }
+            QStringList ripBefore = c.linkedTable ? QStringList{QStringLiteral("cyan.crv")} : QStringList();
+            if (c.toMissingAndFailing) {
+                ASSERT_TRUE(QDir().mkpath(rip));
+                ASSERT_TRUE(QFile::remove(folder + u'/' + cyanName));
+                ASSERT_TRUE(QFile::link(ripCyan, folder + u'/' + cyanName));
+                old.insert(cyanName, QByteArray()); // a link that leads nowhere yet
+                ASSERT_TRUE(QFile::rename(folder + u'/' + yellowName, rip + QStringLiteral("/yellow.crv")));
+                ASSERT_TRUE(QFile::link(rip + QStringLiteral("/yellow.crv"), folder + u'/' + yellowName));
+                ripBefore = QStringList{QStringLiteral("yellow.crv")};
+            }
             if (c.usersFiles) {
                 ASSERT_TRUE(writeFile(folder + QStringLiteral("/notes.txt"),
                                       theUsers.value(QStringLiteral("notes.txt"))));
@@ -188,9 +215,10 @@ TEST(ChannelTablesKilled, aKillAtAnyStepOfTheWriteLeavesTheOldSetOrTheNewOneAfte
                 for (auto it = theUsers.cbegin(); it != theUsers.cend(); ++it)
                     written.insert(it.key(), it.value());
 
-            const bool killed = killedAtStep(step, [&folder] {
-                ChannelTablesWriter::exportOutputCurvesSingleRaw(otherCalculation(), folder);
-            });
+            const bool killed = killedAtStep(
+                step,
+                [&folder] { ChannelTablesWriter::exportOutputCurvesSingleRaw(otherCalculation(), folder); },
+                c.toMissingAndFailing ? yellowName : QString(), rip);
             // A new folder takes its name with the whole set in it: it holds
             // one whole set even before the next start.
             if (!c.earlierSet) {
@@ -201,13 +229,19 @@ TEST(ChannelTablesKilled, aKillAtAnyStepOfTheWriteLeavesTheOldSetOrTheNewOneAfte
             // The next start.
             SafeFileWriter::removeAbandonedWrites(records, {});
             const Tables found = contentsOf(folder);
-            if (c.linkedTable) {
+            if (c.linkedTable || c.toMissingAndFailing) {
                 EXPECT_TRUE(QFileInfo(folder + u'/' + cyanName).isSymLink());
-                EXPECT_EQ(QDir(rip).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                          QStringList{QStringLiteral("cyan.crv")});
+                // The file made through the link goes again with the old set.
+                QStringList ripNow = ripBefore;
+                if (found == written && !ripNow.contains(QStringLiteral("cyan.crv")))
+                    ripNow.prepend(QStringLiteral("cyan.crv"));
+                EXPECT_EQ(
+                    QDir(rip).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+                    ripNow);
             }
             if (!killed) {
-                EXPECT_EQ(found, written) << qPrintable(describe(found));
+                // A write whose move fails puts back the tables moved before.
+                EXPECT_EQ(found, c.toMissingAndFailing ? old : written) << qPrintable(describe(found));
                 break;
             }
             ++kills;

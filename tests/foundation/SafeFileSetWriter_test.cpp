@@ -8,12 +8,15 @@
 
 #include "foundation/AppServices.h"
 #include "foundation/SafeFileSetWriter.h"
+#include "foundation/SafeFileWriter.h"
+#include "support/BindMount.h"
 #include "support/FullDisk.h"
 #include "support/RecordingUserMessages.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -21,8 +24,8 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
-
 
 #include <fcntl.h>
 #include <grp.h>
@@ -273,27 +276,6 @@ TEST(SafeFileSetWriter, aLinkedFileThatCannotBeReplacedKeepsTheWholeSet)
 
 namespace {
 
-// The file flags of chattr (linux/fs.h, which clashes with sys/mount.h of
-// the full-disk helpers): immutable and append-only; only root sets them.
-const unsigned long kGetFileFlags = _IOR('f', 1, long);
-const unsigned long kSetFileFlags = _IOW('f', 2, long);
-constexpr int kImmutableFlag = 0x10;
-constexpr int kAppendOnlyFlag = 0x20;
-
-// Sets `flag` (0: neither) on a file; false where the file system has no
-// such flags.
-bool setFileFlag(const QString& path, int flag)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    int flags = 0;
-    bool done = fd >= 0 && ::ioctl(fd, kGetFileFlags, &flags) == 0;
-    flags = (flags & ~(kImmutableFlag | kAppendOnlyFlag)) | flag;
-    done = done && ::ioctl(fd, kSetFileFlags, &flags) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    return done;
-}
-
 bool giveTo(const QString& path, uid_t owner, gid_t group, mode_t mode)
 {
     const QByteArray name = QFile::encodeName(path);
@@ -351,6 +333,7 @@ void runFolderStateCase(const FolderStateCase& c)
     const QString rip = dir.filePath(QStringLiteral("rip"));
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(QDir().mkpath(rip));
+    const FlagsTakenOff flagsTakenOff({folder, rip});
     ASSERT_TRUE(SafeFileSetWriter::write(folder, setOfTables("old")));
     c.arrange(folder, rip);
     if (testing::Test::HasFatalFailure())
@@ -393,8 +376,6 @@ void runFolderStateCase(const FolderStateCase& c)
     EXPECT_EQ(entriesOf(rip), ripBefore);
     if (c.check)
         c.check(folder, rip);
-    for (const QString& name : entriesOf(folder))
-        (void)setFileFlag(folder + u'/' + name, 0);
 }
 
 // Replaces a table by a link to `target` (made with `bytes` when missing).
@@ -479,6 +460,160 @@ TEST(SafeFileSetWriter, aSetThatCannotAllBeReplacedLeavesTheOldSetWhole)
         runFolderStateCase(c);
 }
 
+namespace {
+
+// Two paths to one file, in `work` beside the set's folder `folder`: the
+// table "set Cyan.txt" is a link to the first (or, when it is "", the table
+// itself is that file) and "set Magenta.txt" a link to the second.
+struct TwoPaths
+{
+    QString first;
+    QString second;
+};
+
+struct SpellingCase
+{
+    const char* name;
+    std::function<TwoPaths(const QString& work, const QString& folder,
+                           std::vector<std::unique_ptr<ScopedBindMount>>& mounts)>
+        arrange;
+};
+
+// Each spelling, with the file there (it holds "shared") and missing (the
+// write would make it): the set is refused before anything is written,
+// naming both tables, and nothing changes, in the folder or where the links
+// lead.
+void expectRefusedForEachSpelling(const std::vector<SpellingCase>& spellings)
+{
+    for (const SpellingCase& s : spellings) {
+        for (const bool exists : {true, false}) {
+            SCOPED_TRACE(std::string(s.name) + (exists ? ", the file there" : ", the file missing"));
+            QTemporaryDir dir;
+            ASSERT_TRUE(dir.isValid());
+            const QString folder = dir.filePath(QStringLiteral("set"));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            ASSERT_TRUE(SafeFileSetWriter::write(folder, setOfTables("old")));
+            std::vector<std::unique_ptr<ScopedBindMount>> mounts; // gone before the folder
+            const TwoPaths paths = s.arrange(dir.path(), folder, mounts);
+            for (const auto& mount : mounts)
+                ASSERT_TRUE(mount->ok());
+            const QString cyan = folder + QStringLiteral("/set Cyan.txt");
+            const QString shared = paths.first.isEmpty() ? cyan : paths.first;
+            if (!paths.first.isEmpty()) {
+                ASSERT_TRUE(QFile::remove(cyan));
+                ASSERT_TRUE(QFile::link(paths.first, cyan));
+            }
+            ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/set Magenta.txt")));
+            ASSERT_TRUE(QFile::link(paths.second, folder + QStringLiteral("/set Magenta.txt")));
+            if (exists) {
+                ASSERT_TRUE(writeAll(shared, "shared"));
+            } else {
+                ASSERT_TRUE(!QFileInfo::exists(shared) || QFile::remove(shared));
+            }
+            const QStringList entries = entriesOf(folder);
+            const QStringList around = entriesOf(QFileInfo(shared).absolutePath());
+
+            QString error;
+            EXPECT_FALSE(SafeFileSetWriter::write(folder, setOfTables("new"), &error));
+            EXPECT_TRUE(error.contains(u"\"set Magenta.txt\"") &&
+                        error.contains(u"the same file as \"set Cyan.txt\""))
+                << qPrintable(error);
+            EXPECT_EQ(entriesOf(folder), entries);
+            EXPECT_EQ(entriesOf(QFileInfo(shared).absolutePath()), around);
+            EXPECT_EQ(readAll(shared), exists ? QByteArray("shared") : QByteArray("<unreadable>"));
+            for (const char* table : {"set Yellow.txt", "set Black.txt"})
+                EXPECT_EQ(readAll(folder + u'/' + QString::fromUtf8(table)),
+                          "old " + QByteArray(table + 4).chopped(4) + '\n');
+        }
+    }
+}
+
+} // namespace
+
+// Paths that need no rights beyond a normal user's: a linked folder, a link
+// through a linked folder and "..", a link given relative to its folder.
+TEST(SafeFileSetWriter, tablesThatReachOneFileByPathsSpelledDifferentlyAreRefused)
+{
+    const auto linkedStore = [](const QString& work) {
+        // store/d1, and store/d2 a link to it.
+        EXPECT_TRUE(QDir().mkpath(work + QStringLiteral("/store/d1")));
+        EXPECT_TRUE(QFile::link(QStringLiteral("d1"), work + QStringLiteral("/store/d2")));
+    };
+    expectRefusedForEachSpelling({
+        {"through a linked folder",
+         [linkedStore](const QString& work, const QString&, auto&) {
+             linkedStore(work);
+             return TwoPaths{work + QStringLiteral("/store/d1/new.txt"),
+                             work + QStringLiteral("/store/d2/new.txt")};
+         }},
+        {"through a linked folder and \"..\"",
+         [linkedStore](const QString& work, const QString&, auto&) {
+             linkedStore(work);
+             // store/up leads two folders down: "up/../.." is store, not work.
+             EXPECT_TRUE(QDir().mkpath(work + QStringLiteral("/store/deep/inner")));
+             EXPECT_TRUE(QFile::link(QStringLiteral("deep/inner"), work + QStringLiteral("/store/up")));
+             EXPECT_TRUE(QDir().mkpath(work + QStringLiteral("/d1")));
+             return TwoPaths{work + QStringLiteral("/store/d1/new.txt"),
+                             work + QStringLiteral("/store/up/../../d1/new.txt")};
+         }},
+        {"a link relative to its folder and one from the root",
+         [](const QString& work, const QString&, auto&) {
+             EXPECT_TRUE(QDir().mkpath(work + QStringLiteral("/store")));
+             return TwoPaths{work + QStringLiteral("/store/new.txt"), QStringLiteral("../store/new.txt")};
+         }},
+        {"a link to the set's own folder by a linked folder",
+         [](const QString& work, const QString& folder, auto&) {
+             EXPECT_TRUE(QFile::link(folder, work + QStringLiteral("/set alias")));
+             return TwoPaths{QString(), work + QStringLiteral("/set alias/set Cyan.txt")};
+         }},
+    });
+}
+
+// Two tables that are two names of one file (hard links) are two names:
+// each is replaced by its own rename and gets its own table.
+TEST(SafeFileSetWriter, tablesThatAreTwoNamesOfOneFileGetATableEach)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("set"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(SafeFileSetWriter::write(folder, setOfTables("old")));
+    const QString magenta = folder + QStringLiteral("/set Magenta.txt");
+    ASSERT_TRUE(QFile::remove(magenta));
+    ASSERT_EQ(::link(QFile::encodeName(folder + QStringLiteral("/set Cyan.txt")).constData(),
+                     QFile::encodeName(magenta).constData()),
+              0);
+    QString error;
+    EXPECT_TRUE(SafeFileSetWriter::write(folder, setOfTables("new"), &error)) << qPrintable(error);
+    for (const SafeFileSetWriter::File& file : setOfTables("new"))
+        EXPECT_EQ(readAll(folder + u'/' + file.name), file.bytes) << qPrintable(file.name);
+}
+
+// Bind mounts: a folder mounted a second time elsewhere, and the set's own
+// folder mounted a second time.
+TEST(SafeFileSetWriter, tablesThatReachOneFileThroughABindMountAreRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << ScopedBindMount::needs();
+    expectRefusedForEachSpelling({
+        {"through a bind mount of the folder",
+         [](const QString& work, const QString&, std::vector<std::unique_ptr<ScopedBindMount>>& mounts) {
+             EXPECT_TRUE(QDir().mkpath(work + QStringLiteral("/store/a")));
+             mounts.push_back(std::make_unique<ScopedBindMount>(work + QStringLiteral("/store/a"),
+                                                                work + QStringLiteral("/store/b")));
+             return TwoPaths{work + QStringLiteral("/store/a/new.txt"),
+                             work + QStringLiteral("/store/b/new.txt")};
+         }},
+        {"through a bind mount of the set's own folder",
+         [](const QString& work, const QString& folder,
+            std::vector<std::unique_ptr<ScopedBindMount>>& mounts) {
+             mounts.push_back(
+                 std::make_unique<ScopedBindMount>(folder, work + QStringLiteral("/set mounted")));
+             return TwoPaths{QString(), work + QStringLiteral("/set mounted/set Cyan.txt")};
+         }},
+    });
+}
+
 // The same for what only root can arrange: another user's table in a sticky
 // folder, a link's target there, immutable and append-only tables, and
 // tables of another group, which keep it, or are refused where the group
@@ -528,6 +663,32 @@ TEST(SafeFileSetWriter, tablesOfOtherUsersAndGroupsAreJudgedBeforeAnythingIsRepl
              ASSERT_TRUE(setFileFlag(folder + QStringLiteral("/set Black.txt"), kAppendOnlyFlag));
          },
          {}, false, {"\"set Black.txt\"", "append-only"}, true, {}, {}, {}},
+        // A folder that takes new names but gives none up: nothing could be
+        // renamed in it, nor a hidden folder removed from it.
+        {"an append-only folder",
+         [](const QString& folder, const QString&) { ASSERT_TRUE(setFileFlag(folder, kAppendOnlyFlag)); }, {},
+         false, {"\"set Cyan.txt\"", "the folder \"hot folder\" is marked append-only"}, true, {}, {}, {}},
+        {"an append-only folder that lacks a table",
+         [](const QString& folder, const QString&) {
+             ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/set Magenta.txt")));
+             ASSERT_TRUE(setFileFlag(folder, kAppendOnlyFlag));
+         },
+         {}, false, {"append-only"}, true, {}, {}, {}},
+        {"an immutable folder",
+         [](const QString& folder, const QString&) { ASSERT_TRUE(setFileFlag(folder, kImmutableFlag)); },
+         {}, false, {"\"set Cyan.txt\"", "the folder \"hot folder\" is marked immutable"}, true, {}, {}, {}},
+        {"a linked table whose target's folder is append-only",
+         [](const QString& folder, const QString& rip) {
+             linkTable(folder, "set Yellow.txt", rip + QStringLiteral("/yellow.crv"), "the RIP's yellow");
+             ASSERT_TRUE(setFileFlag(rip, kAppendOnlyFlag));
+         },
+         {}, false, {"\"set Yellow.txt\"", "the folder \"rip\" is marked append-only"}, true, {}, {}, {}},
+        {"a linked table whose missing target's folder is append-only",
+         [](const QString& folder, const QString& rip) {
+             linkTable(folder, "set Yellow.txt", rip + QStringLiteral("/yellow.crv"));
+             ASSERT_TRUE(setFileFlag(rip, kAppendOnlyFlag));
+         },
+         {}, false, {"\"set Yellow.txt\"", "the folder \"rip\" is marked append-only"}, true, {}, {}, {}},
         {"a table of another group",
          [daemon](const QString& folder, const QString&) {
              ASSERT_TRUE(giveTo(folder + QStringLiteral("/set Yellow.txt"), 0, daemon, 0640));
@@ -553,6 +714,28 @@ TEST(SafeFileSetWriter, tablesOfOtherUsersAndGroupsAreJudgedBeforeAnythingIsRepl
     };
     for (const FolderStateCase& c : cases)
         runFolderStateCase(c);
+}
+
+// A set's folder that is to be made in a folder marked append-only (it
+// could be made there, but not renamed into place, nor removed) is refused
+// before anything is made.
+TEST(SafeFileSetWriter, aNewFolderInAnAppendOnlyFolderIsRefusedBeforeAnythingIsMade)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "marking a folder append-only needs root";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString above = dir.filePath(QStringLiteral("jobs"));
+    ASSERT_TRUE(QDir().mkpath(above));
+    const FlagsTakenOff flagsTakenOff({above});
+    if (!setFileFlag(above, kAppendOnlyFlag))
+        GTEST_SKIP() << "the temporary folder's file system takes no append-only flag";
+    QString error;
+    EXPECT_FALSE(SafeFileSetWriter::write(above + QStringLiteral("/press 4"), setOfTables("new"), &error));
+    EXPECT_TRUE(error.contains(u"\"press 4\"") &&
+                error.contains(u"the folder \"jobs\" is marked append-only"))
+        << qPrintable(error);
+    EXPECT_EQ(entriesOf(above), QStringList());
 }
 
 // What a killed write left in the folder is finished (a set that was ready)
@@ -594,6 +777,24 @@ TEST(SafeFileSetWriter, theNextStartFinishesOrPutsBackAPendingSetOrSaysSo)
     for (const SafeFileSetWriter::File& file : setOfTables("old"))
         EXPECT_EQ(readAll(folder + u'/' + file.name), file.bytes);
     EXPECT_EQ(entriesOf(folder), tables);
+
+    // Killed while it put back a table that was a link to a file the write
+    // made through it: that file goes again, and the link stays.
+    QTemporaryDir ripDir;
+    ASSERT_TRUE(ripDir.isValid());
+    const QString ripCyan = ripDir.filePath(QStringLiteral("cyan.crv"));
+    makePending(".tonvale2 set undo", "-set Cyan.txt\n");
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/set Cyan.txt")));
+    ASSERT_TRUE(QFile::link(ripCyan, folder + QStringLiteral("/set Cyan.txt")));
+    ASSERT_TRUE(writeAll(ripCyan, "new Cyan\n"));
+    EXPECT_TRUE(SafeFileSetWriter::settleAbandonedFolder(pending));
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/set Cyan.txt")).isSymLink());
+    EXPECT_EQ(entriesOf(ripDir.path()), QStringList());
+    // A link that leads nowhere is a "system" entry to QDir.
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                                     QDir::Name),
+              tables);
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/set Cyan.txt")));
     EXPECT_TRUE(messages.messageTexts().isEmpty());
 
     // A new table that cannot be moved in (a folder took its name): told,
@@ -613,4 +814,270 @@ TEST(SafeFileSetWriter, theNextStartFinishesOrPutsBackAPendingSetOrSaysSo)
     EXPECT_TRUE(SafeFileSetWriter::settleAbandonedFolder(pending));
     EXPECT_EQ(readAll(folder + QStringLiteral("/set Yellow.txt")), QByteArray("new Yellow\n"));
     EXPECT_EQ(entriesOf(folder), tables);
+}
+
+namespace {
+
+// Writes the new set into `folder` with `atStep` at each step of the write
+// and `space` as the room each file has on the disk (either may be empty).
+bool writeNewSetWith(const QString& folder, const std::function<void(const QString&)>& atStep,
+                     const std::function<qint64(const QString&)>& space, QString* error, bool* unchanged)
+{
+    const AppServices previous = AppServices::change([&atStep, &space](AppServices& s) {
+        s.writeSteps = atStep;
+        s.diskSpace = space;
+    });
+    const bool written = SafeFileSetWriter::write(folder, setOfTables("new"), error, unchanged);
+    AppServices::change([&previous](AppServices& s) {
+        s.writeSteps = previous.writeSteps;
+        s.diskSpace = previous.diskSpace;
+    });
+    return written;
+}
+
+// The tables the folder holds, as "old Cyan" or "new Cyan" (and so on).
+QStringList tablesIn(const QString& folder)
+{
+    QStringList held;
+    for (const SafeFileSetWriter::File& file : setOfTables("new"))
+        held.append(QString::fromUtf8(readAll(folder + u'/' + file.name)).trimmed());
+    return held;
+}
+
+const QStringList kOldTables{QStringLiteral("old Cyan"), QStringLiteral("old Magenta"),
+                             QStringLiteral("old Yellow"), QStringLiteral("old Black")};
+const QStringList kNewTables{QStringLiteral("new Cyan"), QStringLiteral("new Magenta"),
+                             QStringLiteral("new Yellow"), QStringLiteral("new Black")};
+const QStringList kTableNames{QStringLiteral("set Black.txt"), QStringLiteral("set Cyan.txt"),
+                              QStringLiteral("set Magenta.txt"), QStringLiteral("set Yellow.txt")};
+
+} // namespace
+
+// A put-back that cannot restore an old table (a folder took its name) keeps
+// that table's copy in the hidden folder and says where; the next start, or
+// the next write into the folder, puts it back before anything else.
+TEST(SafeFileSetWriter, anOldTableThatCannotBePutBackIsKeptWhereTheErrorSays)
+{
+    RecordingUserMessages messages;
+    ScopedUserMessages scope(messages);
+    for (const bool byTheNextWrite : {false, true}) {
+        SCOPED_TRACE(byTheNextWrite ? "put back by the next write into the folder"
+                                    : "put back by the next start");
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString folder = dir.filePath(QStringLiteral("hot folder"));
+        const QString cyan = folder + QStringLiteral("/set Cyan.txt");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(SafeFileSetWriter::write(folder, setOfTables("old")));
+        const auto atStep = [&folder, &cyan](const QString& step) {
+            if (step == u"move set Yellow.txt") {
+                ASSERT_TRUE(QFile::remove(newSetFolderIn(folder) + QStringLiteral("/set Yellow.txt")));
+            } else if (step == u"put back set Cyan.txt") {
+                ASSERT_TRUE(QFile::remove(cyan));
+                ASSERT_TRUE(QDir().mkpath(cyan + QStringLiteral("/in the way")));
+            }
+        };
+        QString error;
+        bool unchanged = true;
+        EXPECT_FALSE(writeNewSetWith(folder, atStep, {}, &error, &unchanged));
+        EXPECT_FALSE(unchanged);
+        const QString hidden = newSetFolderIn(folder);
+        ASSERT_FALSE(hidden.isEmpty()) << "the old table's copy is gone";
+        const QString copies = hidden + QStringLiteral("/.tonvale2 old set");
+        EXPECT_EQ(readAll(copies + QStringLiteral("/set Cyan.txt")), QByteArray("old Cyan\n"));
+        EXPECT_TRUE(error.contains(u"The old \"set Cyan.txt\" could not be put back") &&
+                    error.contains(u'"' + QDir::toNativeSeparators(copies) + u'"'))
+            << qPrintable(error);
+        EXPECT_EQ(tablesIn(folder).mid(1), kOldTables.mid(1));
+
+        ASSERT_TRUE(QDir(cyan).removeRecursively());
+        if (byTheNextWrite) {
+            QString again;
+            EXPECT_TRUE(SafeFileSetWriter::write(folder, setOfTables("new"), &again)) << qPrintable(again);
+            EXPECT_EQ(tablesIn(folder), kNewTables);
+        } else {
+            EXPECT_TRUE(SafeFileSetWriter::settleAbandonedFolder(hidden));
+            EXPECT_EQ(tablesIn(folder), kOldTables);
+        }
+        EXPECT_EQ(entriesOf(folder), kTableNames);
+    }
+    EXPECT_EQ(messages.messageTexts(), QStringList());
+}
+
+// The mark that lets the next start finish a put-back cannot be written (the
+// disk is full): the put-back does not begin, and the error says what the
+// folder holds and that the next start moves the rest of the new set in,
+// which it then does. (A kill once the mark is written: the export's killed
+// tests.)
+TEST(SafeFileSetWriter, aPutBackWhoseMarkCannotBeWrittenDoesNotBegin)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("hot folder"));
+    const QString aside = dir.filePath(QStringLiteral("yellow aside"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(SafeFileSetWriter::write(folder, setOfTables("old")));
+    // Yellow's move fails for a moment: its new file is elsewhere.
+    const auto atStep = [&folder, &aside](const QString& step) {
+        if (step == u"move set Yellow.txt") {
+            ASSERT_TRUE(QFile::rename(newSetFolderIn(folder) + QStringLiteral("/set Yellow.txt"), aside));
+        }
+    };
+    const auto space = [](const QString& path) -> qint64 {
+        return path.endsWith(u".tonvale2 set undo") ? 0 : -1;
+    };
+    QString error;
+    bool unchanged = true;
+    EXPECT_FALSE(writeNewSetWith(folder, atStep, space, &error, &unchanged));
+    EXPECT_FALSE(unchanged);
+    const QString hidden = newSetFolderIn(folder);
+    ASSERT_FALSE(hidden.isEmpty());
+    EXPECT_TRUE(
+        error.contains(u"\"set Yellow.txt\"") && error.contains(u"No space left on device") &&
+        error.contains(u"could not be put back") &&
+        error.contains(u"holds the new \"set Cyan.txt\", \"set Magenta.txt\" and the old \"set Yellow.txt\", "
+                       u"\"set Black.txt\"") &&
+        error.contains(u'"' + QDir::toNativeSeparators(hidden) + u'"') && error.contains(u"next start"))
+        << qPrintable(error);
+    EXPECT_EQ(tablesIn(folder), (QStringList{QStringLiteral("new Cyan"), QStringLiteral("new Magenta"),
+                                             QStringLiteral("old Yellow"), QStringLiteral("old Black")}));
+    EXPECT_TRUE(QFileInfo::exists(hidden + QStringLiteral("/.tonvale2 set ready")));
+    EXPECT_FALSE(QFileInfo::exists(hidden + QStringLiteral("/.tonvale2 set undo")));
+
+    ASSERT_TRUE(QFile::rename(aside, hidden + QStringLiteral("/set Yellow.txt")));
+    EXPECT_TRUE(SafeFileSetWriter::settleAbandonedFolder(hidden));
+    EXPECT_EQ(tablesIn(folder), kNewTables);
+    EXPECT_EQ(entriesOf(folder), kTableNames);
+}
+
+// The hidden folder of a write that failed cannot be removed (the folder
+// turned read-only midway): the error names it, and the next write into the
+// folder removes it.
+TEST(SafeFileSetWriter, aHiddenFolderThatCannotBeRemovedIsNamed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("hot folder"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(SafeFileSetWriter::write(folder, setOfTables("old")));
+    const QFileDevice::Permissions open = QFile::permissions(folder);
+    const auto atStep = [&folder](const QString& step) {
+        if (step == u"move set Cyan.txt") {
+            ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        }
+    };
+    QString error;
+    bool unchanged = false;
+    bool written = true;
+    {
+        ScopedFilePermissionsApply permissionsCount; // also for root
+        written = writeNewSetWith(folder, atStep, {}, &error, &unchanged);
+    }
+    ASSERT_TRUE(QFile::setPermissions(folder, open));
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(unchanged);
+    const QString hidden = newSetFolderIn(folder);
+    ASSERT_FALSE(hidden.isEmpty());
+    EXPECT_TRUE(error.contains(u"\"set Cyan.txt\"") && error.contains(u"Permission denied") &&
+                error.contains(QStringLiteral("The hidden folder \"") + QDir::toNativeSeparators(hidden) +
+                               QStringLiteral("\" could not be removed")))
+        << qPrintable(error);
+    EXPECT_EQ(tablesIn(folder), kOldTables);
+
+    QString again;
+    EXPECT_TRUE(SafeFileSetWriter::write(folder, setOfTables("new"), &again)) << qPrintable(again);
+    EXPECT_EQ(tablesIn(folder), kNewTables);
+    EXPECT_EQ(entriesOf(folder), kTableNames);
+}
+
+// A set that the start cannot settle keeps the record of its dead writer:
+// every start after it looks there again and says so, until the set is
+// settled; then the record goes with the hidden folder.
+TEST(SafeFileSetWriter, aSetTheStartCannotSettleIsLookedAtAgainAtEveryStart)
+{
+    RecordingUserMessages messages;
+    ScopedUserMessages scope(messages);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString records = dir.filePath(QStringLiteral("records"));
+    const QString folder = dir.filePath(QStringLiteral("hot folder"));
+    ASSERT_TRUE(QDir().mkpath(records));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(SafeFileSetWriter::write(folder, setOfTables("old")));
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(ended.waitForFinished(30'000));
+    const QString deadTag =
+        SafeFileWriter::ownerTag().section(u'-', 0, 0) + u'-' + QString::number(ended.processId());
+    const QString record = records + QStringLiteral("/writes-") + deadTag;
+    ASSERT_TRUE(writeAll(record, QFile::encodeName(folder) + '\n'));
+    // Killed after "ready"; the new Yellow cannot be moved in, a folder took
+    // its name.
+    const QString pending = folder + QStringLiteral("/.new set.tonvale2-%1-abcdef").arg(deadTag);
+    ASSERT_TRUE(QDir().mkpath(pending));
+    ASSERT_TRUE(writeAll(pending + QStringLiteral("/.tonvale2 set ready"), "set Yellow.txt\n"));
+    ASSERT_TRUE(writeAll(pending + QStringLiteral("/set Yellow.txt"), "new Yellow\n"));
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/set Yellow.txt")));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/set Yellow.txt/in the way")));
+
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        SafeFileWriter::removeAbandonedWrites(records, {});
+        ASSERT_EQ(messages.messageTexts().size(), start);
+        EXPECT_TRUE(messages.messageTexts().back().contains(u"\"set Yellow.txt\"") &&
+                    messages.messageTexts().back().contains(QFileInfo(pending).fileName()))
+            << qPrintable(messages.messageTexts().back());
+        EXPECT_TRUE(QFileInfo::exists(pending));
+        EXPECT_EQ(readAll(record), QFile::encodeName(folder) + '\n');
+    }
+    ASSERT_TRUE(QDir(folder + QStringLiteral("/set Yellow.txt")).removeRecursively());
+    SafeFileWriter::removeAbandonedWrites(records, {});
+    EXPECT_EQ(messages.messageTexts().size(), 2);
+    EXPECT_EQ(readAll(folder + QStringLiteral("/set Yellow.txt")), QByteArray("new Yellow\n"));
+    EXPECT_EQ(entriesOf(folder), kTableNames);
+    EXPECT_EQ(entriesOf(records), QStringList());
+}
+
+// A folder the start cannot look into now (a share that does not answer, a
+// folder the user may not enter for the moment) stays in the record that
+// names it, for a later start; a folder that is gone leaves it.
+TEST(SafeFileSetWriter, aFolderTheStartCannotLookIntoStaysInTheRecord)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString records = dir.filePath(QStringLiteral("records"));
+    const QString closed = dir.filePath(QStringLiteral("closed"));
+    const QString folder = closed + QStringLiteral("/hot folder");
+    const QString gone = dir.filePath(QStringLiteral("gone"));
+    ASSERT_TRUE(QDir().mkpath(records));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(SafeFileSetWriter::write(folder, setOfTables("old")));
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(ended.waitForFinished(30'000));
+    const QString deadTag =
+        SafeFileWriter::ownerTag().section(u'-', 0, 0) + u'-' + QString::number(ended.processId());
+    const QString record = records + QStringLiteral("/writes-") + deadTag;
+    ASSERT_TRUE(writeAll(record, QFile::encodeName(folder) + '\n' + QFile::encodeName(gone) + '\n'));
+    // Killed after "ready", with the new Yellow still to move in.
+    const QString pending = folder + QStringLiteral("/.new set.tonvale2-%1-abcdef").arg(deadTag);
+    ASSERT_TRUE(QDir().mkpath(pending));
+    ASSERT_TRUE(writeAll(pending + QStringLiteral("/.tonvale2 set ready"), "set Yellow.txt\n"));
+    ASSERT_TRUE(writeAll(pending + QStringLiteral("/set Yellow.txt"), "new Yellow\n"));
+
+    const QFileDevice::Permissions open = QFile::permissions(closed);
+    ASSERT_TRUE(QFile::setPermissions(closed, QFileDevice::Permissions()));
+    {
+        ScopedFilePermissionsApply permissionsCount; // also for root
+        SafeFileWriter::removeAbandonedWrites(records, {});
+    }
+    ASSERT_TRUE(QFile::setPermissions(closed, open));
+    EXPECT_EQ(readAll(record), QFile::encodeName(folder) + '\n');
+    EXPECT_EQ(readAll(folder + QStringLiteral("/set Yellow.txt")), QByteArray("old Yellow\n"));
+
+    SafeFileWriter::removeAbandonedWrites(records, {});
+    EXPECT_EQ(tablesIn(folder), (QStringList{QStringLiteral("old Cyan"), QStringLiteral("old Magenta"),
+                                             QStringLiteral("new Yellow"), QStringLiteral("old Black")}));
+    EXPECT_EQ(entriesOf(folder), kTableNames);
+    EXPECT_EQ(entriesOf(records), QStringList());
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Writing files on a full disk, and what killed writers leave behind.
 #include "FileBytes.h"
+#include "WriteProtection.h"
 
 #include "foundation/REALEasyPrefs.h"
 #include "foundation/SafeFileWriter.h"
@@ -10,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -225,6 +227,100 @@ TEST(SafeFileWriter, replacesTheTargetWholeKeepingItsPermissionsAndLinks)
     }
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("dropped.txt"))));
     EXPECT_EQ(entriesOf(dir.path()).size(), 3);
+}
+
+// A write through a link to a file that does not exist yet makes the file
+// where the system resolves the link: through a chain of links, through a
+// linked folder followed by "..", by a text relative to the link's folder or
+// from the root. The links stay links, and nothing is left beside them.
+TEST(SafeFileWriter, aWriteThroughALinkToAMissingFileMakesItWhereTheLinkLeads)
+{
+    struct Case
+    {
+        const char* name;
+        const char* linkText; // the link "set/table.txt"
+        const char* lands;    // where the file is made
+    };
+    // In the work folder: set/, store/, store/deep/inner/, store/up -> deep/inner,
+    // set/next.txt -> ../store/chained.txt.
+    const Case cases[] = {
+        {"relative to the link's folder", "../store/relative.txt", "store/relative.txt"},
+        {"from the root", "@/store/absolute.txt", "store/absolute.txt"},
+        {"through a linked folder and \"..\"", "../store/up/../landed.txt", "store/deep/landed.txt"},
+        {"through a chain of links", "next.txt", "store/chained.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString work = dir.path();
+        ASSERT_TRUE(QDir().mkpath(work + QStringLiteral("/set")));
+        ASSERT_TRUE(QDir().mkpath(work + QStringLiteral("/store/deep/inner")));
+        ASSERT_TRUE(QFile::link(QStringLiteral("deep/inner"), work + QStringLiteral("/store/up")));
+        ASSERT_TRUE(
+            QFile::link(QStringLiteral("../store/chained.txt"), work + QStringLiteral("/set/next.txt")));
+        QString text = QString::fromUtf8(c.linkText);
+        if (text.startsWith(u'@'))
+            text = work + text.mid(1);
+        const QString link = work + QStringLiteral("/set/table.txt");
+        ASSERT_TRUE(QFile::link(text, link));
+
+        QString error;
+        ASSERT_TRUE(SafeFileWriter::writeFile(link, "new table", &error)) << qPrintable(error);
+        EXPECT_EQ(readAll(work + u'/' + QString::fromUtf8(c.lands)), QByteArray("new table"));
+        char kept[512] = {};
+        EXPECT_EQ(
+            QByteArray(kept, int(::readlink(QFile::encodeName(link).constData(), kept, sizeof kept - 1))),
+            QFile::encodeName(text));
+        EXPECT_TRUE(QFileInfo(work + QStringLiteral("/set/next.txt")).isSymLink());
+        // Links that lead nowhere are "system" entries to QDir.
+        EXPECT_EQ(
+            QDir(work + QStringLiteral("/set"))
+                .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+            (QStringList{QStringLiteral("next.txt"), QStringLiteral("table.txt")}));
+        EXPECT_EQ(entriesOf(work), (QStringList{QStringLiteral("set"), QStringLiteral("store")}));
+        QDirIterator all(work, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+        while (all.hasNext())
+            EXPECT_FALSE(all.next().contains(u".tonvale2-")) << qPrintable(all.filePath());
+    }
+}
+
+// A folder marked append-only takes new names but gives none up, and one
+// marked immutable takes none: a save into either is refused before a new
+// file is made beside the target (where it could never be removed), saying
+// why, whether the file is there or not, and the old file stays.
+TEST(SafeFileWriter, aFolderMarkedAppendOnlyOrImmutableIsRefusedBeforeAnythingIsWritten)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "marking a folder append-only or immutable needs root";
+    for (const int flag : {kAppendOnlyFlag, kImmutableFlag}) {
+        for (const bool exists : {true, false}) {
+            SCOPED_TRACE(std::string(flag == kAppendOnlyFlag ? "append-only" : "immutable") +
+                         (exists ? ", over a file" : ", a new file"));
+            QTemporaryDir dir;
+            ASSERT_TRUE(dir.isValid());
+            const QString folder = dir.filePath(QStringLiteral("jobs"));
+            const QString file = folder + QStringLiteral("/job.sess2");
+            ASSERT_TRUE(QDir().mkpath(folder));
+            if (exists) {
+                ASSERT_TRUE(writeAll(file, "old"));
+            }
+            const FlagsTakenOff flagsTakenOff({folder});
+            if (!setFileFlag(folder, flag))
+                GTEST_SKIP() << "the temporary folder's file system takes no such flags";
+            QString error;
+            EXPECT_FALSE(SafeFileWriter::writeFile(file, "new", &error));
+            EXPECT_TRUE(error.endsWith(flag == kAppendOnlyFlag
+                                           ? u"(the folder \"jobs\" is marked append-only)"
+                                           : u"(the folder \"jobs\" is marked immutable)"))
+                << qPrintable(error);
+            EXPECT_EQ(entriesOf(folder), exists ? QStringList{QStringLiteral("job.sess2")} : QStringList());
+            if (exists) {
+                EXPECT_EQ(readAll(file), QByteArray("old"));
+            }
+        }
+    }
 }
 
 TEST(SafeFileWriter, theNextStartRemovesWhatDeadWritersLeftAndNothingOfLiveOnes)

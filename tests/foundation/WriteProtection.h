@@ -5,15 +5,18 @@
 // tests run as root: root writes into read-only folders only through the
 // capabilities that override file permissions, and those are lowered here
 // for this thread (Linux keeps capabilities per thread) and raised again
-// afterwards.
+// afterwards. And the file flags of chattr, which only root sets.
 
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
+#include <fcntl.h>
 #include <linux/capability.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -58,4 +61,47 @@ private:
     __user_cap_header_struct m_header{};
     __user_cap_data_struct m_saved[2]{};
     bool m_active = false;
+};
+
+// The file flags of chattr (linux/fs.h, which clashes with sys/mount.h of
+// the full-disk helpers): immutable and append-only; only root sets them.
+inline const unsigned long kGetFileFlags = _IOR('f', 1, long);
+inline const unsigned long kSetFileFlags = _IOW('f', 2, long);
+inline constexpr int kImmutableFlag = 0x10;
+inline constexpr int kAppendOnlyFlag = 0x20;
+
+// Sets `flag` (0: neither) on a file; false where the file system has no
+// such flags.
+inline bool setFileFlag(const QString& path, int flag)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    int flags = 0;
+    bool done = fd >= 0 && ::ioctl(fd, kGetFileFlags, &flags) == 0;
+    flags = (flags & ~(kImmutableFlag | kAppendOnlyFlag)) | flag;
+    done = done && ::ioctl(fd, kSetFileFlags, &flags) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return done;
+}
+
+// Takes the flags off the folders and what they hold when it goes, so that
+// they can be removed whatever became of the test.
+class FlagsTakenOff
+{
+public:
+    explicit FlagsTakenOff(QStringList folders) : m_folders(std::move(folders)) {}
+    ~FlagsTakenOff()
+    {
+        for (const QString& folder : m_folders) {
+            (void)setFileFlag(folder, 0);
+            for (const QString& name :
+                 QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+                (void)setFileFlag(folder + u'/' + name, 0);
+        }
+    }
+    FlagsTakenOff(const FlagsTakenOff&) = delete;
+    FlagsTakenOff& operator=(const FlagsTakenOff&) = delete;
+
+private:
+    QStringList m_folders;
 };

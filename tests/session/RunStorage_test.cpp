@@ -10,9 +10,14 @@
 #include "session/SessionKeyReader.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
+#include "support/BindMount.h"
 #include "support/TestPaths.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <unistd.h>
 
 namespace {
 
@@ -74,6 +79,48 @@ protected:
         run->noteAdditionals = QStringLiteral("line one\nline two");
         EXPECT_TRUE(run->setOutputCurvePoints({0, 25.5, 127.49999999999999, 255}));
         return session;
+    }
+
+    // A session file of two sets whose second cannot be read, opened: the
+    // session holds less than its file.
+    std::shared_ptr<cSuperSessionDoc> openedWithoutASet(const QString& file)
+    {
+        auto saved = cSuperSessionDoc::create();
+        saved->display();
+        const auto run = saved->mySessRunDocs.front();
+        for (int i = 0; i < 2; ++i)
+            EXPECT_TRUE(
+                run->addMeasurementFile(printedFile(QStringLiteral("set%1.txt").arg(i), Target::P2P25)));
+        views.saveFile = file;
+        EXPECT_TRUE(saved->saveSessionDocument());
+        {
+            const auto container = SessionContainer::open(file);
+            EXPECT_TRUE(container);
+            SessionContainerItem second = container->root()
+                                              .child(QStringLiteral("run0"))
+                                              .child(QStringLiteral("measureSet1"))
+                                              .firstItem();
+            EXPECT_TRUE(second.write("not a measurement file\n"));
+            EXPECT_TRUE(container->commit());
+        }
+        auto session = cSuperSessionDoc::openSessionFile(file);
+        EXPECT_TRUE(session && session->isDamaged());
+        messages.clear();
+        return session;
+    }
+
+    // Save As onto `path` asks whether to lose what the file holds that the
+    // session does not; answered No, the file stays as it was.
+    void expectAskedBeforeSavingAs(cSuperSessionDoc& session, const QString& path, const QString& file)
+    {
+        const QByteArray before = fileBytes(file);
+        const qsizetype asked = messages.questions().size();
+        views.saveFile = path;
+        messages.queueAnswer(UserMessages::Answer::No);
+        EXPECT_FALSE(session.saveInBackground(true));
+        session.waitForSaves();
+        EXPECT_EQ(messages.questions().size(), asked + 1);
+        EXPECT_EQ(fileBytes(file), before);
     }
 };
 
@@ -644,4 +691,48 @@ TEST_F(RunStorage, entriesThatAreNoPartOfASessionAreNamedAndAskedAbout)
         EXPECT_EQ(fileBytes(file), before);
         session->close();
     }
+}
+
+// Save As onto the file a session was opened from without some of what it
+// holds asks first by whatever path it reaches that file: through a linked
+// folder, through a link to the file, or by a second name of the file (a
+// hard link: the question errs on the side of the sets it would lose). A
+// copy of the file is another file: saved without a question.
+TEST_F(RunStorage, saveAsOntoTheFileOpenedWithoutSomeOfItBySomeOtherPathAsksFirst)
+{
+    const QString file = path(QStringLiteral("damaged.sess2"));
+    const auto session = openedWithoutASet(file);
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(QFile::link(scratch.path(), path(QStringLiteral("linked folder"))));
+    ASSERT_TRUE(QFile::link(file, path(QStringLiteral("link.sess2"))));
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(),
+                     QFile::encodeName(path(QStringLiteral("second name.sess2"))).constData()),
+              0);
+    for (const char* other : {"linked folder/damaged.sess2", "link.sess2", "second name.sess2"}) {
+        SCOPED_TRACE(other);
+        expectAskedBeforeSavingAs(*session, path(QString::fromUtf8(other)), file);
+    }
+    ASSERT_TRUE(QFile::copy(file, path(QStringLiteral("copy.sess2"))));
+    const QByteArray before = fileBytes(file);
+    views.saveFile = path(QStringLiteral("copy.sess2"));
+    EXPECT_TRUE(session->saveInBackground(true));
+    session->waitForSaves();
+    EXPECT_EQ(messages.questions().size(), 3);
+    EXPECT_EQ(fileBytes(file), before);
+}
+
+// The same through a bind mount of the file's folder, a second path that no
+// link shows.
+TEST_F(RunStorage, saveAsOntoTheFileOpenedWithoutSomeOfItThroughABindMountAsksFirst)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << ScopedBindMount::needs();
+    const QString file = path(QStringLiteral("damaged.sess2"));
+    const auto session = openedWithoutASet(file);
+    ASSERT_TRUE(session);
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const ScopedBindMount mounted(scratch.path(), elsewhere.filePath(QStringLiteral("mounted")));
+    ASSERT_TRUE(mounted.ok());
+    expectAskedBeforeSavingAs(*session, elsewhere.filePath(QStringLiteral("mounted/damaged.sess2")), file);
 }
