@@ -285,7 +285,10 @@ struct Application::OpenRead
     QSet<QString> visitedFolders; // canonical paths
     // Taken on the GUI thread: the files of the sessions open, which are
     // not read again (canonical paths).
-    QSet<QString> openSessionFiles;
+    // The files of the sessions open when the read began, known by what
+    // the system says they are, however their paths are spelt.
+    std::vector<FileChecks::FileIdentity> openSessionFiles;
+    bool isOpenSession(const QString& path) const;
     std::atomic<bool> cancelled{false};
     std::mutex mutex;
     std::condition_variable doneSignal;
@@ -293,6 +296,24 @@ struct Application::OpenRead
 
     void collect(const QString& item, int depth);
 };
+
+namespace {
+
+// One session file, whatever the spelling of its two paths: a link, a bind
+// mount or a second name (a hard link) reach the same file.
+bool isSameSessionFile(const FileChecks::FileIdentity& a, const FileChecks::FileIdentity& b)
+{
+    return a.exists && b.exists && a.sameFile(b);
+}
+
+} // namespace
+
+bool Application::OpenRead::isOpenSession(const QString& path) const
+{
+    const FileChecks::FileIdentity file = FileChecks::identityOf(path);
+    return std::any_of(openSessionFiles.begin(), openSessionFiles.end(),
+                       [&file](const FileChecks::FileIdentity& open) { return isSameSessionFile(open, file); });
+}
 
 void Application::OpenRead::collect(const QString& item, int depth)
 {
@@ -359,7 +380,7 @@ void Application::OpenRead::collect(const QString& item, int depth)
         problems.append(kUnknownFiletype + QStringLiteral(": ") + given);
     } else if (kind == u"sessDoc") {
         problems.append(kPredecessorRefused + QStringLiteral(": ") + given);
-    } else if (kind == u"sess2Doc" && openSessionFiles.contains(target)) {
+    } else if (kind == u"sess2Doc" && isOpenSession(target)) {
         found.push_back(Found{Found::Kind::Session, target, nullptr, nullptr, QString()});
     } else if (kind == u"sess2Doc") {
         // The whole session is read here, its sets parsed and its runs
@@ -641,7 +662,7 @@ std::shared_ptr<Application::OpenRead> Application::readOnWorker(const QString& 
     read->preferences = REALEasyPrefs::applicationStoreCopy();
     for (wTonvale2* window : sessionWindows())
         if (const auto session = window->session(); session && !session->filespec.isEmpty())
-            read->openSessionFiles.insert(QFileInfo(session->filespec).canonicalFilePath());
+            read->openSessionFiles.push_back(FileChecks::identityOf(session->filespec));
     QThread* const guiThread = QThread::currentThread();
     std::erase_if(m_openReads, [](const std::weak_ptr<OpenRead>& r) { return r.expired(); });
     m_openReads.push_back(read);
@@ -878,15 +899,16 @@ wTonvale2* Application::documentIsOpen(const QString& path) const
 {
     if (path.isEmpty())
         return nullptr;
-    // Linux file names are case-sensitive: only the same file matches.
-    const QString target =
-        QFileInfo(FileChecks::fileSystemPath(path, QDir::currentPath())).canonicalFilePath();
-    if (target.isEmpty())
+    // Only the same file matches, however its path is spelt (Linux file
+    // names are case-sensitive).
+    const FileChecks::FileIdentity target =
+        FileChecks::identityOf(FileChecks::fileSystemPath(path, QDir::currentPath()));
+    if (!target.exists)
         return nullptr;
     for (wTonvale2* window : sessionWindows()) {
         const auto session = window->session();
         if (session && !session->filespec.isEmpty() &&
-            QFileInfo(session->filespec).canonicalFilePath() == target)
+            isSameSessionFile(FileChecks::identityOf(session->filespec), target))
             return window;
     }
     return nullptr;

@@ -16,6 +16,7 @@
 #include "session/SessionViews.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
+#include "support/BindMount.h"
 #include "support/PlatformDrag.h"
 #include "support/RecordingUserMessages.h"
 
@@ -36,6 +37,7 @@
 #include <chrono>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -519,6 +521,16 @@ private slots:
         const QString link = dir.filePath(QStringLiteral("link.sess2"));
         QVERIFY(QFile::link(upper, link));
         QCOMPARE(app.documentIsOpen(link), window);
+        // So it is by a second name (a hard link), and through a second path
+        // to its folder (a bind mount, where the test may mount one).
+        const QString second = dir.filePath(QStringLiteral("second name.sess2"));
+        QCOMPARE(::link(QFile::encodeName(upper).constData(), QFile::encodeName(second).constData()), 0);
+        QCOMPARE(app.documentIsOpen(second), window);
+        const ScopedBindMount alias(dir.path(), dir.filePath(QStringLiteral("alias")));
+        if (alias.ok()) {
+            QCOMPARE(app.documentIsOpen(dir.filePath(QStringLiteral("alias/Job.sess2"))), window);
+            QCOMPARE(app.documentIsOpen(dir.filePath(QStringLiteral("alias/job.sess2"))), nullptr);
+        }
 
         // Opening it again brings its window forward and reads nothing.
         platform.broughtToFront.clear();
