@@ -311,8 +311,9 @@ bool isSameSessionFile(const FileChecks::FileIdentity& a, const FileChecks::File
 bool Application::OpenRead::isOpenSession(const QString& path) const
 {
     const FileChecks::FileIdentity file = FileChecks::identityOf(path);
-    return std::any_of(openSessionFiles.begin(), openSessionFiles.end(),
-                       [&file](const FileChecks::FileIdentity& open) { return isSameSessionFile(open, file); });
+    return std::any_of(
+        openSessionFiles.begin(), openSessionFiles.end(),
+        [&file](const FileChecks::FileIdentity& open) { return isSameSessionFile(open, file); });
 }
 
 void Application::OpenRead::collect(const QString& item, int depth)
