@@ -34,6 +34,7 @@ class QPainter;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QTabWidget;
 class QThread;
 class QTimer;
@@ -446,6 +447,9 @@ private:
     // Registers a pane-level control's present place with the layout as if
     // it had been designed there.
     void relock(QWidget* control, unsigned locks);
+    // The press-matching editor and its method controls at their tops (90
+    // and 240) or parked out of sight (-1000).
+    void placeMarovel(bool shown);
     QRect designRect(const QWidget* control) const;
     static FileChooser currentFileChooser();
     void openControls();
@@ -522,6 +526,10 @@ public:
 
 private:
     EdgeLayout* m_layout = nullptr;
+    // The press-matching controls' page in the pane's coordinates, and the
+    // area that scrolls it.
+    static constexpr QRect kMarovelPage{719, 90, 233, 218};
+    QScrollArea* m_marovelArea = nullptr;
     QHash<QString, QPointer<QObject>> m_controls;
     QList<QPointer<QObject>> m_controlOrder;
     QHash<QWidget*, EdgeLayout*> m_containerLayouts;

@@ -26,6 +26,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -375,15 +377,40 @@ void ccG7runs::_CreateControls1()
     pressReport->setEnabled(false);
     place(pressReport, QRect(727, 370, 111, 18), Right | Bottom);
 
-    // 36 to 39: press matching, in the place of the control-point table
-    auto* marovel = new ccMarovel(this);
+    // 36 to 39: press matching, in the place of the control-point table.
+    // The editor and its method controls stand on a page of their own that
+    // scrolls where the pane is too short for them: they reach 218 down
+    // from the table's top, the pane at its smallest leaves 116 there above
+    // the control-point pop-up. The page shows exactly while they do.
+    auto* marovelArea = new QScrollArea(this);
+    marovelArea->setObjectName(QStringLiteral("marovelArea"));
+    marovelArea->setFrameShape(QFrame::NoFrame);
+    marovelArea->setFocusPolicy(Qt::NoFocus);
+    marovelArea->setWidgetResizable(true);
+    marovelArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* marovelPage = new QWidget;
+    marovelPage->setObjectName(QStringLiteral("marovelPage"));
+    marovelPage->setMinimumSize(kMarovelPage.size());
+    marovelArea->setWidget(marovelPage);
+    marovelArea->viewport()->setAutoFillBackground(false);
+    marovelPage->setAutoFillBackground(false);
+    marovelArea->setVisible(false);
+    m_marovelArea = marovelArea;
+    m_paneRects.insert(marovelPage, kMarovelPage);
+    // As wide as the page and its scroll bar; down to the control-point
+    // pop-up (locked to the bottom, 337).
+    const int bar = marovelArea->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, marovelArea);
+    m_layout->add(marovelArea,
+                  QRect(kMarovelPage.left(), kMarovelPage.top(), kMarovelPage.width() + bar, 243),
+                  EdgeLayout::LockTop | EdgeLayout::LockRight | EdgeLayout::LockBottom);
+    auto* marovel = new ccMarovel(marovelPage);
     registerControl(marovel, QStringLiteral("ccMarovel1"), PageCreateCurves);
     marovel->setVisible(false);
-    place(marovel, QRect(719, 90, 233, 146), Top | Right);
-    auto* marovelHolder = new QWidget(this);
+    marovel->installEventFilter(this);
+    auto* marovelHolder = new QWidget(marovelPage);
     registerControl(marovelHolder, QStringLiteral("marovelControls"), PageCreateCurves);
     marovelHolder->setVisible(false);
-    place(marovelHolder, QRect(719, 240, 233, 68), Top | Right);
+    placeMarovel(true);
     auto* method = new QVpopupMenu(marovelHolder);
     registerControl(method, QStringLiteral("PopupMarovelMethod"));
     method->addItems({QStringLiteral("Outlier Weighting"), QStringLiteral("Equal Weighting")});
@@ -488,10 +515,11 @@ void ccG7runs::_CreateControls1()
 
     // 53 to 58: the calculation engine's options
     // The group reaches to the tab panel, so that each caption of its small
-    // check boxes shows whole.
+    // check boxes shows whole, and down to the pane's last row: 70 high, the
+    // pane would cut its bottom edge.
     auto* sauce = new QGroupBox(this);
     registerControl(sauce, QStringLiteral("groupBoxSecretSauce"));
-    place(sauce, QRect(7, 433, 172, 70), Left | Bottom);
+    place(sauce, QRect(7, 433, 172, 64), Left | Bottom);
     auto* sliceView = new QPushButton(QStringLiteral("SliceView"), sauce);
     registerControl(sliceView, QStringLiteral("buttonSliceView"));
     styleText(sliceView, sized(9));

@@ -101,10 +101,7 @@ void ccG7runs::PopupOutputCurves_Open()
             sets->setCurrentIndex(mySessionDoc->options().outputCurveSet);
     }
     // The press-matching controls wait above the pane until their set is chosen.
-    layoutHelper()->add(ccMarovel1(), QRect(719, -1000, 233, 146),
-                        EdgeLayout::LockTop | EdgeLayout::LockRight);
-    layoutHelper()->add(marovelControls(), QRect(719, -1000, 233, 68),
-                        EdgeLayout::LockTop | EdgeLayout::LockRight);
+    placeMarovel(false);
     reapplyModeRules();
 
     // An edit ends when its editor closes, however it closes (Return, Tab,
@@ -133,6 +130,14 @@ void ccG7runs::PopupOutputCurves_Change()
     updateExportButton();
 }
 
+void ccG7runs::placeMarovel(bool shown)
+{
+    // In the pane's coordinates while their page is not scrolled; their
+    // page keeps them at its left edge.
+    place(ccMarovel1(), QRect(719, shown ? 90 : -1000, 233, 146), EdgeLayout::LockTop);
+    place(marovelControls(), QRect(719, shown ? 240 : -1000, 233, 68), EdgeLayout::LockTop);
+}
+
 void ccG7runs::reapplyModeRules()
 {
     const bool marovel = mySessionDoc && mySessionDoc->marovelOutputActive;
@@ -142,10 +147,7 @@ void ccG7runs::reapplyModeRules()
         setShown(control, !marovel);
     setShown(ccMarovel1(), marovel);
     setShown(marovelControls(), marovel);
-    layoutHelper()->add(ccMarovel1(), QRect(719, marovel ? 90 : -1000, 233, 146),
-                        EdgeLayout::LockTop | EdgeLayout::LockRight);
-    layoutHelper()->add(marovelControls(), QRect(719, marovel ? 240 : -1000, 233, 68),
-                        EdgeLayout::LockTop | EdgeLayout::LockRight);
+    placeMarovel(marovel);
     GroupBox_Export()->setEnabled(!marovel);
     buttonOutputPointMinus()->setEnabled(ListBoxOutput()->selectionModel()->hasSelection());
 }

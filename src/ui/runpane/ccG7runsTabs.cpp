@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabBar>
@@ -177,9 +178,10 @@ void ccG7runs::hidePanelSiblings(QWidget* control, bool hide, QWidget* keep)
         return;
     for (const QPointer<QObject>& o : std::as_const(m_controlOrder)) {
         auto* w = qobject_cast<QWidget*>(o.data());
-        // Siblings: the pane's own children on the same page. Controls in a
-        // group box go with their box.
-        if (!w || w == control || w == keep || w->parentWidget() != this || pageOf(w) != page)
+        // Siblings: the pane's own children on the same page, and those on
+        // the press-matching page. Controls in a group box go with their box.
+        if (!w || w == control || w == keep ||
+            (w->parentWidget() != this && w->parentWidget() != m_marovelArea->widget()) || pageOf(w) != page)
             continue;
         w->setEnabled(!hide);
         setShown(w, !hide);
@@ -217,7 +219,8 @@ QList<std::pair<QString, QAbstractScrollArea*>> ccG7runs::scrollAreas() const
     return {{QStringLiteral("listMeasurements"), listMeasurements()},
             {QStringLiteral("ListBoxOutput"), ListBoxOutput()},
             {QStringLiteral("EditField1"), EditField1()},
-            {QStringLiteral("ListboxResults"), ccAnalyzeColorTool()->ListboxResults()}};
+            {QStringLiteral("ListboxResults"), ccAnalyzeColorTool()->ListboxResults()},
+            {QStringLiteral("marovelArea"), m_marovelArea}};
 }
 
 RunPaneView::ViewState ccG7runs::viewState() const
@@ -300,6 +303,13 @@ void ccG7runs::applyPendingScrolls()
 
 bool ccG7runs::eventFilter(QObject* watched, QEvent* event)
 {
+    if ((event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) &&
+        watched == static_cast<QObject*>(ccMarovel1())) {
+        // The press-matching page shows with its editor, by its page and
+        // its mode, and is not there to take clicks otherwise.
+        m_marovelArea->setVisible(!ccMarovel1()->isHidden());
+        return false;
+    }
     if (listEvent(watched, event))
         return true;
     if (event->type() == QEvent::KeyPress) {

@@ -29,8 +29,10 @@ using L = EdgeLayout;
 // The page panel's place in the container; the tables of controls give
 // places in the container's coordinates, so page controls are moved by it.
 constexpr QRect kPagesRect(3, 27, 503, 110);
-// The "White Aimpoint" frame, in the container's coordinates.
-constexpr QRect kWhiteGroupRect(6, 29, 218, 98);
+// The "White Aimpoint" frame, in the container's coordinates. Its bottom
+// edge is the last row the container shows in the run pane (126 high);
+// one pixel more and the container would cut the frame's bottom line.
+constexpr QRect kWhiteGroupRect(6, 29, 218, 97);
 // The track both feather-off sliders share, in page coordinates.
 constexpr QRect kSliderTrack(15, 40, 471, 16);
 constexpr int kStopSliderTop = 57;
@@ -262,7 +264,7 @@ void ccGrayControls::buildWhitePage(QWidget* page, EdgeLayout* layout)
 {
     m_whiteGroup = new QGroupBox(QStringLiteral("White Aimpoint"), page);
     m_whiteGroup->setObjectName(QStringLiteral("GroupBox1"));
-    layout->add(m_whiteGroup, onPage(6, 29, 218, 98), L::LockNone);
+    layout->add(m_whiteGroup, kWhiteGroupRect.translated(-kPagesRect.topLeft()), L::LockNone);
 
     QLabel* a = makeLabel(m_whiteGroup, QStringLiteral("a*:"), Qt::AlignRight);
     a->setObjectName(QStringLiteral("StaticText11"));
@@ -332,7 +334,6 @@ void ccGrayControls::buildControlPage(QWidget* page, EdgeLayout* layout)
 
     m_precision = new QCheckBox(QStringLiteral("Precision Gray Balance (turn off if spikey data)"), page);
     m_precision->setObjectName(QStringLiteral("CheckBoxPrecisionGray"));
-    layout->add(m_precision, kPrecisionRect.translated(-kPagesRect.topLeft()), L::LockNone);
 
     m_blend = new QCheckBox(QStringLiteral("Blend Gray Samples"), page);
     m_blend->setObjectName(QStringLiteral("CheckBoxGrayErrorSupression"));
@@ -659,23 +660,35 @@ void ccGrayControls::resizeEvent(QResizeEvent* event)
 
 void ccGrayControls::placeCheckBoxes()
 {
-    if (!m_grayBalance || !m_blend)
+    if (!m_grayBalance || !m_precision || !m_blend)
         return;
-    // In the run pane of a window at its narrowest, the pages are narrower
-    // than designed: a box that would run past the page's edge goes where
-    // it shows whole ("Gray Balance" to the free top right corner, "Blend
-    // Gray Samples" under the precision box) instead of being cut there.
+    // In the run pane of a window narrower than the pane was designed for,
+    // the pages are narrower too: a box that would run past the page's edge
+    // goes where it shows whole instead of being cut there. "Gray Balance"
+    // takes the free top right corner of its page.
     const int width = m_pages->width();
     const QRect grayBalance = kGrayBalanceRect.translated(-kPagesRect.topLeft());
     m_grayBalance->setGeometry(
         grayBalance.right() < width
             ? grayBalance
             : QRect(width - grayBalance.width() - 4, 6, grayBalance.width(), grayBalance.height()));
-    const QRect blend = kBlendRect.translated(-kPagesRect.topLeft());
+    // "Blend Gray Samples" moves left as far as the precision box lets it.
+    // Where that is not far enough, the two boxes stand one above the other
+    // between the slider and the last row the container shows (the page
+    // panel reaches below it).
     const QRect precision = kPrecisionRect.translated(-kPagesRect.topLeft());
-    m_blend->setGeometry(blend.right() < width ? blend
-                                               : QRect(precision.left(), precision.bottom() + 2,
-                                                       blend.width(), blend.height()));
+    const QRect blend = kBlendRect.translated(-kPagesRect.topLeft());
+    const int blendLeft = std::min(blend.left(), width - blend.width());
+    if (blendLeft > precision.right() + 4) {
+        m_precision->setGeometry(precision);
+        m_blend->setGeometry(blendLeft, blend.top(), blend.width(), blend.height());
+        return;
+    }
+    const int shownBottom = height() - kPagesRect.top();
+    const int sliderBottom = kSliderTrack.bottom() + 2;
+    const int precisionTop = std::max(sliderBottom, shownBottom - blend.height() - precision.height());
+    m_precision->setGeometry(precision.left(), precisionTop, precision.width(), precision.height());
+    m_blend->setGeometry(precision.left(), precisionTop + precision.height(), blend.width(), blend.height());
 }
 
 void ccGrayControls::updateSliders()

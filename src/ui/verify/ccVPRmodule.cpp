@@ -25,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
 
@@ -146,63 +147,89 @@ protected:
 ccVPRmodule::ccVPRmodule(QWidget* parent) : QWidget(parent), m_job(std::make_unique<cVirtualPressRun>())
 {
     using L = EdgeLayout;
-    m_layout = new EdgeLayout(this, QSize(960, 547));
-    resize(960, 547);
-    auto* title = label(this, QStringLiteral("Virtual Press Run"), true, 14);
+    resize(kDesignSize);
+    // The controls stand at their design places on a page that scrolls
+    // where the pane is shorter or narrower than they reach: the session
+    // window's pane area is 479 high as the window opens and 370 at its
+    // smallest, the design 547. The page is as large as the pane otherwise,
+    // so the picture keeps to the pane's corner.
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("scrollControls"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->setWidgetResizable(true);
+    m_page = new QWidget;
+    m_page->setObjectName(QStringLiteral("pageControls"));
+    m_scroll->setWidget(m_page);
+    // No background of their own: the window's shows through.
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_page->setAutoFillBackground(false);
+    (new EdgeLayout(this, kDesignSize))->add(m_scroll, QRect(QPoint(0, 0), kDesignSize), L::LockAll);
+    m_page->installEventFilter(this);
+    QWidget* page = m_page;
+
+    m_layout = new EdgeLayout(page, kDesignSize);
+    auto* title = label(page, QStringLiteral("Virtual Press Run"), true, 14);
     m_layout->add(title, {4, 1, 317, 24}, L::LockNone);
-    m_popup = new QComboBox(this);
+    m_popup = new QComboBox(page);
     m_popup->addItem(QStringLiteral("n/a"));
     m_popup->setPlaceholderText(QStringLiteral("Choose a run"));
     m_layout->add(m_popup, {51, 263, 180, 22}, L::LockNone);
-    m_layout->add(label(this, QStringLiteral("Run (curves to be applied):"), true), {34, 241, 220, 20}, L::LockLeft);
-    auto* help = label(this, kHelp);
+    m_layout->add(label(page, QStringLiteral("Run (curves to be applied):"), true), {34, 241, 220, 20},
+                  L::LockLeft);
+    auto* help = label(page, kHelp);
     help->setWordWrap(true);
     help->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_layout->add(help, {34, 46, 754, 191}, L::LockNone);
-    m_layout->add(label(this, QStringLiteral("Target data to be curved:"), true), {34, 295, 240, 20}, L::LockLeft);
-    m_fileName = label(this, selectFileText());
+    m_layout->add(label(page, QStringLiteral("Target data to be curved:"), true), {34, 295, 240, 20},
+                  L::LockLeft);
+    m_fileName = label(page, selectFileText());
     m_layout->add(m_fileName, {138, 321, 180, 20}, L::LockNone);
-    m_open1 = new QPushButton(QStringLiteral("Open..."), this);
+    m_open1 = new QPushButton(QStringLiteral("Open..."), page);
     m_layout->add(m_open1, {51, 319, 80, 22}, L::LockNone);
-    m_layout->add(label(this, QStringLiteral("Curving method:"), true), {34, 354, 272, 20}, L::LockNone);
-    m_cmyk = new QRadioButton(QStringLiteral("Curve CMYK values (retains measurement values)"), this);
+    m_layout->add(label(page, QStringLiteral("Curving method:"), true), {34, 354, 272, 20}, L::LockNone);
+    m_cmyk = new QRadioButton(QStringLiteral("Curve CMYK values (retains measurement values)"), page);
     m_layout->add(m_cmyk, {51, 405, 380, 20}, L::LockNone);
-    m_lab = new QRadioButton(QStringLiteral("Curve Lab values (retains CMYK values and target type)"), this);
+    m_lab = new QRadioButton(QStringLiteral("Curve Lab values (retains CMYK values and target type)"), page);
     m_layout->add(m_lab, {51, 382, 407, 20}, L::LockNone);
     auto* group = new QButtonGroup(this);
     group->addButton(m_cmyk);
     group->addButton(m_lab);
     m_lab->setChecked(true);
-    m_doCurve = new QPushButton(QStringLiteral("Curve && Export..."), this);
+    m_doCurve = new QPushButton(QStringLiteral("Curve && Export..."), page);
     m_layout->add(m_doCurve, {51, 451, 172, 24}, L::LockNone);
-    m_open2 = new QPushButton(QStringLiteral("Open..."), this);
+    m_open2 = new QPushButton(QStringLiteral("Open..."), page);
     m_layout->add(m_open2, {322, 319, 80, 22}, L::LockNone);
-    auto* trainLabel = label(this, QStringLiteral("Training Target (optional)"), true);
+    auto* trainLabel = label(page, QStringLiteral("Training Target (optional)"), true);
     m_layout->add(trainLabel, {318, 295, 200, 20}, L::LockLeft);
-    m_fileName1 = label(this, selectFileText());
+    m_fileName1 = label(page, selectFileText());
     m_layout->add(m_fileName1, {410, 321, 260, 20}, L::LockNone);
-    // Beside the methods they change, where the session window's pane area
-    // still shows them.
-    m_null = new QCheckBox(QStringLiteral("Null Curves"), this);
-    m_layout->add(m_null, {440, 382, 134, 20}, L::LockNone);
-    m_invert = new QCheckBox(QStringLiteral("Invert G7 Curve Application"), this);
-    m_layout->add(m_invert, {440, 405, 220, 20}, L::LockNone);
+    // Beside the methods they change (clear of the Lab method's box), where
+    // the session window's pane area still shows them.
+    m_null = new QCheckBox(QStringLiteral("Null Curves"), page);
+    m_layout->add(m_null, {466, 382, 134, 20}, L::LockNone);
+    m_invert = new QCheckBox(QStringLiteral("Invert G7 Curve Application"), page);
+    m_layout->add(m_invert, {466, 405, 220, 20}, L::LockNone);
     m_null->setEnabled(false);
     m_null->hide();
     m_invert->hide();
-    m_slider = new QSlider(Qt::Horizontal, this);
+    m_slider = new QSlider(Qt::Horizontal, page);
     m_slider->setRange(1, 3);
     m_slider->setPageStep(1);
     m_slider->setValue(1);
     m_layout->add(m_slider, {328, 440, 168, 18}, L::LockNone);
-    m_layout->add(label(this, QStringLiteral("precise")), {322, 462, 60, 20}, L::LockNone);
-    m_layout->add(label(this, QStringLiteral("smooth")), {471, 462, 60, 20}, L::LockNone);
-    auto* mark = label(this, QStringLiteral("|"));
+    // One line of text each, ending where the pane area ends as the
+    // window opens (20 high, their empty lower edge would make the page
+    // scroll there).
+    m_layout->add(label(page, QStringLiteral("precise")), {322, 462, 60, 17}, L::LockNone);
+    m_layout->add(label(page, QStringLiteral("smooth")), {471, 462, 60, 17}, L::LockNone);
+    auto* mark = label(page, QStringLiteral("|"));
     mark->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_layout->add(mark, {402, 456, 20, 12}, L::LockNone);
     // Below every control: the picture goes where they leave room.
-    m_picture = new VprPicture(this);
+    m_picture = new VprPicture(page);
     m_picture->lower();
+    fitPageToControls();
     placePicture();
     // Measurement files may be dropped on either Open... button.
     for (QPushButton* b : {m_open1, m_open2}) {
@@ -235,11 +262,12 @@ QRect ccVPRmodule::pictureRect() const
     // The corner the picture is locked to: its right and bottom edges keep
     // their distances (0 and 2) to the pane's.
     constexpr QRect kDesign(574, 273, VprPicture::kSize.width(), VprPicture::kSize.height());
-    QRect r(width() - (960 - kDesign.left()), height() - (547 - kDesign.top()), kDesign.width(), kDesign.height());
+    QRect r(m_page->width() - (kDesignSize.width() - kDesign.left()),
+            m_page->height() - (kDesignSize.height() - kDesign.top()), kDesign.width(), kDesign.height());
     // Narrowed from the left past every visible control beside it, from the
     // top past every one above it in its columns.
-    for (const QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (w == m_picture || !w->isVisibleTo(this) || !w->geometry().intersects(r))
+    for (const QWidget* w : m_page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w == m_picture || !w->isVisibleTo(m_page) || !w->geometry().intersects(r))
             continue;
         const QRect c = w->geometry().adjusted(-6, -6, 6, 6);
         if (c.bottom() < r.top() + r.height() / 3)
@@ -261,10 +289,15 @@ void ccVPRmodule::placePicture()
         m_picture->setGeometry(r);
 }
 
-void ccVPRmodule::resizeEvent(QResizeEvent* event)
+void ccVPRmodule::fitPageToControls()
 {
-    QWidget::resizeEvent(event);
-    placePicture();
+    // The page scrolls exactly when the pane cannot show every visible
+    // control whole; the picture fits itself into what is left.
+    QRect reach;
+    for (const QWidget* w : m_page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != m_picture && w->isVisibleTo(m_page))
+            reach |= w->geometry();
+    m_page->setMinimumSize(reach.right() + 1, reach.bottom() + 1);
 }
 
 iVprChoices& ccVPRmodule::choices()
@@ -284,6 +317,7 @@ void ccVPRmodule::showExpertTools()
     const bool expert = choices().expertTools();
     m_null->setVisible(expert);
     m_invert->setVisible(expert);
+    fitPageToControls();
     placePicture();
     if (!expert) {
         // Hidden boxes must not change a run.
@@ -337,6 +371,8 @@ void ccVPRmodule::setTarget(bool training, const QString& given)
 
 bool ccVPRmodule::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_page && event->type() == QEvent::Resize)
+        placePicture();
     if (watched != m_open1 && watched != m_open2)
         return QWidget::eventFilter(watched, event);
     const auto firstText = [](const QMimeData* data) {

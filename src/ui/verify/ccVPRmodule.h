@@ -20,6 +20,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QSlider;
 
 // What the pane asks of the user and the desktop; tests answer at once.
@@ -46,6 +47,8 @@ class ccVPRmodule final : public QWidget, public iCurvePane
 {
     Q_OBJECT
 public:
+    static constexpr QSize kDesignSize{960, 547};
+
     explicit ccVPRmodule(QWidget* parent = nullptr);
     ~ccVPRmodule() override;
 
@@ -72,8 +75,12 @@ public:
     // The pane's picture, in the corner its locks give it, narrowed so that
     // it never covers a control; hidden where too little room is left.
     QWidget* Canvas1() const { return m_picture; }
-    // Where the picture may go in a pane of this size: its locked corner
-    // rectangle less the columns that visible controls take.
+    // The page that holds the controls, and scrolls where the pane is
+    // smaller than they reach.
+    QScrollArea* scrollControls() const { return m_scroll; }
+    // Where the picture may go on the pane's page of controls (the pane,
+    // or more where the page scrolls): its locked corner rectangle less the
+    // columns that visible controls take.
     QRect pictureRect() const;
     wVPRprogress* progressWindow() const { return m_progress; }
     cVirtualPressRun& job() { return *m_job; }
@@ -96,18 +103,20 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void choose(bool training);
     void showExpertTools();
     void updateState();
     void placePicture();
+    void fitPageToControls();
     void armProgressTimer();
     iVprChoices& choices();
 
     std::weak_ptr<cSuperSessionDoc> mySuperDoc;
     iVprChoices* m_choices = nullptr;
+    QScrollArea* m_scroll;
+    QWidget* m_page;
     EdgeLayout* m_layout;
     QComboBox* m_popup;
     QLabel* m_fileName;

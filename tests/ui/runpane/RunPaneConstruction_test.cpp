@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -78,8 +79,8 @@ const ControlRow kControls[] = {
     {"textWantedMeasured", "QLabel", "page2", {826, 50, 135, 20}},
     {"tabPanelOutput", "CustomTabPanelTabs", "page2", {}},
     {"buttonPressReport", "QPushButton", "page2", {727, 370, 111, 18}},
-    {"ccMarovel1", "ccMarovel", "page2", {}},
-    {"marovelControls", "QWidget", "page2", {}},
+    {"ccMarovel1", "ccMarovel", "marovelPage", {}},
+    {"marovelControls", "QWidget", "marovelPage", {}},
     {"PopupMarovelMethod", "QVpopupMenu", "marovelControls", {787, 248, 141, 18}},
     {"PushButtonCalcMVmatch", "QPushButton", "marovelControls", {784, 277, 135, 20}},
     {"ccGrayControls1", "QWidget", "page2", {204, 359, 509, 126}},
@@ -95,7 +96,7 @@ const ControlRow kControls[] = {
     {"checkboxOutputAbsolute", "QCheckBox", "pane", {20, 536, 127, 20}},
     {"CheckBoxSkipBadSlices", "QCheckBox", "pane", {20, 515, 127, 20}},
     {"textRunName", "QLabel", "pane", {4, 1, 394, 20}},
-    {"groupBoxSecretSauce", "QGroupBox", "pane", {7, 433, 172, 70}},
+    {"groupBoxSecretSauce", "QGroupBox", "pane", {7, 433, 172, 64}},
     {"buttonSliceView", "QPushButton", "groupBoxSecretSauce", {9, 455, 63, 15}},
     {"CheckBoxSyntheticSlices", "QCheckBox", "groupBoxSecretSauce", {9, 436, 88, 20}},
     {"CheckBoxSaveRawSlices", "QCheckBox", "groupBoxSecretSauce", {76, 456, 100, 20}},
@@ -250,8 +251,11 @@ private slots:
         QVERIFY(pane.canvasOutputCurves()->isVisibleTo(&pane));
         // Hidden by design, it stays hidden on its page.
         QVERIFY(!pane.ccMarovel1()->isVisibleTo(&pane));
-        QCOMPARE(pane.ccMarovel1()->y(), -1000);
-        QCOMPARE(pane.marovelControls()->y(), -1000);
+        const auto* marovelArea = pane.findChild<QScrollArea*>(QStringLiteral("marovelArea"));
+        QVERIFY(marovelArea && !marovelArea->isVisibleTo(&pane));
+        QCOMPARE(marovelArea->y() + pane.ccMarovel1()->mapTo(marovelArea->widget(), QPoint(0, 0)).y(), -1000);
+        QCOMPARE(marovelArea->y() + pane.marovelControls()->mapTo(marovelArea->widget(), QPoint(0, 0)).y(),
+                 -1000);
         // The swatches show the session's colours.
         QCOMPARE(pane.averagedCurveColor()->myColor, QColor(255, 0, 0));
         QCOMPARE(pane.IdealCurveColor()->myColor, QColor(0, 255, 0));

@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -319,7 +320,14 @@ private slots:
         pane.PopupOutputCurves()->setCurrentIndex(12); // "Marovel Curves"
         QVERIFY(run->marovelOutputActive);
         QVERIFY(pane.isShown(pane.ccMarovel1()));
-        QCOMPARE(pane.ccMarovel1()->y(), 90);
+        // At their designed tops on the page that scrolls them, which shows
+        // with them and their tab.
+        const auto* area = pane.findChild<QScrollArea*>(QStringLiteral("marovelArea"));
+        QVERIFY(area && !area->isVisibleTo(&pane));
+        pane.TabPanel1()->setCurrentIndex(ccG7runs::PageCreateCurves);
+        QVERIFY(area->isVisibleTo(&pane));
+        QCOMPARE(area->y() + pane.ccMarovel1()->mapTo(area->widget(), QPoint(0, 0)).y(), 90);
+        QCOMPARE(area->y() + pane.marovelControls()->mapTo(area->widget(), QPoint(0, 0)).y(), 240);
         QVERIFY(!pane.GroupBox_Export()->isEnabled());
         const QString matched = run->marovelCodesDescription();
         ccMarovel* editor = pane.ccMarovel1();

@@ -7,8 +7,10 @@
 #include "session/RunOptions.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
-#include "support/RecordingUserMessages.h"
 #include "support/PlatformDrag.h"
+#include "support/RecordingUserMessages.h"
+#include "support/SessionWindowViews.h"
+#include "support/ShownControls.h"
 #include "support/TestMain.h"
 #include "ui/compare/ccCurveCompTool.h"
 #include "ui/controls/CustomTabPanelTabs.h"
@@ -19,7 +21,6 @@
 #include "ui/runpane/ccGrayControls.h"
 #include "ui/session/wTonvale2.h"
 #include "ui/verify/ccPostQual.h"
-#include "support/SessionWindowViews.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -354,8 +355,9 @@ private slots:
 
     // The gray-balance settings under the output graph get less room than
     // they were designed for when the window is at its narrowest: every
-    // control of every page still shows whole, and no check box or button
-    // lies over another control.
+    // control of every page still shows whole in the window (the container
+    // shows less than its page panel holds), and no check box or button lies
+    // over another control.
     void theGrayControlsShowWholeInEveryWindowWidth()
     {
         ccG7runs& pane = openWith({1});
@@ -369,27 +371,20 @@ private slots:
                 gray->tabPanelOutput1()->setValue(page);
                 QWidget* shown = gray->PagePanel1()->currentWidget();
                 QTRY_VERIFY(shown->isVisible());
+                const QString where = QStringLiteral("%1 wide, page %2: ").arg(width).arg(page + 1);
+                const QStringList cut = ShownControls::cutControls(window, shown);
+                QVERIFY2(cut.isEmpty(), qPrintable(where + cut.join(QStringLiteral("; "))));
                 QList<QWidget*> controls;
                 for (QWidget* w : shown->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
                     if (w->isVisible())
                         controls.append(w);
                 for (QWidget* w : controls) {
-                    const QString what = QStringLiteral("%1 wide, page %2: %3 at %4,%5 %6x%7 in %8x%9")
-                                             .arg(width)
-                                             .arg(page + 1)
-                                             .arg(w->objectName())
-                                             .arg(w->x())
-                                             .arg(w->y())
-                                             .arg(w->width())
-                                             .arg(w->height())
-                                             .arg(shown->width())
-                                             .arg(shown->height());
-                    QVERIFY2(shown->rect().contains(w->geometry()), qPrintable(what));
                     if (!qobject_cast<QCheckBox*>(w) && !qobject_cast<QPushButton*>(w))
                         continue;
                     for (QWidget* other : controls)
                         QVERIFY2(other == w || !other->geometry().intersects(w->geometry()),
-                                 qPrintable(what + QStringLiteral(" lies over ") + other->objectName()));
+                                 qPrintable(where + w->objectName() + QStringLiteral(" lies over ") +
+                                            other->objectName()));
                 }
             }
         }

@@ -295,10 +295,15 @@ private slots:
                     QVERIFY(size.width() < 960);
                     continue;
                 }
-                QCOMPARE(picture->geometry().right(), size.width() - 1);
-                QCOMPARE(picture->geometry().bottom(), size.height() - 3);
+                // The corner of the page of controls, which is the pane
+                // where it does not scroll.
+                QWidget* page = picture->parentWidget();
+                if (size.width() >= 960 && size.height() >= 547)
+                    QCOMPARE(page->size(), size);
+                QCOMPARE(picture->geometry().right(), page->width() - 1);
+                QCOMPARE(picture->geometry().bottom(), page->height() - 3);
                 QVERIFY(picture->width() >= 120 && picture->height() >= 90);
-                for (QWidget* w : pane.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
                     if (w != picture && w->isVisible())
                         QVERIFY2(!w->geometry().intersects(picture->geometry()),
                                  qPrintable(QStringLiteral("%1 under the picture at %2x%3")
