@@ -83,10 +83,21 @@ protected:
                 Qt::QueuedConnection);
             return false;
         }
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            // Refused, as by a disabled control.
+            event->ignore();
+            return true;
+        default:
+            break;
+        }
         if (!isUserInput(event->type()))
             return false;
-        // A drag is refused, as by a disabled control.
-        event->ignore();
+        // Taken here: an ignored key or press would go on to the control's
+        // parents, up to the window, whose arrow keys change the pane.
+        event->accept();
         return true;
     }
 

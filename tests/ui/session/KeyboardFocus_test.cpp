@@ -17,12 +17,14 @@
 #include "numerics/SliceMethod.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
+#include "support/PlatformDrag.h"
 #include "support/SessionWindowViews.h"
 #include "support/TestMain.h"
 #include "ui/app/ShellTestSupport.h"
 #include "ui/controls/CustomTabPanelTabs.h"
 #include "ui/controls/QVlistBox.h"
 #include "ui/controls/QVpopupMenu.h"
+#include "ui/foundation/KeyboardFocus.h"
 #include "ui/runpane/ccG7runs.h"
 #include "ui/runpane/ccGrayControls.h"
 #include "ui/session/ccSetup.h"
@@ -35,6 +37,8 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -42,6 +46,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -541,6 +546,119 @@ private slots:
             QVERIFY2(dialogs.opened().isEmpty(),
                      qPrintable(where + QStringLiteral(" a dialog came up: ") + dialogs.opened().join(u'|')));
             QVERIFY2(sets() == setsBefore, qPrintable(where + QStringLiteral(" the sets changed")));
+        }
+    }
+
+    // Files dropped on the run's list are read in the background, the list
+    // out of the user's reach meanwhile. Where the user had put the focus
+    // it stays: on the list, which takes no key while the files are read
+    // (no Backspace asks to delete a set, no Down chooses another) and takes
+    // keys again afterwards; on a field, which takes every key meanwhile. A
+    // click elsewhere during the read moves the focus as always.
+    void aReadInTheBackgroundLeavesTheFocusAlone_data()
+    {
+        QTest::addColumn<bool>("onList");
+        QTest::addColumn<bool>("clickedAway");
+        QTest::newRow("on the list") << true << false;
+        QTest::newRow("on the list, then on the start field") << true << true;
+        QTest::newRow("on the start field") << false << false;
+    }
+    void aReadInTheBackgroundLeavesTheFocusAlone()
+    {
+        QFETCH(bool, onList);
+        QFETCH(bool, clickedAway);
+        Application app;
+        CountingDialogs dialogs;
+        Session s;
+        s.session = app.newDocument();
+        s.window = qobject_cast<wTonvale2*>(s.session->myWindow.data());
+        QVERIFY(s.window);
+        const auto closeWindow = qScopeGuard([&s] {
+            if (s.window) {
+                s.session->setDirty(false);
+                s.window->close();
+            }
+        });
+        s.shown = s.run = s.session->mySessRunDocs.front();
+        for (int sheet = 1; sheet <= 2; ++sheet)
+            s.run->addMeasurementFile(sample(sheet));
+        s.window->selectPane(3);
+        ccG7runs* pane = s.pane();
+        pane->flushPendingRedraw();
+        pane->TabPanel1()->setCurrentIndex(ccG7runs::PageCreateCurves);
+        s.gray()->tabPanelOutput1()->setValue(2);
+        s.window->show();
+        s.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(s.window));
+        QVlistBox* list = pane->listMeasurements();
+        QLineEdit* start = s.gray()->editCyanStart();
+        QWindow* keys = s.window->windowHandle();
+        const auto click = [&s](QWidget* w, QPoint at) { clickInWindow(s.window, w->mapTo(s.window, at)); };
+        const auto settled = [pane] { return pane->busyCount == 0 && !pane->isRedrawPending(); };
+
+        click(list, list->viewport()->mapTo(list, list->visualItemRect(list->item(0, 1)).center()));
+        QCOMPARE(s.run->selectedMeas, s.run->measLists.front());
+        if (!onList) {
+            click(start, start->rect().center());
+            QTest::keyClick(keys, Qt::Key_A, Qt::ControlModifier);
+        }
+        QWidget* focus = onList ? static_cast<QWidget*>(list) : start;
+        QCOMPARE(QApplication::focusWidget(), focus);
+
+        // The read waits before its file until the test lets it go on.
+        auto reached = std::make_shared<std::atomic<bool>>(false);
+        auto gate = std::make_shared<QSemaphore>();
+        const auto letGo = qScopeGuard([gate] { gate->release(); });
+        pane->beforeReadingFile = [reached, gate](int) {
+            reached->store(true);
+            gate->tryAcquire(1, 30000);
+        };
+        QSignalSpy loaded(pane, &ccG7runs::filesLoaded);
+        QVERIFY(dragOnto(list->viewport(), localFileUrls({sample(3)})).dropAccepted);
+        QTRY_VERIFY_WITH_TIMEOUT(reached->load(), 20000);
+        QVERIFY(pane->isLoading());
+        QVERIFY(!KeyboardFocus::takesInput(list));
+        QCOMPARE(QApplication::focusWidget(), focus);
+
+        if (onList) {
+            for (const Qt::Key key : {Qt::Key_Backspace, Qt::Key_Down, Qt::Key_Delete}) {
+                QTest::keyClick(keys, key);
+                QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
+            }
+            QCOMPARE(dialogs.opened(), QStringList());
+            QCOMPARE(s.run->selectedMeas, s.run->measLists.front());
+            if (clickedAway) {
+                click(start, start->rect().center());
+                QTest::keyClick(keys, Qt::Key_A, Qt::ControlModifier);
+                focus = start;
+                QCOMPARE(QApplication::focusWidget(), focus);
+                QTRY_VERIFY(!list->isEnabled());
+            }
+        } else {
+            QTest::keyClick(keys, Qt::Key_3);
+            QVERIFY(QTest::qWaitFor([pane] { return !pane->isRedrawPending(); }, 20000));
+            QCOMPARE(QApplication::focusWidget(), focus);
+            QCOMPARE(s.run->options().featherOffStart100, 3.0);
+            QVERIFY(!list->isEnabled());
+        }
+
+        gate->release();
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 20000);
+        QVERIFY(QTest::qWaitFor(settled, 20000));
+        QCOMPARE(s.run->measLists.size(), std::size_t(3));
+        QVERIFY(KeyboardFocus::takesInput(list));
+        QCOMPARE(QApplication::focusWidget(), focus);
+        QCOMPARE(dialogs.opened(), QStringList());
+        // The control with the focus takes keys again.
+        if (focus == list) {
+            QTest::keyClick(keys, Qt::Key_Down);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
+            QCOMPARE(s.run->selectedMeas, s.run->measLists[1]);
+        } else {
+            QTest::keyClick(keys, Qt::Key_5);
+            QVERIFY(QTest::qWaitFor(settled, 20000));
+            QCOMPARE(QApplication::focusWidget(), focus);
+            QCOMPARE(s.run->options().featherOffStart100, onList ? 5.0 : 35.0);
         }
     }
 };
