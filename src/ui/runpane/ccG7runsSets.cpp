@@ -113,8 +113,8 @@ void ccG7runs::busy(bool on)
     if (busyCount == 1) {
         ProgressWheel1()->hide();
         textCalcCurves()->hide();
-        // The focus stays where the user put it: a recalculation that a
-        // keystroke started ends before the next keystroke comes.
+        // The focus stays where the user put it: the next key the user
+        // types goes where the last one went.
         KeyboardFocus::setEnabledKeepingFocus(listMeasurements(), true);
     }
     --busyCount;

@@ -26,6 +26,7 @@
 #include "ui/controls/QVpopupMenu.h"
 #include "ui/foundation/KeyboardFocus.h"
 #include "ui/runpane/ccG7runs.h"
+#include "ui/pressmatch/ccMarovel.h"
 #include "ui/runpane/ccGrayControls.h"
 #include "ui/session/ccSetup.h"
 #include "ui/session/wTonvale2.h"
@@ -62,6 +63,7 @@ enum Setup : unsigned {
     SecondRun = 2,   // a second run, shown, which can be based on the first
     Expert = 4,      // the expert tools are on
     TviMethod = 8,   // the session uses the TVI method
+    PressMatch = 16, // the run's control points are its press-matching (Marovel) curves
 };
 
 // The session window under test: the first run holds two sheets, the
@@ -255,6 +257,27 @@ const std::vector<Row>& rows()
                  QVlistBox* list = s.pane()->ListBoxOutput();
                  return list->viewport()->mapTo(list, list->visualItemRect(list->item(1, 0)).center());
              }},
+            {"press-matching letter stepped", PressMatch, 3,
+             [](Session& s) -> QWidget* {
+                 s.pane()->TabPanel1()->setCurrentIndex(ccG7runs::PageCreateCurves);
+                 s.pane()->ccMarovel1()->alphaPopup(0)->setListIndex(0, true);
+                 return s.pane()->ccMarovel1()->alphaPopup(0);
+             },
+             [](Session& s) { return s.shown->marovelCodes[0][0]; }, "A",
+             {{Qt::Key_Down, "B"}, {Qt::Key_Down, "C"}, {Qt::Key_Up, "B"}}},
+            {"press-matching number stepped", PressMatch, 3,
+             [](Session& s) -> QWidget* {
+                 s.pane()->TabPanel1()->setCurrentIndex(ccG7runs::PageCreateCurves);
+                 QVpopupMenu* popup = s.pane()->ccMarovel1()->numericPopup(0);
+                 popup->setListIndex(popup->findText(QStringLiteral("50")), true);
+                 return popup;
+             },
+             [](Session& s) { return s.shown->marovelCodes[1][0]; }, "50",
+             {{Qt::Key_Down, "49"}, {Qt::Key_Down, "48"}, {Qt::Key_Up, "49"}}},
+            {"press-matching method stepped", PressMatch, 3,
+             [](Session& s) { return onPage(s, ccG7runs::PageCreateCurves, s.pane()->PopupMarovelMethod()); },
+             [](Session& s) { return QString::number(s.shown->options().marovelOutMatchMethod); }, "1",
+             {{Qt::Key_Up, "0"}, {Qt::Key_Down, "1"}, {Qt::Key_Up, "0"}}},
             {"control points as changes toggled", Plain, 3,
              [](Session& s) { return onPage(s, ccG7runs::PageCreateCurves, s.pane()->CheckBoxListAsDelta()); },
              [](Session& s) { return flag(s.shown->options().outputCurvesAsDelta); }, "on",
@@ -482,6 +505,10 @@ private slots:
             s.shown->display();
             QCOMPARE(s.window->currentSessDoc(), s.shown);
             s.pane()->flushPendingRedraw();
+        }
+        if (r.setup & PressMatch) {
+            s.pane()->PopupOutputCurves()->setCurrentIndex(12); // "Marovel Curves"
+            QVERIFY(s.shown->marovelOutputActive);
         }
         if (r.setup & TviMethod) {
             s.window->selectPane(1);
