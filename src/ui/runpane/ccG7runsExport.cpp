@@ -86,7 +86,8 @@ void ccG7runs::updateExportButton()
                          RunCurveExport::formatForPopupIndex(PopupExportFormat()->currentIndex()));
     // Redrawn with every recalculation: a button the user has just pressed
     // keeps the focus.
-    KeyboardFocus::setEnabledKeepingFocus(buttonExport(), averaged && !mySessionDoc->marovelOutputActive && chosen);
+    KeyboardFocus::setEnabledKeepingFocus(buttonExport(),
+                                          averaged && !mySessionDoc->marovelOutputActive && chosen);
     KeyboardFocus::setEnabledKeepingFocus(buttonPrintRunReport(), averaged);
     KeyboardFocus::setEnabledKeepingFocus(buttonPressReport(), averaged);
 }

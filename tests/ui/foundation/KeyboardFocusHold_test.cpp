@@ -51,7 +51,8 @@ struct FocusWindow
     }
     void click(QWidget* w) const
     {
-        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, w->mapTo(window.get(), w->rect().center()));
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                          w->mapTo(window.get(), w->rect().center()));
     }
     void type(const QString& text) const
     {

@@ -9,9 +9,9 @@
 #include "CountingDialogs.h"
 
 #include "app/Application.h"
+#include "color/Curve.h"
 #include "compare/ColorStandardsRegistry.h"
 #include "compare/CompToolDatum.h"
-#include "color/Curve.h"
 #include "foundation/REALEasyPrefs.h"
 #include "measurement/QVcolorList.h"
 #include "numerics/SliceMethod.h"
@@ -25,8 +25,8 @@
 #include "ui/controls/QVlistBox.h"
 #include "ui/controls/QVpopupMenu.h"
 #include "ui/foundation/KeyboardFocus.h"
-#include "ui/runpane/ccG7runs.h"
 #include "ui/pressmatch/ccMarovel.h"
+#include "ui/runpane/ccG7runs.h"
 #include "ui/runpane/ccGrayControls.h"
 #include "ui/session/ccSetup.h"
 #include "ui/session/wTonvale2.h"
@@ -73,7 +73,7 @@ struct Session
 {
     std::shared_ptr<cSuperSessionDoc> session;
     QPointer<wTonvale2> window;
-    std::shared_ptr<cSessionDocCurve> run;  // the first run
+    std::shared_ptr<cSessionDocCurve> run;   // the first run
     std::shared_ptr<cSessionDocCurve> shown; // the run whose pane is shown
 
     ccG7runs* pane() const { return dynamic_cast<ccG7runs*>(window->runPane(shown.get()).get()); }
@@ -110,7 +110,8 @@ QString tviRow(const std::shared_ptr<cCurve>& used)
         return QStringLiteral("none");
     const auto& standards = ColorStandardsRegistry::shared().TVIStandards();
     for (std::size_t i = 0; i < standards.size(); ++i)
-        if (standards[i]->name == used->name || (standards[i]->curve && standards[i]->curve->name == used->name))
+        if (standards[i]->name == used->name ||
+            (standards[i]->curve && standards[i]->curve->name == used->name))
             return QString::number(i);
     return QStringLiteral("unknown");
 }
@@ -123,7 +124,6 @@ QString targetRow(const std::shared_ptr<cCompToolDatum>& used)
             return QString::number(i);
     return QStringLiteral("none");
 }
-
 
 // One key and what it leaves: the value stored, and where the focus is
 // (nullptr: on the control itself; "editor": in the control's cell editor).
@@ -175,9 +175,14 @@ const std::vector<Row>& rows()
     static const std::vector<Row> table = [&] {
         std::vector<Row> t = {
             // --- the run pane: gray-balance controls ---------------------------------------
-            {"gray start typed", Plain, 3,
-             [](Session& s) { return onCreateCurves(s, 2, [](ccGrayControls& g) -> QWidget* { return g.editCyanStart(); }); },
-             start, "50",
+            {"gray start typed",
+             Plain,
+             3,
+             [](Session& s) {
+                 return onCreateCurves(s, 2, [](ccGrayControls& g) -> QWidget* { return g.editCyanStart(); });
+             },
+             start,
+             "50",
              {{Qt::CTRL | Qt::Key_A, "50"},
               {Qt::Key_6, "6"},
               {Qt::Key_2, "62"},
@@ -188,27 +193,47 @@ const std::vector<Row>& rows()
               {Qt::Key_Backspace, "6"},
               {Qt::Key_0, "60"},
               {Qt::Key_Return, "60"}}},
-            {"gray start slider stepped", Plain, 3,
-             [](Session& s) { return onCreateCurves(s, 2, [](ccGrayControls& g) -> QWidget* { return g.SliderStart(); }); },
-             start, "50",
-             {{Qt::Key_Right, "51"}, {Qt::Key_Right, "52"}, {Qt::Key_Left, "51"}, {Qt::Key_PageUp, "71"},
+            {"gray start slider stepped",
+             Plain,
+             3,
+             [](Session& s) {
+                 return onCreateCurves(s, 2, [](ccGrayControls& g) -> QWidget* { return g.SliderStart(); });
+             },
+             start,
+             "50",
+             {{Qt::Key_Right, "51"},
+              {Qt::Key_Right, "52"},
+              {Qt::Key_Left, "51"},
+              {Qt::Key_PageUp, "71"},
               {Qt::Key_Down, "70"}}},
-            {"precision gray toggled", Plain, 3,
+            {"precision gray toggled",
+             Plain,
+             3,
              [](Session& s) {
-                 return onCreateCurves(s, 2, [](ccGrayControls& g) -> QWidget* { return g.CheckBoxPrecisionGray(); });
+                 return onCreateCurves(
+                     s, 2, [](ccGrayControls& g) -> QWidget* { return g.CheckBoxPrecisionGray(); });
              },
-             [](Session& s) { return flag(s.shown->options().syntheticSlices); }, "off",
+             [](Session& s) { return flag(s.shown->options().syntheticSlices); },
+             "off",
              {{Qt::Key_Space, "on"}, {Qt::Key_Space, "off"}}},
-            {"blend gray samples toggled", Plain, 3,
+            {"blend gray samples toggled",
+             Plain,
+             3,
              [](Session& s) {
-                 return onCreateCurves(s, 2,
-                                       [](ccGrayControls& g) -> QWidget* { return g.CheckBoxGrayErrorSupression(); });
+                 return onCreateCurves(
+                     s, 2, [](ccGrayControls& g) -> QWidget* { return g.CheckBoxGrayErrorSupression(); });
              },
-             [](Session& s) { return flag(s.shown->options().avgPinwheel); }, "on",
+             [](Session& s) { return flag(s.shown->options().avgPinwheel); },
+             "on",
              {{Qt::Key_Space, "off"}, {Qt::Key_Space, "on"}}},
-            {"white aim a* then b* typed", CustomWhite, 3,
-             [](Session& s) { return onCreateCurves(s, 1, [](ccGrayControls& g) -> QWidget* { return g.editGrayAim_a(); }); },
-             whiteAim, "a 0 b -2",
+            {"white aim a* then b* typed",
+             CustomWhite,
+             3,
+             [](Session& s) {
+                 return onCreateCurves(s, 1, [](ccGrayControls& g) -> QWidget* { return g.editGrayAim_a(); });
+             },
+             whiteAim,
+             "a 0 b -2",
              {{Qt::CTRL | Qt::Key_A, "a 0 b -2"},
               {Qt::Key_3, "a 0 b -2"},
               {Qt::Key_Period, "a 0 b -2"},
@@ -220,25 +245,38 @@ const std::vector<Row>& rows()
               {Qt::SHIFT | Qt::Key_Backtab, "a 3.5 b -4"},
               {Qt::Key_1, "a 3.5 b -4"},
               {Qt::Key_Return, "a 1 b -4"}}},
-            {"white aim stepped between paper and custom", CustomWhite, 3,
+            {"white aim stepped between paper and custom",
+             CustomWhite,
+             3,
              [](Session& s) {
-                 return onCreateCurves(s, 1, [](ccGrayControls& g) -> QWidget* { return g.radioGrayAimCustom(); });
+                 return onCreateCurves(s, 1,
+                                       [](ccGrayControls& g) -> QWidget* { return g.radioGrayAimCustom(); });
              },
-             [](Session& s) { return flag(s.shown->options().grayAimCustom); }, "on",
+             [](Session& s) { return flag(s.shown->options().grayAimCustom); },
+             "on",
              {{Qt::Key_Up, "off", "radioGrayAimPaper"}, {Qt::Key_Down, "on", "radioGrayAimCustom"}}},
-            {"gray balance toggled", Plain, 3,
+            {"gray balance toggled",
+             Plain,
+             3,
              [](Session& s) {
-                 return onCreateCurves(s, 0, [](ccGrayControls& g) -> QWidget* { return g.CheckBoxGrayBalance(); });
+                 return onCreateCurves(s, 0,
+                                       [](ccGrayControls& g) -> QWidget* { return g.CheckBoxGrayBalance(); });
              },
-             [](Session& s) { return flag(s.shown->options().doGrayBalance); }, "off",
+             [](Session& s) { return flag(s.shown->options().doGrayBalance); },
+             "off",
              {{Qt::Key_Space, "on"}, {Qt::Key_Space, "off"}, {Qt::Key_Space, "on"}}},
 
             // --- the run pane: its other controls -----------------------------------------------
-            {"control-point set stepped", Plain, 3,
+            {"control-point set stepped",
+             Plain,
+             3,
              [](Session& s) { return onPage(s, ccG7runs::PageCreateCurves, s.pane()->PopupOutputCurves()); },
-             [](Session& s) { return QString::number(s.shown->options().outputCurveSet); }, "3",
+             [](Session& s) { return QString::number(s.shown->options().outputCurveSet); },
+             "3",
              {{Qt::Key_Down, "4"}, {Qt::Key_Down, "5"}, {Qt::Key_Up, "4"}}},
-            {"control point typed into its cell", Plain, 3,
+            {"control point typed into its cell",
+             Plain,
+             3,
              [](Session& s) { return onPage(s, ccG7runs::PageCreateCurves, s.pane()->ListBoxOutput()); },
              [](Session& s) {
                  QStringList percents;
@@ -257,44 +295,69 @@ const std::vector<Row>& rows()
                  QVlistBox* list = s.pane()->ListBoxOutput();
                  return list->viewport()->mapTo(list, list->visualItemRect(list->item(1, 0)).center());
              }},
-            {"press-matching letter stepped", PressMatch, 3,
+            {"press-matching letter stepped",
+             PressMatch,
+             3,
              [](Session& s) -> QWidget* {
                  s.pane()->TabPanel1()->setCurrentIndex(ccG7runs::PageCreateCurves);
                  s.pane()->ccMarovel1()->alphaPopup(0)->setListIndex(0, true);
                  return s.pane()->ccMarovel1()->alphaPopup(0);
              },
-             [](Session& s) { return s.shown->marovelCodes[0][0]; }, "A",
+             [](Session& s) { return s.shown->marovelCodes[0][0]; },
+             "A",
              {{Qt::Key_Down, "B"}, {Qt::Key_Down, "C"}, {Qt::Key_Up, "B"}}},
-            {"press-matching number stepped", PressMatch, 3,
+            {"press-matching number stepped",
+             PressMatch,
+             3,
              [](Session& s) -> QWidget* {
                  s.pane()->TabPanel1()->setCurrentIndex(ccG7runs::PageCreateCurves);
                  QVpopupMenu* popup = s.pane()->ccMarovel1()->numericPopup(0);
                  popup->setListIndex(popup->findText(QStringLiteral("50")), true);
                  return popup;
              },
-             [](Session& s) { return s.shown->marovelCodes[1][0]; }, "50",
+             [](Session& s) { return s.shown->marovelCodes[1][0]; },
+             "50",
              {{Qt::Key_Down, "49"}, {Qt::Key_Down, "48"}, {Qt::Key_Up, "49"}}},
-            {"press-matching method stepped", PressMatch, 3,
+            {"press-matching method stepped",
+             PressMatch,
+             3,
              [](Session& s) { return onPage(s, ccG7runs::PageCreateCurves, s.pane()->PopupMarovelMethod()); },
-             [](Session& s) { return QString::number(s.shown->options().marovelOutMatchMethod); }, "1",
+             [](Session& s) { return QString::number(s.shown->options().marovelOutMatchMethod); },
+             "1",
              {{Qt::Key_Up, "0"}, {Qt::Key_Down, "1"}, {Qt::Key_Up, "0"}}},
-            {"control points as changes toggled", Plain, 3,
-             [](Session& s) { return onPage(s, ccG7runs::PageCreateCurves, s.pane()->CheckBoxListAsDelta()); },
-             [](Session& s) { return flag(s.shown->options().outputCurvesAsDelta); }, "on",
+            {"control points as changes toggled",
+             Plain,
+             3,
+             [](Session& s) {
+                 return onPage(s, ccG7runs::PageCreateCurves, s.pane()->CheckBoxListAsDelta());
+             },
+             [](Session& s) { return flag(s.shown->options().outputCurvesAsDelta); },
+             "on",
              {{Qt::Key_Space, "off"}, {Qt::Key_Space, "on"}}},
-            {"export format stepped", Plain, 3,
+            {"export format stepped",
+             Plain,
+             3,
              [](Session& s) { return onPage(s, ccG7runs::PageCreateCurves, s.pane()->PopupExportFormat()); },
-             [](Session& s) { return s.pane()->PopupExportFormat()->currentText(); }, "CGATS",
+             [](Session& s) { return s.pane()->PopupExportFormat()->currentText(); },
+             "CGATS",
              {{Qt::Key_Down, "TED"}, {Qt::Key_Up, "CGATS"}}},
-            {"run notes typed", Plain, 3,
+            {"run notes typed",
+             Plain,
+             3,
              [](Session& s) { return onPage(s, ccG7runs::PageRunNotes, s.pane()->EditField1()); },
-             [](Session& s) { return s.shown->noteAdditionals; }, "",
+             [](Session& s) { return s.shown->noteAdditionals; },
+             "",
              {{Qt::Key_A, "a"}, {Qt::Key_B, "ab"}, {Qt::Key_Backspace, "a"}, {Qt::Key_C, "ac"}}},
-            {"based on stepped", SecondRun, 3,
+            {"based on stepped",
+             SecondRun,
+             3,
              [](Session& s) { return onPage(s, ccG7runs::PageMeasurements, s.pane()->popupBasedOn()); },
-             [](Session& s) { return s.runName(s.shown->mySourceCurveDoc); }, "none",
+             [](Session& s) { return s.runName(s.shown->mySourceCurveDoc); },
+             "none",
              {{Qt::Key_Down, "run 1"}, {Qt::Key_Up, "none"}, {Qt::Key_Down, "run 1"}}},
-            {"measurement sets stepped", Plain, 3,
+            {"measurement sets stepped",
+             Plain,
+             3,
              [](Session& s) { return onPage(s, ccG7runs::PageMeasurements, s.pane()->listMeasurements()); },
              [](Session& s) {
                  const auto& sets = s.shown->measLists;
@@ -303,55 +366,98 @@ const std::vector<Row>& rows()
                          return QString::number(i);
                  return QStringLiteral("none");
              },
-             "0", {{Qt::Key_Down, "1"}, {Qt::Key_Up, "0"}, {Qt::Key_Down, "1"}},
+             "0",
+             {{Qt::Key_Down, "1"}, {Qt::Key_Up, "0"}, {Qt::Key_Down, "1"}},
              [](Session& s, QWidget*) {
                  QVlistBox* list = s.pane()->listMeasurements();
                  return list->viewport()->mapTo(list, list->visualItemRect(list->item(0, 1)).center());
              }},
-            {"slice engine stepped", Expert, 3,
+            {"slice engine stepped",
+             Expert,
+             3,
              [](Session& s) { return onPage(s, ccG7runs::PageMeasurements, s.pane()->PopupMenu1()); },
              [](Session& s) {
                  const cRunOptions& o = s.shown->options();
-                 return o.sliceInterpMethod +
-                        (o.sliceInterpPlus ? QStringLiteral(" plus") : QString());
+                 return o.sliceInterpMethod + (o.sliceInterpPlus ? QStringLiteral(" plus") : QString());
              },
-             "pinwheel", {{Qt::Key_Down, "pinwheel plus"}, {Qt::Key_Up, "pinwheel"}, {Qt::Key_Up, "quads"}}},
-            {"secret sauce toggled", Expert, 3,
-             [](Session& s) { return onPage(s, ccG7runs::PageMeasurements, s.pane()->CheckBoxSyntheticSlices()); },
-             [](Session& s) { return flag(s.shown->options().syntheticSlices); }, "off",
+             "pinwheel",
+             {{Qt::Key_Down, "pinwheel plus"}, {Qt::Key_Up, "pinwheel"}, {Qt::Key_Up, "quads"}}},
+            {"secret sauce toggled",
+             Expert,
+             3,
+             [](Session& s) {
+                 return onPage(s, ccG7runs::PageMeasurements, s.pane()->CheckBoxSyntheticSlices());
+             },
+             [](Session& s) { return flag(s.shown->options().syntheticSlices); },
+             "off",
              {{Qt::Key_Space, "on"}, {Qt::Key_Space, "off"}}},
 
             // --- the session window's run list -------------------------------------------------
-            {"runs stepped", SecondRun, 3, [](Session& s) -> QWidget* { return s.window->listBoxRuns(); }, runs,
-             "run 1", {{Qt::Key_Down, "run 2"}, {Qt::Key_Up, "run 1"}, {Qt::Key_Down, "run 2"}},
+            {"runs stepped",
+             SecondRun,
+             3,
+             [](Session& s) -> QWidget* { return s.window->listBoxRuns(); },
+             runs,
+             "run 1",
+             {{Qt::Key_Down, "run 2"}, {Qt::Key_Up, "run 1"}, {Qt::Key_Down, "run 2"}},
              [](Session& s, QWidget*) {
                  QVlistBox* list = s.window->listBoxRuns();
                  return list->viewport()->mapTo(list, list->visualItemRect(list->item(0, 0)).center());
              }},
 
             // --- the Setup pane ---------------------------------------------------------------------
-            {"setup notes typed", Plain, 1, [](Session& s) -> QWidget* { return s.setup()->fieldNotes(); },
-             [](Session& s) { return s.session->noteAdditionals; }, "",
+            {"setup notes typed",
+             Plain,
+             1,
+             [](Session& s) -> QWidget* { return s.setup()->fieldNotes(); },
+             [](Session& s) { return s.session->noteAdditionals; },
+             "",
              {{Qt::Key_A, "a"}, {Qt::Key_Return, "a\n"}, {Qt::Key_B, "a\nb"}, {Qt::Key_Backspace, "a\n"}}},
-            {"system type stepped", Plain, 1, [](Session& s) -> QWidget* { return s.setup()->popupPrintSystemType(); },
-             [](Session& s) { return QString::number(s.session->notePrintSystemType); }, "-1",
+            {"system type stepped",
+             Plain,
+             1,
+             [](Session& s) -> QWidget* { return s.setup()->popupPrintSystemType(); },
+             [](Session& s) { return QString::number(s.session->notePrintSystemType); },
+             "-1",
              {{Qt::Key_Down, "0"}, {Qt::Key_Down, "1"}, {Qt::Key_Up, "0"}}},
-            {"curve method stepped", Plain, 1, [](Session& s) -> QWidget* { return s.setup()->radioG7(); },
-             [](Session& s) { return QString::number(s.session->curveCalcMethod()); }, "1",
-             {{Qt::Key_Right, "2", "radioTVI"}, {Qt::Key_Left, "1", "radioG7"}, {Qt::Key_Right, "2", "radioTVI"}}},
-            {"measured toggled", Plain, 1, [](Session& s) -> QWidget* { return s.setup()->checkBoxMeasured(); },
-             [](Session& s) { return flag(s.session->displayAsMeasured); }, "on",
+            {"curve method stepped",
+             Plain,
+             1,
+             [](Session& s) -> QWidget* { return s.setup()->radioG7(); },
+             [](Session& s) { return QString::number(s.session->curveCalcMethod()); },
+             "1",
+             {{Qt::Key_Right, "2", "radioTVI"},
+              {Qt::Key_Left, "1", "radioG7"},
+              {Qt::Key_Right, "2", "radioTVI"}}},
+            {"measured toggled",
+             Plain,
+             1,
+             [](Session& s) -> QWidget* { return s.setup()->checkBoxMeasured(); },
+             [](Session& s) { return flag(s.session->displayAsMeasured); },
+             "on",
              {{Qt::Key_Space, "off"}, {Qt::Key_Space, "on"}}},
-            {"target stepped", Plain, 1, [](Session& s) -> QWidget* { return s.setup()->popupG7target(); },
-             [](Session& s) { return targetRow(s.session->selectedColorStd); }, "0",
+            {"target stepped",
+             Plain,
+             1,
+             [](Session& s) -> QWidget* { return s.setup()->popupG7target(); },
+             [](Session& s) { return targetRow(s.session->selectedColorStd); },
+             "0",
              {{Qt::Key_Down, "1"}, {Qt::Key_Up, "0"}, {Qt::Key_Down, "1"}}},
 
             // --- the Virtual Press Run pane ---------------------------------------------------
-            {"press run's run stepped", SecondRun, 5, [](Session& s) -> QWidget* { return s.vpr()->popupBasedOn(); },
-             [](Session& s) { return s.runName(s.vpr()->mySourceSess); }, "none",
+            {"press run's run stepped",
+             SecondRun,
+             5,
+             [](Session& s) -> QWidget* { return s.vpr()->popupBasedOn(); },
+             [](Session& s) { return s.runName(s.vpr()->mySourceSess); },
+             "none",
              {{Qt::Key_Down, "run 1"}, {Qt::Key_Down, "run 2"}, {Qt::Key_Up, "run 1"}}},
-            {"press run's smoothness stepped", Plain, 5, [](Session& s) -> QWidget* { return s.vpr()->sliderSmoothness(); },
-             [](Session& s) { return QString::number(s.vpr()->sliderSmoothness()->value()); }, "1",
+            {"press run's smoothness stepped",
+             Plain,
+             5,
+             [](Session& s) -> QWidget* { return s.vpr()->sliderSmoothness(); },
+             [](Session& s) { return QString::number(s.vpr()->sliderSmoothness()->value()); },
+             "1",
              {{Qt::Key_Right, "2"}, {Qt::Key_Right, "3"}, {Qt::Key_Left, "2"}}},
         };
         // Each Setup field takes every key as it is typed.
@@ -368,8 +474,12 @@ const std::vector<Row>& rows()
             {"setup inkset typed", &ccSetup::fieldInkSet, &cSuperSessionDoc::noteInkset},
         };
         for (const auto& f : fields)
-            t.push_back({f.name, Plain, 1, [field = f.field](Session& s) -> QWidget* { return (s.setup()->*field)(); },
-                         [note = f.note](Session& s) { return (*s.session).*note; }, "",
+            t.push_back({f.name,
+                         Plain,
+                         1,
+                         [field = f.field](Session& s) -> QWidget* { return (s.setup()->*field)(); },
+                         [note = f.note](Session& s) { return (*s.session).*note; },
+                         "",
                          {{Qt::CTRL | Qt::Key_A, ""},
                           {Qt::Key_A, "a"},
                           {Qt::Key_B, "ab"},
@@ -378,9 +488,12 @@ const std::vector<Row>& rows()
         // Each TVI reference is stepped through the registry's curves.
         const char* inks[] = {"cyan", "magenta", "yellow", "black"};
         for (int ink = 0; ink < 4; ++ink)
-            t.push_back({"", TviMethod, 1,
+            t.push_back({"",
+                         TviMethod,
+                         1,
                          [ink](Session& s) -> QWidget* { return s.setup()->popupTVIcurve(ink); },
-                         [ink](Session& s) { return tviRow(s.session->TVIreferenceCurve(ink)); }, "0",
+                         [ink](Session& s) { return tviRow(s.session->TVIreferenceCurve(ink)); },
+                         "0",
                          {{Qt::Key_Down, "1"}, {Qt::Key_Down, "2"}, {Qt::Key_Up, "1"}}});
         static QByteArray names[4];
         for (int ink = 0; ink < 4; ++ink) {
@@ -411,7 +524,9 @@ QPoint defaultClickPoint(QWidget* control)
         o.tickInterval = slider->tickInterval();
         o.upsideDown = slider->invertedAppearance() != (slider->layoutDirection() == Qt::RightToLeft);
         o.subControls = QStyle::SC_None;
-        return slider->style()->subControlRect(QStyle::CC_Slider, &o, QStyle::SC_SliderHandle, slider).center();
+        return slider->style()
+            ->subControlRect(QStyle::CC_Slider, &o, QStyle::SC_SliderHandle, slider)
+            .center();
     }
     if (qobject_cast<QCheckBox*>(control) || qobject_cast<QRadioButton*>(control))
         return QPoint(8, control->height() / 2);
@@ -545,8 +660,10 @@ private slots:
         clickInWindow(s.window, control->mapTo(s.window, at));
         QVERIFY(!QApplication::activePopupWidget());
         QVERIFY(QTest::qWaitFor(settled, 20000));
-        QVERIFY2(QApplication::focusWidget() == control,
-                 qPrintable(QStringLiteral("the click left the focus on %1").arg(describe(QApplication::focusWidget()))));
+        QVERIFY2(
+            QApplication::focusWidget() == control,
+            qPrintable(
+                QStringLiteral("the click left the focus on %1").arg(describe(QApplication::focusWidget()))));
         QCOMPARE(r.value(s), QString::fromUtf8(r.reached));
         dialogs.clear();
 
@@ -557,14 +674,15 @@ private slots:
             QTest::keyClick(s.window->windowHandle(), step.key.key(), step.key.keyboardModifiers());
             QVERIFY2(QTest::qWaitFor(settled, 20000), qPrintable(where));
             const bool inEditor = step.focus && qstrcmp(step.focus, "editor") == 0;
-            QWidget* expected = !step.focus || inEditor ? control
-                                                         : s.window->findChild<QWidget*>(QLatin1String(step.focus));
+            QWidget* expected =
+                !step.focus || inEditor ? control : s.window->findChild<QWidget*>(QLatin1String(step.focus));
             QVERIFY2(expected, step.focus);
             QWidget* focus = QApplication::focusWidget();
             const bool there = inEditor ? qobject_cast<QLineEdit*>(focus) && control->isAncestorOf(focus)
                                         : focus == expected;
             QVERIFY2(there, qPrintable(QStringLiteral("%1 the focus is on %2, not on %3%4")
-                                           .arg(where, describe(focus), inEditor ? QStringLiteral("the editor of ") : QString(),
+                                           .arg(where, describe(focus),
+                                                inEditor ? QStringLiteral("the editor of ") : QString(),
                                                 describe(expected))));
             const QString value = r.value(s);
             QVERIFY2(value == QString::fromUtf8(step.value),

@@ -207,7 +207,8 @@ private slots:
             if (++pauses == 1 && !fromSession)
                 w.grab().save(QStringLiteral(TONVALE_BUILD_DIR "/session_window_setup_recalculating.png"));
             shown = shown && label->isVisible() && wheel->isVisible() && wheel->isTurning() &&
-                    !KeyboardFocus::takesInput(setup->radioG7()) && !KeyboardFocus::takesInput(setup->radioTVI());
+                    !KeyboardFocus::takesInput(setup->radioG7()) &&
+                    !KeyboardFocus::takesInput(setup->radioTVI());
             if (!turned) {
                 const int from = wheel->step();
                 turned = QTest::qWaitFor([&] { return wheel->step() != from; }, 5000);
