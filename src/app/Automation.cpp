@@ -13,6 +13,7 @@
 #include "session/cSuperSessionDoc.h"
 #include "ui/compare/ccCurveCompTool.h"
 #include "ui/controls/CustomTabPanelTabs.h"
+#include "ui/foundation/KeyboardFocus.h"
 #include "ui/graphs/cQVGraphCanvas2.h"
 #include "ui/session/wTonvale2.h"
 #include "ui/verify/ccPostQual.h"
@@ -261,7 +262,7 @@ void step(Application& app, const std::shared_ptr<Runner>& runner)
         for (auto* candidate : window->findChildren<QAbstractButton*>(argument))
             if (candidate->isVisible())
                 button = candidate;
-        if (button && button->isEnabled()) {
+        if (button && KeyboardFocus::takesInput(button)) {
             // Queued: a message box the click shows must not hold this step.
             QTimer::singleShot(0, button, [button] { button->click(); });
         } else {

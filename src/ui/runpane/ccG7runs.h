@@ -410,6 +410,8 @@ public:
     void flushPendingRedraw();
     // The run changed while the window hid the pane: it redraws when shown.
     bool isStale() const { return m_redrawPending && hiddenByWindow(); }
+    // The run's notices asked for a redraw that has not been made yet.
+    bool isRedrawPending() const { return m_redrawPending; }
     // Adds measurement files as a drop on the list does: folders give their
     // own measurement files (not those of sub-folders, nor hidden ones).
     void addMeasurementFiles(const QStringList& paths);

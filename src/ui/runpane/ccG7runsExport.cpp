@@ -7,6 +7,7 @@
 #include "session/RunCurveExport.h"
 #include "session/cSessionDocCurve.h"
 #include "ui/curveexport/CurveExportActions.h"
+#include "ui/foundation/KeyboardFocus.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -83,9 +84,12 @@ void ccG7runs::updateExportButton()
     const bool chosen = RadioExportLink()->isChecked() || RadioExportPScurve()->isChecked() ||
                         (RadioExportFile()->isChecked() &&
                          RunCurveExport::formatForPopupIndex(PopupExportFormat()->currentIndex()));
-    buttonExport()->setEnabled(averaged && !mySessionDoc->marovelOutputActive && chosen);
-    buttonPrintRunReport()->setEnabled(averaged);
-    buttonPressReport()->setEnabled(averaged);
+    // Redrawn with every recalculation: a button the user has just pressed
+    // keeps the focus.
+    KeyboardFocus::setEnabledKeepingFocus(buttonExport(),
+                                          averaged && !mySessionDoc->marovelOutputActive && chosen);
+    KeyboardFocus::setEnabledKeepingFocus(buttonPrintRunReport(), averaged);
+    KeyboardFocus::setEnabledKeepingFocus(buttonPressReport(), averaged);
 }
 
 bool ccG7runs::_FileExportMeasurementFile_Action()

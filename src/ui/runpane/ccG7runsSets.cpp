@@ -20,6 +20,7 @@
 #include "ui/controls/ccOverLay.h"
 #include "ui/controls/wDocOpenProgress.h"
 #include "ui/foundation/FileDialogs.h"
+#include "ui/foundation/KeyboardFocus.h"
 #include "ui/session/SessionDrops.h"
 #include "ui/session/wTonvale2.h"
 #include "ui/shell/MenuBarCurve.h"
@@ -101,7 +102,9 @@ void ccG7runs::busy(bool on)
             textCalcCurves()->show();
             ProgressWheel1()->repaint();
             textCalcCurves()->repaint();
-            listMeasurements()->setEnabled(false);
+            // Out of the user's reach, without taking the focus from the
+            // field the user is typing in, nor from the list itself.
+            KeyboardFocus::setEnabledKeepingFocus(listMeasurements(), false);
         }
         ++busyCount;
         setProperty("busy", true);
@@ -112,9 +115,9 @@ void ccG7runs::busy(bool on)
     if (busyCount == 1) {
         ProgressWheel1()->hide();
         textCalcCurves()->hide();
-        listMeasurements()->setEnabled(true);
-        if (isVisible() && !m_loading)
-            listMeasurements()->setFocus();
+        // The focus stays where the user put it: the next key the user
+        // types goes where the last one went.
+        KeyboardFocus::setEnabledKeepingFocus(listMeasurements(), true);
     }
     --busyCount;
     setProperty("busy", busyCount > 0);

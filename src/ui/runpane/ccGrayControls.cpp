@@ -6,6 +6,7 @@
 #include "ui/controls/CustomTabPanelTabs.h"
 #include "ui/controls/EdgeLayout.h"
 #include "ui/controls/QVlistBox.h"
+#include "ui/foundation/KeyboardFocus.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -640,8 +641,9 @@ void ccGrayControls::showViewChoices(int page, bool aimsAsL, bool recalcOffered)
 
 void ccGrayControls::setRecalcEnabled(bool on)
 {
-    m_recalcAims->setEnabled(on);
-    m_recalcControl->setEnabled(on);
+    // A "recalc" pressed by its key keeps the focus once it has done its work.
+    KeyboardFocus::setEnabledKeepingFocus(m_recalcAims, on);
+    KeyboardFocus::setEnabledKeepingFocus(m_recalcControl, on);
 }
 
 GrayAimsDisplay ccGrayControls::aimsDisplay() const

@@ -9,6 +9,7 @@
 #include "ui/controls/EdgeLayout.h"
 #include "ui/controls/ProgressWheel.h"
 #include "ui/controls/QVpopupMenu.h"
+#include "ui/foundation/KeyboardFocus.h"
 #include "plot/PlotItems.h"
 #include "ui/graphs/Backdrops.h"
 #include "ui/graphs/GraphCanvases.h"
@@ -294,10 +295,11 @@ void ccSetup::open(const std::shared_ptr<cSuperSessionDoc>& session)
 
 void ccSetup::showRecalculating(bool running)
 {
-    // The method buttons and the check box would start another one.
-    m_radioG7->setEnabled(!running);
-    m_radioTVI->setEnabled(!running);
-    m_measured->setEnabled(!running);
+    // The method buttons and the check box would start another one; the one
+    // the user has just clicked or stepped keeps the focus.
+    KeyboardFocus::setEnabledKeepingFocus(m_radioG7, !running);
+    KeyboardFocus::setEnabledKeepingFocus(m_radioTVI, !running);
+    KeyboardFocus::setEnabledKeepingFocus(m_measured, !running);
     m_busy->setVisible(running);
     // Drawn at once instead of by pumping events: nothing the user does can
     // reach the pane before the recalculation has started. The wheel turns

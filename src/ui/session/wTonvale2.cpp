@@ -11,6 +11,7 @@
 #include "ui/controls/QVlistBox.h"
 #include "ui/controls/QVpopupMenu.h"
 #include "ui/controls/UtilityButton.h"
+#include "ui/foundation/KeyboardFocus.h"
 #include "ui/foundation/WindowPlacement.h"
 #include "ui/session/SessionDrops.h"
 #include "ui/session/ccPreQual.h"
@@ -497,15 +498,16 @@ void wTonvale2::updatePostQualButton(int method)
 
 void wTonvale2::setBusy(bool busy)
 {
-    // While the session recalculates nothing here may start other work on it.
+    // While the session recalculates nothing here may start other work on
+    // it; the control the user has just stepped keeps the focus.
     m_busy = busy;
-    m_list->setEnabled(!busy);
-    m_plus->setEnabled(!busy);
-    m_minus->setEnabled(!busy && m_list->selectionModel()->hasSelection());
+    KeyboardFocus::setEnabledKeepingFocus(m_list, !busy);
+    KeyboardFocus::setEnabledKeepingFocus(m_plus, !busy);
+    KeyboardFocus::setEnabledKeepingFocus(m_minus, !busy && m_list->selectionModel()->hasSelection());
     for (QPushButton* b : m_buttons)
-        b->setEnabled(!busy);
+        KeyboardFocus::setEnabledKeepingFocus(b, !busy);
     for (int ink = 0; ink < 4; ++ink)
-        m_setup->popupTVIcurve(ink)->setEnabled(!busy);
+        KeyboardFocus::setEnabledKeepingFocus(m_setup->popupTVIcurve(ink), !busy);
 }
 
 // --- runs ----------------------------------------------------------------------------------

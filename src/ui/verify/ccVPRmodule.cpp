@@ -8,6 +8,7 @@
 #include "session/cSuperSessionDoc.h"
 #include "ui/controls/EdgeLayout.h"
 #include "ui/foundation/FileDialogs.h"
+#include "ui/foundation/KeyboardFocus.h"
 #include "ui/verify/VprWindows.h"
 
 #include <QApplication>
@@ -410,11 +411,14 @@ bool ccVPRmodule::eventFilter(QObject* watched, QEvent* event)
 
 void ccVPRmodule::updateState()
 {
+    // A press run under way, or one just ended: the button the user
+    // pressed keeps the focus.
     const bool lab = m_lab->isChecked();
-    m_invert->setEnabled(!lab);
-    m_slider->setEnabled(lab);
-    m_doCurve->setEnabled(!m_job->isRunning() && mySourceSess && cVirtualPressRun::hasOutputCurves(*mySourceSess) &&
-                          !targetToCurve.isEmpty());
+    KeyboardFocus::setEnabledKeepingFocus(m_invert, !lab);
+    KeyboardFocus::setEnabledKeepingFocus(m_slider, lab);
+    KeyboardFocus::setEnabledKeepingFocus(m_doCurve, !m_job->isRunning() && mySourceSess &&
+                                                         cVirtualPressRun::hasOutputCurves(*mySourceSess) &&
+                                                         !targetToCurve.isEmpty());
 }
 
 void ccVPRmodule::applyVPR()

@@ -12,6 +12,7 @@
 #include "ui/controls/ProgressWheel.h"
 #include "ui/controls/QVlistBox.h"
 #include "ui/controls/UtilityButton.h"
+#include "ui/foundation/KeyboardFocus.h"
 #include "ui/session/ccPreQual.h"
 #include "ui/session/ccSetup.h"
 #include "ui/session/wTonvale2.h"
@@ -205,7 +206,8 @@ private slots:
             if (++pauses == 1 && !fromSession)
                 w.grab().save(QStringLiteral(TONVALE_BUILD_DIR "/session_window_setup_recalculating.png"));
             shown = shown && label->isVisible() && wheel->isVisible() && wheel->isTurning() &&
-                    !setup->radioG7()->isEnabled() && !setup->radioTVI()->isEnabled();
+                    !KeyboardFocus::takesInput(setup->radioG7()) &&
+                    !KeyboardFocus::takesInput(setup->radioTVI());
             if (!turned) {
                 const int from = wheel->step();
                 turned = QTest::qWaitFor([&] { return wheel->step() != from; }, 5000);

@@ -16,6 +16,7 @@
 #include "ui/controls/QVlistBox.h"
 #include "ui/controls/QVpopupMenu.h"
 #include "ui/controls/UtilityButton.h"
+#include "ui/foundation/KeyboardFocus.h"
 #include "foundation/REALEasyPrefs.h"
 #include "plot/PlotItems.h"
 #include "ui/compare/ccCurveCompTool.h"
@@ -60,8 +61,8 @@ public:
     void processEvents(int) override
     {
         if (last)
-            methodEnabledWhileBusy.append(last->setupPane()->radioG7()->isEnabled() ||
-                                          last->setupPane()->radioTVI()->isEnabled());
+            methodEnabledWhileBusy.append(KeyboardFocus::takesInput(last->setupPane()->radioG7()) ||
+                                          KeyboardFocus::takesInput(last->setupPane()->radioTVI()));
     }
     std::unique_ptr<iOpenProgress> openProgress() override { return nullptr; }
     QString chooseSessionSaveFile(const QString&, QObject*) override { return saveAs; }

@@ -43,6 +43,7 @@
 #include "ui/controls/QVlistBox.h"
 #include "ui/controls/QVpopupMenu.h"
 #include "ui/controls/UtilityButton.h"
+#include "ui/foundation/KeyboardFocus.h"
 #include "plot/PlotItems.h"
 #include "ui/graphs/ChartCanvasModel.h"
 #include "ui/graphs/GraphCanvases.h"
@@ -923,7 +924,7 @@ private:
         const bool onList = s.b % 2 == 1;
         const int shown = m_window->currentPaneID();
         ccG7runs* pane = currentPane();
-        if (onList && (shown != 3 || !pane || !pane->listMeasurements()->isEnabled()))
+        if (onList && (shown != 3 || !pane || !KeyboardFocus::takesInput(pane->listMeasurements())))
             return {};
         const QString name = QFileInfo(path).fileName();
         QString expected = QStringLiteral("\"%1\" was not opened: it %2.").arg(name, why);
