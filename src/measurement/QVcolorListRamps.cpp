@@ -68,27 +68,29 @@ double publishedG7Cyan(double my)
 }
 
 // Whether C/M/M (percent, black 0) is a G7 gray as a chart writes one.
-// Charts write the G7 grays at their own precision: one decimal (P2P25,
-// the control strip's published tones), three (P2P51), or 8-bit levels, the
-// coarsest, which stand up to half a level (0.5 / 2.55 %) off in each
-// channel. And there are two curves of G7 grays: the published one, and the
-// program's gray-balance curve, which runs through the control strip's
-// published triplets (as the program's P2P layouts do) and strays from the
-// published curve by up to half a percent of cyan between them. So a patch
-// is a gray when a point between the two curves lies within half a level of
-// it in cyan and in magenta. Both curves rise, so that is when the lower one
-// at the patch's magenta less half a level is at most its cyan plus half a
-// level, and the upper one at its magenta plus half a level at least its
-// cyan less half a level. Near-neutrals of the profiling charts (40/30/30,
-// 60/45/45, 80/65/65, 5/3/3) lie more than half a percent of magenta off
-// both.
+// There are two curves of G7 grays: the published one, and the program's
+// gray-balance curve, which runs through the control strip's published
+// triplets (as the program's P2P layouts do) and strays from the published
+// curve by up to half a percent of cyan between them. A layout writes its
+// grays to a tenth of a percent (P2P25 takes 7.2 % magenta for cyan 10 %,
+// where its curve has 7.25 %), or to three decimals (P2P51), and a sheet may
+// write them again at 8-bit levels, the coarsest precision of a chart, half
+// a level (0.5 / 2.55 %) off in each channel: 10/7.2 becomes 10.20/7.06. So
+// a patch is a gray when a point between the two curves lies within half a
+// tenth and half a level of it in cyan and in magenta. Both curves rise, so
+// that is when the lower one at the patch's magenta less that is at most its
+// cyan plus that, and the upper one at its magenta plus that at least its
+// cyan less that. Every gray of the P2P25, P2P23 and P2P51 layouts and of
+// the control strip lies within it at 1, 2 or 3 decimals and at 8 and 16
+// bits; the near-neutrals of the profiling charts (40/30/30, 60/45/45,
+// 80/65/65, 5/3/3) and of the slices lie a further 0.04 % off at least.
 bool isG7Gray(double c, double m, cCurve& my2c)
 {
-    constexpr double halfLevel = 0.5 / k255;
+    constexpr double precision = 0.05 + 0.5 / k255;
     const auto curveCyan = [&my2c](double my) { return my2c.lookup(k255 * my) / k255; };
-    const double lower = std::min(curveCyan(m - halfLevel), publishedG7Cyan(m - halfLevel));
-    const double upper = std::max(curveCyan(m + halfLevel), publishedG7Cyan(m + halfLevel));
-    return lower <= c + halfLevel && upper >= c - halfLevel;
+    const double lower = std::min(curveCyan(m - precision), publishedG7Cyan(m - precision));
+    const double upper = std::max(curveCyan(m + precision), publishedG7Cyan(m + precision));
+    return lower <= c + precision && upper >= c - precision;
 }
 
 // The patches of a selection sorted by device code, each code once. In a
