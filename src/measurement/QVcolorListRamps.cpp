@@ -145,9 +145,9 @@ std::shared_ptr<cCurve> QVcolorList::grayBalcurves(int index)
     return m_curveSets[static_cast<std::size_t>(index)];
 }
 
-void QVcolorList::takeRampsByDeviceValues()
+void QVcolorList::takeRampsByDeviceValues(bool byDeviceValues)
 {
-    m_rampsByDeviceValues = true;
+    m_rampsByDeviceValues = byDeviceValues;
     m_curveSets.clear();
     m_rampProblem.clear();
 }
@@ -422,22 +422,45 @@ QString QVcolorList::p2pLayoutProblem() const
             return problem;
         before = k;
     }
-    // Row 4: the C+M+Y gray ramp, cyan rising.
+    // Row 4: the C+M+Y gray ramp, cyan rising, every step a G7 gray as a
+    // chart writes one. A near-neutral there would be judged against the
+    // gray aims as a step; and in any other row order the sheet is placed
+    // by its device values, which give it no place.
+    const std::shared_ptr<cCurve> my2c = curveGlobals::gMY2Ccurve();
     before = -1.0;
     for (int c = 0; c < 25; ++c) {
         const double cyan = value(4, c, 1);
-        const bool ok = value(4, c, 4) == 0.0 && same(value(4, c, 2), value(4, c, 3)) && cyan > before;
-        if (!check(4, c, ok, QStringLiteral("a step of the C+M+Y gray ramp (M = Y, K 0), above the one before it")))
+        const double magenta = value(4, c, 2);
+        const bool ok = value(4, c, 4) == 0.0 && same(magenta, value(4, c, 3)) && cyan > before &&
+                        isG7Gray(cyan, magenta, *my2c);
+        if (!check(4, c, ok,
+                   QStringLiteral(
+                       "a step of the C+M+Y gray ramp: a G7 gray (M = Y, K 0), above the one before it")))
             return problem;
         before = cyan;
     }
-    // Rows 5 on: each a gray-balance slice at one cyan level.
+    // Rows 5 on: each a gray-balance slice at one cyan level, K 0, its
+    // magenta and yellow a grid of 5 x 5, each rising: magenta along each
+    // five columns and yellow from five to five, or the other way round. A
+    // patch off the grid stands where the slice's patch of the layout
+    // belongs, and another row order would give it no place either.
+    const QString slicePatch = QStringLiteral("a patch of a gray-balance slice: the cyan of the row's first "
+                                              "patch, K 0, magenta and yellow on the slice's grid of 5 x 5, "
+                                              "rising");
     for (int r = 5; r < rows; ++r) {
         const double cyan = value(r, 0, 1);
+        // The channel that changes along each five columns.
+        const int along = same(value(r, 1, 2), value(r, 0, 2)) ? 3 : 2;
+        const int across = along == 2 ? 3 : 2;
         for (int c = 0; c < 25; ++c) {
-            const bool ok = cyan > 0.0 && same(value(r, c, 1), cyan) && value(r, c, 4) == 0.0;
-            if (!check(r, c, ok,
-                       QStringLiteral("a patch of a gray-balance slice: the cyan of the row's first patch, K 0")))
+            bool ok = cyan > 0.0 && same(value(r, c, 1), cyan) && value(r, c, 4) == 0.0;
+            if (c % 5 > 0)
+                ok = ok && value(r, c, along) > value(r, c - 1, along) + 0.005 &&
+                     same(value(r, c, across), value(r, c - 1, across));
+            if (c >= 5)
+                ok = ok && value(r, c, across) > value(r, c - 5, across) + 0.005 &&
+                     same(value(r, c, along), value(r, c - 5, along));
+            if (!check(r, c, ok, slicePatch))
                 return problem;
         }
     }

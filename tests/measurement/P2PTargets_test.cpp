@@ -237,10 +237,48 @@ TEST(P2PTargets, aP2PListReadsByPlaceOnlyWhenItsPatchesAreWhereTheCalculationLoo
          "takes a step of the black ramp (K alone), above the one before it"},
         {"a slice patch moved", [swap](QVcolorList& l) { swap(l, 130, 160); }, false,
          "its patch 131 (\"F6\"), in row 6, column 6 of the target, has C/M/Y/K 10/4.2/7.2/0 where the "
-         "calculation takes a patch of a gray-balance slice: the cyan of the row's first patch, K 0"},
+         "calculation takes a patch of a gray-balance slice: the cyan of the row's first patch, K 0, magenta and "
+         "yellow on the slice's grid of 5 x 5, rising"},
         {"overprints out of order", [swap](QVcolorList& l) { swap(l, 13, 14); }, false,
          "its patch 15 (\"A15\"), in row 1, column 15 of the target, has C/M/Y/K 0/5/5/0 where the calculation "
          "takes a red (M = Y) overprint, above the one before it"},
+        // The places the G7 figures and the gray balance take by what they
+        // are: a gray-ramp step must be a G7 gray, a slice patch on its
+        // slice's grid of magenta and yellow. In another row order such a
+        // sheet is placed by its device values, which give these patches no
+        // place; read in its own order, it must not give them one either.
+        {"a gray step that is no G7 gray", [setCell](QVcolorList& l) { setCell(l, 113, {50, 41, 41, 0}); }, false,
+         "its patch 114 (\"E14\"), in row 5, column 14 of the target, has C/M/Y/K 50/41/41/0 where the calculation "
+         "takes a step of the C+M+Y gray ramp: a G7 gray (M = Y, K 0), above the one before it"},
+        {"a gray step that is no G7 gray, by columns",
+         [setCell](QVcolorList& l) { setCell(l, 13 * 12 + 4, {50, 41, 41, 0}); }, true,
+         "its patch 161 (\"E14\"), in row 5, column 14 of the target, has C/M/Y/K 50/41/41/0 where the "
+         "calculation takes a step of the C+M+Y gray ramp: a G7 gray (M = Y, K 0), above the one before it"},
+        {"a slice patch off its grid", [setCell](QVcolorList& l) { setCell(l, 188, {50, 45, 40, 0}); }, false,
+         "its patch 189 (\"H14\"), in row 8, column 14 of the target, has C/M/Y/K 50/45/40/0 where the "
+         "calculation takes a patch of a gray-balance slice: the cyan of the row's first patch, K 0, magenta and "
+         "yellow on the slice's grid of 5 x 5, rising"},
+        {"a slice centre off its grid", [setCell](QVcolorList& l) { setCell(l, 187, {50, 41, 41, 0}); }, false,
+         "its patch 188 (\"H13\"), in row 8, column 13 of the target, has C/M/Y/K 50/41/41/0 where the "
+         "calculation takes a patch of a gray-balance slice: the cyan of the row's first patch, K 0, magenta and "
+         "yellow on the slice's grid of 5 x 5, rising"},
+        {"a slice with magenta and yellow the other way round",
+         [](QVcolorList& l) {
+             for (int c = 0; c < 25; ++c) {
+                 const auto p = l.colorN(7 * 25 + c);
+                 const double m = p->c(0, 2);
+                 p->setC(0, 2, p->c(0, 3));
+                 p->setC(0, 3, m);
+             }
+         },
+         false, ""},
+        {"device values at 8-bit levels",
+         [](QVcolorList& l) {
+             for (int i = 0; i <= l.colorCount0(); ++i)
+                 for (int ch = 1; ch <= 4; ++ch)
+                     l.colorN(i)->setC(0, ch, std::round(std::round(l.colorN(i)->c(0, ch) * 2.55) / 2.55 * 100) / 100);
+         },
+         true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -423,8 +461,10 @@ public:
         std::sort(m_published.begin(), m_published.end());
         EXPECT_EQ(m_published.size(), 25u);
         const QString strip = QStringLiteral("GRACoL_ISO12647-7_ControlStrip2008_aims.txt");
-        const std::vector<double> c = TestPaths::referenceColumn(strip, 2), m = TestPaths::referenceColumn(strip, 3),
-                                  y = TestPaths::referenceColumn(strip, 4), k = TestPaths::referenceColumn(strip, 5);
+        const std::vector<double> c = TestPaths::referenceColumn(strip, 2);
+        const std::vector<double> m = TestPaths::referenceColumn(strip, 3);
+        const std::vector<double> y = TestPaths::referenceColumn(strip, 4);
+        const std::vector<double> k = TestPaths::referenceColumn(strip, 5);
         m_x = {0.0};
         m_y = {0.0};
         for (std::size_t i = 0; i < c.size(); ++i)
@@ -485,6 +525,7 @@ public:
             }
         return m_published.back().second;
     }
+
 private:
     double tripletMagenta(double c) const
     {
@@ -573,8 +614,9 @@ TEST(P2PTargets, theGrayRampOfAnotherListTakesEveryG7GrayAtTheChartsPrecision)
         if (!known)
             others.push_back({"IT8.7/4 " + p->name.toStdString(), c, m, false});
     }
-    for (const Candidate& c : {Candidate{"IT8.7/4 40/30/30", 40, 30, false}, Candidate{"50/41/41", 50, 41, false},
-                               Candidate{"51/40/40", 51, 40, false}, Candidate{"P2P51 slice 12.5/6.331", 12.5, 6.331, false}})
+    for (const Candidate& c :
+         {Candidate{"IT8.7/4 40/30/30", 40, 30, false}, Candidate{"50/41/41", 50, 41, false},
+          Candidate{"51/40/40", 51, 40, false}, Candidate{"P2P51 slice 12.5/6.331", 12.5, 6.331, false}})
         others.push_back(c);
     ASSERT_GE(others.size(), 60u);
 
@@ -774,7 +816,12 @@ TEST(P2PTargets, combinedDataSets)
         // Repeated codes (paper at three cells) take distinct patches.
         EXPECT_NE(p2p->colorN(25), p2p->colorN(75));
         EXPECT_NE(p2p->colorN(75), p2p->colorN(100));
-        EXPECT_TRUE(p2p->setupP2P());
+        // Each place holds the P2P patch of its device values, not an IT8.7/4
+        // patch of the same 8-bit code: 10/10/10 is no patch of the slice at
+        // 10/10.2/10.2, nor 10/6/6 of the one at 10/5.7/5.7.
+        for (int i = 0; i < 300; ++i)
+            ASSERT_EQ(cell(*p2p, 0, i), cell(*definition, 0, i)) << i;
+        EXPECT_TRUE(p2p->setupP2P()) << p2p->p2pProblem().toStdString();
         EXPECT_FALSE(p2p->targetRowsHorizontal);
     }
     // Only the P2P part, in another order: no question, definition order.
@@ -829,6 +876,10 @@ TEST(P2PTargets, combinedDataSets)
     EXPECT_TRUE(messages.messages().isEmpty());
 }
 
+// A sheet in another row order is placed by its sample ids when they number
+// the target, else by its device values; either way every reading of a
+// device value counts once, as their mean, at each of its places: ids tell
+// places apart, not the readings of one patch.
 TEST(P2PTargets, aSheetInAnotherOrderIsPlacedByItsSampleIdsElseEveryReadingOfADeviceValueCountsOnce)
 {
     const auto definition = cSinglaneExtraction::targetDefinition(QStringLiteral("targ_P2P25"));
@@ -847,23 +898,35 @@ TEST(P2PTargets, aSheetInAnotherOrderIsPlacedByItsSampleIdsElseEveryReadingOfADe
     ASSERT_EQ(papers.size(), 3u);
     ASSERT_EQ(grays.size(), 2u);
     // The sheet with the layout's ids, each repeated patch read a little
-    // differently at each of its places (Y 2 % apart), its rows reversed.
+    // differently at each of its places (Y 2 % apart), and the gray step
+    // (id 114) read twice more, 4 % and 6 % lower.
     const auto sheet = p2pFixture("targ_P2P25", false);
     ASSERT_TRUE(sheet);
-    std::map<int, double> luminance; // by place
+    std::map<int, std::vector<double>> readings; // by place
     for (const std::vector<int>* repeated : {&papers, &grays})
         for (std::size_t n = 0; n < repeated->size(); ++n) {
             const int place = (*repeated)[n];
             const auto p = sheet->colorN(place);
             p->dest->setY(p->Y() * (1.0 - 0.02 * static_cast<double>(n)));
             p->setupLabRef();
-            luminance[place] = p->Y();
+            readings[place].push_back(p->Y());
         }
     std::vector<std::shared_ptr<QVcolor>> rows;
     for (int i = 0; i <= sheet->colorCount0(); ++i) {
         sheet->colorN(i)->sampleID = definition->colorN(i)->sampleID;
         rows.push_back(sheet->colorN(i));
     }
+    const int step = grays.front();
+    for (double lower : {0.04, 0.06}) {
+        auto again = rows[static_cast<std::size_t>(step)]->clone();
+        again->name = rows[static_cast<std::size_t>(step)]->name;
+        again->sampleID = rows[static_cast<std::size_t>(step)]->sampleID;
+        again->dest->setY(readings[step].front() * (1.0 - lower));
+        again->setupLabRef();
+        readings[step].push_back(again->Y());
+        rows.push_back(again);
+    }
+    // Reversed, the layout's ids kept or renumbered.
     const auto reversedSheet = [&](bool renumbered) {
         auto list = std::make_shared<QVcolorList>();
         list->myCDR = sheet->myCDR;
@@ -885,17 +948,28 @@ TEST(P2PTargets, aSheetInAnotherOrderIsPlacedByItsSampleIdsElseEveryReadingOfADe
         ASSERT_TRUE(placed);
         ASSERT_EQ(placed->colorCount0(), definition->colorCount0());
         for (const std::vector<int>* repeated : {&papers, &grays}) {
-            double mean = 0.0;
+            // The mean of every reading of the device value, whatever its id:
+            // the paper's three, the gray's four (three of them under the
+            // step's id; a mean of each id's mean would weigh the slice
+            // centre's one reading as much as those three).
+            double sum = 0.0;
+            int count = 0;
             for (int place : *repeated)
-                mean += luminance[place] / static_cast<double>(repeated->size());
-            // By id each place holds its own reading; by device values, which
-            // cannot tell the places apart, each holds the mean of them all.
+                for (double Y : readings[place]) {
+                    sum += Y;
+                    ++count;
+                }
             for (int place : *repeated)
-                EXPECT_NEAR(placed->colorN(place)->Y(), renumbered ? mean : luminance[place], 1e-12) << place;
+                EXPECT_NEAR(placed->colorN(place)->Y(), sum / count, 1e-12) << place;
         }
-        // Every other place holds the patch of its device values.
-        for (int i = 0; i <= definition->colorCount0(); ++i)
+        for (int i = 0; i <= definition->colorCount0(); ++i) {
+            // Every other place holds the patch of its device values, and by
+            // ids the name of its own.
             ASSERT_EQ(cell(*placed, 0, i), cell(*definition, 0, i)) << i;
+            if (!renumbered) {
+                EXPECT_EQ(placed->colorN(i)->name, definition->colorN(i)->name) << i;
+            }
+        }
     }
 }
 
