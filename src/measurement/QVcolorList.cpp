@@ -12,10 +12,10 @@
 #include "foundation/ObjectArena.h"
 #include "measurement/SinglaneExtraction.h"
 
-#include <QHash>
-
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <map>
 #include <unordered_map>
 
 namespace {
@@ -136,67 +136,67 @@ std::shared_ptr<QVcolor> meanOf(const std::vector<const QVcolor*>& members)
     return mean;
 }
 
-// A sample id as a key: digits alone compare as the number they write
-// ("007" is "7"), anything else as its trimmed text.
-QString sampleIdKey(const QString& id)
+// Whether a patch carries the device values of a template patch as a chart
+// writes them. A value at an 8-bit level (to the two decimals a writer
+// rounds a level's percentage to) stands for any value within half a level
+// of it: 30 %, level 76.5, is written "29.80" or "30.20". Any other value
+// stands for the template's written to a tenth (a P2P51 value of three
+// decimals written to one), no further. So a patch of a code that is not
+// the template patch stays out of its place: the IT8.7/4's 10/10/10 (level
+// 25.5, no level) is not the P2P slice patch 10/10.2/10.2, though 8-bit
+// codes, rounding both to level 26, do not tell them apart.
+bool atTemplateValues(const QVcolor& patch, const QVcolor& templatePatch)
 {
-    const QString trimmed = id.trimmed();
-    bool number = false;
-    const qulonglong value = trimmed.toULongLong(&number);
-    return number ? QString::number(value) : trimmed;
+    const bool rgb = patch.myCDR->sourceSpace.compare(u"RGB ", Qt::CaseInsensitive) == 0;
+    const double levels = rgb ? 1.0 : 2.55; // per unit of the values
+    const int mine = std::min(patch.myCDR->sourceChannelNum(), 6);
+    const int theirs = std::min(templatePatch.myCDR->sourceChannelNum(), 6);
+    const auto value = [](const QVcolor& p, int channels, int i) {
+        const double v = i <= channels && p.source ? p.source->c(i) : 0.0;
+        return std::isnan(v) ? 0.0 : v;
+    };
+    for (int i = 1; i <= std::max(mine, theirs); ++i) {
+        const double v = value(patch, mine, i);
+        const double off = std::abs(v - value(templatePatch, theirs, i));
+        const bool atLevel = std::abs(v * levels - std::round(v * levels)) <= 0.005 * levels + 1e-9;
+        if (!(off <= 0.05 + 1e-9 || (atLevel && off <= 0.5 / levels + 0.005 + 1e-9)))
+            return false;
+    }
+    return true;
 }
 
-// The sheet placed by its sample ids, when they are the layout's own: every
-// id of the layout once, every patch of the sheet under one of them with the
-// device values the layout has there (or within an 8-bit level of them).
-// A place read more than once takes the mean of its readings. nullptr when
-// the ids do not place the sheet, which then is placed by device values.
-std::shared_ptr<QVcolorList> placedBySampleId(const QVcolorList& sheet, const QVcolorList& layout)
+// The sheet in the order its sample ids number its patches, when they do so
+// for a P2P target: every id a whole number, as many ids as the target has
+// patches (275 or 300), every reading of an id of one device value. Such a
+// sheet in another row order reads as it would in the order of its ids, its
+// tint and ramp levels its own. Every reading of a device value counts once,
+// as their mean, at each of its places: ids tell places apart, not readings
+// of one patch. nullptr when the ids do not number the sheet so.
+std::shared_ptr<QVcolorList> inSampleIdOrder(const QVcolorList& sheet)
 {
-    const int places = layout.colorCount0() + 1;
-    if (places <= 0 || sheet.colorCount0() < 0)
-        return nullptr;
-    QHash<QString, int> placeOf;
-    placeOf.reserve(places);
-    for (int i = 0; i < places; ++i) {
-        const QString key = sampleIdKey(layout.colorN(i)->sampleID);
-        if (key.isEmpty() || placeOf.contains(key))
-            return nullptr;
-        placeOf.insert(key, i);
-    }
-    std::vector<std::vector<const QVcolor*>> readings(static_cast<std::size_t>(places));
-    std::vector<std::shared_ptr<QVcolor>> firstReading(static_cast<std::size_t>(places));
+    std::map<qulonglong, int> firstReading;
     for (int i = 0; i <= sheet.colorCount0(); ++i) {
         const std::shared_ptr<QVcolor> patch = sheet.colorN(i);
-        const auto found = placeOf.constFind(sampleIdKey(patch->sampleID));
-        if (found == placeOf.constEnd())
+        bool number = false;
+        const qulonglong id = patch->sampleID.trimmed().toULongLong(&number);
+        if (!number)
             return nullptr;
-        const QVcolor& expected = *layout.colorN(found.value());
-        if (patch->asUPC(0) != expected.asUPC(0) && !patch->sameDeviceLevel(expected))
+        const auto [at, first] = firstReading.emplace(id, i);
+        if (!first && sheet.colorN(at->second)->asUPC(0) != patch->asUPC(0))
             return nullptr;
-        const auto place = static_cast<std::size_t>(found.value());
-        readings[place].push_back(patch.get());
-        if (!firstReading[place])
-            firstReading[place] = patch;
+        if (firstReading.size() > 300)
+            return nullptr;
     }
-    auto placed = std::make_shared<QVcolorList>();
-    placed->myCDR = sheet.myCDR;
-    placed->name = sheet.name;
-    placed->reserveSlots(places);
-    for (std::size_t place = 0; place < readings.size(); ++place) {
-        const std::vector<const QVcolor*>& members = readings[place];
-        if (members.empty())
-            return nullptr;
-        if (members.size() == 1 || sameReadings(members)) {
-            placed->append(firstReading[place]);
-            continue;
-        }
-        std::shared_ptr<QVcolor> mean = meanOf(members);
-        mean->name = firstReading[place]->name;
-        mean->sampleID = firstReading[place]->sampleID;
-        placed->append(std::move(mean));
-    }
-    return placed;
+    if (firstReading.size() != 275 && firstReading.size() != 300)
+        return nullptr;
+    const std::shared_ptr<QVcolorList> means = sheet.withRepeatsAveraged();
+    auto ordered = std::make_shared<QVcolorList>();
+    ordered->myCDR = sheet.myCDR;
+    ordered->name = sheet.name;
+    ordered->reserveSlots(static_cast<int>(firstReading.size()));
+    for (const auto& [id, i] : firstReading)
+        ordered->append(means->colorN(i));
+    return ordered;
 }
 
 } // namespace
@@ -456,8 +456,6 @@ std::shared_ptr<QVcolorList> QVcolorList::extractUsingUPC(const QVcolorList* tem
 {
     if (!templateList)
         return nullptr;
-    if (std::shared_ptr<QVcolorList> placed = placedBySampleId(*this, *templateList))
-        return placed;
     auto extracted = std::make_shared<QVcolorList>();
     extracted->myCDR = myCDR;
     extracted->name = name;
@@ -491,39 +489,52 @@ std::shared_ptr<QVcolorList> QVcolorList::extractUsingUPC(const QVcolorList* tem
     }
     std::stable_sort(index.begin(), index.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    // How many template patches of each code have been matched so far, and
-    // the mean of the code's patches where it is needed, kept at the first
-    // index entry of the code.
-    std::vector<std::size_t> used(index.size(), 0);
-    std::vector<std::shared_ptr<QVcolor>> means(index.size());
+    // A place takes the readings of its code that carry its device values
+    // (atTemplateValues), as the mean of them all: readings of one device
+    // value cannot tell their places apart, so every reading counts once
+    // and the row order does not matter. The mean is kept for the next place
+    // of the same code and values (the papers, say), and each place takes the
+    // name and id of its n-th reading, or of the last.
+    struct Readings
+    {
+        const QVcolor* of = nullptr; // the template patch they were taken for
+        std::vector<int> members;    // list indices
+        std::shared_ptr<QVcolor> mean;
+        std::size_t used = 0;
+    };
+    std::unordered_map<std::uint64_t, Readings> byCode;
     std::vector<const QVcolor*> members;
     extracted->reserveSlots(templateList->colorCount0() + 1);
     for (int i = 0; i <= templateList->colorCount0(); ++i) {
-        const std::uint64_t code = templateList->colorN(i)->asUPC(0);
-        const auto [first, last] = codeRange(index, code);
-        if (first == last)
+        const QVcolor& place = *templateList->colorN(i);
+        const std::uint64_t code = place.asUPC(0);
+        Readings& readings = byCode[code];
+        if (!readings.of || !sameValues(readings.of->source, place.source)) {
+            readings = Readings{&place, {}, nullptr, 0};
+            const auto [first, last] = codeRange(index, code);
+            for (auto it = first; it != last; ++it)
+                if (atTemplateValues(*m_slots[static_cast<std::size_t>(it->second)], place))
+                    readings.members.push_back(it->second);
+            if (!readings.members.empty()) {
+                members.clear();
+                for (int k : readings.members)
+                    members.push_back(m_slots[static_cast<std::size_t>(k)].get());
+                readings.mean = members.size() == 1 || sameReadings(members)
+                                    ? m_slots[static_cast<std::size_t>(readings.members.front())]
+                                    : meanOf(members);
+            }
+        }
+        if (readings.members.empty())
             continue;
-        const auto at = static_cast<std::size_t>(first - index.begin());
-        std::size_t& n = used[at];
-        const std::size_t count = static_cast<std::size_t>(last - first);
-        const std::shared_ptr<QVcolor>& own =
-            m_slots[static_cast<std::size_t>(first[static_cast<std::ptrdiff_t>(std::min(n, count - 1))].second)];
-        ++n;
-        // Readings of one device value cannot tell their places apart: each
-        // place stands for the mean of them all, so that every reading counts
-        // once and the row order does not matter.
-        if (count == 1) {
+        const std::shared_ptr<QVcolor>& own = m_slots[static_cast<std::size_t>(
+            readings.members[std::min(readings.used, readings.members.size() - 1)])];
+        ++readings.used;
+        if (readings.members.size() == 1) {
             extracted->append(own);
             continue;
         }
-        if (!means[at]) {
-            members.clear();
-            for (auto it = first; it != last; ++it)
-                members.push_back(m_slots[static_cast<std::size_t>(it->second)].get());
-            means[at] = sameReadings(members) ? m_slots[static_cast<std::size_t>(first->second)] : meanOf(members);
-        }
-        std::shared_ptr<QVcolor> copy = means[at]->clone();
-        copy->densities = means[at]->densities;
+        std::shared_ptr<QVcolor> copy = readings.mean->clone();
+        copy->densities = readings.mean->densities;
         copy->name = own->name;
         copy->sampleID = own->sampleID;
         extracted->append(std::move(copy));
@@ -594,6 +605,13 @@ std::shared_ptr<QVcolorList> QVcolorList::primariesSecondaries() const
 bool QVcolorList::processSinglaneForP2P(std::shared_ptr<QVcolorList>& p2pList,
                                         iSinglaneExtractChooser* chooser, QString* definitionProblem)
 {
+    // Rows in another order (or read more than once) whose sample ids number
+    // the target: read in the order of the ids, as in the file's own order,
+    // when the patches are where the calculation takes them.
+    if (std::shared_ptr<QVcolorList> byIds = inSampleIdOrder(*this); byIds && byIds->setupP2P()) {
+        p2pList = std::move(byIds);
+        return true;
+    }
     const cSinglaneExtraction extraction(*this);
     if (definitionProblem)
         *definitionProblem = extraction.definitionProblem;

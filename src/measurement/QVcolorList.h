@@ -183,10 +183,11 @@ public:
     // calculation takes by place: the C+M+Y solid first, the single-ink
     // tints rising to their solid and the two-ink overprints rising in
     // target rows 0 to 2, the black ramp rising to 100 % in row 3, the
-    // C+M+Y gray ramp (M = Y, K 0) in row 4, and in each gray-balance slice
-    // row one cyan level with K 0.
-    // "" when it does. Only the structure is checked, not the levels: every
-    // P2P target with that structure reads by place.
+    // C+M+Y gray ramp of G7 grays (M = Y, K 0, at the precision a chart
+    // writes them) in row 4, and in each gray-balance slice row one cyan
+    // level with K 0 and magenta and yellow on a grid of 5 x 5.
+    // "" when it does. The tint, overprint and ramp levels are the target's
+    // own: every P2P target with that structure reads by place.
     QString p2pLayoutProblem() const;
     // What is out of place when the list is read as a P2P target in its own
     // order, laid out as setupP2P lays one out (its first patch included):
@@ -199,9 +200,16 @@ public:
     // column alone. Not bounds-checked: colorN of the result may be nullptr.
     int indexFromTarget(int row, int column) const;
     // Looks for the P2P part of a combined data set (P2P target and a
-    // profiling target in one file). False only when the user cancelled in the
-    // chooser; true with p2pList set to the P2P part in the order of the
-    // target definition, or true with p2pList untouched when there is none.
+    // profiling target in one file), or for a P2P target whose rows are in
+    // another order or read more than once. False only when the user
+    // cancelled in the chooser; true with p2pList set to the P2P part, or
+    // true with p2pList untouched when there is none. A list whose sample ids
+    // number a P2P target's patches (275 or 300 whole numbers, the readings
+    // of an id of one device value) and that reads by place in their order
+    // (setupP2P) is taken in that order, every reading of a device value
+    // counting once, as their mean, at each of its places; any other is
+    // placed by device values in the order of the target definition
+    // (extractUsingUPC).
     // The chooser is asked only when a profiling target was found as well;
     // without a chooser the P2P part is taken. A target definition of the
     // user's that cannot serve leaves its reason in *definitionProblem.
@@ -214,9 +222,11 @@ public:
     std::shared_ptr<cCurve> grayBalcurves(int index);
     // Has the ramp curves found by the patches' device values, as for a list
     // that is no P2P target, also when the count and first patch say P2P:
-    // for a list whose P2P layout cannot be set up (CMY values only, say),
-    // where places would address the wrong patches and give no curves.
-    void takeRampsByDeviceValues();
+    // for a list whose P2P layout cannot be set up (CMY values only, a row
+    // whose device values are not those of its place, say), where places
+    // would address the wrong patches. False gives a P2P list its ramps by
+    // place again.
+    void takeRampsByDeviceValues(bool byDeviceValues = true);
     // Why the ramp curves could not be made to fall steadily from paper to
     // solid (building them first); "" when they could.
     QString rampProblem();
@@ -252,17 +262,18 @@ public:
     std::vector<std::shared_ptr<QVcolor>> selectByUPChex(int side, QStringView includeMask,
                                                          QStringView excludeMask, QStringView mode) const;
     // A new list (sharing this list's record and name) with this list's
-    // patches in the template's order. A list whose sample ids are the
-    // template's (each patch under an id of the template that has its device
-    // values, every id read) is placed by them, a place read more than once
-    // taking the mean of its readings. Any other list is matched by device
-    // code; a patch whose code the template lacks takes the template patch
-    // whose device values lie within one 8-bit level of its own
-    // (QVcolor::sameDeviceLevel), as values written at 8-bit levels do.
-    // Where this list has more than one patch of a code, each of the
-    // template's places of that code takes the mean of them all (with the
-    // name of the n-th, or of the last), so that every reading counts once
-    // whatever the row order. nullptr for a null template.
+    // patches in the template's order, matched by device values: a place
+    // takes the patches of its device-value code (or, for a code the
+    // template lacks, of a code within one 8-bit level, as values written at
+    // 8-bit levels are; QVcolor::sameDeviceLevel) whose device values are
+    // the template patch's as a chart writes them: within half an 8-bit
+    // level for a value at a level, within a tenth's rounding for any other.
+    // A patch of other device values has no place, whatever its sample id.
+    // Where a place has more than one such patch, it and every place of
+    // the same device values takes the mean of them all (with the name of the
+    // n-th, or of the last), so that every reading counts once whatever the
+    // row order. A place with none is left out (the list is shorter than the
+    // template). nullptr for a null template.
     std::shared_ptr<QVcolorList> extractUsingUPC(const QVcolorList* templateList);
     // The three solids and three two-colour overprints that the list has.
     std::shared_ptr<QVcolorList> primariesSecondaries() const;

@@ -68,27 +68,29 @@ double publishedG7Cyan(double my)
 }
 
 // Whether C/M/M (percent, black 0) is a G7 gray as a chart writes one.
-// Charts write the G7 grays at their own precision: one decimal (P2P25,
-// the control strip's published tones), three (P2P51), or 8-bit levels, the
-// coarsest, which stand up to half a level (0.5 / 2.55 %) off in each
-// channel. And there are two curves of G7 grays: the published one, and the
-// program's gray-balance curve, which runs through the control strip's
-// published triplets (as the program's P2P layouts do) and strays from the
-// published curve by up to half a percent of cyan between them. So a patch
-// is a gray when a point between the two curves lies within half a level of
-// it in cyan and in magenta. Both curves rise, so that is when the lower one
-// at the patch's magenta less half a level is at most its cyan plus half a
-// level, and the upper one at its magenta plus half a level at least its
-// cyan less half a level. Near-neutrals of the profiling charts (40/30/30,
-// 60/45/45, 80/65/65, 5/3/3) lie more than half a percent of magenta off
-// both.
+// There are two curves of G7 grays: the published one, and the program's
+// gray-balance curve, which runs through the control strip's published
+// triplets (as the program's P2P layouts do) and strays from the published
+// curve by up to half a percent of cyan between them. A layout writes its
+// grays to a tenth of a percent (P2P25 takes 7.2 % magenta for cyan 10 %,
+// where its curve has 7.25 %), or to three decimals (P2P51), and a sheet may
+// write them again at 8-bit levels, the coarsest precision of a chart, half
+// a level (0.5 / 2.55 %) off in each channel: 10/7.2 becomes 10.20/7.06. So
+// a patch is a gray when a point between the two curves lies within half a
+// tenth and half a level of it in cyan and in magenta. Both curves rise, so
+// that is when the lower one at the patch's magenta less that is at most its
+// cyan plus that, and the upper one at its magenta plus that at least its
+// cyan less that. Every gray of the P2P25, P2P23 and P2P51 layouts and of
+// the control strip lies within it at 1, 2 or 3 decimals and at 8 and 16
+// bits; the near-neutrals of the profiling charts (40/30/30, 60/45/45,
+// 80/65/65, 5/3/3) and of the slices lie a further 0.04 % off at least.
 bool isG7Gray(double c, double m, cCurve& my2c)
 {
-    constexpr double halfLevel = 0.5 / k255;
+    constexpr double precision = 0.05 + 0.5 / k255;
     const auto curveCyan = [&my2c](double my) { return my2c.lookup(k255 * my) / k255; };
-    const double lower = std::min(curveCyan(m - halfLevel), publishedG7Cyan(m - halfLevel));
-    const double upper = std::max(curveCyan(m + halfLevel), publishedG7Cyan(m + halfLevel));
-    return lower <= c + halfLevel && upper >= c - halfLevel;
+    const double lower = std::min(curveCyan(m - precision), publishedG7Cyan(m - precision));
+    const double upper = std::max(curveCyan(m + precision), publishedG7Cyan(m + precision));
+    return lower <= c + precision && upper >= c - precision;
 }
 
 // The patches of a selection sorted by device code, each code once. In a
@@ -143,9 +145,9 @@ std::shared_ptr<cCurve> QVcolorList::grayBalcurves(int index)
     return m_curveSets[static_cast<std::size_t>(index)];
 }
 
-void QVcolorList::takeRampsByDeviceValues()
+void QVcolorList::takeRampsByDeviceValues(bool byDeviceValues)
 {
-    m_rampsByDeviceValues = true;
+    m_rampsByDeviceValues = byDeviceValues;
     m_curveSets.clear();
     m_rampProblem.clear();
 }
@@ -420,22 +422,45 @@ QString QVcolorList::p2pLayoutProblem() const
             return problem;
         before = k;
     }
-    // Row 4: the C+M+Y gray ramp, cyan rising.
+    // Row 4: the C+M+Y gray ramp, cyan rising, every step a G7 gray as a
+    // chart writes one. A near-neutral there would be judged against the
+    // gray aims as a step; and in any other row order the sheet is placed
+    // by its device values, which give it no place.
+    const std::shared_ptr<cCurve> my2c = curveGlobals::gMY2Ccurve();
     before = -1.0;
     for (int c = 0; c < 25; ++c) {
         const double cyan = value(4, c, 1);
-        const bool ok = value(4, c, 4) == 0.0 && same(value(4, c, 2), value(4, c, 3)) && cyan > before;
-        if (!check(4, c, ok, QStringLiteral("a step of the C+M+Y gray ramp (M = Y, K 0), above the one before it")))
+        const double magenta = value(4, c, 2);
+        const bool ok = value(4, c, 4) == 0.0 && same(magenta, value(4, c, 3)) && cyan > before &&
+                        isG7Gray(cyan, magenta, *my2c);
+        if (!check(4, c, ok,
+                   QStringLiteral(
+                       "a step of the C+M+Y gray ramp: a G7 gray (M = Y, K 0), above the one before it")))
             return problem;
         before = cyan;
     }
-    // Rows 5 on: each a gray-balance slice at one cyan level.
+    // Rows 5 on: each a gray-balance slice at one cyan level, K 0, its
+    // magenta and yellow a grid of 5 x 5, each rising: magenta along each
+    // five columns and yellow from five to five, or the other way round. A
+    // patch off the grid stands where the slice's patch of the layout
+    // belongs, and another row order would give it no place either.
+    const QString slicePatch = QStringLiteral("a patch of a gray-balance slice: the cyan of the row's first "
+                                              "patch, K 0, magenta and yellow on the slice's grid of 5 x 5, "
+                                              "rising");
     for (int r = 5; r < rows; ++r) {
         const double cyan = value(r, 0, 1);
+        // The channel that changes along each five columns.
+        const int along = same(value(r, 1, 2), value(r, 0, 2)) ? 3 : 2;
+        const int across = along == 2 ? 3 : 2;
         for (int c = 0; c < 25; ++c) {
-            const bool ok = cyan > 0.0 && same(value(r, c, 1), cyan) && value(r, c, 4) == 0.0;
-            if (!check(r, c, ok,
-                       QStringLiteral("a patch of a gray-balance slice: the cyan of the row's first patch, K 0")))
+            bool ok = cyan > 0.0 && same(value(r, c, 1), cyan) && value(r, c, 4) == 0.0;
+            if (c % 5 > 0)
+                ok = ok && value(r, c, along) > value(r, c - 1, along) + 0.005 &&
+                     same(value(r, c, across), value(r, c - 1, across));
+            if (c >= 5)
+                ok = ok && value(r, c, across) > value(r, c - 5, across) + 0.005 &&
+                     same(value(r, c, along), value(r, c - 5, along));
+            if (!check(r, c, ok, slicePatch))
                 return problem;
         }
     }

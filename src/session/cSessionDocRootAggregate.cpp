@@ -123,6 +123,11 @@ void cSessionDocRoot::calcAggregateCurve()
     // measured (divided by the count of all, they would read as black
     // patches, and those with no ink as a second, black paper).
     agList->emptyList();
+    // A first set that no P2P layout places (a print G7 Verify takes whose
+    // count and first patch only look like a P2P target's) is averaged in its
+    // own order: its ramps are found by their device values, as on any other
+    // chart, not read from places it does not have.
+    agList->takeRampsByDeviceValues(first.targetRowLength <= 0);
     const int last = first.targetRowLength > 0 ? std::min(first.colorCount0(), rows * kRowLength - 1)
                                                : first.colorCount0();
     agList->appendNewColors(last + 1);

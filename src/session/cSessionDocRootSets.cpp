@@ -119,6 +119,12 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementSet(std::shared_ptr<
             UserMessages::show(noDeviceValuesMessage(), UserMessages::Kind::Stop);
         return nullptr;
     }
+    // A print taken without a layout (G7 Verify) whose count and first patch
+    // only look like a P2P target's: its ramps are found by their device
+    // values, as on any other chart and as in any other row order, never
+    // read from places no layout gives it.
+    if (!isP2P && candidate->isP2P())
+        candidate->takeRampsByDeviceValues();
     // A set whose gray ramps keep reversals is still added, as before; the
     // user is warned once, here, rather than by every calculation using it.
     if (isP2P)

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -236,10 +237,48 @@ TEST(P2PTargets, aP2PListReadsByPlaceOnlyWhenItsPatchesAreWhereTheCalculationLoo
          "takes a step of the black ramp (K alone), above the one before it"},
         {"a slice patch moved", [swap](QVcolorList& l) { swap(l, 130, 160); }, false,
          "its patch 131 (\"F6\"), in row 6, column 6 of the target, has C/M/Y/K 10/4.2/7.2/0 where the "
-         "calculation takes a patch of a gray-balance slice: the cyan of the row's first patch, K 0"},
+         "calculation takes a patch of a gray-balance slice: the cyan of the row's first patch, K 0, magenta and "
+         "yellow on the slice's grid of 5 x 5, rising"},
         {"overprints out of order", [swap](QVcolorList& l) { swap(l, 13, 14); }, false,
          "its patch 15 (\"A15\"), in row 1, column 15 of the target, has C/M/Y/K 0/5/5/0 where the calculation "
          "takes a red (M = Y) overprint, above the one before it"},
+        // The places the G7 figures and the gray balance take by what they
+        // are: a gray-ramp step must be a G7 gray, a slice patch on its
+        // slice's grid of magenta and yellow. In another row order such a
+        // sheet is placed by its device values, which give these patches no
+        // place; read in its own order, it must not give them one either.
+        {"a gray step that is no G7 gray", [setCell](QVcolorList& l) { setCell(l, 113, {50, 41, 41, 0}); }, false,
+         "its patch 114 (\"E14\"), in row 5, column 14 of the target, has C/M/Y/K 50/41/41/0 where the calculation "
+         "takes a step of the C+M+Y gray ramp: a G7 gray (M = Y, K 0), above the one before it"},
+        {"a gray step that is no G7 gray, by columns",
+         [setCell](QVcolorList& l) { setCell(l, 13 * 12 + 4, {50, 41, 41, 0}); }, true,
+         "its patch 161 (\"E14\"), in row 5, column 14 of the target, has C/M/Y/K 50/41/41/0 where the "
+         "calculation takes a step of the C+M+Y gray ramp: a G7 gray (M = Y, K 0), above the one before it"},
+        {"a slice patch off its grid", [setCell](QVcolorList& l) { setCell(l, 188, {50, 45, 40, 0}); }, false,
+         "its patch 189 (\"H14\"), in row 8, column 14 of the target, has C/M/Y/K 50/45/40/0 where the "
+         "calculation takes a patch of a gray-balance slice: the cyan of the row's first patch, K 0, magenta and "
+         "yellow on the slice's grid of 5 x 5, rising"},
+        {"a slice centre off its grid", [setCell](QVcolorList& l) { setCell(l, 187, {50, 41, 41, 0}); }, false,
+         "its patch 188 (\"H13\"), in row 8, column 13 of the target, has C/M/Y/K 50/41/41/0 where the "
+         "calculation takes a patch of a gray-balance slice: the cyan of the row's first patch, K 0, magenta and "
+         "yellow on the slice's grid of 5 x 5, rising"},
+        {"a slice with magenta and yellow the other way round",
+         [](QVcolorList& l) {
+             for (int c = 0; c < 25; ++c) {
+                 const auto p = l.colorN(7 * 25 + c);
+                 const double m = p->c(0, 2);
+                 p->setC(0, 2, p->c(0, 3));
+                 p->setC(0, 3, m);
+             }
+         },
+         false, ""},
+        {"device values at 8-bit levels",
+         [](QVcolorList& l) {
+             for (int i = 0; i <= l.colorCount0(); ++i)
+                 for (int ch = 1; ch <= 4; ++ch)
+                     l.colorN(i)->setC(0, ch, std::round(std::round(l.colorN(i)->c(0, ch) * 2.55) / 2.55 * 100) / 100);
+         },
+         true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -395,6 +434,131 @@ TEST(P2PTargets, rampCurvesWithoutALayoutOrAPaper)
         EXPECT_TRUE(list->grayBalcurves(i)->empty()) << i;
 }
 
+namespace {
+
+// The G7 gray balance worked out apart from the program, from the published
+// data: the published grays (the gray ramp of the P2P51 layout, column 8),
+// magenta -> cyan in a straight line between them, and the curve through
+// the control strip's published gray triplets that the program's own
+// layouts take their grays from: cyan -> magenta, the Fritsch-Carlson
+// monotone cubic (Fritsch & Carlson, SIAM J. Numer. Anal. 17, 1980: tangents
+// the mean of the adjacent secants, the one-sided secant at the ends,
+// limited to alpha² + beta² <= 9).
+class PublishedGrayBalance
+{
+public:
+    PublishedGrayBalance()
+    {
+        QVcolorList p2p51;
+        QString error;
+        EXPECT_TRUE(p2p51.readFile(TestPaths::referenceData(QStringLiteral("P2P51_layout.txt")), &error))
+            << error.toStdString();
+        for (int i = 0; i <= p2p51.colorCount0(); ++i) {
+            const auto p = p2p51.colorN(i);
+            if (p->name.size() == 2 && p->name.endsWith(u'8'))
+                m_published.emplace_back(p->c(0, 2), p->c(0, 1));
+        }
+        std::sort(m_published.begin(), m_published.end());
+        EXPECT_EQ(m_published.size(), 25u);
+        const QString strip = QStringLiteral("GRACoL_ISO12647-7_ControlStrip2008_aims.txt");
+        const std::vector<double> c = TestPaths::referenceColumn(strip, 2);
+        const std::vector<double> m = TestPaths::referenceColumn(strip, 3);
+        const std::vector<double> y = TestPaths::referenceColumn(strip, 4);
+        const std::vector<double> k = TestPaths::referenceColumn(strip, 5);
+        m_x = {0.0};
+        m_y = {0.0};
+        for (std::size_t i = 0; i < c.size(); ++i)
+            if (k[i] == 0 && m[i] == y[i] && m[i] > 0 && c[i] > m[i] && c[i] < 100) {
+                m_x.push_back(c[i]);
+                m_y.push_back(m[i]);
+            }
+        m_x.push_back(100.0);
+        m_y.push_back(100.0);
+        EXPECT_EQ(m_x.size(), 7u);
+        const std::size_t n = m_x.size();
+        std::vector<double> d(n - 1);
+        for (std::size_t i = 0; i + 1 < n; ++i)
+            d[i] = (m_y[i + 1] - m_y[i]) / (m_x[i + 1] - m_x[i]);
+        m_t.assign(n, 0.0);
+        m_t[0] = d[0];
+        m_t[n - 1] = d[n - 2];
+        for (std::size_t i = 1; i + 1 < n; ++i)
+            m_t[i] = d[i - 1] * d[i] <= 0.0 ? 0.0 : (d[i - 1] + d[i]) / 2.0;
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            const double alpha = m_t[i] / d[i], beta = m_t[i + 1] / d[i];
+            if (const double s = alpha * alpha + beta * beta; s > 9.0) {
+                m_t[i] = 3.0 / std::sqrt(s) * alpha * d[i];
+                m_t[i + 1] = 3.0 / std::sqrt(s) * beta * d[i];
+            }
+        }
+    }
+
+    // The least half-width of a box around C/M/M that meets the band between
+    // the two curves: both rise, so a box of half-width t meets it when the
+    // lower curve's cyan at magenta m - t is at most c + t and the upper
+    // one's at m + t at least c - t.
+    double distance(double c, double m) const
+    {
+        const auto meets = [&](double t) {
+            const double lo = std::min(publishedCyan(m - t), tripletCyan(m - t));
+            const double hi = std::max(publishedCyan(m + t), tripletCyan(m + t));
+            return lo <= c + t && hi >= c - t;
+        };
+        double inside = 5.0, outside = 0.0;
+        if (meets(0.0))
+            return 0.0;
+        for (int i = 0; i < 60; ++i)
+            (meets((inside + outside) / 2.0) ? inside : outside) = (inside + outside) / 2.0;
+        return inside;
+    }
+
+    // The published cyan of magenta m.
+    double publishedCyan(double m) const
+    {
+        if (m <= m_published.front().first)
+            return m_published.front().second;
+        for (std::size_t i = 1; i < m_published.size(); ++i)
+            if (m <= m_published[i].first) {
+                const auto [m0, c0] = m_published[i - 1];
+                const auto [m1, c1] = m_published[i];
+                return c0 + (c1 - c0) * (m - m0) / (m1 - m0);
+            }
+        return m_published.back().second;
+    }
+
+private:
+    double tripletMagenta(double c) const
+    {
+        if (c <= m_x.front())
+            return m_y.front();
+        std::size_t i = 0;
+        while (i + 2 < m_x.size() && c > m_x[i + 1])
+            ++i;
+        if (c >= m_x.back())
+            return m_y.back();
+        const double h = m_x[i + 1] - m_x[i], s = (c - m_x[i]) / h;
+        const double h00 = (1 + 2 * s) * (1 - s) * (1 - s), h10 = s * (1 - s) * (1 - s);
+        const double h01 = s * s * (3 - 2 * s), h11 = s * s * (s - 1);
+        return h00 * m_y[i] + h10 * h * m_t[i] + h01 * m_y[i + 1] + h11 * h * m_t[i + 1];
+    }
+    double tripletCyan(double m) const
+    {
+        double lo = 0.0, hi = 100.0;
+        if (m <= 0.0)
+            return 0.0;
+        if (m >= 100.0)
+            return 100.0;
+        for (int i = 0; i < 60; ++i)
+            (tripletMagenta((lo + hi) / 2.0) < m ? lo : hi) = (lo + hi) / 2.0;
+        return (lo + hi) / 2.0;
+    }
+
+    std::vector<std::pair<double, double>> m_published; // magenta, cyan
+    std::vector<double> m_x, m_y, m_t;                   // the triplets' cyan, magenta, tangents
+};
+
+} // namespace
+
 TEST(P2PTargets, theGrayRampOfAnotherListTakesEveryG7GrayAtTheChartsPrecision)
 {
     // Each candidate C/M/M (black 0) alone on a list with a paper: the gray
@@ -405,74 +569,107 @@ TEST(P2PTargets, theGrayRampOfAnotherListTakesEveryG7GrayAtTheChartsPrecision)
         double c, m;
         bool gray;
     };
-    std::vector<Candidate> candidates;
-    // The published G7 grays: the gray ramp of the P2P51 target (column 8)
-    // and the centres of its slices, as the layout writes them.
-    QVcolorList p2p51;
-    QString error;
-    ASSERT_TRUE(p2p51.readFile(TestPaths::referenceData(QStringLiteral("P2P51_layout.txt")), &error))
-        << error.toStdString();
-    for (int i = 0; i <= p2p51.colorCount0(); ++i) {
-        const auto p = p2p51.colorN(i);
-        const bool rampStep = p->name.endsWith(u'8') && p->name.size() == 2;
-        const bool sliceCentre = p->name.startsWith(u'M') && p->name.size() == 2 && p->name[1] <= u'7';
-        if ((rampStep || sliceCentre) && p->c(0, 1) > 0 && p->c(0, 1) < 100)
-            candidates.push_back({"P2P51 " + p->name.toStdString(), p->c(0, 1), p->c(0, 2), true});
+    std::vector<Candidate> grays, others;
+    // The grays of every layout the program knows: the gray ramp (row 4)
+    // and the centres of the gray-balance slices (rows 5 on, column 12), as
+    // the layouts write them (the P2P51 ones are the published grays).
+    for (const QString& name : cSinglaneExtraction::p2pDefinitions()) {
+        const auto layout = cSinglaneExtraction::targetDefinition(name);
+        ASSERT_TRUE(layout);
+        for (int i = 4 * 25; i <= layout->colorCount0(); ++i) {
+            const auto p = layout->colorN(i);
+            const double c = p->c(0, 1), m = p->c(0, 2);
+            if (c <= 0 || c >= 100 || m != p->c(0, 3) || p->c(0, 4) != 0)
+                continue;
+            const bool gray = i < 5 * 25 || i % 25 == 12;
+            (gray ? grays : others).push_back({name.mid(5).toStdString() + " " + p->name.toStdString(), c, m, gray});
+        }
     }
-    ASSERT_EQ(candidates.size(), 23u + 7u);
-    // The program's own P2P25 layout: its gray ramp, row 4.
-    const auto p2p25 = cSinglaneExtraction::targetDefinition(QStringLiteral("targ_P2P25"));
-    ASSERT_TRUE(p2p25);
-    for (int column = 1; column < 24; ++column) {
-        const auto p = p2p25->colorN(4 * 25 + column);
-        candidates.push_back({"P2P25 " + p->name.toStdString(), p->c(0, 1), p->c(0, 2), true});
-    }
-    // The G7 grays of the published control strip, and at 8-bit levels.
+    ASSERT_EQ(grays.size(), 23u * 3 + 6 + 7 + 7);
+    // The G7 grays of the published control strip.
     const QString stripFile = QStringLiteral("GRACoL_ISO12647-7_ControlStrip2008_aims.txt");
     const std::vector<double> stripC = TestPaths::referenceColumn(stripFile, 2);
     const std::vector<double> stripM = TestPaths::referenceColumn(stripFile, 3);
     const std::vector<double> stripY = TestPaths::referenceColumn(stripFile, 4);
     const std::vector<double> stripK = TestPaths::referenceColumn(stripFile, 5);
     ASSERT_EQ(stripC.size(), 54u);
-    int stripGrays = 0;
-    for (std::size_t i = 0; i < stripC.size(); ++i) {
-        const double c = stripC[i], m = stripM[i];
-        if (stripK[i] != 0 || m != stripY[i] || m == 0 || c <= m)
+    for (std::size_t i = 0; i < stripC.size(); ++i)
+        if (stripK[i] == 0 && stripM[i] == stripY[i] && stripM[i] > 0 && stripC[i] > stripM[i] && stripC[i] < 100)
+            grays.push_back({"strip " + std::to_string(stripC[i]), stripC[i], stripM[i], true});
+    ASSERT_EQ(grays.size(), 23u * 3 + 6 + 7 + 7 + 5);
+    // Near-neutrals that are no G7 grays: those of the IT8.7/4 (but its
+    // 50/40/40, the strip's gray) and the slices' patches of equal magenta and
+    // yellow off their centres. More than half a percent of magenta off the
+    // G7 grays (the published grays have at C 5 % M 3.73 %, at C 40 % M
+    // 31.1 %, at C 50 % M 40 %), or a percent of cyan.
+    const auto it8 = cSinglaneExtraction::targetDefinition(QStringLiteral("targ_IT874"));
+    ASSERT_TRUE(it8);
+    for (int i = 0; i <= it8->colorCount0(); ++i) {
+        const auto p = it8->colorN(i);
+        const double c = p->c(0, 1), m = p->c(0, 2);
+        if (p->c(0, 4) != 0 || m != p->c(0, 3) || m == 0 || c < m || c >= 100)
             continue;
-        ++stripGrays;
-        const auto level = [](double v) { return std::round(v * 2.55) / 2.55; };
-        candidates.push_back({"strip " + std::to_string(c), c, m, true});
-        candidates.push_back({"strip, 8-bit " + std::to_string(c), level(c), level(m), true});
+        const bool known = std::any_of(grays.begin(), grays.end(),
+                                       [&](const Candidate& g) { return g.c == c && g.m == m; });
+        if (!known)
+            others.push_back({"IT8.7/4 " + p->name.toStdString(), c, m, false});
     }
-    ASSERT_EQ(stripGrays, 5);
-    // Near-neutrals of the profiling charts and the slices' other patches:
-    // more than half a percent of magenta off the G7 grays (the published
-    // grays have at C 5 % M 3.73 %, at C 40 % M 31.1 %, at C 50 % M 40 %),
-    // or a percent of cyan.
-    const Candidate nearNeutrals[] = {
-        {"IT8.7/4 40/30/30", 40, 30, false},  {"IT8.7/4 60/45/45", 60, 45, false},
-        {"IT8.7/4 80/65/65", 80, 65, false},  {"IT8.7/4 5/3/3", 5, 3, false},
-        {"IT8.7/4 3/3/3", 3, 3, false},       {"IT8.7/4 10/6/6", 10, 6, false},
-        {"P2P25 slice 6/5.3", 6, 5.3, false}, {"P2P25 slice 6/3.3", 6, 3.3, false},
-        {"P2P25 slice 90/83", 90, 83, false}, {"P2P51 slice 12.5/6.331", 12.5, 6.331, false},
-        {"50/41/41", 50, 41, false},          {"51/40/40", 51, 40, false},
-        {"50.2/40/40, within a level", 50.2, 40, true},
-    };
-    candidates.insert(candidates.end(), std::begin(nearNeutrals), std::end(nearNeutrals));
+    for (const Candidate& c :
+         {Candidate{"IT8.7/4 40/30/30", 40, 30, false}, Candidate{"50/41/41", 50, 41, false},
+          Candidate{"51/40/40", 51, 40, false}, Candidate{"P2P51 slice 12.5/6.331", 12.5, 6.331, false}})
+        others.push_back(c);
+    ASSERT_GE(others.size(), 60u);
 
-    for (const Candidate& candidate : candidates) {
-        SCOPED_TRACE(candidate.source + ": " + std::to_string(candidate.c) + "/" + std::to_string(candidate.m));
-        auto list = std::make_shared<QVcolorList>();
-        list->myCDR->sourceSpace = QStringLiteral("CMYK");
-        list->newColor()->defineAsLab(95.0, 0.5, -2.0);
-        const auto patch = list->newColor();
-        patch->setC(0, 1, candidate.c);
-        patch->setC(0, 2, candidate.m);
-        patch->setC(0, 3, candidate.m);
-        patch->defineAsLab(60.0, 0.5, 0.5);
-        cCurve& ramp = *list->grayBalcurves(6);
-        EXPECT_EQ(ramp.controlCurve2DpointNum0() + 1, candidate.gray ? 2 : 0);
-    }
+    // Written to one, two or three decimals, at 8-bit levels (as they are,
+    // and to two decimals: 10.2/7.4 as 10.20/7.45, 10/7.2 as 10.20/7.06) and
+    // at 16-bit levels (as they are, and to three decimals).
+    const auto round = [](double v, double steps) { return std::round(v * steps) / steps; };
+    const std::pair<const char*, std::function<double(double)>> precisions[] = {
+        {"as written", [](double v) { return v; }},
+        {"1 decimal", [&](double v) { return round(v, 10); }},
+        {"2 decimals", [&](double v) { return round(v, 100); }},
+        {"3 decimals", [&](double v) { return round(v, 1000); }},
+        {"8-bit", [&](double v) { return round(v, 2.55); }},
+        {"8-bit, 2 decimals", [&](double v) { return round(round(v, 2.55), 100); }},
+        {"16-bit", [&](double v) { return round(v, 655.35); }},
+        {"16-bit, 3 decimals", [&](double v) { return round(round(v, 655.35), 1000); }},
+    };
+    // A layout writes its grays to a tenth of a percent, and a sheet may
+    // write them at 8-bit levels: half a tenth and half a level off the gray
+    // balance in each channel. Every gray, at any of these precisions, lies
+    // within that of the band between the published grays and the program's
+    // curve, worked out here; every near-neutral lies well beyond.
+    const double precision = 0.05 + 0.5 / 2.55;
+    const PublishedGrayBalance band;
+    // The P2P25 step 10/7.2 at 8-bit levels, 10.20/7.06 (26 and 18 levels):
+    // at magenta 7.059 + 0.246 the published cyan is 8 + 2 (7.305 - 5.965) /
+    // 1.493 = 9.795, below 10.196 - 0.246 = 9.950, but the curve through
+    // the triplets, from which the layout took 7.2 (to a tenth), reaches it.
+    EXPECT_NEAR(band.publishedCyan(18 / 2.55 + precision), 9.795, 0.001);
+    EXPECT_LE(band.distance(26 / 2.55, 18 / 2.55), precision - 0.04);
+    std::vector<Candidate> candidates = grays;
+    candidates.insert(candidates.end(), others.begin(), others.end());
+    candidates.push_back({"50.2/40/40, within a level", 50.2, 40, true});
+    for (const Candidate& candidate : candidates)
+        for (const auto& [written, at] : precisions) {
+            const double c = at(candidate.c), m = at(candidate.m);
+            SCOPED_TRACE(candidate.source + ", " + written + ": " + std::to_string(c) + "/" + std::to_string(m));
+            // With room for a curve 0.04 % off these to decide alike.
+            if (candidate.gray)
+                EXPECT_LE(band.distance(c, m), precision - 0.04);
+            else
+                EXPECT_GE(band.distance(c, m), precision + 0.04);
+            auto list = std::make_shared<QVcolorList>();
+            list->myCDR->sourceSpace = QStringLiteral("CMYK");
+            list->newColor()->defineAsLab(95.0, 0.5, -2.0);
+            const auto patch = list->newColor();
+            patch->setC(0, 1, c);
+            patch->setC(0, 2, m);
+            patch->setC(0, 3, m);
+            patch->defineAsLab(60.0, 0.5, 0.5);
+            cCurve& ramp = *list->grayBalcurves(6);
+            EXPECT_EQ(ramp.controlCurve2DpointNum0() + 1, candidate.gray ? 2 : 0);
+        }
 }
 
 TEST(P2PTargets, rampsOfAnotherListTakeEachDeviceValueOnceWithTheMeanOfItsReadings)
@@ -619,7 +816,12 @@ TEST(P2PTargets, combinedDataSets)
         // Repeated codes (paper at three cells) take distinct patches.
         EXPECT_NE(p2p->colorN(25), p2p->colorN(75));
         EXPECT_NE(p2p->colorN(75), p2p->colorN(100));
-        EXPECT_TRUE(p2p->setupP2P());
+        // Each place holds the P2P patch of its device values, not an IT8.7/4
+        // patch of the same 8-bit code: 10/10/10 is no patch of the slice at
+        // 10/10.2/10.2, nor 10/6/6 of the one at 10/5.7/5.7.
+        for (int i = 0; i < 300; ++i)
+            ASSERT_EQ(cell(*p2p, 0, i), cell(*definition, 0, i)) << i;
+        EXPECT_TRUE(p2p->setupP2P()) << p2p->p2pProblem().toStdString();
         EXPECT_FALSE(p2p->targetRowsHorizontal);
     }
     // Only the P2P part, in another order: no question, definition order.
@@ -674,6 +876,10 @@ TEST(P2PTargets, combinedDataSets)
     EXPECT_TRUE(messages.messages().isEmpty());
 }
 
+// A sheet in another row order is placed by its sample ids when they number
+// the target, else by its device values; either way every reading of a
+// device value counts once, as their mean, at each of its places: ids tell
+// places apart, not the readings of one patch.
 TEST(P2PTargets, aSheetInAnotherOrderIsPlacedByItsSampleIdsElseEveryReadingOfADeviceValueCountsOnce)
 {
     const auto definition = cSinglaneExtraction::targetDefinition(QStringLiteral("targ_P2P25"));
@@ -692,23 +898,35 @@ TEST(P2PTargets, aSheetInAnotherOrderIsPlacedByItsSampleIdsElseEveryReadingOfADe
     ASSERT_EQ(papers.size(), 3u);
     ASSERT_EQ(grays.size(), 2u);
     // The sheet with the layout's ids, each repeated patch read a little
-    // differently at each of its places (Y 2 % apart), its rows reversed.
+    // differently at each of its places (Y 2 % apart), and the gray step
+    // (id 114) read twice more, 4 % and 6 % lower.
     const auto sheet = p2pFixture("targ_P2P25", false);
     ASSERT_TRUE(sheet);
-    std::map<int, double> luminance; // by place
+    std::map<int, std::vector<double>> readings; // by place
     for (const std::vector<int>* repeated : {&papers, &grays})
         for (std::size_t n = 0; n < repeated->size(); ++n) {
             const int place = (*repeated)[n];
             const auto p = sheet->colorN(place);
             p->dest->setY(p->Y() * (1.0 - 0.02 * static_cast<double>(n)));
             p->setupLabRef();
-            luminance[place] = p->Y();
+            readings[place].push_back(p->Y());
         }
     std::vector<std::shared_ptr<QVcolor>> rows;
     for (int i = 0; i <= sheet->colorCount0(); ++i) {
         sheet->colorN(i)->sampleID = definition->colorN(i)->sampleID;
         rows.push_back(sheet->colorN(i));
     }
+    const int step = grays.front();
+    for (double lower : {0.04, 0.06}) {
+        auto again = rows[static_cast<std::size_t>(step)]->clone();
+        again->name = rows[static_cast<std::size_t>(step)]->name;
+        again->sampleID = rows[static_cast<std::size_t>(step)]->sampleID;
+        again->dest->setY(readings[step].front() * (1.0 - lower));
+        again->setupLabRef();
+        readings[step].push_back(again->Y());
+        rows.push_back(again);
+    }
+    // Reversed, the layout's ids kept or renumbered.
     const auto reversedSheet = [&](bool renumbered) {
         auto list = std::make_shared<QVcolorList>();
         list->myCDR = sheet->myCDR;
@@ -730,17 +948,28 @@ TEST(P2PTargets, aSheetInAnotherOrderIsPlacedByItsSampleIdsElseEveryReadingOfADe
         ASSERT_TRUE(placed);
         ASSERT_EQ(placed->colorCount0(), definition->colorCount0());
         for (const std::vector<int>* repeated : {&papers, &grays}) {
-            double mean = 0.0;
+            // The mean of every reading of the device value, whatever its id:
+            // the paper's three, the gray's four (three of them under the
+            // step's id; a mean of each id's mean would weigh the slice
+            // centre's one reading as much as those three).
+            double sum = 0.0;
+            int count = 0;
             for (int place : *repeated)
-                mean += luminance[place] / static_cast<double>(repeated->size());
-            // By id each place holds its own reading; by device values, which
-            // cannot tell the places apart, each holds the mean of them all.
+                for (double Y : readings[place]) {
+                    sum += Y;
+                    ++count;
+                }
             for (int place : *repeated)
-                EXPECT_NEAR(placed->colorN(place)->Y(), renumbered ? mean : luminance[place], 1e-12) << place;
+                EXPECT_NEAR(placed->colorN(place)->Y(), sum / count, 1e-12) << place;
         }
-        // Every other place holds the patch of its device values.
-        for (int i = 0; i <= definition->colorCount0(); ++i)
+        for (int i = 0; i <= definition->colorCount0(); ++i) {
+            // Every other place holds the patch of its device values, and by
+            // ids the name of its own.
             ASSERT_EQ(cell(*placed, 0, i), cell(*definition, 0, i)) << i;
+            if (!renumbered) {
+                EXPECT_EQ(placed->colorN(i)->name, definition->colorN(i)->name) << i;
+            }
+        }
     }
 }
 

@@ -308,13 +308,20 @@ TEST_F(RunSets, aRefusedFileIsToldWhatItHoldsAndWhereItCanBeUsed)
     const QString layout = path(QStringLiteral("P2P51_layout.txt"));
     ASSERT_TRUE(QFile::copy(TestPaths::referenceData(QStringLiteral("P2P51_layout.txt")), layout));
     // A P2P target whose rows are neither where the calculation takes them
-    // (two rows swapped) nor those of a known layout (cyan 50 % printed as
+    // (two rows swapped, their ids with them, so that the ids do not number
+    // the target either) nor those of a known layout (cyan 50 % printed as
     // 52 %).
     QFile sample(QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray_sheet1.txt"));
     ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
     QList<QByteArray> lines = sample.readAll().split('\n');
     const qsizetype first = lines.indexOf("BEGIN_DATA") + 1;
-    std::swap(lines[first + 2], lines[first + 3]);
+    const auto swapRows = [&lines](qsizetype a, qsizetype b) {
+        const qsizetype aId = lines[a].indexOf('\t'), bId = lines[b].indexOf('\t');
+        const QByteArray aRest = lines[a].mid(aId);
+        lines[a] = lines[a].left(aId) + lines[b].mid(bId);
+        lines[b] = lines[b].left(bId) + aRest;
+    };
+    swapRows(first + 2, first + 3);
     ASSERT_TRUE(lines[first + 7].startsWith("8\t\"A8\"\t50.00\t"));
     lines[first + 7].replace("\t50.00\t", "\t52.00\t");
     const QString unreadable = path(QStringLiteral("p2p_unreadable.txt"));
@@ -322,13 +329,17 @@ TEST_F(RunSets, aRefusedFileIsToldWhatItHoldsAndWhereItCanBeUsed)
     ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(lines.join('\n')) > 0);
     out.close();
     // The same target (cyan 50 % printed as 52 %) with its rows in reverse
-    // order: it has the count and the patches of a P2P target, but no layout
-    // holds its device values, and read in the file's order it starts with
-    // a patch of the last gray-balance slice.
-    std::swap(lines[first + 2], lines[first + 3]);
+    // order and renumbered: it has the count and the patches of a P2P
+    // target, but no layout holds its device values, its ids do not number
+    // the target, and read in the file's order it starts with a patch of the
+    // last gray-balance slice. (With its ids kept it reads in their order,
+    // as in its own.)
+    swapRows(first + 2, first + 3);
     const qsizetype end = lines.indexOf("END_DATA");
     std::reverse(lines.begin() + first, lines.begin() + end);
-    ASSERT_TRUE(lines[first].startsWith("300\t\"L25\"\t90.00\t92.00\t92.00\t.00\t"));
+    for (qsizetype i = first; i < end; ++i)
+        lines[i] = QByteArray::number(i - first + 1) + lines[i].mid(lines[i].indexOf('\t'));
+    ASSERT_TRUE(lines[first].startsWith("1\t\"L25\"\t90.00\t92.00\t92.00\t.00\t"));
     const QString reversed = path(QStringLiteral("p2p_reversed.txt"));
     QFile reversedOut(reversed);
     ASSERT_TRUE(reversedOut.open(QIODevice::WriteOnly) && reversedOut.write(lines.join('\n')) > 0);
@@ -491,16 +502,9 @@ TEST_F(RunAggregate, aSetWithOtherPatchesInPlaceIsLeftOutWithOneMessage)
 {
     const auto a = printed(Target::P2P25);
     const auto swapped = printed(Target::P2P25);
-    // Two patches of a gray-balance slice of the second set carry each
-    // other's device values (a slice is read by its patches' own values, so
-    // the set itself reads by place).
-    QVcolor& p1 = *swapped->colorN(125);
-    QVcolor& p2 = *swapped->colorN(126);
-    for (int ch = 1; ch <= 4; ++ch) {
-        const double v = p1.c(0, ch);
-        p1.setC(0, ch, p2.c(0, ch));
-        p2.setC(0, ch, v);
-    }
+    // The second set's cyan 20 % tint is printed at 22 %, a level of its own
+    // (a target of other tint levels reads by place).
+    swapped->colorN(3)->setC(0, 1, 22);
     const auto run = std::make_shared<cSessionDocCurve>();
     ASSERT_TRUE(run->addMeasurementSet(a));
     ASSERT_TRUE(run->addMeasurementSet(swapped));
@@ -508,7 +512,7 @@ TEST_F(RunAggregate, aSetWithOtherPatchesInPlaceIsLeftOutWithOneMessage)
     run->calcAggregateCurve();
     ASSERT_EQ(messages.messages().size(), 1); // once per set, not once per calculation
     EXPECT_TRUE(messages.messageTexts().front().startsWith(u"Error: The measurement set"));
-    EXPECT_DOUBLE_EQ(run->agList->colorN(125)->L(), a->colorN(125)->L()); // the first set alone
+    EXPECT_DOUBLE_EQ(run->agList->colorN(3)->L(), a->colorN(3)->L()); // the first set alone
     EXPECT_EQ(swapped->comp2Avg_avgDE, ColorGlobals::kMissingValue);
     EXPECT_EQ(a->comp2Avg_avgDE, 0.0);
 }

@@ -87,7 +87,8 @@ inline double weight(double v)
     return 1.0 - std::max(0.0, 0.75 * (v - 127.5) / 127.5);
 }
 
-inline bool writeAimList(const QString& path, const std::vector<AimPatch>& patches)
+// Device values and L*a*b* written to `decimals` decimals.
+inline bool writeAimList(const QString& path, const std::vector<AimPatch>& patches, int decimals = 2)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
@@ -102,7 +103,7 @@ inline bool writeAimList(const QString& path, const std::vector<AimPatch>& patch
         ++id;
         out << id << "\t\"P" << id << "\"";
         for (double v : {p.c, p.m, p.y, p.k, p.L, p.a, p.b})
-            out << '\t' << QString::number(v, 'f', 2);
+            out << '\t' << QString::number(v, 'f', decimals);
         out << '\n';
     }
     out << "END_DATA\n";

@@ -102,7 +102,8 @@ void inkTestFigures(Figures& out, const QString& path, const QVcolorList& standa
 
 // A calibration run of the sheet in a session of the method: G7 (1) or
 // TVI (2, aiming at 14 % TVI at 50 % in every ink). Its Analyze tab's G7 or
-// TVI figures and its four gray curves.
+// TVI figures and its four gray curves; or, when the run refuses the sheet,
+// the figure "refused".
 void calibrationFigures(Figures& out, const QString& path, int method)
 {
     const auto session = cSuperSessionDoc::create();
@@ -111,13 +112,16 @@ void calibrationFigures(Figures& out, const QString& path, int method)
         session->setTVIreferenceCurve(
             ink, curveOf({{0, 0}, {63.75, 27.0}, {127.5, 35.7}, {191.25, 26.0}, {255, 0}}));
     const std::shared_ptr<cSessionDocCurve> run = session->newSession();
-    ASSERT_TRUE(run->addMeasurementFile(path));
+    const std::string where = method == 1 ? "G7 run " : "TVI run ";
+    if (!run->addMeasurementFile(path)) {
+        out[where + "refused"] = 1;
+        return;
+    }
     run->calcAggregateCurve();
     AnalyzeHost host;
     host.run = run;
     cCompareTestSet tests(host);
     ASSERT_TRUE(tests.setup(QStringLiteral("inRun")));
-    const std::string where = method == 1 ? "G7 run " : "TVI run ";
     if (method == 1) {
         const auto g7 = reportedG7(tests);
         ASSERT_TRUE(g7);
@@ -175,12 +179,46 @@ struct Variant
     std::function<QByteArray(const QByteArray&)> make;
 };
 
+QByteArray reversedRows(const QByteArray& text)
+{
+    MeasurementSheet sheet = MeasurementSheet::parse(text);
+    std::reverse(sheet.rows.begin(), sheet.rows.end());
+    return sheet.write();
+}
+
+// The rows of paper (no ink at all) moved to the end, ids kept.
+QByteArray paperLast(const QByteArray& text)
+{
+    MeasurementSheet sheet = MeasurementSheet::parse(text);
+    const qsizetype c = sheet.fields.indexOf("CMYK_C");
+    if (c < 0)
+        return text;
+    const auto inked = [c](const QList<QByteArray>& row) {
+        for (qsizetype ch = c; ch < c + 4 && ch < row.size(); ++ch)
+            if (row[ch].toDouble() != 0.0)
+                return true;
+        return false;
+    };
+    std::stable_partition(sheet.rows.begin(), sheet.rows.end(), inked);
+    return sheet.write();
+}
+
 const Variant kVariants[] = {
     {"shuffled, ids kept (seed 1)", [](const QByteArray& t) { return shuffledRows(t, 1, false); }},
     {"shuffled, ids kept (seed 2)", [](const QByteArray& t) { return shuffledRows(t, 2, false); }},
     {"shuffled, ids kept (seed 3)", [](const QByteArray& t) { return shuffledRows(t, 3, false); }},
     {"shuffled, ids renumbered", [](const QByteArray& t) { return shuffledRows(t, 4, true); }},
     {"every row written twice", everyRowTwice},
+};
+
+// The orders of the sheets whose rows are not all what their ids say.
+const Variant kOrders[] = {
+    {"as written", [](const QByteArray& t) { return t; }},
+    {"reversed", reversedRows},
+    {"shuffled, ids kept", [](const QByteArray& t) { return shuffledRows(t, 5, false); }},
+    {"shuffled, ids renumbered", [](const QByteArray& t) { return shuffledRows(t, 6, true); }},
+    {"every row written twice", everyRowTwice},
+    {"paper last", paperLast},
 };
 
 // A press a little off: more dot gain in cyan and black, a warm cast and
@@ -203,14 +241,83 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
 }
 
+// Every figure of one text of a print: G7 Verify, Ink Test against a printed
+// P2P25, and for a P2P target the Analyze tab of a G7 and of a TVI
+// calibration run.
+class SheetFigures
+{
+public:
+    SheetFigures() : m_standard(TargetPrinter::print(TargetPrinter::PrintedTarget::P2P25))
+    {
+        EXPECT_TRUE(m_dir.isValid());
+        EXPECT_TRUE(m_standard);
+    }
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    Figures of(const QByteArray& text, const QString& name, bool calibrated) const
+    {
+        const QString file = m_dir.filePath(name);
+        EXPECT_TRUE(writeBytes(file, text));
+        Figures figures;
+        verifyFigures(figures, file);
+        inkTestFigures(figures, file, *m_standard);
+        if (calibrated)
+            for (int method : {1, 2})
+                calibrationFigures(figures, file, method);
+        return figures;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    std::shared_ptr<QVcolorList> m_standard;
+};
+
+void expectSameFigures(const Figures& figures, const Figures& expected)
+{
+    ASSERT_EQ(figures.size(), expected.size());
+    for (const auto& [figure, value] : expected)
+        EXPECT_NEAR(figures.at(figure), value, 1e-9 * std::max(1.0, std::abs(value))) << figure;
+}
+
+// A sample sheet cut into rows, for changing rows by their sample id.
+struct SampleSheet
+{
+    MeasurementSheet sheet;
+
+    explicit SampleSheet(const QString& file)
+        : sheet(MeasurementSheet::parse(readBytes(QDir(QStringLiteral(TONVALE_SAMPLES_DIR)).filePath(file))))
+    {
+    }
+
+    QList<QByteArray>& row(const QByteArray& id)
+    {
+        const qsizetype at = sheet.fields.indexOf("SampleID");
+        for (QList<QByteArray>& r : sheet.rows)
+            if (r[at] == id)
+                return r;
+        ADD_FAILURE() << "no row " << id.toStdString();
+        return sheet.rows.front();
+    }
+    // Sets fields from CMYK_C on (device values, then L*a*b*).
+    void set(const QByteArray& id, std::initializer_list<const char*> values)
+    {
+        QList<QByteArray>& r = row(id);
+        qsizetype field = sheet.fields.indexOf("CMYK_C");
+        for (const char* v : values)
+            r[field++] = v;
+    }
+    void append(const QList<QByteArray>& r) { sheet.rows << r; }
+    QByteArray text() const { return sheet.write(); }
+};
+
 } // namespace
 
 TEST(SheetFiguresInAnyRowOrder, everyFigureIsTheSheetsWhateverTheOrderAndRepeatsOfItsRows)
 {
     RecordingUserMessages messages;
     ScopedUserMessages scope(messages);
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+    const SheetFigures sheets;
 
     // The prints: every sample, and prints of the simulated press.
     struct Print
@@ -250,27 +357,11 @@ TEST(SheetFiguresInAnyRowOrder, everyFigureIsTheSheetsWhateverTheOrderAndRepeats
     };
     for (const auto& [name, print] : printed) {
         ASSERT_TRUE(print) << name.toStdString();
-        const QString path = dir.filePath(name + QStringLiteral(".txt"));
+        const QString path = sheets.path(name + QStringLiteral(".txt"));
         ASSERT_TRUE(TargetPrinter::write(*print, path, TargetPrinter::Values::Lab, false, &error))
             << error.toStdString();
         prints.push_back({name, readBytes(path)});
     }
-
-    const std::shared_ptr<QVcolorList> standard = TargetPrinter::print(TargetPrinter::PrintedTarget::P2P25);
-    ASSERT_TRUE(standard);
-
-    // All figures of one text of a print; a P2P target is also calibrated.
-    const auto figuresOf = [&](const QByteArray& text, const QString& name, bool calibrated) {
-        const QString path = dir.filePath(name);
-        EXPECT_TRUE(writeBytes(path, text));
-        Figures figures;
-        verifyFigures(figures, path);
-        inkTestFigures(figures, path, *standard);
-        if (calibrated)
-            for (int method : {1, 2})
-                calibrationFigures(figures, path, method);
-        return figures;
-    };
 
     int calibratedPrints = 0;
     for (const Print& print : prints) {
@@ -278,9 +369,11 @@ TEST(SheetFiguresInAnyRowOrder, everyFigureIsTheSheetsWhateverTheOrderAndRepeats
         QVcolorList asRead;
         ASSERT_TRUE(asRead.readText(print.text, print.name, &error)) << error.toStdString();
         const bool calibrated = !cSinglaneExtraction::matchingP2PLayout(asRead).isEmpty();
-        const Figures expected = figuresOf(print.text, QStringLiteral("as written.txt"), calibrated);
+        const Figures expected = sheets.of(print.text, QStringLiteral("as written.txt"), calibrated);
         if (calibrated) {
             ++calibratedPrints;
+            ASSERT_FALSE(expected.contains("G7 run refused"));
+            ASSERT_FALSE(expected.contains("TVI run refused"));
             // A P2P target's ramps are judged step by step.
             EXPECT_GE(expected.at("Verify CMY wdL points"), 5.0);
             EXPECT_GE(expected.at("Verify K wdL points"), 5.0);
@@ -294,14 +387,282 @@ TEST(SheetFiguresInAnyRowOrder, everyFigureIsTheSheetsWhateverTheOrderAndRepeats
         }
         for (const Variant& variant : kVariants) {
             SCOPED_TRACE(variant.name);
-            const Figures figures =
-                figuresOf(variant.make(print.text), QStringLiteral("variant.txt"), calibrated);
-            ASSERT_EQ(figures.size(), expected.size());
-            for (const auto& [figure, value] : expected)
-                EXPECT_NEAR(figures.at(figure), value, 1e-9 * std::max(1.0, std::abs(value))) << figure;
+            expectSameFigures(sheets.of(variant.make(print.text), QStringLiteral("variant.txt"), calibrated),
+                              expected);
         }
     }
     // The P2P samples (P2P25, P2P23, P2P25 with an IT8.7/4) and the printed
     // P2P25 and P2P51.
     EXPECT_GE(calibratedPrints, 8);
+}
+
+// A row whose device values are not those of its id (the 50 % step of the
+// CMY ramp written as 50/41/41, with the reading of such a patch) has no
+// place in the layout, in any order: the sheet is placed by its device
+// values, where 50/41/41 is no G7 gray and the slice centre of 50/40/40 is
+// the ramp's 50 % step. So every order gives the figures of the sheet whose
+// 50 % step reads as that slice centre.
+TEST(SheetFiguresInAnyRowOrder, aRowWhoseDeviceValuesAreNotItsIdsIsPlacedByItsDeviceValuesInEveryOrder)
+{
+    RecordingUserMessages messages;
+    ScopedUserMessages scope(messages);
+    const SheetFigures sheets;
+    const QString file = QStringLiteral("P2P25_highTVI_warmgray_sheet2.txt");
+    SampleSheet mislabelled(file);
+    // Read 50/40/40 as 54.57/0.23/1.97; such a patch at 50/41/41 reads
+    // 1.2 L* darker, 1.8 a* and 0.9 b* more.
+    mislabelled.set("114", {"50.00", "41.00", "41.00", ".00", "53.37", "2.03", "2.87"});
+    SampleSheet stepAsSliceCentre(file);
+    stepAsSliceCentre.set("114", {"50.00", "40.00", "40.00", ".00", "54.34", ".57", "1.95"});
+    ASSERT_EQ(stepAsSliceCentre.row("188").mid(2), stepAsSliceCentre.row("114").mid(2));
+
+    const Figures expected = sheets.of(stepAsSliceCentre.text(), QStringLiteral("expected.txt"), true);
+    // As computed apart from the program, to the two decimals.
+    EXPECT_NEAR(expected.at("Verify CMY wdL avg"), 1.89, 0.005);
+    EXPECT_NEAR(expected.at("Verify CMY wdL max"), 3.63, 0.005);
+    EXPECT_NEAR(expected.at("Verify CMY wdF avg"), 1.64, 0.005);
+    EXPECT_NEAR(expected.at("Verify CMY wdF max"), 3.43, 0.005);
+    for (const Variant& order : kOrders) {
+        SCOPED_TRACE(order.name);
+        expectSameFigures(sheets.of(order.make(mislabelled.text()), QStringLiteral("mislabelled.txt"), true),
+                          expected);
+    }
+    EXPECT_TRUE(messages.messageTexts().isEmpty()) << messages.messageTexts().join(u'\n').toStdString();
+}
+
+// Readings of one device value count once, as their mean, whatever ids they
+// carry: the 50/40/40 step (id 114) read three times and the paper of id 26
+// twice give the same figures with the ids kept or renumbered, in any order.
+// The figures that read L*a*b* alone (G7 Verify's w∆F*, Ink Test) are those
+// of the sheet whose places of 50/40/40 (ids 114, 188) hold the mean L*a*b*
+// of its four readings and whose papers (ids 26, 76, 101) the mean of
+// theirs. (The aims of w∆L* start from the paper's luminance, the mean of
+// the readings' Y, which a sheet of mean L*a*b* cannot write.)
+TEST(SheetFiguresInAnyRowOrder, everyReadingOfADeviceValueCountsOnceWhateverIdsItCarries)
+{
+    RecordingUserMessages messages;
+    ScopedUserMessages scope(messages);
+    const SheetFigures sheets;
+    const QString file = QStringLiteral("P2P25_highTVI_warmgray_sheet2.txt");
+    SampleSheet remeasured(file);
+    const QList<QByteArray> step = remeasured.row("114");
+    const QList<QByteArray> paper = remeasured.row("26");
+    // The four readings of 50/40/40: 54.57/.23/1.97 (id 114), 54.34/.57/1.95
+    // (id 188) and these; their mean is 54.33/.40/2.10. The four of paper:
+    // 95.63/.01/-2.19 (id 26), 94.94/-1.00/-2.22 (76), 95.66/.05/-1.85 (101)
+    // and this; their mean is 95.36/-.20/-2.08.
+    const auto reading = [](QList<QByteArray> row, std::initializer_list<const char*> Lab) {
+        qsizetype field = row.size() - 3;
+        for (const char* v : Lab)
+            row[field++] = v;
+        return row;
+    };
+    remeasured.append(reading(step, {"54.01", ".51", "2.33"}));
+    remeasured.append(reading(paper, {"95.21", ".14", "-2.06"}));
+    remeasured.append(reading(step, {"54.40", ".29", "2.15"}));
+    SampleSheet means(file);
+    for (const char* id : {"114", "188"})
+        means.set(id, {"50.00", "40.00", "40.00", ".00", "54.33", ".40", "2.10"});
+    for (const char* id : {"26", "76", "101"})
+        means.set(id, {".00", ".00", ".00", ".00", "95.36", "-.20", "-2.08"});
+
+    const Figures expected = sheets.of(means.text(), QStringLiteral("expected.txt"), true);
+    const Variant orders[] = {
+        {"appended, ids kept", [](const QByteArray& t) { return t; }},
+        {"shuffled, ids kept", [](const QByteArray& t) { return shuffledRows(t, 7, false); }},
+        {"shuffled, ids renumbered", [](const QByteArray& t) { return shuffledRows(t, 8, true); }},
+        {"reversed", reversedRows},
+        {"paper last", paperLast},
+    };
+    Figures first;
+    for (const Variant& order : orders) {
+        SCOPED_TRACE(order.name);
+        const Figures figures = sheets.of(order.make(remeasured.text()), QStringLiteral("remeasured.txt"), true);
+        for (const auto& [figure, value] : expected) {
+            if (figure.starts_with("Verify CMY wdF") || figure.starts_with("Ink Test")) {
+                EXPECT_NEAR(figures.at(figure), value, 1e-9 * std::max(1.0, std::abs(value))) << figure;
+            }
+        }
+        if (first.empty())
+            first = figures;
+        else
+            expectSameFigures(figures, first);
+    }
+    EXPECT_TRUE(messages.messageTexts().isEmpty()) << messages.messageTexts().join(u'\n').toStdString();
+}
+
+// The rows a real sheet may carry beyond a well-formed one, generated for
+// the printed P2P25, P2P23 and P2P51: a row whose device values are not
+// those of its id, readings of some rows taken again, device values written
+// at another precision. Each gives one set of figures in every order.
+//
+// - A mislabelled gray step (M = Y one percent up: a near-neutral, no G7
+//   gray) or slice patch (magenta one percent up: off its grid) has no place
+//   in the layout in any order; where the sheet is not placed by its device
+//   values either, the run refuses it in every order and G7 Verify finds
+//   its grays by their device values. A tint, overprint or black step one
+//   percent up is one of the target's own levels when the sheet is read by
+//   its places (in its order or its ids'): renumbered, only device values
+//   can place the sheet, and they cannot, as they cannot place any target
+//   of other levels; so that order is not compared for it.
+// - The readings of one device value count once, as their mean, with the
+//   ids kept or renumbered.
+// - A P2P target's device values at 8-bit or 16-bit levels, or to one or
+//   three decimals, still place it (its gray steps are G7 grays at that
+//   precision), in any order; cut so that it is no P2P target, its grays
+//   (its ramp steps and slice centres) are found by their device values,
+//   every one and no near-neutral of its slices.
+TEST(SheetFiguresInAnyRowOrder, generatedMislabelledRemeasuredAndRewrittenRowsGiveOneFigureInEveryOrder)
+{
+    RecordingUserMessages messages;
+    ScopedUserMessages scope(messages);
+    const SheetFigures sheets;
+    std::mt19937 random(2026);
+    const auto uniform = [&random](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+    const Variant orders[] = {
+        {"reversed", reversedRows},
+        {"shuffled, ids kept", [](const QByteArray& t) { return shuffledRows(t, 9, false); }},
+        {"every row written twice", everyRowTwice},
+        {"paper last", paperLast},
+    };
+    const Variant renumbered = {"shuffled, ids renumbered",
+                                [](const QByteArray& t) { return shuffledRows(t, 10, true); }};
+    QString error;
+    const std::pair<const char*, TargetPrinter::PrintedTarget> targets[] = {
+        {"P2P25", TargetPrinter::PrintedTarget::P2P25},
+        {"P2P23", TargetPrinter::PrintedTarget::P2P23},
+        {"P2P51", TargetPrinter::PrintedTarget::P2P51}};
+    for (const auto& [name, target] : targets) {
+        SCOPED_TRACE(name);
+        const std::shared_ptr<QVcolorList> print = TargetPrinter::print(target, offPress());
+        ASSERT_TRUE(print);
+        const QString path = sheets.path(QStringLiteral("print.txt"));
+        ASSERT_TRUE(TargetPrinter::write(*print, path, TargetPrinter::Values::Lab, false, &error))
+            << error.toStdString();
+        const MeasurementSheet written = MeasurementSheet::parse(readBytes(path));
+        const qsizetype cyan = written.fields.indexOf("CMYK_C");
+        ASSERT_GE(cyan, 0);
+        const int patches = print->colorCount0() + 1;
+        // The print lists the target in its layout's order: row r, column c
+        // of the target is patch 25 r + c.
+        const auto value = [&](int patch, int channel) { return print->colorN(patch)->c(0, channel); };
+        const auto withValues = [&](int patch, const std::array<double, 4>& cmyk) {
+            MeasurementSheet sheet = written;
+            for (int ch = 0; ch < 4; ++ch)
+                sheet.rows[patch][cyan + ch] = QByteArray::number(cmyk[static_cast<std::size_t>(ch)], 'f', 3);
+            return sheet.write();
+        };
+        const auto cmykOf = [&](int patch) {
+            return std::array<double, 4>{value(patch, 1), value(patch, 2), value(patch, 3), value(patch, 4)};
+        };
+
+        // A row whose device values are not those of its id.
+        struct Mislabelled
+        {
+            std::string kind;
+            int patch;
+            std::array<double, 4> cmyk;
+            bool placedByDeviceValues;
+        };
+        std::vector<Mislabelled> mislabelled;
+        {
+            const int step = 4 * 25 + uniform(1, 23);
+            std::array<double, 4> gray = cmykOf(step);
+            gray[1] += 1;
+            gray[2] += 1;
+            mislabelled.push_back({"gray step", step, gray, true});
+            const int slice = uniform(5 * 25, patches - 1);
+            std::array<double, 4> offGrid = cmykOf(slice);
+            offGrid[1] += 1;
+            mislabelled.push_back({"slice patch", slice, offGrid, true});
+            const int row = uniform(0, 3);
+            const int column = row == 3 ? uniform(1, 23) : uniform(0, 1) == 0 ? uniform(1, 11) : uniform(13, 23);
+            const int level = 25 * row + column;
+            std::array<double, 4> other = cmykOf(level);
+            for (double& v : other)
+                v += v > 0 ? 1 : 0;
+            mislabelled.push_back({"tint, overprint or black step", level, other, false});
+        }
+        for (const Mislabelled& m : mislabelled) {
+            SCOPED_TRACE(m.kind + " " + std::to_string(m.patch));
+            const QByteArray text = withValues(m.patch, m.cmyk);
+            const Figures expected = sheets.of(text, QStringLiteral("as written.txt"), true);
+            for (const Variant& order : orders) {
+                SCOPED_TRACE(order.name);
+                expectSameFigures(sheets.of(order.make(text), QStringLiteral("variant.txt"), true), expected);
+            }
+            if (m.placedByDeviceValues) {
+                SCOPED_TRACE(renumbered.name);
+                expectSameFigures(sheets.of(renumbered.make(text), QStringLiteral("variant.txt"), true), expected);
+            }
+        }
+
+        // Readings taken again, each unlike the first: six rows, one of them
+        // three times in all.
+        {
+            MeasurementSheet sheet = written;
+            const qsizetype L = sheet.fields.indexOf("Lab_L");
+            ASSERT_GE(L, 0);
+            std::normal_distribution<double> noise(0.0, 0.6);
+            std::vector<int> again;
+            for (int n = 0; n < 6; ++n)
+                again.push_back(uniform(0, patches - 1));
+            again.push_back(again.front());
+            for (int patch : again) {
+                QList<QByteArray> row = written.rows[patch];
+                for (qsizetype f = L; f < L + 3; ++f)
+                    row[f] = QByteArray::number(row[f].toDouble() + noise(random), 'f', 2);
+                sheet.rows << row;
+            }
+            const QByteArray text = sheet.write();
+            SCOPED_TRACE("read again");
+            const Figures expected = sheets.of(text, QStringLiteral("as written.txt"), true);
+            ASSERT_FALSE(expected.contains("G7 run refused"));
+            for (const Variant& order : {orders[0], orders[1], renumbered}) {
+                SCOPED_TRACE(order.name);
+                expectSameFigures(sheets.of(order.make(text), QStringLiteral("variant.txt"), true), expected);
+            }
+        }
+
+        // Device values at another precision.
+        int grays = 0;
+        {
+            std::vector<std::pair<double, double>> seen;
+            for (int i = 4 * 25; i < patches; ++i) {
+                const double c = value(i, 1), m = value(i, 2);
+                const bool gray = i < 5 * 25 || i % 25 == 12;
+                if (gray && c > 0 && c < 100 && std::find(seen.begin(), seen.end(), std::pair(c, m)) == seen.end())
+                    seen.emplace_back(c, m);
+            }
+            grays = static_cast<int>(seen.size());
+            ASSERT_GE(grays, 23);
+        }
+        struct Precision
+        {
+            const char* name;
+            double steps; // of a percent
+            int decimals;
+        };
+        for (const Precision& precision : {Precision{"8-bit", 2.55, 2}, Precision{"16-bit", 655.35, 4},
+                                           Precision{"1 decimal", 10, 1}, Precision{"3 decimals", 1000, 3}}) {
+            SCOPED_TRACE(precision.name);
+            MeasurementSheet sheet = written;
+            for (int i = 0; i < patches; ++i)
+                for (int ch = 0; ch < 4; ++ch)
+                    sheet.rows[i][cyan + ch] = QByteArray::number(
+                        std::round(value(i, ch + 1) * precision.steps) / precision.steps, 'f', precision.decimals);
+            const QByteArray text = sheet.write();
+            const Figures expected = sheets.of(text, QStringLiteral("as written.txt"), true);
+            EXPECT_FALSE(expected.contains("G7 run refused"));
+            EXPECT_EQ(expected.at("Verify CMY wdL points"), 23.0);
+            {
+                SCOPED_TRACE(renumbered.name);
+                expectSameFigures(sheets.of(renumbered.make(text), QStringLiteral("variant.txt"), true), expected);
+            }
+            // Without its cyan 5 % tint (no layout then places it).
+            sheet.rows.removeAt(1);
+            const Figures cut = sheets.of(sheet.write(), QStringLiteral("cut.txt"), false);
+            EXPECT_EQ(cut.at("Verify CMY wdL points"), static_cast<double>(grays));
+        }
+    }
 }

@@ -8,6 +8,8 @@
 
 #include "compare/CompResults.h"
 #include "compare/CompTestG7.h"
+#include "measurement/QVcolorList.h"
+#include "measurement/SinglaneExtraction.h"
 #include "support/RecordingUserMessages.h"
 #include "verify/VerificationSamples.h"
 
@@ -217,4 +219,45 @@ TEST_F(VerificationGrayRamp, grayStepsWrittenAtAnyChartsPrecisionAllCount)
         EXPECT_EQ(g7->CMYavgL.binCount, 5);
         EXPECT_EQ(g7->CMYavgF.binCount, 5);
     }
+}
+
+TEST_F(VerificationGrayRamp, theGrayRampOfEveryLayoutCountsWholeAtEveryPrecision)
+{
+    // The 23 gray steps between paper and solid of each P2P layout the
+    // program knows, on a list of their own with paper, solids and black (no
+    // P2P target, so that its grays are found by their device values),
+    // written at 8-bit levels (to two decimals: the P2P25 step 10/7.2 as
+    // 10.20/7.06), at 16-bit levels and to one and three decimals: every step
+    // counts.
+    const auto level = [](double v, double steps) { return std::round(v * steps) / steps; };
+    struct Precision
+    {
+        const char* name;
+        double steps; // of a percent
+        int decimals;
+    };
+    const Precision precisions[] = {
+        {"8-bit", 2.55, 2}, {"16-bit", 655.35, 4}, {"1 decimal", 10, 1}, {"3 decimals", 1000, 3}};
+    for (const QString& name : cSinglaneExtraction::p2pDefinitions()) {
+        const std::shared_ptr<QVcolorList> layout = cSinglaneExtraction::targetDefinition(name);
+        ASSERT_TRUE(layout);
+        for (const Precision& precision : precisions) {
+            SCOPED_TRACE(name.toStdString() + ", " + precision.name);
+            std::vector<AimPatch> print = G7AimFormulas::withAimSolids({{0, 0, 0, 0, 95.0, 0.5, -2.5},
+                                                                        {0, 0, 0, 50, 46.5, 0.0, -1.3},
+                                                                        {0, 0, 0, 100, 15.5, 0.2, -0.2}});
+            for (int column = 1; column <= 23; ++column) {
+                const std::shared_ptr<QVcolor> step = layout->colorN(4 * 25 + column);
+                const double c = level(step->c(0, 1), precision.steps), m = level(step->c(0, 2), precision.steps);
+                print.push_back({c, m, m, 0, 95.0 - 0.7 * c, 0.5, -0.5});
+            }
+            const QString path = dir.filePath(QStringLiteral("%1 %2.txt").arg(name, QLatin1String(precision.name)));
+            ASSERT_TRUE(G7AimFormulas::writeAimList(path, print, precision.decimals));
+            const std::shared_ptr<cCompTest_G7> g7 = judged(path);
+            ASSERT_TRUE(g7);
+            EXPECT_EQ(g7->CMYavgL.binCount, 23);
+            EXPECT_EQ(g7->CMYavgF.binCount, 23);
+        }
+    }
+    EXPECT_TRUE(messages.messageTexts().isEmpty()) << messages.messageTexts().join(u'\n').toStdString();
 }
