@@ -836,6 +836,17 @@ bool writeNewSetWith(const QString& folder, const std::function<void(const QStri
 }
 
 // The tables the folder holds, as "old Cyan" or "new Cyan" (and so on).
+// The owner tag a process of this machine had that has ended: the records
+// and hidden folders of a write it was killed in.
+QString tagOfAnEndedProcess()
+{
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    if (!ended.waitForFinished(30'000))
+        return {};
+    return SafeFileWriter::ownerTag().section(u'-', 0, 0) + u'-' + QString::number(ended.processId());
+}
+
 QStringList tablesIn(const QString& folder)
 {
     QStringList held;
@@ -1004,11 +1015,8 @@ TEST(SafeFileSetWriter, aSetTheStartCannotSettleIsLookedAtAgainAtEveryStart)
     ASSERT_TRUE(QDir().mkpath(records));
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(SafeFileSetWriter::write(folder, setOfTables("old")));
-    QProcess ended;
-    ended.start(QStringLiteral("true"), {});
-    ASSERT_TRUE(ended.waitForFinished(30'000));
-    const QString deadTag =
-        SafeFileWriter::ownerTag().section(u'-', 0, 0) + u'-' + QString::number(ended.processId());
+    const QString deadTag = tagOfAnEndedProcess();
+    ASSERT_FALSE(deadTag.isEmpty());
     const QString record = records + QStringLiteral("/writes-") + deadTag;
     ASSERT_TRUE(writeAll(record, QFile::encodeName(folder) + '\n'));
     // Killed after "ready"; the new Yellow cannot be moved in, a folder took
@@ -1052,11 +1060,8 @@ TEST(SafeFileSetWriter, aFolderTheStartCannotLookIntoStaysInTheRecord)
     ASSERT_TRUE(QDir().mkpath(records));
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(SafeFileSetWriter::write(folder, setOfTables("old")));
-    QProcess ended;
-    ended.start(QStringLiteral("true"), {});
-    ASSERT_TRUE(ended.waitForFinished(30'000));
-    const QString deadTag =
-        SafeFileWriter::ownerTag().section(u'-', 0, 0) + u'-' + QString::number(ended.processId());
+    const QString deadTag = tagOfAnEndedProcess();
+    ASSERT_FALSE(deadTag.isEmpty());
     const QString record = records + QStringLiteral("/writes-") + deadTag;
     ASSERT_TRUE(writeAll(record, QFile::encodeName(folder) + '\n' + QFile::encodeName(gone) + '\n'));
     // Killed after "ready", with the new Yellow still to move in.
