@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/session/ccSetup.h"
 
-#include "compare/ColorStandardsRegistry.h"
 #include "color/Curve.h"
+#include "compare/ColorStandardsRegistry.h"
 #include "compare/CompToolDatum.h"
 #include "foundation/UserMessages.h"
+#include "plot/PlotItems.h"
 #include "session/cSuperSessionDoc.h"
 #include "ui/controls/EdgeLayout.h"
 #include "ui/controls/ProgressWheel.h"
 #include "ui/controls/QVpopupMenu.h"
 #include "ui/foundation/KeyboardFocus.h"
-#include "plot/PlotItems.h"
 #include "ui/graphs/Backdrops.h"
 #include "ui/graphs/GraphCanvases.h"
 #include "ui/session/TVIlineStyles.h"

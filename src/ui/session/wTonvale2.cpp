@@ -7,6 +7,7 @@
 #include "session/FreedMemory.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
+#include "ui/compare/ccCurveCompTool.h"
 #include "ui/controls/EdgeLayout.h"
 #include "ui/controls/QVlistBox.h"
 #include "ui/controls/QVpopupMenu.h"
@@ -18,7 +19,6 @@
 #include "ui/session/ccSetup.h"
 #include "ui/shell/ShellArt.h"
 #include "ui/shell/ShellPlatform.h"
-#include "ui/compare/ccCurveCompTool.h"
 #include "ui/verify/ccPostQual.h"
 #include "ui/verify/ccVPRmodule.h"
 
