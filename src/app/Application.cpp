@@ -594,7 +594,7 @@ void Application::openfile(const QString& given)
     // Whatever road it came by (a dialog, Open Recent, a drop, a later
     // start), a name is one of the file system: a relative one is taken in
     // the current folder, and a leading ":" is part of the name.
-    const QString path = FileChecks::fileSystemPath(given, QDir::currentPath());
+    const QString path = FileChecks::fileSystemPath(given);
     // Quit means quit: once it goes on, nothing opens (a window would only
     // ask about being saved, or hold up the end).
     if (m_ending) {
@@ -902,8 +902,7 @@ wTonvale2* Application::documentIsOpen(const QString& path) const
         return nullptr;
     // Only the same file matches, however its path is spelt (Linux file
     // names are case-sensitive).
-    const FileChecks::FileIdentity target =
-        FileChecks::identityOf(FileChecks::fileSystemPath(path, QDir::currentPath()));
+    const FileChecks::FileIdentity target = FileChecks::identityOf(FileChecks::fileSystemPath(path));
     if (!target.exists)
         return nullptr;
     for (wTonvale2* window : sessionWindows()) {

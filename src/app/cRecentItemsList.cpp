@@ -4,7 +4,6 @@
 #include "foundation/FileChecks.h"
 #include "foundation/REALEasyPrefs.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -36,7 +35,7 @@ cRecentItemsList::cRecentItemsList()
 
 void cRecentItemsList::addItem(const QString& given)
 {
-    const QString path = FileChecks::fileSystemPath(given, QDir::currentPath());
+    const QString path = FileChecks::fileSystemPath(given);
     if (!exists(path))
         return;
     const QString canonical = QFileInfo(path).canonicalFilePath();

@@ -27,6 +27,11 @@ QString FileChecks::fileSystemPath(const QString& path, const QString& folder)
     return inFolder(folder, path);
 }
 
+QString FileChecks::fileSystemPath(const QString& path)
+{
+    return fileSystemPath(path, QDir::currentPath());
+}
+
 QString FileChecks::inFolder(const QString& folder, const QString& name)
 {
     return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;

@@ -23,6 +23,9 @@ bool isFileSystemPath(const QString& path);
 // taken in `folder` (an absolute folder), joined as text. "" for "", and for
 // a relative path without an absolute folder to take it in.
 QString fileSystemPath(const QString& path, const QString& folder);
+// The same in the process's current folder: a name a dialog, a drop or the
+// user gave.
+QString fileSystemPath(const QString& path);
 // The entry `name` of a listing of `folder`, joined as text.
 QString inFolder(const QString& folder, const QString& name);
 // The file a dropped address names, as a path of the file system; "" when it

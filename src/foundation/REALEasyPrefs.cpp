@@ -208,7 +208,7 @@ void REALEasyPrefs::SetPrefFolderItem(const QString& name, const QString& path)
     if (path.isEmpty())
         DeletePref(name);
     else
-        SetPrefString(name, FileChecks::fileSystemPath(path, QDir::currentPath()));
+        SetPrefString(name, FileChecks::fileSystemPath(path));
 }
 
 void REALEasyPrefs::GetPrefWindow(QStringView name, WindowBounds& bounds)

@@ -59,7 +59,7 @@ QString FileDialogs::askSaveFile(QWidget* parent, const QString& caption, const 
 {
     // The proposed name goes in whole, as an absolute path: the dialog
     // takes the folder from it and shows the name as it is.
-    const QString path = FileChecks::fileSystemPath(suggested, QDir::currentPath());
+    const QString path = FileChecks::fileSystemPath(suggested);
     const qsizetype slash = path.lastIndexOf(u'/');
     const QString folder = slash > 0 ? path.left(slash) : (slash == 0 ? QStringLiteral("/") : QString());
     FileSystemDialog dialog(parent, caption, folder, filter);

@@ -454,7 +454,7 @@ void ccG7runs::openMeasurementFile()
             this, QStringLiteral("Open Measurement File"),
             QStringLiteral("Measurement files (*.txt *.TXT *.cgats *.it8);;All files (*)"));
     // A name is one of the file system, whatever its first character.
-    path = FileChecks::fileSystemPath(path, QDir::currentPath());
+    path = FileChecks::fileSystemPath(path);
     if (!path.isEmpty()) {
         ccAnalyzeColorTool()->dirtyTests();
         auto files = std::make_shared<PendingFiles>();

@@ -15,7 +15,6 @@
 #include "ui/controls/UtilityButton.h"
 #include "ui/shell/ShellPlatform.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -125,8 +124,7 @@ bool ccPreQual::handlePaneChange(int code)
 void ccPreQual::chooseFile()
 {
     // A name is one of the file system, whatever its first character.
-    const QString path =
-        FileChecks::fileSystemPath(ShellPlatform::current().chooseFileToOpen(this), QDir::currentPath());
+    const QString path = FileChecks::fileSystemPath(ShellPlatform::current().chooseFileToOpen(this));
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
     addSampleFiles({path});

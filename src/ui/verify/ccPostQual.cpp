@@ -19,7 +19,6 @@
 #include "ui/controls/ccOverLay.h"
 #include "ui/foundation/FileDialogs.h"
 
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -210,7 +209,7 @@ void ccPostQual::openSampleFile()
                   : FileDialogs::askOpenFile(this, QStringLiteral("Add Verification Files"),
                                              QStringLiteral("Measurement text (*.txt);;All files (*)"));
     // A name is one of the file system, whatever its first character.
-    const QString file = FileChecks::fileSystemPath(path, QDir::currentPath());
+    const QString file = FileChecks::fileSystemPath(path);
     if (file.isEmpty() || !QFileInfo(file).isFile())
         return;
     // A file chosen is read whatever its name ends in.

@@ -15,7 +15,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -357,7 +356,7 @@ void ccVPRmodule::choose(bool training)
 void ccVPRmodule::setTarget(bool training, const QString& given)
 {
     // A name is one of the file system, whatever its first character.
-    const QString path = FileChecks::fileSystemPath(given, QDir::currentPath());
+    const QString path = FileChecks::fileSystemPath(given);
     QString& target = training ? targetToTrain : targetToCurve;
     QLabel* name = training ? m_fileName1 : m_fileName;
     // The label always names what the run will use.

@@ -15,7 +15,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -310,8 +309,7 @@ void wFeedbackSystem::buildFormPage(QWidget* page)
     connect(m_loadFile, &QPushButton::clicked, this, [this] {
         // A name is one of the file system, whatever its first character.
         const QString path = FileChecks::fileSystemPath(
-            g_chooser ? g_chooser(this) : FileDialogs::askOpenFile(this, QString(), QString()),
-            QDir::currentPath());
+            g_chooser ? g_chooser(this) : FileDialogs::askOpenFile(this, QString(), QString()));
         if (!path.isEmpty() && QFileInfo(path).isFile())
             addFile(QFileInfo(path));
     });

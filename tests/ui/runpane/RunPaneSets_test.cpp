@@ -128,6 +128,32 @@ private:
         return *pane;
     }
 
+    // Drops the files on the pane's list and holds their read at a moment:
+    // before file `moment` is read, or, past the last file, once every file
+    // is read but the pane has not yet taken them. The read goes on when the
+    // gate is released. False when the drop was refused or the read never
+    // reached the moment.
+    static bool dropAndHoldRead(ccG7runs& pane, const QStringList& files, int moment,
+                                const std::shared_ptr<QSemaphore>& gate)
+    {
+        auto reached = std::make_shared<std::atomic<bool>>(false);
+        pane.beforeReadingFile = [reached, gate, moment](int index) {
+            if (index != moment)
+                return;
+            reached->store(true);
+            gate->tryAcquire(1, 30000);
+        };
+        if (!dragOnto(pane.listMeasurements()->viewport(), localFileUrls(files)).dropAccepted ||
+            !pane.isLoading())
+            return false;
+        if (moment < files.size())
+            return QTest::qWaitFor([&reached] { return reached->load(); }, 20000);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (ccG7runs::readersRunning() > 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        return true;
+    }
+
 private slots:
     void init()
     {
@@ -350,25 +376,9 @@ private slots:
             ccG7runs& pane = openWith({});
             QPointer<wTonvale2> window = m_views.last;
             QSignalSpy loaded(&pane, &ccG7runs::filesLoaded);
-            auto reached = std::make_shared<std::atomic<bool>>(false);
             auto gate = std::make_shared<QSemaphore>();
-            pane.beforeReadingFile = [reached, gate, moment](int index) {
-                if (index != moment)
-                    return;
-                reached->store(true);
-                gate->tryAcquire(1, 30000);
-            };
-            QVERIFY(dragOnto(pane.listMeasurements()->viewport(), localFileUrls(files)).dropAccepted);
-            QVERIFY(pane.isLoading());
-            if (moment < files.size()) {
-                QTRY_VERIFY_WITH_TIMEOUT(reached->load(), 20000);
-                gate->release(); // it reads on while the window closes
-            } else {
-                // Every file read, its end not yet taken by the pane.
-                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-                while (ccG7runs::readersRunning() > 0 && std::chrono::steady_clock::now() < deadline)
-                    std::this_thread::yield();
-            }
+            QVERIFY(dropAndHoldRead(pane, files, moment, gate));
+            gate->release(); // it reads on while the window closes
             QVERIFY(window->close());
             // Gone at the next turn of the event loop, before anything else.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -410,23 +420,8 @@ private slots:
                 m_session->setDirty(true);
             QPointer<wTonvale2> window = m_views.last;
             QSignalSpy loaded(&pane, &ccG7runs::filesLoaded);
-            auto reached = std::make_shared<std::atomic<bool>>(false);
             auto gate = std::make_shared<QSemaphore>();
-            pane.beforeReadingFile = [reached, gate, moment](int index) {
-                if (index != moment)
-                    return;
-                reached->store(true);
-                gate->tryAcquire(1, 30000);
-            };
-            QVERIFY(dragOnto(pane.listMeasurements()->viewport(), localFileUrls(files)).dropAccepted);
-            QVERIFY(pane.isLoading());
-            if (moment < files.size()) {
-                QTRY_VERIFY_WITH_TIMEOUT(reached->load(), 20000);
-            } else {
-                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-                while (ccG7runs::readersRunning() > 0 && std::chrono::steady_clock::now() < deadline)
-                    std::this_thread::yield();
-            }
+            QVERIFY2(dropAndHoldRead(pane, files, moment, gate), qPrintable(where));
             const wDocOpenProgress* shown = nullptr;
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* p = qobject_cast<wDocOpenProgress*>(w); p && p->isVisible())
