@@ -6,17 +6,7 @@
 // through to a window that a modal window blocks, where it drops a click on
 // the close box without a word.
 
-#include <QWindow>
-
-// The platform's entry for a close request, as QtGui exports it. Its header
-// (qpa/qwindowsysteminterface.h) comes only with Qt's private headers, which
-// the program does not build with; this is the one function the tests use.
-class QWindowSystemInterface
-{
-public:
-    struct SynchronousDelivery;
-    template <typename Delivery> static bool handleCloseEvent(QWindow* window);
-};
+#include "support/PlatformInput.h"
 
 // The window manager's close box clicked on `window`, delivered before this
 // returns. True when the window accepted the close (it goes).

@@ -601,15 +601,10 @@ void wTonvale2::removeRun()
 
 void wTonvale2::selectStageItem(const std::shared_ptr<cSessionDocCurve>& run)
 {
-    const auto s = session();
-    if (!s)
-        return;
-    for (int i = 0; i < m_list->rowCount(); ++i)
-        if (static_cast<std::size_t>(i) < s->mySessRunDocs.size() && s->mySessRunDocs[static_cast<std::size_t>(i)] == run) {
-            m_list->selectRow(i);
-            runSelectionChanged();
-            return;
-        }
+    if (const int row = rowOf(run.get()); row >= 0) {
+        m_list->selectRow(row);
+        runSelectionChanged();
+    }
 }
 
 QString wTonvale2::indentSpaces(int n)
@@ -638,13 +633,42 @@ QStringList wTonvale2::stageListTexts(const cSuperSessionDoc& session)
     return texts;
 }
 
+std::shared_ptr<cSessionDocCurve> wTonvale2::listedRun(int row) const
+{
+    const auto s = session();
+    const QTableWidgetItem* item = row >= 0 ? m_list->item(row, 0) : nullptr;
+    if (!s || !item)
+        return nullptr;
+    // The row names its run by the run itself, not by where the session
+    // held it when the list was made: the session may have re-ordered its
+    // runs since, or let the run go.
+    const auto listed = item->data(Qt::UserRole).value<quintptr>();
+    for (const auto& run : s->mySessRunDocs)
+        if (quintptr(run.get()) == listed)
+            return run;
+    return nullptr;
+}
+
+int wTonvale2::rowOf(const cSessionDocCurve* run) const
+{
+    for (int row = 0; run && row < m_list->rowCount(); ++row)
+        if (const QTableWidgetItem* item = m_list->item(row, 0);
+            item && item->data(Qt::UserRole).value<quintptr>() == quintptr(run))
+            return row;
+    return -1;
+}
+
 void wTonvale2::updateStageList()
 {
     const auto s = session();
     // A session being read lists its runs once they are all in.
     if (s && s->isLoading())
         return;
-    int selected = m_list->selectionModel()->hasSelection() ? m_list->currentRow() : -1;
+    // The run chosen stays chosen wherever the new list has it: a new source
+    // lists a run under that source, and runs added, taken out or renamed
+    // move the rows. Its row in the old list means nothing in the new one.
+    const bool hadChoice = m_list->selectionModel()->hasSelection();
+    const std::shared_ptr<cSessionDocCurve> chosenRun = hadChoice ? listedRun(m_list->currentRow()) : nullptr;
     {
         const QSignalBlocker block(m_list);
         m_list->setRowCount(0);
@@ -659,19 +683,46 @@ void wTonvale2::updateStageList()
         }
     }
     bool chosen = false;
+    int selected = rowOf(chosenRun.get());
     if (m_selectLastAfterLoad) {
         // As when the runs are shown one by one: the last one is chosen.
         m_selectLastAfterLoad = false;
         selected = m_list->rowCount() - 1;
         chosen = true;
     }
-    if (selected >= 0 && selected < m_list->rowCount()) {
-        const QSignalBlocker block(m_list);
-        m_list->selectRow(selected);
-    }
-    // Redrawing the list keeps the pane the user is on.
-    if (selected >= 0)
+    if (selected >= 0) {
+        {
+            // Selected quietly: the list's own notice would choose the run again.
+            const QSignalBlocker block(m_list);
+            m_list->selectRow(selected);
+        }
+        // Redrawing the list keeps the pane the user is on.
         runSelectionChanged(chosen);
+    } else if (hadChoice) {
+        // The run chosen has left the session: as when the user removes it,
+        // no run is chosen from here on, and no other run is shown in its
+        // place.
+        leaveChosenRun();
+    }
+}
+
+void wTonvale2::leaveChosenRun()
+{
+    if (const auto run = currentSessDoc())
+        if (const auto pane = builtRunPane(run.get())) {
+            pane->widget()->hide();
+            if (m_currentPane == pane.get())
+                m_currentPane = nullptr;
+        }
+    m_currentRun.reset();
+    {
+        const QSignalBlocker block(m_list);
+        m_list->clearSelection();
+        m_list->setCurrentItem(nullptr);
+    }
+    m_minus->setEnabled(false);
+    if (m_currentPaneID == 3)
+        selectPane(3);
 }
 
 void wTonvale2::runSelectionChanged(bool chosen)
@@ -679,10 +730,8 @@ void wTonvale2::runSelectionChanged(bool chosen)
     const auto before = currentSessDoc();
     const bool hasRow = m_list->selectionModel()->hasSelection();
     m_minus->setEnabled(hasRow && !m_busy);
-    const auto s = session();
-    const int row = hasRow ? m_list->currentRow() : -1;
-    if (s && row >= 0 && static_cast<std::size_t>(row) < s->mySessRunDocs.size())
-        m_currentRun = s->mySessRunDocs[static_cast<std::size_t>(row)];
+    if (const auto run = hasRow ? listedRun(m_list->currentRow()) : nullptr)
+        m_currentRun = run;
     // The pane of a run no longer chosen goes; the pane of the run still
     // chosen stays as it is (a redraw of the list does not redraw it).
     if (before && before != currentSessDoc())
@@ -724,9 +773,9 @@ void wTonvale2::finishRename(int row)
 {
     const auto s = session();
     QTableWidgetItem* item = m_list->item(row, 0);
-    if (!s || !item || static_cast<std::size_t>(row) >= s->mySessRunDocs.size())
+    const auto run = listedRun(row);
+    if (!s || !item || !run)
         return;
-    const auto run = s->mySessRunDocs[static_cast<std::size_t>(row)];
     const QString name = item->text().trimmed();
     {
         const QSignalBlocker block(m_list);

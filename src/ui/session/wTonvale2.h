@@ -155,6 +155,12 @@ private:
     void buildControls();
     void buildVerifyPanes();
     void runSelectionChanged(bool chosen = true);
+    // The run a row of the list names (nullptr: no such row, or a run the
+    // session no longer holds), and the row that names a run (-1: none).
+    std::shared_ptr<cSessionDocCurve> listedRun(int row) const;
+    int rowOf(const cSessionDocCurve* run) const;
+    // No run is chosen any more, and none is shown in the chosen one's place.
+    void leaveChosenRun();
     void finishRename(int row);
     void setBusy(bool busy);
     void showTitle();
