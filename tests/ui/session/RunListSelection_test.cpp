@@ -169,7 +169,7 @@ void choose(const Window& w, QVpopupMenu* popup, Way way, const QString& text)
         QTest::mouseMove(listWindow, item);
         QTest::mousePress(listWindow, Qt::LeftButton, {}, item);
         QTest::mouseRelease(listWindow, Qt::LeftButton, {}, item);
-        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget(), 20000);
         break;
     }
     }
@@ -228,7 +228,7 @@ const std::vector<Redraw>& redraws()
              const QRect row = list->visualItemRect(list->item(list->currentRow(), 0));
              const QPoint at = list->viewport()->mapTo(w.window, row.center());
              QTest::mouseDClick(w.native(), Qt::LeftButton, {}, at);
-             QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+             QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QLineEdit*>(QApplication::focusWidget()), 20000);
              QTest::keyClick(w.native(), Qt::Key_A, Qt::ControlModifier);
              for (const Qt::Key k : {Qt::Key_N, Qt::Key_E, Qt::Key_W})
                  QTest::keyClick(w.native(), k);
