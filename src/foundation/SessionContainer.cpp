@@ -424,8 +424,11 @@ public:
                 unmatched.push_back(name);
                 continue;
             }
-            if (recordOf[*match] < 0 && little(m_bytes, at + 20, 4) != 0xFFFFFFFF &&
-                little(m_bytes, at + 24, 4) != 0xFFFFFFFF)
+            // A record is taken only where it agrees with what the entry's
+            // header and data show: libzip reads the data by the record.
+            const LocalEntry& e = locals[*match];
+            if (recordOf[*match] < 0 && little(m_bytes, at + 16, 4) == e.crc &&
+                little(m_bytes, at + 20, 4) == e.storedSize && little(m_bytes, at + 24, 4) == e.size)
                 recordOf[*match] = at;
         }
 

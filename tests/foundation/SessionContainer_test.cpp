@@ -317,6 +317,11 @@ TEST(SessionContainer, filesWithoutAWholeEntryAreRefusedWithTheOpeningMessage)
     QByteArray noneWhole = whole.left(layout.directory);
     ZipBuilder::set32(noneWhole, layout.entries.at(0).local + 18, 5000);
     ZipBuilder::set32(noneWhole, layout.entries.at(1).local + 18, 5000);
+    // A local header whose flags say a data descriptor follows its deflated
+    // data, which is not deflate.
+    QByteArray badHeaders = whole.left(layout.entries.at(0).data);
+    ZipBuilder::set16(badHeaders, 6, 0x0808);
+    badHeaders += QByteArray(6, '\xFF');
     struct Case
     {
         const char* what;
@@ -329,6 +334,9 @@ TEST(SessionContainer, filesWithoutAWholeEntryAreRefusedWithTheOpeningMessage)
         {"end record only, cut short", QByteArray("PK\x05\x06", 4), "too short"},
         {"cut inside its first entry", whole.left(layout.entries.at(0).data + 2), "not a ZIP"},
         {"no directory, no entry whole", noneWhole, "not a ZIP"},
+        {"a megabyte of end records", ZipBuilder::endRecord(1, 0, 0).repeated(50000), "not a ZIP"},
+        {"a megabyte of local headers without sizes, their data damaged", badHeaders.repeated(30000),
+         "not a ZIP"},
         {"entry count beyond the limit", ZipBuilder::endRecord(60000, 0, 0), "too many"},
         {"entries counted in an empty directory", ZipBuilder::endRecord(3, 0, 0), "not a ZIP"},
     };
