@@ -155,6 +155,13 @@ public:
         : m_bytes(bytes), m_limits(limits), m_budget(std::max<qint64>(limits.maxTotalBytes, 1 << 20))
     {
     }
+    ~LocalEntryFinder()
+    {
+        if (m_inflating)
+            inflateEnd(&m_z);
+    }
+    LocalEntryFinder(const LocalEntryFinder&) = delete;
+    LocalEntryFinder& operator=(const LocalEntryFinder&) = delete;
 
     // The entry whose local header is at `at`, or nullopt when no header
     // with a name is there.
@@ -226,12 +233,21 @@ private:
 
     void inflatedEnd(qsizetype dataAt, LocalEntry& e)
     {
-        z_stream z{};
-        if (inflateInit2(&z, -MAX_WBITS) != Z_OK) {
+        // One stream and one buffer for all entries; what is inflated is
+        // only counted.
+        if (!m_inflating) {
+            if (inflateInit2(&m_z, -MAX_WBITS) != Z_OK) {
+                e.problem = QStringLiteral("the end of its data cannot be found");
+                return;
+            }
+            m_inflating = true;
+            m_out.resize(std::size_t(1) << 16);
+        } else if (inflateReset(&m_z) != Z_OK) {
             e.problem = QStringLiteral("the end of its data cannot be found");
             return;
         }
-        std::vector<unsigned char> out(qsizetype(1) << 16);
+        z_stream& z = m_z;
+        z.avail_in = 0; // what a previous entry left is not this one's
         qsizetype in = dataAt;
         int status = Z_OK;
         while (status == Z_OK) {
@@ -243,8 +259,8 @@ private:
                 z.avail_in = static_cast<uInt>(chunk);
                 in += chunk;
             }
-            z.next_out = out.data();
-            z.avail_out = static_cast<uInt>(out.size());
+            z.next_out = m_out.data();
+            z.avail_out = static_cast<uInt>(m_out.size());
             const uLong before = z.total_in + z.total_out;
             status = inflate(&z, Z_NO_FLUSH);
             m_budget -= qint64(z.total_in + z.total_out - before);
@@ -253,7 +269,6 @@ private:
         }
         const quint64 storedSize = z.total_in;
         const quint64 size = z.total_out;
-        inflateEnd(&z);
         if (status == Z_STREAM_END) {
             if (!descriptorAt(dataAt + qsizetype(storedSize), storedSize, size, e)) {
                 e.problem = QStringLiteral("its data descriptor is missing or does not match its data");
@@ -271,13 +286,19 @@ private:
         }
     }
 
+    // Stored data ends at the first descriptor (with its signature: one
+    // without could be anywhere in the data) that states its length.
     void storedEnd(qsizetype dataAt, LocalEntry& e)
     {
-        const qsizetype last =
-            std::min<qsizetype>(m_bytes.size() - 12, dataAt + qsizetype(m_limits.maxItemBytes));
-        for (qsizetype at = dataAt; at <= last && m_budget >= 0; ++at, --m_budget) {
-            if (descriptorAt(at, quint64(at - dataAt), quint64(at - dataAt), e))
+        const qsizetype last = std::min<qsizetype>(m_bytes.size(), dataAt + qsizetype(m_limits.maxItemBytes));
+        for (qsizetype at = dataAt; m_budget >= 0;) {
+            const qsizetype found = m_bytes.indexOf(QByteArrayView("PK\x07\x08", 4), at);
+            m_budget -= (found < 0 ? m_bytes.size() : found) - at + 1;
+            if (found < 0 || found > last)
+                break;
+            if (descriptorAt(found, quint64(found - dataAt), quint64(found - dataAt), e))
                 return;
+            at = found + 1;
         }
         e.problem = QStringLiteral("the end of its data cannot be found");
         e.cutShort = last < dataAt + qsizetype(m_limits.maxItemBytes) && m_budget >= 0;
@@ -286,6 +307,9 @@ private:
     const QByteArray& m_bytes;
     const SessionContainer::Limits& m_limits;
     qint64 m_budget; // bytes that may yet be inflated or searched
+    std::vector<unsigned char> m_out;
+    z_stream m_z{};
+    bool m_inflating = false;
 };
 
 // The archive as libzip takes it. libzip refuses an archive whose end

@@ -913,7 +913,7 @@ TEST(SessionContainer, aDamagedOrMissingDirectoryIsReadFromTheLocalHeaders)
         e[kRunKeys].descriptor = Descriptor::Signed;
         e[kSetA].descriptor = Descriptor::Unsigned;
         e[kSetB].descriptor = Descriptor::Signed;
-        e[kRunFolder].descriptor = Descriptor::Unsigned;
+        e[kRunFolder].descriptor = Descriptor::Signed;
     };
     const Case cases[] = {
         {"a garbled signature of the first record", noEntries, garble(kRootKeys), {}},
