@@ -8,8 +8,9 @@ pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 # built on, through which a request sees how the TLS connection ended.
 find_package(CURL 7.85 REQUIRED)
 find_package(OpenSSL REQUIRED)
-# zlib only for the tests, which build ZIP archives by hand; the program
-# reaches it through libzip.
+# zlib for the tests, which build ZIP archives by hand, and for the session
+# reader, which finds the end of deflated data whose size a damaged archive
+# lost; everything else reaches it through libzip.
 find_package(ZLIB REQUIRED)
 
 set(CMAKE_AUTOMOC ON)

@@ -8,14 +8,19 @@
 #include "foundation/SessionContainerTree.h"
 
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <vector>
 
 using SessionContainerTree::Node;
@@ -46,8 +51,13 @@ QString zipErrorText(zip_error_t* error)
     return QString::fromUtf8(zip_error_strerror(error));
 }
 
+// The little-endian number of `width` bytes at `at`; 0 when any of them
+// lies outside `bytes`, so that a field read from a file's bytes never
+// reaches beyond them (each caller still checks its own bounds).
 quint64 little(const QByteArray& bytes, qsizetype at, int width)
 {
+    if (at < 0 || width > bytes.size() || at > bytes.size() - width)
+        return 0;
     quint64 v = 0;
     for (int k = width - 1; k >= 0; --k)
         v = (v << 8) | static_cast<unsigned char>(bytes.at(at + k));
@@ -99,6 +109,209 @@ bool libzipTakesAsUtf8(const QByteArray& bytes, qsizetype at, qsizetype length)
     return true;
 }
 
+// Whether a stored name holds a NUL: libzip cuts such a name there, so that
+// "a\0b" would be read as "a" and could take the place of another entry.
+// Such a record is never handed on.
+bool holdsNul(const QByteArray& bytes, qsizetype at, qsizetype length)
+{
+    return at >= 0 && length > 0 && at <= bytes.size() - length &&
+           std::memchr(bytes.constData() + at, 0, std::size_t(length)) != nullptr;
+}
+
+// A stored name as a message shows it.
+QString storedName(const QByteArray& bytes, qsizetype at, qsizetype length)
+{
+    if (at < 0 || length <= 0 || at > bytes.size())
+        return QString();
+    return shownName(
+        QString::fromUtf8(QByteArrayView(bytes).sliced(at, std::min(length, bytes.size() - at))));
+}
+
+// An entry found by its local header alone, where the central directory is
+// damaged or missing.
+struct LocalEntry
+{
+    qsizetype at = 0;  // its local header
+    qsizetype end = 0; // after its data and its data descriptor
+    QByteArray name;
+    quint32 crc = 0;
+    quint32 storedSize = 0;
+    quint32 size = 0;
+    QString problem;       // why it cannot be read; "" when it is whole
+    bool cutShort = false; // its data runs past the end of the file
+};
+
+// Finds entries by their local headers. Where a header does not give its
+// sizes (its flags say a data descriptor follows the data), the end of the
+// data is found: deflated data is inflated to the end of its stream, stored
+// data searched for a following descriptor that states its length. All that
+// work together is bounded by the limits: the bytes inflated and searched
+// count against the total that a container may hold, so that no file keeps
+// the reader busy for long.
+class LocalEntryFinder
+{
+public:
+    LocalEntryFinder(const QByteArray& bytes, const SessionContainer::Limits& limits)
+        : m_bytes(bytes), m_limits(limits), m_budget(std::max<qint64>(limits.maxTotalBytes, 1 << 20))
+    {
+    }
+    ~LocalEntryFinder()
+    {
+        if (m_inflating)
+            inflateEnd(&m_z);
+    }
+    LocalEntryFinder(const LocalEntryFinder&) = delete;
+    LocalEntryFinder& operator=(const LocalEntryFinder&) = delete;
+
+    // The entry whose local header is at `at`, or nullopt when no header
+    // with a name is there.
+    std::optional<LocalEntry> entryAt(qsizetype at)
+    {
+        if (at < 0 || at > m_bytes.size() - 30 || !signatureAt(m_bytes, at, 3, 4))
+            return std::nullopt;
+        const auto nameLength = qsizetype(little(m_bytes, at + 26, 2));
+        const auto extraLength = qsizetype(little(m_bytes, at + 28, 2));
+        if (nameLength == 0)
+            return std::nullopt;
+        LocalEntry e;
+        e.at = at;
+        const qsizetype dataAt = at + 30 + nameLength + extraLength;
+        if (dataAt > m_bytes.size()) {
+            e.name = m_bytes.mid(at + 30, nameLength);
+            e.problem = QStringLiteral("the file ends inside its header");
+            e.cutShort = true;
+            return e;
+        }
+        e.name = m_bytes.mid(at + 30, nameLength);
+        const auto flags = quint32(little(m_bytes, at + 6, 2));
+        const auto method = quint32(little(m_bytes, at + 8, 2));
+        if (!(flags & 0x08)) {
+            e.crc = quint32(little(m_bytes, at + 14, 4));
+            e.storedSize = quint32(little(m_bytes, at + 18, 4));
+            e.size = quint32(little(m_bytes, at + 22, 4));
+            if (e.storedSize == 0xFFFFFFFF || e.size == 0xFFFFFFFF) {
+                e.problem = QStringLiteral("its sizes are not in its header");
+            } else if (qint64(e.storedSize) > m_bytes.size() - dataAt) {
+                e.problem = QStringLiteral("the file ends inside its data");
+                e.cutShort = true;
+            } else {
+                e.end = dataAt + qsizetype(e.storedSize);
+            }
+            return e;
+        }
+        if (method == 8)
+            inflatedEnd(dataAt, e);
+        else if (method == 0)
+            storedEnd(dataAt, e);
+        else
+            e.problem = QStringLiteral("the end of its data cannot be found");
+        return e;
+    }
+
+private:
+    // The data descriptor at `at` when it states these sizes: its checksum
+    // is taken, and the entry ends after it.
+    bool descriptorAt(qsizetype at, quint64 storedSize, quint64 size, LocalEntry& e) const
+    {
+        if (storedSize > 0xFFFFFFFF || size > 0xFFFFFFFF)
+            return false;
+        if (signatureAt(m_bytes, at, 7, 8) && at <= m_bytes.size() - 16 &&
+            little(m_bytes, at + 8, 4) == storedSize && little(m_bytes, at + 12, 4) == size) {
+            e.crc = quint32(little(m_bytes, at + 4, 4));
+            e.end = at + 16;
+        } else if (at >= 0 && at <= m_bytes.size() - 12 && little(m_bytes, at + 4, 4) == storedSize &&
+                   little(m_bytes, at + 8, 4) == size) {
+            e.crc = quint32(little(m_bytes, at, 4));
+            e.end = at + 12;
+        } else {
+            return false;
+        }
+        e.storedSize = quint32(storedSize);
+        e.size = quint32(size);
+        return true;
+    }
+
+    void inflatedEnd(qsizetype dataAt, LocalEntry& e)
+    {
+        // One stream and one buffer for all entries; what is inflated is
+        // only counted.
+        if (!m_inflating) {
+            if (inflateInit2(&m_z, -MAX_WBITS) != Z_OK) {
+                e.problem = QStringLiteral("the end of its data cannot be found");
+                return;
+            }
+            m_inflating = true;
+            m_out.resize(std::size_t(1) << 16);
+        } else if (inflateReset(&m_z) != Z_OK) {
+            e.problem = QStringLiteral("the end of its data cannot be found");
+            return;
+        }
+        z_stream& z = m_z;
+        z.avail_in = 0; // what a previous entry left is not this one's
+        qsizetype in = dataAt;
+        int status = Z_OK;
+        while (status == Z_OK) {
+            if (z.avail_in == 0) {
+                const qsizetype chunk = std::min<qsizetype>(m_bytes.size() - in, qsizetype(1) << 24);
+                if (chunk <= 0)
+                    break;
+                z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(m_bytes.constData() + in));
+                z.avail_in = static_cast<uInt>(chunk);
+                in += chunk;
+            }
+            z.next_out = m_out.data();
+            z.avail_out = static_cast<uInt>(m_out.size());
+            const uLong before = z.total_in + z.total_out;
+            status = inflate(&z, Z_NO_FLUSH);
+            m_budget -= qint64(z.total_in + z.total_out - before);
+            if (qint64(z.total_out) > m_limits.maxItemBytes || m_budget < 0)
+                break;
+        }
+        const quint64 storedSize = z.total_in;
+        const quint64 size = z.total_out;
+        if (status == Z_STREAM_END) {
+            if (!descriptorAt(dataAt + qsizetype(storedSize), storedSize, size, e)) {
+                e.problem = QStringLiteral("its data descriptor is missing or does not match its data");
+                e.cutShort = dataAt + qsizetype(storedSize) + 12 > m_bytes.size();
+            }
+        } else if (qint64(size) > m_limits.maxItemBytes) {
+            e.problem = QStringLiteral("it is too large");
+        } else if (m_budget < 0) {
+            e.problem = QStringLiteral("the end of its data cannot be found");
+        } else if (status == Z_OK || status == Z_BUF_ERROR) {
+            e.problem = QStringLiteral("the file ends inside its data");
+            e.cutShort = true;
+        } else {
+            e.problem = QStringLiteral("its data is damaged");
+        }
+    }
+
+    // Stored data ends at the first descriptor (with its signature: one
+    // without could be anywhere in the data) that states its length.
+    void storedEnd(qsizetype dataAt, LocalEntry& e)
+    {
+        const qsizetype last = std::min<qsizetype>(m_bytes.size(), dataAt + qsizetype(m_limits.maxItemBytes));
+        for (qsizetype at = dataAt; m_budget >= 0;) {
+            const qsizetype found = m_bytes.indexOf(QByteArrayView("PK\x07\x08", 4), at);
+            m_budget -= (found < 0 ? m_bytes.size() : found) - at + 1;
+            if (found < 0 || found > last)
+                break;
+            if (descriptorAt(found, quint64(found - dataAt), quint64(found - dataAt), e))
+                return;
+            at = found + 1;
+        }
+        e.problem = QStringLiteral("the end of its data cannot be found");
+        e.cutShort = last < dataAt + qsizetype(m_limits.maxItemBytes) && m_budget >= 0;
+    }
+
+    const QByteArray& m_bytes;
+    const SessionContainer::Limits& m_limits;
+    qint64 m_budget; // bytes that may yet be inflated or searched
+    std::vector<unsigned char> m_out;
+    z_stream m_z{};
+    bool m_inflating = false;
+};
+
 // The archive as libzip takes it. libzip refuses an archive whose end
 // record disagrees with its central directory in any field (counts, size,
 // offset, comment length) and one with bytes before it, though every entry
@@ -109,14 +322,27 @@ bool libzipTakesAsUtf8(const QByteArray& bytes, qsizetype at, qsizetype length)
 // find them. A file whose frame disagrees is handed on rebuilt around that
 // directory; nothing of an entry is changed, so each is still checked
 // against its own checksum.
+//
+// Where the directory itself is damaged or missing (a record garbled, the
+// file cut short), fromLocalHeaders() finds the entries by their local
+// headers instead and builds a directory for those that are whole, taking
+// what the directory's whole records say of them.
+//
+// Every field read from the file is checked against the buffer it indexes.
+// A record whose name holds a NUL is left out of what is handed on and
+// named in `dropped`.
 class DirectoryFinder
 {
 public:
-    DirectoryFinder(const QByteArray& bytes, int maxEntries) : m_bytes(bytes), m_maxEntries(maxEntries) {}
+    DirectoryFinder(const QByteArray& bytes, const SessionContainer::Limits& limits)
+        : m_bytes(bytes), m_limits(limits), m_maxEntries(std::min(limits.maxEntries, 0xFFFF))
+    {
+    }
 
     // The bytes to open: `m_bytes` itself, or the archive rebuilt around
     // its directory (then *repaired says how it differed, for the log).
-    QByteArray archive(QString* repaired) const
+    // Null when the file holds a directory whose names libzip must not see.
+    QByteArray archive(QString* repaired, QList<SessionContainerDamage>& dropped) const
     {
         const qsizetype last = m_bytes.size() - kEmptyArchiveBytes;
         const qsizetype first = std::max<qsizetype>(0, last - kEndRecordSearch);
@@ -128,16 +354,183 @@ public:
             if (!signatureAt(m_bytes, end, 5, 6))
                 continue;
             ++tries;
-            // Archives past the classic limits are left to libzip whole.
+            // Archives past the classic limits are left to libzip whole,
+            // unless a record's name holds a NUL.
             if (signatureAt(m_bytes, end - 20, 6, 7) || little(m_bytes, end + 8, 2) == 0xFFFF ||
                 little(m_bytes, end + 10, 2) == 0xFFFF || little(m_bytes, end + 12, 4) == 0xFFFFFFFF ||
                 little(m_bytes, end + 16, 4) == 0xFFFFFFFF)
-                return m_bytes;
+                return anyRecordNameHoldsNul() ? QByteArray() : m_bytes;
             QByteArray rebuilt;
-            if (rebuildAround(end, rebuilt, repaired))
+            if (rebuildAround(end, rebuilt, repaired, dropped))
                 return rebuilt.isNull() ? m_bytes : rebuilt;
         }
         return m_bytes;
+    }
+
+    // The archive rebuilt from the entries found by their local headers,
+    // with a directory made for those that are whole; null when none is.
+    // What cannot be read is named in `lost`.
+    QByteArray fromLocalHeaders(QString* repaired, QList<SessionContainerDamage>& lost) const
+    {
+        // The records of the directory that are whole, wherever they are:
+        // a local header inside one is no entry.
+        std::vector<std::pair<qsizetype, qsizetype>> wholeRecords; // where each starts and ends
+        const qsizetype most = 4 * qsizetype(m_maxEntries) + 16;
+        for (qsizetype at = 0; qsizetype(wholeRecords.size()) < most;) {
+            at = m_bytes.indexOf(QByteArrayView("PK\x01\x02", 4), at);
+            if (at < 0)
+                break;
+            const qsizetype after = afterRecord(at, m_bytes.size());
+            if (after >= 0)
+                wholeRecords.emplace_back(at, after);
+            at = after >= 0 ? after : at + 4;
+        }
+
+        LocalEntryFinder finder(m_bytes, m_limits);
+        std::vector<LocalEntry> locals;
+        QHash<qsizetype, std::size_t> localAt;
+        std::size_t inRecord = 0; // the first record that does not end before `at`
+        for (qsizetype at = 0; qsizetype(locals.size()) < m_maxEntries;) {
+            at = m_bytes.indexOf(QByteArrayView("PK\x03\x04", 4), at);
+            if (at < 0)
+                break;
+            while (inRecord < wholeRecords.size() && wholeRecords[inRecord].second <= at)
+                ++inRecord;
+            if (inRecord < wholeRecords.size() && wholeRecords[inRecord].first <= at) {
+                at = wholeRecords[inRecord].second;
+                continue;
+            }
+            std::optional<LocalEntry> e = finder.entryAt(at);
+            if (!e) {
+                at += 4;
+                continue;
+            }
+            localAt.insert(at, locals.size());
+            locals.push_back(*e);
+            // What follows an entry cut short is its own data.
+            if (e->cutShort)
+                break;
+            at = e->problem.isEmpty() ? std::max(e->end, at + 4) : at + 4;
+        }
+
+        // Those records outside the entries' data, each matched to the
+        // local header it names.
+        std::vector<qsizetype> recordOf(locals.size(), -1);
+        std::vector<QByteArray> unmatched;
+        std::size_t next = 0; // the first entry that does not end before a record
+        qint64 lowestOffset = std::numeric_limits<qint64>::max();
+        std::vector<qsizetype> records;
+        for (const auto& [at, after] : wholeRecords) {
+            const auto endOf = [&locals](std::size_t i) {
+                return locals[i].problem.isEmpty() ? locals[i].end : locals[i].at + 4;
+            };
+            while (next < locals.size() && endOf(next) <= at)
+                ++next;
+            if (next < locals.size() && locals[next].problem.isEmpty() && locals[next].at <= at)
+                continue;
+            records.push_back(at);
+            lowestOffset = std::min<qint64>(lowestOffset, qint64(little(m_bytes, at + 42, 4)));
+        }
+        const qint64 shift = locals.empty() || records.empty() ? 0 : qint64(locals.front().at) - lowestOffset;
+        for (const qsizetype at : records) {
+            const auto nameLength = qsizetype(little(m_bytes, at + 28, 2));
+            const QByteArray name = m_bytes.mid(at + kDirectoryRecordBytes, nameLength);
+            const auto offset = qint64(little(m_bytes, at + 42, 4));
+            std::optional<std::size_t> match;
+            for (const qint64 s : {qint64(0), shift}) {
+                const auto found = localAt.constFind(qsizetype(offset + s));
+                if (offset + s >= 0 && found != localAt.cend() && locals[*found].name == name) {
+                    match = *found;
+                    break;
+                }
+            }
+            if (!match) {
+                unmatched.push_back(name);
+                continue;
+            }
+            // A record is taken only where it agrees with what the entry's
+            // header and data show: libzip reads the data by the record.
+            const LocalEntry& e = locals[*match];
+            if (recordOf[*match] < 0 && little(m_bytes, at + 16, 4) == e.crc &&
+                little(m_bytes, at + 20, 4) == e.storedSize && little(m_bytes, at + 24, 4) == e.size)
+                recordOf[*match] = at;
+        }
+
+        // The new directory: each whole entry's record, its offset where
+        // its header is; an entry with no whole record gets one made from
+        // its header.
+        QByteArray directory;
+        qsizetype taken = 0;
+        qsizetype dataEnd = 0;
+        QSet<QByteArray> named;
+        const auto nameLost = [&named, &lost](const QByteArray& stored, const QString& reason) {
+            if (!named.contains(stored)) {
+                named.insert(stored);
+                lost.append({storedName(stored, 0, stored.size()), reason});
+            }
+        };
+        for (std::size_t i = 0; i < locals.size(); ++i) {
+            const LocalEntry& e = locals[i];
+            if (e.name.contains('\0')) {
+                nameLost(e.name, QStringLiteral("its name holds a NUL"));
+                continue;
+            }
+            if (!e.problem.isEmpty()) {
+                nameLost(e.name, e.problem);
+                continue;
+            }
+            if (e.at > 0xFFFFFFFF || e.end > 0xFFFFFFFF)
+                break;
+            const qsizetype record = recordOf[i];
+            const qsizetype flags = directory.size() + 8;
+            directory.append("PK\x01\x02", 4);
+            if (record >= 0) {
+                directory.append(m_bytes.mid(record + 4, 24));
+            } else {
+                putLittle(directory, 20, 2);                 // made by
+                directory.append(m_bytes.mid(e.at + 4, 10)); // needed, flags, method, time, date
+                putLittle(directory, e.crc, 4);
+                putLittle(directory, e.storedSize, 4);
+                putLittle(directory, e.size, 4);
+            }
+            putLittle(directory, quint64(e.name.size()), 2);
+            putLittle(directory, 0, 2); // no extra field
+            putLittle(directory, 0, 2); // no comment
+            putLittle(directory, 0, 2); // disk
+            putLittle(directory, record >= 0 ? little(m_bytes, record + 36, 2) : 0, 2);
+            putLittle(directory,
+                      record >= 0 ? little(m_bytes, record + 38, 4) : (e.name.endsWith('/') ? 0x10 : 0), 4);
+            putLittle(directory, quint64(e.at), 4);
+            directory.append(e.name);
+            if ((little(directory, flags, 2) & 0x0800) && !libzipTakesAsUtf8(e.name, 0, e.name.size()))
+                directory[flags + 1] = char(directory.at(flags + 1) & ~0x08);
+            ++taken;
+            dataEnd = std::max(dataEnd, e.end);
+        }
+        for (const QByteArray& n : unmatched)
+            nameLost(n, n.contains('\0') ? QStringLiteral("its name holds a NUL")
+                                         : QStringLiteral("its entry is not whole in the file"));
+        if (taken == 0 || dataEnd + directory.size() > qsizetype(0xFFFFFFFF))
+            return QByteArray();
+        lost.append({QStringLiteral("the directory of the archive"),
+                     QStringLiteral("it is damaged or cut short: the entries were read from their own "
+                                    "headers, and any whose header is lost are missing")});
+        if (repaired)
+            *repaired = QStringLiteral("its directory is damaged or missing; %1 of %2 entries found by "
+                                       "their local headers are whole")
+                            .arg(taken)
+                            .arg(locals.size());
+        QByteArray rebuilt = m_bytes.left(dataEnd);
+        rebuilt += directory;
+        rebuilt.append("PK\x05\x06", 4);
+        putLittle(rebuilt, 0, 2);
+        putLittle(rebuilt, 0, 2);
+        putLittle(rebuilt, quint64(taken), 2);
+        putLittle(rebuilt, quint64(taken), 2);
+        putLittle(rebuilt, quint64(directory.size()), 4);
+        putLittle(rebuilt, quint64(dataEnd), 4);
+        putLittle(rebuilt, 0, 2);
+        return rebuilt;
     }
 
 private:
@@ -145,12 +538,33 @@ private:
     // ends by `end`.
     qsizetype afterRecord(qsizetype at, qsizetype end) const
     {
-        if (at < 0 || at + kDirectoryRecordBytes > end || !signatureAt(m_bytes, at, 1, 2))
+        if (at < 0 || end > m_bytes.size() || at + kDirectoryRecordBytes > end ||
+            !signatureAt(m_bytes, at, 1, 2))
             return -1;
         const qsizetype next = at + kDirectoryRecordBytes + qsizetype(little(m_bytes, at + 28, 2)) +
                                qsizetype(little(m_bytes, at + 30, 2)) +
                                qsizetype(little(m_bytes, at + 32, 2));
         return next <= end ? next : -1;
+    }
+
+    // Whether a record of the last directory of the file, as far as the
+    // records can be told, has a name that holds a NUL.
+    bool anyRecordNameHoldsNul() const
+    {
+        const QByteArrayView recordSignature("PK\x01\x02", 4);
+        const qsizetype most = 4 * qsizetype(m_maxEntries) + 16;
+        qsizetype at = 0;
+        for (qsizetype seen = 0; seen < most; ++seen) {
+            at = m_bytes.indexOf(recordSignature, at);
+            if (at < 0)
+                return false;
+            const qsizetype after = afterRecord(at, m_bytes.size());
+            if (after >= 0 &&
+                holdsNul(m_bytes, at + kDirectoryRecordBytes, qsizetype(little(m_bytes, at + 28, 2))))
+                return true;
+            at = after >= 0 ? after : at + 4;
+        }
+        return false;
     }
 
     // The number of records from `start` that end exactly at `end`, or -1.
@@ -215,7 +629,8 @@ private:
     // Rebuilds the archive around the directory that ends at the end record
     // at `end`; false when none does. `rebuilt` stays null when the archive
     // agrees with its end record in every field.
-    bool rebuildAround(qsizetype end, QByteArray& rebuilt, QString* repaired) const
+    bool rebuildAround(qsizetype end, QByteArray& rebuilt, QString* repaired,
+                       QList<SessionContainerDamage>& dropped) const
     {
         const auto countOnDisk = qint64(little(m_bytes, end + 8, 2));
         const auto count = qint64(little(m_bytes, end + 10, 2));
@@ -261,18 +676,32 @@ private:
             if (firstHeader >= 0)
                 shifts.append(qint64(firstHeader) - lowest);
         }
+        // A shift is no candidate when it would put a record before the
+        // start of the rebuilt archive (bytes that look like a local header
+        // inside a record), or its directory's offset beyond what the end
+        // record can say.
         for (const qint64 s : shifts) {
-            const int f = s != 0 && -s <= m_bytes.size() ? headersFound(start, end, s) : -1;
+            const bool fits = s != 0 && s <= qint64(start) && -s <= m_bytes.size() &&
+                              qint64(start) - s <= qint64(0xFFFFFFFF);
+            const int f = fits ? headersFound(start, end, s) : -1;
             if (f > found) {
                 found = f;
                 shift = s;
             }
         }
 
-        // Records whose name or comment is not UTF-8 as they say.
+        // Records whose name or comment is not UTF-8 as they say, and
+        // those whose name holds a NUL, which are left out.
         std::vector<qsizetype> notUtf8;
+        QSet<qsizetype> nulNamed;
         for (qsizetype at = start; at >= 0 && at < end; at = afterRecord(at, end)) {
             const qsizetype nameLength = qsizetype(little(m_bytes, at + 28, 2));
+            if (holdsNul(m_bytes, at + kDirectoryRecordBytes, nameLength)) {
+                nulNamed.insert(at);
+                dropped.append({storedName(m_bytes, at + kDirectoryRecordBytes, nameLength),
+                                QStringLiteral("its name holds a NUL")});
+                continue;
+            }
             const qsizetype commentAt =
                 at + kDirectoryRecordBytes + nameLength + qsizetype(little(m_bytes, at + 30, 2));
             if ((little(m_bytes, at + 8, 2) & 0x0800) &&
@@ -283,7 +712,7 @@ private:
 
         if (shift == 0 && start == offset && end - start == size && n == count && n == countOnDisk &&
             end + kEmptyArchiveBytes + commentLength == m_bytes.size() && little(m_bytes, end + 4, 4) == 0 &&
-            notUtf8.empty())
+            notUtf8.empty() && nulNamed.isEmpty())
             return true;
         QStringList how;
         if (shift > 0)
@@ -296,6 +725,8 @@ private:
             how.append(QStringLiteral("%1 entries recorded where its directory holds %2").arg(count).arg(n));
         if (!notUtf8.empty())
             how.append(QStringLiteral("%1 names that are not UTF-8 as recorded").arg(notUtf8.size()));
+        if (!nulNamed.isEmpty())
+            how.append(QStringLiteral("%1 names that hold a NUL left out").arg(nulNamed.size()));
         if (end + kEmptyArchiveBytes + commentLength != m_bytes.size())
             how.append(QStringLiteral("%1 bytes after its end record where its comment takes %2")
                            .arg(m_bytes.size() - end - kEmptyArchiveBytes)
@@ -303,30 +734,45 @@ private:
         if (repaired)
             *repaired = how.join(QStringLiteral("; "));
 
-        // The archive from its first byte, as its offsets count, to the end
-        // of its directory, then an end record that agrees with it.
+        // The archive from its first byte, as its offsets count, to the
+        // start of its directory; then its records, less those left out,
+        // each where the shift puts it (never before the first byte); then
+        // an end record that agrees with them.
         if (shift >= 0) {
-            rebuilt = m_bytes.mid(qsizetype(shift), end - qsizetype(shift));
+            rebuilt = m_bytes.mid(qsizetype(shift), start - qsizetype(shift));
         } else {
             rebuilt = QByteArray(qsizetype(-shift), '\0');
-            rebuilt += m_bytes.left(end);
+            rebuilt += m_bytes.left(start);
         }
+        const qsizetype directoryAt = rebuilt.size();
+        qint64 kept = 0;
+        for (qsizetype at = start; at >= 0 && at < end;) {
+            const qsizetype next = afterRecord(at, end);
+            if (next < 0)
+                break;
+            if (!nulNamed.contains(at)) {
+                const qsizetype flags = rebuilt.size() + 8;
+                rebuilt += QByteArrayView(m_bytes).sliced(at, next - at);
+                if (std::binary_search(notUtf8.begin(), notUtf8.end(), at))
+                    rebuilt[flags + 1] = char(rebuilt.at(flags + 1) & ~0x08);
+                ++kept;
+            }
+            at = next;
+        }
+        const qsizetype directorySize = rebuilt.size() - directoryAt;
         rebuilt.append("PK\x05\x06", 4);
         putLittle(rebuilt, 0, 2);
         putLittle(rebuilt, 0, 2);
-        putLittle(rebuilt, quint64(n), 2);
-        putLittle(rebuilt, quint64(n), 2);
-        putLittle(rebuilt, quint64(end - start), 4);
-        putLittle(rebuilt, quint64(qint64(start) - shift), 4);
+        putLittle(rebuilt, quint64(kept), 2);
+        putLittle(rebuilt, quint64(kept), 2);
+        putLittle(rebuilt, quint64(directorySize), 4);
+        putLittle(rebuilt, quint64(directoryAt), 4);
         putLittle(rebuilt, 0, 2);
-        for (const qsizetype at : notUtf8) {
-            const auto flags = qsizetype(at - shift + 8);
-            rebuilt[flags + 1] = char(rebuilt.at(flags + 1) & ~0x08);
-        }
         return true;
     }
 
     const QByteArray& m_bytes;
+    const SessionContainer::Limits& m_limits;
     int m_maxEntries;
 };
 
@@ -361,19 +807,69 @@ public:
         if (bytes.size() > m_limits.maxFileBytes)
             return QStringLiteral("the file is too large");
 
+        // The archive around its directory; where libzip cannot take it (a
+        // directory damaged or missing), the entries found by their local
+        // headers.
+        const DirectoryFinder finder(bytes, m_limits);
         QString repaired;
-        const QByteArray archive = DirectoryFinder(bytes, m_limits.maxEntries).archive(&repaired);
+        QList<SessionContainerDamage> dropped;
+        QByteArray archive = finder.archive(&repaired, dropped);
+        OpenArchive zip;
+        QString refused = archive.isNull() ? QStringLiteral("not a ZIP archive (%1)").arg(noZipText())
+                                           : openZip(archive, zip);
+        if (!refused.isEmpty() && refused != kTooMany) {
+            if (zip.source)
+                zip_source_free(zip.source); // libzip keeps it when it refuses the archive
+            zip.source = nullptr;
+            dropped.clear();
+            repaired.clear();
+            archive = finder.fromLocalHeaders(&repaired, dropped);
+            if (archive.isNull())
+                return refused;
+            refused = openZip(archive, zip);
+        }
+        if (!refused.isEmpty())
+            return refused;
         if (!repaired.isEmpty())
             App::debugLog(QStringLiteral("a session file's archive is read around its damage: ") + repaired);
+        for (const SessionContainerDamage& d : dropped)
+            m_tree.notTaken.append(d);
+
+        const zip_int64_t count = zip_get_num_entries(zip.archive, 0);
+        if (count < 0 || count > m_limits.maxEntries)
+            return QStringLiteral("too many entries (%1)").arg(count);
+        for (zip_int64_t i = 0; i < count; ++i) {
+            const QString problem = readEntry(zip.archive, static_cast<zip_uint64_t>(i));
+            if (!problem.isEmpty())
+                return problem;
+        }
+        m_tree.totalBytes = m_totalBytes;
+        return QString();
+    }
+
+private:
+    static inline const QString kTooMany = QStringLiteral("too many entries");
+
+    static QString noZipText()
+    {
+        zip_error_t error;
+        zip_error_init_with_code(&error, ZIP_ER_NOZIP);
+        const QString text = zipErrorText(&error);
+        zip_error_fini(&error);
+        return text;
+    }
+
+    // Opens `archive` (which must outlive `zip`) in libzip; "" when it is
+    // taken, otherwise why not.
+    QString openZip(const QByteArray& archive, OpenArchive& zip) const
+    {
         // A count rebuilt from the directory is within the limit; one that
         // libzip would read from the file itself is checked here.
         const QString counted = checkEntryCounts(archive);
         if (!counted.isEmpty())
             return counted;
-
         zip_error_t error;
         zip_error_init(&error);
-        OpenArchive zip;
         zip.source = zip_source_buffer_create(archive.constData(), static_cast<zip_uint64_t>(archive.size()),
                                               0, &error);
         if (!zip.source) {
@@ -392,20 +888,9 @@ public:
             return text;
         }
         zip_error_fini(&error);
-
-        const zip_int64_t count = zip_get_num_entries(zip.archive, 0);
-        if (count < 0 || count > m_limits.maxEntries)
-            return QStringLiteral("too many entries (%1)").arg(count);
-        for (zip_int64_t i = 0; i < count; ++i) {
-            const QString problem = readEntry(zip.archive, static_cast<zip_uint64_t>(i));
-            if (!problem.isEmpty())
-                return problem;
-        }
-        m_tree.totalBytes = m_totalBytes;
         return QString();
     }
 
-private:
     // libzip sizes its tables by the entry counts of the end records before
     // any entry is looked at, so the counts are checked first, on every
     // record that could be taken for the end of the archive.
@@ -418,7 +903,7 @@ private:
             if (!signatureAt(bytes, at, 5, 6))
                 continue;
             if (little(bytes, at + 8, 2) > most || little(bytes, at + 10, 2) > most)
-                return QStringLiteral("too many entries");
+                return kTooMany;
             if (at < 20)
                 continue;
             const qsizetype locator = at - 20;
@@ -430,7 +915,7 @@ private:
             const auto r = static_cast<qsizetype>(record);
             if (signatureAt(bytes, r, 6, 6) &&
                 (little(bytes, r + 24, 8) > most || little(bytes, r + 32, 8) > most))
-                return QStringLiteral("too many entries");
+                return kTooMany;
         }
         return QString();
     }

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -306,14 +307,21 @@ TEST(SessionContainer, emptyContainerRoundTrips)
     EXPECT_FALSE(container->root().child(QStringLiteral("prefsFile")).exists());
 }
 
-TEST(SessionContainer, filesWithoutAWholeDirectoryAreRefusedWithTheOpeningMessage)
+TEST(SessionContainer, filesWithoutAWholeEntryAreRefusedWithTheOpeningMessage)
 {
     using ZipBuilder::Entry;
     const QByteArray whole = ZipBuilder::archive(
         {Entry{"prefsFile", "runNum0\r0\r", true, {}}, Entry{"run0/prefsFile", "runName\rA\r", true, {}}});
     const ZipBuilder::Layout layout = ZipBuilder::layoutOf(whole);
-    QByteArray garbled = whole;
-    garbled[layout.entries.at(1).central + 28] = char(200); // a name length that overruns the directory
+    // Local headers whose data the file does not hold whole.
+    QByteArray noneWhole = whole.left(layout.directory);
+    ZipBuilder::set32(noneWhole, layout.entries.at(0).local + 18, 5000);
+    ZipBuilder::set32(noneWhole, layout.entries.at(1).local + 18, 5000);
+    // A local header whose flags say a data descriptor follows its deflated
+    // data, which is not deflate.
+    QByteArray badHeaders = whole.left(layout.entries.at(0).data);
+    ZipBuilder::set16(badHeaders, 6, 0x0808);
+    badHeaders += QByteArray(6, '\xFF');
     struct Case
     {
         const char* what;
@@ -324,9 +332,11 @@ TEST(SessionContainer, filesWithoutAWholeDirectoryAreRefusedWithTheOpeningMessag
         {"0-byte file", QByteArray(), "empty"},
         {"text file", QByteArray("CGATS.17\nBEGIN_DATA\nEND_DATA\n"), "not a ZIP"},
         {"end record only, cut short", QByteArray("PK\x05\x06", 4), "too short"},
-        {"cut before its end record", whole.left(layout.end + 10), "not a ZIP"},
-        {"cut inside its directory", whole.left(layout.directory + 20), "not a ZIP"},
-        {"a directory record that overruns the directory", garbled, "not a ZIP"},
+        {"cut inside its first entry", whole.left(layout.entries.at(0).data + 2), "not a ZIP"},
+        {"no directory, no entry whole", noneWhole, "not a ZIP"},
+        {"a megabyte of end records", ZipBuilder::endRecord(1, 0, 0).repeated(50000), "not a ZIP"},
+        {"a megabyte of local headers without sizes, their data damaged", badHeaders.repeated(30000),
+         "not a ZIP"},
         {"entry count beyond the limit", ZipBuilder::endRecord(60000, 0, 0), "too many"},
         {"entries counted in an empty directory", ZipBuilder::endRecord(3, 0, 0), "not a ZIP"},
     };
@@ -679,6 +689,347 @@ TEST(SessionContainer, aDamagedArchiveIsReadAsFarAsItIsWhole)
         EXPECT_TRUE(container->root().child(QStringLiteral("run0")).isFolder());
         EXPECT_FALSE(container->root().child(QStringLiteral("..")).exists());
         EXPECT_FALSE(container->root().child(QStringLiteral("tmp")).exists());
+    }
+}
+
+namespace {
+
+// Whatever opens from hostile bytes is a tree that writes an archive which
+// opens again to the same items, less those named as damaged.
+void expectRoundTrip(const SessionContainer& container)
+{
+    const QByteArray rebuilt = container.toBytes();
+    ASSERT_FALSE(rebuilt.isEmpty());
+    const auto again = SessionContainer::openBytes(rebuilt);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->damagedEntries().isEmpty());
+}
+
+QStringList damageTold(const SessionContainer& container)
+{
+    QStringList told;
+    for (const SessionContainerDamage& d : container.damagedEntries())
+        told.append(d.entry + QStringLiteral(": ") + d.reason);
+    return told;
+}
+
+// A central directory record of `name` whose extra field holds `extra`,
+// pointing at a local header at `offset`.
+QByteArray directoryRecord(const QByteArray& name, const QByteArray& extra, quint32 offset, quint32 flags)
+{
+    QByteArray out("PK\x01\x02", 4);
+    ZipBuilder::put16(out, 20);
+    ZipBuilder::put16(out, 20);
+    ZipBuilder::put16(out, flags);
+    for (int i = 0; i < 4; ++i)
+        ZipBuilder::put16(out, 0); // method, time, date, half of the checksum
+    for (int i = 0; i < 5; ++i)
+        ZipBuilder::put16(out, 0); // checksum, sizes
+    ZipBuilder::put16(out, quint32(name.size()));
+    ZipBuilder::put16(out, quint32(extra.size()));
+    for (int i = 0; i < 4; ++i)
+        ZipBuilder::put16(out, 0); // comment, disk, internal attributes, half of the external
+    ZipBuilder::put16(out, 0);
+    ZipBuilder::put32(out, offset);
+    return out + name + extra;
+}
+
+// A local header of `name` with no data, as 30 bytes and the name.
+QByteArray fakeLocalHeader(const QByteArray& name)
+{
+    QByteArray out("PK\x03\x04", 4);
+    out += QByteArray(22, '\0');
+    ZipBuilder::put16(out, quint32(name.size()));
+    ZipBuilder::put16(out, 0);
+    return out + name;
+}
+
+// Files made of directory records whose extra fields hold what looks like
+// the frame of another archive: local headers, end records, directory
+// records. Each opens as far as it is whole or is refused; nothing is read
+// or written outside a buffer. The same files are in the session fuzz
+// corpora (fuzz/hostile_directories.py writes them).
+QList<std::pair<QByteArray, QByteArray>> hostileDirectories()
+{
+    QList<std::pair<QByteArray, QByteArray>> files;
+    const auto withEnd = [](const QByteArray& directory, quint32 count, quint32 offset) {
+        return directory + ZipBuilder::endRecord(count, quint32(directory.size()), offset);
+    };
+    // A one-byte name 0xFF said to be UTF-8 (a record that must be rebuilt),
+    // its extra field a local header for a one-byte name, after padding.
+    for (const int padding : {0, 4000, 60000}) {
+        const QByteArray extra = QByteArray(padding, '\0') + fakeLocalHeader(QByteArray(1, '\0'));
+        files.append({"fake local header after " + QByteArray::number(padding) + " bytes",
+                      withEnd(directoryRecord("\xFF", extra, 0, 0x0800), 1, 0)});
+    }
+    const QByteArray before =
+        ZipBuilder::archive({ZipBuilder::Entry{"prefsFile", "runNum0\r0\r", false, {}}});
+    const ZipBuilder::Layout layout = ZipBuilder::layoutOf(before);
+    const QByteArray entries = before.left(layout.directory);
+    const QByteArray record = before.mid(layout.directory, layout.end - layout.directory);
+    for (const quint32 flags : {0u, 0x0800u}) {
+        const QByteArray tag = flags ? " (UTF-8 flag)" : "";
+        // A fake header of the record's own name, in front of a real entry.
+        for (const int padding : {0, 40, 4000}) {
+            const QByteArray extra = QByteArray(padding, 'x') + fakeLocalHeader("\xFE");
+            const QByteArray directory = directoryRecord("\xFE", extra, 0, flags) + record;
+            files.append({"record with a fake local header and a real entry" + tag,
+                          withEnd(entries + directory, 2, quint32(entries.size()))});
+        }
+        // A fake end record in a record's extra field, counting many entries
+        // or pointing before the file.
+        for (const quint32 count : {1u, 9999u, 65535u}) {
+            const QByteArray extra = ZipBuilder::endRecord(count, 0xFFFFFF, 0xFFFFFFF0u);
+            const QByteArray directory = directoryRecord("e", extra, 0, flags) + record;
+            files.append({"record with a fake end record" + tag,
+                          withEnd(entries + directory, 2, quint32(entries.size()))});
+        }
+        // A fake directory record in a record's extra field, pointing at the
+        // real entry and beyond the file.
+        for (const quint32 offset : {0u, 0x7FFFFFFFu}) {
+            const QByteArray extra = directoryRecord("prefsFile", fakeLocalHeader("x"), offset, flags);
+            const QByteArray directory = directoryRecord("\xFD", extra, 0, flags) + record;
+            files.append({"record with a fake directory record" + tag,
+                          withEnd(entries + directory, 2, quint32(entries.size()))});
+            files.append({"record with a fake directory record, no end record" + tag, entries + directory});
+        }
+    }
+    return files;
+}
+
+} // namespace
+
+// A local header found inside a directory record (its extra field) must
+// not move the archive: a shift larger than a record's place would put
+// that record before the start of the rebuilt archive.
+TEST(SessionContainer, framesInsideDirectoryRecordsReachNothingOutsideTheFile)
+{
+    const QByteArray smallest = QByteArray::fromBase64("UEsBAhQAFAAACAAAAAAAAAAAAAAAAAAAAAAAAAEAHwAAAAAAAAAAA"
+                                                       "AAAAAAAAP9QSwMEAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAEAAAAAU"
+                                                       "EsFBgAAAAABAAEATgAAAAAAAAAAAA==");
+    ASSERT_EQ(smallest.size(), 100);
+    const auto files = hostileDirectories();
+    ASSERT_EQ(files.front().second, smallest);
+    for (const auto& [what, bytes] : files) {
+        SCOPED_TRACE(what.constData());
+        QString error;
+        QString detail;
+        const auto container = SessionContainer::openBytes(bytes, &error, &detail);
+        if (!container) {
+            EXPECT_EQ(error, SessionContainer::openFailureMessage());
+            continue;
+        }
+        expectRoundTrip(*container);
+        // Nothing is taken from a fake header.
+        EXPECT_FALSE(container->root().child(QStringLiteral("x")).exists());
+    }
+    // The files of the smallest kind hold no whole entry: the fake header
+    // is no entry, and the record's extra field is not well formed.
+    for (qsizetype i = 0; i < 3; ++i) {
+        QString detail;
+        EXPECT_FALSE(SessionContainer::openBytes(files.at(i).second, nullptr, &detail))
+            << files.at(i).first.constData();
+        EXPECT_TRUE(detail.startsWith(QStringLiteral("not a ZIP archive"))) << qPrintable(detail);
+    }
+}
+
+// A name holding a NUL cannot be used: libzip would cut it there, and
+// "a\0b.txt" would be read as "a", the first item of the set's folder in
+// place of the set's file. It is named and not read, wherever it stands.
+TEST(SessionContainer, aNameHoldingANulIsNamedAndTakesNoOtherEntrysPlace)
+{
+    using ZipBuilder::Entry;
+    const QByteArray nulName("run0/measureSet0/a\0b.txt", 24);
+    struct Case
+    {
+        const char* what;
+        qsizetype at; // where the entry of that name is stored
+        bool cutDirectory;
+    };
+    const Case cases[] = {
+        {"before the set's file", kSetA, false},
+        {"after the set's file", kSetA + 1, false},
+        {"first of all", 0, false},
+        {"before the set's file, the directory cut", kSetA, true},
+        {"after the set's file, the directory cut", kSetA + 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<Entry> entries = damageBase();
+        const QByteArray set = entries[kSetA].data;
+        entries.insert(c.at, Entry{nulName, "x", false, {}});
+        ZipBuilder::Layout layout;
+        QByteArray bytes = ZipBuilder::archive(entries, &layout);
+        if (c.cutDirectory)
+            bytes = bytes.left(layout.directory);
+        const auto container = SessionContainer::openBytes(bytes);
+        ASSERT_TRUE(container);
+        const SessionContainerItem folder =
+            container->root().child(QStringLiteral("run0")).child(QStringLiteral("measureSet0"));
+        EXPECT_EQ(folder.count(), 1);
+        EXPECT_EQ(folder.firstItem().name(), QStringLiteral("a.txt"));
+        EXPECT_EQ(textOf(folder.firstItem()), set);
+        EXPECT_FALSE(folder.child(QStringLiteral("a")).exists());
+        const QStringList told = damageTold(*container);
+        ASSERT_EQ(told.size(), c.cutDirectory ? 2 : 1) << qPrintable(told.join(u'\n'));
+        EXPECT_EQ(told.front(), QStringLiteral("run0/measureSet0/a\uFFFDb.txt: its name holds a NUL"));
+        expectRoundTrip(*container);
+    }
+}
+
+// Where the central directory is damaged or missing (a record garbled, the
+// file cut short), the entries are found by their local headers: those
+// that are whole are read (libzip still checks each one's checksum), the
+// directory's whole records are used, and what cannot be read is named,
+// the directory itself last, so that saving over the file asks first.
+TEST(SessionContainer, aDamagedOrMissingDirectoryIsReadFromTheLocalHeaders)
+{
+    using ZipBuilder::Descriptor;
+    using ZipBuilder::Entry;
+    using ZipBuilder::Layout;
+    struct Named
+    {
+        QByteArray entry;
+        const char* reason;
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void(QList<Entry>&)> prepare;
+        std::function<void(QByteArray&, const Layout&)> damage;
+        QList<Named> named;          // before the directory, which is named last
+        QList<QByteArray> lost = {}; // entries not read
+    };
+    const auto noEntries = [](QList<Entry>&) {};
+    const auto garble = [](qsizetype i) {
+        return [i](QByteArray& b, const Layout& l) {
+            b[l.entries.at(i).central + 3] = char(b[l.entries.at(i).central + 3] ^ 0x40);
+        };
+    };
+    const auto cutAt = [](const std::function<qsizetype(const Layout&)>& at) {
+        return [at](QByteArray& b, const Layout& l) { b = b.left(at(l)); };
+    };
+    const auto descriptors = [](QList<Entry>& e) {
+        e[kRunKeys].descriptor = Descriptor::Signed;
+        e[kSetA].descriptor = Descriptor::Unsigned;
+        e[kSetB].descriptor = Descriptor::Signed;
+        e[kRunFolder].descriptor = Descriptor::Signed;
+    };
+    const Case cases[] = {
+        {"a garbled signature of the first record", noEntries, garble(kRootKeys), {}},
+        {"a garbled signature of a middle record", noEntries, garble(kSetA), {}},
+        {"a garbled signature of the last record", noEntries, garble(kSetB), {}},
+        {"a record's name length that overruns the directory",
+         noEntries,
+         [](QByteArray& b, const Layout& l) { b[l.entries.at(kRunKeys).central + 28] = char(200); },
+         {{"run0/prefsFile", "NUL"}}},
+        {"cut at the start of the directory",
+         noEntries,
+         cutAt([](const Layout& l) { return l.directory; }),
+         {}},
+        {"cut inside the directory",
+         noEntries,
+         cutAt([](const Layout& l) { return l.entries.at(kSetA).central + 10; }),
+         {}},
+        {"cut inside the end record", noEntries, cutAt([](const Layout& l) { return l.end + 10; }), {}},
+        {"the end record missing", noEntries, cutAt([](const Layout& l) { return l.end; }), {}},
+        {"cut inside the last entry's data",
+         noEntries,
+         cutAt([](const Layout& l) { return l.entries.at(kSetB).data + 30; }),
+         {{"run0/measureSet1/b.txt", "ends inside its data"}},
+         {"run0/measureSet1/b.txt"}},
+        {"cut inside the last entry's header",
+         noEntries,
+         cutAt([](const Layout& l) { return l.entries.at(kSetB).local + 30 + 18; }),
+         {{"run0/measureSet1/b", "ends inside its header"}},
+         {"run0/measureSet1/b.txt"}},
+        {"cut inside an early entry",
+         noEntries,
+         cutAt([](const Layout& l) { return l.entries.at(kRunKeys).data + 3; }),
+         {{"run0/prefsFile", "ends inside its data"}},
+         {"run0/prefsFile", "run0/measureSet0/", "run0/measureSet0/a.txt", "run0/measureSet1/",
+          "run0/measureSet1/b.txt"}},
+        {"data descriptors, cut at the start of the directory",
+         descriptors,
+         cutAt([](const Layout& l) { return l.directory; }),
+         {}},
+        {"data descriptors, a garbled record", descriptors, garble(kSetA), {}},
+        {"data descriptors, cut inside deflated data",
+         descriptors,
+         cutAt([](const Layout& l) { return l.entries.at(kSetA).data + 20; }),
+         {{"run0/measureSet0/a.txt", "ends inside its data"}},
+         {"run0/measureSet0/a.txt", "run0/measureSet1/", "run0/measureSet1/b.txt"}},
+        {"data descriptors, cut inside stored data",
+         descriptors,
+         cutAt([](const Layout& l) { return l.entries.at(kSetB).data + 20; }),
+         {{"run0/measureSet1/b.txt", "end of its data"}},
+         {"run0/measureSet1/b.txt"}},
+        {"stored data holding local headers, cut at the directory",
+         [](QList<Entry>& e) {
+             Layout inner;
+             const QByteArray archive = ZipBuilder::archive(
+                 {Entry{"run0/prefsFile", "evil", false, {}}, Entry{"x", "evil", false, {}}}, &inner);
+             e.append(Entry{"run0/measureSet1/c.txt", archive.left(inner.directory), false, {}});
+         },
+         cutAt([](const Layout& l) { return l.directory; }),
+         {}},
+        {"a wrong checksum, cut at the directory",
+         noEntries,
+         [](QByteArray& b, const Layout& l) {
+             b[l.entries.at(kSetB).data + 5] = '#';
+             b = b.left(l.directory);
+         },
+         {{"run0/measureSet1/b.txt", "checksum"}},
+         {"run0/measureSet1/b.txt"}},
+        {"a directory record whose entry is lost, a garbled record",
+         noEntries,
+         [](QByteArray& b, const Layout& l) {
+             b[l.entries.at(kSetB).local + 2] = 'X';
+             b[l.entries.at(kSetA).central + 3] = char(b[l.entries.at(kSetA).central + 3] ^ 0x40);
+         },
+         {{"run0/measureSet1/b.txt", "not whole"}},
+         {"run0/measureSet1/b.txt"}},
+    };
+
+    SessionContainer::Limits limits;
+    limits.maxItemBytes = 1 << 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<Entry> entries = damageBase();
+        c.prepare(entries);
+        Layout layout;
+        QByteArray bytes = ZipBuilder::archive(entries, &layout);
+        c.damage(bytes, layout);
+
+        QString detail;
+        const auto container = SessionContainer::openBytes(bytes, nullptr, &detail, limits);
+        ASSERT_TRUE(container) << qPrintable(detail);
+        const QList<SessionContainerDamage> damage = container->damagedEntries();
+        const QStringList told = damageTold(*container);
+        QList<Named> named = c.named;
+        named.append(Named{"the directory of the archive", "damaged or cut short"});
+        ASSERT_EQ(damage.size(), named.size()) << qPrintable(told.join(u'\n'));
+        for (qsizetype i = 0; i < named.size(); ++i) {
+            EXPECT_TRUE(damage[i].entry.startsWith(QString::fromUtf8(named[i].entry))) << qPrintable(told[i]);
+            EXPECT_TRUE(damage[i].reason.contains(QString::fromLatin1(named[i].reason)))
+                << qPrintable(told[i]);
+        }
+        for (const Entry& e : entries) {
+            const QString name = QString::fromUtf8(e.name);
+            SessionContainerItem item = container->root();
+            for (const QString& part : name.split(u'/', Qt::SkipEmptyParts))
+                item = item.child(part);
+            if (c.lost.contains(e.name)) {
+                QByteArray read;
+                EXPECT_FALSE(item.exists() && (item.isFolder() || item.read(read))) << e.name.constData();
+            } else if (name.endsWith(u'/')) {
+                EXPECT_TRUE(item.isFolder()) << e.name.constData();
+            } else {
+                EXPECT_EQ(textOf(item), e.data) << e.name.constData();
+            }
+        }
+        EXPECT_FALSE(container->root().child(QStringLiteral("x")).exists());
+        expectRoundTrip(*container);
     }
 }
 

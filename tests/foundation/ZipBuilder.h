@@ -16,6 +16,10 @@
 
 namespace ZipBuilder {
 
+// A data descriptor after an entry's data, its sizes and checksum then not
+// in its local header: with its signature, or without.
+enum class Descriptor { None, Signed, Unsigned };
+
 struct Entry
 {
     QByteArray name; // stored as given, "/" at the end for a folder
@@ -23,6 +27,7 @@ struct Entry
     bool deflate = false;
     std::optional<quint32> declaredSize; // the uncompressed size to write instead of the real one
     QByteArray localExtra = {};          // an extra field in the local header alone
+    Descriptor descriptor = Descriptor::None;
 };
 
 // Where an archive's parts are: per entry its local header, its stored data
@@ -118,15 +123,17 @@ inline QByteArray archive(const QList<Entry>& entries, Layout* layout = nullptr)
         const quint32 offset = static_cast<quint32>(out.size());
         const quint32 method = e.deflate ? 8 : 0;
 
+        const bool described = e.descriptor != Descriptor::None;
+        const quint32 flags = 0x0800 | (described ? 0x08 : 0); // UTF-8 names, a descriptor
         out.append("PK\x03\x04", 4);
         put16(out, 20);
-        put16(out, 0x0800); // UTF-8 names
+        put16(out, flags);
         put16(out, method);
         put16(out, 0);    // time
         put16(out, 0x21); // date 1980-01-01
-        put32(out, crc);
-        put32(out, static_cast<quint32>(stored.size()));
-        put32(out, size);
+        put32(out, described ? 0 : crc);
+        put32(out, described ? 0 : static_cast<quint32>(stored.size()));
+        put32(out, described ? 0 : size);
         put16(out, static_cast<quint32>(e.name.size()));
         put16(out, static_cast<quint32>(e.localExtra.size()));
         out.append(e.name);
@@ -135,11 +142,18 @@ inline QByteArray archive(const QList<Entry>& entries, Layout* layout = nullptr)
             layout->entries.append(
                 {e.name, qsizetype(offset), out.size(), stored.size(), directory.size(), 46 + e.name.size()});
         out.append(stored);
+        if (described) {
+            if (e.descriptor == Descriptor::Signed)
+                out.append("PK\x07\x08", 4);
+            put32(out, crc);
+            put32(out, static_cast<quint32>(stored.size()));
+            put32(out, size);
+        }
 
         directory.append("PK\x01\x02", 4);
         put16(directory, 20);
         put16(directory, 20);
-        put16(directory, 0x0800);
+        put16(directory, flags);
         put16(directory, method);
         put16(directory, 0);
         put16(directory, 0x21);

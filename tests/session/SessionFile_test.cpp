@@ -182,11 +182,13 @@ TEST_F(SessionFile, whatIsNoSessionFileLeavesNoDocument)
 {
     writeBytes(path(QStringLiteral("empty.sess2")), QByteArray());
     writeBytes(path(QStringLiteral("text.sess2")), "preftype\nTonvale2\nrunNum0\n0\n");
-    // Cut before its end record: the archive's directory cannot be found.
+    // Cut inside its first entry: no entry of it is whole.
+    ZipBuilder::Layout layout;
     const QByteArray whole =
         ZipBuilder::archive({{"prefsFile", entryText({{"runNum0", "0"}}), false, std::nullopt},
-                             {"run0/", {}, false, std::nullopt}});
-    writeBytes(path(QStringLiteral("cut.sess2")), whole.left(whole.size() - 10));
+                             {"run0/", {}, false, std::nullopt}},
+                            &layout);
+    writeBytes(path(QStringLiteral("cut.sess2")), whole.left(layout.entries.front().data + 3));
     // A named pipe is refused before it is opened: opening it would wait for
     // a writer that never comes.
     ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("pipe.sess2"))).constData(), 0600), 0);
@@ -331,6 +333,70 @@ TEST_F(SessionFile, aSessionFileDamagedInItsArchiveOpensWithWhatIsWhole)
         EXPECT_EQ(fileBytes(file), c.bytes);
         session->close();
     }
+}
+
+// A session file cut short (a copy interrupted, a full stick) or whose
+// directory is garbled is read from its entries' own headers: a three-run
+// session cut at the start of its central directory opens with every run
+// and set, the loss of its directory is named at open, and saving over the
+// file asks first.
+TEST_F(SessionFile, aSessionFileCutShortOpensWithItsWholeEntriesAndSaveAsks)
+{
+    const auto saved = threeRuns();
+    const QString original = path(QStringLiteral("whole.sess2"));
+    views.saveFile = original;
+    ASSERT_TRUE(saved->saveSessionDocument());
+    const QStringList runs = heldRunsAndSets(*saved);
+    ASSERT_EQ(runs.size(), 3);
+    const QByteArray bytes = fileBytes(original);
+    const ZipBuilder::Layout layout = ZipBuilder::layoutOf(bytes);
+    ASSERT_FALSE(layout.entries.isEmpty());
+    QByteArray garbled = bytes;
+    garbled[layout.entries[entryIndex(layout, "run1/prefsFile")].central + 2] = 'X';
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"cut at the start of its directory", bytes.left(layout.directory)},
+        {"cut inside its directory", bytes.left(layout.directory + 100)},
+        {"a garbled directory record", garbled},
+    };
+    const QString file = path(QStringLiteral("cut.sess2"));
+    for (const auto& [what, damaged] : cases) {
+        SCOPED_TRACE(what);
+        writeBytes(file, damaged);
+        messages.clear();
+        const auto session = cSuperSessionDoc::openSessionFile(file);
+        ASSERT_TRUE(session) << qPrintable(messages.messageTexts().join(u'\n'));
+        EXPECT_EQ(heldRunsAndSets(*session), runs);
+        const QStringList told = messages.messageTexts();
+        ASSERT_EQ(told.size(), 1) << qPrintable(told.join(u'\n'));
+        EXPECT_TRUE(
+            told[0].contains(QStringLiteral("\"the directory of the archive\" (it is damaged or cut short")))
+            << qPrintable(told[0]);
+        EXPECT_TRUE(session->isDamaged());
+
+        // Saving over the file asks first; refused, the file stays as it was.
+        messages.queueAnswer(UserMessages::Answer::No);
+        session->setDirty(true);
+        EXPECT_FALSE(session->saveSessionDocument());
+        ASSERT_EQ(messages.questions().size(), 1);
+        EXPECT_TRUE(messages.questions().front().contains(QStringLiteral("\"the directory of the archive\"")))
+            << qPrintable(messages.questions().front());
+        EXPECT_EQ(fileBytes(file), damaged);
+
+        // Agreed, the file is written whole and opens without a word.
+        messages.clear();
+        messages.queueAnswer(UserMessages::Answer::Yes);
+        ASSERT_TRUE(session->saveSessionDocument());
+        EXPECT_EQ(messages.questions().size(), 1);
+        session->close();
+        messages.clear();
+        const auto reopened = cSuperSessionDoc::openSessionFile(file);
+        ASSERT_TRUE(reopened);
+        EXPECT_EQ(heldRunsAndSets(*reopened), runs);
+        EXPECT_TRUE(messages.messageTexts().isEmpty()) << qPrintable(messages.messageTexts().join(u'\n'));
+        EXPECT_FALSE(reopened->isDamaged());
+        reopened->close();
+    }
+    saved->close();
 }
 
 // An entry whose name leads out of the file's folders is named and not
