@@ -211,3 +211,8 @@ bool FileChecks::FileIdentity::sameFile(const FileIdentity& other) const
     return sameName(other) ||
            (known && other.known && exists && other.exists && device == other.device && inode == other.inode);
 }
+
+bool FileChecks::FileIdentity::sameExistingFile(const FileIdentity& other) const
+{
+    return known && other.known && exists && other.exists && device == other.device && inode == other.inode;
+}

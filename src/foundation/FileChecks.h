@@ -93,6 +93,11 @@ struct FileIdentity
     // The same name, or two names of one file (hard links): what is written
     // over either is gone under the other too.
     bool sameFile(const FileIdentity& other) const;
+    // Both are files that exist, and one file by the numbers the system
+    // gives it, whatever their names: a file known by its identity when it
+    // was opened is still this one after it was renamed or moved within its
+    // file system, and a file that took its name since is another.
+    bool sameExistingFile(const FileIdentity& other) const;
 };
 
 // The identity of what a write to `path` replaces or makes (writtenPath).

@@ -34,8 +34,9 @@ struct SessionContainerLimits
 
 // The single-file container of a session: a small tree of named folders and
 // text items, kept in memory and stored as a ZIP archive (folders as
-// directory entries, text items as files). Names are matched without regard
-// to letter case.
+// directory entries, text items as files). Names are exact: two names that
+// differ only in letter case are two items, and neither is found by the
+// other's spelling.
 //
 // Nothing touches the disk but open (which reads the whole file into memory)
 // and commit (which writes the whole archive atomically through SafeFileWriter).

@@ -30,17 +30,18 @@ public:
     QString name() const override;
     bool exists() const override;
     bool read(QByteArray& bytes, QString* error = nullptr) const override;
-    // Creates the text item, or replaces the contents of an existing one
-    // (which keeps its name as first stored). Fails when the parent folder
-    // does not exist, the name is a folder, or a limit would be passed.
+    // Creates the text item, or replaces the contents of an existing one.
+    // Fails when the parent folder does not exist, the name is a folder, or
+    // a limit would be passed.
     bool write(const QByteArray& bytes, QString* error = nullptr) override;
 
     bool isFolder() const;
     // A text item of the file read that could not be read whole (see
     // SessionContainer): it exists, and read() fails. Writing it makes it whole.
     bool isDamaged() const;
-    // The item of this folder with that name, letter case ignored. Names are
-    // made acceptable first (see acceptableName).
+    // The item of this folder with exactly that name (one whose name differs
+    // only in letter case is another item). Names are made acceptable first
+    // (see acceptableName).
     SessionContainerItem child(const QString& name) const;
     // Creates this item as a folder. True also when the folder exists.
     bool createFolder(QString* error = nullptr);

@@ -22,33 +22,31 @@ struct Node
     bool folder = false;
     QByteArray data; // text items only
     std::vector<std::unique_ptr<Node>> children;
-    // The children by case-folded name. A file may hold thousands of items
-    // in one folder with names that differ only at their end, and every
-    // item handle looks its path up at each use: comparing the names one by
-    // one would take minutes for such a file.
+    // The children by name. A file may hold thousands of items in one
+    // folder with names that differ only at their end, and every item
+    // handle looks its path up at each use: comparing the names one by one
+    // would take minutes for such a file.
     QHash<QString, Node*> childrenByName;
     // Why a text item read from a file could not be read ("" when it is
     // whole); its data is then empty.
     QString problem = {};
 
-    // The child whose name matches, letter case ignored (a folder never
-    // holds two such names).
-    Node* find(const QString& childName) const
-    {
-        return childrenByName.value(childName.toCaseFolded(), nullptr);
-    }
+    // The child of exactly that name. Names that differ only in letter
+    // case are two children: what a reader makes of them is its own affair,
+    // and the container never takes one for the other.
+    Node* find(const QString& childName) const { return childrenByName.value(childName, nullptr); }
 
     Node* addChild(const QString& childName, bool isFolder)
     {
         children.push_back(std::make_unique<Node>(Node{childName, isFolder, {}, {}, {}, {}}));
         Node* child = children.back().get();
-        childrenByName.insert(childName.toCaseFolded(), child);
+        childrenByName.insert(childName, child);
         return child;
     }
 
     void removeChild(const Node* child)
     {
-        childrenByName.remove(child->name.toCaseFolded());
+        childrenByName.remove(child->name);
         for (auto it = children.begin(); it != children.end(); ++it) {
             if (it->get() == child) {
                 children.erase(it);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 
 namespace {
 
@@ -254,6 +255,65 @@ QString cSessionKeyReader::storedCountProblem(const std::optional<QString>& stor
     if (!gaps.isEmpty())
         holds += QStringLiteral(", numbered with gaps: ") + gaps;
     return problem + holds + u'.';
+}
+
+cSessionKeyReader::HeldEntries cSessionKeyReader::heldEntries(const SessionContainerItem& folder,
+                                                              const QString& folderPath, QStringView prefix,
+                                                              bool numberedFolders,
+                                                              cSessionLoadReport& report, int* numberedLike)
+{
+    const QString keysName = QStringLiteral("prefsFile");
+    const auto pathOf = [&folderPath](const QString& name) {
+        return folderPath.isEmpty() ? name : folderPath + u'/' + name;
+    };
+    QList<SessionContainerItem> keys;
+    std::map<int, QList<SessionContainerItem>> numbered;
+    for (const SessionContainerItem& item : folder.children()) {
+        const QString name = item.name();
+        const int index = !numberedFolders || item.isFolder() ? numberedEntryIndex(name, prefix) : -1;
+        if (index >= 0) {
+            numbered[index].append(item);
+            continue;
+        }
+        if (!item.isFolder() && name.compare(keysName, Qt::CaseInsensitive) == 0) {
+            keys.append(item);
+            continue;
+        }
+        if (item.isDamaged())
+            continue; // named with the damage
+        report.entriesNotRead.append(pathOf(name));
+        if (name.startsWith(prefix, Qt::CaseInsensitive))
+            ++*numberedLike;
+    }
+    // The entry spelt as the writer spells it, else the first; the others
+    // named (an unreadable one is named with its damage already).
+    const auto take = [&](const QList<SessionContainerItem>& spellings, const QString& exact, bool counted) {
+        qsizetype taken = 0;
+        for (qsizetype i = 0; i < spellings.size(); ++i) {
+            if (spellings[i].name() == exact) {
+                taken = i;
+                break;
+            }
+        }
+        for (qsizetype i = 0; i < spellings.size(); ++i) {
+            if (i == taken)
+                continue;
+            if (counted)
+                ++*numberedLike;
+            if (spellings[i].isDamaged())
+                continue;
+            report.damagedEntries.append(pathOf(spellings[i].name()));
+            report.damageReasons.append(QStringLiteral("its name differs from \"%1\" only in letter case")
+                                            .arg(spellings[taken].name()));
+        }
+        return spellings.at(taken);
+    };
+    HeldEntries held;
+    if (!keys.isEmpty())
+        held.keys = take(keys, keysName, false);
+    for (const auto& [index, spellings] : numbered)
+        held.numbered.emplace_back(index, take(spellings, prefix.toString() + QString::number(index), true));
+    return held;
 }
 
 cSessionKeyReader::WholeNumber cSessionKeyReader::parseWholeNumber(QStringView text)

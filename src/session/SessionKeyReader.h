@@ -2,6 +2,7 @@
 #pragma once
 
 #include "foundation/RGBColor.h"
+#include "foundation/SessionContainerItem.h"
 
 #include <QString>
 #include <QStringList>
@@ -118,6 +119,28 @@ public:
     // named.
     static QString storedCountProblem(const std::optional<QString>& stored, QStringView items,
                                       const std::vector<int>& held, QStringView prefix, int notRead = 0);
+
+    // What the reader takes of a folder of the session file: its keys (the
+    // text item "prefsFile") and its numbered entries ("run<n>" at the root,
+    // "measureSet<n>" in a run).
+    struct HeldEntries
+    {
+        SessionContainerItem keys;                                  // does not exist when the folder has none
+        std::vector<std::pair<int, SessionContainerItem>> numbered; // ascending by number
+    };
+    // Names are exact, as the writer writes them. One that differs from the
+    // writer's only in letter case is still taken when no other entry of
+    // the folder stands for that name; of several, the one spelt as the
+    // writer spells it is taken, else the first stored, and every other is a
+    // second entry, never merged with the first: it is named in the report
+    // as damaged. Every entry that is no part of a session is named as not
+    // read; those of them named like a numbered entry are counted in
+    // *numberedLike, with the second spellings of one. Entries are named by
+    // their path in the file: `folderPath` ("" for the root) and their name.
+    // `numberedFolders`: only folders are numbered entries.
+    static HeldEntries heldEntries(const SessionContainerItem& folder, const QString& folderPath,
+                                   QStringView prefix, bool numberedFolders, cSessionLoadReport& report,
+                                   int* numberedLike);
 
 private:
     cSessionLoadReport& m_report;

@@ -141,6 +141,11 @@ public:
 
     // A set's name made fit to name its file in the session file.
     static QString setEntryName(const QString& setName);
+    // Whether a run folder of a session file holds a run: the run's keys
+    // that can be read, or a set that can be read (a run whose keys are lost
+    // keeps its sets). A folder of neither (empty, a stray file, sets that
+    // cannot be read) would be a run the file does not hold.
+    static bool folderHoldsARun(const SessionContainerItem& folder);
 
 protected:
     void applyOutputCurveSet() override;

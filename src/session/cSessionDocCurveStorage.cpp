@@ -80,30 +80,16 @@ std::shared_ptr<QVcolorList> readStoredSet(const SessionContainerItem& setFolder
     return nullptr;
 }
 
-// The indices of the set folders ("measureSet<i>") a run folder holds, in
-// order. These decide which sets are read: the stored count is only a hint,
-// and one that is lost or wrong must not lose the sets it no longer counts.
-// Every other entry but the run's keys ("measureSet01", a stray file) is no
-// part of a run: it is noted as not read, as is every entry named like a set
-// that is none (counted in *setLike for the count's message).
-std::vector<int> heldSetIndices(const SessionContainerItem& folder, cSessionLoadReport& report, int* setLike)
+// The set folders ("measureSet<i>") a run folder holds and its keys. These
+// decide which sets are read: the stored count is only a hint, and one that
+// is lost or wrong must not lose the sets it no longer counts. Every other
+// entry ("measureSet01", a stray file, a second spelling of a name) is no
+// part of a run: it is named, and every entry named like a set that is none
+// is counted in *setLike for the count's message.
+cSessionKeyReader::HeldEntries heldSets(const SessionContainerItem& folder, cSessionLoadReport& report,
+                                        int* setLike)
 {
-    std::vector<int> held;
-    for (const SessionContainerItem& item : folder.children()) {
-        if (const int index = cSessionKeyReader::numberedEntryIndex(item.name(), u"measureSet"); index >= 0) {
-            held.push_back(index);
-            continue;
-        }
-        if (item.isDamaged())
-            continue; // named with the damage
-        if (!item.isFolder() && item.name().compare(u"prefsFile", Qt::CaseInsensitive) == 0)
-            continue;
-        report.entriesNotRead.append(folder.name() + u'/' + item.name());
-        if (item.name().startsWith(u"measureSet", Qt::CaseInsensitive))
-            ++*setLike;
-    }
-    std::sort(held.begin(), held.end());
-    return held;
+    return cSessionKeyReader::heldEntries(folder, folder.name(), u"measureSet", false, report, setLike);
 }
 
 // A set's folder holds the set's file alone: anything after it is noted as
@@ -118,6 +104,25 @@ void noteExtraSetItems(const SessionContainerItem& runFolder, const SessionConta
 }
 
 } // namespace
+
+bool cSessionDocCurve::folderHoldsARun(const SessionContainerItem& folder)
+{
+    if (!folder.isFolder())
+        return false;
+    cSessionLoadReport unused;
+    int setLike = 0;
+    const cSessionKeyReader::HeldEntries held = heldSets(folder, unused, &setLike);
+    if (held.keys.exists() && !held.keys.isDamaged())
+        return true;
+    std::size_t tried = 0;
+    for (const auto& [index, setFolder] : held.numbered) {
+        if (tried++ == std::size_t(maxSets))
+            break;
+        if (readStoredSet(setFolder, nullptr))
+            return true;
+    }
+    return false;
+}
 
 QString cSessionDocCurve::setEntryName(const QString& setName)
 {
@@ -240,14 +245,18 @@ void cSessionDocCurve::loadSessionDocument(const SessionContainerItem& folder, c
                                            SharedListReading* sets)
 {
     bool marovelSource = false;
-    std::vector<int> setIndices;
+    std::vector<std::pair<int, SessionContainerItem>> setFolders;
     std::vector<bool> selectedFlags;
     std::vector<double> customPoints;
 
     if (folder.isFolder()) {
+        int setLike = 0;
+        cSessionKeyReader::HeldEntries held = heldSets(folder, report, &setLike);
+        setFolders = std::move(held.numbered);
         ScopedDocumentPrefs prefs(
             ScopedDocumentPrefs::Mode::Loading,
-            std::make_shared<SessionContainerItem>(folder.child(QStringLiteral("prefsFile"))));
+            std::make_shared<SessionContainerItem>(
+                held.keys.exists() ? held.keys : folder.child(QStringLiteral("prefsFile"))));
         cSessionKeyReader keys(report);
         name = keys.text(u"runName", name, maxNameLength);
         saveName = keys.text(u"saveName", QString(), 256);
@@ -288,19 +297,20 @@ void cSessionDocCurve::loadSessionDocument(const SessionContainerItem& folder, c
         // count that disagrees is told with the run. A run of more sets than
         // a run takes keeps the first ones; the others are counted as left
         // out, so that the session is not saved over them unasked.
-        int setLike = 0;
-        setIndices = heldSetIndices(folder, report, &setLike);
-        const QString countProblem = cSessionKeyReader::storedCountProblem(keys.raw(u"measureSetNum"), u"sets",
-                                                                           setIndices, u"measureSet", setLike);
+        std::vector<int> setIndices;
+        for (const auto& [index, setFolder] : setFolders)
+            setIndices.push_back(index);
+        const QString countProblem = cSessionKeyReader::storedCountProblem(
+            keys.raw(u"measureSetNum"), u"sets", setIndices, u"measureSet", setLike);
         if (!countProblem.isEmpty())
             report.setCountProblems.append(
                 QStringLiteral("\"%1\": ").arg(name.isEmpty() ? folder.name() : name) + countProblem);
-        if (setIndices.size() > std::size_t(maxSets)) {
-            report.setsLeftOut += static_cast<int>(setIndices.size()) - maxSets;
-            setIndices.resize(std::size_t(maxSets));
+        if (setFolders.size() > std::size_t(maxSets)) {
+            report.setsLeftOut += static_cast<int>(setFolders.size()) - maxSets;
+            setFolders.resize(std::size_t(maxSets));
         }
-        for (const int i : setIndices)
-            selectedFlags.push_back(keys.boolean(setKey(i, u"selected"), true));
+        for (const auto& [index, setFolder] : setFolders)
+            selectedFlags.push_back(keys.boolean(setKey(index, u"selected"), true));
         if (stored.outputCurveSet == 12) {
             for (int n = 1; n <= 4; ++n) {
                 const auto ch = static_cast<std::size_t>(n - 1);
@@ -323,8 +333,8 @@ void cSessionDocCurve::loadSessionDocument(const SessionContainerItem& folder, c
     // The sets are read with the application's store current. A set that
     // cannot be read is skipped; the others are kept, and the session tells
     // the user once.
-    for (std::size_t k = 0; k < setIndices.size(); ++k) {
-        const SessionContainerItem setFolder = folder.child(setKey(setIndices[k]));
+    for (std::size_t k = 0; k < setFolders.size(); ++k) {
+        const SessionContainerItem& setFolder = setFolders[k].second;
         noteExtraSetItems(folder, setFolder, report);
         const std::shared_ptr<QVcolorList> set = readStoredSet(setFolder, sets);
         if (!set) {

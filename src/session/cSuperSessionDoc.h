@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "foundation/FileChecks.h"
 #include "foundation/REALEasyPrefs.h"
 #include "foundation/RGBColor.h"
 #include "foundation/cDocument.h"
@@ -238,6 +239,7 @@ public:
         cSessionLoadReport report;
         std::optional<REALEasyPrefs::WindowBounds> bounds;
         std::vector<std::shared_ptr<cSessionDocCurve>> runsInFileOrder;
+        FileChecks::FileIdentity opened; // the file read, as it was read
     };
     // The model's part of reading a session file into this new session (no
     // runs): its keys, its runs with their sets read, averaged,
@@ -326,13 +328,16 @@ private:
     bool m_recalculating = false;
     bool m_loading = false;
     int m_busy = 0;
-    // What the reading of m_damagedFile left out.
+    // What the reading of m_damagedFile left out. The file is known by its
+    // identity when it was read (the numbers the system gives it), not by
+    // its path: moved or renamed since, it still holds what was left out;
+    // another file put in its place does not.
     int m_unreadSets = 0;
     int m_setsLeftOut = 0;
     QStringList m_runsLeftOut;
     QStringList m_entriesNotRead;
     QStringList m_damagedEntries;
-    QString m_damagedFile;
+    FileChecks::FileIdentity m_damagedFile;
     struct ToldProblem
     {
         const cSessionDocRoot* run;

@@ -106,38 +106,6 @@ std::optional<WindowBounds> readWindowBounds(cSessionKeyReader& keys)
     return b;
 }
 
-// The index of a run folder ("run<i>", as the writer names them), or -1
-// for any other item.
-int runFolderIndex(const SessionContainerItem& item)
-{
-    return item.isFolder() ? cSessionKeyReader::numberedEntryIndex(item.name(), u"run") : -1;
-}
-
-// The indices of the run folders at the root, ascending. These decide which
-// runs are read: the stored count is only a hint. Every other entry (a
-// folder "run01", a stray file) is no part of a session: it is noted as not
-// read, as is every entry named like a run that is none (counted in
-// *runLike for the count's message).
-std::vector<int> heldRunIndices(const SessionContainerItem& root, cSessionLoadReport& report, int* runLike)
-{
-    std::vector<int> held;
-    for (const SessionContainerItem& item : root.children()) {
-        if (const int index = runFolderIndex(item); index >= 0) {
-            held.push_back(index);
-            continue;
-        }
-        if (item.isDamaged())
-            continue; // named with the damage
-        if (!item.isFolder() && item.name().compare(u"prefsFile", Qt::CaseInsensitive) == 0)
-            continue;
-        report.entriesNotRead.append(item.name());
-        if (item.name().startsWith(u"run", Qt::CaseInsensitive))
-            ++*runLike;
-    }
-    std::sort(held.begin(), held.end());
-    return held;
-}
-
 // What saving over the file that was read loses: the sets it could not
 // read, those beyond what a run holds, the runs beyond what a session
 // holds, the entries that are no part of a session, and those damaged.
@@ -255,10 +223,11 @@ std::shared_ptr<cSuperSessionDoc::SaveJob> cSuperSessionDoc::beginSave(bool asNe
         if (target.isEmpty())
             return nullptr;
     }
-    // The damaged file by whatever path leads to it (a linked folder, a bind
-    // mount, a second name of the file): what the system says is one file.
-    const bool overDamaged = !m_damagedFile.isEmpty() &&
-                             FileChecks::identityOf(target).sameFile(FileChecks::identityOf(m_damagedFile));
+    // The damaged file by whatever path leads to it now (a linked folder, a
+    // bind mount, a second name of the file, a new name or folder it was
+    // moved to): what the system says is the file that was read. Another
+    // file put in its place since is not.
+    const bool overDamaged = FileChecks::identityOf(target).sameExistingFile(m_damagedFile);
     if (isDamaged() && overDamaged) {
         UserMessages::Question question;
         question.text =
@@ -350,7 +319,7 @@ bool cSuperSessionDoc::finishSave(SaveJob& job)
         m_runsLeftOut.clear();
         m_entriesNotRead.clear();
         m_damagedEntries.clear();
-        m_damagedFile.clear();
+        m_damagedFile = FileChecks::FileIdentity();
     }
     if (renamed)
         emit nameChanged();
@@ -571,11 +540,24 @@ bool cSuperSessionDoc::readFromContainer(const SessionContainer& container, Read
     openOffScreen = true;
 
     cSessionLoadReport& report = read.report;
+    // The file is known by what the system says it is as it is read, so
+    // that a save finds it again after it was moved or renamed, and does
+    // not take another file put in its place for it.
+    read.opened = FileChecks::identityOf(filespec);
     const SessionContainerItem root = container.root();
     for (const SessionContainerDamage& damage : container.damagedEntries()) {
         report.damagedEntries.append(damage.entry);
         report.damageReasons.append(damage.reason);
     }
+    // The session's keys and its run folders ("run<i>", as the writer names
+    // them). These decide which runs are read: the stored count is only a
+    // hint. Every other entry (a folder "run01", a stray file, a second
+    // spelling of a name) is no part of a session: it is named, and every
+    // entry named like a run that is none is counted in runLike for the
+    // count's message.
+    int runLike = 0;
+    cSessionKeyReader::HeldEntries held =
+        cSessionKeyReader::heldEntries(root, QString(), u"run", true, report, &runLike);
     std::optional<QString> storedRunNum0;
     std::optional<QString> pageSetup;
     {
@@ -583,7 +565,8 @@ bool cSuperSessionDoc::readFromContainer(const SessionContainer& container, Read
         // application's store current again on every path.
         ScopedDocumentPrefs prefs(
             ScopedDocumentPrefs::Mode::Loading,
-            std::make_shared<SessionContainerItem>(root.child(QStringLiteral("prefsFile"))));
+            std::make_shared<SessionContainerItem>(
+                held.keys.exists() ? held.keys : root.child(QStringLiteral("prefsFile"))));
         cSessionKeyReader keys(report);
         averagedCurveColor = keys.color(u"averagedCurveColor", averagedCurveColor);
         idealCurveColor = keys.color(u"idealCurveColor", idealCurveColor);
@@ -627,24 +610,39 @@ bool cSuperSessionDoc::readFromContainer(const SessionContainer& container, Read
         ~Loading() { flag = false; }
     } loading{m_loading};
     m_loading = true;
-    int runLike = 0;
-    std::vector<int> held = heldRunIndices(root, report, &runLike);
-    report.runCountProblem = cSessionKeyReader::storedCountProblem(storedRunNum0, u"runs", held, u"run", runLike);
+    // A folder that holds neither a run's keys nor a set that can be read
+    // is no run: it is named, not made into an empty run that a save would
+    // write.
+    std::vector<std::pair<int, SessionContainerItem>> runFolders;
+    std::vector<int> runIndices;
+    for (auto& [index, folder] : held.numbered) {
+        if (!cSessionDocCurve::folderHoldsARun(folder)) {
+            report.damagedEntries.append(folder.name());
+            report.damageReasons.append(
+                QStringLiteral("it holds neither a run's settings nor a measurement set that can be read"));
+            ++runLike;
+            continue;
+        }
+        runIndices.push_back(index);
+        runFolders.emplace_back(index, std::move(folder));
+    }
+    report.runCountProblem =
+        cSessionKeyReader::storedCountProblem(storedRunNum0, u"runs", runIndices, u"run", runLike);
     // Runs beyond what a session reads are not made; they are named, so
     // that the file is not saved over them unasked.
-    if (held.size() > std::size_t(maxRuns)) {
-        for (std::size_t i = std::size_t(maxRuns); i < held.size(); ++i)
-            report.runsLeftOut.append(QStringLiteral("run") + QString::number(held[i]));
-        held.resize(std::size_t(maxRuns));
+    if (runFolders.size() > std::size_t(maxRuns)) {
+        for (std::size_t i = std::size_t(maxRuns); i < runFolders.size(); ++i)
+            report.runsLeftOut.append(runFolders[i].second.name());
+        runFolders.resize(std::size_t(maxRuns));
     }
     // The sets' patches in one arena (a big session's would otherwise take a
     // few small blocks each, every page of them fresh), their names shared.
     SharedListReading sets;
-    for (std::size_t i = 0; i < held.size(); ++i) {
+    for (std::size_t i = 0; i < runFolders.size(); ++i) {
         const std::shared_ptr<cSessionDocCurve> run = newSession();
-        run->loadSessionDocument(root.child(QStringLiteral("run") + QString::number(held[i])), report, &sets);
+        run->loadSessionDocument(runFolders[i].second, report, &sets);
         read.runsInFileOrder.push_back(run);
-        if (!progressTo(20 + int((70 * (i + 1)) / held.size())))
+        if (!progressTo(20 + int((70 * (i + 1)) / runFolders.size())))
             return false;
     }
 
@@ -711,7 +709,7 @@ void cSuperSessionDoc::showRead(const ReadResult& read)
     m_runsLeftOut = read.report.runsLeftOut;
     m_entriesNotRead = read.report.entriesNotRead;
     m_damagedEntries = read.report.damagedEntries;
-    m_damagedFile = filespec;
+    m_damagedFile = read.opened;
     read.report.showMessages(filespec);
     // What only the reading needed (the file's entries, the parsed tables)
     // goes back to the system once the file is closed.

@@ -126,3 +126,37 @@ TEST(FileIdentity, isTheSameThroughABindMount)
                                      {"another name", "mounted/other.txt", "store/d1/new.txt", false, false},
                                  });
 }
+
+// A file known by its identity when it was opened is the same file after a
+// rename or a move, and by a second name; a file put in its place under its
+// old name, a copy, or nothing, is not.
+TEST(FileIdentity, aFileIsKnownByItsIdentityWhereverItIsMoved)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    makeWorkFolder(dir.path());
+    const QString work = dir.path();
+    const auto at = [&work](const char* name) { return work + u'/' + QString::fromUtf8(name); };
+    const FileChecks::FileIdentity opened = FileChecks::identityOf(at("store/d1/file.txt"));
+    ASSERT_TRUE(opened.exists);
+    ASSERT_TRUE(QFile::rename(at("store/d1/file.txt"), at("store/deep/moved.txt")));
+    ASSERT_TRUE(writeAll(at("store/d1/file.txt"), "another table"));
+    const struct
+    {
+        const char* path;
+        bool same;
+    } cases[] = {
+        {"store/deep/moved.txt", true},  // moved to another folder
+        {"store/up/../moved.txt", true}, // by another path
+        {"store/hard.txt", true},        // a second name it had
+        {"store/d1/file.txt", false},    // another file under its old name
+        {"store/d2/file.txt", false},    {"store/copy.txt", false}, {"store/d1/new.txt", false}, // nothing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const FileChecks::FileIdentity now = FileChecks::identityOf(at(c.path));
+        EXPECT_EQ(now.sameExistingFile(opened), c.same);
+        EXPECT_EQ(opened.sameExistingFile(now), c.same);
+    }
+    EXPECT_FALSE(FileChecks::FileIdentity().sameExistingFile(FileChecks::FileIdentity()));
+}

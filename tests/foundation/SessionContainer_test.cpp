@@ -491,9 +491,9 @@ TEST(SessionContainer, aDamagedArchiveIsReadAsFarAsItIsWhole)
          noEntries,
          [](QByteArray& b, const Layout& l) { b = ZipBuilder::withRecordTwice(b, l, kRunFolder); },
          {}},
-        {"a folder stored twice, in another letter case",
+        {"a folder stored twice",
          [](QList<Entry>& e) {
-             e.insert(kSetB, Entry{"RUN0/MEASURESET1/", {}, false, {}});
+             e.insert(kSetB, Entry{"run0/measureSet0/", {}, false, {}});
          },
          noDamage,
          {}},
@@ -503,13 +503,13 @@ TEST(SessionContainer, aDamagedArchiveIsReadAsFarAsItIsWhole)
          {}},
         {"a file stored twice with the same contents",
          [](QList<Entry>& e) {
-             e.append(Entry{"Run0/PrefsFile", e[kRunKeys].data, false, {}});
+             e.append(Entry{"run0/prefsFile", e[kRunKeys].data, false, {}});
          },
          noDamage,
          {}},
         {"a file stored twice with other contents",
          [](QList<Entry>& e) {
-             e.append(Entry{"RUN0/measureSet0/A.TXT", "other\n", false, {}});
+             e.append(Entry{"run0/measureSet0/a.txt", "other\n", false, {}});
          },
          noDamage,
          {{"run0/measureSet0/a.txt", "more than once"}}},
@@ -529,11 +529,11 @@ TEST(SessionContainer, aDamagedArchiveIsReadAsFarAsItIsWhole)
          {"run1"}},
         {"a folder and then a text item of its name",
          [](QList<Entry>& e) {
-             e.append(Entry{"RUN0", {}, false, {}});
+             e.append(Entry{"run0", {}, false, {}});
          },
          noDamage,
-         {{"RUN0", "folder"}},
-         {"RUN0"}},
+         {{"run0", "folder"}},
+         {"run0"}},
         {"a folder entry that holds data",
          [](QList<Entry>& e) {
              e.append(Entry{"run2/", "data", false, {}});
@@ -662,7 +662,7 @@ TEST(SessionContainer, aDamagedArchiveIsReadAsFarAsItIsWhole)
         }
 
         // A file that is named is not there or cannot be read; every other
-        // file reads back whole, under any spelling of its name.
+        // file reads back whole.
         for (const Entry& e : entries) {
             const QString name = QString::fromUtf8(e.name);
             if (name.endsWith(u'/') || c.replaced.contains(e.name))
@@ -670,12 +670,11 @@ TEST(SessionContainer, aDamagedArchiveIsReadAsFarAsItIsWhole)
             bool isNamed = false;
             for (const Named& n : c.named) {
                 const QString named = QString::fromUtf8(n.entry);
-                isNamed = isNamed || (name.startsWith(named, Qt::CaseInsensitive) &&
-                                      !name.mid(named.size()).startsWith(u'/'));
+                isNamed = isNamed || (name.startsWith(named) && !name.mid(named.size()).startsWith(u'/'));
             }
             SessionContainerItem item = container->root();
             for (const QString& part : name.split(u'/'))
-                item = item.child(part.toUpper());
+                item = item.child(part);
             QByteArray read;
             if (isNamed) {
                 EXPECT_FALSE(item.exists() && item.read(read)) << e.name.constData();
@@ -1031,6 +1030,70 @@ TEST(SessionContainer, aDamagedOrMissingDirectoryIsReadFromTheLocalHeaders)
         EXPECT_FALSE(container->root().child(QStringLiteral("x")).exists());
         expectRoundTrip(*container);
     }
+}
+
+// Names are exact: entries whose names differ only in letter case are other
+// items, each read whole and written back; none stands for another, at any
+// level, and a name is found only as it is spelt.
+TEST(SessionContainer, namesThatDifferOnlyInLetterCaseAreOtherItems)
+{
+    using ZipBuilder::Entry;
+    const QByteArray bytes = ZipBuilder::archive({
+        Entry{"prefsFile", "root\n", true, {}},
+        Entry{"run1/prefsFile", "first\n", false, {}},
+        Entry{"run1/measureSet0/a.txt", "a\n", true, {}},
+        Entry{"Run1/", {}, false, {}},
+        Entry{"Run1/prefsFile", "second\n", false, {}},
+        Entry{"run1/measureSet0/A.TXT", "A\n", false, {}},
+        Entry{"run1/MEASURESET0/a.txt", "other a\n", false, {}},
+        Entry{"PREFSFILE", "root\n", false, {}},
+        Entry{"RUN1", "a text item\n", false, {}},
+    });
+    const auto check = [](const SessionContainer& container) {
+        EXPECT_TRUE(container.damagedEntries().isEmpty());
+        const SessionContainerItem root = container.root();
+        QStringList names;
+        for (const SessionContainerItem& item : root.children())
+            names.append(item.name());
+        EXPECT_EQ(names,
+                  QStringList({QStringLiteral("prefsFile"), QStringLiteral("run1"), QStringLiteral("Run1"),
+                               QStringLiteral("PREFSFILE"), QStringLiteral("RUN1")}));
+        const SessionContainerItem first = root.child(QStringLiteral("run1"));
+        const SessionContainerItem second = root.child(QStringLiteral("Run1"));
+        EXPECT_EQ(textOf(first.child(QStringLiteral("prefsFile"))), "first\n");
+        EXPECT_EQ(textOf(second.child(QStringLiteral("prefsFile"))), "second\n");
+        EXPECT_EQ(second.count(), 1);
+        EXPECT_EQ(textOf(first.child(QStringLiteral("measureSet0")).child(QStringLiteral("a.txt"))), "a\n");
+        EXPECT_EQ(textOf(first.child(QStringLiteral("measureSet0")).child(QStringLiteral("A.TXT"))), "A\n");
+        EXPECT_EQ(textOf(first.child(QStringLiteral("MEASURESET0")).child(QStringLiteral("a.txt"))),
+                  "other a\n");
+        EXPECT_EQ(textOf(root.child(QStringLiteral("RUN1"))), "a text item\n");
+        EXPECT_FALSE(root.child(QStringLiteral("rUN1")).exists());
+        EXPECT_FALSE(first.child(QStringLiteral("PrefsFile")).exists());
+        EXPECT_FALSE(first.child(QStringLiteral("measureSet0")).child(QStringLiteral("A.txt")).exists());
+    };
+    const auto container = SessionContainer::openBytes(bytes);
+    ASSERT_TRUE(container);
+    check(*container);
+    const auto again = SessionContainer::openBytes(container->toBytes());
+    ASSERT_TRUE(again);
+    check(*again);
+
+    // Made by the program, too: each spelling is an item of its own.
+    const auto made = SessionContainer::create(QStringLiteral("/never written.sess2"));
+    ASSERT_TRUE(made);
+    SessionContainerItem root = made->root();
+    ASSERT_TRUE(root.child(QStringLiteral("run0")).createFolder());
+    ASSERT_TRUE(root.child(QStringLiteral("Run0")).createFolder());
+    ASSERT_TRUE(root.child(QStringLiteral("run0")).child(QStringLiteral("prefsFile")).write("a"));
+    ASSERT_TRUE(root.child(QStringLiteral("run0")).child(QStringLiteral("PREFSFILE")).write("b"));
+    EXPECT_EQ(root.count(), 2);
+    EXPECT_EQ(root.child(QStringLiteral("run0")).count(), 2);
+    EXPECT_EQ(root.child(QStringLiteral("Run0")).count(), 0);
+    EXPECT_EQ(textOf(root.child(QStringLiteral("run0")).child(QStringLiteral("prefsFile"))), "a");
+    ASSERT_TRUE(root.child(QStringLiteral("run0")).child(QStringLiteral("PREFSFILE")).remove());
+    EXPECT_EQ(textOf(root.child(QStringLiteral("run0")).child(QStringLiteral("prefsFile"))), "a");
+    EXPECT_EQ(root.child(QStringLiteral("run0")).count(), 1);
 }
 
 // An entry that is unreadable in the file stays in its folder as an item

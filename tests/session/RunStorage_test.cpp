@@ -721,6 +721,47 @@ TEST_F(RunStorage, saveAsOntoTheFileOpenedWithoutSomeOfItBySomeOtherPathAsksFirs
     EXPECT_EQ(fileBytes(file), before);
 }
 
+// The file a session was opened from is the file the system knew by that
+// path when it was opened, wherever it is later moved: Save As onto its new
+// path asks first. Another file put at its old path is another file: Save
+// writes over it without a question.
+TEST_F(RunStorage, saveAsOntoTheFileOpenedWithoutSomeOfItAfterItWasMovedAsksFirst)
+{
+    ASSERT_TRUE(QDir(scratch.path()).mkdir(QStringLiteral("elsewhere")));
+    const struct
+    {
+        const char* what;
+        const char* movedTo;
+    } cases[] = {
+        {"renamed in its folder", "renamed.sess2"},
+        {"moved to another folder", "elsewhere/damaged.sess2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = path(QStringLiteral("damaged.sess2"));
+        const QString moved = path(QString::fromUtf8(c.movedTo));
+        QFile::remove(file);
+        QFile::remove(moved);
+        const auto session = openedWithoutASet(file);
+        ASSERT_TRUE(session);
+        ASSERT_TRUE(QFile::rename(file, moved));
+        expectAskedBeforeSavingAs(*session, moved, moved);
+
+        // A copy at the old path: saved over without a question, the moved
+        // file as it was; Save As onto the moved file still asks.
+        ASSERT_TRUE(QFile::copy(moved, file));
+        const QByteArray movedBefore = fileBytes(moved);
+        const qsizetype asked = messages.questions().size();
+        session->setDirty(true);
+        EXPECT_TRUE(session->saveSessionDocument());
+        EXPECT_EQ(messages.questions().size(), asked);
+        EXPECT_NE(fileBytes(file), movedBefore);
+        EXPECT_EQ(fileBytes(moved), movedBefore);
+        expectAskedBeforeSavingAs(*session, moved, moved);
+        session->close();
+    }
+}
+
 // The same through a bind mount of the file's folder, a second path that no
 // link shows.
 TEST_F(RunStorage, saveAsOntoTheFileOpenedWithoutSomeOfItThroughABindMountAsksFirst)

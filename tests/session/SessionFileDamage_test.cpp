@@ -40,6 +40,9 @@ struct DamageItem
     // a damaged name it is not in the file's tree at all, and is named so.
     bool whole = true;
     QString damagedName = {};
+    // A second entry of a name that differs from another's only in letter
+    // case: never taken for the first, named.
+    bool secondSpelling = false;
 };
 
 void collectItems(const SessionContainerItem& folder, const QString& prefix, std::vector<DamageItem>& items)
@@ -84,20 +87,26 @@ const QString kUnknownRun = QStringLiteral("(a new run's name)");
 DamageOracle judge(const std::vector<DamageItem>& items, const QSet<QByteArray>& setTexts)
 {
     DamageOracle oracle;
-    QMap<qint64, QString> runNames;                   // by run number
-    QMap<qint64, QMap<qint64, QString>> sets;         // run number -> set number -> set
-    QMap<QString, QString> firstInSetFolder;          // set folder path -> its first item's path
+    QMap<qint64, QString> runNames;           // by run number
+    QMap<qint64, QMap<qint64, QString>> sets; // run number -> set number -> set
+    QMap<QString, QString> firstInSetFolder;  // set folder path -> its first item's path
+    QMap<qint64, QString> runFolders;         // run number -> its folder's name
     QSet<QString> noted;
+    QSet<QString> damagedInArchive; // named whatever becomes of their folder
     const auto note = [&](const QString& path) {
-        if (!noted.contains(path.toCaseFolded())) {
-            noted.insert(path.toCaseFolded());
+        if (!noted.contains(path)) {
+            noted.insert(path);
             oracle.notTaken.append(path);
         }
     };
     for (const DamageItem& item : items) {
+        if (const qint64 run = damageIndex(item.path.section(u'/', 0, 0), "run");
+            run >= 0 && item.path.contains(u'/'))
+            runFolders.insert(run, item.path.section(u'/', 0, 0));
         // Named, and not in the file's tree: what follows takes its place.
         if (!item.damagedName.isEmpty()) {
             note(item.damagedName);
+            damagedInArchive.insert(item.damagedName);
             const QStringList parts = item.path.split(u'/');
             const qint64 run = damageIndex(parts[0], "run");
             if (parts.size() == 2 && run >= 0 && !runNames.contains(run))
@@ -107,11 +116,13 @@ DamageOracle judge(const std::vector<DamageItem>& items, const QSet<QByteArray>&
                 runNames[run] = kUnknownRun;
             continue;
         }
-        if (!item.whole)
+        if (!item.whole) {
             note(item.path);
+            damagedInArchive.insert(item.path);
+        }
         const QStringList parts = item.path.split(u'/');
         if (parts.size() == 1) {
-            if (parts[0].compare(u"prefsFile", Qt::CaseInsensitive) != 0)
+            if (item.secondSpelling || parts[0].compare(u"prefsFile", Qt::CaseInsensitive) != 0)
                 note(parts[0]);
             continue;
         }
@@ -123,7 +134,9 @@ DamageOracle judge(const std::vector<DamageItem>& items, const QSet<QByteArray>&
         if (!runNames.contains(run))
             runNames.insert(run, QString());
         if (parts.size() == 2) {
-            if (parts[1].compare(u"prefsFile", Qt::CaseInsensitive) == 0) {
+            if (item.secondSpelling) {
+                note(item.path);
+            } else if (parts[1].compare(u"prefsFile", Qt::CaseInsensitive) == 0) {
                 cPrefFile keys;
                 if (!item.whole)
                     runNames[run] = kUnknownRun;
@@ -154,8 +167,19 @@ DamageOracle judge(const std::vector<DamageItem>& items, const QSet<QByteArray>&
         else
             oracle.unreadableSet = true;
     }
-    for (auto run = runNames.cbegin(); run != runNames.cend(); ++run)
+    for (auto run = runNames.cbegin(); run != runNames.cend(); ++run) {
+        // A folder whose keys are lost and that holds no set that can be
+        // read is no run: it is named, and not what it holds.
+        if (run.value() == kUnknownRun && sets.value(run.key()).isEmpty()) {
+            const QString folder = runFolders.value(run.key());
+            oracle.notTaken.removeIf([&](const QString& path) {
+                return path.startsWith(folder + u'/') && !damagedInArchive.contains(path);
+            });
+            oracle.notTaken.append(folder);
+            continue;
+        }
         oracle.runs.append(run.value() + QStringLiteral(": ") + sets.value(run.key()).values().join(u", "));
+    }
     return oracle;
 }
 
@@ -284,8 +308,9 @@ enum class ArchiveDamage {
     LocalExtra,      // an extra field in a local header alone
     FolderTwice,     // a folder entry's record stored twice
     FileTwice,       // a file entry's record stored twice
-    FileTwiceSame,   // a file stored twice with the same contents, in another case
+    FileTwiceSame,   // a file stored twice with the same contents
     FileTwiceOther,  // a file stored twice with other contents
+    FileOtherCase,   // a second file of a file's name in capitals
     Checksum,        // a wrong checksum
     DataByte,        // a byte of stored data changed
     CutShort,        // a stored size smaller than the data
@@ -323,15 +348,17 @@ ArchivePlan planArchive(const std::vector<DamageItem>& items, std::mt19937& rand
     return plan;
 }
 
-// The bytes of the damaged archive; the items learn which of them the
-// damage leaves unreadable. The kinds of damage chosen are added to `kinds`.
+// The bytes of the damaged archive, `first` and maybe one kind more of
+// damage; the items learn which of them the damage leaves unreadable. The
+// kinds of damage chosen are added to `kinds`.
 QByteArray damagedArchive(std::vector<DamageItem>& items, std::mt19937& random,
-                          std::set<ArchiveDamage>& kinds)
+                          std::set<ArchiveDamage>& kinds, ArchiveDamage first)
 {
     using ZipBuilder::Layout;
     ArchivePlan plan = planArchive(items, random);
     std::vector<ArchiveDamage> damages;
-    for (std::uint32_t n = 1 + random() % 2; n > 0; --n)
+    damages.push_back(first);
+    for (std::uint32_t n = random() % 2; n > 0; --n)
         damages.push_back(ArchiveDamage(random() % std::uint32_t(ArchiveDamage::Count)));
     kinds.insert(damages.begin(), damages.end());
     const auto has = [&damages](ArchiveDamage d) { return std::count(damages.begin(), damages.end(), d); };
@@ -359,13 +386,26 @@ QByteArray damagedArchive(std::vector<DamageItem>& items, std::mt19937& random,
         const bool other = k > has(ArchiveDamage::FileTwiceSame);
         copied.insert(e);
         ZipBuilder::Entry copy = plan.entries[e];
-        copy.name = copy.name.toUpper();
         if (other) {
             copy.data += "changed\n";
             itemAt(e).whole = false;
         }
         plan.entries.append(copy);
         plan.itemOf.push_back(-2); // no item of its own
+    }
+    for (qsizetype k = has(ArchiveDamage::FileOtherCase); k > 0; --k) {
+        const qsizetype e = pickEntry(true);
+        ZipBuilder::Entry copy = plan.entries[e];
+        const qsizetype slash = copy.name.lastIndexOf('/');
+        copy.name = copy.name.left(slash + 1) + copy.name.mid(slash + 1).toUpper();
+        if (copy.name == plan.entries[e].name)
+            continue;
+        copied.insert(e);
+        plan.entries.append(copy);
+        plan.itemOf.push_back(-2);
+        DamageItem second{QString::fromUtf8(copy.name), copy.data};
+        second.secondSpelling = true;
+        items.push_back(second);
     }
     Layout layout;
     QByteArray bytes = ZipBuilder::archive(plan.entries, &layout);
@@ -539,12 +579,14 @@ TEST_F(SessionFileDamage, whatTheFileHoldsSurvivesASaveAndNothingIsInvented)
                 entries.push_back({item.path, item.bytes});
             ASSERT_TRUE(writeContainer(file, entries));
         } else {
-            const QByteArray bytes = damagedArchive(items, random, kindsSeen);
+            // Each kind first in turn: every kind is met.
+            const QByteArray bytes = damagedArchive(
+                items, random, kindsSeen, ArchiveDamage(archivesDamaged % int(ArchiveDamage::Count)));
             QFile out(file);
             ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
             ++archivesDamaged;
             archivesLosingNothing += std::all_of(items.begin(), items.end(), [](const DamageItem& item) {
-                return item.whole && item.damagedName.isEmpty();
+                return item.whole && item.damagedName.isEmpty() && !item.secondSpelling;
             });
         }
         const DamageOracle oracle = judge(items, setTexts);
@@ -552,7 +594,8 @@ TEST_F(SessionFileDamage, whatTheFileHoldsSurvivesASaveAndNothingIsInvented)
         QStringList describe;
         for (const DamageItem& item : items)
             describe.append(item.path + (item.whole ? QString() : QStringLiteral("(damaged)")) +
-                            (item.damagedName.isEmpty() ? QString() : QStringLiteral("(name damaged)")));
+                            (item.damagedName.isEmpty() ? QString() : QStringLiteral("(name damaged)")) +
+                            (item.secondSpelling ? QStringLiteral("(second spelling)") : QString()));
         SCOPED_TRACE(qPrintable(describe.join(u' ')));
 
         messages.clear();
@@ -589,5 +632,10 @@ TEST_F(SessionFileDamage, whatTheFileHoldsSurvivesASaveAndNothingIsInvented)
     EXPECT_GT(archivesDamaged, 60);
     EXPECT_GT(archivesLosingNothing, 15);
     EXPECT_LT(archivesLosingNothing, archivesDamaged - 15);
-    EXPECT_EQ(kindsSeen.size(), std::size_t(ArchiveDamage::Count)) << "every kind of damage to the archive";
+    QStringList missing;
+    for (int kind = 0; kind < int(ArchiveDamage::Count); ++kind)
+        if (!kindsSeen.count(ArchiveDamage(kind)))
+            missing.append(QString::number(kind));
+    EXPECT_TRUE(missing.isEmpty()) << "every kind of damage to the archive; not seen: "
+                                   << qPrintable(missing.join(QStringLiteral(", ")));
 }
