@@ -275,6 +275,7 @@ struct Application::OpenRead
     QString path;
     std::function<void(const QString&)> beforeRead;
     std::function<void(const QString&)> whileReadingSession;
+    std::function<void(const QString&, qint64)> whileInflatingSession;
     // Taken on the GUI thread: what the sessions are read with.
     std::shared_ptr<const cPrefFile> preferences;
     std::vector<Found> found;
@@ -388,8 +389,18 @@ void Application::OpenRead::collect(const QString& item, int depth)
         // calculated; the GUI thread only shows it.
         Found f{Found::Kind::Session, target, std::make_unique<SessionFileRead>(target, preferences), nullptr,
                 QString()};
+        // Cancel stops the reading of the archive too, also inside an entry
+        // as it is inflated.
+        const auto goOnInflating = [this, &target](qint64 inflated) {
+            if (whileInflatingSession)
+                whileInflatingSession(target, inflated);
+            return !cancelled.load();
+        };
         QString error;
-        const std::unique_ptr<SessionContainer> container = SessionContainer::open(target, nullptr, &error);
+        const std::unique_ptr<SessionContainer> container =
+            SessionContainer::open(target, nullptr, &error, SessionContainer::Limits(), goOnInflating);
+        if (cancelled.load())
+            return;
         bool told = false;
         const auto goOn = [this, &told, &target](int) {
             if (whileReadingSession && !told) {
@@ -660,6 +671,7 @@ std::shared_ptr<Application::OpenRead> Application::readOnWorker(const QString& 
     read->path = path;
     read->beforeRead = beforeRead;
     read->whileReadingSession = whileReadingSession;
+    read->whileInflatingSession = whileInflatingSession;
     read->preferences = REALEasyPrefs::applicationStoreCopy();
     for (wTonvale2* window : sessionWindows())
         if (const auto session = window->session(); session && !session->filespec.isEmpty())

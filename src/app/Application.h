@@ -81,6 +81,11 @@ public:
     // Called on the worker once a session file's own settings are read,
     // before its runs are (tests hold the reading there).
     std::function<void(const QString& path)> whileReadingSession;
+    // Called on the worker as a session file's archive is read, between its
+    // entries and between chunks of an entry inflated, with the bytes
+    // inflated so far; Cancel stops the reading at the next such point
+    // (tests hold the reading there).
+    std::function<void(const QString& path, qint64 bytesInflated)> whileInflatingSession;
     // The document-open window while a slow read runs, else nullptr.
     wDocOpenProgress* openProgress() const { return m_openProgress; }
     // Reads of files to open still running on their workers (a cancelled

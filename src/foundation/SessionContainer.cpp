@@ -790,13 +790,70 @@ struct OpenArchive
     }
 };
 
+// An entry is inflated in chunks of this size, and its reading can be
+// cancelled between them.
+constexpr zip_uint64_t kInflatedChunk = zip_uint64_t(1) << 20;
+// A file is read in chunks of this size, and its reading can be cancelled
+// between them.
+constexpr qint64 kReadChunk = qint64(4) << 20;
+
+// Where each record of an archive's central directory says its local
+// header is, in the directory's order (the order of libzip's indices), with
+// the record's name as stored; empty when the directory cannot be walked
+// from a plain end record (an archive in the 64-bit format among them).
+// Every position is checked against the bytes.
+struct DirectoryRecordPlace
+{
+    qint64 localHeader = 0;
+    QByteArrayView name;
+};
+
+std::vector<DirectoryRecordPlace> directoryRecordPlaces(const QByteArray& bytes)
+{
+    const qsizetype last = bytes.size() - kEmptyArchiveBytes;
+    const qsizetype first = std::max<qsizetype>(0, last - 0xFFFF);
+    for (qsizetype end = last; end >= first; --end) {
+        if (!signatureAt(bytes, end, 5, 6) || end + kEmptyArchiveBytes > bytes.size())
+            continue;
+        const auto count = qsizetype(little(bytes, end + 10, 2));
+        const auto size = qsizetype(little(bytes, end + 12, 4));
+        const auto offset = qsizetype(little(bytes, end + 16, 4));
+        if (signatureAt(bytes, end - 20, 6, 7) || count == 0xFFFF || size == qsizetype(0xFFFFFFFF) ||
+            offset == qsizetype(0xFFFFFFFF) || offset > end || size > end - offset)
+            continue;
+        std::vector<DirectoryRecordPlace> places;
+        places.reserve(std::size_t(count));
+        qsizetype at = offset;
+        const qsizetype directoryEnd = offset + size;
+        for (qsizetype k = 0; k < count; ++k) {
+            if (at < 0 || at + kDirectoryRecordBytes > directoryEnd || !signatureAt(bytes, at, 1, 2))
+                break;
+            const auto nameLength = qsizetype(little(bytes, at + 28, 2));
+            const qsizetype next = at + kDirectoryRecordBytes + nameLength +
+                                   qsizetype(little(bytes, at + 30, 2)) +
+                                   qsizetype(little(bytes, at + 32, 2));
+            if (next > directoryEnd)
+                break;
+            places.push_back({qint64(little(bytes, at + 42, 4)),
+                              QByteArrayView(bytes.constData() + at + kDirectoryRecordBytes, nameLength)});
+            at = next;
+        }
+        if (qsizetype(places.size()) == count && at == directoryEnd)
+            return places;
+    }
+    return {};
+}
+
 // Builds the tree from a ZIP archive held in memory. Returns "" when the
 // file is taken (its damaged entries noted in the tree), otherwise why it
 // is refused.
 class Reader
 {
 public:
-    Reader(Tree& tree, const SessionContainer::Limits& limits) : m_tree(tree), m_limits(limits) {}
+    Reader(Tree& tree, const SessionContainer::Limits& limits, const SessionContainer::GoOn& goOn)
+        : m_tree(tree), m_limits(limits), m_goOn(goOn)
+    {
+    }
 
     QString read(const QByteArray& bytes)
     {
@@ -838,7 +895,12 @@ public:
         const zip_int64_t count = zip_get_num_entries(zip.archive, 0);
         if (count < 0 || count > m_limits.maxEntries)
             return QStringLiteral("too many entries (%1)").arg(count);
+        m_places = directoryRecordPlaces(archive);
+        if (qsizetype(m_places.size()) != count)
+            m_places.clear();
         for (zip_int64_t i = 0; i < count; ++i) {
+            if (!goOn())
+                return cancelledText();
             const QString problem = readEntry(zip.archive, static_cast<zip_uint64_t>(i));
             if (!problem.isEmpty())
                 return problem;
@@ -989,23 +1051,16 @@ private:
             notTaken(fullName, QStringLiteral("it is stored both as a text item and as a folder"));
             return QString();
         }
-        QByteArray data;
-        QString problem;
-        if (st.encryption_method != ZIP_EM_NONE)
-            problem = QStringLiteral("it is encrypted");
-        else if (st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE)
-            problem = QStringLiteral("it uses an unknown compression");
-        else if (st.size > static_cast<zip_uint64_t>(m_limits.maxItemBytes))
-            problem = QStringLiteral("it is too large (%1 bytes)").arg(st.size);
-        else if (m_totalBytes + static_cast<qint64>(st.size) > m_limits.maxTotalBytes)
-            return QStringLiteral("the entries are too large together");
-        else
-            problem = readData(archive, index, st.size, data);
-
+        const Copy copy{st.size, (st.valid & ZIP_STAT_CRC) != 0, st.crc};
         if (existing) {
-            // Stored twice: a copy that is whole and the same is no loss;
-            // otherwise neither copy is taken for the other.
-            if (existing->problem.isEmpty() && problem.isEmpty() && existing->data == data)
+            // Stored twice: a copy recorded with the size and checksum of a
+            // first copy that is whole is no loss, and is not read again;
+            // otherwise neither copy is taken for the other. Nothing is
+            // inflated to tell: a small file may name one large entry
+            // thousands of times.
+            const auto first = m_copies.constFind(existing);
+            if (existing->problem.isEmpty() && first != m_copies.cend() && first->hasCrc && copy.hasCrc &&
+                first->size == copy.size && first->crc == copy.crc)
                 return QString();
             m_totalBytes -= existing->data.size();
             existing->data.clear();
@@ -1013,16 +1068,64 @@ private:
                 QStringLiteral("it is stored more than once, and its copies are not the same");
             return QString();
         }
+
+        QByteArray data;
+        QString problem;
+        // Records of other names that point at the local header of an
+        // entry read whole name its data many times over: it is not read
+        // again, and the record keeps its place as an item that cannot be
+        // read.
+        if (sharesLocalHeader(index, st.name))
+            problem = QStringLiteral("its record points at the data of another entry");
+        else if (st.encryption_method != ZIP_EM_NONE)
+            problem = QStringLiteral("it is encrypted");
+        else if (st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE)
+            problem = QStringLiteral("it uses an unknown compression");
+        else if (st.size > static_cast<zip_uint64_t>(m_limits.maxItemBytes))
+            problem = QStringLiteral("it is too large (%1 bytes)").arg(st.size);
+        // Every byte inflated counts, that of entries found damaged too.
+        else if (m_inflated + static_cast<qint64>(st.size) > m_limits.maxTotalBytes)
+            return QStringLiteral("the entries are too large together");
+        else
+            problem = readData(archive, index, st.size, data);
+        if (m_cancelled)
+            return cancelledText();
+
         Node* item = addNode(parent, path.last(), false);
         if (!item)
             return QStringLiteral("too many entries");
+        m_copies.insert(item, copy);
         item->problem = problem;
+        if (problem.isEmpty() && index < m_places.size())
+            m_readHeaders.insert(m_places[index].localHeader, index);
         if (problem.isEmpty()) {
             item->data = data;
             m_totalBytes += data.size();
         }
         return QString();
     }
+
+    // Whether the record at `index` (named `rawName`) points at the local
+    // header of an entry of another name read whole before; false when the
+    // place of its header is not known. A record of the same name is a copy
+    // recorded as the first, compared as copies are.
+    bool sharesLocalHeader(zip_uint64_t index, const char* rawName) const
+    {
+        if (index >= m_places.size() || m_places[index].name != QByteArrayView(rawName))
+            return false;
+        const auto first = m_readHeaders.constFind(m_places[index].localHeader);
+        return first != m_readHeaders.cend() && m_places[*first].name != m_places[index].name;
+    }
+
+    // Asks the caller whether to go on, with the bytes inflated so far.
+    bool goOn()
+    {
+        if (!m_cancelled && m_goOn && !m_goOn(m_inflated))
+            m_cancelled = true;
+        return !m_cancelled;
+    }
+
+    static QString cancelledText() { return QStringLiteral("the reading was cancelled"); }
 
     // The folder of that name in parent, made when missing (also for the
     // folders that an archive names only through the paths of its files).
@@ -1053,8 +1156,10 @@ private:
     }
 
     // Reads an entry through to its end, so that libzip checks its
-    // checksum; "" when it is whole, otherwise what is wrong with it.
-    static QString readData(zip_t* archive, zip_uint64_t index, zip_uint64_t size, QByteArray& data)
+    // checksum; "" when it is whole, otherwise what is wrong with it. It is
+    // inflated a chunk at a time, each counted, and the caller is asked
+    // between chunks whether to go on.
+    QString readData(zip_t* archive, zip_uint64_t index, zip_uint64_t size, QByteArray& data)
     {
         zip_file_t* file = zip_fopen_index(archive, index, 0);
         if (!file)
@@ -1068,13 +1173,21 @@ private:
         data.resize(static_cast<qsizetype>(size));
         zip_uint64_t got = 0;
         while (got < size && problem.isEmpty()) {
-            const zip_int64_t n = zip_fread(file, data.data() + got, size - got);
-            if (n < 0)
+            const zip_uint64_t want = std::min(size - got, kInflatedChunk);
+            const zip_int64_t n = zip_fread(file, data.data() + got, want);
+            if (n < 0) {
+                // As much as was asked may have been inflated before the
+                // damage showed.
+                m_inflated += static_cast<qint64>(want);
                 problem = failure();
-            else if (n == 0)
+            } else if (n == 0) {
                 problem = QStringLiteral("its data is shorter than its recorded size");
-            else
+            } else {
                 got += static_cast<zip_uint64_t>(n);
+                m_inflated += n;
+                if (!goOn())
+                    problem = cancelledText();
+            }
         }
         // The recorded size must be the whole of the data, and the checksum
         // (checked at the end of the data) right.
@@ -1085,6 +1198,7 @@ private:
                 problem = failure();
             else if (n > 0)
                 problem = QStringLiteral("its data is longer than its recorded size");
+            m_inflated += n < 0 ? 1 : n;
         }
         if (zip_fclose(file) != 0 && problem.isEmpty())
             problem = QStringLiteral("its data is damaged");
@@ -1093,9 +1207,23 @@ private:
         return problem;
     }
 
+    // What a text item's first copy was recorded with.
+    struct Copy
+    {
+        zip_uint64_t size = 0;
+        bool hasCrc = false;
+        zip_uint32_t crc = 0;
+    };
+
     Tree& m_tree;
     const SessionContainer::Limits& m_limits;
-    qint64 m_totalBytes = 0;
+    const SessionContainer::GoOn& m_goOn;
+    qint64 m_totalBytes = 0; // of the text items in the tree
+    qint64 m_inflated = 0;   // every byte inflated, whatever became of it
+    bool m_cancelled = false;
+    std::vector<DirectoryRecordPlace> m_places; // by index, when known
+    QHash<qint64, zip_uint64_t> m_readHeaders;  // local header -> the record read whole from it
+    QHash<const Node*, Copy> m_copies;
 };
 
 // The deflate level of every entry written (zlib's 1 to 9).
@@ -1224,7 +1352,7 @@ std::unique_ptr<SessionContainer> SessionContainer::create(const QString& path, 
 }
 
 std::unique_ptr<SessionContainer> SessionContainer::open(const QString& path, QString* error, QString* detail,
-                                                         const Limits& limits)
+                                                         const Limits& limits, const GoOn& goOn)
 {
     // Before opening: open() on a pipe waits for a writer that may never come.
     if (const QString why = FileChecks::notARegularFile(path); !why.isEmpty()) {
@@ -1257,13 +1385,20 @@ std::unique_ptr<SessionContainer> SessionContainer::open(const QString& path, QS
     while (bytes.size() <= limits.maxFileBytes) {
         const qsizetype at = bytes.size();
         const qint64 room = at < expected ? expected - at : qint64(1) << 16;
-        const qint64 want = std::min<qint64>(room, limits.maxFileBytes + 1 - at);
+        // In chunks, so that a slow disk's read can be cancelled.
+        const qint64 want = std::min<qint64>({room, limits.maxFileBytes + 1 - at, qint64(kReadChunk)});
         bytes.resize(at + static_cast<qsizetype>(want));
         const qint64 got = file.read(bytes.data() + at, want);
         bytes.resize(at + static_cast<qsizetype>(std::max<qint64>(got, 0)));
         if (got <= 0) {
             readFailed = got < 0;
             break;
+        }
+        if (goOn && !goOn(0)) {
+            setText(error, openFailureMessage());
+            setText(detail, QStringLiteral("the reading was cancelled"));
+            App::debugLog(QStringLiteral("reading the session file \"%1\" was cancelled").arg(path));
+            return nullptr;
         }
     }
     if (readFailed || file.error() != QFileDevice::NoError) {
@@ -1273,7 +1408,7 @@ std::unique_ptr<SessionContainer> SessionContainer::open(const QString& path, QS
             QStringLiteral("cannot read the session file \"%1\": %2").arg(path, file.errorString()));
         return nullptr;
     }
-    auto container = openBytes(bytes, error, detail, limits);
+    auto container = openBytes(bytes, error, detail, limits, goOn);
     if (container)
         container->m_path = path;
     else
@@ -1282,11 +1417,12 @@ std::unique_ptr<SessionContainer> SessionContainer::open(const QString& path, QS
 }
 
 std::unique_ptr<SessionContainer> SessionContainer::openBytes(const QByteArray& bytes, QString* error,
-                                                              QString* detail, const Limits& limits)
+                                                              QString* detail, const Limits& limits,
+                                                              const GoOn& goOn)
 {
     auto tree = std::make_shared<Tree>();
     tree->limits = limits;
-    const QString problem = Reader(*tree, limits).read(bytes);
+    const QString problem = Reader(*tree, limits, goOn).read(bytes);
     if (!problem.isEmpty()) {
         setText(error, openFailureMessage());
         setText(detail, problem);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 
 class SessionContainerItem;
@@ -27,7 +28,7 @@ struct SessionContainerLimits
 {
     qint64 maxFileBytes = qint64(256) << 20;  // the archive file
     qint64 maxItemBytes = qint64(64) << 20;   // one text item
-    qint64 maxTotalBytes = qint64(256) << 20; // all text items together
+    qint64 maxTotalBytes = qint64(256) << 20; // all text items; all that reading inflates
     int maxEntries = 10000;                   // folders and text items
     int maxDepth = 16;                        // nesting of folders
 };
@@ -56,12 +57,23 @@ struct SessionContainerLimits
 // whose central directory cannot be found, or that is too large or holds too
 // many entries, is refused as a whole.
 //
+// A small file may name one large entry thousands of times: copies of one
+// name are told apart by the size and checksum recorded, never inflated
+// again, and a record that points at the local header of an earlier one is
+// named and not read. Every byte inflated counts against maxTotalBytes, and
+// the reading can be cancelled between entries and inside one (GoOn).
+//
 // Item handles (SessionContainerItem) share the tree and stay valid after
 // the container object is gone. Not thread-safe: use it from one thread.
 class SessionContainer
 {
 public:
     using Limits = SessionContainerLimits;
+    // Asked while a file is read (between entries, and between chunks of
+    // an entry as it is inflated) with the bytes inflated so far: when it
+    // answers false the reading stops at once and nothing is opened. It is
+    // asked on the thread that reads.
+    using GoOn = std::function<bool(qint64 bytesInflated)>;
 
     // The message for a file that cannot be opened as a session container.
     static QString openFailureMessage();
@@ -77,11 +89,13 @@ public:
     // (missing, empty, not a ZIP archive, or failing a check). *error then
     // receives openFailureMessage() and *detail the reason, for the log.
     static std::unique_ptr<SessionContainer> open(const QString& path, QString* error = nullptr,
-                                                  QString* detail = nullptr, const Limits& limits = Limits());
+                                                  QString* detail = nullptr, const Limits& limits = Limits(),
+                                                  const GoOn& goOn = {});
     // The same for the bytes of a file; commit() then needs setPath().
     static std::unique_ptr<SessionContainer> openBytes(const QByteArray& bytes, QString* error = nullptr,
                                                        QString* detail = nullptr,
-                                                       const Limits& limits = Limits());
+                                                       const Limits& limits = Limits(),
+                                                       const GoOn& goOn = {});
 
     QString path() const { return m_path; }
     void setPath(const QString& path) { m_path = path; }

@@ -513,11 +513,19 @@ TEST(SessionContainer, aDamagedArchiveIsReadAsFarAsItIsWhole)
          },
          noDamage,
          {{"run0/measureSet0/a.txt", "more than once"}}},
-        {"a file stored twice, one copy damaged",
+        // A second copy recorded as the first, which is whole, is no loss:
+        // it is not read, its damage not seen.
+        {"a file stored twice, the second copy damaged",
          [](QList<Entry>& e) {
              e.append(Entry{"prefsFile", e[kRootKeys].data, false, {}});
          },
          [](QByteArray& b, const Layout& l) { b[l.entries.last().data] = '#'; },
+         {}},
+        {"a file stored twice, the first copy damaged",
+         [](QList<Entry>& e) {
+             e.append(Entry{"prefsFile", e[kRootKeys].data, false, {}});
+         },
+         [](QByteArray& b, const Layout& l) { b[l.entries.first().data + 2] = '#'; },
          {{"prefsFile", "more than once"}}},
         {"a text item and then a folder of its name",
          [](QList<Entry>& e) {

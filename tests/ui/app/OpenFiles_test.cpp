@@ -790,6 +790,64 @@ private slots:
         QCOMPARE(f.readAll(), bytes);
     }
 
+    // The user gives up while the archive of a session file is read (a
+    // small file may inflate to a great deal): the worker stops where it
+    // next asks, between two entries or two chunks of one, and reads
+    // nothing more; nothing is opened, said or left open.
+    void aSessionWhoseArchiveReadingIsCancelledStopsAtOnce()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("three runs.sess2"));
+        QVERIFY(writeChainedSession(file, 3));
+        const int windowsBefore = int(shownSessionWindows().size());
+
+        Application app;
+        app.OKtoOpen = true;
+        app.openProgressDelayMs = 50;
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        auto hold = std::make_shared<QSemaphore>();
+        auto asked = std::make_shared<std::atomic<int>>(0);
+        auto settingsRead = std::make_shared<std::atomic<bool>>(false);
+        app.whileInflatingSession = [hold, asked](const QString&, qint64) {
+            if (asked->fetch_add(1) == 0)
+                hold->tryAcquire(1, 20000);
+        };
+        app.whileReadingSession = [settingsRead](const QString&) { settingsRead->store(true); };
+        int ticksWhileHeld = 0;
+        bool cancelled = false;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            if (asked->load() == 0)
+                return;
+            ++ticksWhileHeld;
+            wDocOpenProgress* progress = app.openProgress();
+            if (!cancelled && ticksWhileHeld >= 5 && progress && progress->isVisible() &&
+                progress->windowHandle()) {
+                cancelled = true;
+                // Escape goes to the window, which routes it.
+                QTest::keyClick(progress->windowHandle(), Qt::Key_Escape);
+            }
+        });
+        ticker.start(5);
+        app.openfile(file);
+        ticker.stop();
+        QVERIFY(cancelled);
+        QVERIFY(!app.openProgress());
+        QVERIFY(app.sessions().empty());
+        QCOMPARE(int(shownSessionWindows().size()), windowsBefore);
+
+        // Let go, the worker sees the cancel where it was held and ends.
+        hold->release();
+        QTRY_COMPARE_WITH_TIMEOUT(Application::openReadsRunning(), 0, 20000);
+        QCOMPARE(asked->load(), 1);
+        QVERIFY(!settingsRead->load());
+        QCoreApplication::processEvents();
+        QVERIFY(app.sessions().empty());
+        QCOMPARE(int(shownSessionWindows().size()), windowsBefore);
+        QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.messageTexts().join(u'\n')));
+    }
+
     // Quit while a session file is read means quit, at every moment of the
     // read: held before the file, held while its runs are read, let go as
     // Quit is chosen, and read whole but not yet taken by the window's

@@ -1,0 +1,260 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A session file is small, what it inflates to need not be: whatever a
+// hostile file names, and however often, the reading inflates no more than
+// the caps allow, and it stops when it is cancelled. Checked with the
+// program's own caps, by the bytes inflated, never by the time taken.
+#include "foundation/SessionContainer.h"
+#include "foundation/SessionContainerItem.h"
+
+#include "ZipBuilder.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const SessionContainer::Limits kLimits;
+// One text item as large as the caps allow: 64 MB of zeros, deflated to
+// about 64 KB.
+const qint64 kBig = kLimits.maxItemBytes;
+
+struct Bomb
+{
+    QByteArray deflated;
+    quint32 crc = 0;
+};
+
+const Bomb& bomb()
+{
+    static const Bomb made = [] {
+        const QByteArray zeros(static_cast<qsizetype>(kBig), '\0');
+        return Bomb{ZipBuilder::rawDeflate(zeros),
+                    static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef*>(zeros.constData()),
+                                               static_cast<uInt>(zeros.size())))};
+    }();
+    return made;
+}
+
+// The fields a local header and a directory record share, from the version
+// needed on.
+void putCommonFields(QByteArray& out, quint32 crc, qsizetype nameLength)
+{
+    using ZipBuilder::put16;
+    using ZipBuilder::put32;
+    put16(out, 20);
+    put16(out, 0x0800); // UTF-8 names
+    put16(out, 8);      // deflated
+    put16(out, 0);      // time
+    put16(out, 0x21);   // date 1980-01-01
+    put32(out, crc);
+    put32(out, static_cast<quint32>(bomb().deflated.size()));
+    put32(out, static_cast<quint32>(kBig));
+    put16(out, static_cast<quint32>(nameLength));
+    put16(out, 0);
+}
+
+// An archive of `headers` local headers, the k-th holding the bomb under
+// headerName(k) (with a wrong checksum when `wrongCrc`), and `records`
+// directory records, the k-th named recordName(k) and pointing at the local
+// header headerOf(k).
+QByteArray hostileArchive(int headers, const std::function<QByteArray(int)>& headerName, int records,
+                          const std::function<QByteArray(int)>& recordName,
+                          const std::function<int(int)>& headerOf, bool wrongCrc = false)
+{
+    const quint32 crc = bomb().crc ^ (wrongCrc ? 1u : 0u);
+    QByteArray out;
+    std::vector<quint32> offsets;
+    for (int k = 0; k < headers; ++k) {
+        offsets.push_back(static_cast<quint32>(out.size()));
+        const QByteArray name = headerName(k);
+        out.append("PK\x03\x04", 4);
+        putCommonFields(out, crc, name.size());
+        out.append(name);
+        out.append(bomb().deflated);
+    }
+    const auto directoryOffset = static_cast<quint32>(out.size());
+    for (int k = 0; k < records; ++k) {
+        const QByteArray name = recordName(k);
+        out.append("PK\x01\x02", 4);
+        ZipBuilder::put16(out, 20); // made by
+        putCommonFields(out, crc, name.size());
+        ZipBuilder::put16(out, 0); // comment
+        ZipBuilder::put16(out, 0); // disk
+        ZipBuilder::put16(out, 0); // internal attributes
+        ZipBuilder::put32(out, 0); // external attributes
+        ZipBuilder::put32(out, offsets.at(static_cast<std::size_t>(headerOf(k))));
+        out.append(name);
+    }
+    out.append(ZipBuilder::endRecord(static_cast<quint32>(records),
+                                     static_cast<quint32>(out.size()) - directoryOffset, directoryOffset));
+    return out;
+}
+
+QByteArray numbered(int k)
+{
+    return QByteArray("bomb") + QByteArray::number(10000 + k);
+}
+
+// What one reading of a file inflated.
+struct Reading
+{
+    std::unique_ptr<SessionContainer> container;
+    QString detail;
+    qint64 inflated = 0;
+};
+
+// Opens `bytes` with the program's caps, counting the bytes inflated. The
+// reading is cancelled once it inflates more than the caps could let any
+// file inflate, so that a reader that does not keep to them fails at once
+// instead of running for hours.
+Reading openCounting(const QByteArray& bytes)
+{
+    Reading r;
+    const qint64 runaway = kLimits.maxTotalBytes + kBig;
+    r.container =
+        SessionContainer::openBytes(bytes, nullptr, &r.detail, kLimits, [&r, runaway](qint64 inflated) {
+            r.inflated = std::max(r.inflated, inflated);
+            return inflated <= runaway;
+        });
+    return r;
+}
+
+bool holdsTheBomb(const SessionContainerItem& item)
+{
+    QByteArray read;
+    return item.read(read) && read.size() == kBig && read.count('\0') == kBig;
+}
+
+} // namespace
+
+// One entry named by many directory records. Records of other names that
+// point at one local header are damage: the first is read, the others
+// named and not read. Copies of one name, at one local header or in local
+// headers of their own, are compared by the size and checksum recorded,
+// not inflated again. Entries of other
+// names are inflated each, and all that is inflated counts against the
+// total cap.
+TEST(SessionContainerInflation, aFileNamingOneLargeEntryManyTimesInflatesItOnce)
+{
+    const auto same = [](int) { return QByteArray("bomb"); };
+    const auto first = [](int) { return 0; };
+    const auto own = [](int k) { return k; };
+    struct Case
+    {
+        const char* what;
+        int count;
+        std::function<QByteArray()> bytes;
+        bool opens;
+        qint64 inflated; // exactly, give or take a byte an entry
+        int sharing;     // records named for pointing at another's data
+        int bombs;       // whole text items holding the bomb
+    };
+    const auto sharedHeader = [&](int n, bool sameName) {
+        return [=] {
+            return hostileArchive(1, same, n, sameName ? std::function<QByteArray(int)>(same) : numbered,
+                                  first);
+        };
+    };
+    const auto copies = [&](int n) { return [=] { return hostileArchive(n, same, n, same, own); }; };
+    const auto distinct = [&](int n, bool wrongCrc) {
+        return [=] { return hostileArchive(n, numbered, n, numbered, own, wrongCrc); };
+    };
+    const Case cases[] = {
+        {"records of one name at one local header", 2, sharedHeader(2, true), true, kBig, 0, 1},
+        {"records of one name at one local header", 20, sharedHeader(20, true), true, kBig, 0, 1},
+        {"records of one name at one local header", 200, sharedHeader(200, true), true, kBig, 0, 1},
+        {"records of one name at one local header", 9999, sharedHeader(9999, true), true, kBig, 0, 1},
+        {"records of other names at one local header", 2, sharedHeader(2, false), true, kBig, 1, 1},
+        {"records of other names at one local header", 200, sharedHeader(200, false), true, kBig, 199, 1},
+        {"records of other names at one local header", 9999, sharedHeader(9999, false), true, kBig, 9998, 1},
+        {"copies of one name, each in a local header of its own", 2, copies(2), true, kBig, 0, 1},
+        {"copies of one name, each in a local header of its own", 20, copies(20), true, kBig, 0, 1},
+        {"copies of one name, each in a local header of its own", 200, copies(200), true, kBig, 0, 1},
+        {"copies of one name, each in a local header of its own", 1000, copies(1000), true, kBig, 0, 1},
+        {"entries of other names up to the total cap", 4, distinct(4, false), true, 4 * kBig, 0, 4},
+        {"entries of other names one past the total cap", 5, distinct(5, false), false, 4 * kBig, 0, 0},
+        {"entries of other names far past the total cap", 200, distinct(200, false), false, 4 * kBig, 0, 0},
+        // A byte more is counted for each, where the damage shows.
+        {"damaged entries of other names past the total cap", 200, distinct(200, true), false, 3 * kBig, 0,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(c.count));
+        const Reading r = openCounting(c.bytes());
+        EXPECT_GE(r.inflated, c.inflated);
+        EXPECT_LE(r.inflated, c.inflated + c.count);
+        EXPECT_EQ(bool(r.container), c.opens) << qPrintable(r.detail);
+        if (bool(r.container) != c.opens)
+            continue;
+        if (!c.opens) {
+            EXPECT_TRUE(r.detail.contains(QStringLiteral("too large together"))) << qPrintable(r.detail);
+            continue;
+        }
+        const QList<SessionContainerDamage> damage = r.container->damagedEntries();
+        EXPECT_EQ(damage.size(), c.sharing)
+            << qPrintable(damage.isEmpty() ? QString() : damage.front().reason);
+        for (const SessionContainerDamage& d : damage)
+            EXPECT_TRUE(d.reason.contains(QStringLiteral("points at the data of another entry")))
+                << qPrintable(d.entry + QStringLiteral(": ") + d.reason);
+        int bombs = 0;
+        for (const SessionContainerItem& item : r.container->root().children())
+            bombs += holdsTheBomb(item);
+        EXPECT_EQ(bombs, c.bombs);
+    }
+}
+
+// The reading is cancelled from another thread while it inflates a large
+// entry: it stops at once (no chunk is inflated after the cancel was
+// seen), opens nothing, and says why.
+TEST(SessionContainerInflation, cancellingStopsTheReadingInsideAnEntry)
+{
+    const QByteArray bytes = hostileArchive(4, numbered, 4, numbered, [](int k) { return k; });
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool reached = false;
+    bool cancel = false;
+    qint64 atCancel = -1;
+    qint64 last = 0;
+    std::unique_ptr<SessionContainer> container;
+    QString detail;
+
+    std::thread reader([&] {
+        container = SessionContainer::openBytes(bytes, nullptr, &detail, kLimits, [&](qint64 inflated) {
+            std::unique_lock lock(mutex);
+            last = std::max(last, inflated);
+            // Held a while in the middle of the second entry, for the
+            // cancel to come from the other thread.
+            if (!reached && inflated >= kBig + kBig / 2) {
+                reached = true;
+                changed.notify_all();
+                changed.wait_for(lock, std::chrono::seconds(20), [&] { return cancel; });
+            }
+            if (cancel && atCancel < 0)
+                atCancel = inflated;
+            return !cancel;
+        });
+    });
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return reached; }));
+        cancel = true;
+        changed.notify_all();
+    }
+    reader.join();
+
+    EXPECT_FALSE(container);
+    EXPECT_TRUE(detail.contains(QStringLiteral("cancelled"))) << qPrintable(detail);
+    EXPECT_GE(atCancel, kBig + kBig / 2);
+    EXPECT_LT(atCancel, 2 * kBig) << "seen inside the entry";
+    EXPECT_EQ(last, atCancel) << "nothing inflated after the cancel was seen";
+}
