@@ -157,6 +157,7 @@ private:
     void runSelectionChanged(bool chosen = true);
     void finishRename(int row);
     void setBusy(bool busy);
+    void updateRunControls();
     void showTitle();
     void placePane(QWidget* pane);
 
