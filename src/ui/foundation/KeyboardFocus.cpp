@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPalette>
 #include <QPointer>
 #include <QWidget>
 
@@ -38,15 +39,35 @@ bool isUserInput(QEvent::Type type)
     }
 }
 
+// The control's palette drawn as unavailable: its active and inactive
+// colours are its disabled ones, so that it and its children look as a
+// disabled control does while they keep the focus.
+QPalette heldPalette(QPalette palette)
+{
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const auto r = QPalette::ColorRole(role);
+        if (r == QPalette::NoRole)
+            continue;
+        const QBrush disabled = palette.brush(QPalette::Disabled, r);
+        palette.setBrush(QPalette::Active, r, disabled);
+        palette.setBrush(QPalette::Inactive, r, disabled);
+    }
+    return palette;
+}
+
 // A control kept enabled because it holds the focus: while it lives (a
 // child of the control), the user's input to the control and its children
-// is swallowed, and the control is disabled once the focus has left it.
+// is swallowed, the control is drawn as unavailable, and it is disabled once
+// the focus has left it.
 class InputHold final : public QObject
 {
 public:
-    explicit InputHold(QWidget* control) : QObject(control), m_control(control)
+    explicit InputHold(QWidget* control)
+        : QObject(control), m_control(control), m_ownPalette(control->testAttribute(Qt::WA_SetPalette)),
+          m_palette(control->palette())
     {
         setObjectName(QLatin1String(kHoldName));
+        control->setPalette(heldPalette(control->palette()));
         qApp->installEventFilter(this);
     }
 
@@ -54,6 +75,17 @@ public:
     {
         return static_cast<InputHold*>(
             control->findChild<QObject*>(QLatin1String(kHoldName), Qt::FindDirectChildrenOnly));
+    }
+
+    // Gives the control back as it was, and goes.
+    void end()
+    {
+        qApp->removeEventFilter(this);
+        if (m_control)
+            m_control->setPalette(m_ownPalette ? m_palette : QPalette());
+        deleteLater();
+        // Not found again meanwhile.
+        setObjectName(QString());
     }
 
 protected:
@@ -71,9 +103,9 @@ protected:
             QMetaObject::invokeMethod(
                 this,
                 [this] {
-                    if (m_control && !holdsFocus(m_control)) {
+                    if (m_control && !holdsFocus(m_control) && !objectName().isEmpty()) {
                         QWidget* control = m_control;
-                        deleteLater();
+                        end();
                         control->setEnabled(false);
                     }
                 },
@@ -81,6 +113,11 @@ protected:
             return false;
         }
         switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            // Not claimed: the key goes to the window's shortcuts, and where
+            // none takes it, to the control, which swallows it.
+            event->ignore();
+            return true;
         case QEvent::DragEnter:
         case QEvent::DragMove:
         case QEvent::Drop:
@@ -100,6 +137,8 @@ protected:
 
 private:
     QPointer<QWidget> m_control;
+    bool m_ownPalette;
+    QPalette m_palette;
 };
 
 } // namespace
@@ -109,7 +148,8 @@ void KeyboardFocus::setEnabledKeepingFocus(QWidget* control, bool enabled)
     if (!control)
         return;
     if (enabled) {
-        delete InputHold::of(control);
+        if (InputHold* hold = InputHold::of(control))
+            hold->end();
         control->setEnabled(true);
         return;
     }
@@ -121,7 +161,31 @@ void KeyboardFocus::setEnabledKeepingFocus(QWidget* control, bool enabled)
         control->setEnabled(false);
 }
 
+void KeyboardFocus::setAvailable(QWidget* control, bool available, bool busy)
+{
+    if (!control)
+        return;
+    if (available) {
+        setEnabledKeepingFocus(control, !busy);
+        return;
+    }
+    // A lasting state: disabled and drawn so; the focus moves on.
+    if (InputHold* hold = InputHold::of(control))
+        hold->end();
+    control->setEnabled(false);
+}
+
+bool KeyboardFocus::isHeld(const QWidget* control)
+{
+    return control && InputHold::of(control);
+}
+
 bool KeyboardFocus::takesInput(const QWidget* control)
 {
-    return control && control->isEnabled() && !InputHold::of(control);
+    if (!control || !control->isEnabled())
+        return false;
+    for (const QWidget* w = control; w; w = w->isWindow() ? nullptr : w->parentWidget())
+        if (InputHold::of(w))
+            return false;
+    return true;
 }

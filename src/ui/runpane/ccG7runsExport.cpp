@@ -84,12 +84,12 @@ void ccG7runs::updateExportButton()
     const bool chosen = RadioExportLink()->isChecked() || RadioExportPScurve()->isChecked() ||
                         (RadioExportFile()->isChecked() &&
                          RunCurveExport::formatForPopupIndex(PopupExportFormat()->currentIndex()));
-    // Redrawn with every recalculation: a button the user has just pressed
-    // keeps the focus.
-    KeyboardFocus::setEnabledKeepingFocus(buttonExport(),
-                                          averaged && !mySessionDoc->marovelOutputActive && chosen);
-    KeyboardFocus::setEnabledKeepingFocus(buttonPrintRunReport(), averaged);
-    KeyboardFocus::setEnabledKeepingFocus(buttonPressReport(), averaged);
+    // Lasting states (nothing to export or print until the run changes): a
+    // button left without work is disabled, and the focus moves on.
+    KeyboardFocus::setAvailable(buttonExport(), averaged && !mySessionDoc->marovelOutputActive && chosen,
+                                false);
+    KeyboardFocus::setAvailable(buttonPrintRunReport(), averaged, false);
+    KeyboardFocus::setAvailable(buttonPressReport(), averaged, false);
 }
 
 bool ccG7runs::_FileExportMeasurementFile_Action()

@@ -641,9 +641,11 @@ void ccGrayControls::showViewChoices(int page, bool aimsAsL, bool recalcOffered)
 
 void ccGrayControls::setRecalcEnabled(bool on)
 {
-    // A "recalc" pressed by its key keeps the focus once it has done its work.
-    KeyboardFocus::setEnabledKeepingFocus(m_recalcAims, on);
-    KeyboardFocus::setEnabledKeepingFocus(m_recalcControl, on);
+    // Nothing left to recalculate lasts until the next change: a "recalc"
+    // pressed by its key is disabled once it has done its work, and the
+    // focus moves on.
+    KeyboardFocus::setAvailable(m_recalcAims, on, false);
+    KeyboardFocus::setAvailable(m_recalcControl, on, false);
 }
 
 GrayAimsDisplay ccGrayControls::aimsDisplay() const

@@ -230,7 +230,6 @@ void wTonvale2::buildControls()
     layout->add(m_plus, QRect(8, 386, 24, 22), L::LockLeft | L::LockBottom);
     m_minus = new UtilityButton(UtilityButton::Remove, m_content);
     m_minus->setObjectName(QStringLiteral("buttonStageMinus"));
-    m_minus->setEnabled(false);
     layout->add(m_minus, QRect(31, 386, 24, 22), L::LockLeft | L::LockBottom);
 
     m_setup = new ccSetup(m_content);
@@ -301,6 +300,7 @@ void wTonvale2::buildControls()
         removeRun();
     });
     connect(m_list, &QTableWidget::itemSelectionChanged, this, [this] { runSelectionChanged(); });
+    updateRunControls();
     connect(m_list, &QTableWidget::itemDoubleClicked, this, [this] { beginRename(); });
     connect(m_list->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
         const int row = m_editingRow;
@@ -501,13 +501,21 @@ void wTonvale2::setBusy(bool busy)
     // While the session recalculates nothing here may start other work on
     // it; the control the user has just stepped keeps the focus.
     m_busy = busy;
-    KeyboardFocus::setEnabledKeepingFocus(m_list, !busy);
-    KeyboardFocus::setEnabledKeepingFocus(m_plus, !busy);
-    KeyboardFocus::setEnabledKeepingFocus(m_minus, !busy && m_list->selectionModel()->hasSelection());
+    updateRunControls();
     for (QPushButton* b : m_buttons)
         KeyboardFocus::setEnabledKeepingFocus(b, !busy);
     for (int ink = 0; ink < 4; ++ink)
         KeyboardFocus::setEnabledKeepingFocus(m_setup->popupTVIcurve(ink), !busy);
+}
+
+void wTonvale2::updateRunControls()
+{
+    // The one place that decides the run list and its buttons: held while
+    // the session recalculates; "-" disabled while no run is chosen, which
+    // lasts, busy or not.
+    KeyboardFocus::setEnabledKeepingFocus(m_list, !m_busy);
+    KeyboardFocus::setEnabledKeepingFocus(m_plus, !m_busy);
+    KeyboardFocus::setAvailable(m_minus, m_list->selectionModel()->hasSelection(), m_busy);
 }
 
 // --- runs ----------------------------------------------------------------------------------
@@ -592,7 +600,7 @@ void wTonvale2::removeRun()
         // Each run stays listed under its source.
         s->sortDocsByDependency();
         run->close();
-        m_minus->setEnabled(false);
+        updateRunControls();
         updateStageList();
         s->setDirty(true);
     }
@@ -720,7 +728,7 @@ void wTonvale2::leaveChosenRun()
         m_list->clearSelection();
         m_list->setCurrentItem(nullptr);
     }
-    m_minus->setEnabled(false);
+    updateRunControls();
     if (m_currentPaneID == 3)
         selectPane(3);
 }
@@ -729,7 +737,7 @@ void wTonvale2::runSelectionChanged(bool chosen)
 {
     const auto before = currentSessDoc();
     const bool hasRow = m_list->selectionModel()->hasSelection();
-    m_minus->setEnabled(hasRow && !m_busy);
+    updateRunControls();
     if (const auto run = hasRow ? listedRun(m_list->currentRow()) : nullptr)
         m_currentRun = run;
     // The pane of a run no longer chosen goes; the pane of the run still

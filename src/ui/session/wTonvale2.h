@@ -163,6 +163,7 @@ private:
     void leaveChosenRun();
     void finishRename(int row);
     void setBusy(bool busy);
+    void updateRunControls();
     void showTitle();
     void placePane(QWidget* pane);
 

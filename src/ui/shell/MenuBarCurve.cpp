@@ -2,6 +2,7 @@
 #include "ui/shell/MenuBarCurve.h"
 
 #include "ui/controls/QVcontrolGlobals.h"
+#include "ui/foundation/KeyboardFocus.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -39,12 +40,15 @@ QList<QPointer<MenuBarCurve>>& allBars()
 // The text field the Edit commands act on: the focused line or text editor,
 // or the line editor inside a focused spin box or editable combo box. Each
 // command reaches it only where the field itself would take it, and the menu
-// item is enabled by the same test.
+// item is enabled by the same test. A field held for a busy state (drawn as
+// unavailable, see KeyboardFocus) takes none, as a disabled one.
 class TextField
 {
 public:
     explicit TextField(QWidget* focus)
     {
+        if (focus && !KeyboardFocus::takesInput(focus))
+            return;
         if (auto* spin = qobject_cast<QAbstractSpinBox*>(focus))
             m_line = spin->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
         else if (auto* combo = qobject_cast<QComboBox*>(focus))
@@ -490,7 +494,7 @@ bool MenuBarCurve::dispatch(const QString& name, QAction* action)
             return true;
         }
     }
-    if (!focus || !isTextCommand(name))
+    if (!focus || !isTextCommand(name) || !KeyboardFocus::takesInput(focus))
         return false;
     if (const TextField field(focus); field.exists())
         return field.perform(name);

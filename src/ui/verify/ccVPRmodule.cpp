@@ -410,14 +410,16 @@ bool ccVPRmodule::eventFilter(QObject* watched, QEvent* event)
 
 void ccVPRmodule::updateState()
 {
-    // A press run under way, or one just ended: the button the user
-    // pressed keeps the focus.
+    // The method's boxes follow the method chosen, and the run's button what
+    // there is to run: lasting states, which disable. A press run under way
+    // is a busy state: the button the user pressed keeps the focus, held.
     const bool lab = m_lab->isChecked();
-    KeyboardFocus::setEnabledKeepingFocus(m_invert, !lab);
-    KeyboardFocus::setEnabledKeepingFocus(m_slider, lab);
-    KeyboardFocus::setEnabledKeepingFocus(m_doCurve, !m_job->isRunning() && mySourceSess &&
-                                                         cVirtualPressRun::hasOutputCurves(*mySourceSess) &&
-                                                         !targetToCurve.isEmpty());
+    KeyboardFocus::setAvailable(m_invert, !lab, false);
+    KeyboardFocus::setAvailable(m_slider, lab, false);
+    KeyboardFocus::setAvailable(m_doCurve,
+                                mySourceSess && cVirtualPressRun::hasOutputCurves(*mySourceSess) &&
+                                    !targetToCurve.isEmpty(),
+                                m_job->isRunning());
 }
 
 void ccVPRmodule::applyVPR()

@@ -35,7 +35,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -694,6 +696,126 @@ private slots:
         }
     }
 
+    // A button whose command leaves it without work (the "recalc" buttons
+    // once the run is recalculated), or whose run has nothing more for it
+    // (no readings left to export or print, no target for the press run),
+    // while it holds the focus: that lasts, so it is disabled and drawn so,
+    // and the focus moves on as Qt moves it. The next key goes there; none
+    // is swallowed by a control that looks as if it took it.
+    void aButtonLeftWithoutWorkIsDisabled_data()
+    {
+        QTest::addColumn<QString>("button");
+        for (const char* name : {"recalc aims", "recalc control", "export", "printing guide",
+                                 "calibration run report", "press run"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void aButtonLeftWithoutWorkIsDisabled()
+    {
+        QFETCH(QString, button);
+        struct NoOutputFile final : iVprChoices
+        {
+            QString chooseMeasurementFile(QWidget*) override { return QString(); }
+            QString chooseOutputFile(QWidget*, const QString&) override { return QString(); }
+        } vprChoices;
+        Application app;
+        CountingDialogs dialogs;
+        Session s;
+        s.session = app.newDocument();
+        s.window = qobject_cast<wTonvale2*>(s.session->myWindow.data());
+        QVERIFY(s.window);
+        const auto closeWindow = qScopeGuard([&s] {
+            if (s.window) {
+                s.session->setDirty(false);
+                s.window->close();
+            }
+        });
+        s.shown = s.run = s.session->mySessRunDocs.front();
+        for (int sheet = 1; sheet <= 2; ++sheet)
+            s.run->addMeasurementFile(sample(sheet));
+        s.window->selectPane(3);
+        ccG7runs* pane = s.pane();
+        pane->flushPendingRedraw();
+        s.vpr()->setChoices(&vprChoices);
+        const auto settled = [&s] {
+            ccG7runs* p = s.pane();
+            return p->busyCount == 0 && (!p->isRedrawPending() || p->isStale()) &&
+                   !s.setup()->isRecalculating();
+        };
+        // What leaves the button without work once it has been pressed
+        // (nothing: its own command does).
+        std::function<void()> leave;
+        const auto dropReadings = [&s] {
+            const auto sets = s.run->measLists;
+            for (const auto& set : sets)
+                s.run->removeMeasurementList(set);
+        };
+        QPushButton* target = nullptr;
+        if (button.startsWith(u"recalc")) {
+            const bool aims = button == u"recalc aims";
+            pane->TabPanel1()->setCurrentIndex(ccG7runs::PageCreateCurves);
+            s.gray()->showViewChoices(aims ? 1 : 2, true, true);
+            target = aims ? s.gray()->PushButtonRecalcAims() : s.gray()->PushButtonRecalcControl();
+        } else if (button == u"press run") {
+            s.window->selectPane(5);
+            s.vpr()->mySourceSess = s.run;
+            s.vpr()->setTarget(false, sample(3));
+            target = s.vpr()->buttonDoCurve();
+            leave = [&s] { s.vpr()->setTarget(false, QString()); };
+        } else {
+            pane->TabPanel1()->setCurrentIndex(ccG7runs::PageCreateCurves);
+            target = button == u"export"           ? pane->buttonExport()
+                     : button == u"printing guide" ? pane->buttonPressReport()
+                                                   : pane->buttonPrintRunReport();
+            leave = dropReadings;
+        }
+        s.window->show();
+        s.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(s.window));
+        QVERIFY(target && target->isVisible());
+        QVERIFY2(target->isEnabled(), "the button has work to start with");
+        target->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), target);
+        const QPalette look = target->palette();
+
+        QWindow* keys = s.window->windowHandle();
+        QTest::keyClick(keys, Qt::Key_Space);
+        QVERIFY(QTest::qWaitFor(settled, 20000));
+        if (leave) {
+            // Where its command opened a dialog, the focus comes back to the
+            // button as the dialog closes.
+            if (target->isEnabled())
+                target->setFocus(Qt::ActiveWindowFocusReason);
+            leave();
+            QVERIFY(QTest::qWaitFor(settled, 20000));
+        }
+        QVERIFY2(!target->isEnabled(), "the button left without work is still enabled (held)");
+        // The window's focus (a command's window may have come to the front).
+        QWidget* next = s.window->focusWidget();
+        QVERIFY2(next != target, "the disabled button kept the focus");
+        QVERIFY(!next || KeyboardFocus::takesInput(next));
+        QVERIFY(target->palette() == look); // drawn as any disabled button
+
+        // The next key goes where Qt sends it: the focus of the moment, or
+        // the window where there is none.
+        struct KeySeen final : QObject
+        {
+            int keys = 0;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::KeyPress)
+                    ++keys;
+                return false;
+            }
+        } seen;
+        QWidget* reached = next ? next : static_cast<QWidget*>(s.window);
+        reached->installEventFilter(&seen);
+        QTest::keyClick(keys, Qt::Key_Space);
+        QVERIFY(QTest::qWaitFor(settled, 20000));
+        reached->removeEventFilter(&seen);
+        QVERIFY2(seen.keys >= 1,
+                 qPrintable(QStringLiteral("the Space after it never reached %1").arg(describe(next))));
+    }
+
     // Files dropped on the run's list are read in the background, the list
     // out of the user's reach meanwhile. Where the user had put the focus
     // it stays: on the list, which takes no key while the files are read
@@ -750,6 +872,10 @@ private slots:
         QWidget* focus = onList ? static_cast<QWidget*>(list) : start;
         QCOMPARE(QApplication::focusWidget(), focus);
 
+        const QColor listText = list->palette().color(QPalette::Active, QPalette::Text);
+        const QColor listDisabledText = list->palette().color(QPalette::Disabled, QPalette::Text);
+        QVERIFY(listText != listDisabledText);
+
         // The read waits before its file until the test lets it go on.
         auto reached = std::make_shared<std::atomic<bool>>(false);
         auto gate = std::make_shared<QSemaphore>();
@@ -764,6 +890,10 @@ private slots:
         QVERIFY(pane->isLoading());
         QVERIFY(!KeyboardFocus::takesInput(list));
         QCOMPARE(QApplication::focusWidget(), focus);
+        // Held with the focus, the list is drawn as unavailable meanwhile;
+        // a disabled one is drawn so by Qt.
+        if (list->isEnabled())
+            QCOMPARE(list->palette().color(QPalette::Active, QPalette::Text), listDisabledText);
 
         if (onList) {
             for (const Qt::Key key : {Qt::Key_Backspace, Qt::Key_Down, Qt::Key_Delete}) {
@@ -793,6 +923,7 @@ private slots:
         QCOMPARE(s.run->measLists.size(), std::size_t(3));
         QVERIFY(KeyboardFocus::takesInput(list));
         QCOMPARE(QApplication::focusWidget(), focus);
+        QCOMPARE(list->palette().color(QPalette::Active, QPalette::Text), listText);
         QCOMPARE(dialogs.opened(), QStringList());
         // The control with the focus takes keys again.
         if (focus == list) {
