@@ -1110,7 +1110,7 @@ private slots:
             c.setSslConfiguration(serviceSslConfiguration({m_certs->ca.certificate()}));
             bool ended = false;
             c.openConnectionToQV(this, [&](bool) { ended = true; });
-            QTRY_VERIFY_WITH_TIMEOUT(ended, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(ended, TestWait::kHungMs);
             QCOMPARE(c.connectionOpen(), size == 64 * 1024);
         }
     }
