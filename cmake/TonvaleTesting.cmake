@@ -63,34 +63,58 @@ target_link_libraries(tonvale_ui_test_pch PRIVATE tonvale_ui tonvale_test_suppor
 tonvale_precompile(tonvale_ui_test_pch ui_test)
 set_target_properties(tonvale_model_test_pch tonvale_ui_test_pch PROPERTIES AUTOMOC OFF AUTORCC OFF)
 
-# tonvale_add_model_test(<name> LABEL <area> SOURCES <files...> [LIBRARIES <libs...>])
+# tonvale_add_test_entries(<name> <shards> <labels> <environment> <command...>)
+# Registers the program's CTest entry, or, with more than one shard, one entry
+# per shard ("<name>_<i>of<n>"), each running its share of the program's test
+# cases: GoogleTest shares them out by GTEST_TOTAL_SHARDS and
+# GTEST_SHARD_INDEX, and the shared QtTest main reads the same two variables
+# (support/TestMain.cpp). Every case runs in exactly one shard. A long
+# program is split so that no entry runs long on a busy machine and its
+# shards run beside the others.
+function(tonvale_add_test_entries name shards labels environment)
+    if(NOT shards OR shards LESS_EQUAL 1)
+        add_test(NAME ${name} COMMAND ${ARGN})
+        set_tests_properties(${name} PROPERTIES LABELS "${labels}" ENVIRONMENT "${environment}")
+        return()
+    endif()
+    math(EXPR last "${shards} - 1")
+    foreach(index RANGE ${last})
+        math(EXPR number "${index} + 1")
+        set(entry ${name}_${number}of${shards})
+        add_test(NAME ${entry} COMMAND ${ARGN})
+        set_tests_properties(${entry} PROPERTIES LABELS "${labels}" ENVIRONMENT
+            "${environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+    endforeach()
+endfunction()
+
+# tonvale_add_model_test(<name> LABEL <areas> [SHARDS <n>] SOURCES <files...> [LIBRARIES <libs...>])
 function(tonvale_add_model_test name)
-    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBRARIES" ${ARGN})
+    cmake_parse_arguments(ARG "" "LABEL;SHARDS" "SOURCES;LIBRARIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE tonvale_model tonvale_test_support tonvale_gtest_main
         GTest::gmock ${ARG_LIBRARIES})
     tonvale_precompile_reuse(${name} tonvale_model_test_pch)
-    # One CTest entry per executable: a process per test case would spend
-    # more time starting sanitized processes than testing.
-    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" ENVIRONMENT "${TONVALE_TEST_ENVIRONMENT}")
+    # One CTest entry per executable, or per shard of a long one: a process
+    # per test case would spend more time starting sanitized processes than
+    # testing.
+    tonvale_add_test_entries(${name} "${ARG_SHARDS}" "${ARG_LABEL}" "${TONVALE_TEST_ENVIRONMENT}"
+        ${name} --gtest_brief=1)
 endfunction()
 
-# tonvale_add_ui_test(<name> LABEL <area> SOURCES <files...> [LIBRARIES <libs...>])
+# tonvale_add_ui_test(<name> LABEL <areas> [SHARDS <n>] SOURCES <files...> [LIBRARIES <libs...>])
 # A QtTest executable that drives real windows on the offscreen platform. Its
 # test classes are declared with TONVALE_QTEST (tests/support/TestMain.h); the
 # shared main runs them all.
 function(tonvale_add_ui_test name)
-    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBRARIES" ${ARGN})
+    cmake_parse_arguments(ARG "" "LABEL;SHARDS" "SOURCES;LIBRARIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE tonvale_ui tonvale_test_support tonvale_qtest_main Qt6::Test
         ${ARG_LIBRARIES})
     tonvale_precompile_reuse(${name} tonvale_ui_test_pch)
-    add_test(NAME ${name} COMMAND ${name})
     # Leak checking stays on for the model. Window tests load the platform's
     # GUI libraries, whose exit-time allocations are not ours, and
     # LeakSanitizer's tracer has been seen to crash on their threads.
     set(environment ${TONVALE_TEST_ENVIRONMENT})
     list(TRANSFORM environment REPLACE "detect_leaks=1" "detect_leaks=0")
-    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" ENVIRONMENT "${environment}")
+    tonvale_add_test_entries(${name} "${ARG_SHARDS}" "${ARG_LABEL}" "${environment}" ${name})
 endfunction()

@@ -3,6 +3,7 @@
 #include "export/ProfileFrame.h"
 
 #include "ExportTestSupport.h"
+#include "support/TestWait.h"
 
 #include <QDir>
 #include <QProcess>
@@ -318,7 +319,7 @@ TEST(DeviceLinkExport, IccdumpAcceptsTheLinkAndListsItsTags)
 
     QProcess process;
     process.start(iccdump, {QStringLiteral("-v3"), path});
-    ASSERT_TRUE(process.waitForFinished(30000));
+    ASSERT_TRUE(process.waitForFinished(TestWait::kHungMs));
     const QString out = QString::fromUtf8(process.readAllStandardOutput());
     const QString err = QString::fromUtf8(process.readAllStandardError());
     EXPECT_EQ(process.exitCode(), 0) << err.toStdString();

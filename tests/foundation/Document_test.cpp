@@ -2,6 +2,7 @@
 #include "foundation/DocumentDialogs.h"
 #include "foundation/cDocument.h"
 #include "support/RecordingUserMessages.h"
+#include "support/TestWait.h"
 
 #include "FileBytes.h"
 #include "WriteProtection.h"
@@ -420,7 +421,7 @@ TEST(SafeSave, theNextStartRemovesTheFoldersOfSavesWhoseProcessDied)
     // A process that has ended: its id names no living process any more.
     QProcess ended;
     ended.start(QStringLiteral("true"), {});
-    ASSERT_TRUE(ended.waitForFinished(30'000));
+    ASSERT_TRUE(ended.waitForFinished(TestWait::kHungMs));
     const QString deadPid = QString::number(ended.processId());
     const QString ourPid = QString::number(QCoreApplication::applicationPid());
     const auto folderWith = [&temp](const QString& name, const QString& file, qint64 ageSeconds) {

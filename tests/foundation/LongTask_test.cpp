@@ -3,6 +3,7 @@
 #include "foundation/LongTaskProgressView.h"
 #include "support/RecordingUserMessages.h"
 #include "support/SteppedTaskClock.h"
+#include "support/TestWait.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -48,7 +49,7 @@ struct ViewLog
     // comes fails the test through its count, not through a hung run.
     void waitUntilShown() const
     {
-        const QDeadlineTimer deadline(10000);
+        const QDeadlineTimer deadline(TestWait::kHungMs);
         while (shown == 0 && !deadline.hasExpired())
             QThread::msleep(1);
     }
@@ -106,14 +107,14 @@ protected:
     template <typename Done>
     static bool settles(Done done)
     {
-        const QDeadlineTimer deadline(10000);
+        const QDeadlineTimer deadline(TestWait::kHungMs);
         while (!done() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         return done();
     }
     void finish(LongTask& task)
     {
-        ASSERT_TRUE(task.waitForFinished(10000)) << "the task did not end";
+        ASSERT_TRUE(task.waitForFinished(TestWait::kHungMs)) << "the task did not end";
         EXPECT_TRUE(task.Finished());
         EXPECT_FALSE(log.offGuiThread) << "the dialog was touched from the task's thread";
     }
@@ -169,7 +170,7 @@ TEST_F(LongTaskTest, shortWorkShowsNoDialog)
     std::atomic<bool> ran{false};
     std::atomic<bool> go{false};
     task.setWork([&](LongTask&) {
-        const QDeadlineTimer deadline(10000);
+        const QDeadlineTimer deadline(TestWait::kHungMs);
         while (!go && !deadline.hasExpired())
             QThread::msleep(1);
         ran = true;

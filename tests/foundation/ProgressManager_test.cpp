@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "foundation/ProgressManager.h"
+#include "support/TestWait.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,7 @@ private:
 // a thread waiting for a lock does; false when `done` turns true first.
 bool threadIsBlocked(const std::atomic<pid_t>& id, const std::atomic<bool>& done)
 {
-    const QDeadlineTimer deadline(10000);
+    const QDeadlineTimer deadline(TestWait::kHungMs);
     while (!deadline.hasExpired() && !done) {
         if (const pid_t tid = id.load()) {
             QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));

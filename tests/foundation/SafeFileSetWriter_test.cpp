@@ -12,6 +12,7 @@
 #include "support/BindMount.h"
 #include "support/FullDisk.h"
 #include "support/RecordingUserMessages.h"
+#include "support/TestWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -842,7 +843,7 @@ QString tagOfAnEndedProcess()
 {
     QProcess ended;
     ended.start(QStringLiteral("true"), {});
-    if (!ended.waitForFinished(30'000))
+    if (!ended.waitForFinished(TestWait::kHungMs))
         return {};
     return SafeFileWriter::ownerTag().section(u'-', 0, 0) + u'-' + QString::number(ended.processId());
 }

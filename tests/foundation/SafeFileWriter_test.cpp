@@ -8,6 +8,7 @@
 #include "foundation/cDocument.h"
 #include "support/FullDisk.h"
 #include "support/RecordingUserMessages.h"
+#include "support/TestWait.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -328,7 +329,7 @@ TEST(SafeFileWriter, theNextStartRemovesWhatDeadWritersLeftAndNothingOfLiveOnes)
     QTemporaryDir dir;
     QProcess ended;
     ended.start(QStringLiteral("true"), {});
-    ASSERT_TRUE(ended.waitForFinished(30'000));
+    ASSERT_TRUE(ended.waitForFinished(TestWait::kHungMs));
     const QString deadPid = QString::number(ended.processId());
     const QString ourPid = QString::number(QCoreApplication::applicationPid());
     const QString host = SafeFileWriter::ownerTag().section(u'-', 0, 0);
@@ -423,7 +424,7 @@ TEST(SafeFileWriter, theRecordOfWritesInProgressLeadsTheNextStartToTheirFolders)
 
     QProcess ended;
     ended.start(QStringLiteral("true"), {});
-    ASSERT_TRUE(ended.waitForFinished(30'000));
+    ASSERT_TRUE(ended.waitForFinished(TestWait::kHungMs));
     const QString host = SafeFileWriter::ownerTag().section(u'-', 0, 0);
     const QString deadTag = host + u'-' + QString::number(ended.processId());
     const QString liveTag = host + u'-' + QString::number(::getppid());

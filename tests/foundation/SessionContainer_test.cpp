@@ -3,6 +3,7 @@
 #include "foundation/SessionContainerItem.h"
 
 #include "ZipBuilder.h"
+#include "support/TestWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -281,7 +282,7 @@ TEST(SessionContainer, unzipListsAndVerifiesTheWrittenArchive)
 
     QProcess list;
     list.start(unzip, {QStringLiteral("-l"), path});
-    ASSERT_TRUE(list.waitForFinished(10000));
+    ASSERT_TRUE(list.waitForFinished(TestWait::kHungMs));
     EXPECT_EQ(list.exitCode(), 0);
     const QString listing = QString::fromUtf8(list.readAllStandardOutput());
     for (const char* name : {"prefsFile", "run0/", "run0/prefsFile", "run0/measureSet0/Proof 0.txt",
@@ -291,7 +292,7 @@ TEST(SessionContainer, unzipListsAndVerifiesTheWrittenArchive)
 
     QProcess test;
     test.start(unzip, {QStringLiteral("-tq"), path});
-    ASSERT_TRUE(test.waitForFinished(10000));
+    ASSERT_TRUE(test.waitForFinished(TestWait::kHungMs));
     EXPECT_EQ(test.exitCode(), 0) << qPrintable(QString::fromUtf8(test.readAllStandardOutput()));
 }
 

@@ -2,6 +2,7 @@
 #include "foundation/StringWorks.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -81,10 +82,10 @@ TEST(StringWorks, tempFileHoldsTheContentsExactly)
 {
     const QString path = asTempFile(QStringLiteral("line one\rline two"), QStringLiteral("txt"));
     ASSERT_FALSE(path.isEmpty());
+    const auto removeIt = qScopeGuard([&path] { QFile::remove(path); });
     EXPECT_TRUE(path.endsWith(QStringLiteral(".txt")));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("line one\rline two"));
     f.close();
-    EXPECT_TRUE(QFile::remove(path));
 }

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -29,18 +31,25 @@ TEST(UtilityModules, resolveAliasFollowsSymbolicLinksOnly)
     EXPECT_EQ(fileWorx::resolveAlias(broken), dir.filePath(QStringLiteral("gone.txt")));
 }
 
+// The caller removes the files it is given, whatever the test's outcome.
 TEST(UtilityModules, tempFileFromStringHoldsTheTextUnchanged)
 {
     const QString text = QStringLiteral("NUMBER_OF_FIELDS 3\r\nBEGIN_DATA\tä\n");
-    const QString path = fileWorx::tempFileFromString(text);
+    QStringList made;
+    const auto removeMade = qScopeGuard([&made] {
+        for (const QString& path : std::as_const(made))
+            QFile::remove(path);
+    });
+    const QString path = made.emplace_back(fileWorx::tempFileFromString(text));
     ASSERT_FALSE(path.isEmpty());
     EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()), text);
     file.close();
-    EXPECT_NE(fileWorx::tempFileFromString(text), path) << "every call makes a new file";
-    QFile::remove(path);
+    const QString again = made.emplace_back(fileWorx::tempFileFromString(text));
+    EXPECT_FALSE(again.isEmpty());
+    EXPECT_NE(again, path) << "every call makes a new file";
 }
 
 TEST(UtilityModules, pictureScaledToFitKeepsItsAspectFromTheCorner)

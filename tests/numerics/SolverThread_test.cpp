@@ -6,6 +6,7 @@
 
 #include "numerics/RegressionSolver.h"
 #include "numerics/SolverThread.h"
+#include "support/TestWait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -107,7 +108,7 @@ TEST(SolverThread, solvesOnTheWorkerAndReportsOnTheOwnerThread)
     ASSERT_TRUE(thread.Run());
     EXPECT_FALSE(thread.Run()); // a thread runs once
     ASSERT_TRUE(recorder.waitForEnd());
-    EXPECT_TRUE(thread.wait(5000));
+    EXPECT_TRUE(thread.wait(TestWait::kHungMs));
 
     EXPECT_TRUE(recorder.allOnOwnerThread);
     EXPECT_EQ(recorder.events,
@@ -130,7 +131,7 @@ TEST(SolverThread, solverErrorsAreReportedNotThrown)
     thread.callback = [&] { called = true; };
     ASSERT_TRUE(thread.Run());
     ASSERT_TRUE(recorder.waitForEnd());
-    thread.wait(5000);
+    thread.wait(TestWait::kHungMs);
     EXPECT_EQ(recorder.events,
               QStringList{QStringLiteral("failed [RegressionSolver:SolveTestSet] No test set loaded!")});
     EXPECT_FALSE(called);
@@ -146,7 +147,7 @@ TEST(SolverThread, callbackErrorsAreReported)
     thread.callback = [] { throw std::runtime_error("disk full"); };
     ASSERT_TRUE(thread.Run());
     ASSERT_TRUE(recorder.waitForEnd());
-    thread.wait(5000);
+    thread.wait(TestWait::kHungMs);
     EXPECT_EQ(recorder.events.last(), QStringLiteral("failed disk full"));
     EXPECT_FALSE(recorder.events.contains(QStringLiteral("completed")));
 }
@@ -160,7 +161,7 @@ TEST(SolverThread, cancelStopsTheSolve)
     thread.cancel();
     ASSERT_TRUE(thread.Run());
     ASSERT_TRUE(recorder.waitForEnd());
-    thread.wait(5000);
+    thread.wait(TestWait::kHungMs);
     EXPECT_EQ(recorder.events.last(), QStringLiteral("cancelled"));
     EXPECT_EQ(job.solver->progress, nullptr); // the worker's reporter is gone again
 
@@ -183,6 +184,6 @@ TEST(SolverThread, runTakesTheSolverAndWeightsAsTheyAre)
     thread.lambdaIn = std::numeric_limits<double>::quiet_NaN();
     thread.lambdaOut = std::numeric_limits<double>::quiet_NaN();
     ASSERT_TRUE(recorder.waitForEnd());
-    EXPECT_TRUE(thread.wait(5000));
+    EXPECT_TRUE(thread.wait(TestWait::kHungMs));
     EXPECT_EQ(recorder.events.last(), QStringLiteral("completed"));
 }

@@ -13,6 +13,7 @@
 #include "session/SessionKeyReader.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
+#include "support/TestWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -170,7 +171,7 @@ TEST_F(SessionFile, theArchiveHoldsTheSessionTree)
     ASSERT_TRUE(saved->saveSessionDocument());
     QProcess unzip;
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-l"), views.saveFile});
-    ASSERT_TRUE(unzip.waitForFinished(30000));
+    ASSERT_TRUE(unzip.waitForFinished(TestWait::kHungMs));
     const QString listing = QString::fromUtf8(unzip.readAllStandardOutput());
     for (const char* entry : {" prefsFile\n", " run0/\n", " run0/prefsFile\n", " run0/measureSet0/\n",
                               " run0/measureSet0/p.txt\n", " run1/measureSet0/p.txt\n", " run2/prefsFile\n"})

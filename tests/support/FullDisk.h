@@ -12,6 +12,7 @@
 // has the writes of the test keep their record of writes in progress.
 
 #include "foundation/AppServices.h"
+#include "support/TestWait.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -56,7 +57,8 @@ private:
 class HeldDisk
 {
 public:
-    explicit HeldDisk(qint64 bytesLeft = -1, std::chrono::milliseconds most = std::chrono::seconds(30))
+    explicit HeldDisk(qint64 bytesLeft = -1,
+                      std::chrono::milliseconds most = std::chrono::milliseconds(TestWait::kHungMs))
     {
         const std::shared_ptr<Gate> gate = m_gate;
         m_previous = AppServices::change([gate, bytesLeft, most](AppServices& s) {
@@ -91,7 +93,8 @@ public:
         return m_gate->held;
     }
     // Waits, at most `most`, until `count` writes have reached the disk.
-    bool waitForWrites(int count, std::chrono::milliseconds most = std::chrono::seconds(30)) const
+    bool waitForWrites(int count,
+                       std::chrono::milliseconds most = std::chrono::milliseconds(TestWait::kHungMs)) const
     {
         std::unique_lock lock(m_gate->mutex);
         return m_gate->changed.wait_for(lock, most, [this, count] { return m_gate->held >= count; });

@@ -27,6 +27,8 @@
 
 #include <csignal>
 
+#include "support/TestWait.h"
+
 namespace LoopbackHttps {
 
 // A client that goes away while a server writes must never end the test
@@ -108,11 +110,13 @@ private:
     {
         QProcess p;
         p.start(QStringLiteral("openssl"), args);
-        if (!p.waitForStarted(30000)) {
-            qWarning("openssl could not be started (Debian package openssl): run scripts/setup, which installs it");
+        if (!p.waitForStarted(TestWait::kHungMs)) {
+            qWarning("openssl could not be started (Debian package openssl): run scripts/setup, which "
+                     "installs it");
             return false;
         }
-        return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        return p.waitForFinished(TestWait::kHungMs) && p.exitStatus() == QProcess::NormalExit &&
+               p.exitCode() == 0;
     }
 
     static QSslCertificate readCertificate(const QString& file)

@@ -15,7 +15,13 @@
 
 #ifdef TONVALE_TEST_WIDGETS
 #include <QApplication>
+#include <QByteArray>
+#include <QList>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTest>
+
+#include <cstdio>
 #else
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -37,6 +43,70 @@ void useCLocale()
         std::setlocale(LC_ALL, "C");
     QLocale::setDefault(QLocale::c());
 }
+#ifdef TONVALE_TEST_WIDGETS
+// The shard of the program's test cases this run takes, from the variables
+// GoogleTest reads (GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX): the cases of all
+// classes, in order, are dealt out in turn, so every case runs in exactly one
+// shard. Without them (or with nonsense) the run takes all.
+struct Shard
+{
+    int index = 0;
+    int total = 1;
+};
+
+Shard shardFromEnvironment()
+{
+    bool totalOk = false;
+    bool indexOk = false;
+    const int total = qEnvironmentVariableIntValue("GTEST_TOTAL_SHARDS", &totalOk);
+    const int index = qEnvironmentVariableIntValue("GTEST_SHARD_INDEX", &indexOk);
+    if (!totalOk || !indexOk || total < 1 || index < 0 || index >= total)
+        return {};
+    return {index, total};
+}
+
+// Set in the run that lists one class's cases for a shard.
+constexpr char kListedClass[] = "TONVALE_QTEST_CLASS";
+
+// The cases of the program's class number `index`, as QtTest names them on
+// its command line: a function without data, or "function:tag" for each row
+// of one with data. QtTest lists them itself (-datatags) in a run of this
+// program that takes that class alone (QtTest ends the process after one
+// class's list). Empty, with the reason on stderr, when it cannot.
+QList<QByteArray> testCases(int index, const QObject& test)
+{
+    QProcess lister;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+    environment.insert(QString::fromLatin1(kListedClass), QString::number(index));
+    lister.setProcessEnvironment(environment);
+    lister.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    lister.start(QCoreApplication::applicationFilePath(), {QStringLiteral("-datatags")});
+    // The program's own end, however long a busy machine takes to start it.
+    const bool ended = lister.waitForFinished(-1);
+    const QByteArray listed = lister.readAllStandardOutput();
+    const QByteArray className = test.metaObject()->className();
+    if (!ended || lister.exitStatus() != QProcess::NormalExit || lister.exitCode() != 0) {
+        std::fprintf(stderr, "The cases of %s could not be listed for this shard.\n", className.constData());
+        return {};
+    }
+    QList<QByteArray> cases;
+    const QByteArray prefix = className + ' ';
+    for (const QByteArray& line : listed.split('\n')) {
+        if (!line.startsWith(prefix))
+            continue;
+        QByteArray testCase = line.mid(prefix.size());
+        const qsizetype space = testCase.indexOf(' ');
+        if (space > 0)
+            testCase[space] = ':';
+        cases << testCase;
+    }
+    if (cases.isEmpty())
+        std::fprintf(stderr, "QtTest listed no case of %s for this shard.\n", className.constData());
+    return cases;
+}
+#endif
 } // namespace
 
 bool TestMain::registerQtTest(ObjectFactory factory)
@@ -69,10 +139,38 @@ int main(int argc, char** argv)
 #ifdef TONVALE_TEST_WIDGETS
     QApplication app(argc, argv);
     useCLocale();
+    bool onlyOk = false;
+    const int only = qEnvironmentVariableIntValue(kListedClass, &onlyOk);
+    const Shard shard = shardFromEnvironment();
     int status = 0;
+    int dealt = 0;
+    int index = -1;
     for (const TestMain::ObjectFactory& make : qtTests()) {
+        ++index;
+        if (onlyOk && index != only)
+            continue;
         const std::unique_ptr<QObject> test = make();
-        status |= QTest::qExec(test.get(), argc, argv);
+        if (shard.total == 1) {
+            status |= QTest::qExec(test.get(), argc, argv);
+            continue;
+        }
+        // The program's arguments, then this shard's cases of the class.
+        const QList<QByteArray> cases = testCases(index, *test);
+        if (cases.isEmpty()) {
+            status |= 1;
+            continue;
+        }
+        QList<QByteArray> mine;
+        for (const QByteArray& testCase : cases) {
+            if (dealt++ % shard.total == shard.index)
+                mine << testCase;
+        }
+        if (mine.isEmpty())
+            continue;
+        std::vector<char*> arguments(argv, argv + argc);
+        for (QByteArray& testCase : mine)
+            arguments.push_back(testCase.data());
+        status |= QTest::qExec(test.get(), static_cast<int>(arguments.size()), arguments.data());
     }
     return status;
 #else

@@ -4,6 +4,9 @@
 # of it read-only) and gives the program a home of its own in it: no
 # preferences, recent items or running instance of the user's.
 work="$(mktemp -d)"
+# Seconds after which a start of the program counts as hung. Only a hang
+# takes this long, however busy the machine: a slow start arrives and passes.
+hung_after=480
 trap 'chmod -R u+rwx "$work" 2>/dev/null || true; rm -rf "$work"' EXIT
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
 export XDG_RUNTIME_DIR="$work/run"

@@ -14,6 +14,7 @@
 #include "support/FullDisk.h"
 #include "support/RecordingUserMessages.h"
 #include "support/TargetPrinter.h"
+#include "support/TestWait.h"
 #include "verify/VirtualPressRun.h"
 
 #include <QCoreApplication>
@@ -386,7 +387,7 @@ TEST_F(VirtualPressRunTest, labRunOnIT874KeepsTheGuiThreadFreeAndCancelsWithoutW
             if (!solve || !solve->isRunning())
                 return;
             solveSeenRunning = true;
-            QDeadlineTimer deadline(60000);
+            QDeadlineTimer deadline(TestWait::kHungMs);
             while (solve->isRunning() && !deadline.hasExpired())
                 QThread::msleep(1);
             solveEndedWithoutTheWindow = !solve->isRunning();

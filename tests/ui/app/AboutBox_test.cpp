@@ -122,3 +122,4 @@ private slots:
 
 TONVALE_QTEST(AboutBoxTest);
 #include "AboutBox_test.moc"
+#include "support/TestWait.h"

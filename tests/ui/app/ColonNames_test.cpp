@@ -17,6 +17,7 @@
 #include "session/cSuperSessionDoc.h"
 #include "support/PlatformDrag.h"
 #include "support/RecordingUserMessages.h"
+#include "support/TestWait.h"
 #include "ui/runpane/ccG7runs.h"
 #include "ui/session/ccPreQual.h"
 #include "ui/session/wTonvale2.h"
@@ -159,7 +160,7 @@ private slots:
             app.setSetupWork([](wAboutbox& splash) { splash.markSetupComplete(); });
             inFolder(folder.path(), [&] { app.start({name}); });
             platform.advanceTo(100);
-            QTRY_VERIFY_WITH_TIMEOUT(app.splash()->appSetupComplete(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(app.splash()->appSetupComplete(), TestWait::kHungMs);
             platform.advanceTo(3000);
             QVERIFY(app.OKtoOpen);
         } else if (road == u"later start") {
@@ -172,7 +173,7 @@ private slots:
             inFolder(folder.path(), [&] {
                 std::thread later(
                     [&handedOver, name] { handedOver = SingleInstance::sendToRunning({name}); });
-                QTRY_COMPARE_WITH_TIMEOUT(answered, 1, 30000);
+                QTRY_COMPARE_WITH_TIMEOUT(answered, 1, TestWait::kHungMs);
                 later.join();
             });
             QVERIFY(handedOver);
@@ -281,7 +282,7 @@ private slots:
         inFolder(folder.path(), [&] {
             dragOnto(target, {QUrl::fromLocalFile(QStringLiteral(":/ui/credits.txt")),
                               QUrl::fromLocalFile(QStringLiteral(":x.txt"))});
-            QTRY_VERIFY_WITH_TIMEOUT(!busy(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(!busy(), TestWait::kHungMs);
             QCoreApplication::processEvents();
         });
         QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.messageTexts().join(u'\n')));
@@ -291,7 +292,7 @@ private slots:
         const QStringList names{QStringLiteral(":x.txt"), QStringLiteral("a:b.txt")};
         const DragOutcome outcome = dragOnto(target, localFileUrls(folder.at(names)));
         QVERIFY(outcome.dropAccepted);
-        QTRY_VERIFY_WITH_TIMEOUT(!busy() && added().size() == 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!busy() && added().size() == 2, TestWait::kHungMs);
         QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.messageTexts().join(u'\n')));
         QCOMPARE(added(), names);
         session->setDirty(false);
@@ -352,7 +353,7 @@ private slots:
         });
         QCOMPARE(seen.folder, saveIn.path());
         QCOMPARE(seen.name, QStringLiteral(":x.txt"));
-        QTRY_COMPARE_WITH_TIMEOUT(messages.messageTexts().size(), 1, 20000); // the export's note
+        QTRY_COMPARE_WITH_TIMEOUT(messages.messageTexts().size(), 1, TestWait::kHungMs); // the export's note
         QVERIFY(QFileInfo::exists(saveIn.path() + QStringLiteral("/:x.txt")));
         QVERIFY2(messages.messageTexts().front().contains(saveIn.path() + QStringLiteral("/:x.txt")),
                  qPrintable(messages.messageTexts().front()));
@@ -435,7 +436,7 @@ private slots:
             if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
                 dialog->reject();
         });
-        giveUp.start(20000);
+        giveUp.start(TestWait::kHungMs);
         QVERIFY(app.menuAction(QStringLiteral("FileOpen"), nullptr));
         typing.stop();
         QVERIFY2(!shown.contains(QStringLiteral(":")), qPrintable(shown.join(u'\n')));

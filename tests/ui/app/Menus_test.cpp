@@ -10,6 +10,7 @@
 #include "foundation/REALEasyPrefs.h"
 #include "session/cSuperSessionDoc.h"
 #include "support/RecordingUserMessages.h"
+#include "support/TestWait.h"
 #include "ui/graphs/wCurveView.h"
 #include "ui/graphs/wSliceView.h"
 #include "ui/prefs/wPreferences.h"

@@ -19,6 +19,7 @@
 #include "support/BindMount.h"
 #include "support/PlatformDrag.h"
 #include "support/RecordingUserMessages.h"
+#include "support/TestWait.h"
 
 #include "ui/controls/wDocOpenProgress.h"
 #include "ui/foundation/wDialogCloseSaving.h"
@@ -179,8 +180,8 @@ private slots:
                 box->reject();
             }
         });
-        watchdog.start(10000);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dump) || leftOpen, 20000);
+        watchdog.start(TestWait::kHungMs);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dump) || leftOpen, TestWait::kHungMs + 5000);
         watchdog.stop();
         QVERIFY(!leftOpen);
         QVERIFY(!QApplication::activeModalWidget());
@@ -521,16 +522,10 @@ private slots:
         const QString link = dir.filePath(QStringLiteral("link.sess2"));
         QVERIFY(QFile::link(upper, link));
         QCOMPARE(app.documentIsOpen(link), window);
-        // So it is by a second name (a hard link), and through a second path
-        // to its folder (a bind mount, where the test may mount one).
+        // So it is by a second name (a hard link).
         const QString second = dir.filePath(QStringLiteral("second name.sess2"));
         QCOMPARE(::link(QFile::encodeName(upper).constData(), QFile::encodeName(second).constData()), 0);
         QCOMPARE(app.documentIsOpen(second), window);
-        const ScopedBindMount alias(dir.path(), dir.filePath(QStringLiteral("alias")));
-        if (alias.ok()) {
-            QCOMPARE(app.documentIsOpen(dir.filePath(QStringLiteral("alias/Job.sess2"))), window);
-            QCOMPARE(app.documentIsOpen(dir.filePath(QStringLiteral("alias/job.sess2"))), nullptr);
-        }
 
         // Opening it again brings its window forward and reads nothing.
         platform.broughtToFront.clear();
@@ -539,6 +534,27 @@ private slots:
         QVERIFY(messages.messages().isEmpty());
         QCOMPARE(platform.broughtToFront.size(), 1);
         QCOMPARE(platform.broughtToFront.front().data(), window);
+    }
+
+    // And so it is through a second path to its folder (a bind mount), where
+    // the case of the name still tells two files apart.
+    void pathsDifferingInCaseAreDifferentFilesThroughABindMount()
+    {
+        if (::geteuid() != 0)
+            QSKIP(ScopedBindMount::needs());
+        Application app;
+        QTemporaryDir dir;
+        const QString upper = dir.filePath(QStringLiteral("Job.sess2"));
+        writeFile(upper, "PK");
+        writeFile(dir.filePath(QStringLiteral("job.sess2")), "PK");
+        const auto session = app.newDocument();
+        session->filespec = upper;
+        auto* window = qobject_cast<wTonvale2*>(session->myWindow.data());
+        QVERIFY(window);
+        const ScopedBindMount alias(dir.path(), dir.filePath(QStringLiteral("alias")));
+        QVERIFY(alias.ok());
+        QCOMPARE(app.documentIsOpen(dir.filePath(QStringLiteral("alias/Job.sess2"))), window);
+        QCOMPARE(app.documentIsOpen(dir.filePath(QStringLiteral("alias/job.sess2"))), nullptr);
     }
 
     // A session file open already comes forward however it is opened again:
@@ -676,7 +692,7 @@ private slots:
         // The file answers at last: its worker ends and nothing more opens.
         QCOMPARE(Application::openReadsRunning(), 1);
         answer->release();
-        QTRY_COMPARE_WITH_TIMEOUT(Application::openReadsRunning(), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Application::openReadsRunning(), 0, TestWait::kHungMs);
         QCoreApplication::processEvents();
         QCOMPARE(app.sessions().size(), std::size_t(1));
 
@@ -781,7 +797,7 @@ private slots:
 
         // The worker reads on, stops at its next step and drops what it read.
         hold->release();
-        QTRY_COMPARE_WITH_TIMEOUT(Application::openReadsRunning(), 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(Application::openReadsRunning(), 0, TestWait::kHungMs);
         QCoreApplication::processEvents();
         QVERIFY(app.sessions().empty());
         QCOMPARE(int(shownSessionWindows().size()), windowsBefore);
@@ -923,7 +939,7 @@ private slots:
             QVERIFY(!app.openProgress());
             // A read still held answers after the quit: nothing opens either.
             gate->release();
-            QTRY_COMPARE_WITH_TIMEOUT(Application::openReadsRunning(), 0, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(Application::openReadsRunning(), 0, TestWait::kHungMs);
             QCoreApplication::processEvents();
             QVERIFY(app.sessions().empty());
             QVERIFY(shownSessionWindows().isEmpty());
@@ -1017,9 +1033,9 @@ private slots:
             0, window, [window] { QTest::keyClick(window->windowHandle(), Qt::Key_Q, Qt::ControlModifier); });
 
         if (cancel) {
-            QTRY_VERIFY_WITH_TIMEOUT(answered, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(answered, TestWait::kHungMs);
             user.stop();
-            QTRY_COMPARE_WITH_TIMEOUT(app.sessions().size(), std::size_t(4), 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(app.sessions().size(), std::size_t(4), TestWait::kHungMs);
             QVERIFY(window && window->isVisible());
             QVERIFY(session->dirty());
             QCOMPARE(reads->load(), 3);

@@ -164,24 +164,24 @@ private slots:
         first.setProcessEnvironment(environment());
         first.setProcessChannelMode(QProcess::MergedChannels);
         first.start(QStringLiteral(TONVALE_PROGRAM), {});
-        QVERIFY(first.waitForStarted(10000));
+        QVERIFY(first.waitForStarted(TestWait::kHungMs));
         QByteArray log;
         auto readLog = [&] {
             log += first.readAll();
             return log;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(readLog().contains("listening for later starts"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(readLog().contains("listening for later starts"), TestWait::kHungMs);
 
         QProcess second;
         second.setProcessEnvironment(environment());
         second.setProcessChannelMode(QProcess::MergedChannels);
         second.start(QStringLiteral(TONVALE_PROGRAM), {sample});
-        QVERIFY(second.waitForFinished(20000));
+        QVERIFY(second.waitForFinished(TestWait::kHungMs));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         QVERIFY2(!second.readAll().contains("listening"), "the second start ran a program of its own");
 
-        QTRY_VERIFY_WITH_TIMEOUT(readLog().contains("opening " + sample.toUtf8()), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(readLog().contains("opening " + sample.toUtf8()), TestWait::kHungMs);
 
         // A name with a line break, relative to the second start's folder,
         // is opened whole, and not the file its first line names.
@@ -193,9 +193,9 @@ private slots:
         third.setProcessEnvironment(environment());
         third.setWorkingDirectory(folder.path());
         third.start(QStringLiteral(TONVALE_PROGRAM), {name});
-        QVERIFY(third.waitForFinished(20000));
+        QVERIFY(third.waitForFinished(TestWait::kHungMs));
         QCOMPARE(third.exitCode(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(readLog().contains("opening " + folder.filePath(name).toUtf8()), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(readLog().contains("opening " + folder.filePath(name).toUtf8()), TestWait::kHungMs);
         QCOMPARE(readLog().count("opening " + folder.filePath(QStringLiteral("victim.txt")).toUtf8()), 1);
         first.terminate();
         if (!first.waitForFinished(5000)) {
@@ -304,7 +304,7 @@ private slots:
         const QString before = QDir::currentPath();
         QVERIFY(QDir::setCurrent(folder.path()));
         LaterStart later(given);
-        QTRY_COMPARE_WITH_TIMEOUT(messages, 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(messages, 1, TestWait::kHungMs);
         QVERIFY(QDir::setCurrent(before));
         QVERIFY(later.handedOver());
         QCOMPARE(received, opened);
@@ -331,7 +331,7 @@ private slots:
         }));
         {
             LaterStart later({QStringLiteral("/jobs/a.txt"), QStringLiteral("/jobs/b.txt")});
-            QTRY_COMPARE_WITH_TIMEOUT(messages, 1, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(messages, 1, TestWait::kHungMs);
             QVERIFY(later.handedOver());
         }
         // A start that writes, half-closes its end and writes again: what
@@ -339,7 +339,7 @@ private slots:
         {
             RawLaterStart later(SingleInstance::messageHeader() + QByteArray("/jobs/c.txt\0", 12),
                                 QByteArray("/jobs/d.txt\0", 12));
-            QTRY_COMPARE_WITH_TIMEOUT(messages, 2, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(messages, 2, TestWait::kHungMs);
             QVERIFY(later.ended());
         }
         QCoreApplication::processEvents();
@@ -383,7 +383,7 @@ private slots:
         for (burst = 0; burst < kBursts; ++burst) {
             const int before = messages;
             starts.push_back(std::make_unique<LaterStart>(QStringList{QStringLiteral("/b%1/first").arg(burst)}));
-            QTRY_COMPARE_WITH_TIMEOUT(messages, before + kStarts + 1, 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(messages, before + kStarts + 1, TestWait::kHungMs);
             for (const auto& start : starts)
                 QVERIFY(start->handedOver());
             starts.clear();
@@ -422,7 +422,7 @@ private slots:
         program.setProcessEnvironment(environment());
         program.setProcessChannelMode(QProcess::MergedChannels);
         program.start(QStringLiteral(TONVALE_PROGRAM), {sample});
-        QVERIFY(program.waitForStarted(10000));
+        QVERIFY(program.waitForStarted(TestWait::kHungMs));
         QByteArray log;
         const auto readLog = [&] {
             log += program.readAll();
@@ -462,7 +462,7 @@ private slots:
         for (const QByteArray& older :
              {QByteArray("/jobs/a.txt\n/jobs/b.txt\n"), QByteArray("/jobs/a.txt\n"), QByteArray()}) {
             RawLaterStart start(older, QByteArray());
-            QTRY_VERIFY_WITH_TIMEOUT(start.finished(), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(start.finished(), TestWait::kHungMs);
             QVERIFY(start.ended());
             QCoreApplication::processEvents();
             QCOMPARE(messages, 0);
@@ -470,7 +470,7 @@ private slots:
         }
 
         LaterStart later({QStringLiteral("/jobs/c.txt")});
-        QTRY_COMPARE_WITH_TIMEOUT(messages, 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(messages, 1, TestWait::kHungMs);
         QVERIFY(later.handedOver());
         QCOMPARE(received, QStringList{QStringLiteral("/jobs/c.txt")});
     }
@@ -483,3 +483,4 @@ private slots:
 
 TONVALE_QTEST(SecondStartTest);
 #include "SecondStart_test.moc"
+#include "support/TestWait.h"

@@ -4,6 +4,7 @@
 #include "session/SessionViews.h"
 #include "session/cSuperSessionDoc.h"
 #include "support/TestMain.h"
+#include "support/TestWait.h"
 #include "ui/prefs/wPreferences.h"
 #include "ui/shell/MenuBarCurve.h"
 #include "ui/shell/ShellPlatform.h"
@@ -149,18 +150,18 @@ inline bool chooseRecentEntryWithTheMouse(MenuBarCurve& bar, int index,
     QMenu* recent = bar.recentMenu();
     const QPoint fileTitle = menuBar->actionGeometry(file->menuAction()).center();
     QTest::mouseClick(menuBar, Qt::LeftButton, {}, fileTitle);
-    if (!QTest::qWaitFor([file] { return file->isVisible(); }, 5000))
+    if (!QTest::qWaitFor([file] { return file->isVisible(); }, TestWait::kHungMs))
         return false;
     QTest::keyClick(file, Qt::Key_Escape);
-    if (!QTest::qWaitFor([file] { return !file->isVisible(); }, 5000))
+    if (!QTest::qWaitFor([file] { return !file->isVisible(); }, TestWait::kHungMs))
         return false;
     QTest::mouseClick(menuBar, Qt::LeftButton, {}, fileTitle);
-    if (!QTest::qWaitFor([file] { return file->isVisible(); }, 5000))
+    if (!QTest::qWaitFor([file] { return file->isVisible(); }, TestWait::kHungMs))
         return false;
     const QPoint openRecent = file->actionGeometry(bar.action(QStringLiteral("FileOpenRecent"))).center();
     QTest::mouseMove(file, openRecent);
     QTest::mouseClick(file, Qt::LeftButton, {}, openRecent);
-    if (!QTest::qWaitFor([recent] { return recent->isVisible(); }, 5000) ||
+    if (!QTest::qWaitFor([recent] { return recent->isVisible(); }, TestWait::kHungMs) ||
         index >= recent->actions().size()) {
         file->hide();
         return false;

@@ -14,6 +14,7 @@
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 #include "support/RecordingUserMessages.h"
+#include "support/TestWait.h"
 #include "ui/prefs/wPreferences.h"
 #include "ui/shell/MenuBarCurve.h"
 #include "ui/shell/wAboutbox.h"
@@ -54,7 +55,8 @@ private:
         app.setSetupWork([](wAboutbox& splash) { splash.markSetupComplete(); });
         app.start({saved});
         platform.advanceTo(100);
-        if (!QTest::qWaitFor([&app] { return app.splash() && app.splash()->appSetupComplete(); }, 5000))
+        if (!QTest::qWaitFor([&app] { return app.splash() && app.splash()->appSetupComplete(); },
+                             TestWait::kHungMs))
             return nullptr;
         platform.advanceTo(3000);
         QPointer<wTonvale2> window = app.sessionWindows().value(0);
@@ -65,7 +67,7 @@ private:
         if (!prefs || !prefs->isVisible())
             return nullptr;
         window->close();
-        if (!QTest::qWaitFor([&window] { return !window || !window->isVisible(); }, 5000))
+        if (!QTest::qWaitFor([&window] { return !window || !window->isVisible(); }, TestWait::kHungMs))
             return nullptr;
         prefs->activateWindow();
         return prefs;
@@ -119,7 +121,7 @@ private slots:
         QVERIFY(app.splash()->isVisible());
         QVERIFY(app.sessions().empty());
         platform.advanceTo(100);
-        QTRY_VERIFY_WITH_TIMEOUT(app.splash()->appSetupComplete(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.splash()->appSetupComplete(), TestWait::kHungMs);
         platform.advanceTo(3000);
         QVERIFY(app.OKtoOpen);
         QCOMPARE(app.sessions().size(), std::size_t(1));
@@ -190,7 +192,7 @@ private slots:
         app.start(files.mid(0, 2));
         app.openDocumentEvent(files[2]); // a later start, during the splash
         platform.advanceTo(100);
-        QTRY_VERIFY_WITH_TIMEOUT(app.splash()->appSetupComplete(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.splash()->appSetupComplete(), TestWait::kHungMs);
         platform.advanceTo(2999);
         QVERIFY(opened.isEmpty());
         QCOMPARE(app.filepeg.size(), 3);
@@ -252,7 +254,7 @@ private slots:
         app.start({argument});
         QVERIFY(QDir::setCurrent(before));
         platform.advanceTo(100);
-        QTRY_VERIFY_WITH_TIMEOUT(app.splash()->appSetupComplete(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.splash()->appSetupComplete(), TestWait::kHungMs);
         platform.advanceTo(3000);
 
         QCOMPARE(opened, exists ? QStringList{QFileInfo(file).canonicalFilePath()} : QStringList());
@@ -277,7 +279,7 @@ private slots:
         app.setSetupWork([](wAboutbox& splash) { splash.markSetupComplete(); });
         app.start({damaged, unknown});
         platform.advanceTo(100);
-        QTRY_VERIFY_WITH_TIMEOUT(app.splash()->appSetupComplete(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.splash()->appSetupComplete(), TestWait::kHungMs);
         platform.advanceTo(3000);
 
         const QStringList said = messages.messageTexts();
@@ -302,7 +304,7 @@ private slots:
         app.setSetupWork([](wAboutbox& splash) { splash.markSetupComplete(); });
         app.start({});
         platform.advanceTo(100);
-        QTRY_VERIFY_WITH_TIMEOUT(app.splash()->appSetupComplete(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.splash()->appSetupComplete(), TestWait::kHungMs);
         platform.advanceTo(3000);
         QPointer<wTonvale2> window = app.sessionWindows().value(0);
         QVERIFY(window);
@@ -344,7 +346,7 @@ private slots:
         QTimer giveUp;
         giveUp.setSingleShot(true);
         connect(&giveUp, &QTimer::timeout, this, [] { QCoreApplication::exit(7); });
-        giveUp.start(10000);
+        giveUp.start(TestWait::kHungMs);
         const int code = QApplication::exec();
         giveUp.stop();
         QCOMPARE(code, 0); // ended, not given up on
@@ -388,7 +390,7 @@ private slots:
         QVERIFY(prefs.open(QIODevice::ReadOnly));
         QCOMPARE(prefs.readAll(), QByteArray("MeasurementWarning\n3\nTonvale 2\n2.0\n"));
         platform.advanceTo(100);
-        QTRY_VERIFY_WITH_TIMEOUT(app.splash()->appSetupComplete(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.splash()->appSetupComplete(), TestWait::kHungMs);
         platform.advanceTo(3000);
     }
 
@@ -405,8 +407,9 @@ private slots:
         ScopedShellPlatform platformScope(platform);
         QProcess ended;
         ended.start(QStringLiteral("true"), {});
-        QVERIFY(ended.waitForFinished(30000));
-        const QString tag = SafeFileWriter::ownerTag().section(u'-', 0, 0) + u'-' + QString::number(ended.processId());
+        QVERIFY(ended.waitForFinished(TestWait::kHungMs));
+        const QString tag =
+            SafeFileWriter::ownerTag().section(u'-', 0, 0) + u'-' + QString::number(ended.processId());
         QTemporaryDir jobs;
         QTemporaryDir temp;
         const QString job = jobs.filePath(QStringLiteral("Job.sess2"));
@@ -434,10 +437,10 @@ private slots:
             app.setSetupWork([](wAboutbox& splash) { splash.markSetupComplete(); });
             app.start({});
             QVERIFY(!QFileInfo::exists(pictures));
-            QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(unfinished), 10000);
-            QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(unfinishedPrefs), 10000);
-            QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(firstSave), 10000);
-            QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(record), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(unfinished), TestWait::kHungMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(unfinishedPrefs), TestWait::kHungMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(firstSave), TestWait::kHungMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(record), TestWait::kHungMs);
         }
         QVERIFY(QFileInfo::exists(prefsPath()));
         if (tmpdir.isNull())
@@ -466,9 +469,9 @@ private slots:
                         std::this_thread::yield();
                 };
                 app.start({});
-                QTRY_VERIFY_WITH_TIMEOUT(reached->load(), 10000);
+                QTRY_VERIFY_WITH_TIMEOUT(reached->load(), TestWait::kHungMs);
                 platform.advanceTo(100);
-                QTRY_VERIFY_WITH_TIMEOUT(app.splash()->appSetupComplete(), 5000);
+                QTRY_VERIFY_WITH_TIMEOUT(app.splash()->appSetupComplete(), TestWait::kHungMs);
                 platform.advanceTo(3000);
                 QTimer::singleShot(0, &app, [&app] { app.menuAction(QStringLiteral("FileQuit"), nullptr); });
                 QCOMPARE(QApplication::exec(), 0);

@@ -9,6 +9,7 @@
 #include "foundation/REALEasyPrefs.h"
 #include "session/cSuperSessionDoc.h"
 #include "support/RecordingUserMessages.h"
+#include "support/TestWait.h"
 #include "ui/controls/wDocOpenProgress.h"
 #include "ui/foundation/QtUserMessages.h"
 #include "ui/foundation/WindowPlacement.h"

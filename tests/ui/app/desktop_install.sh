@@ -52,33 +52,23 @@ handler=$(desktop xdg-mime query default application/x-tonvale2-session)
 [ "$handler" = tonvale2.desktop ] || fail "xdg-mime opens session files with '$handler'"
 
 # gio starts the program and returns; the program writes what it opened,
-# then quits. The wait is bounded by the program's own end, not by a time:
-# the loop ends when the program has written its dump and is no longer
-# running, or when it ended without one.
+# then quits. The wait is on the program's own process, found by its path
+# (pidof reads the process table in one process, where a shell loop over it
+# forks once per process and takes minutes on a busy machine), and ends when
+# that process ends; or at once when the program has already been and gone,
+# having written its dump. The time bound only ends a program that hangs.
 export QT_QPA_PLATFORM=offscreen
 desktop TONVALE2_AUTOMATION="dump:$work/opened.txt;menu:FileQuit" gio open "$work/job.sess2" ||
     fail "gio could not open a session file through the entry"
 program="$prefix/bin/tonvale2"
-running() {
-    local p
-    for p in /proc/[0-9]*; do
-        [ "$(readlink "$p/exe" 2>/dev/null)" = "$program" ] && return 0
-    done
-    return 1
-}
-started=0
-for _ in $(seq 2500); do
-    if running; then
-        started=1
-    elif [ "$started" = 1 ] || [ -e "$work/opened.txt" ]; then
-        break
-    fi
-    sleep 0.1
+hang=$((SECONDS + hung_after))
+pid=
+until pid=$(pidof -s -- "$program") || [ -e "$work/opened.txt" ]; do
+    [ "$SECONDS" -lt "$hang" ] || fail "the program started through the entry did not start"
+    sleep 0.2
 done
-if running; then
-    for p in /proc/[0-9]*; do
-        [ "$(readlink "$p/exe" 2>/dev/null)" = "$program" ] && kill "${p#/proc/}" 2>/dev/null || true
-    done
+if [ -n "$pid" ] && ! timeout "$((hang > SECONDS ? hang - SECONDS : 1))" tail --pid="$pid" -f /dev/null; then
+    kill "$pid" 2>/dev/null || true
     fail "the program started through the entry did not quit"
 fi
 test -s "$work/opened.txt" || fail "the program started through the entry wrote nothing of the session"

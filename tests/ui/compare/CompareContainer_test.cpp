@@ -5,6 +5,7 @@
 #include "support/CalibratedPrint.h"
 #include "support/RecordingUserMessages.h"
 #include "support/TestMain.h"
+#include "support/TestWait.h"
 
 #include "compare/CompTestG7.h"
 #include "compare/CompToolDatum.h"

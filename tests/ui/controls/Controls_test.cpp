@@ -4,6 +4,7 @@
 // progress window and the edge-lock layout helper.
 #include "foundation/QVrect.h"
 #include "support/TestMain.h"
+#include "support/TestWait.h"
 #include "ui/controls/ControlPictures.h"
 #include "ui/controls/EdgeLayout.h"
 #include "ui/controls/ProgressWheel.h"
@@ -573,7 +574,7 @@ void ProgressWheelTest::turnsOnlyWhileOnScreen()
     wheel.show();
     QVERIFY(wheel.isTurning());
     const int from = wheel.step();
-    QTRY_VERIFY_WITH_TIMEOUT(wheel.step() != from, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(wheel.step() != from, TestWait::kHungMs);
 
     // Hidden itself, or with what holds it: the timer stops, and comes back
     // with the holder.

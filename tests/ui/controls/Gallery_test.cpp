@@ -4,6 +4,7 @@
 // picture has its expected size and is not blank.
 #include "foundation/QVrect.h"
 #include "support/TestMain.h"
+#include "support/TestWait.h"
 #include "ui/controls/CustomTabPanelTabs.h"
 #include "ui/controls/EdgeLayout.h"
 #include "ui/controls/QVlistBox.h"

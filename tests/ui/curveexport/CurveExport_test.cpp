@@ -231,13 +231,14 @@ private slots:
         QTest::addColumn<bool>("readOnly");
         // A folder without write permission stops everyone but the
         // super-user; a "folder" that is a file stops the super-user too.
-        if (::geteuid() != 0)
-            QTest::newRow("read-only folder") << true;
+        QTest::newRow("read-only folder") << true;
         QTest::newRow("folder that is a file") << false;
     }
     void anUnwritableFolderGivesTheWritersMessageAndNoFile()
     {
         QFETCH(bool, readOnly);
+        if (readOnly && ::geteuid() == 0)
+            QSKIP("a folder without write permission does not stop the super-user");
         QTemporaryDir scratch;
         QString folder = scratch.path();
         if (readOnly) {

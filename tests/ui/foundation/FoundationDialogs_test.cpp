@@ -10,6 +10,7 @@
 #include "support/RecordingUserMessages.h"
 #include "support/SteppedTaskClock.h"
 #include "support/TestMain.h"
+#include "support/TestWait.h"
 #include "ui/foundation/FoundationDialogs.h"
 #include "ui/foundation/LongTaskProgressDialog.h"
 #include "ui/foundation/PrintLayout.h"
@@ -30,6 +31,7 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -566,13 +568,13 @@ private slots:
         picture.fill(Qt::blue);
         const QString path = pictureWorks::asTempFile(picture);
         QVERIFY(!path.isEmpty());
+        const auto removeIt = qScopeGuard([&path] { QFile::remove(path); });
         const QString name = QFileInfo(path).fileName();
         QVERIFY(name.startsWith(QStringLiteral("img")));
         QVERIFY(name.endsWith(QStringLiteral(".jpg")));
         QImageReader reader(path);
         QCOMPARE(reader.format(), QByteArray("jpeg"));
         QCOMPARE(reader.size(), QSize(20, 10));
-        QFile::remove(path);
     }
 };
 

@@ -3,6 +3,7 @@
 // focus: keys and clicks go to the window's native window, as the display
 // server sends them, and Qt hands them to the focus of the moment.
 #include "support/TestMain.h"
+#include "support/TestWait.h"
 #include "ui/foundation/KeyboardFocus.h"
 
 #include "ui/shell/MenuBarCurve.h"

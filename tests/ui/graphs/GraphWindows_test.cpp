@@ -18,6 +18,7 @@
 #include "support/RecordingUserMessages.h"
 #include "support/TargetPrinter.h"
 #include "support/TestPaths.h"
+#include "support/TestWait.h"
 #include "ui/shell/MenuBarCurve.h"
 #include "ui/controls/QVlistBox.h"
 #include "ui/graphs/Backdrops.h"

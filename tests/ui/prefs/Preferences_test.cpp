@@ -5,6 +5,7 @@
 // windows only after a delta-E edit.
 #include "foundation/REALEasyPrefs.h"
 #include "support/TestMain.h"
+#include "support/TestWait.h"
 #include "ui/prefs/wPreferences.h"
 #include "web/ServiceReply.h"
 #include "web/VersionCheck.h"
@@ -122,7 +123,7 @@ private slots:
         QCOMPARE(typeInto(w->fieldGrayThreshold(), QStringLiteral("12.5"), "defaultGrayCusp"),
                  (QList<double>{1, 12, 12, 12.5}));
         // Written shortly after typing stops, not at every keystroke.
-        QTRY_VERIFY_WITH_TIMEOUT(fileText().contains(QStringLiteral("12.5")), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(fileText().contains(QStringLiteral("12.5")), TestWait::kHungMs);
 
         w->fieldReportPreparer()->clear();
         QTest::keyClicks(w->fieldReportPreparer(), QStringLiteral(" Ann <Print> "));

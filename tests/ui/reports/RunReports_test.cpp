@@ -14,6 +14,7 @@
 #include "support/FullDisk.h"
 #include "support/RecordingUserMessages.h"
 #include "support/TestMain.h"
+#include "support/TestWait.h"
 #include "ui/controls/wDocOpenProgress.h"
 #include "ui/graphs/cQVGraphCanvas2.h"
 #include "ui/reports/CanvasReportGraphs.h"
@@ -47,7 +48,8 @@ QString runTool(const QString& tool, const QStringList& arguments)
 {
     QProcess process;
     process.start(tool, arguments);
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    if (!process.waitForFinished(TestWait::kHungMs) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
         qWarning("%s failed: %s", qPrintable(tool), process.readAllStandardError().constData());
         return QString();
     }

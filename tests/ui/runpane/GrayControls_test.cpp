@@ -3,6 +3,7 @@
 #include "session/cSuperSessionDoc.h"
 #include "support/RecordingUserMessages.h"
 #include "support/TestMain.h"
+#include "support/TestWait.h"
 #include "ui/controls/CustomTabPanelTabs.h"
 #include "ui/controls/QVlistBox.h"
 #include "ui/runpane/ccGrayControls.h"

@@ -18,6 +18,7 @@
 #include "ui/runpane/ccG7runs.h"
 #include "ui/session/wTonvale2.h"
 #include "support/SessionWindowViews.h"
+#include "support/TestWait.h"
 #include "ui/shell/MenuBarCurve.h"
 
 #include <QComboBox>

@@ -12,6 +12,7 @@
 #include "support/SessionWindowViews.h"
 #include "support/ShownControls.h"
 #include "support/TestMain.h"
+#include "support/TestWait.h"
 #include "ui/compare/ccCurveCompTool.h"
 #include "ui/controls/CustomTabPanelTabs.h"
 #include "ui/controls/QVlistBox.h"

@@ -13,6 +13,7 @@
 #include "support/RecordingUserMessages.h"
 #include "support/SessionWindowViews.h"
 #include "support/TestMain.h"
+#include "support/TestWait.h"
 #include "ui/compare/ccCurveCompTool.h"
 #include "ui/controls/QVlistBox.h"
 #include "ui/controls/UtilityButton.h"
@@ -147,7 +148,7 @@ private:
             !pane.isLoading())
             return false;
         if (moment < files.size())
-            return QTest::qWaitFor([&reached] { return reached->load(); }, 20000);
+            return QTest::qWaitFor([&reached] { return reached->load(); }, TestWait::kHungMs);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (ccG7runs::readersRunning() > 0 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
@@ -299,7 +300,7 @@ private slots:
             return false;
         };
         QVERIFY(progressShown());
-        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, TestWait::kHungMs);
         QVERIFY(!progressShown());
         QCOMPARE(loaded.front().front().toInt(), 2);
         pane.flushPendingRedraw();
@@ -349,7 +350,7 @@ private slots:
         for (const QString& item : commands)
             QVERIFY2(!offered(item), qPrintable(item));
 
-        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, TestWait::kHungMs);
         QCOMPARE(loaded.front().front().toInt(), 3);
         for (const QString& item : commands)
             QVERIFY2(bar->action(item)->isEnabled(), qPrintable(item));
@@ -435,7 +436,7 @@ private slots:
             if (answer == u"cancel") {
                 QVERIFY2(!accepted, qPrintable(where));
                 QVERIFY(window && window->isVisible());
-                QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 20000);
+                QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, TestWait::kHungMs);
                 QCOMPARE(m_session->mySessRunDocs.front()->measLists.size(), std::size_t(3));
                 m_session->setDirty(false);
                 QVERIFY(window->close());
@@ -473,7 +474,7 @@ private slots:
             };
             const QStringList files = many ? QStringList{sample(1), sample(2)} : QStringList{sample(1)};
             QVERIFY(dragOnto(pane.listMeasurements()->viewport(), localFileUrls(files)).dropAccepted);
-            QTRY_VERIFY_WITH_TIMEOUT(reached->load(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(reached->load(), TestWait::kHungMs);
             QVERIFY(clickCloseBox(window->windowHandle()));
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QVERIFY(!window);
@@ -483,7 +484,7 @@ private slots:
             QVERIFY(run.expired());
             // The share answers: the reader reads on, drops what it read and ends.
             gate->release(2);
-            QTRY_COMPARE_WITH_TIMEOUT(ccG7runs::readersRunning(), 0, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(ccG7runs::readersRunning(), 0, TestWait::kHungMs);
             QCoreApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
@@ -501,7 +502,7 @@ private slots:
         ccG7runs& pane = openWith({});
         QSignalSpy loaded(&pane, &ccG7runs::filesLoaded);
         dropOn(*pane.listMeasurements(), {dir.path()});
-        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, TestWait::kHungMs);
         QCOMPARE(loaded.front().front().toInt(), 0);
         QCOMPARE(pane.listMeasurements()->rowCount(), 0);
         QVERIFY(!m_session->dirty());
@@ -526,7 +527,7 @@ private slots:
             run->measLists.push_back(run->measLists.front());
         QSignalSpy loaded(&pane, &ccG7runs::filesLoaded);
         dropOn(*pane.listMeasurements(), {dir.path()});
-        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, TestWait::kHungMs);
         QCOMPARE(loaded.front().front().toInt(), 1);
         QCOMPARE(run->measLists.size(), std::size_t(cSessionDocRoot::maxSets));
         QCOMPARE(m_messages.messageTexts(),
@@ -602,7 +603,7 @@ private slots:
         QSignalSpy loaded(&pane, &ccG7runs::filesLoaded);
         QTest::mouseClick(pane.listMeasurements()->viewport(), Qt::LeftButton, {}, QPoint(40, 40));
         QCOMPARE(asked, 1);
-        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, TestWait::kHungMs);
         QCOMPARE(pane.listMeasurements()->rowCount(), 1);
         // With a row there, a press only selects.
         QTest::mouseClick(pane.listMeasurements()->viewport(), Qt::LeftButton, {}, QPoint(40, 60));

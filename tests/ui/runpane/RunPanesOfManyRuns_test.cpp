@@ -11,6 +11,7 @@
 #include "support/RecordingUserMessages.h"
 #include "support/SessionWindowViews.h"
 #include "support/TestMain.h"
+#include "support/TestWait.h"
 #include "ui/compare/ccCurveCompTool.h"
 #include "ui/controls/CustomTabPanelTabs.h"
 #include "ui/controls/QVlistBox.h"

@@ -20,6 +20,7 @@
 #include "support/PlatformDrag.h"
 #include "support/SessionWindowViews.h"
 #include "support/TestMain.h"
+#include "support/TestWait.h"
 #include "ui/app/ShellTestSupport.h"
 #include "ui/controls/CustomTabPanelTabs.h"
 #include "ui/controls/QVlistBox.h"
@@ -661,7 +662,7 @@ private slots:
         const QPoint at = r.clickAt ? r.clickAt(s, control) : defaultClickPoint(control);
         clickInWindow(s.window, control->mapTo(s.window, at));
         QVERIFY(!QApplication::activePopupWidget());
-        QVERIFY(QTest::qWaitFor(settled, 20000));
+        QVERIFY(QTest::qWaitFor(settled, TestWait::kHungMs));
         QVERIFY2(
             QApplication::focusWidget() == control,
             qPrintable(
@@ -674,7 +675,7 @@ private slots:
             typed.append(QKeySequence(step.key).toString());
             const QString where = QStringLiteral("after %1").arg(typed.join(u' '));
             QTest::keyClick(s.window->windowHandle(), step.key.key(), step.key.keyboardModifiers());
-            QVERIFY2(QTest::qWaitFor(settled, 20000), qPrintable(where));
+            QVERIFY2(QTest::qWaitFor(settled, TestWait::kHungMs), qPrintable(where));
             const bool inEditor = step.focus && qstrcmp(step.focus, "editor") == 0;
             QWidget* expected =
                 !step.focus || inEditor ? control : s.window->findChild<QWidget*>(QLatin1String(step.focus));
@@ -886,7 +887,7 @@ private slots:
         };
         QSignalSpy loaded(pane, &ccG7runs::filesLoaded);
         QVERIFY(dragOnto(list->viewport(), localFileUrls({sample(3)})).dropAccepted);
-        QTRY_VERIFY_WITH_TIMEOUT(reached->load(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(reached->load(), TestWait::kHungMs);
         QVERIFY(pane->isLoading());
         QVERIFY(!KeyboardFocus::takesInput(list));
         QCOMPARE(QApplication::focusWidget(), focus);
@@ -911,15 +912,15 @@ private slots:
             }
         } else {
             QTest::keyClick(keys, Qt::Key_3);
-            QVERIFY(QTest::qWaitFor([pane] { return !pane->isRedrawPending(); }, 20000));
+            QVERIFY(QTest::qWaitFor([pane] { return !pane->isRedrawPending(); }, TestWait::kHungMs));
             QCOMPARE(QApplication::focusWidget(), focus);
             QCOMPARE(s.run->options().featherOffStart100, 3.0);
             QVERIFY(!list->isEnabled());
         }
 
         gate->release();
-        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 20000);
-        QVERIFY(QTest::qWaitFor(settled, 20000));
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, TestWait::kHungMs);
+        QVERIFY(QTest::qWaitFor(settled, TestWait::kHungMs));
         QCOMPARE(s.run->measLists.size(), std::size_t(3));
         QVERIFY(KeyboardFocus::takesInput(list));
         QCOMPARE(QApplication::focusWidget(), focus);
@@ -932,7 +933,7 @@ private slots:
             QCOMPARE(s.run->selectedMeas, s.run->measLists[1]);
         } else {
             QTest::keyClick(keys, Qt::Key_5);
-            QVERIFY(QTest::qWaitFor(settled, 20000));
+            QVERIFY(QTest::qWaitFor(settled, TestWait::kHungMs));
             QCOMPARE(QApplication::focusWidget(), focus);
             QCOMPARE(s.run->options().featherOffStart100, onList ? 5.0 : 35.0);
         }

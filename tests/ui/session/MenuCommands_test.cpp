@@ -13,6 +13,7 @@
 #include "support/PlatformDrag.h"
 #include "support/SessionWindowViews.h"
 #include "support/TestMain.h"
+#include "support/TestWait.h"
 #include "ui/app/ShellTestSupport.h"
 #include "ui/controls/QVlistBox.h"
 #include "ui/controls/QVpopupMenu.h"
@@ -96,7 +97,7 @@ struct SessionUnderTest
 bool focusOn(QWidget* w)
 {
     w->setFocus(Qt::OtherFocusReason);
-    return QTest::qWaitFor([w] { return w->hasFocus(); }, 2000);
+    return QTest::qWaitFor([w] { return w->hasFocus(); }, TestWait::kHungMs);
 }
 
 // What a text field of any kind holds, read and written the way the user
@@ -422,7 +423,7 @@ private slots:
         }
         app.openfile(file);
         QPointer<wTonvale2> window;
-        QTRY_VERIFY_WITH_TIMEOUT((window = app.documentIsOpen(file)) != nullptr, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT((window = app.documentIsOpen(file)) != nullptr, TestWait::kHungMs);
         const auto session = window->session();
         const auto run = session->mySessRunDocs.front();
         MenuBarCurve* bar = MenuBarCurve::of(window);
@@ -488,7 +489,8 @@ private slots:
                 if (!dragOnto(field, localFileUrls({sample(3)})).dropAccepted)
                     return false;
             }
-            return QTest::qWaitFor([&] { return session->dirty() && !pane->isReadingFiles(); }, 20000);
+            return QTest::qWaitFor([&] { return session->dirty() && !pane->isReadingFiles(); },
+                                   TestWait::kHungMs);
         };
 
         // Each shortcut with what its item does in this state; Close ends
@@ -551,7 +553,7 @@ private slots:
             else if (item == u"FileSave" && session->dirty())
                 outcome = QStringLiteral("did not save");
             else if (item == u"FileClose" &&
-                     !QTest::qWaitFor([&] { return !window || !window->isVisible(); }, 20000))
+                     !QTest::qWaitFor([&] { return !window || !window->isVisible(); }, TestWait::kHungMs))
                 outcome = QStringLiteral("did not close the window");
             if (!outcome.isEmpty())
                 wrong.append(QStringLiteral("%1 after \"%2\": %3").arg(item, edit, outcome));

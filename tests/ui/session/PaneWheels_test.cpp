@@ -9,6 +9,7 @@
 #include "support/SessionWindowViews.h"
 #include "support/TestMain.h"
 #include "support/TestPaths.h"
+#include "support/TestWait.h"
 #include "ui/controls/ProgressWheel.h"
 #include "ui/controls/QVlistBox.h"
 #include "ui/controls/UtilityButton.h"

@@ -13,6 +13,7 @@
 #include "support/RecordingUserMessages.h"
 #include "support/SessionWindowViews.h"
 #include "support/TestMain.h"
+#include "support/TestWait.h"
 #include "ui/controls/QVlistBox.h"
 #include "ui/session/ccPreQual.h"
 #include "ui/session/wTonvale2.h"
@@ -118,7 +119,7 @@ private:
             return false;
         QThread* worker = m_reader->lastThread();
         m_reader->allowAll();
-        return worker->wait(QDeadlineTimer(30000)) && droppedPrintsList(w, pane)->rowCount() == 0;
+        return worker->wait(QDeadlineTimer(TestWait::kHungMs)) && droppedPrintsList(w, pane)->rowCount() == 0;
     }
 
 private slots:
@@ -174,7 +175,7 @@ private slots:
             const int listed = droppedPrintsList(w, pane)->rowCount();
             (Automation::isIdle(&w) ? listedWhenIdle : listedWhileReading) << listed;
         });
-        QTRY_VERIFY_WITH_TIMEOUT(!listedWhenIdle.isEmpty(), 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(!listedWhenIdle.isEmpty(), TestWait::kHungMs);
         passes.stop();
 
         QVERIFY2(m_messages.messageTexts().isEmpty(), qPrintable(m_messages.messageTexts().join(u'\n')));
@@ -216,11 +217,11 @@ private slots:
         for (int listed = 1; listed <= 3; ++listed) {
             m_reader->allow(1);
             QVERIFY(m_reader->waitUntilHeldAt(listed + 1));
-            QTRY_COMPARE_WITH_TIMEOUT(droppedPrintsList(w, pane)->rowCount(), listed, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(droppedPrintsList(w, pane)->rowCount(), listed, TestWait::kHungMs);
             QVERIFY2(wheel->isVisible(), qPrintable(QStringLiteral("%1 listed").arg(listed)));
         }
         m_reader->allowAll();
-        QTRY_VERIFY_WITH_TIMEOUT(Automation::isIdle(&w), 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(Automation::isIdle(&w), TestWait::kHungMs);
         passes.stop();
         QCOMPARE(droppedPrintsList(w, pane)->rowCount(), kManyPrints);
         QVERIFY(!wheel->isVisible());
@@ -244,7 +245,7 @@ private slots:
 
         QTest::keyClick(&w, Qt::Key_Escape);
         m_reader->allowAll();
-        QTRY_VERIFY_WITH_TIMEOUT(Automation::isIdle(&w), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(Automation::isIdle(&w), TestWait::kHungMs);
         QCOMPARE(droppedPrintsList(w, pane)->rowCount(), 5);
         QCOMPARE(droppedPrintsTaken(w, pane), std::size_t(5));
         QCOMPARE(droppedPrintsList(w, pane)->currentRow(), 4);
@@ -253,7 +254,7 @@ private slots:
         const QString next = m_dir->filePath(QStringLiteral("next.txt"));
         QVERIFY(QFile::copy(sessionwindowtest::sample(1), next));
         QVERIFY(dragOnto(droppedPrintsList(w, pane), localFileUrls({next})).dropAccepted);
-        QTRY_VERIFY_WITH_TIMEOUT(Automation::isIdle(&w), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(Automation::isIdle(&w), TestWait::kHungMs);
         const QStringList rows = droppedPrintsRows(w, pane);
         QCOMPARE(rows.size(), 6);
         QCOMPARE(rows.front(), QStringLiteral("print01.txt"));
@@ -282,7 +283,7 @@ private slots:
                 window->close();
             }
         });
-        QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), TestWait::kHungMs);
         passes.stop();
         QVERIFY(closed);
         QCoreApplication::processEvents();
@@ -317,7 +318,7 @@ private slots:
         // thread's object go).
         QThread* worker = m_reader->lastThread();
         m_reader->allowAll();
-        QVERIFY(worker->wait(QDeadlineTimer(30000)));
+        QVERIFY(worker->wait(QDeadlineTimer(TestWait::kHungMs)));
         QCOMPARE(SampleFileReader::readsRunning(), 0);
         QCOMPARE(m_reader->order().size(), 1);
         QCoreApplication::processEvents();

@@ -12,6 +12,7 @@
 #include "support/TestMain.h"
 #include "support/TargetPrinter.h"
 #include "support/TestPaths.h"
+#include "support/TestWait.h"
 #include "ui/controls/CustomTabPanelTabs.h"
 #include "ui/controls/QVlistBox.h"
 #include "ui/controls/QVpopupMenu.h"
@@ -76,7 +77,7 @@ void setContentSize(wTonvale2& w, QSize size)
 {
     const QSize frame = w.size() - w.content()->size();
     w.resize(size + frame);
-    QTRY_COMPARE_WITH_TIMEOUT(w.content()->size(), size, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.content()->size(), size, TestWait::kHungMs);
 }
 
 QStringList rowTexts(const wTonvale2& w)
@@ -263,7 +264,7 @@ private slots:
         QCOMPARE(editor->text(), QStringLiteral("B"));
         editor->setText(QStringLiteral("  Press B  "));
         QTest::keyClick(editor, Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(runs[1]->name, QStringLiteral("Press B"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(runs[1]->name, QStringLiteral("Press B"), TestWait::kHungMs);
         QCOMPARE(rowTexts(w).value(1), QStringLiteral("  Press B"));
         QVERIFY(m_session->dirty());
 
@@ -276,7 +277,7 @@ private slots:
         QVERIFY(editor);
         QCOMPARE(editor->text(), QStringLiteral("Press B"));
         QTest::keyClick(editor, Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(rowTexts(w).value(1), QStringLiteral("  Press B"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(rowTexts(w).value(1), QStringLiteral("  Press B"), TestWait::kHungMs);
         QCOMPARE(runs[1]->name, QStringLiteral("Press B"));
         QVERIFY(m_session->dirty());
     }
@@ -298,7 +299,7 @@ private slots:
         QCOMPARE(editor->text().size(), cSessionDocRoot::maxNameLength);
         QCOMPARE(QToolTip::text(), cSessionDocRoot::nameTooLongMessage());
         QTest::keyClick(editor, Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(run->name.size(), cSessionDocRoot::maxNameLength, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(run->name.size(), cSessionDocRoot::maxNameLength, TestWait::kHungMs);
         QVERIFY(m_messages.messageTexts().isEmpty());
 
         // Dropped on the window: what fits, then one message for the rest.

@@ -37,6 +37,7 @@
 #include "support/SessionWindowViews.h"
 #include "support/PlatformDrag.h"
 #include "support/TestMain.h"
+#include "support/TestWait.h"
 #include "ui/app/ShellTestSupport.h"
 #include "ui/compare/ccCurveCompTool.h"
 #include "ui/controls/CustomTabPanelTabs.h"
@@ -404,7 +405,7 @@ private:
     }
     bool waitForLoading(ccG7runs* pane) const
     {
-        return QTest::qWaitFor([pane] { return !pane->isLoading(); }, 20000);
+        return QTest::qWaitFor([pane] { return !pane->isLoading(); }, TestWait::kHungMs);
     }
     void choosePane(int n)
     {
@@ -702,7 +703,7 @@ private:
         if (m_window->runPanesMade() == made)
             return {}; // the pane was kept: nothing was let go
         again->flushPendingRedraw();
-        if (!QTest::qWaitFor([&] { return again->viewState() == view; }, 2000))
+        if (!QTest::qWaitFor([&] { return again->viewState() == view; }, TestWait::kHungMs))
             return QStringLiteral("the pane made again shows other choices than the user left:\n") +
                    difference(viewStateText(again->viewState()), viewStateText(view));
         const QStringList now = observe(again, skip);
@@ -831,7 +832,7 @@ private:
             const auto added = [&] {
                 return m_window->postQualPane()->listSamples()->rowCount() == samples + 1;
             };
-            if (!QTest::qWaitFor(added, 20000))
+            if (!QTest::qWaitFor(added, TestWait::kHungMs))
                 return QStringLiteral("a drop on %1 added no verification sample").arg(graph->objectName());
         } else if (pane != 2 && run) {
             m_expectedPane = 3;
@@ -875,8 +876,8 @@ private:
         if (!chose)
             return QStringLiteral("Open Recent could not be chosen with the mouse");
         wTonvale2* opened = nullptr;
-        const bool open =
-            QTest::qWaitFor([&] { return (opened = m_app.documentIsOpen(chosen)) != nullptr; }, 20000);
+        const bool open = QTest::qWaitFor([&] { return (opened = m_app.documentIsOpen(chosen)) != nullptr; },
+                                          TestWait::kHungMs);
         if (!m_window)
             return QStringLiteral("the session window went with the recent entry");
         if (!open)
@@ -953,7 +954,7 @@ private:
             sendWindowDrag(m_window, QEvent::Drop, beside + QPoint(2, 1), data);
         }
         // The message comes once the drop is over.
-        if (!QTest::qWaitFor([this] { return m_dialogs.count() > 0; }, 5000))
+        if (!QTest::qWaitFor([this] { return m_dialogs.count() > 0; }, TestWait::kHungMs))
             return QStringLiteral("%1 dropped on %2 was passed over without a word")
                 .arg(name, onList ? QStringLiteral("the run's list") : QStringLiteral("the window"));
         if (m_dialogs.opened() != QStringList{QStringLiteral("message: ") + expected})
@@ -1020,7 +1021,8 @@ private:
         m_dialogs.clear();
         m_app.openfile(damaged);
         wTonvale2* opened = nullptr;
-        if (!QTest::qWaitFor([&] { return (opened = m_app.documentIsOpen(damaged)) != nullptr; }, 20000))
+        if (!QTest::qWaitFor([&] { return (opened = m_app.documentIsOpen(damaged)) != nullptr; },
+                             TestWait::kHungMs))
             return QStringLiteral("the damaged session did not open: %1").arg(m_dialogs.opened().join(u'\n'));
         const QPointer<wTonvale2> window(opened);
         const auto closeOpened = qScopeGuard([&window, this] {

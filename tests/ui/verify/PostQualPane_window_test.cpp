@@ -7,6 +7,7 @@
 #include "support/RecordingUserMessages.h"
 #include "support/TargetPrinter.h"
 #include "support/TestMain.h"
+#include "support/TestWait.h"
 
 #include "compare/CompToolDatum.h"
 #include "compare/ComparisonTest.h"

@@ -9,6 +9,7 @@
 #include "support/PlatformDrag.h"
 #include "support/RecordingUserMessages.h"
 #include "support/TestMain.h"
+#include "support/TestWait.h"
 
 #include "compare/ComparisonTest.h"
 #include "session/cSessionDocCurve.h"
@@ -143,7 +144,7 @@ private slots:
             QVERIFY2(!Automation::isIdle(&w), qPrintable(QStringLiteral("idle with %1 of 7 listed").arg(next - 1)));
             reader.allow(1);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!listedWhenIdle.isEmpty(), 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(!listedWhenIdle.isEmpty(), TestWait::kHungMs);
         waiter.stop();
         QVERIFY2(messages.messageTexts().isEmpty(), qPrintable(messages.messageTexts().join(u'\n')));
         for (const int listed : std::as_const(listedWhenIdle))

@@ -15,6 +15,7 @@
 #include "support/SteppedTaskClock.h"
 #include "support/TargetPrinter.h"
 #include "support/TestMain.h"
+#include "support/TestWait.h"
 #include "ui/verify/VprWindows.h"
 #include "ui/verify/ccVPRmodule.h"
 
@@ -184,7 +185,7 @@ private slots:
         const ScopedTaskClock useClock(clock);
         QTest::mouseClick(pane.buttonDoCurve(), Qt::LeftButton);
         QVERIFY(pane.progressWindow() && pane.progressWindow()->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!pane.job().isRunning(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!pane.job().isRunning(), TestWait::kHungMs);
         QVERIFY2(messages.messageTexts().isEmpty(), qPrintable(messages.messageTexts().join(u'\n')));
         QVERIFY(QFile::exists(choices.output));
         QCOMPARE(QVcolorList(choices.output).colorCount0(), QVcolorList(target).colorCount0());
@@ -249,7 +250,7 @@ private slots:
         choices.output = dir.filePath(QStringLiteral("out.txt"));
         pane.buttonDoCurve()->click();
         QVERIFY(pane.progressWindow() && pane.progressWindow()->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!pane.job().isRunning(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!pane.job().isRunning(), TestWait::kHungMs);
         QVERIFY(!pane.progressWindow()->isVisible());
         QCOMPARE(messages.messageTexts().size(), 1);
         QVERIFY2(messages.messageTexts().front().startsWith(QStringLiteral("Error: the virtual press run failed.")),

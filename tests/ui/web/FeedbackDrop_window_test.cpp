@@ -6,6 +6,7 @@
 #include "support/PlatformDrag.h"
 #include "support/RecordingUserMessages.h"
 #include "support/TestMain.h"
+#include "support/TestWait.h"
 #include "ui/web/WebConnection.h"
 #include "ui/web/wFeedbackSystem.h"
 

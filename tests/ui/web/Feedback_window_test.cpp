@@ -10,6 +10,7 @@
 #include "support/LoopbackHttps.h"
 #include "support/RecordingUserMessages.h"
 #include "support/TestMain.h"
+#include "support/TestWait.h"
 #include "ui/foundation/LongTaskProgressDialog.h"
 #include "ui/shell/MenuBarCurve.h"
 #include "ui/web/VersionChecker.h"
@@ -103,12 +104,12 @@ class FeedbackSystemTest : public QObject
 
     // A connection whose requests end after `idleMs` of silence, with a
     // deadline that no loaded machine comes near.
-    std::unique_ptr<cQVWebConnection> connection(const QString& base, int idleMs = 30'000)
+    std::unique_ptr<cQVWebConnection> connection(const QString& base, int idleMs = TestWait::kHungMs)
     {
         auto c = std::make_unique<cQVWebConnection>();
         c->setBaseURL(base);
         c->setSslConfiguration(serviceSslConfiguration({m_certs->ca.certificate()}));
-        const ServiceReply::Limits limits{64 * 1024, idleMs, 120'000};
+        const ServiceReply::Limits limits{64 * 1024, idleMs, 4 * TestWait::kHungMs};
         c->setLimits(limits, limits);
         return c;
     }
@@ -170,7 +171,7 @@ private slots:
         QSignalSpy ended(w, &wFeedbackSystem::uploadEnded);
         w->buttonSubmit()->click();
         QCOMPARE(w->pagePanel()->currentIndex(), 1);
-        QVERIFY(ended.wait(60'000));
+        QVERIFY(ended.wait(TestWait::kHungMs));
         QCOMPARE(ended.first().first().toBool(), true);
         QVERIFY(w->textComplete()->isVisible());
         QVERIFY(w->pushButtonClose()->isVisible());
@@ -204,9 +205,9 @@ private slots:
         Server server(m_certs->good, [&service](const Request& r, QSslSocket* s) { service.respond(r, s); });
         auto c = connection(server.base());
         QString reply = QStringLiteral("pending");
-        c->submitForm({{QStringLiteral("a"), QStringLiteral("b")}}, QString::fromLatin1(kCreateItemPage), this,
-                      [&reply](const QString& r) { reply = r; });
-        QTRY_VERIFY_WITH_TIMEOUT(reply != QStringLiteral("pending"), 60'000);
+        c->submitForm({{QStringLiteral("a"), QStringLiteral("b")}}, QString::fromLatin1(kCreateItemPage),
+                      this, [&reply](const QString& r) { reply = r; });
+        QTRY_VERIFY_WITH_TIMEOUT(reply != QStringLiteral("pending"), TestWait::kHungMs);
         QCOMPARE(reply, QStringLiteral("ok%123%456"));
         QCOMPARE(service.connects, 2);
         QCOMPARE(c->sessionID(), QStringLiteral("S2"));
@@ -250,9 +251,10 @@ private slots:
         wFeedbackSystem* w = wFeedbackSystem::showWindow(*c);
         fill(w);
         w->buttonSubmit()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_messages.messages().isEmpty(), 60'000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_messages.messages().isEmpty(), TestWait::kHungMs);
         QCOMPARE(m_messages.messageTexts().first(), firstMessage);
-        QTRY_COMPARE_WITH_TIMEOUT(m_messages.messageTexts().last(), QString::fromLatin1(kSubmissionFailed), 60'000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_messages.messageTexts().last(), QString::fromLatin1(kSubmissionFailed),
+                                  TestWait::kHungMs);
         QVERIFY(!w->textComplete()->isVisible());
         QVERIFY(!w->uploadTask()->isRunning());
         // The page says what happened, not that an upload is under way.
@@ -325,12 +327,12 @@ private slots:
         FeedbackService service;
         service.stallUploads = true;
         Server server(m_certs->good, [&service](const Request& r, QSslSocket* s) { service.respond(r, s); });
-        auto c = connection(server.base(), 20000);
+        auto c = connection(server.base());
         wFeedbackSystem* w = wFeedbackSystem::showWindow(*c);
         fill(w);
         w->addFile(QFileInfo(writeFile(QStringLiteral("big.bin"), QByteArray(200000, 'z'))));
         w->buttonSubmit()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(server.requests().size() == 3, 60'000);
+        QTRY_VERIFY_WITH_TIMEOUT(server.requests().size() == 3, TestWait::kHungMs);
         QVERIFY(w->uploadTask()->isRunning());
         w->close();
         QTRY_VERIFY(!wFeedbackSystem::openInstance());
@@ -344,7 +346,7 @@ private slots:
         FeedbackService service;
         Server server(m_certs->good, [&service](const Request& r, QSslSocket* s) { service.respond(r, s); });
         server.keepBodies(false);
-        auto c = connection(server.base(), 20000);
+        auto c = connection(server.base());
         const qint64 fileBytes = qint64(20) << 20;
         QString path;
         {
@@ -365,7 +367,7 @@ private slots:
         connect(&sampler, &QTimer::timeout, this, [&most] { most = std::max(most, heapInUse()); });
         sampler.start(1);
         w->buttonSubmit()->click();
-        QVERIFY(ended.wait(60000));
+        QVERIFY(ended.wait(TestWait::kHungMs));
         sampler.stop();
         QCOMPARE(ended.first().first().toBool(), true);
         QVERIFY2(most - before < fileBytes / 2, qPrintable(QString::number((most - before) >> 20) + u" MB"_qs));
@@ -376,15 +378,15 @@ private slots:
     }
 
     // File > Quit while a file is being sent: the upload ends without a word
-    // and so does the program (its event loop returns, within 15 s, while
-    // the stalled upload would end by itself only after a minute of
-    // silence), with every window closed.
+    // and so does the program (its event loop returns, before the bound of
+    // a hang, while the stalled upload would end by itself only after twice
+    // that of silence), with every window closed.
     void quitDuringAnUploadEndsItAndTheProgram()
     {
         FeedbackService service;
         service.stallUploads = true;
         Server server(m_certs->good, [&service](const Request& r, QSslSocket* s) { service.respond(r, s); });
-        auto c = connection(server.base(), 60'000);
+        auto c = connection(server.base(), 2 * TestWait::kHungMs);
         Application app;
         ScopedUserMessages recording(m_messages); // over the program's own
         app.newDocument();
@@ -392,7 +394,7 @@ private slots:
         fill(w);
         w->addFile(QFileInfo(writeFile(QStringLiteral("big.bin"), QByteArray(200000, 'z'))));
         w->buttonSubmit()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(server.requests().size() == 3, 60'000);
+        QTRY_VERIFY_WITH_TIMEOUT(server.requests().size() == 3, TestWait::kHungMs);
         QVERIFY(w->uploadTask()->isRunning());
         QTRY_VERIFY(!w->findChildren<LongTaskProgressDialog*>().isEmpty()
                     && w->findChildren<LongTaskProgressDialog*>().first()->isVisible());
@@ -401,7 +403,7 @@ private slots:
         QTimer giveUp;
         giveUp.setSingleShot(true);
         connect(&giveUp, &QTimer::timeout, this, [] { QCoreApplication::exit(7); });
-        giveUp.start(15'000);
+        giveUp.start(TestWait::kHungMs);
         // The program's own loop, for the quit to end; the windows the tests
         // leave must not quit anything later by closing.
         const bool quitOnLast = QGuiApplication::quitOnLastWindowClosed();
@@ -427,11 +429,11 @@ private slots:
         FeedbackService service;
         service.mode = 4;
         Server server(m_certs->good, [&service](const Request& r, QSslSocket* s) { service.respond(r, s); });
-        auto c = connection(server.base(), 20000);
+        auto c = connection(server.base());
         bool answered = false;
-        c->submitForm({{QStringLiteral("a"), QStringLiteral("b")}}, QString::fromLatin1(kCreateItemPage), this,
-                      [&answered](const QString&) { answered = true; });
-        QTRY_VERIFY_WITH_TIMEOUT(server.requests().size() == 2, 60'000);
+        c->submitForm({{QStringLiteral("a"), QStringLiteral("b")}}, QString::fromLatin1(kCreateItemPage),
+                      this, [&answered](const QString&) { answered = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(server.requests().size() == 2, TestWait::kHungMs);
         c.reset();
         // Whatever the connection's going left queued is delivered now.
         QCoreApplication::sendPostedEvents();
@@ -461,7 +463,7 @@ private slots:
         };
         FeedbackService service;
         Server server(m_certs->good, [&service](const Request& r, QSslSocket* s) { service.respond(r, s); });
-        auto c = connection(server.base(), 20000);
+        auto c = connection(server.base());
 
         // The form: the program's menu bar; Ctrl+Q goes to the application,
         // Ctrl+W closes the window.
@@ -486,7 +488,7 @@ private slots:
         w->fieldName()->setFocus();
         QTest::keyClick(w->fieldName(), Qt::Key_Return);
         QCOMPARE(w->pagePanel()->currentIndex(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(server.requests().size() == 2, 60'000);
+        QTRY_VERIFY_WITH_TIMEOUT(server.requests().size() == 2, TestWait::kHungMs);
         QVERIFY(activate(w));
         QTest::keyClick(w, Qt::Key_W, Qt::ControlModifier);
         QTRY_VERIFY(!wFeedbackSystem::openInstance());
@@ -496,7 +498,7 @@ private slots:
         w = wFeedbackSystem::showWindow(*c);
         fill(w);
         w->buttonSubmit()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_messages.messages().isEmpty(), 60'000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_messages.messages().isEmpty(), TestWait::kHungMs);
         QVERIFY(!w->pushButtonClose()->isVisible());
         MenuBarCurve::of(w)->action(QStringLiteral("FileClose"))->trigger();
         QTRY_VERIFY(!wFeedbackSystem::openInstance());
@@ -507,7 +509,7 @@ private slots:
         fill(w);
         QSignalSpy ended(w, &wFeedbackSystem::uploadEnded);
         w->buttonSubmit()->click();
-        QVERIFY(ended.wait(60'000));
+        QVERIFY(ended.wait(TestWait::kHungMs));
         QVERIFY(w->pushButtonClose()->isVisible());
         QVERIFY(activate(w));
         QTest::keyClick(w->pagePanel()->currentWidget(), Qt::Key_Return);
@@ -541,7 +543,7 @@ private slots:
             client = std::move(f);
             clientDone = true;
         });
-        QTRY_VERIFY_WITH_TIMEOUT(clientDone, 60'000);
+        QTRY_VERIFY_WITH_TIMEOUT(clientDone, TestWait::kHungMs);
         QVERIFY(client);
         QCOMPARE(client->value(QStringLiteral("name")), QStringLiteral("Ann"));
         QCOMPARE(client->value(QStringLiteral("company")), QStringLiteral("Acme"));
@@ -553,13 +555,14 @@ private slots:
         QString job = QStringLiteral("pending");
         c->getNewJobID(QStringLiteral("P1"), QStringLiteral("C2"), QStringLiteral("O3"), this,
                        [&](const QString& id) { job = id; });
-        QTRY_COMPARE_WITH_TIMEOUT(job, QStringLiteral("J42"), 60'000);
+        QTRY_COMPARE_WITH_TIMEOUT(job, QStringLiteral("J42"), TestWait::kHungMs);
         QCOMPARE(pathOf(server.requests().last()),
                  QByteArray("/durmoss/dms/createNewJob.qvsa?-session=DMC:S1&PID=P1&clientPID=C2&orderID=O3"));
 
         std::optional<cQVWebConnection::Fields> target;
-        c->getTargetInfo(QStringLiteral("T9"), this, [&](std::optional<cQVWebConnection::Fields> f) { target = f; });
-        QTRY_VERIFY_WITH_TIMEOUT(target.has_value(), 60'000);
+        c->getTargetInfo(QStringLiteral("T9"), this,
+                         [&](std::optional<cQVWebConnection::Fields> f) { target = f; });
+        QTRY_VERIFY_WITH_TIMEOUT(target.has_value(), TestWait::kHungMs);
         QCOMPARE(*target, (cQVWebConnection::Fields{{QStringLiteral("PID"), QStringLiteral("P1")},
                                                     {QStringLiteral("orderID"), QStringLiteral("O2")},
                                                     {QStringLiteral("deviceID"), QStringLiteral("D3")},
@@ -573,7 +576,7 @@ private slots:
             client = std::move(f);
             clientDone = true;
         });
-        QTRY_VERIFY_WITH_TIMEOUT(clientDone, 60'000);
+        QTRY_VERIFY_WITH_TIMEOUT(clientDone, TestWait::kHungMs);
         QVERIFY(!client);
         QVERIFY(m_messages.messages().isEmpty());
 
@@ -588,7 +591,7 @@ private slots:
                 client = std::move(f);
                 clientDone = true;
             });
-            QTRY_VERIFY_WITH_TIMEOUT(clientDone, 60'000);
+            QTRY_VERIFY_WITH_TIMEOUT(clientDone, TestWait::kHungMs);
             QVERIFY(!client);
         }
         QCOMPARE(server.requests().size(), before + 1);

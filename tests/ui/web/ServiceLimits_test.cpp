@@ -16,6 +16,7 @@
 #include "support/LoopbackHttps.h"
 #include "support/RecordingUserMessages.h"
 #include "support/TestMain.h"
+#include "support/TestWait.h"
 #include "ui/web/PostSocket.h"
 #include "ui/web/ServiceRequest.h"
 #include "ui/web/VersionCheckService.h"
@@ -290,9 +291,10 @@ const QByteArray& gzipBomb()
 {
     static const QByteArray bomb = [] {
         QProcess p;
-        p.start(QStringLiteral("sh"), {QStringLiteral("-c"),
-                                       QStringLiteral("head -c %1 /dev/zero | gzip -c").arg(qint64(64) << 20)});
-        p.waitForFinished(120'000);
+        p.start(
+            QStringLiteral("sh"),
+            {QStringLiteral("-c"), QStringLiteral("head -c %1 /dev/zero | gzip -c").arg(qint64(64) << 20)});
+        p.waitForFinished(TestWait::kHungMs);
         return p.readAllStandardOutput();
     }();
     return bomb;
@@ -611,9 +613,9 @@ private slots:
             QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
             QTcpSocket client;
             client.connectToHost(QHostAddress::LocalHost, listener.serverPort());
-            QVERIFY(client.waitForConnected(30'000));
+            QVERIFY(client.waitForConnected(TestWait::kHungMs));
             client.write("x");
-            QVERIFY(client.waitForBytesWritten(30'000));
+            QVERIFY(client.waitForBytesWritten(TestWait::kHungMs));
         }
         g_testThread = long(::syscall(SYS_gettid));
         struct sigaction record = {};
@@ -1108,7 +1110,7 @@ private slots:
             c.setSslConfiguration(serviceSslConfiguration({m_certs->ca.certificate()}));
             bool ended = false;
             c.openConnectionToQV(this, [&](bool) { ended = true; });
-            QTRY_VERIFY_WITH_TIMEOUT(ended, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(ended, TestWait::kHungMs);
             QCOMPARE(c.connectionOpen(), size == 64 * 1024);
         }
     }

@@ -6,6 +6,7 @@
 #include "foundation/REALEasyPrefs.h"
 #include "support/TestMain.h"
 #include "support/LoopbackHttps.h"
+#include "support/TestWait.h"
 #include "ui/prefs/wPreferences.h"
 #include "ui/web/VersionCheckService.h"
 #include "ui/web/VersionChecker.h"
@@ -38,7 +39,7 @@ const QByteArray kDescription = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><XML_
 
 // Bounds no loaded machine comes near, but for the one row about silence:
 // a second of it, against a server that never answers.
-constexpr int kEndByMs = 90'000;
+constexpr int kEndByMs = TestWait::kHungMs;
 constexpr int kSilenceMs = 1000;
 
 const QDateTime kNow = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
@@ -158,7 +159,7 @@ private slots:
         QCOMPARE(m_opened.size(), 1);
         QVERIFY(window->isVisible());
         window->closeButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!openUpdateWindow(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!openUpdateWindow(), TestWait::kHungMs);
     }
 
     void failuresKeepTheirStatusAndLeaveTheTimerAlone_data()

@@ -471,3 +471,4 @@ std::unique_ptr<QObject> damagedStart()
 } // namespace Walks
 
 #include "BadInputWalk.moc"
+#include "support/TestWait.h"

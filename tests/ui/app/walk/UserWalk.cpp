@@ -13,6 +13,7 @@
 #include "color/Curve.h"
 #include "support/CalibratedPrint.h"
 #include "support/G7Tolerance.h"
+#include "support/TestWait.h"
 #include "measurement/QVcolorList.h"
 #include "ui/controls/QVlistBox.h"
 #include "ui/controls/UtilityButton.h"

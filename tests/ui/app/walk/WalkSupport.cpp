@@ -3,6 +3,7 @@
 
 #include "app/Application.h"
 #include "session/cSuperSessionDoc.h"
+#include "support/TestWait.h"
 #include "ui/controls/wDocOpenProgress.h"
 #include "ui/runpane/ccG7runs.h"
 #include "ui/session/wTonvale2.h"
@@ -427,7 +428,7 @@ QString checkPdf(const QString& path, const QString& name)
     file.close();
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {path});
-    if (!info.waitForFinished(30000) || info.exitCode() != 0)
+    if (!info.waitForFinished(TestWait::kHungMs) || info.exitCode() != 0)
         return QStringLiteral("pdfinfo cannot read ") + path + QStringLiteral(": ") +
                QString::fromLocal8Bit(info.readAllStandardError());
     const QString text = QString::fromLocal8Bit(info.readAllStandardOutput());
@@ -438,9 +439,9 @@ QString checkPdf(const QString& path, const QString& name)
     QProcess render;
     render.start(QStringLiteral("pdftoppm"),
                  {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"),
-                  QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"),
-                  path, prefix});
-    if (!render.waitForFinished(30000) || render.exitCode() != 0)
+                  QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                  QStringLiteral("-singlefile"), path, prefix});
+    if (!render.waitForFinished(TestWait::kHungMs) || render.exitCode() != 0)
         return QStringLiteral("pdftoppm cannot draw ") + path;
     return checkPicture(prefix + QStringLiteral(".png"));
 }
