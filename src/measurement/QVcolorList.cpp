@@ -465,16 +465,14 @@ std::vector<std::shared_ptr<QVcolor>> QVcolorList::selectByUPChex(int side, QStr
     return result;
 }
 
-bool QVcolorList::sameWrittenValue(double a, double b, bool rgb)
+bool QVcolorList::sameWrittenValue(double written, double value, bool rgb)
 {
     const double levels = rgb ? 1.0 : 2.55; // per unit of the values
-    const double off = std::abs(a - b);
+    const double off = std::abs(written - value);
     if (off <= 0.1 + 1e-9)
         return true;
-    const auto atLevel = [levels](double v) {
-        return std::abs(v * levels - std::round(v * levels)) <= 0.005 * levels + 1e-9;
-    };
-    return (atLevel(a) || atLevel(b)) && off <= 0.5 / levels + 0.005 + 1e-9;
+    const bool atLevel = std::abs(written * levels - std::round(written * levels)) <= 0.005 * levels + 1e-9;
+    return atLevel && off <= 0.5 / levels + 0.005 + 1e-9;
 }
 
 std::shared_ptr<QVcolorList> QVcolorList::extractUsingUPC(const QVcolorList* templateList)
@@ -571,8 +569,17 @@ std::shared_ptr<QVcolorList> QVcolorList::extractUsingUPC(const QVcolorList* tem
                                                 : meanOf(members);
             means[g] = withTemplateValues(mean, *groups[g]);
         }
-        const std::shared_ptr<QVcolor>& own =
-            m_slots[static_cast<std::size_t>(of[std::min(used[g], of.size() - 1)])];
+        // The reading under the place's own sample id where there is one,
+        // so that a sheet with the layout's ids keeps its names in any order.
+        const QVcolor& place = *templateList->colorN(i);
+        const QString placeId = place.sampleID.trimmed();
+        auto byId = of.end();
+        if (!placeId.isEmpty())
+            byId = std::find_if(of.begin(), of.end(), [&](int k) {
+                return m_slots[static_cast<std::size_t>(k)]->sampleID.trimmed() == placeId;
+            });
+        const std::shared_ptr<QVcolor>& own = m_slots[static_cast<std::size_t>(
+            byId != of.end() ? *byId : of[std::min(used[g], of.size() - 1)])];
         ++used[g];
         if (means[g] == own) {
             extracted->append(own);
@@ -585,6 +592,35 @@ std::shared_ptr<QVcolorList> QVcolorList::extractUsingUPC(const QVcolorList* tem
         extracted->append(std::move(copy));
     }
     return extracted;
+}
+
+bool QVcolorList::takeLayoutValuesOf(const QVcolorList& placed)
+{
+    if (targetRowLength != 25 || placed.targetRowLength != 25 || m_count0 != placed.colorCount0())
+        return false;
+    const int rows = (m_count0 + 1) / 25;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < 25; ++c) {
+                const std::shared_ptr<QVcolor> mine = colorN(indexFromTarget(r, c));
+                const std::shared_ptr<QVcolor> theirs = placed.colorN(placed.indexFromTarget(r, c));
+                if (!mine || !theirs)
+                    return false;
+                // First every place is checked, then the values are taken.
+                if (pass == 0) {
+                    if (offTemplateValues(*mine, *theirs) < 0.0)
+                        return false;
+                    continue;
+                }
+                if (!mine->source || !theirs->source)
+                    continue;
+                const int channels =
+                    std::min({mine->source->channelCount(), theirs->source->channelCount(), 6});
+                for (int i = 1; i <= channels; ++i)
+                    mine->source->setC(i, theirs->source->c(i));
+            }
+    forgetCaches();
+    return true;
 }
 
 std::shared_ptr<QVcolorList> QVcolorList::withRepeatsAveraged() const

@@ -276,12 +276,19 @@ public:
     // none is left out (the list is shorter than the template). nullptr for
     // a null template.
     std::shared_ptr<QVcolorList> extractUsingUPC(const QVcolorList* templateList);
-    // Whether two device values (percent, or RGB levels) are one value as
-    // charts write it: within a tenth (a value of three decimals written to
-    // one, or a hair off), or, where either is at an 8-bit level to the two
-    // decimals a writer rounds a level's percentage to, within half a level
-    // (30 %, level 76.5, written "29.80" or "30.20").
-    static bool sameWrittenValue(double a, double b, bool rgb = false);
+    // Whether a device value as written (percent, or RGB levels) stands for
+    // `value` as charts write it: within a tenth (a value of three decimals
+    // written to one, or a hair off), or, written at an 8-bit level to the
+    // two decimals a writer rounds a level's percentage to, within half a
+    // level (30 %, level 76.5, written "29.80" or "30.20"). A value off a
+    // level stands for no other: 10 is not 10.2, though both code as 26.
+    static bool sameWrittenValue(double written, double value, bool rgb = false);
+    // Gives each patch of this P2P list (set up) the device values of the
+    // same place of `placed` (set up, of the same count), when every patch
+    // carries them as a chart writes them; false, with nothing changed,
+    // otherwise. A sheet in its own order so keeps its patches and takes the
+    // layout's device values its placement by device values gives it.
+    bool takeLayoutValuesOf(const QVcolorList& placed);
     // The three solids and three two-colour overprints that the list has.
     std::shared_ptr<QVcolorList> primariesSecondaries() const;
     // The list as a calculation takes it: the same patches in the same places

@@ -349,7 +349,7 @@ QString QVcolorList::p2pLayoutProblem() const
     const int rows = count / 25;
     // One value as charts write it, at any precision: 40 % written "40.00"
     // in one row and "40.20" (its 8-bit level) in the next is one magenta.
-    const auto same = [](double a, double b) { return sameWrittenValue(a, b); };
+    const auto same = [](double a, double b) { return sameWrittenValue(a, b) || sameWrittenValue(b, a); };
     QString problem;
     // False, with the problem, when target row r, column c does not hold
     // what `expected` names.

@@ -88,10 +88,15 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementSet(std::shared_ptr<
     // that one set of readings gives one set; a combined calibration-and-
     // profiling data set gives its P2P part so. A P2P target of levels no
     // layout has reads in the order of its ids or in the file's own.
+    const bool inOwnOrder = candidate->setupP2P();
     std::shared_ptr<QVcolorList> extracted;
     QString definitionProblem;
     const bool goOn = candidate->processSinglaneForP2P(extracted, SessionViews::current().singlaneChooser(),
                                                        &definitionProblem);
+    // A definition of the user's that could not serve is said for a file
+    // that does not read in its own order, where it could have mattered.
+    if (!inOwnOrder && !definitionProblem.isEmpty() && firstTimeSaid(definitionProblem))
+        UserMessages::show(definitionProblem, UserMessages::Kind::Caution);
     if (!goOn) {
         // The user cancelled: nothing to say, nothing changed.
         if (cancelled)
@@ -100,19 +105,16 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementSet(std::shared_ptr<
     }
     bool isP2P = extracted && extracted->setupP2P();
     if (isP2P) {
-        candidate = std::move(extracted);
+        // A sheet in its own order stays the set it is (callers keep it),
+        // with the layout's device values; any other is the placed one.
+        if (!inOwnOrder || !candidate->takeLayoutValuesOf(*extracted))
+            candidate = std::move(extracted);
     } else {
-        isP2P = candidate->setupP2P();
-        if (!isP2P) {
-            // A definition of the user's that could not serve matters only
-            // for a file the program could not place otherwise.
-            if (!definitionProblem.isEmpty() && firstTimeSaid(definitionProblem))
-                UserMessages::show(definitionProblem, UserMessages::Kind::Caution);
-            // The part must itself be a P2P target with colorimetric values;
-            // anything else would feed the calculation patches it cannot use.
-            if (extracted)
-                candidate = std::move(extracted);
-        }
+        isP2P = inOwnOrder;
+        // The part must itself be a P2P target with colorimetric values;
+        // anything else would feed the calculation patches it cannot use.
+        if (!isP2P && extracted)
+            candidate = std::move(extracted);
     }
     if (!isP2P && !allowNonP2Ptarget) {
         // Say what the file holds, and where it can be used instead.
