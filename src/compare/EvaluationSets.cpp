@@ -70,11 +70,16 @@ std::shared_ptr<QVcolorList> inkPrintOf(std::shared_ptr<QVcolorList> print)
 std::shared_ptr<QVcolorList> laidOutPrint(std::shared_ptr<QVcolorList> print)
 {
     print = inkPrintOf(std::move(print));
-    if (!print || !print->isP2P() || print->setupP2P())
+    if (!print || !print->isP2P())
         return print;
+    // Placed on its layout as a calibration run places it: in any row order,
+    // read more than once or at any precision, one set of readings is one
+    // print.
     std::shared_ptr<QVcolorList> ordered;
     if (print->processSinglaneForP2P(ordered, nullptr) && ordered && ordered->setupP2P())
         return ordered;
+    if (print->setupP2P())
+        return print;
     print->takeRampsByDeviceValues();
     return print;
 }
@@ -142,7 +147,8 @@ QString standardProblem(const QString& standardName, const QString& fileName, co
         QString reason = readError.trimmed();
         while (reason.endsWith(u'.'))
             reason.chop(1);
-        why = reason.isEmpty() ? QStringLiteral("could not be read") : QStringLiteral("could not be read: ") + reason;
+        why = reason.isEmpty() ? QStringLiteral("could not be read")
+                               : QStringLiteral("could not be read: ") + reason;
     } else {
         switch (lackOf(*list)) {
         case Lack::Nothing:
@@ -161,8 +167,9 @@ QString standardProblem(const QString& standardName, const QString& fileName, co
             break;
         }
     }
-    return QStringLiteral("The colour standard \"%1\" cannot serve: its file \"%2\" %3. No aims or figures are "
-                          "shown for it.")
+    return QStringLiteral(
+               "The colour standard \"%1\" cannot serve: its file \"%2\" %3. No aims or figures are "
+               "shown for it.")
         .arg(standardName, fileName, why);
 }
 

@@ -36,47 +36,6 @@ bool sameValues(const std::shared_ptr<nColor>& a, const std::shared_ptr<nColor>&
     return true;
 }
 
-// The template code that a patch whose code the template lacks stands for:
-// the one template code at most a byte off in each of the first `channels`
-// channels whose patch lies within one 8-bit level of it in every channel
-// (QVcolor::sameDeviceLevel), as device values written at 8-bit levels,
-// rounded either way, do. Distinct patches of the P2P layouts lie at least
-// 1 % (2.55 levels) apart in some channel, and those of the IT8.7/4 more than
-// 1.5 levels from any P2P patch, so a patch is within one level of one of
-// them at most; where a template has closer patches, the patch keeps its own
-// code rather than guess.
-std::uint64_t nearbyTemplateCode(const QVcolor& patch, std::uint64_t own,
-                                 const std::unordered_map<std::uint64_t, const QVcolor*>& templateCodes,
-                                 int channels)
-{
-    std::array<int, 6> bytes{};
-    for (int i = 0; i < 6; ++i)
-        bytes[static_cast<std::size_t>(i)] = static_cast<int>((own >> (8 * (5 - i))) & 255u);
-    int combinations = 1;
-    for (int i = 0; i < channels; ++i)
-        combinations *= 3;
-    std::uint64_t found = own;
-    for (int combination = 0; combination < combinations; ++combination) {
-        std::uint64_t code = own;
-        bool inRange = true;
-        for (int i = 0, digits = combination; i < channels && inRange; ++i, digits /= 3) {
-            const int b = bytes[static_cast<std::size_t>(i)] + digits % 3 - 1;
-            inRange = b >= 0 && b <= 255;
-            const int shift = 8 * (5 - i);
-            code = (code & ~(std::uint64_t{255} << shift)) | (static_cast<std::uint64_t>(b & 255) << shift);
-        }
-        if (!inRange || code == own)
-            continue;
-        const auto candidate = templateCodes.find(code);
-        if (candidate == templateCodes.end() || !patch.sameDeviceLevel(*candidate->second))
-            continue;
-        if (found != own)
-            return own;
-        found = code;
-    }
-    return found;
-}
-
 // Readings that agree in every value: their mean is any one of them, and
 // computing it could only add rounding.
 bool sameReadings(const std::vector<const QVcolor*>& members)
@@ -85,26 +44,58 @@ bool sameReadings(const std::vector<const QVcolor*>& members)
     (void)first.L();
     return std::all_of(members.begin() + 1, members.end(), [&first](const QVcolor* p) {
         (void)p->L();
-        const bool sameSpectrum = (!p->spec && !first.spec) || (p->spec && first.spec &&
-                                                                  p->spec->curveArray1D == first.spec->curveArray1D);
+        const bool sameSpectrum =
+            (!p->spec && !first.spec) ||
+            (p->spec && first.spec && p->spec->curveArray1D == first.spec->curveArray1D);
         return sameValues(p->dest, first.dest) && sameValues(p->LabRef, first.LabRef) && sameSpectrum &&
-               p->densities == first.densities;
+               p->densities == first.densities && sameValues(p->source, first.source);
     });
 }
 
-// The mean of several measurements of one patch. The device values stay
-// those of the first: they are equal by code, and a mean of equal values
-// may round away from them (and so change the code).
-std::shared_ptr<QVcolor> meanOf(const std::vector<const QVcolor*>& members)
+// Whether a's values come before b's, channel by channel: an order of
+// readings that does not depend on the order of the rows.
+bool valuesBefore(const std::shared_ptr<nColor>& a, const std::shared_ptr<nColor>& b)
 {
+    if (!a || !b)
+        return !a && b;
+    const int n = std::min(a->channelCount(), b->channelCount());
+    for (int i = 1; i <= n; ++i)
+        if (a->c(i) != b->c(i))
+            return a->c(i) < b->c(i);
+    return a->channelCount() < b->channelCount();
+}
+
+// The mean of several measurements of one patch. The readings are summed in
+// the order of their values, not of the rows, so that every row order gives
+// the same sums to the last bit. Device values equal in every reading stay
+// as they are (a mean of equal values may round away from them); readings
+// of one patch written at other precisions take the mean of their values,
+// which lies in the interval of the code they share. A caller that places
+// the readings on a layout gives the mean the layout's values.
+std::shared_ptr<QVcolor> meanOf(std::vector<const QVcolor*> members)
+{
+    for (const QVcolor* p : members)
+        (void)p->L(); // brings its L*a*b* up to date before it is compared or copied
+    std::stable_sort(members.begin(), members.end(), [](const QVcolor* a, const QVcolor* b) {
+        if (!sameValues(a->dest, b->dest))
+            return valuesBefore(a->dest, b->dest);
+        if (!sameValues(a->LabRef, b->LabRef))
+            return valuesBefore(a->LabRef, b->LabRef);
+        return valuesBefore(a->source, b->source);
+    });
     const QVcolor& first = *members.front();
-    (void)first.L(); // brings its L*a*b* up to date before it is copied
     std::shared_ptr<QVcolor> mean = first.clone();
     for (std::size_t k = 1; k < members.size(); ++k)
         mean->addColorValue(*members[k]);
     const double n = static_cast<double>(members.size());
     mean->divideColorValue(n);
-    mean->source = first.source ? std::shared_ptr<nColor>(first.source->clone()) : nullptr;
+    const bool oneWriting = std::all_of(members.begin(), members.end(), [&first](const QVcolor* p) {
+        return sameValues(p->source, first.source);
+    });
+    // Otherwise the device values are their mean, summed and divided with
+    // the rest.
+    if (oneWriting)
+        mean->source = first.source ? std::shared_ptr<nColor>(first.source->clone()) : nullptr;
 
     const auto sameSampling = [&first](const QVcolor* p) {
         return p->spec && p->spec->curveArray1D.size() == first.spec->curveArray1D.size() &&
@@ -136,33 +127,55 @@ std::shared_ptr<QVcolor> meanOf(const std::vector<const QVcolor*>& members)
     return mean;
 }
 
-// Whether a patch carries the device values of a template patch as a chart
-// writes them. A value at an 8-bit level (to the two decimals a writer
-// rounds a level's percentage to) stands for any value within half a level
-// of it: 30 %, level 76.5, is written "29.80" or "30.20". Any other value
-// stands for the template's written to a tenth (a P2P51 value of three
-// decimals written to one), no further. So a patch of a code that is not
-// the template patch stays out of its place: the IT8.7/4's 10/10/10 (level
-// 25.5, no level) is not the P2P slice patch 10/10.2/10.2, though 8-bit
-// codes, rounding both to level 26, do not tell them apart.
-bool atTemplateValues(const QVcolor& patch, const QVcolor& templatePatch)
+// How far a patch's device values lie from a template patch's, as the
+// largest difference of a channel (channels a side lacks count 0, as in the
+// code); a negative number when the patch does not carry the template
+// patch's values as a chart writes them (QVcolorList::sameWrittenValue). So
+// a patch of other values stays out of its place: the IT8.7/4's 10/10/10 is
+// not the P2P slice patch 10/10.2/10.2, though 8-bit codes, rounding both to
+// level 26, do not tell them apart; and a reading of 50 % written "50.20"
+// (level 128) is the 50 % patch, though 50 % codes as level 127.
+double offTemplateValues(const QVcolor& patch, const QVcolor& templatePatch)
 {
     const bool rgb = patch.myCDR->sourceSpace.compare(u"RGB ", Qt::CaseInsensitive) == 0;
-    const double levels = rgb ? 1.0 : 2.55; // per unit of the values
     const int mine = std::min(patch.myCDR->sourceChannelNum(), 6);
     const int theirs = std::min(templatePatch.myCDR->sourceChannelNum(), 6);
     const auto value = [](const QVcolor& p, int channels, int i) {
         const double v = i <= channels && p.source ? p.source->c(i) : 0.0;
         return std::isnan(v) ? 0.0 : v;
     };
+    double largest = 0.0;
     for (int i = 1; i <= std::max(mine, theirs); ++i) {
         const double v = value(patch, mine, i);
-        const double off = std::abs(v - value(templatePatch, theirs, i));
-        const bool atLevel = std::abs(v * levels - std::round(v * levels)) <= 0.005 * levels + 1e-9;
-        if (!(off <= 0.05 + 1e-9 || (atLevel && off <= 0.5 / levels + 0.005 + 1e-9)))
-            return false;
+        const double t = value(templatePatch, theirs, i);
+        if (!QVcolorList::sameWrittenValue(v, t, rgb))
+            return -1.0;
+        largest = std::max(largest, std::abs(v - t));
     }
-    return true;
+    return largest;
+}
+
+// The patch with the template patch's device values in its first
+// `channels` channels, the measured values its own: a clone when they
+// differ, else the patch itself.
+std::shared_ptr<QVcolor> withTemplateValues(const std::shared_ptr<QVcolor>& patch,
+                                            const QVcolor& templatePatch)
+{
+    if (!patch->source || !templatePatch.source)
+        return patch;
+    const int channels = std::min({patch->myCDR->sourceChannelNum(), templatePatch.myCDR->sourceChannelNum(),
+                                   6, patch->source->channelCount(), templatePatch.source->channelCount()});
+    bool same = true;
+    for (int i = 1; i <= channels && same; ++i)
+        same = patch->source->c(i) == templatePatch.source->c(i);
+    if (same)
+        return patch;
+    std::shared_ptr<QVcolor> placed = patch->clone();
+    placed->densities = patch->densities;
+    placed->sampleID = patch->sampleID;
+    for (int i = 1; i <= channels; ++i)
+        placed->source->setC(i, templatePatch.source->c(i));
+    return placed;
 }
 
 // The sheet in the order its sample ids number its patches, when they do so
@@ -452,6 +465,16 @@ std::vector<std::shared_ptr<QVcolor>> QVcolorList::selectByUPChex(int side, QStr
     return result;
 }
 
+bool QVcolorList::sameWrittenValue(double written, double value, bool rgb)
+{
+    const double levels = rgb ? 1.0 : 2.55; // per unit of the values
+    const double off = std::abs(written - value);
+    if (off <= 0.1 + 1e-9)
+        return true;
+    const bool atLevel = std::abs(written * levels - std::round(written * levels)) <= 0.005 * levels + 1e-9;
+    return atLevel && off <= 0.5 / levels + 0.005 + 1e-9;
+}
+
 std::shared_ptr<QVcolorList> QVcolorList::extractUsingUPC(const QVcolorList* templateList)
 {
     if (!templateList)
@@ -459,87 +482,145 @@ std::shared_ptr<QVcolorList> QVcolorList::extractUsingUPC(const QVcolorList* tem
     auto extracted = std::make_shared<QVcolorList>();
     extracted->myCDR = myCDR;
     extracted->name = name;
-    // The template's first patch of each code.
-    std::unordered_map<std::uint64_t, const QVcolor*> templateCodes;
-    for (int i = 0; i <= templateList->colorCount0(); ++i) {
-        const QVcolor* patch = templateList->colorN(i).get();
-        templateCodes.emplace(patch->asUPC(0), patch);
-    }
-    // This list's patches by the template code each stands for: its own,
-    // or, for a template code the list lacks, a neighbouring one
-    // (nearbyTemplateCode). A list that holds the template's codes is
-    // matched by them alone.
-    const CodeIndex& own = codeIndex(0);
-    const auto holds = [&own](std::uint64_t code) {
-        const auto [first, last] = codeRange(own, code);
-        return first != last;
-    };
-    const int channels = std::clamp(myCDR->sourceChannelNum(), 0, 6);
-    CodeIndex index;
-    index.reserve(own.size());
-    for (const auto& [code, i] : own) {
-        std::uint64_t standsFor = code;
-        if (!templateCodes.contains(code)) {
-            const std::uint64_t nearby =
-                nearbyTemplateCode(*m_slots[static_cast<std::size_t>(i)], code, templateCodes, channels);
-            if (!holds(nearby))
-                standsFor = nearby;
+    const int places = templateList->colorCount0() + 1;
+    // The template's places by their device values: places of equal values
+    // (the papers, a gray that is both a ramp step and a slice centre) are
+    // one group, whose readings they share. Groups by code, for the search.
+    std::vector<int> groupOf(static_cast<std::size_t>(std::max(places, 0)));
+    std::vector<const QVcolor*> groups;
+    std::unordered_map<std::uint64_t, std::vector<int>> groupsOfCode;
+    for (int i = 0; i < places; ++i) {
+        const QVcolor* place = templateList->colorN(i).get();
+        std::vector<int>& ofCode = groupsOfCode[place->asUPC(0)];
+        const auto same = std::find_if(ofCode.begin(), ofCode.end(), [&](int g) {
+            return sameValues(groups[static_cast<std::size_t>(g)]->source, place->source);
+        });
+        if (same != ofCode.end()) {
+            groupOf[static_cast<std::size_t>(i)] = *same;
+            continue;
         }
-        index.emplace_back(standsFor, i);
+        groupOf[static_cast<std::size_t>(i)] = static_cast<int>(groups.size());
+        ofCode.push_back(static_cast<int>(groups.size()));
+        groups.push_back(place);
     }
-    std::stable_sort(index.begin(), index.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    // A place takes the readings of its code that carry its device values
-    // (atTemplateValues), as the mean of them all: readings of one device
-    // value cannot tell their places apart, so every reading counts once
-    // and the row order does not matter. The mean is kept for the next place
-    // of the same code and values (the papers, say), and each place takes the
-    // name and id of its n-th reading, or of the last.
-    struct Readings
-    {
-        const QVcolor* of = nullptr; // the template patch they were taken for
-        std::vector<int> members;    // list indices
-        std::shared_ptr<QVcolor> mean;
-        std::size_t used = 0;
-    };
-    std::unordered_map<std::uint64_t, Readings> byCode;
-    std::vector<const QVcolor*> members;
-    extracted->reserveSlots(templateList->colorCount0() + 1);
-    for (int i = 0; i <= templateList->colorCount0(); ++i) {
-        const QVcolor& place = *templateList->colorN(i);
-        const std::uint64_t code = place.asUPC(0);
-        Readings& readings = byCode[code];
-        if (!readings.of || !sameValues(readings.of->source, place.source)) {
-            readings = Readings{&place, {}, nullptr, 0};
-            const auto [first, last] = codeRange(index, code);
-            for (auto it = first; it != last; ++it)
-                if (atTemplateValues(*m_slots[static_cast<std::size_t>(it->second)], place))
-                    readings.members.push_back(it->second);
-            if (!readings.members.empty()) {
-                members.clear();
-                for (int k : readings.members)
-                    members.push_back(m_slots[static_cast<std::size_t>(k)].get());
-                readings.mean = members.size() == 1 || sameReadings(members)
-                                    ? m_slots[static_cast<std::size_t>(readings.members.front())]
-                                    : meanOf(members);
+    // Each reading goes to the group whose device values it carries as a
+    // chart writes them, whatever its code: within half an 8-bit level of
+    // them its code is theirs or a neighbour in each channel. Of several, the
+    // nearest (the first of the template among equally near ones), so that
+    // where a reading goes depends on its values alone, never on the other
+    // rows. A reading of no group's values has no place.
+    const int channels = std::clamp(myCDR->sourceChannelNum(), 0, 6);
+    int combinations = 1;
+    for (int i = 0; i < channels; ++i)
+        combinations *= 3;
+    std::vector<std::vector<int>> readings(groups.size()); // list indices, in list order
+    for (int r = 0; r <= m_count0; ++r) {
+        const QVcolor& reading = *m_slots[static_cast<std::size_t>(r)];
+        const std::uint64_t own = reading.asUPC(0);
+        int best = -1;
+        double nearest = 0.0;
+        for (int combination = 0; combination < combinations; ++combination) {
+            std::uint64_t code = own;
+            bool inRange = true;
+            for (int i = 0, digits = combination; i < channels && inRange; ++i, digits /= 3) {
+                const int shift = 8 * (5 - i);
+                const int b = static_cast<int>((own >> shift) & 255u) + digits % 3 - 1;
+                inRange = b >= 0 && b <= 255;
+                code =
+                    (code & ~(std::uint64_t{255} << shift)) | (static_cast<std::uint64_t>(b & 255) << shift);
+            }
+            if (!inRange)
+                continue;
+            const auto found = groupsOfCode.find(code);
+            if (found == groupsOfCode.end())
+                continue;
+            for (int g : found->second) {
+                const double off = offTemplateValues(reading, *groups[static_cast<std::size_t>(g)]);
+                if (off >= 0.0 && (best < 0 || off < nearest || (off == nearest && g < best))) {
+                    best = g;
+                    nearest = off;
+                }
             }
         }
-        if (readings.members.empty())
+        if (best >= 0)
+            readings[static_cast<std::size_t>(best)].push_back(r);
+    }
+    // A place stands for the mean of its group's readings: readings of one
+    // device value cannot tell their places apart, so every reading counts
+    // once and the row order does not matter. Its device values are the
+    // layout's, whichever precision its readings were written at. Each
+    // place takes the name and id of its group's n-th reading, or of the
+    // last.
+    std::vector<std::shared_ptr<QVcolor>> means(groups.size());
+    std::vector<std::size_t> used(groups.size(), 0);
+    std::vector<const QVcolor*> members;
+    extracted->reserveSlots(places);
+    for (int i = 0; i < places; ++i) {
+        const auto g = static_cast<std::size_t>(groupOf[static_cast<std::size_t>(i)]);
+        const std::vector<int>& of = readings[g];
+        if (of.empty())
             continue;
+        if (!means[g]) {
+            members.clear();
+            for (int k : of)
+                members.push_back(m_slots[static_cast<std::size_t>(k)].get());
+            std::shared_ptr<QVcolor> mean = members.size() == 1 || sameReadings(members)
+                                                ? m_slots[static_cast<std::size_t>(of.front())]
+                                                : meanOf(members);
+            means[g] = withTemplateValues(mean, *groups[g]);
+        }
+        // The reading under the place's own sample id where there is one,
+        // so that a sheet with the layout's ids keeps its names in any order.
+        const QVcolor& place = *templateList->colorN(i);
+        const QString placeId = place.sampleID.trimmed();
+        auto byId = of.end();
+        if (!placeId.isEmpty())
+            byId = std::find_if(of.begin(), of.end(), [&](int k) {
+                return m_slots[static_cast<std::size_t>(k)]->sampleID.trimmed() == placeId;
+            });
         const std::shared_ptr<QVcolor>& own = m_slots[static_cast<std::size_t>(
-            readings.members[std::min(readings.used, readings.members.size() - 1)])];
-        ++readings.used;
-        if (readings.members.size() == 1) {
+            byId != of.end() ? *byId : of[std::min(used[g], of.size() - 1)])];
+        ++used[g];
+        if (means[g] == own) {
             extracted->append(own);
             continue;
         }
-        std::shared_ptr<QVcolor> copy = readings.mean->clone();
-        copy->densities = readings.mean->densities;
+        std::shared_ptr<QVcolor> copy = means[g]->clone();
+        copy->densities = means[g]->densities;
         copy->name = own->name;
         copy->sampleID = own->sampleID;
         extracted->append(std::move(copy));
     }
     return extracted;
+}
+
+bool QVcolorList::takeLayoutValuesOf(const QVcolorList& placed)
+{
+    if (targetRowLength != 25 || placed.targetRowLength != 25 || m_count0 != placed.colorCount0())
+        return false;
+    const int rows = (m_count0 + 1) / 25;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < 25; ++c) {
+                const std::shared_ptr<QVcolor> mine = colorN(indexFromTarget(r, c));
+                const std::shared_ptr<QVcolor> theirs = placed.colorN(placed.indexFromTarget(r, c));
+                if (!mine || !theirs)
+                    return false;
+                // First every place is checked, then the values are taken.
+                if (pass == 0) {
+                    if (offTemplateValues(*mine, *theirs) < 0.0)
+                        return false;
+                    continue;
+                }
+                if (!mine->source || !theirs->source)
+                    continue;
+                const int channels =
+                    std::min({mine->source->channelCount(), theirs->source->channelCount(), 6});
+                for (int i = 1; i <= channels; ++i)
+                    mine->source->setC(i, theirs->source->c(i));
+            }
+    forgetCaches();
+    return true;
 }
 
 std::shared_ptr<QVcolorList> QVcolorList::withRepeatsAveraged() const
@@ -558,7 +639,8 @@ std::shared_ptr<QVcolorList> QVcolorList::withRepeatsAveraged() const
     index.reserve(patches.size());
     for (int i = 0; i <= m_count0; ++i)
         index.emplace_back(patches[static_cast<std::size_t>(i)]->asUPC(0), i);
-    std::stable_sort(index.begin(), index.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(index.begin(), index.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<const QVcolor*> members;
     for (auto first = index.begin(); first != index.end();) {
         auto last = first;
@@ -605,16 +687,18 @@ std::shared_ptr<QVcolorList> QVcolorList::primariesSecondaries() const
 bool QVcolorList::processSinglaneForP2P(std::shared_ptr<QVcolorList>& p2pList,
                                         iSinglaneExtractChooser* chooser, QString* definitionProblem)
 {
-    // Rows in another order (or read more than once) whose sample ids number
-    // the target: read in the order of the ids, as in the file's own order,
-    // when the patches are where the calculation takes them.
-    if (std::shared_ptr<QVcolorList> byIds = inSampleIdOrder(*this); byIds && byIds->setupP2P()) {
-        p2pList = std::move(byIds);
-        return true;
-    }
     const cSinglaneExtraction extraction(*this);
     if (definitionProblem)
         *definitionProblem = extraction.definitionProblem;
+    // The patches of a P2P definition, placed on it by their device values.
+    // Otherwise rows whose sample ids number a target of its own levels: read
+    // in the order of the ids, when the patches are where the calculation
+    // takes them.
+    if (!extraction.extractedP2P || !extraction.extractedP2P->setupP2P())
+        if (std::shared_ptr<QVcolorList> byIds = inSampleIdOrder(*this); byIds && byIds->setupP2P()) {
+            p2pList = std::move(byIds);
+            return true;
+        }
     if (!extraction.extractedP2P)
         return true;
     if (extraction.extractedProfTarg && chooser &&

@@ -199,17 +199,19 @@ public:
     // List index of target row and column (0-based); with no layout set, the
     // column alone. Not bounds-checked: colorN of the result may be nullptr.
     int indexFromTarget(int row, int column) const;
-    // Looks for the P2P part of a combined data set (P2P target and a
-    // profiling target in one file), or for a P2P target whose rows are in
-    // another order or read more than once. False only when the user
-    // cancelled in the chooser; true with p2pList set to the P2P part, or
-    // true with p2pList untouched when there is none. A list whose sample ids
-    // number a P2P target's patches (275 or 300 whole numbers, the readings
-    // of an id of one device value) and that reads by place in their order
-    // (setupP2P) is taken in that order, every reading of a device value
-    // counting once, as their mean, at each of its places; any other is
-    // placed by device values in the order of the target definition
-    // (extractUsingUPC).
+    // Looks for the P2P target in a list: the P2P part of a combined data
+    // set (P2P target and a profiling target in one file), or a P2P target
+    // in any row order, read more than once or at any precision. False only
+    // when the user cancelled in the chooser; true with p2pList set to the
+    // P2P part, or true with p2pList untouched when there is none. A list
+    // that holds every patch of a P2P target definition is placed on it by
+    // device values (extractUsingUPC), in every row order, its own included:
+    // so one set of readings gives one list, with the layout's device
+    // values, however it is written. One that holds no definition's patches
+    // but whose sample ids number a P2P target's patches (275 or 300 whole
+    // numbers, the readings of an id of one device code) and that reads by
+    // place in their order (setupP2P) is taken in that order, every reading
+    // of a device code counting once, as their mean, at each of its places.
     // The chooser is asked only when a profiling target was found as well;
     // without a chooser the P2P part is taken. A target definition of the
     // user's that cannot serve leaves its reason in *definitionProblem.
@@ -262,19 +264,31 @@ public:
     std::vector<std::shared_ptr<QVcolor>> selectByUPChex(int side, QStringView includeMask,
                                                          QStringView excludeMask, QStringView mode) const;
     // A new list (sharing this list's record and name) with this list's
-    // patches in the template's order, matched by device values: a place
-    // takes the patches of its device-value code (or, for a code the
-    // template lacks, of a code within one 8-bit level, as values written at
-    // 8-bit levels are; QVcolor::sameDeviceLevel) whose device values are
-    // the template patch's as a chart writes them: within half an 8-bit
-    // level for a value at a level, within a tenth's rounding for any other.
-    // A patch of other device values has no place, whatever its sample id.
-    // Where a place has more than one such patch, it and every place of
-    // the same device values takes the mean of them all (with the name of the
-    // n-th, or of the last), so that every reading counts once whatever the
-    // row order. A place with none is left out (the list is shorter than the
-    // template). nullptr for a null template.
+    // patches in the template's order, placed by their device values: a
+    // place takes every patch that carries its device values as a chart
+    // writes them (sameWrittenValue in every channel), whatever its 8-bit
+    // code or sample id; a patch near the values of two places goes to the
+    // nearer. A patch of other device values has no place. Every place of
+    // the same device values stands for the mean of all their patches (with
+    // the name and id of the n-th, or of the last), so that every reading
+    // counts once whatever the row order, and carries the template's device
+    // values, whatever precision the readings were written at. A place with
+    // none is left out (the list is shorter than the template). nullptr for
+    // a null template.
     std::shared_ptr<QVcolorList> extractUsingUPC(const QVcolorList* templateList);
+    // Whether a device value as written (percent, or RGB levels) stands for
+    // `value` as charts write it: within a tenth (a value of three decimals
+    // written to one, or a hair off), or, written at an 8-bit level to the
+    // two decimals a writer rounds a level's percentage to, within half a
+    // level (30 %, level 76.5, written "29.80" or "30.20"). A value off a
+    // level stands for no other: 10 is not 10.2, though both code as 26.
+    static bool sameWrittenValue(double written, double value, bool rgb = false);
+    // Gives each patch of this P2P list (set up) the device values of the
+    // same place of `placed` (set up, of the same count), when every patch
+    // carries them as a chart writes them; false, with nothing changed,
+    // otherwise. A sheet in its own order so keeps its patches and takes the
+    // layout's device values its placement by device values gives it.
+    bool takeLayoutValuesOf(const QVcolorList& placed);
     // The three solids and three two-colour overprints that the list has.
     std::shared_ptr<QVcolorList> primariesSecondaries() const;
     // The list as a calculation takes it: the same patches in the same places

@@ -347,9 +347,9 @@ QString QVcolorList::p2pLayoutProblem() const
     if (targetRowLength != 25 || count % 25 != 0 || count < 5 * 25)
         return QStringLiteral("its %1 patches are not laid out in rows of 25").arg(count);
     const int rows = count / 25;
-    // Device values are read to the file's decimals: equal is equal to well
-    // within a hundredth of a percent.
-    const auto same = [](double a, double b) { return std::abs(a - b) < 0.005; };
+    // One value as charts write it, at any precision: 40 % written "40.00"
+    // in one row and "40.20" (its 8-bit level) in the next is one magenta.
+    const auto same = [](double a, double b) { return sameWrittenValue(a, b) || sameWrittenValue(b, a); };
     QString problem;
     // False, with the problem, when target row r, column c does not hold
     // what `expected` names.
@@ -370,7 +370,9 @@ QString QVcolorList::p2pLayoutProblem() const
                       .arg(values.join(u'/'), expected);
         return false;
     };
-    const auto value = [this](int r, int c, int channel) { return colorN(indexFromTarget(r, c))->c(0, channel); };
+    const auto value = [this](int r, int c, int channel) {
+        return colorN(indexFromTarget(r, c))->c(0, channel);
+    };
 
     // The first patch: the C+M+Y solid a P2P target begins with (what
     // isP2P looks for, so a list read in another order may lack it there).
@@ -390,9 +392,10 @@ QString QVcolorList::p2pLayoutProblem() const
             bool alone = value(ink, c, 4) == 0.0;
             for (int other = 1; other <= 3; ++other)
                 alone = alone && (other == channel || value(ink, c, other) == 0.0);
-            const QString expected = c == 12 ? QStringLiteral("solid %1 alone (100 %)").arg(QLatin1String(inks[ink]))
-                                             : QStringLiteral("a %1 tint alone, above the one before it")
-                                                   .arg(QLatin1String(inks[ink]));
+            const QString expected =
+                c == 12 ? QStringLiteral("solid %1 alone (100 %)").arg(QLatin1String(inks[ink]))
+                        : QStringLiteral("a %1 tint alone, above the one before it")
+                              .arg(QLatin1String(inks[ink]));
             if (!check(ink, c, alone && v > before && (c < 12 || same(v, 100.0)), expected))
                 return problem;
             before = v;
@@ -402,10 +405,11 @@ QString QVcolorList::p2pLayoutProblem() const
         before = 0.0;
         for (int c = 13; c <= 24; ++c) {
             const double v = value(ink, c, a);
-            const bool ok = value(ink, c, channel) == 0.0 && value(ink, c, 4) == 0.0 && same(v, value(ink, c, b)) &&
-                            v > before;
+            const bool ok = value(ink, c, channel) == 0.0 && value(ink, c, 4) == 0.0 &&
+                            same(v, value(ink, c, b)) && v > before;
             if (!check(ink, c, ok,
-                       QStringLiteral("a %1 overprint, above the one before it").arg(QLatin1String(overprints[ink]))))
+                       QStringLiteral("a %1 overprint, above the one before it")
+                           .arg(QLatin1String(overprints[ink]))))
                 return problem;
             before = v;
         }
@@ -414,8 +418,8 @@ QString QVcolorList::p2pLayoutProblem() const
     double before = -1.0;
     for (int c = 0; c < 25; ++c) {
         const double k = value(3, c, 4);
-        const bool ok = value(3, c, 1) == 0.0 && value(3, c, 2) == 0.0 && value(3, c, 3) == 0.0 && k > before &&
-                        (c < 24 || same(k, 100.0));
+        const bool ok = value(3, c, 1) == 0.0 && value(3, c, 2) == 0.0 && value(3, c, 3) == 0.0 &&
+                        k > before && (c < 24 || same(k, 100.0));
         if (!check(3, c, ok,
                    c < 24 ? QStringLiteral("a step of the black ramp (K alone), above the one before it")
                           : QStringLiteral("solid black alone (K 100 %), the end of the black ramp")))

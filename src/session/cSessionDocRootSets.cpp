@@ -83,31 +83,38 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementSet(std::shared_ptr<
         UserMessages::show(tooManySetsMessage(), UserMessages::Kind::Stop);
         return nullptr;
     }
-    // A P2P target whose patches are where the calculation takes them reads
-    // in the file's order; any other file is matched by device values.
-    bool isP2P = candidate->setupP2P();
-    if (!isP2P) {
-        // A combined calibration-and-profiling data set, or a P2P target's
-        // patches in another order: take its P2P part in the order of the
-        // layout they match.
-        std::shared_ptr<QVcolorList> extracted;
-        QString definitionProblem;
-        const bool goOn =
-            candidate->processSinglaneForP2P(extracted, SessionViews::current().singlaneChooser(), &definitionProblem);
-        if (!definitionProblem.isEmpty() && firstTimeSaid(definitionProblem))
-            UserMessages::show(definitionProblem, UserMessages::Kind::Caution);
-        if (!goOn) {
-            // The user cancelled: nothing to say, nothing changed.
-            if (cancelled)
-                *cancelled = true;
-            return nullptr;
-        }
-        if (extracted) {
+    // A P2P target is placed on its layout by its device values, in any row
+    // order (its own included), read more than once or at any precision, so
+    // that one set of readings gives one set; a combined calibration-and-
+    // profiling data set gives its P2P part so. A P2P target of levels no
+    // layout has reads in the order of its ids or in the file's own.
+    const bool inOwnOrder = candidate->setupP2P();
+    std::shared_ptr<QVcolorList> extracted;
+    QString definitionProblem;
+    const bool goOn = candidate->processSinglaneForP2P(extracted, SessionViews::current().singlaneChooser(),
+                                                       &definitionProblem);
+    // A definition of the user's that could not serve is said for a file
+    // that does not read in its own order, where it could have mattered.
+    if (!inOwnOrder && !definitionProblem.isEmpty() && firstTimeSaid(definitionProblem))
+        UserMessages::show(definitionProblem, UserMessages::Kind::Caution);
+    if (!goOn) {
+        // The user cancelled: nothing to say, nothing changed.
+        if (cancelled)
+            *cancelled = true;
+        return nullptr;
+    }
+    bool isP2P = extracted && extracted->setupP2P();
+    if (isP2P) {
+        // A sheet in its own order stays the set it is (callers keep it),
+        // with the layout's device values; any other is the placed one.
+        if (!inOwnOrder || !candidate->takeLayoutValuesOf(*extracted))
             candidate = std::move(extracted);
-            // The part must itself be a P2P target with colorimetric values;
-            // anything else would feed the calculation patches it cannot use.
-            isP2P = candidate->setupP2P();
-        }
+    } else {
+        isP2P = inOwnOrder;
+        // The part must itself be a P2P target with colorimetric values;
+        // anything else would feed the calculation patches it cannot use.
+        if (!isP2P && extracted)
+            candidate = std::move(extracted);
     }
     if (!isP2P && !allowNonP2Ptarget) {
         // Say what the file holds, and where it can be used instead.
@@ -134,7 +141,8 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementSet(std::shared_ptr<
     measLists.push_back(candidate);
     // The job's run date, which the run report prints, is the day its first
     // sheets came in, unless the session already has one.
-    if (const std::shared_ptr<cSuperSessionDoc> session = superDoc(); session && session->noteRunDate.isEmpty())
+    if (const std::shared_ptr<cSuperSessionDoc> session = superDoc();
+        session && session->noteRunDate.isEmpty())
         session->noteRunDate = QDate::currentDate().toString(Qt::ISODate);
     updateP2Pversion();
     // A run takes the points of its chosen control-point set with its first

@@ -220,9 +220,16 @@ TEST(P2PTargets, aP2PListReadsByPlaceOnlyWhenItsPatchesAreWhereTheCalculationLoo
         setCell(list, b, first);
     };
     const Case cases[] = {
-        {"other tint levels", [setCell](QVcolorList& l) { setCell(l, 4, {22, 0, 0, 0}); }, false, ""},
+        {"other tint levels",
+         [setCell](QVcolorList& l) {
+             setCell(l, 4, {22, 0, 0, 0});
+         },
+         false, ""},
         {"other levels, by columns",
-         [setCell](QVcolorList& l) { setCell(l, 12 * 4, {22, 0, 0, 0}); }, true, ""},
+         [setCell](QVcolorList& l) {
+             setCell(l, 12 * 4, {22, 0, 0, 0});
+         },
+         true, ""},
         {"other slice level",
          [setCell](QVcolorList& l) {
              for (int c = 0; c < 25; ++c)
@@ -233,34 +240,55 @@ TEST(P2PTargets, aP2PListReadsByPlaceOnlyWhenItsPatchesAreWhereTheCalculationLoo
          "its patch 4 (\"A4\"), in row 1, column 4 of the target, has C/M/Y/K 10/0/0/0 where the calculation "
          "takes a cyan tint alone, above the one before it"},
         {"a gray ramp step for a black one", [swap](QVcolorList& l) { swap(l, 80, 105); }, false,
-         "its patch 81 (\"D6\"), in row 4, column 6 of the target, has C/M/Y/K 10/7.2/7.2/0 where the calculation "
+         "its patch 81 (\"D6\"), in row 4, column 6 of the target, has C/M/Y/K 10/7.2/7.2/0 where the "
+         "calculation "
          "takes a step of the black ramp (K alone), above the one before it"},
         {"a slice patch moved", [swap](QVcolorList& l) { swap(l, 130, 160); }, false,
          "its patch 131 (\"F6\"), in row 6, column 6 of the target, has C/M/Y/K 10/4.2/7.2/0 where the "
-         "calculation takes a patch of a gray-balance slice: the cyan of the row's first patch, K 0, magenta and "
+         "calculation takes a patch of a gray-balance slice: the cyan of the row's first patch, K 0, magenta "
+         "and "
          "yellow on the slice's grid of 5 x 5, rising"},
         {"overprints out of order", [swap](QVcolorList& l) { swap(l, 13, 14); }, false,
-         "its patch 15 (\"A15\"), in row 1, column 15 of the target, has C/M/Y/K 0/5/5/0 where the calculation "
+         "its patch 15 (\"A15\"), in row 1, column 15 of the target, has C/M/Y/K 0/5/5/0 where the "
+         "calculation "
          "takes a red (M = Y) overprint, above the one before it"},
         // The places the G7 figures and the gray balance take by what they
         // are: a gray-ramp step must be a G7 gray, a slice patch on its
         // slice's grid of magenta and yellow. In another row order such a
         // sheet is placed by its device values, which give these patches no
         // place; read in its own order, it must not give them one either.
-        {"a gray step that is no G7 gray", [setCell](QVcolorList& l) { setCell(l, 113, {50, 41, 41, 0}); }, false,
-         "its patch 114 (\"E14\"), in row 5, column 14 of the target, has C/M/Y/K 50/41/41/0 where the calculation "
+        {"a gray step that is no G7 gray",
+         [setCell](QVcolorList& l) {
+             setCell(l, 113, {50, 41, 41, 0});
+         },
+         false,
+         "its patch 114 (\"E14\"), in row 5, column 14 of the target, has C/M/Y/K 50/41/41/0 where the "
+         "calculation "
          "takes a step of the C+M+Y gray ramp: a G7 gray (M = Y, K 0), above the one before it"},
         {"a gray step that is no G7 gray, by columns",
-         [setCell](QVcolorList& l) { setCell(l, 13 * 12 + 4, {50, 41, 41, 0}); }, true,
+         [setCell](QVcolorList& l) {
+             setCell(l, 13 * 12 + 4, {50, 41, 41, 0});
+         },
+         true,
          "its patch 161 (\"E14\"), in row 5, column 14 of the target, has C/M/Y/K 50/41/41/0 where the "
          "calculation takes a step of the C+M+Y gray ramp: a G7 gray (M = Y, K 0), above the one before it"},
-        {"a slice patch off its grid", [setCell](QVcolorList& l) { setCell(l, 188, {50, 45, 40, 0}); }, false,
+        {"a slice patch off its grid",
+         [setCell](QVcolorList& l) {
+             setCell(l, 188, {50, 45, 40, 0});
+         },
+         false,
          "its patch 189 (\"H14\"), in row 8, column 14 of the target, has C/M/Y/K 50/45/40/0 where the "
-         "calculation takes a patch of a gray-balance slice: the cyan of the row's first patch, K 0, magenta and "
+         "calculation takes a patch of a gray-balance slice: the cyan of the row's first patch, K 0, magenta "
+         "and "
          "yellow on the slice's grid of 5 x 5, rising"},
-        {"a slice centre off its grid", [setCell](QVcolorList& l) { setCell(l, 187, {50, 41, 41, 0}); }, false,
+        {"a slice centre off its grid",
+         [setCell](QVcolorList& l) {
+             setCell(l, 187, {50, 41, 41, 0});
+         },
+         false,
          "its patch 188 (\"H13\"), in row 8, column 13 of the target, has C/M/Y/K 50/41/41/0 where the "
-         "calculation takes a patch of a gray-balance slice: the cyan of the row's first patch, K 0, magenta and "
+         "calculation takes a patch of a gray-balance slice: the cyan of the row's first patch, K 0, magenta "
+         "and "
          "yellow on the slice's grid of 5 x 5, rising"},
         {"a slice with magenta and yellow the other way round",
          [](QVcolorList& l) {
@@ -276,7 +304,8 @@ TEST(P2PTargets, aP2PListReadsByPlaceOnlyWhenItsPatchesAreWhereTheCalculationLoo
          [](QVcolorList& l) {
              for (int i = 0; i <= l.colorCount0(); ++i)
                  for (int ch = 1; ch <= 4; ++ch)
-                     l.colorN(i)->setC(0, ch, std::round(std::round(l.colorN(i)->c(0, ch) * 2.55) / 2.55 * 100) / 100);
+                     l.colorN(i)->setC(
+                         0, ch, std::round(std::round(l.colorN(i)->c(0, ch) * 2.55) / 2.55 * 100) / 100);
          },
          true, ""},
     };
@@ -554,7 +583,7 @@ private:
     }
 
     std::vector<std::pair<double, double>> m_published; // magenta, cyan
-    std::vector<double> m_x, m_y, m_t;                   // the triplets' cyan, magenta, tangents
+    std::vector<double> m_x, m_y, m_t;                  // the triplets' cyan, magenta, tangents
 };
 
 } // namespace
@@ -582,7 +611,8 @@ TEST(P2PTargets, theGrayRampOfAnotherListTakesEveryG7GrayAtTheChartsPrecision)
             if (c <= 0 || c >= 100 || m != p->c(0, 3) || p->c(0, 4) != 0)
                 continue;
             const bool gray = i < 5 * 25 || i % 25 == 12;
-            (gray ? grays : others).push_back({name.mid(5).toStdString() + " " + p->name.toStdString(), c, m, gray});
+            (gray ? grays : others)
+                .push_back({name.mid(5).toStdString() + " " + p->name.toStdString(), c, m, gray});
         }
     }
     ASSERT_EQ(grays.size(), 23u * 3 + 6 + 7 + 7);
@@ -594,7 +624,8 @@ TEST(P2PTargets, theGrayRampOfAnotherListTakesEveryG7GrayAtTheChartsPrecision)
     const std::vector<double> stripK = TestPaths::referenceColumn(stripFile, 5);
     ASSERT_EQ(stripC.size(), 54u);
     for (std::size_t i = 0; i < stripC.size(); ++i)
-        if (stripK[i] == 0 && stripM[i] == stripY[i] && stripM[i] > 0 && stripC[i] > stripM[i] && stripC[i] < 100)
+        if (stripK[i] == 0 && stripM[i] == stripY[i] && stripM[i] > 0 && stripC[i] > stripM[i] &&
+            stripC[i] < 100)
             grays.push_back({"strip " + std::to_string(stripC[i]), stripC[i], stripM[i], true});
     ASSERT_EQ(grays.size(), 23u * 3 + 6 + 7 + 7 + 5);
     // Near-neutrals that are no G7 grays: those of the IT8.7/4 (but its
@@ -609,8 +640,8 @@ TEST(P2PTargets, theGrayRampOfAnotherListTakesEveryG7GrayAtTheChartsPrecision)
         const double c = p->c(0, 1), m = p->c(0, 2);
         if (p->c(0, 4) != 0 || m != p->c(0, 3) || m == 0 || c < m || c >= 100)
             continue;
-        const bool known = std::any_of(grays.begin(), grays.end(),
-                                       [&](const Candidate& g) { return g.c == c && g.m == m; });
+        const bool known =
+            std::any_of(grays.begin(), grays.end(), [&](const Candidate& g) { return g.c == c && g.m == m; });
         if (!known)
             others.push_back({"IT8.7/4 " + p->name.toStdString(), c, m, false});
     }
@@ -653,7 +684,8 @@ TEST(P2PTargets, theGrayRampOfAnotherListTakesEveryG7GrayAtTheChartsPrecision)
     for (const Candidate& candidate : candidates)
         for (const auto& [written, at] : precisions) {
             const double c = at(candidate.c), m = at(candidate.m);
-            SCOPED_TRACE(candidate.source + ", " + written + ": " + std::to_string(c) + "/" + std::to_string(m));
+            SCOPED_TRACE(candidate.source + ", " + written + ": " + std::to_string(c) + "/" +
+                         std::to_string(m));
             // With room for a curve 0.04 % off these to decide alike.
             if (candidate.gray)
                 EXPECT_LE(band.distance(c, m), precision - 0.04);
@@ -1012,8 +1044,8 @@ TEST(P2PTargets, aUsersVL2052FDefinition)
     const Case cases[] = {
         {"P2P25 and VL2052F", combined({"targ_VL2052Fv", "targ_P2P25"}), false, true, "VL2052F", 8,
          "targ_VL2052Fv/T1"},
-        {"P2P25 and VL2052F in reverse", combined({"targ_P2P25", "targ_VL2052Fv"}, true), false, true, "VL2052F", 8,
-         "targ_VL2052Fv/T1"},
+        {"P2P25 and VL2052F in reverse", combined({"targ_P2P25", "targ_VL2052Fv"}, true), false, true,
+         "VL2052F", 8, "targ_VL2052Fv/T1"},
         {"every patch of both profiling targets", everything, true, true, "VL2052F", 8, "targ_VL2052Fv/T1"},
         {"a VL2052F short of one patch", shortOfOne, true, false, "IT8.7/4", 1617, "targ_IT874/A1"},
     };
@@ -1092,7 +1124,8 @@ TEST(P2PTargets, aUsersDefinitionThatCannotServe)
     EXPECT_TRUE(found.profTargIT8);
     EXPECT_FALSE(found.profTargVL2052);
     EXPECT_EQ(found.profTargName, QStringLiteral("IT8.7/4"));
-    EXPECT_TRUE(found.definitionProblem.contains(u'"' + path + u'"')) << found.definitionProblem.toStdString();
+    EXPECT_TRUE(found.definitionProblem.contains(u'"' + path + u'"'))
+        << found.definitionProblem.toStdString();
     EXPECT_TRUE(found.definitionProblem.contains(QStringLiteral("no CMYK device values")));
     QString problem;
     Chooser go(iSinglaneExtractChooser::Choice::ContinueWithP2P);
@@ -1147,4 +1180,49 @@ TEST(P2PTargets, layoutPatchesLieFarEnoughApartToBeMatchedWithinOneLevel)
         EXPECT_GT(within, 2.0);
         EXPECT_GT(toIt8, 1.5);
     }
+}
+
+// A device value as written stands for the chart's value within the
+// precision it is written at: an 8-bit level (v = n / 2.55 to two decimals)
+// within half a level, anything else within a tenth. By hand: 30 % is level
+// 76.5, written as level 77 (30.196, "30.20") or 76 (29.804, "29.80"); 7.2 %
+// is level 18.36, written 7.06 (18.003); 50 % is level 127.5, written 50.20
+// (128.01) or 49.80 (126.99); 90 % is 229.5, written 90.20 (230.01).
+TEST(P2PTargets, aWrittenDeviceValueStandsForTheChartsValueAtItsPrecision)
+{
+    struct Case
+    {
+        double written;
+        double value;
+        bool rgb;
+        bool same;
+    };
+    const Case cases[] = {
+        {30.20, 30.0, false, true},
+        {29.80, 30.0, false, true},
+        {7.06, 7.2, false, true},
+        {50.20, 50.0, false, true},
+        {49.80, 50.0, false, true},
+        {90.20, 90.0, false, true},
+        {50.02, 50.0, false, true},
+        {50.08, 50.0, false, true},
+        {49.98, 50.0, false, true},
+        {50.0, 50.0, false, true},
+        {3.1, 3.137, false, true},
+        {10.20, 10.0, false, true},
+        // Off a level, no further than a tenth: 10 % is no written 10.2 %.
+        {10.0, 10.2, false, false},
+        {50.15, 50.0, false, false},
+        {30.30, 30.0, false, false},
+        // A level, but more than half a level off.
+        {30.59, 30.0, false, false},
+        {50.59, 50.0, false, false},
+        // RGB values are levels themselves: half a level either way.
+        {128.0, 127.5, true, true},
+        {127.0, 127.5, true, true},
+        {126.0, 127.5, true, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QVcolorList::sameWrittenValue(c.written, c.value, c.rgb), c.same)
+            << c.written << " for " << c.value << (c.rgb ? " (RGB)" : "");
 }

@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <random>
@@ -477,7 +478,8 @@ TEST(SheetFiguresInAnyRowOrder, everyReadingOfADeviceValueCountsOnceWhateverIdsI
     Figures first;
     for (const Variant& order : orders) {
         SCOPED_TRACE(order.name);
-        const Figures figures = sheets.of(order.make(remeasured.text()), QStringLiteral("remeasured.txt"), true);
+        const Figures figures =
+            sheets.of(order.make(remeasured.text()), QStringLiteral("remeasured.txt"), true);
         for (const auto& [figure, value] : expected) {
             if (figure.starts_with("Verify CMY wdF") || figure.starts_with("Ink Test")) {
                 EXPECT_NEAR(figures.at(figure), value, 1e-9 * std::max(1.0, std::abs(value))) << figure;
@@ -518,7 +520,9 @@ TEST(SheetFiguresInAnyRowOrder, generatedMislabelledRemeasuredAndRewrittenRowsGi
     ScopedUserMessages scope(messages);
     const SheetFigures sheets;
     std::mt19937 random(2026);
-    const auto uniform = [&random](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+    const auto uniform = [&random](int from, int to) {
+        return std::uniform_int_distribution<int>(from, to)(random);
+    };
     const Variant orders[] = {
         {"reversed", reversedRows},
         {"shuffled, ids kept", [](const QByteArray& t) { return shuffledRows(t, 9, false); }},
@@ -576,7 +580,9 @@ TEST(SheetFiguresInAnyRowOrder, generatedMislabelledRemeasuredAndRewrittenRowsGi
             offGrid[1] += 1;
             mislabelled.push_back({"slice patch", slice, offGrid, true});
             const int row = uniform(0, 3);
-            const int column = row == 3 ? uniform(1, 23) : uniform(0, 1) == 0 ? uniform(1, 11) : uniform(13, 23);
+            const int column = row == 3             ? uniform(1, 23)
+                               : uniform(0, 1) == 0 ? uniform(1, 11)
+                                                    : uniform(13, 23);
             const int level = 25 * row + column;
             std::array<double, 4> other = cmykOf(level);
             for (double& v : other)
@@ -593,7 +599,8 @@ TEST(SheetFiguresInAnyRowOrder, generatedMislabelledRemeasuredAndRewrittenRowsGi
             }
             if (m.placedByDeviceValues) {
                 SCOPED_TRACE(renumbered.name);
-                expectSameFigures(sheets.of(renumbered.make(text), QStringLiteral("variant.txt"), true), expected);
+                expectSameFigures(sheets.of(renumbered.make(text), QStringLiteral("variant.txt"), true),
+                                  expected);
             }
         }
 
@@ -631,7 +638,8 @@ TEST(SheetFiguresInAnyRowOrder, generatedMislabelledRemeasuredAndRewrittenRowsGi
             for (int i = 4 * 25; i < patches; ++i) {
                 const double c = value(i, 1), m = value(i, 2);
                 const bool gray = i < 5 * 25 || i % 25 == 12;
-                if (gray && c > 0 && c < 100 && std::find(seen.begin(), seen.end(), std::pair(c, m)) == seen.end())
+                if (gray && c > 0 && c < 100 &&
+                    std::find(seen.begin(), seen.end(), std::pair(c, m)) == seen.end())
                     seen.emplace_back(c, m);
             }
             grays = static_cast<int>(seen.size());
@@ -649,15 +657,17 @@ TEST(SheetFiguresInAnyRowOrder, generatedMislabelledRemeasuredAndRewrittenRowsGi
             MeasurementSheet sheet = written;
             for (int i = 0; i < patches; ++i)
                 for (int ch = 0; ch < 4; ++ch)
-                    sheet.rows[i][cyan + ch] = QByteArray::number(
-                        std::round(value(i, ch + 1) * precision.steps) / precision.steps, 'f', precision.decimals);
+                    sheet.rows[i][cyan + ch] =
+                        QByteArray::number(std::round(value(i, ch + 1) * precision.steps) / precision.steps,
+                                           'f', precision.decimals);
             const QByteArray text = sheet.write();
             const Figures expected = sheets.of(text, QStringLiteral("as written.txt"), true);
             EXPECT_FALSE(expected.contains("G7 run refused"));
             EXPECT_EQ(expected.at("Verify CMY wdL points"), 23.0);
             {
                 SCOPED_TRACE(renumbered.name);
-                expectSameFigures(sheets.of(renumbered.make(text), QStringLiteral("variant.txt"), true), expected);
+                expectSameFigures(sheets.of(renumbered.make(text), QStringLiteral("variant.txt"), true),
+                                  expected);
             }
             // Without its cyan 5 % tint (no layout then places it).
             sheet.rows.removeAt(1);
@@ -665,4 +675,275 @@ TEST(SheetFiguresInAnyRowOrder, generatedMislabelledRemeasuredAndRewrittenRowsGi
             EXPECT_EQ(cut.at("Verify CMY wdL points"), static_cast<double>(grays));
         }
     }
+}
+
+namespace {
+
+// The device values of a row written at 8-bit levels, as software that
+// keeps levels writes them: 30 % (level 76.5) as "30.20" (level 77) or,
+// rounding the half level down, "29.80" (76); 7.2 % as "7.06", 50 % as
+// "50.20" or "49.80".
+QList<QByteArray> atEightBitLevels(QList<QByteArray> row, qsizetype cyan, bool halfDown)
+{
+    for (qsizetype ch = cyan; ch < cyan + 4; ++ch) {
+        // The level as such software computes it, 50 % being 127.5 exactly.
+        const double level = row[ch].toDouble() * 255.0 / 100.0;
+        const double rounded = halfDown ? std::ceil(level - 0.5) : std::floor(level + 0.5);
+        row[ch] = QByteArray::number(rounded / 2.55, 'f', 2);
+    }
+    return row;
+}
+
+// A second reading of a row: its L*a*b* a little off the first.
+QList<QByteArray> readAgain(QList<QByteArray> row, std::mt19937& random)
+{
+    std::normal_distribution<double> noise(0.0, 0.5);
+    for (qsizetype f = row.size() - 3; f < row.size(); ++f)
+        row[f] = QByteArray::number(row[f].toDouble() + noise(random), 'f', 2);
+    return row;
+}
+
+// G7 figures of a calibration run of the files together (its Analyze tab).
+Figures runFigures(const QStringList& paths)
+{
+    Figures out;
+    const auto session = cSuperSessionDoc::create();
+    session->setCurveCalcMethod(1);
+    const std::shared_ptr<cSessionDocCurve> run = session->newSession();
+    for (const QString& path : paths)
+        if (!run->addMeasurementFile(path)) {
+            out["refused"] = 1;
+            return out;
+        }
+    run->calcAggregateCurve();
+    AnalyzeHost host;
+    host.run = run;
+    cCompareTestSet tests(host);
+    EXPECT_TRUE(tests.setup(QStringLiteral("inRun")));
+    const auto g7 = reportedG7(tests);
+    EXPECT_TRUE(g7);
+    if (g7)
+        addG7(out, "Analyze", *g7);
+    return out;
+}
+
+// The figures a user reads (G7 Verify's, or the Analyze tab's), to the
+// two decimals shown: CMY w∆L* avg/max | K w∆L* avg/max | CMY w∆F* avg/max.
+std::string shown(const Figures& f, const std::string& where = "Verify")
+{
+    const auto at = [&](const char* figure) {
+        const auto it = f.find(where + " " + figure);
+        return it == f.end() ? std::string("-") : QByteArray::number(it->second, 'f', 2).toStdString();
+    };
+    return at("CMY wdL avg") + "/" + at("CMY wdL max") + " | " + at("K wdL avg") + "/" + at("K wdL max") +
+           " | " + at("CMY wdF avg") + "/" + at("CMY wdF max");
+}
+
+void say(const std::string& what, const Figures& f, const std::string& where = "Verify")
+{
+    if (qEnvironmentVariableIsSet("TONVALE_SHOW_FIGURES"))
+        std::printf("[figures] %s: %s\n", what.c_str(), shown(f, where).c_str());
+}
+
+// The figures of a set of readings that do not depend on how they are
+// written (their order, ids, files): G7 Verify's and the Analyze tab's.
+Figures g7Only(const Figures& f)
+{
+    Figures out;
+    for (const auto& [figure, value] : f)
+        if (figure.starts_with("Verify ") || figure.starts_with("Analyze "))
+            out[figure] = value;
+    return out;
+}
+
+} // namespace
+
+// A sheet read twice in one file, the second reading's device values
+// written at 8-bit levels (30 as 30.20 or 29.80, 7.2 as 7.06, 50 as 50.20
+// or 49.80), gives one figure in every order of its rows, whichever reading
+// comes first, with ids kept or renumbered: the figure of the same two
+// readings given as two files of one run, and (its places being the
+// layout's) the figure of the same readings written at percent.
+TEST(SheetFiguresInAnyRowOrder, aSheetReadTwiceAtTwoPrecisionsGivesOneFigureInEveryOrderAsTwoFilesDo)
+{
+    RecordingUserMessages messages;
+    ScopedUserMessages scope(messages);
+    const SheetFigures sheets;
+    const MeasurementSheet first = SampleSheet(QStringLiteral("P2P25_highTVI_warmgray_sheet2.txt")).sheet;
+    const qsizetype cyan = first.fields.indexOf("CMYK_C");
+    ASSERT_GE(cyan, 0);
+    std::mt19937 random(76);
+    for (const bool halfDown : {false, true}) {
+        SCOPED_TRACE(halfDown ? "half levels down" : "half levels up");
+        MeasurementSheet again = first;
+        MeasurementSheet againInPercent = first;
+        for (qsizetype r = 0; r < first.rows.size(); ++r) {
+            againInPercent.rows[r] = readAgain(first.rows[r], random);
+            again.rows[r] = atEightBitLevels(againInPercent.rows[r], cyan, halfDown);
+        }
+        ASSERT_EQ(again.rows[113][cyan], halfDown ? "49.80" : "50.20"); // the 50 % gray step
+        const QString firstFile = sheets.path(QStringLiteral("first.txt"));
+        const QString againFile = sheets.path(QStringLiteral("again.txt"));
+        ASSERT_TRUE(writeBytes(firstFile, first.write()));
+        ASSERT_TRUE(writeBytes(againFile, again.write()));
+        const Figures twoFiles = runFigures({firstFile, againFile});
+        ASSERT_FALSE(twoFiles.contains("refused"));
+        say(std::string("two files ") + (halfDown ? "(29.80)" : "(30.20)"), twoFiles, "Analyze");
+        EXPECT_EQ(shown(runFigures({againFile, firstFile}), "Analyze"), shown(twoFiles, "Analyze"));
+
+        MeasurementSheet both = first;
+        both.rows << again.rows;
+        MeasurementSheet bothInPercent = first;
+        bothInPercent.rows << againInPercent.rows;
+        const Figures inPercent = sheets.of(bothInPercent.write(), QStringLiteral("percent.txt"), true);
+        MeasurementSheet againFirst = again;
+        againFirst.rows << first.rows;
+        const Variant orders[] = {
+            {"8-bit reading last", [](const QByteArray& t) { return t; }},
+            {"8-bit reading first", [&](const QByteArray&) { return againFirst.write(); }},
+            {"reversed", reversedRows},
+            {"shuffled, ids kept (seed 11)", [](const QByteArray& t) { return shuffledRows(t, 11, false); }},
+            {"shuffled, ids kept (seed 12)", [](const QByteArray& t) { return shuffledRows(t, 12, false); }},
+            {"shuffled, ids renumbered", [](const QByteArray& t) { return shuffledRows(t, 13, true); }},
+        };
+        for (const Variant& order : orders) {
+            SCOPED_TRACE(order.name);
+            const Figures figures = sheets.of(order.make(both.write()), QStringLiteral("both.txt"), true);
+            say(std::string("one file, ") + order.name, figures);
+            ASSERT_FALSE(figures.contains("G7 run refused"));
+            expectSameFigures(g7Only(figures), g7Only(inPercent));
+            for (const char* figure :
+                 {"CMY wdL avg", "CMY wdL max", "K wdL avg", "K wdL max", "CMY wdF avg", "CMY wdF max"})
+                EXPECT_NEAR(figures.at(std::string("Verify ") + figure),
+                            twoFiles.at(std::string("Analyze ") + figure), 1e-9)
+                    << figure;
+        }
+    }
+}
+
+// A reading of a gray step or black step taken again and written at its
+// 8-bit level or a hair off its percentage counts, placed first or last, in
+// any order: the sheet gives the figure of the same reading written at the
+// layout's percentage, and not the figure of the sheet without it. And a
+// sheet's own step so written is placed as written at percent.
+TEST(SheetFiguresInAnyRowOrder, aReadingAtAnyPrecisionOfItsStepCountsWhereverItStands)
+{
+    RecordingUserMessages messages;
+    ScopedUserMessages scope(messages);
+    const SheetFigures sheets;
+    SampleSheet sample(QStringLiteral("P2P25_highTVI_warmgray_sheet2.txt"));
+    const qsizetype cyan = sample.sheet.fields.indexOf("CMYK_C");
+    const Figures without = sheets.of(sample.text(), QStringLiteral("without.txt"), false);
+    struct Step
+    {
+        const char* id;  // the 50 % and 90 % gray steps, K 50
+        int channel;     // written otherwise
+        const char* lab; // the new reading
+    };
+    const Step steps[] = {
+        {"114", 0, "54.10\t.40\t2.20"}, {"122", 0, "27.80\t1.00\t1.50"}, {"89", 3, "54.60\t.10\t-1.50"}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.id);
+        QList<QByteArray> reading = sample.row(step.id);
+        const QList<QByteArray> lab = QByteArray(step.lab).split('\t');
+        for (int f = 0; f < 3; ++f)
+            reading[reading.size() - 3 + f] = lab[f];
+        const double percent = reading[cyan + step.channel].toDouble();
+        ASSERT_TRUE(percent == 50.0 || percent == 90.0);
+        MeasurementSheet expectedSheet = sample.sheet;
+        expectedSheet.rows << reading;
+        const Figures expected = sheets.of(expectedSheet.write(), QStringLiteral("expected.txt"), false);
+        // The reading counts: the figures are not the sheet's without it.
+        EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [&without](const auto& figure) {
+            return figure.first.starts_with("Verify") &&
+                   std::abs(figure.second - without.at(figure.first)) > 1e-6;
+        }));
+        const QByteArray base = QByteArray::number(percent, 'f', 0);
+        for (const QByteArray& written : {base + ".20", base + ".02", base + ".05", base + ".08",
+                                          QByteArray::number(percent - 0.02, 'f', 2)}) {
+            SCOPED_TRACE(written.toStdString());
+            QList<QByteArray> rewritten = reading;
+            rewritten[cyan + step.channel] = written;
+            if (step.channel == 0 && written.endsWith(".20"))
+                rewritten = atEightBitLevels(rewritten, cyan, false);
+            MeasurementSheet last = sample.sheet;
+            last.rows << rewritten;
+            MeasurementSheet firstToo = sample.sheet;
+            firstToo.rows.prepend(rewritten);
+            for (const auto& [where, text] :
+                 {std::pair("last", last.write()), std::pair("first", firstToo.write())}) {
+                SCOPED_TRACE(where);
+                for (const Variant& order :
+                     {Variant{"as written", [](const QByteArray& t) { return t; }},
+                      Variant{"renumbered", [](const QByteArray& t) { return shuffledRows(t, 14, true); }}}) {
+                    SCOPED_TRACE(order.name);
+                    const Figures figures = sheets.of(order.make(text), QStringLiteral("again.txt"), false);
+                    say(std::string(step.id) + " read again as " + written.toStdString() + ", " + where +
+                            ", " + order.name,
+                        figures);
+                    expectSameFigures(g7Only(figures), g7Only(expected));
+                }
+            }
+        }
+    }
+    // The sheet's own 50 % step written 50.02/40/40 (or at its level), ids
+    // kept or renumbered: the sheet as written at percent.
+    const Figures own = sheets.of(sample.text(), QStringLiteral("own.txt"), true);
+    for (const char* written : {"50.02", "50.08", "49.98", "50.20"}) {
+        SCOPED_TRACE(written);
+        SampleSheet rewritten(QStringLiteral("P2P25_highTVI_warmgray_sheet2.txt"));
+        rewritten.row("114")[cyan] = written;
+        for (const Variant& order : kOrders) {
+            SCOPED_TRACE(order.name);
+            const Figures figures =
+                sheets.of(order.make(rewritten.text()), QStringLiteral("own step.txt"), true);
+            say(std::string("own 50 % step as ") + written + "/40/40, " + order.name, figures);
+            expectSameFigures(g7Only(figures), g7Only(own));
+        }
+    }
+    EXPECT_TRUE(messages.messageTexts().isEmpty()) << messages.messageTexts().join(u'\n').toStdString();
+}
+
+// A P2P25 sheet with every other row written at 8-bit levels, or read twice
+// at two precisions, opens as a calibration run in every order, its own
+// included, and gives the figures of the sheet written at percent.
+TEST(SheetFiguresInAnyRowOrder, aSheetWithRowsAtTwoPrecisionsOpensAsARunInEveryOrder)
+{
+    RecordingUserMessages messages;
+    ScopedUserMessages scope(messages);
+    const SheetFigures sheets;
+    QString error;
+    const std::shared_ptr<QVcolorList> print =
+        TargetPrinter::print(TargetPrinter::PrintedTarget::P2P25, offPress());
+    ASSERT_TRUE(print);
+    const QString path = sheets.path(QStringLiteral("print.txt"));
+    ASSERT_TRUE(TargetPrinter::write(*print, path, TargetPrinter::Values::Lab, false, &error))
+        << error.toStdString();
+    const MeasurementSheet written = MeasurementSheet::parse(readBytes(path));
+    const qsizetype cyan = written.fields.indexOf("CMYK_C");
+    ASSERT_GE(cyan, 0);
+    const Figures inPercent = sheets.of(written.write(), QStringLiteral("percent.txt"), true);
+    ASSERT_FALSE(inPercent.contains("G7 run refused"));
+    std::mt19937 random(2076);
+    for (const int start : {0, 1}) {
+        MeasurementSheet alternate = written;
+        for (qsizetype r = start; r < alternate.rows.size(); r += 2)
+            alternate.rows[r] = atEightBitLevels(alternate.rows[r], cyan, r % 4 < 2);
+        MeasurementSheet twice = written;
+        for (const QList<QByteArray>& row : written.rows)
+            twice.rows << atEightBitLevels(row, cyan, start == 1);
+        for (const auto& [name, text] : {std::pair("every other row at 8-bit levels", alternate.write()),
+                                         std::pair("read twice at two precisions", twice.write())}) {
+            SCOPED_TRACE(std::string(name) + (start ? ", from the second" : ", from the first"));
+            for (const Variant& order : kOrders) {
+                SCOPED_TRACE(order.name);
+                const Figures figures = sheets.of(order.make(text), QStringLiteral("rows.txt"), true);
+                EXPECT_FALSE(figures.contains("G7 run refused"))
+                    << messages.messageTexts().join(u'\n').toStdString();
+                say(std::string(name) + ", " + order.name, figures);
+                expectSameFigures(g7Only(figures), g7Only(inPercent));
+            }
+        }
+    }
+    (void)random;
 }
