@@ -151,8 +151,12 @@ struct LocalEntry
 class LocalEntryFinder
 {
 public:
-    LocalEntryFinder(const QByteArray& bytes, const SessionContainer::Limits& limits)
-        : m_bytes(bytes), m_limits(limits), m_budget(std::max<qint64>(limits.maxTotalBytes, 1 << 20))
+    // `goOn` is asked now and then while data is inflated or searched; when
+    // it answers false the budget is spent and the search ends.
+    LocalEntryFinder(const QByteArray& bytes, const SessionContainer::Limits& limits,
+                     const std::function<bool()>& goOn)
+        : m_bytes(bytes), m_limits(limits), m_goOn(goOn),
+          m_budget(std::max<qint64>(limits.maxTotalBytes, 1 << 20))
     {
     }
     ~LocalEntryFinder()
@@ -264,6 +268,8 @@ private:
             const uLong before = z.total_in + z.total_out;
             status = inflate(&z, Z_NO_FLUSH);
             m_budget -= qint64(z.total_in + z.total_out - before);
+            if ((++m_steps % kStepsBetweenAsking) == 0 && m_goOn && !m_goOn())
+                m_budget = -1;
             if (qint64(z.total_out) > m_limits.maxItemBytes || m_budget < 0)
                 break;
         }
@@ -294,7 +300,9 @@ private:
         for (qsizetype at = dataAt; m_budget >= 0;) {
             const qsizetype found = m_bytes.indexOf(QByteArrayView("PK\x07\x08", 4), at);
             m_budget -= (found < 0 ? m_bytes.size() : found) - at + 1;
-            if (found < 0 || found > last)
+            if ((++m_steps % kStepsBetweenAsking) == 0 && m_goOn && !m_goOn())
+                m_budget = -1;
+            if (found < 0 || found > last || m_budget < 0)
                 break;
             if (descriptorAt(found, quint64(found - dataAt), quint64(found - dataAt), e))
                 return;
@@ -304,8 +312,14 @@ private:
         e.cutShort = last < dataAt + qsizetype(m_limits.maxItemBytes) && m_budget >= 0;
     }
 
+    // Inflation steps (of 64 KiB out at most) and descriptor searches
+    // between two questions to m_goOn.
+    static constexpr unsigned kStepsBetweenAsking = 16;
+
     const QByteArray& m_bytes;
     const SessionContainer::Limits& m_limits;
+    const std::function<bool()>& m_goOn;
+    unsigned m_steps = 0;
     qint64 m_budget; // bytes that may yet be inflated or searched
     std::vector<unsigned char> m_out;
     z_stream m_z{};
@@ -334,8 +348,9 @@ private:
 class DirectoryFinder
 {
 public:
-    DirectoryFinder(const QByteArray& bytes, const SessionContainer::Limits& limits)
-        : m_bytes(bytes), m_limits(limits), m_maxEntries(std::min(limits.maxEntries, 0xFFFF))
+    DirectoryFinder(const QByteArray& bytes, const SessionContainer::Limits& limits,
+                    const std::function<bool()>& goOn)
+        : m_bytes(bytes), m_limits(limits), m_goOn(goOn), m_maxEntries(std::min(limits.maxEntries, 0xFFFF))
     {
     }
 
@@ -386,7 +401,7 @@ public:
             at = after >= 0 ? after : at + 4;
         }
 
-        LocalEntryFinder finder(m_bytes, m_limits);
+        LocalEntryFinder finder(m_bytes, m_limits, m_goOn);
         std::vector<LocalEntry> locals;
         QHash<qsizetype, std::size_t> localAt;
         std::size_t inRecord = 0; // the first record that does not end before `at`
@@ -773,6 +788,7 @@ private:
 
     const QByteArray& m_bytes;
     const SessionContainer::Limits& m_limits;
+    const std::function<bool()>& m_goOn;
     int m_maxEntries;
 };
 
@@ -867,7 +883,8 @@ public:
         // The archive around its directory; where libzip cannot take it (a
         // directory damaged or missing), the entries found by their local
         // headers.
-        const DirectoryFinder finder(bytes, m_limits);
+        const std::function<bool()> stillWanted = [this] { return goOn(); };
+        const DirectoryFinder finder(bytes, m_limits, stillWanted);
         QString repaired;
         QList<SessionContainerDamage> dropped;
         QByteArray archive = finder.archive(&repaired, dropped);
@@ -881,6 +898,8 @@ public:
             dropped.clear();
             repaired.clear();
             archive = finder.fromLocalHeaders(&repaired, dropped);
+            if (m_cancelled)
+                return cancelledText();
             if (archive.isNull())
                 return refused;
             refused = openZip(archive, zip);

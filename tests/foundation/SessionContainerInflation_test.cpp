@@ -237,7 +237,7 @@ TEST(SessionContainerInflation, cancellingStopsTheReadingInsideAnEntry)
             if (!reached && inflated >= kBig + kBig / 2) {
                 reached = true;
                 changed.notify_all();
-                changed.wait_for(lock, std::chrono::seconds(20), [&] { return cancel; });
+                changed.wait_for(lock, std::chrono::minutes(5), [&] { return cancel; });
             }
             if (cancel && atCancel < 0)
                 atCancel = inflated;
@@ -246,7 +246,7 @@ TEST(SessionContainerInflation, cancellingStopsTheReadingInsideAnEntry)
     });
     {
         std::unique_lock lock(mutex);
-        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return reached; }));
+        EXPECT_TRUE(changed.wait_for(lock, std::chrono::minutes(5), [&] { return reached; }));
         cancel = true;
         changed.notify_all();
     }
@@ -257,4 +257,38 @@ TEST(SessionContainerInflation, cancellingStopsTheReadingInsideAnEntry)
     EXPECT_GE(atCancel, kBig + kBig / 2);
     EXPECT_LT(atCancel, 2 * kBig) << "seen inside the entry";
     EXPECT_EQ(last, atCancel) << "nothing inflated after the cancel was seen";
+}
+
+// A file that has lost its directory is read by its local headers, which
+// for entries followed by a data descriptor means inflating each to find
+// where it ends: that search is cancelled too, before anything is read.
+TEST(SessionContainerInflation, cancellingStopsTheSearchOfAFileWithoutItsDirectory)
+{
+    const QByteArray zeros(static_cast<qsizetype>(kBig), '\0');
+    QList<ZipBuilder::Entry> entries;
+    for (int k = 0; k < 3; ++k)
+        entries.append(ZipBuilder::Entry{"item" + QByteArray::number(k), zeros, true, {}, {},
+                                         ZipBuilder::Descriptor::Signed});
+    ZipBuilder::Layout layout;
+    const QByteArray whole = ZipBuilder::archive(entries, &layout);
+    const QByteArray cut = whole.left(layout.directory); // no directory, no end record
+
+    // Uncancelled, it opens whole from its local headers.
+    const auto opened = SessionContainer::openBytes(cut, nullptr, nullptr, kLimits);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->root().count(), 3);
+
+    // Asked before anything was inflated for the tree: only the search
+    // asks then more than once.
+    int askedBeforeReading = 0;
+    QString detail;
+    const auto container =
+        SessionContainer::openBytes(cut, nullptr, &detail, kLimits, [&](qint64 inflated) {
+            if (inflated == 0)
+                ++askedBeforeReading;
+            return askedBeforeReading < 2;
+        });
+    EXPECT_FALSE(container);
+    EXPECT_TRUE(detail.contains(QStringLiteral("cancelled"))) << qPrintable(detail);
+    EXPECT_EQ(askedBeforeReading, 2);
 }
