@@ -90,23 +90,6 @@ TEST(SessionContainer, treeOfFoldersAndTextItemsSurvivesCommitAndOpen)
     }
 }
 
-TEST(SessionContainer, namesMatchWithoutRegardToCase)
-{
-    auto container = SessionContainer::create(QString());
-    SessionContainerItem root = container->root();
-    ASSERT_TRUE(root.child(QStringLiteral("Run0")).createFolder());
-    ASSERT_TRUE(root.child(QStringLiteral("RUN0")).createFolder()) << "the same folder exists already";
-    ASSERT_TRUE(root.child(QStringLiteral("run0")).child(QStringLiteral("prefsFile")).write("one"));
-    // A second write under another spelling replaces the item; its stored name stays.
-    ASSERT_TRUE(root.child(QStringLiteral("rUn0")).child(QStringLiteral("PREFSFILE")).write("two"));
-    const SessionContainerItem folder = root.child(QStringLiteral("run0"));
-    EXPECT_EQ(root.count(), 1);
-    EXPECT_EQ(folder.count(), 1);
-    EXPECT_EQ(folder.child(QStringLiteral("PrefsFile")).name(), QStringLiteral("prefsFile"));
-    EXPECT_EQ(textOf(folder.child(QStringLiteral("prefsfile"))), QByteArray("two"));
-    EXPECT_EQ(folder.name(), QStringLiteral("Run0"));
-}
-
 TEST(SessionContainer, itemsCanBeTestedWrittenRewrittenAndDeleted)
 {
     auto container = SessionContainer::create(QString());
@@ -267,7 +250,8 @@ TEST(SessionContainer, aFolderOfManyLongNamesOpensAndIsWalkedQuickly)
         textItems += !item.isFolder() && item.name().startsWith(u'x');
     EXPECT_EQ(textItems, limits.maxEntries - 1);
     EXPECT_TRUE(root.child(QString::fromLatin1(prefix) + QStringLiteral("1000042")).exists());
-    EXPECT_EQ(textOf(root.child(QStringLiteral("\u00e4RGER"))), QByteArray("A"));
+    EXPECT_EQ(textOf(root.child(QStringLiteral("\u00c4rger"))), QByteArray("A"));
+    EXPECT_FALSE(root.child(QStringLiteral("\u00e4RGER")).exists()) << "names are exact";
 }
 
 TEST(SessionContainer, unzipListsAndVerifiesTheWrittenArchive)

@@ -85,3 +85,15 @@ QByteArray fileBytes(const QString& path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+QStringList runsAndSets(const cSuperSessionDoc& session)
+{
+    QStringList runs;
+    for (const auto& run : session.mySessRunDocs) {
+        QStringList sets;
+        for (const auto& set : run->measLists)
+            sets.append(set->name);
+        runs.append(run->name + QStringLiteral(": ") + sets.join(u", "));
+    }
+    return runs;
+}

@@ -22,6 +22,7 @@
 #include <vector>
 
 class cSessionDocCurve;
+class cSuperSessionDoc;
 
 // A run pane that redraws only from its run's change notices, as the
 // windows do: it counts each notice and keeps what it would show.
@@ -194,6 +195,8 @@ bool writeContainer(const QString& file, const std::vector<std::pair<QString, QB
 // Key/value entry text: name line, value line.
 QByteArray entryText(std::initializer_list<std::pair<const char*, const char*>> keys);
 QByteArray fileBytes(const QString& path);
+// Each run of the session as "name: set, set…", in the session's order.
+QStringList runsAndSets(const cSuperSessionDoc& session);
 
 // Installs the fakes for one test and gives it a scratch folder.
 class SessionFixture : public ::testing::Test

@@ -193,18 +193,6 @@ QStringList asJudged(QStringList runs, const DamageOracle& oracle)
     return runs;
 }
 
-QStringList runsAndSets(const cSuperSessionDoc& session)
-{
-    QStringList runs;
-    for (const auto& run : session.mySessRunDocs) {
-        QStringList sets;
-        for (const auto& set : run->measLists)
-            sets.append(set->name);
-        runs.append(run->name + QStringLiteral(": ") + sets.join(u", "));
-    }
-    return runs;
-}
-
 // A count's text as a damaged or hand-edited file may hold it.
 QString damagedCount(std::mt19937& random)
 {

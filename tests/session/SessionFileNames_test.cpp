@@ -35,18 +35,6 @@ QByteArray archiveOfItems(const FileItems& items)
     return ZipBuilder::archive(entries);
 }
 
-QStringList runsAndSetsOf(const cSuperSessionDoc& session)
-{
-    QStringList runs;
-    for (const auto& run : session.mySessRunDocs) {
-        QStringList sets;
-        for (const auto& set : run->measLists)
-            sets.append(set->name);
-        runs.append(run->name + QStringLiteral(": ") + sets.join(u", "));
-    }
-    return runs;
-}
-
 void renameFolderOf(FileItems& items, const QString& from, const QString& to)
 {
     for (FileItem& item : items)
@@ -98,7 +86,7 @@ protected:
             messages.clear();
             const auto session = cSuperSessionDoc::openSessionFile(file);
             ASSERT_TRUE(session);
-            EXPECT_EQ(runsAndSetsOf(*session).join(qs(" | ")).toStdString(),
+            EXPECT_EQ(runsAndSets(*session).join(qs(" | ")).toStdString(),
                       c.runs.join(qs(" | ")).toStdString());
             const QString told = messages.messageTexts().join(u'\n');
             for (const QString& entry : c.named)
@@ -126,7 +114,7 @@ protected:
             messages.clear();
             const auto reopened = cSuperSessionDoc::openSessionFile(file);
             ASSERT_TRUE(reopened);
-            EXPECT_EQ(runsAndSetsOf(*reopened).join(qs(" | ")).toStdString(),
+            EXPECT_EQ(runsAndSets(*reopened).join(qs(" | ")).toStdString(),
                       c.runs.join(qs(" | ")).toStdString());
             EXPECT_TRUE(messages.messageTexts().isEmpty()) << qPrintable(messages.messageTexts().join(u'\n'));
             EXPECT_FALSE(reopened->isDamaged());

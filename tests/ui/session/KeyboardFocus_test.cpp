@@ -83,6 +83,27 @@ struct Session
     ccSetup* setup() const { return window->setupPane(); }
     ccGrayControls* gray() const { return pane()->ccGrayControls1(); }
     ccVPRmodule* vpr() const { return window->findChild<ccVPRmodule*>(); }
+    // A new session of `app` in its window, its first run (shown) holding
+    // two sheets.
+    bool open(Application& app)
+    {
+        session = app.newDocument();
+        window = qobject_cast<wTonvale2*>(session->myWindow.data());
+        if (!window)
+            return false;
+        shown = run = session->mySessRunDocs.front();
+        for (int sheet = 1; sheet <= 2; ++sheet)
+            run->addMeasurementFile(sample(sheet));
+        return true;
+    }
+    // Closes the window without the question a changed session asks.
+    void close()
+    {
+        if (window) {
+            session->setDirty(false);
+            window->close();
+        }
+    }
     // Which of the session's runs it is.
     QString runName(const std::shared_ptr<cSessionDocCurve>& r) const
     {
@@ -594,18 +615,8 @@ private slots:
         Application app;
         CountingDialogs dialogs;
         Session s;
-        s.session = app.newDocument();
-        s.window = qobject_cast<wTonvale2*>(s.session->myWindow.data());
-        QVERIFY(s.window);
-        const auto closeWindow = qScopeGuard([&s] {
-            if (s.window) {
-                s.session->setDirty(false);
-                s.window->close();
-            }
-        });
-        s.run = s.session->mySessRunDocs.front();
-        for (int sheet = 1; sheet <= 2; ++sheet)
-            s.run->addMeasurementFile(sample(sheet));
+        QVERIFY(s.open(app));
+        const auto closeWindow = qScopeGuard([&s] { s.close(); });
         if (r.setup & CustomWhite) {
             cRunOptions o = s.run->options();
             o.grayAimCustom = true;
@@ -721,18 +732,8 @@ private slots:
         Application app;
         CountingDialogs dialogs;
         Session s;
-        s.session = app.newDocument();
-        s.window = qobject_cast<wTonvale2*>(s.session->myWindow.data());
-        QVERIFY(s.window);
-        const auto closeWindow = qScopeGuard([&s] {
-            if (s.window) {
-                s.session->setDirty(false);
-                s.window->close();
-            }
-        });
-        s.shown = s.run = s.session->mySessRunDocs.front();
-        for (int sheet = 1; sheet <= 2; ++sheet)
-            s.run->addMeasurementFile(sample(sheet));
+        QVERIFY(s.open(app));
+        const auto closeWindow = qScopeGuard([&s] { s.close(); });
         s.window->selectPane(3);
         ccG7runs* pane = s.pane();
         pane->flushPendingRedraw();
@@ -838,18 +839,8 @@ private slots:
         Application app;
         CountingDialogs dialogs;
         Session s;
-        s.session = app.newDocument();
-        s.window = qobject_cast<wTonvale2*>(s.session->myWindow.data());
-        QVERIFY(s.window);
-        const auto closeWindow = qScopeGuard([&s] {
-            if (s.window) {
-                s.session->setDirty(false);
-                s.window->close();
-            }
-        });
-        s.shown = s.run = s.session->mySessRunDocs.front();
-        for (int sheet = 1; sheet <= 2; ++sheet)
-            s.run->addMeasurementFile(sample(sheet));
+        QVERIFY(s.open(app));
+        const auto closeWindow = qScopeGuard([&s] { s.close(); });
         s.window->selectPane(3);
         ccG7runs* pane = s.pane();
         pane->flushPendingRedraw();

@@ -168,19 +168,65 @@ private slots:
         expectNothingLost();
     }
 
+    // Session files cut in half or scrambled from two thirds on (where the
+    // archive keeps its directory) open with the entries that are whole, in
+    // a window of their own, naming what is lost; closed unsaved, the file
+    // is as it was.
+    void damagedSessionsOpenAsFarAsWhole()
+    {
+        const QByteArray bytes = readAll(file(QStringLiteral("before.sess2")));
+        QVERIFY(bytes.size() > 200);
+        QByteArray scrambled = bytes;
+        for (qsizetype i = scrambled.size() * 2 / 3; i < scrambled.size(); ++i)
+            scrambled[i] = char(scrambled[i] ^ 0x5a);
+        const std::pair<QString, QByteArray> damaged[] = {
+            {QStringLiteral("half.sess2"), bytes.left(bytes.size() / 2)},
+            {QStringLiteral("scrambled.sess2"), scrambled},
+        };
+        for (const auto& [name, content] : damaged) {
+            QVERIFY(writeAll(file(name), content));
+            open(file(name));
+            QCOMPARE(m_openEvents, QStringList());
+            QTRY_COMPARE_WITH_TIMEOUT(Application::instance()->sessionWindows().size(), 2, kBadInputSettle);
+            const QPointer<wTonvale2> opened = Walk::frontWindow();
+            QVERIFY(opened && opened != mainWindow());
+            const auto closeOpened = qScopeGuard([&opened] {
+                if (opened && Application::instance()->sessionWindows().contains(opened.data())) {
+                    opened->session()->setDirty(false);
+                    opened->close();
+                }
+                Seams::current().takeMessages();
+                Seams::current().takeEvents();
+            });
+            QVERIFY(!opened->session()->mySessRunDocs.empty());
+            const QStringList said = Seams::current().takeMessages();
+            QVERIFY2(!said.isEmpty(), qPrintable(name));
+            for (const QString& message : said)
+                QVERIFY2(message.contains(u'"' + name + u'"'),
+                         qPrintable(name + QStringLiteral(": ") + message));
+            QVERIFY2(said.join(u'|').contains(QStringLiteral("Saving over the file loses them")),
+                     qPrintable(name + QStringLiteral(": ") + said.join(u'|')));
+            QVERIFY(!opened->session()->dirty());
+            opened->close();
+            QTRY_COMPARE_WITH_TIMEOUT(Application::instance()->sessionWindows().size(), 1, kBadInputSettle);
+            QCOMPARE(readAll(file(name)), content);
+            expectNothingLost();
+        }
+    }
+
     // Hostile files opened one by one: each is refused with one message
     // that names it, and nothing is lost.
     void hostileFiles()
     {
-        QByteArray bytes = readAll(file(QStringLiteral("before.sess2")));
+        const QByteArray bytes = readAll(file(QStringLiteral("before.sess2")));
         QVERIFY(bytes.size() > 200);
-        // Scrambled where its archive keeps its directory: a file damaged
-        // in its entries alone opens with what is whole.
+        // No entry whole: cut inside its first entry's header, or scrambled
+        // from its first byte.
         QByteArray scrambled = bytes;
-        for (qsizetype i = scrambled.size() * 2 / 3; i < scrambled.size(); ++i)
-            scrambled[i] = char(scrambled[i] ^ 0x5a);
-        QVERIFY(writeAll(file(QStringLiteral("half.sess2")), bytes.left(bytes.size() / 2)));
-        QVERIFY(writeAll(file(QStringLiteral("scrambled.sess2")), scrambled));
+        for (char& c : scrambled)
+            c = char(c ^ 0x5a);
+        QVERIFY(writeAll(file(QStringLiteral("head.sess2")), bytes.left(20)));
+        QVERIFY(writeAll(file(QStringLiteral("scrambled whole.sess2")), scrambled));
         QVERIFY(writeAll(file(QStringLiteral("empty.sess2")), QByteArray()));
         QVERIFY(writeAll(file(QStringLiteral("empty")), QByteArray()));
         QVERIFY(writeAll(file(QStringLiteral("two lines")), "press 4\ncoated stock\n"));
@@ -200,7 +246,7 @@ private slots:
             bool beep;          // a file of no kind the program knows
         };
         const Case cases[] = {
-            {"half.sess2", kSessionDamaged, false},  {"scrambled.sess2", kSessionDamaged, false},
+            {"head.sess2", kSessionDamaged, false},  {"scrambled whole.sess2", kSessionDamaged, false},
             {"empty.sess2", kSessionDamaged, false}, {"empty", kUnknownFile, true},
             {"two lines", kUnknownFile, true},       {"cmyk list", kUnknownFile, true},
             {"pipe.txt", QString(), false},          {"loop.txt", QString(), false},
