@@ -109,6 +109,18 @@ class BadInput final : public QObject
 
     // Opens a file or folder with File > Open; the open dialog is the
     // first thing the user sees and is not counted among the step's events.
+    // Closes a session window the walk opened beside its own, unsaved, and
+    // forgets what it said: the walk's later steps keep their one window.
+    static void closeUnsaved(const QPointer<wTonvale2>& opened)
+    {
+        if (opened && Application::instance()->sessionWindows().contains(opened.data())) {
+            opened->session()->setDirty(false);
+            opened->close();
+        }
+        Seams::current().takeMessages();
+        Seams::current().takeEvents();
+    }
+
     void open(const QString& path)
     {
         Seams::current().answerOpen(path);
@@ -190,14 +202,7 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(Application::instance()->sessionWindows().size(), 2, kBadInputSettle);
             const QPointer<wTonvale2> opened = Walk::frontWindow();
             QVERIFY(opened && opened != mainWindow());
-            const auto closeOpened = qScopeGuard([&opened] {
-                if (opened && Application::instance()->sessionWindows().contains(opened.data())) {
-                    opened->session()->setDirty(false);
-                    opened->close();
-                }
-                Seams::current().takeMessages();
-                Seams::current().takeEvents();
-            });
+            const auto closeOpened = qScopeGuard([&opened] { closeUnsaved(opened); });
             QVERIFY(!opened->session()->mySessRunDocs.empty());
             const QStringList said = Seams::current().takeMessages();
             QVERIFY2(!said.isEmpty(), qPrintable(name));
@@ -330,14 +335,7 @@ private slots:
         const QPointer<wTonvale2> opened = Walk::frontWindow();
         QVERIFY(opened && opened != mainWindow());
         // A failure here leaves the walk's later steps their one window.
-        const auto closeOpened = qScopeGuard([&opened] {
-            if (opened && Application::instance()->sessionWindows().contains(opened.data())) {
-                opened->session()->setDirty(false);
-                opened->close();
-            }
-            Seams::current().takeMessages();
-            Seams::current().takeEvents();
-        });
+        const auto closeOpened = qScopeGuard([&opened] { closeUnsaved(opened); });
         const auto run = opened->session()->mySessRunDocs.front();
         QCOMPARE(run->measLists.size(), std::size_t(3));
         expectSaid({cSessionLoadReport::setCountMessage(
