@@ -208,8 +208,7 @@ bool FileChecks::FileIdentity::sameName(const FileIdentity& other) const
 
 bool FileChecks::FileIdentity::sameFile(const FileIdentity& other) const
 {
-    return sameName(other) ||
-           (known && other.known && exists && other.exists && device == other.device && inode == other.inode);
+    return sameName(other) || sameExistingFile(other);
 }
 
 bool FileChecks::FileIdentity::sameExistingFile(const FileIdentity& other) const

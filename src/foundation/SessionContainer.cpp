@@ -70,6 +70,20 @@ void putLittle(QByteArray& out, quint64 v, int width)
         out.append(char((v >> (8 * k)) & 0xFF));
 }
 
+// Appends an end record, without a comment, for a directory of `count`
+// records and `size` bytes that starts at `offset`.
+void appendEndRecord(QByteArray& out, quint64 count, quint64 size, quint64 offset)
+{
+    out.append("PK\x05\x06", 4);
+    putLittle(out, 0, 2); // this disk
+    putLittle(out, 0, 2); // the directory's disk
+    putLittle(out, count, 2);
+    putLittle(out, count, 2);
+    putLittle(out, size, 4);
+    putLittle(out, offset, 4);
+    putLittle(out, 0, 2); // no comment
+}
+
 bool signatureAt(const QByteArray& bytes, qsizetype at, char third, char fourth)
 {
     return at >= 0 && at + 4 <= bytes.size() && bytes.at(at) == 'P' && bytes.at(at + 1) == 'K' &&
@@ -389,17 +403,7 @@ public:
     {
         // The records of the directory that are whole, wherever they are:
         // a local header inside one is no entry.
-        std::vector<std::pair<qsizetype, qsizetype>> wholeRecords; // where each starts and ends
-        const qsizetype most = 4 * qsizetype(m_maxEntries) + 16;
-        for (qsizetype at = 0; qsizetype(wholeRecords.size()) < most;) {
-            at = m_bytes.indexOf(QByteArrayView("PK\x01\x02", 4), at);
-            if (at < 0)
-                break;
-            const qsizetype after = afterRecord(at, m_bytes.size());
-            if (after >= 0)
-                wholeRecords.emplace_back(at, after);
-            at = after >= 0 ? after : at + 4;
-        }
+        const std::vector<std::pair<qsizetype, qsizetype>> wholeRecords = wholeRecordsAnywhere();
 
         LocalEntryFinder finder(m_bytes, m_limits, m_goOn);
         std::vector<LocalEntry> locals;
@@ -537,14 +541,7 @@ public:
                             .arg(locals.size());
         QByteArray rebuilt = m_bytes.left(dataEnd);
         rebuilt += directory;
-        rebuilt.append("PK\x05\x06", 4);
-        putLittle(rebuilt, 0, 2);
-        putLittle(rebuilt, 0, 2);
-        putLittle(rebuilt, quint64(taken), 2);
-        putLittle(rebuilt, quint64(taken), 2);
-        putLittle(rebuilt, quint64(directory.size()), 4);
-        putLittle(rebuilt, quint64(dataEnd), 4);
-        putLittle(rebuilt, 0, 2);
+        appendEndRecord(rebuilt, quint64(taken), quint64(directory.size()), quint64(dataEnd));
         return rebuilt;
     }
 
@@ -562,24 +559,33 @@ private:
         return next <= end ? next : -1;
     }
 
-    // Whether a record of the last directory of the file, as far as the
-    // records can be told, has a name that holds a NUL.
-    bool anyRecordNameHoldsNul() const
+    // Where each directory record that is whole starts and ends, wherever
+    // it stands in the file, from the first on; a bounded number of them.
+    std::vector<std::pair<qsizetype, qsizetype>> wholeRecordsAnywhere() const
     {
-        const QByteArrayView recordSignature("PK\x01\x02", 4);
+        std::vector<std::pair<qsizetype, qsizetype>> records;
         const qsizetype most = 4 * qsizetype(m_maxEntries) + 16;
-        qsizetype at = 0;
-        for (qsizetype seen = 0; seen < most; ++seen) {
-            at = m_bytes.indexOf(recordSignature, at);
+        for (qsizetype at = 0; qsizetype(records.size()) < most;) {
+            at = m_bytes.indexOf(QByteArrayView("PK\x01\x02", 4), at);
             if (at < 0)
-                return false;
+                break;
             const qsizetype after = afterRecord(at, m_bytes.size());
-            if (after >= 0 &&
-                holdsNul(m_bytes, at + kDirectoryRecordBytes, qsizetype(little(m_bytes, at + 28, 2))))
-                return true;
+            if (after >= 0)
+                records.emplace_back(at, after);
             at = after >= 0 ? after : at + 4;
         }
-        return false;
+        return records;
+    }
+
+    // Whether a whole directory record of the file has a name that holds a
+    // NUL.
+    bool anyRecordNameHoldsNul() const
+    {
+        const auto records = wholeRecordsAnywhere();
+        return std::any_of(records.begin(), records.end(), [this](const auto& record) {
+            return holdsNul(m_bytes, record.first + kDirectoryRecordBytes,
+                            qsizetype(little(m_bytes, record.first + 28, 2)));
+        });
     }
 
     // The number of records from `start` that end exactly at `end`, or -1.
@@ -774,15 +780,7 @@ private:
             }
             at = next;
         }
-        const qsizetype directorySize = rebuilt.size() - directoryAt;
-        rebuilt.append("PK\x05\x06", 4);
-        putLittle(rebuilt, 0, 2);
-        putLittle(rebuilt, 0, 2);
-        putLittle(rebuilt, quint64(kept), 2);
-        putLittle(rebuilt, quint64(kept), 2);
-        putLittle(rebuilt, quint64(directorySize), 4);
-        putLittle(rebuilt, quint64(directoryAt), 4);
-        putLittle(rebuilt, 0, 2);
+        appendEndRecord(rebuilt, quint64(kept), quint64(rebuilt.size() - directoryAt), quint64(directoryAt));
         return true;
     }
 

@@ -175,11 +175,6 @@ void KeyboardFocus::setAvailable(QWidget* control, bool available, bool busy)
     control->setEnabled(false);
 }
 
-bool KeyboardFocus::isHeld(const QWidget* control)
-{
-    return control && InputHold::of(control);
-}
-
 bool KeyboardFocus::takesInput(const QWidget* control)
 {
     if (!control || !control->isEnabled())

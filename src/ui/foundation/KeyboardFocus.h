@@ -41,7 +41,4 @@ void setAvailable(QWidget* control, bool available, bool busy);
 // a widget that holds it is held.
 bool takesInput(const QWidget* control);
 
-// Whether the control itself is held (kept enabled, drawn as unavailable).
-bool isHeld(const QWidget* control);
-
 } // namespace KeyboardFocus
