@@ -139,7 +139,8 @@ public:
     bool isDamaged() const
     {
         return m_unreadSets > 0 || m_setsLeftOut > 0 || !m_runsLeftOut.isEmpty() ||
-               !m_entriesNotRead.isEmpty() || !m_damagedEntries.isEmpty();
+               !m_entriesNotRead.isEmpty() || !m_damagedEntries.isEmpty() || !m_runsWithoutSettings.isEmpty() ||
+               !m_runsWithLostSources.isEmpty();
     }
     // The most runs a session file's reader makes; the runs beyond are told
     // and not read.
@@ -305,7 +306,12 @@ private:
     };
     void relay(const cSessionDocRoot* changed);
     void pause(int milliseconds);
-    void linkLoadedSources(cSessionLoadReport& report);
+    // Links each run read to the run it is based on: the run whose stored
+    // save name is the source's name, else the run read from the folder of
+    // that name (`folders`: each run read and its folder in the file). A
+    // source the file does not hold is told, and the run is based on none.
+    void linkLoadedSources(cSessionLoadReport& report,
+                           const std::vector<std::pair<const cSessionDocCurve*, QString>>& folders);
     // One save: its file, the copy it writes, and how it ended.
     struct SaveJob;
     // Asks for the file when needed and takes the save's copy; nullptr when
@@ -337,6 +343,8 @@ private:
     QStringList m_runsLeftOut;
     QStringList m_entriesNotRead;
     QStringList m_damagedEntries;
+    QStringList m_runsWithoutSettings;
+    QStringList m_runsWithLostSources;
     FileChecks::FileIdentity m_damagedFile;
     struct ToldProblem
     {

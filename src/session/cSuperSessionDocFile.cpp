@@ -110,9 +110,11 @@ std::optional<WindowBounds> readWindowBounds(cSessionKeyReader& keys)
 // read, those beyond what a run holds, the runs beyond what a session
 // holds, the entries that are no part of a session, and those damaged.
 QString leftOutQuestion(int unread, int leftOut, const QStringList& runsLeftOut,
-                        const QStringList& entriesNotRead, const QStringList& damaged)
+                        const QStringList& entriesNotRead, const QStringList& damaged,
+                        const QStringList& withoutSettings, const QStringList& lostSources)
 {
-    if (!runsLeftOut.isEmpty() || !entriesNotRead.isEmpty() || !damaged.isEmpty()) {
+    if (!runsLeftOut.isEmpty() || !entriesNotRead.isEmpty() || !damaged.isEmpty() || !withoutSettings.isEmpty() ||
+        !lostSources.isEmpty()) {
         QStringList parts;
         if (unread > 0)
             parts.append(unread == 1 ? QStringLiteral("1 measurement set that could not be read")
@@ -132,6 +134,12 @@ QString leftOutQuestion(int unread, int leftOut, const QStringList& runsLeftOut,
         if (!damaged.isEmpty())
             parts.append(QStringLiteral("entries that are damaged in the file (%1)")
                              .arg(cSessionLoadReport::namesList(damaged)));
+        if (!withoutSettings.isEmpty())
+            parts.append(QStringLiteral("the settings of runs, which could not be read (%1)")
+                             .arg(cSessionLoadReport::namesList(withoutSettings)));
+        if (!lostSources.isEmpty())
+            parts.append(QStringLiteral("the runs that runs were based on, which the file does not hold (%1)")
+                             .arg(cSessionLoadReport::namesList(lostSources)));
         return QStringLiteral("This session was opened without some of what its file holds: ") +
                parts.join(QStringLiteral("; ")) + QStringLiteral(". Saving over its file loses them for good.");
     }
@@ -231,7 +239,8 @@ std::shared_ptr<cSuperSessionDoc::SaveJob> cSuperSessionDoc::beginSave(bool asNe
     if (isDamaged() && overDamaged) {
         UserMessages::Question question;
         question.text =
-            leftOutQuestion(m_unreadSets, m_setsLeftOut, m_runsLeftOut, m_entriesNotRead, m_damagedEntries);
+            leftOutQuestion(m_unreadSets, m_setsLeftOut, m_runsLeftOut, m_entriesNotRead, m_damagedEntries,
+                            m_runsWithoutSettings, m_runsWithLostSources);
         question.detail = QStringLiteral("Choose Save As to keep the original file.");
         question.yesText = QStringLiteral("Save");
         question.noText = QStringLiteral("Cancel");
@@ -319,6 +328,8 @@ bool cSuperSessionDoc::finishSave(SaveJob& job)
         m_runsLeftOut.clear();
         m_entriesNotRead.clear();
         m_damagedEntries.clear();
+        m_runsWithoutSettings.clear();
+        m_runsWithLostSources.clear();
         m_damagedFile = FileChecks::FileIdentity();
     }
     if (renamed)
@@ -638,15 +649,37 @@ bool cSuperSessionDoc::readFromContainer(const SessionContainer& container, Read
     // The sets' patches in one arena (a big session's would otherwise take a
     // few small blocks each, every page of them fresh), their names shared.
     SharedListReading sets;
+    std::vector<std::pair<const cSessionDocCurve*, QString>> folderOfRun;
+    std::vector<std::pair<const cSessionDocCurve*, QString>> withoutSettings;
     for (std::size_t i = 0; i < runFolders.size(); ++i) {
         const std::shared_ptr<cSessionDocCurve> run = newSession();
-        run->loadSessionDocument(runFolders[i].second, report, &sets);
+        const QString folder = runFolders[i].second.name();
+        if (!run->loadSessionDocument(runFolders[i].second, report, &sets))
+            withoutSettings.emplace_back(run.get(), folder);
+        folderOfRun.emplace_back(run.get(), folder);
         read.runsInFileOrder.push_back(run);
         if (!progressTo(20 + int((70 * (i + 1)) / runFolders.size())))
             return false;
     }
 
-    linkLoadedSources(report);
+    linkLoadedSources(report, folderOfRun);
+    // A run shown with default settings is told with the runs based on it,
+    // whose curves are composed on its.
+    for (const auto& [run, folder] : withoutSettings) {
+        QStringList basedOn;
+        for (const auto& other : mySessRunDocs)
+            if (other->mySourceCurveDoc.get() == run)
+                basedOn.append(other->name);
+        QString line = QStringLiteral("\"%1\" (the folder \"%2\"): its settings could not be read; it is shown "
+                                      "with default settings")
+                           .arg(run->name, folder);
+        if (!basedOn.isEmpty())
+            line += QStringLiteral("; %1 %2 based on it")
+                        .arg(cSessionLoadReport::namesList(basedOn),
+                             basedOn.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"));
+        report.runsWithoutSettings.append(folder);
+        report.runsWithoutSettingsLines.append(line + u'.');
+    }
     // Every run solved its curves when it was read, before the runs were
     // linked; a run based on another run now only composes its final curves
     // on its source's. In dependency order each source is final before the
@@ -709,6 +742,8 @@ void cSuperSessionDoc::showRead(const ReadResult& read)
     m_runsLeftOut = read.report.runsLeftOut;
     m_entriesNotRead = read.report.entriesNotRead;
     m_damagedEntries = read.report.damagedEntries;
+    m_runsWithoutSettings = read.report.runsWithoutSettings;
+    m_runsWithLostSources = read.report.runsWithLostSources;
     m_damagedFile = read.opened;
     read.report.showMessages(filespec);
     // What only the reading needed (the file's entries, the parsed tables)
@@ -723,14 +758,35 @@ void cSuperSessionDoc::moveToThreadWhole(QThread* thread)
         run->moveToThreadWhole(thread);
 }
 
-void cSuperSessionDoc::linkLoadedSources(cSessionLoadReport& report)
+void cSuperSessionDoc::linkLoadedSources(cSessionLoadReport& report,
+                                         const std::vector<std::pair<const cSessionDocCurve*, QString>>& folders)
 {
+    const auto folderOf = [&folders](const cSessionDocCurve* run) {
+        for (const auto& [r, folder] : folders)
+            if (r == run)
+                return folder;
+        return QString();
+    };
     for (const auto& run : mySessRunDocs) {
         if (run->sourceCurvesName.isEmpty())
             continue;
         for (const auto& other : mySessRunDocs)
             if (other->saveName.compare(run->sourceCurvesName, Qt::CaseInsensitive) == 0)
                 run->mySourceCurveDoc = other;
+        // The writer names each run after its folder: a source whose own
+        // name was lost with its settings is still the run of that folder.
+        if (!run->mySourceCurveDoc)
+            for (const auto& other : mySessRunDocs)
+                if (folderOf(other.get()).compare(run->sourceCurvesName, Qt::CaseInsensitive) == 0)
+                    run->mySourceCurveDoc = other;
+        if (!run->mySourceCurveDoc) {
+            App::debugLog(QStringLiteral("\"%1\" was based on \"%2\", which the file does not hold")
+                              .arg(run->name, run->sourceCurvesName));
+            report.runsWithLostSources.append(run->name);
+            report.lostSourceLines.append(QStringLiteral("\"%1\" was based on \"%2\".")
+                                              .arg(run->name, run->sourceCurvesName));
+            run->sourceCurvesName.clear();
+        }
     }
     // A file can name a run's own folder as its source, or runs that name
     // each other (a damaged file). Such a loop is never followed: the first
