@@ -234,9 +234,14 @@ std::shared_ptr<cSuperSessionDoc::SaveJob> cSuperSessionDoc::beginSave(bool asNe
     // The damaged file by whatever path leads to it now (a linked folder, a
     // bind mount, a second name of the file, a new name or folder it was
     // moved to): what the system says is the file that was read. Another
-    // file put in its place since is not.
-    const bool overDamaged = FileChecks::identityOf(target).sameExistingFile(m_damagedFile);
-    if (isDamaged() && overDamaged) {
+    // file put in its place since is not. Moved to another file system (or
+    // copied and the original removed), it has new numbers, but it still
+    // holds the bytes read: a file of their size and digest is asked about
+    // too.
+    const bool overDamaged = m_damagedFile.sameFileAt(target);
+    const bool overCopy =
+        isDamaged() && !overDamaged && m_damagedFile.sameBytesAt(target, SessionContainer::Limits().maxFileBytes);
+    if (isDamaged() && (overDamaged || overCopy)) {
         UserMessages::Question question;
         question.text =
             leftOutQuestion(m_unreadSets, m_setsLeftOut, m_runsLeftOut, m_entriesNotRead, m_damagedEntries,
@@ -330,7 +335,7 @@ bool cSuperSessionDoc::finishSave(SaveJob& job)
         m_damagedEntries.clear();
         m_runsWithoutSettings.clear();
         m_runsWithLostSources.clear();
-        m_damagedFile = FileChecks::FileIdentity();
+        m_damagedFile = FileChecks::ReadFileIdentity();
     }
     if (renamed)
         emit nameChanged();
@@ -486,15 +491,36 @@ std::shared_ptr<cSuperSessionDoc> cSuperSessionDoc::openReadSessionFile(const QS
     return session;
 }
 
+std::unique_ptr<SessionContainer> cSuperSessionDoc::openSessionContainer(const QString& path, QString* detail,
+                                                                          FileChecks::ReadFileIdentity* opened,
+                                                                          const std::function<bool(qint64)>& goOn)
+{
+    const SessionContainer::Limits limits;
+    const auto goOnReading = [&goOn] { return !goOn || goOn(0); };
+    const std::optional<FileChecks::WholeFile> whole =
+        FileChecks::readWholeFile(path, limits.maxFileBytes, detail, goOnReading);
+    if (!whole) {
+        App::debugLog(QStringLiteral("cannot read the session file \"%1\": %2").arg(path, detail ? *detail : QString()));
+        return nullptr;
+    }
+    if (opened)
+        *opened = whole->identity;
+    std::unique_ptr<SessionContainer> container = SessionContainer::openBytes(whole->bytes, nullptr, detail, limits, goOn);
+    if (container)
+        container->setPath(path);
+    return container;
+}
+
 bool cSuperSessionDoc::loadSessionDocument(const QString& path)
 {
     QString detail;
-    const std::unique_ptr<SessionContainer> container = SessionContainer::open(path, nullptr, &detail);
-    return loadSessionDocument(path, container.get(), detail);
+    FileChecks::ReadFileIdentity opened;
+    const std::unique_ptr<SessionContainer> container = openSessionContainer(path, &detail, &opened);
+    return loadSessionDocument(path, container.get(), detail, opened);
 }
 
 bool cSuperSessionDoc::loadSessionDocument(const QString& path, const SessionContainer* container,
-                                           const QString& detail)
+                                           const QString& detail, const FileChecks::ReadFileIdentity& opened)
 {
     name = QFileInfo(path).fileName();
     filespec = path;
@@ -505,10 +531,10 @@ bool cSuperSessionDoc::loadSessionDocument(const QString& path, const SessionCon
         setDirty(false);
         return false;
     }
-    return loadFromContainer(*container);
+    return loadFromContainer(*container, opened);
 }
 
-bool cSuperSessionDoc::loadFromContainer(const SessionContainer& container)
+bool cSuperSessionDoc::loadFromContainer(const SessionContainer& container, const FileChecks::ReadFileIdentity& opened)
 {
     if (m_busy > 0 || !mySessRunDocs.empty() || m_window) {
         App::debugLog(QStringLiteral("a session file is read only into a new session"));
@@ -520,6 +546,7 @@ bool cSuperSessionDoc::loadFromContainer(const SessionContainer& container)
         progress->setValue(0);
     }
     ReadResult read;
+    read.opened = opened;
     readFromContainer(container, read, [this, &progress, &read](int percent) {
         // Read here, the window is made once the session's own settings are
         // read (the first step), and lists the runs as they are read.
@@ -553,8 +580,10 @@ bool cSuperSessionDoc::readFromContainer(const SessionContainer& container, Read
     cSessionLoadReport& report = read.report;
     // The file is known by what the system says it is as it is read, so
     // that a save finds it again after it was moved or renamed, and does
-    // not take another file put in its place for it.
-    read.opened = FileChecks::identityOf(filespec);
+    // not take another file put in its place for it; the caller that read
+    // its bytes knows it by them too.
+    if (read.opened.size < 0 && !read.opened.file.known)
+        read.opened.file = FileChecks::identityOf(filespec);
     const SessionContainerItem root = container.root();
     for (const SessionContainerDamage& damage : container.damagedEntries()) {
         report.damagedEntries.append(damage.entry);

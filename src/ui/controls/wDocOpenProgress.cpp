@@ -67,6 +67,16 @@ void wDocOpenProgress::setValue(int v)
 
 void wDocOpenProgress::closeEvent(QCloseEvent* event)
 {
+    // The window manager's close (the close box, Alt+F4) is the user's: with
+    // a Cancel button it is Cancel, and the window stays until its caller,
+    // who ends the work, closes it. Without one the work cannot be given up
+    // and the window stays as long as it runs, as with Escape.
+    if (event->spontaneous()) {
+        event->ignore();
+        if (cancelButton_)
+            cancelButton_->click();
+        return;
+    }
     closed_ = true;
     QDialog::closeEvent(event);
 }

@@ -11,7 +11,8 @@ class QPushButton;
 // and a progress line, set by the caller. A maximum of 0 shows an
 // indeterminate bar. It has no buttons and takes no input, unless its caller
 // adds the Cancel button (for work on a worker that the user may give up
-// on); Escape then clicks it.
+// on); Escape and the window manager's close then click it. Only its caller
+// closes it.
 class wDocOpenProgress : public QDialog
 {
     Q_OBJECT
