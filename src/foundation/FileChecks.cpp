@@ -256,6 +256,7 @@ std::optional<FileChecks::WholeFile> FileChecks::readWholeFile(const QString& pa
         setWholeFileText(detail, QStringLiteral("It is not a regular file."));
         return std::nullopt;
     }
+    whole.identity.file.known = true;
     whole.identity.file.exists = true;
     whole.identity.file.device = opened.st_dev;
     whole.identity.file.inode = opened.st_ino;

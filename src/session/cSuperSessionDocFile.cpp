@@ -138,7 +138,7 @@ QString leftOutQuestion(int unread, int leftOut, const QStringList& runsLeftOut,
             parts.append(QStringLiteral("the settings of runs, which could not be read (%1)")
                              .arg(cSessionLoadReport::namesList(withoutSettings)));
         if (!lostSources.isEmpty())
-            parts.append(QStringLiteral("the runs that runs were based on, which the file does not hold (%1)")
+            parts.append(QStringLiteral("which run each of some runs was based on, a run the file does not hold (%1)")
                              .arg(cSessionLoadReport::namesList(lostSources)));
         return QStringLiteral("This session was opened without some of what its file holds: ") +
                parts.join(QStringLiteral("; ")) + QStringLiteral(". Saving over its file loses them for good.");
