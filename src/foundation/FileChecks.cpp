@@ -232,8 +232,10 @@ void setWholeFileText(QString* out, const QString& text)
 
 } // namespace
 
-std::optional<FileChecks::WholeFile> FileChecks::readWholeFile(const QString& path, qint64 maxBytes, QString* detail,
-                                                              const std::function<bool()>& goOn, bool* cancelled)
+std::optional<FileChecks::WholeFile> FileChecks::readWholeFile(const QString& path, qint64 maxBytes,
+                                                               QString* detail,
+                                                               const std::function<bool()>& goOn,
+                                                               bool* cancelled)
 {
     if (cancelled)
         *cancelled = false;

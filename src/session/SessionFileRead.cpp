@@ -42,7 +42,8 @@ SessionFileRead::~SessionFileRead()
 }
 
 bool SessionFileRead::read(const SessionContainer* container, const QString& detail,
-                           const std::function<bool(int percent)>& goOn, const FileChecks::ReadFileIdentity& opened)
+                           const std::function<bool(int percent)>& goOn,
+                           const FileChecks::ReadFileIdentity& opened)
 {
     drop();
     m_detail = detail;

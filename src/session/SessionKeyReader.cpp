@@ -147,7 +147,8 @@ void cSessionLoadReport::showMessages(const QString& path) const
                            UserMessages::Kind::Stop);
     }
     if (!runsWithoutSettings.isEmpty())
-        UserMessages::show(runsWithoutSettingsMessage(path, runsWithoutSettingsLines), UserMessages::Kind::Stop);
+        UserMessages::show(runsWithoutSettingsMessage(path, runsWithoutSettingsLines),
+                           UserMessages::Kind::Stop);
     if (!runsWithLostSources.isEmpty())
         UserMessages::show(lostSourcesMessage(path, lostSourceLines), UserMessages::Kind::Caution);
     if (!damagedKeys.isEmpty()) {
@@ -187,9 +188,10 @@ QString firstLinesOf(const QStringList& lines, const QString& more)
 
 QString cSessionLoadReport::runsWithoutSettingsMessage(const QString& path, const QStringList& lines)
 {
-    return QStringLiteral("The settings of some runs in the session file %1 could not be read. They are shown "
-                          "with default settings, and their curves and those of the runs based on them are not "
-                          "those saved. Saving over the file replaces their settings.")
+    return QStringLiteral(
+               "The settings of some runs in the session file %1 could not be read. They are shown "
+               "with default settings, and their curves and those of the runs based on them are not "
+               "those saved. Saving over the file replaces their settings.")
                .arg(fileLabel(path)) +
            firstLinesOf(lines, QStringLiteral("... and %1 more runs."));
 }

@@ -349,8 +349,8 @@ bool cSessionDocCurve::loadSessionDocument(const SessionContainerItem& folder, c
         // Without the run's settings there is no count to check: that the
         // settings were not read is told instead.
         const QString countProblem =
-            settingsRead ? cSessionKeyReader::storedCountProblem(keys.raw(u"measureSetNum"), u"sets", setIndices,
-                                                                 u"measureSet", setLike)
+            settingsRead ? cSessionKeyReader::storedCountProblem(keys.raw(u"measureSetNum"), u"sets",
+                                                                 setIndices, u"measureSet", setLike)
                          : QString();
         if (!countProblem.isEmpty())
             report.setCountProblems.append(

@@ -77,9 +77,9 @@ public:
     // and `goOn`), read whole here, so that the file is known by the bytes
     // read (*opened): a save over the file, or over a copy of it, finds it
     // again. Null, with the reason in *detail, when it is no container.
-    static std::unique_ptr<SessionContainer> openSessionContainer(const QString& path, QString* detail,
-                                                                  FileChecks::ReadFileIdentity* opened,
-                                                                  const std::function<bool(qint64)>& goOn = {});
+    static std::unique_ptr<SessionContainer>
+    openSessionContainer(const QString& path, QString* detail, FileChecks::ReadFileIdentity* opened,
+                         const std::function<bool(qint64)>& goOn = {});
     // `cancelled`, when given, tells whether the user cancelled the
     // extraction of a combined target (nothing was said then).
     static std::shared_ptr<cSuperSessionDoc> openReadMeasurementFile(std::shared_ptr<QVcolorList> set,
@@ -146,8 +146,8 @@ public:
     bool isDamaged() const
     {
         return m_unreadSets > 0 || m_setsLeftOut > 0 || !m_runsLeftOut.isEmpty() ||
-               !m_entriesNotRead.isEmpty() || !m_damagedEntries.isEmpty() || !m_runsWithoutSettings.isEmpty() ||
-               !m_runsWithLostSources.isEmpty();
+               !m_entriesNotRead.isEmpty() || !m_damagedEntries.isEmpty() ||
+               !m_runsWithoutSettings.isEmpty() || !m_runsWithLostSources.isEmpty();
     }
     // The most runs a session file's reader makes; the runs beyond are told
     // and not read.
@@ -239,7 +239,8 @@ public:
     // The same for a container already opened (the reader's core):
     // readFromContainer, with the window made once the session's own
     // settings are read, then showRead.
-    bool loadFromContainer(const SessionContainer& container, const FileChecks::ReadFileIdentity& opened = {});
+    bool loadFromContainer(const SessionContainer& container,
+                           const FileChecks::ReadFileIdentity& opened = {});
 
     // What reading a session file found that showing it needs.
     struct ReadResult

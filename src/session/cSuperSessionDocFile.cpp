@@ -113,8 +113,8 @@ QString leftOutQuestion(int unread, int leftOut, const QStringList& runsLeftOut,
                         const QStringList& entriesNotRead, const QStringList& damaged,
                         const QStringList& withoutSettings, const QStringList& lostSources)
 {
-    if (!runsLeftOut.isEmpty() || !entriesNotRead.isEmpty() || !damaged.isEmpty() || !withoutSettings.isEmpty() ||
-        !lostSources.isEmpty()) {
+    if (!runsLeftOut.isEmpty() || !entriesNotRead.isEmpty() || !damaged.isEmpty() ||
+        !withoutSettings.isEmpty() || !lostSources.isEmpty()) {
         QStringList parts;
         if (unread > 0)
             parts.append(unread == 1 ? QStringLiteral("1 measurement set that could not be read")
@@ -138,8 +138,9 @@ QString leftOutQuestion(int unread, int leftOut, const QStringList& runsLeftOut,
             parts.append(QStringLiteral("the settings of runs, which could not be read (%1)")
                              .arg(cSessionLoadReport::namesList(withoutSettings)));
         if (!lostSources.isEmpty())
-            parts.append(QStringLiteral("which run each of some runs was based on, a run the file does not hold (%1)")
-                             .arg(cSessionLoadReport::namesList(lostSources)));
+            parts.append(
+                QStringLiteral("which run each of some runs was based on, a run the file does not hold (%1)")
+                    .arg(cSessionLoadReport::namesList(lostSources)));
         return QStringLiteral("This session was opened without some of what its file holds: ") +
                parts.join(QStringLiteral("; ")) + QStringLiteral(". Saving over its file loses them for good.");
     }
@@ -239,13 +240,12 @@ std::shared_ptr<cSuperSessionDoc::SaveJob> cSuperSessionDoc::beginSave(bool asNe
     // holds the bytes read: a file of their size and digest is asked about
     // too.
     const bool overDamaged = m_damagedFile.sameFileAt(target);
-    const bool overCopy =
-        isDamaged() && !overDamaged && m_damagedFile.sameBytesAt(target, SessionContainer::Limits().maxFileBytes);
+    const bool overCopy = isDamaged() && !overDamaged &&
+                          m_damagedFile.sameBytesAt(target, SessionContainer::Limits().maxFileBytes);
     if (isDamaged() && (overDamaged || overCopy)) {
         UserMessages::Question question;
-        question.text =
-            leftOutQuestion(m_unreadSets, m_setsLeftOut, m_runsLeftOut, m_entriesNotRead, m_damagedEntries,
-                            m_runsWithoutSettings, m_runsWithLostSources);
+        question.text = leftOutQuestion(m_unreadSets, m_setsLeftOut, m_runsLeftOut, m_entriesNotRead,
+                                        m_damagedEntries, m_runsWithoutSettings, m_runsWithLostSources);
         question.detail = QStringLiteral("Choose Save As to keep the original file.");
         question.yesText = QStringLiteral("Save");
         question.noText = QStringLiteral("Cancel");
@@ -491,21 +491,24 @@ std::shared_ptr<cSuperSessionDoc> cSuperSessionDoc::openReadSessionFile(const QS
     return session;
 }
 
-std::unique_ptr<SessionContainer> cSuperSessionDoc::openSessionContainer(const QString& path, QString* detail,
-                                                                          FileChecks::ReadFileIdentity* opened,
-                                                                          const std::function<bool(qint64)>& goOn)
+std::unique_ptr<SessionContainer>
+cSuperSessionDoc::openSessionContainer(const QString& path, QString* detail,
+                                       FileChecks::ReadFileIdentity* opened,
+                                       const std::function<bool(qint64)>& goOn)
 {
     const SessionContainer::Limits limits;
     const auto goOnReading = [&goOn] { return !goOn || goOn(0); };
     const std::optional<FileChecks::WholeFile> whole =
         FileChecks::readWholeFile(path, limits.maxFileBytes, detail, goOnReading);
     if (!whole) {
-        App::debugLog(QStringLiteral("cannot read the session file \"%1\": %2").arg(path, detail ? *detail : QString()));
+        App::debugLog(QStringLiteral("cannot read the session file \"%1\": %2")
+                          .arg(path, detail ? *detail : QString()));
         return nullptr;
     }
     if (opened)
         *opened = whole->identity;
-    std::unique_ptr<SessionContainer> container = SessionContainer::openBytes(whole->bytes, nullptr, detail, limits, goOn);
+    std::unique_ptr<SessionContainer> container =
+        SessionContainer::openBytes(whole->bytes, nullptr, detail, limits, goOn);
     if (container)
         container->setPath(path);
     return container;
@@ -534,7 +537,8 @@ bool cSuperSessionDoc::loadSessionDocument(const QString& path, const SessionCon
     return loadFromContainer(*container, opened);
 }
 
-bool cSuperSessionDoc::loadFromContainer(const SessionContainer& container, const FileChecks::ReadFileIdentity& opened)
+bool cSuperSessionDoc::loadFromContainer(const SessionContainer& container,
+                                         const FileChecks::ReadFileIdentity& opened)
 {
     if (m_busy > 0 || !mySessRunDocs.empty() || m_window) {
         App::debugLog(QStringLiteral("a session file is read only into a new session"));
@@ -699,9 +703,10 @@ bool cSuperSessionDoc::readFromContainer(const SessionContainer& container, Read
         for (const auto& other : mySessRunDocs)
             if (other->mySourceCurveDoc.get() == run)
                 basedOn.append(other->name);
-        QString line = QStringLiteral("\"%1\" (the folder \"%2\"): its settings could not be read; it is shown "
-                                      "with default settings")
-                           .arg(run->name, folder);
+        QString line =
+            QStringLiteral("\"%1\" (the folder \"%2\"): its settings could not be read; it is shown "
+                           "with default settings")
+                .arg(run->name, folder);
         if (!basedOn.isEmpty())
             line += QStringLiteral("; %1 %2 based on it")
                         .arg(cSessionLoadReport::namesList(basedOn),
@@ -787,8 +792,8 @@ void cSuperSessionDoc::moveToThreadWhole(QThread* thread)
         run->moveToThreadWhole(thread);
 }
 
-void cSuperSessionDoc::linkLoadedSources(cSessionLoadReport& report,
-                                         const std::vector<std::pair<const cSessionDocCurve*, QString>>& folders)
+void cSuperSessionDoc::linkLoadedSources(
+    cSessionLoadReport& report, const std::vector<std::pair<const cSessionDocCurve*, QString>>& folders)
 {
     const auto folderOf = [&folders](const cSessionDocCurve* run) {
         for (const auto& [r, folder] : folders)
@@ -812,8 +817,8 @@ void cSuperSessionDoc::linkLoadedSources(cSessionLoadReport& report,
             App::debugLog(QStringLiteral("\"%1\" was based on \"%2\", which the file does not hold")
                               .arg(run->name, run->sourceCurvesName));
             report.runsWithLostSources.append(run->name);
-            report.lostSourceLines.append(QStringLiteral("\"%1\" was based on \"%2\".")
-                                              .arg(run->name, run->sourceCurvesName));
+            report.lostSourceLines.append(
+                QStringLiteral("\"%1\" was based on \"%2\".").arg(run->name, run->sourceCurvesName));
             run->sourceCurvesName.clear();
         }
     }

@@ -220,6 +220,7 @@ TEST(FileIdentity, aFileReadWholeIsKnownByItsBytesWhereverTheyAre)
     EXPECT_FALSE(FileChecks::readWholeFile(fifo, bytes.size(), &detail));
     EXPECT_TRUE(detail.contains(QStringLiteral("not a regular file"))) << qPrintable(detail);
     bool cancelled = false;
-    EXPECT_FALSE(FileChecks::readWholeFile(file, bytes.size(), &detail, [] { return false; }, &cancelled));
+    EXPECT_FALSE(FileChecks::readWholeFile(
+        file, bytes.size(), &detail, [] { return false; }, &cancelled));
     EXPECT_TRUE(cancelled);
 }

@@ -714,7 +714,8 @@ TEST_F(RunStorage, saveAsOntoTheFileOpenedWithoutSomeOfItBySomeOtherPathAsksFirs
         expectAskedBeforeSavingAs(*session, path(QString::fromUtf8(other)), file);
     }
     ASSERT_TRUE(QFile::copy(file, path(QStringLiteral("copy.sess2"))));
-    expectAskedBeforeSavingAs(*session, path(QStringLiteral("copy.sess2")), path(QStringLiteral("copy.sess2")));
+    expectAskedBeforeSavingAs(*session, path(QStringLiteral("copy.sess2")),
+                              path(QStringLiteral("copy.sess2")));
     QByteArray other = fileBytes(file);
     other[other.size() - 1] = char(other[other.size() - 1] ^ 1);
     {

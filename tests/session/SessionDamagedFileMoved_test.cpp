@@ -33,7 +33,8 @@ class SessionDamagedFileMoved : public SessionFixture
 TEST_F(SessionDamagedFileMoved, aSaveOntoACopyOfTheDamagedFileAsksAndOntoAnyOtherFileDoesNot)
 {
     // A run folder spelt a second time in capitals: its entries are not read.
-    const QByteArray original = fileBytes(TestPaths::testData(QStringLiteral("session/previous/four runs.sess2")));
+    const QByteArray original =
+        fileBytes(TestPaths::testData(QStringLiteral("session/previous/four runs.sess2")));
     ASSERT_FALSE(original.isEmpty());
     const QString made = path(QStringLiteral("made.sess2"));
     {

@@ -54,9 +54,9 @@ std::vector<std::pair<QString, QByteArray>> fourRunsItems()
 // The runs' names the file stores, by folder number.
 const QStringList& storedRunNames()
 {
-    static const QStringList names = {QStringLiteral("Run 1 - Calibration"), QStringLiteral("Run 2 -Verification1"),
-                                      QStringLiteral("Run 3 -Verification2"),
-                                      QStringLiteral("Run 4 -Verification3")};
+    static const QStringList names = {
+        QStringLiteral("Run 1 - Calibration"), QStringLiteral("Run 2 -Verification1"),
+        QStringLiteral("Run 3 -Verification2"), QStringLiteral("Run 4 -Verification3")};
     return names;
 }
 
@@ -274,7 +274,8 @@ TEST_F(SessionRunSettings, aStrayRunFolderIsARunOnlyWithWhatARunHolds)
                 session->setDirty(true);
                 EXPECT_FALSE(session->saveSessionDocument());
                 ASSERT_EQ(messages.questions().size(), 1);
-                EXPECT_TRUE(messages.questions().front().contains(run)) << qPrintable(messages.questions().front());
+                EXPECT_TRUE(messages.questions().front().contains(run))
+                    << qPrintable(messages.questions().front());
                 session->setDirty(false);
                 session->close();
             }
@@ -306,7 +307,8 @@ TEST_F(SessionRunSettings, aRunWhoseSourceIsNotInTheFileIsNamedWithItsSource)
             }
     };
     const Case cases[] = {
-        {"a source no folder has", QStringLiteral("run7"), [&](auto& in) { setSource(in, QStringLiteral("run7")); }},
+        {"a source no folder has", QStringLiteral("run7"),
+         [&](auto& in) { setSource(in, QStringLiteral("run7")); }},
         {"a source named like no run", QStringLiteral("elsewhere"),
          [&](auto& in) { setSource(in, QStringLiteral("elsewhere")); }},
         {"its source's folder renamed", QStringLiteral("run0"),

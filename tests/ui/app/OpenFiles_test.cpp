@@ -9,8 +9,6 @@
 #include "app/FileTypes.h"
 #include "app/ProgramMain.h"
 #include "app/SingleInstance.h"
-#include "ui/session/ccPreQual.h"
-#include "ui/session/wTonvale2.h"
 #include "app/cRecentItemsList.h"
 #include "color/Curve.h"
 #include "session/SessionViews.h"
@@ -21,6 +19,8 @@
 #include "support/PlatformDrag.h"
 #include "support/RecordingUserMessages.h"
 #include "support/TestWait.h"
+#include "ui/session/ccPreQual.h"
+#include "ui/session/wTonvale2.h"
 
 #include "ui/controls/wDocOpenProgress.h"
 #include "ui/foundation/wDialogCloseSaving.h"
