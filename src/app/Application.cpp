@@ -397,8 +397,9 @@ void Application::OpenRead::collect(const QString& item, int depth)
             return !cancelled.load();
         };
         QString error;
+        FileChecks::ReadFileIdentity opened;
         const std::unique_ptr<SessionContainer> container =
-            SessionContainer::open(target, nullptr, &error, SessionContainer::Limits(), goOnInflating);
+            cSuperSessionDoc::openSessionContainer(target, &error, &opened, goOnInflating);
         if (cancelled.load())
             return;
         bool told = false;
@@ -409,7 +410,7 @@ void Application::OpenRead::collect(const QString& item, int depth)
             }
             return !cancelled.load();
         };
-        if (!f.session->read(container.get(), error, goOn))
+        if (!f.session->read(container.get(), error, goOn, opened))
             return;
         found.push_back(std::move(f));
     } else if (kind == u"TEXT") {

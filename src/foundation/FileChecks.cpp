@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "foundation/FileChecks.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -214,4 +216,122 @@ bool FileChecks::FileIdentity::sameFile(const FileIdentity& other) const
 bool FileChecks::FileIdentity::sameExistingFile(const FileIdentity& other) const
 {
     return known && other.known && exists && other.exists && device == other.device && inode == other.inode;
+}
+
+namespace {
+
+// Files are read in chunks of this size, so that a slow disk's read can be
+// given up between two of them.
+constexpr qint64 kWholeFileChunk = qint64(4) << 20;
+
+void setWholeFileText(QString* out, const QString& text)
+{
+    if (out)
+        *out = text;
+}
+
+} // namespace
+
+std::optional<FileChecks::WholeFile> FileChecks::readWholeFile(const QString& path, qint64 maxBytes,
+                                                               QString* detail,
+                                                               const std::function<bool()>& goOn,
+                                                               bool* cancelled)
+{
+    if (cancelled)
+        *cancelled = false;
+    // Before opening: open() on a pipe waits for a writer that may never come.
+    if (const QString why = notARegularFile(path); !why.isEmpty()) {
+        setWholeFileText(detail, QStringLiteral("It %1.").arg(why));
+        return std::nullopt;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setWholeFileText(detail, file.errorString());
+        return std::nullopt;
+    }
+    WholeFile whole;
+    // The numbers of the file the bytes come from, as it is open: the path
+    // may lead to another file by the time the bytes are read.
+    whole.identity.file = identityOf(path);
+    struct stat opened {};
+    if (::fstat(file.handle(), &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        setWholeFileText(detail, QStringLiteral("It is not a regular file."));
+        return std::nullopt;
+    }
+    whole.identity.file.known = true;
+    whole.identity.file.exists = true;
+    whole.identity.file.device = opened.st_dev;
+    whole.identity.file.inode = opened.st_ino;
+    whole.identity.file.links = opened.st_nlink;
+    if (opened.st_size > maxBytes) {
+        setWholeFileText(detail, QStringLiteral("the file is too large"));
+        return std::nullopt;
+    }
+    // Never more than one byte beyond the limit: first the size the file had
+    // when opened and one byte more (which tells a file that grew
+    // meanwhile), then in chunks.
+    const qint64 expected = std::min<qint64>(opened.st_size, maxBytes) + 1;
+    QByteArray& bytes = whole.bytes;
+    bytes.reserve(static_cast<qsizetype>(expected));
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    while (bytes.size() <= maxBytes) {
+        const qsizetype at = bytes.size();
+        const qint64 room = at < expected ? expected - at : qint64(1) << 16;
+        const qint64 want = std::min<qint64>({room, maxBytes + 1 - at, kWholeFileChunk});
+        bytes.resize(at + static_cast<qsizetype>(want));
+        const qint64 got = file.read(bytes.data() + at, want);
+        bytes.resize(at + static_cast<qsizetype>(std::max<qint64>(got, 0)));
+        if (got < 0 || file.error() != QFileDevice::NoError) {
+            setWholeFileText(detail, file.errorString());
+            return std::nullopt;
+        }
+        if (got == 0)
+            break;
+        digest.addData(QByteArrayView(bytes.constData() + at, qsizetype(got)));
+        if (goOn && !goOn()) {
+            if (cancelled)
+                *cancelled = true;
+            setWholeFileText(detail, QStringLiteral("the reading was cancelled"));
+            return std::nullopt;
+        }
+    }
+    if (bytes.size() > maxBytes) {
+        setWholeFileText(detail, QStringLiteral("the file is too large"));
+        return std::nullopt;
+    }
+    whole.identity.size = bytes.size();
+    whole.identity.digest = digest.result();
+    return whole;
+}
+
+bool FileChecks::ReadFileIdentity::sameFileAt(const QString& path) const
+{
+    return identityOf(path).sameExistingFile(file);
+}
+
+bool FileChecks::ReadFileIdentity::sameBytesAt(const QString& path, qint64 maxBytes) const
+{
+    if (size < 0 || digest.isEmpty() || size > maxBytes || !notARegularFile(path).isEmpty())
+        return false;
+    QFile target(path);
+    if (!target.open(QIODevice::ReadOnly))
+        return false;
+    struct stat opened {};
+    if (::fstat(target.handle(), &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_size != size)
+        return false;
+    // Read no further than the size read at the open: a file that grew since
+    // is another.
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QByteArray chunk;
+    qint64 left = size;
+    while (left > 0) {
+        chunk.resize(static_cast<qsizetype>(std::min(left, kWholeFileChunk)));
+        const qint64 got = target.read(chunk.data(), chunk.size());
+        if (got <= 0)
+            return false;
+        hash.addData(QByteArrayView(chunk.constData(), qsizetype(got)));
+        left -= got;
+    }
+    char more = 0;
+    return target.read(&more, 1) == 0 && hash.result() == digest;
 }

@@ -2,8 +2,12 @@
 // Checks made on a path before a reader opens it, or a writer writes it.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
+
+#include <functional>
+#include <optional>
 
 class QUrl;
 
@@ -102,4 +106,36 @@ struct FileIdentity
 
 // The identity of what a write to `path` replaces or makes (writtenPath).
 FileIdentity identityOf(const QString& path);
+
+// A file as it was read: what the system said of the file the bytes came
+// from (its numbers as it was open), and the size and digest (SHA-256) of
+// the bytes read.
+struct ReadFileIdentity
+{
+    FileIdentity file;
+    qint64 size = -1; // -1: no bytes were read
+    QByteArray digest;
+
+    // The file at `path` is the file read by the numbers the system gives
+    // it (renamed or moved within its file system since).
+    bool sameFileAt(const QString& path) const;
+    // The file at `path` holds the bytes read: the same size, and the same
+    // digest (a copy, or the file moved to another file system, which gives
+    // it new numbers). A file of another size is not read; nor is one
+    // larger than `maxBytes`, or one that is no regular file.
+    bool sameBytesAt(const QString& path, qint64 maxBytes) const;
+};
+
+// The regular file at `path` read whole, with the identity of the file it
+// was read from taken as it was open. Nothing (with the reason in *detail,
+// to follow the name of the file) when it is no regular file, cannot be
+// opened or read, is larger than `maxBytes`, or when `goOn`, asked between
+// chunks, answered false (*cancelled then true).
+struct WholeFile
+{
+    QByteArray bytes;
+    ReadFileIdentity identity;
+};
+std::optional<WholeFile> readWholeFile(const QString& path, qint64 maxBytes, QString* detail = nullptr,
+                                       const std::function<bool()>& goOn = {}, bool* cancelled = nullptr);
 } // namespace FileChecks

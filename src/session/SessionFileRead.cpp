@@ -42,7 +42,8 @@ SessionFileRead::~SessionFileRead()
 }
 
 bool SessionFileRead::read(const SessionContainer* container, const QString& detail,
-                           const std::function<bool(int percent)>& goOn)
+                           const std::function<bool(int percent)>& goOn,
+                           const FileChecks::ReadFileIdentity& opened)
 {
     drop();
     m_detail = detail;
@@ -62,6 +63,7 @@ bool SessionFileRead::read(const SessionContainer* container, const QString& det
     m_session->name = QFileInfo(m_path).fileName();
     m_session->filespec = m_path;
     m_result = cSuperSessionDoc::ReadResult();
+    m_result.opened = opened;
     const bool complete =
         m_session->readFromContainer(*container, m_result, [&goOn](int percent) { return !goOn || goOn(percent); });
     m_said = messages.held;

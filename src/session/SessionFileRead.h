@@ -44,8 +44,10 @@ public:
     // with its reason in `detail`, when it was refused: show() tells that).
     // `goOn(percent)` is asked along the way; when it answers false the
     // reading stops and nothing is kept (false).
+    // `opened`: the file as its bytes were read (openSessionContainer).
     bool read(const SessionContainer* container, const QString& detail,
-              const std::function<bool(int percent)>& goOn = {});
+              const std::function<bool(int percent)>& goOn = {},
+              const FileChecks::ReadFileIdentity& opened = {});
     // Gives the session read to `thread` (from the thread that read it).
     void handOver(QThread* thread);
     // The GUI thread's part: the session shown, or nullptr when the file was

@@ -146,6 +146,11 @@ void cSessionLoadReport::showMessages(const QString& path) const
         UserMessages::show(damagedEntriesMessage(path, damagedEntries, damageReasons),
                            UserMessages::Kind::Stop);
     }
+    if (!runsWithoutSettings.isEmpty())
+        UserMessages::show(runsWithoutSettingsMessage(path, runsWithoutSettingsLines),
+                           UserMessages::Kind::Stop);
+    if (!runsWithLostSources.isEmpty())
+        UserMessages::show(lostSourcesMessage(path, lostSourceLines), UserMessages::Kind::Caution);
     if (!damagedKeys.isEmpty()) {
         App::debugLog(QStringLiteral("session keys replaced by defaults: ") +
                       damagedKeys.join(QStringLiteral(", ")));
@@ -163,6 +168,40 @@ void cSessionLoadReport::showMessages(const QString& path) const
         UserMessages::show(runCountMessage(path, runCountProblem), UserMessages::Kind::Caution);
     if (!setCountProblems.isEmpty())
         UserMessages::show(setCountMessage(path, setCountProblems), UserMessages::Kind::Caution);
+}
+
+namespace {
+
+// The first lines of a list, one a line, and how many more.
+QString firstLinesOf(const QStringList& lines, const QString& more)
+{
+    constexpr qsizetype shown = 10;
+    QString text;
+    for (qsizetype i = 0; i < std::min(shown, lines.size()); ++i)
+        text += u'\n' + lines[i];
+    if (lines.size() > shown)
+        text += u'\n' + more.arg(lines.size() - shown);
+    return text;
+}
+
+} // namespace
+
+QString cSessionLoadReport::runsWithoutSettingsMessage(const QString& path, const QStringList& lines)
+{
+    return QStringLiteral(
+               "The settings of some runs in the session file %1 could not be read. They are shown "
+               "with default settings, and their curves and those of the runs based on them are not "
+               "those saved. Saving over the file replaces their settings.")
+               .arg(fileLabel(path)) +
+           firstLinesOf(lines, QStringLiteral("... and %1 more runs."));
+}
+
+QString cSessionLoadReport::lostSourcesMessage(const QString& path, const QStringList& lines)
+{
+    return QStringLiteral("Some runs in the session file %1 were based on a run the file does not hold. They "
+                          "are now based on no run.")
+               .arg(fileLabel(path)) +
+           firstLinesOf(lines, QStringLiteral("... and %1 more runs."));
 }
 
 std::optional<double> cSessionKeyReader::parseNumber(QStringView text)

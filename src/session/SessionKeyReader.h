@@ -38,12 +38,24 @@ struct cSessionLoadReport
     // the file. A set whose file is one of them is also an unreadable set.
     QStringList damagedEntries;
     QStringList damageReasons;
+    // Run folders whose settings could not be read (missing, damaged, or
+    // keys that are none of a run's), by their path in the file; the runs
+    // are shown with default settings. One line each for the message: the
+    // name the run is shown under, and the runs based on it.
+    QStringList runsWithoutSettings;
+    QStringList runsWithoutSettingsLines;
+    // Runs based on a run the file does not hold, by their names; one line
+    // each for the message, naming the source as the file gives it. They
+    // are now based on no run.
+    QStringList runsWithLostSources;
+    QStringList lostSourceLines;
 
     bool empty() const
     {
         return damagedKeys.isEmpty() && unreadableSets == 0 && brokenSources == 0 && setsLeftOut == 0 &&
                setCountProblems.isEmpty() && runCountProblem.isEmpty() && entriesNotRead.isEmpty() &&
-               runsLeftOut.isEmpty() && damagedEntries.isEmpty();
+               runsLeftOut.isEmpty() && damagedEntries.isEmpty() && runsWithoutSettings.isEmpty() &&
+               runsWithLostSources.isEmpty();
     }
     // Shows what the report holds of the session file at `path`, one message
     // for each kind of problem, each naming the file: several files can be
@@ -65,6 +77,8 @@ struct cSessionLoadReport
     // Each entry in quotes with its reason after it; the first ten.
     static QString damagedEntriesMessage(const QString& path, const QStringList& entries,
                                          const QStringList& reasons);
+    static QString runsWithoutSettingsMessage(const QString& path, const QStringList& lines);
+    static QString lostSourcesMessage(const QString& path, const QStringList& lines);
     // "a", "b" and 3 more: at most `shown` names, each in quotes.
     static QString namesList(const QStringList& names, qsizetype shown = 10);
 };

@@ -132,7 +132,11 @@ public:
     // be missing), shows it and recalculates it. Problems go to `report`; the
     // application's store is current afterwards on every path.
     // `sets`: what the sets of all runs read from one file share.
-    void loadSessionDocument(const SessionContainerItem& folder, cSessionLoadReport& report,
+    // False when the folder holds no settings of a run (missing, damaged,
+    // or keys that are none of a run's): the run then has the default
+    // settings and a name that says so (settingsNotReadName), never one a
+    // new run would take, which another run of the file may bear.
+    bool loadSessionDocument(const SessionContainerItem& folder, cSessionLoadReport& report,
                              SharedListReading* sets = nullptr);
 
     // Hands the run and its press-matching source document to another
@@ -143,9 +147,18 @@ public:
     static QString setEntryName(const QString& setName);
     // Whether a run folder of a session file holds a run: the run's keys
     // that can be read, or a set that can be read (a run whose keys are lost
-    // keeps its sets). A folder of neither (empty, a stray file, sets that
-    // cannot be read) would be a run the file does not hold.
+    // keeps its sets). A folder of neither (empty, a stray file, settings
+    // that hold no key of a run, sets that cannot be read) would be a run
+    // the file does not hold.
     static bool folderHoldsARun(const SessionContainerItem& folder);
+    // Whether `keys` (a run folder's "prefsFile") holds a run's settings: it
+    // is there, whole, reads as keys, and holds a key that only a run's
+    // settings hold (its name, its source, its count of sets, an option).
+    // An empty entry, a stray text or the session's own keys are none.
+    static bool holdsRunSettings(const SessionContainerItem& keys);
+    // The name of a run read from `folderName` whose settings could not be
+    // read: it says so and names the folder.
+    static QString settingsNotReadName(const QString& folderName);
 
 protected:
     void applyOutputCurveSet() override;

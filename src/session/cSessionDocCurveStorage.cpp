@@ -5,6 +5,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/NumberText.h"
+#include "foundation/PrefFile.h"
 #include "foundation/REALEasyPrefs.h"
 #include "foundation/SessionContainerItem.h"
 #include "measurement/QVcolorList.h"
@@ -105,6 +106,38 @@ void noteExtraSetItems(const SessionContainerItem& runFolder, const SessionConta
 
 } // namespace
 
+bool cSessionDocCurve::holdsRunSettings(const SessionContainerItem& keys)
+{
+    if (!keys.exists() || keys.isFolder() || keys.isDamaged())
+        return false;
+    QByteArray bytes;
+    cPrefFile store;
+    if (!keys.read(bytes) || !store.readText(bytes))
+        return false;
+    // The keys a run's settings hold and the session's own do not (the
+    // session's hold notes, colours and a version too).
+    static const QStringList runKeys = [] {
+        QStringList keys = {QStringLiteral("runName"),          QStringLiteral("saveName"),
+                            QStringLiteral("sourceCurvesType"), QStringLiteral("sourceCurvesName"),
+                            QStringLiteral("measureSetNum"),    QStringLiteral("outputCurvePoints")};
+        for (const cRunOptionField& field : runOptionFields()) {
+            if (field.key)
+                keys.append(QString::fromUtf16(field.key));
+            if (field.olderKey)
+                keys.append(QString::fromUtf16(field.olderKey));
+        }
+        return keys;
+    }();
+    const QStringList& names = store.prefNames();
+    return std::any_of(names.begin(), names.end(),
+                       [](const QString& name) { return runKeys.contains(name, Qt::CaseInsensitive); });
+}
+
+QString cSessionDocCurve::settingsNotReadName(const QString& folderName)
+{
+    return QStringLiteral("%1 (settings not read)").arg(folderName);
+}
+
 bool cSessionDocCurve::folderHoldsARun(const SessionContainerItem& folder)
 {
     if (!folder.isFolder())
@@ -112,7 +145,7 @@ bool cSessionDocCurve::folderHoldsARun(const SessionContainerItem& folder)
     cSessionLoadReport unused;
     int setLike = 0;
     const cSessionKeyReader::HeldEntries held = heldSets(folder, unused, &setLike);
-    if (held.keys.exists() && !held.keys.isDamaged())
+    if (holdsRunSettings(held.keys.exists() ? held.keys : folder.child(QStringLiteral("prefsFile"))))
         return true;
     std::size_t tried = 0;
     for (const auto& [index, setFolder] : held.numbered) {
@@ -241,9 +274,10 @@ void cSessionDocCurve::moveToThreadWhole(QThread* thread)
         mMaroveldoc->moveToThread(thread);
 }
 
-void cSessionDocCurve::loadSessionDocument(const SessionContainerItem& folder, cSessionLoadReport& report,
+bool cSessionDocCurve::loadSessionDocument(const SessionContainerItem& folder, cSessionLoadReport& report,
                                            SharedListReading* sets)
 {
+    bool settingsRead = false;
     bool marovelSource = false;
     std::vector<std::pair<int, SessionContainerItem>> setFolders;
     std::vector<bool> selectedFlags;
@@ -253,13 +287,25 @@ void cSessionDocCurve::loadSessionDocument(const SessionContainerItem& folder, c
         int setLike = 0;
         cSessionKeyReader::HeldEntries held = heldSets(folder, report, &setLike);
         setFolders = std::move(held.numbered);
-        ScopedDocumentPrefs prefs(
-            ScopedDocumentPrefs::Mode::Loading,
-            std::make_shared<SessionContainerItem>(
-                held.keys.exists() ? held.keys : folder.child(QStringLiteral("prefsFile"))));
+        const SessionContainerItem keysItem =
+            held.keys.exists() ? held.keys : folder.child(QStringLiteral("prefsFile"));
+        settingsRead = holdsRunSettings(keysItem);
+        // Settings that are none of a run's are not read at all: the run
+        // starts from an empty store, every key at its default.
+        ScopedDocumentPrefs prefs(ScopedDocumentPrefs::Mode::Loading,
+                                  settingsRead ? std::make_shared<SessionContainerItem>(keysItem) : nullptr);
         cSessionKeyReader keys(report);
+        // A run is never shown under the name a new run would take: another
+        // run of the file may bear it. Without its settings the name says
+        // so; without a stored name, it names the folder.
+        if (!settingsRead)
+            name = settingsNotReadName(folder.name());
+        else if (!keys.raw(u"runName"))
+            name = QStringLiteral("%1 (no name stored)").arg(folder.name());
         name = keys.text(u"runName", name, maxNameLength);
-        saveName = keys.text(u"saveName", QString(), 256);
+        // What other runs of the file name as their source: the folder, as
+        // the writer names it, when no name is stored.
+        saveName = keys.text(u"saveName", folder.name(), 256);
         QString type = keys.text(u"sourceCurvesType", QString(), 64);
         const auto is = [&type](QStringView t) { return type.compare(t, Qt::CaseInsensitive) == 0; };
         if (!type.isEmpty() && !is(u"marovelCurves") && !is(u"previousRun") && !is(u"importSet")) {
@@ -300,8 +346,12 @@ void cSessionDocCurve::loadSessionDocument(const SessionContainerItem& folder, c
         std::vector<int> setIndices;
         for (const auto& [index, setFolder] : setFolders)
             setIndices.push_back(index);
-        const QString countProblem = cSessionKeyReader::storedCountProblem(
-            keys.raw(u"measureSetNum"), u"sets", setIndices, u"measureSet", setLike);
+        // Without the run's settings there is no count to check: that the
+        // settings were not read is told instead.
+        const QString countProblem =
+            settingsRead ? cSessionKeyReader::storedCountProblem(keys.raw(u"measureSetNum"), u"sets",
+                                                                 setIndices, u"measureSet", setLike)
+                         : QString();
         if (!countProblem.isEmpty())
             report.setCountProblems.append(
                 QStringLiteral("\"%1\": ").arg(name.isEmpty() ? folder.name() : name) + countProblem);
@@ -359,4 +409,5 @@ void cSessionDocCurve::loadSessionDocument(const SessionContainerItem& folder, c
         emit optionsChanged();
     }
     calcAggregateCurve();
+    return settingsRead;
 }

@@ -73,6 +73,13 @@ public:
     static std::shared_ptr<cSuperSessionDoc> openReadSessionFile(const QString& path,
                                                                  const SessionContainer* container,
                                                                  const QString& detail);
+    // The container of the session file at `path` (SessionContainer's caps
+    // and `goOn`), read whole here, so that the file is known by the bytes
+    // read (*opened): a save over the file, or over a copy of it, finds it
+    // again. Null, with the reason in *detail, when it is no container.
+    static std::unique_ptr<SessionContainer>
+    openSessionContainer(const QString& path, QString* detail, FileChecks::ReadFileIdentity* opened,
+                         const std::function<bool(qint64)>& goOn = {});
     // `cancelled`, when given, tells whether the user cancelled the
     // extraction of a combined target (nothing was said then).
     static std::shared_ptr<cSuperSessionDoc> openReadMeasurementFile(std::shared_ptr<QVcolorList> set,
@@ -139,7 +146,8 @@ public:
     bool isDamaged() const
     {
         return m_unreadSets > 0 || m_setsLeftOut > 0 || !m_runsLeftOut.isEmpty() ||
-               !m_entriesNotRead.isEmpty() || !m_damagedEntries.isEmpty();
+               !m_entriesNotRead.isEmpty() || !m_damagedEntries.isEmpty() ||
+               !m_runsWithoutSettings.isEmpty() || !m_runsWithLostSources.isEmpty();
     }
     // The most runs a session file's reader makes; the runs beyond are told
     // and not read.
@@ -226,11 +234,13 @@ public:
     // Reads a session file into this new session (no runs, no window).
     bool loadSessionDocument(const QString& path);
     // The same for a file read already: its container, or null and why.
-    bool loadSessionDocument(const QString& path, const SessionContainer* container, const QString& detail);
+    bool loadSessionDocument(const QString& path, const SessionContainer* container, const QString& detail,
+                             const FileChecks::ReadFileIdentity& opened = {});
     // The same for a container already opened (the reader's core):
     // readFromContainer, with the window made once the session's own
     // settings are read, then showRead.
-    bool loadFromContainer(const SessionContainer& container);
+    bool loadFromContainer(const SessionContainer& container,
+                           const FileChecks::ReadFileIdentity& opened = {});
 
     // What reading a session file found that showing it needs.
     struct ReadResult
@@ -239,7 +249,9 @@ public:
         cSessionLoadReport report;
         std::optional<REALEasyPrefs::WindowBounds> bounds;
         std::vector<std::shared_ptr<cSessionDocCurve>> runsInFileOrder;
-        FileChecks::FileIdentity opened; // the file read, as it was read
+        // The file read, as it was read; the caller may give it (the bytes
+        // read), else it is the file at the session's path as it is read.
+        FileChecks::ReadFileIdentity opened;
     };
     // The model's part of reading a session file into this new session (no
     // runs): its keys, its runs with their sets read, averaged,
@@ -305,7 +317,12 @@ private:
     };
     void relay(const cSessionDocRoot* changed);
     void pause(int milliseconds);
-    void linkLoadedSources(cSessionLoadReport& report);
+    // Links each run read to the run it is based on: the run whose stored
+    // save name is the source's name, else the run read from the folder of
+    // that name (`folders`: each run read and its folder in the file). A
+    // source the file does not hold is told, and the run is based on none.
+    void linkLoadedSources(cSessionLoadReport& report,
+                           const std::vector<std::pair<const cSessionDocCurve*, QString>>& folders);
     // One save: its file, the copy it writes, and how it ended.
     struct SaveJob;
     // Asks for the file when needed and takes the save's copy; nullptr when
@@ -337,7 +354,9 @@ private:
     QStringList m_runsLeftOut;
     QStringList m_entriesNotRead;
     QStringList m_damagedEntries;
-    FileChecks::FileIdentity m_damagedFile;
+    QStringList m_runsWithoutSettings;
+    QStringList m_runsWithLostSources;
+    FileChecks::ReadFileIdentity m_damagedFile;
     struct ToldProblem
     {
         const cSessionDocRoot* run;

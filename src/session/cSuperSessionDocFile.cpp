@@ -110,9 +110,11 @@ std::optional<WindowBounds> readWindowBounds(cSessionKeyReader& keys)
 // read, those beyond what a run holds, the runs beyond what a session
 // holds, the entries that are no part of a session, and those damaged.
 QString leftOutQuestion(int unread, int leftOut, const QStringList& runsLeftOut,
-                        const QStringList& entriesNotRead, const QStringList& damaged)
+                        const QStringList& entriesNotRead, const QStringList& damaged,
+                        const QStringList& withoutSettings, const QStringList& lostSources)
 {
-    if (!runsLeftOut.isEmpty() || !entriesNotRead.isEmpty() || !damaged.isEmpty()) {
+    if (!runsLeftOut.isEmpty() || !entriesNotRead.isEmpty() || !damaged.isEmpty() ||
+        !withoutSettings.isEmpty() || !lostSources.isEmpty()) {
         QStringList parts;
         if (unread > 0)
             parts.append(unread == 1 ? QStringLiteral("1 measurement set that could not be read")
@@ -132,6 +134,13 @@ QString leftOutQuestion(int unread, int leftOut, const QStringList& runsLeftOut,
         if (!damaged.isEmpty())
             parts.append(QStringLiteral("entries that are damaged in the file (%1)")
                              .arg(cSessionLoadReport::namesList(damaged)));
+        if (!withoutSettings.isEmpty())
+            parts.append(QStringLiteral("the settings of runs, which could not be read (%1)")
+                             .arg(cSessionLoadReport::namesList(withoutSettings)));
+        if (!lostSources.isEmpty())
+            parts.append(
+                QStringLiteral("which run each of some runs was based on, a run the file does not hold (%1)")
+                    .arg(cSessionLoadReport::namesList(lostSources)));
         return QStringLiteral("This session was opened without some of what its file holds: ") +
                parts.join(QStringLiteral("; ")) + QStringLiteral(". Saving over its file loses them for good.");
     }
@@ -226,12 +235,17 @@ std::shared_ptr<cSuperSessionDoc::SaveJob> cSuperSessionDoc::beginSave(bool asNe
     // The damaged file by whatever path leads to it now (a linked folder, a
     // bind mount, a second name of the file, a new name or folder it was
     // moved to): what the system says is the file that was read. Another
-    // file put in its place since is not.
-    const bool overDamaged = FileChecks::identityOf(target).sameExistingFile(m_damagedFile);
-    if (isDamaged() && overDamaged) {
+    // file put in its place since is not. Moved to another file system (or
+    // copied and the original removed), it has new numbers, but it still
+    // holds the bytes read: a file of their size and digest is asked about
+    // too.
+    const bool overDamaged = m_damagedFile.sameFileAt(target);
+    const bool overCopy = isDamaged() && !overDamaged &&
+                          m_damagedFile.sameBytesAt(target, SessionContainer::Limits().maxFileBytes);
+    if (isDamaged() && (overDamaged || overCopy)) {
         UserMessages::Question question;
-        question.text =
-            leftOutQuestion(m_unreadSets, m_setsLeftOut, m_runsLeftOut, m_entriesNotRead, m_damagedEntries);
+        question.text = leftOutQuestion(m_unreadSets, m_setsLeftOut, m_runsLeftOut, m_entriesNotRead,
+                                        m_damagedEntries, m_runsWithoutSettings, m_runsWithLostSources);
         question.detail = QStringLiteral("Choose Save As to keep the original file.");
         question.yesText = QStringLiteral("Save");
         question.noText = QStringLiteral("Cancel");
@@ -319,7 +333,9 @@ bool cSuperSessionDoc::finishSave(SaveJob& job)
         m_runsLeftOut.clear();
         m_entriesNotRead.clear();
         m_damagedEntries.clear();
-        m_damagedFile = FileChecks::FileIdentity();
+        m_runsWithoutSettings.clear();
+        m_runsWithLostSources.clear();
+        m_damagedFile = FileChecks::ReadFileIdentity();
     }
     if (renamed)
         emit nameChanged();
@@ -475,15 +491,39 @@ std::shared_ptr<cSuperSessionDoc> cSuperSessionDoc::openReadSessionFile(const QS
     return session;
 }
 
+std::unique_ptr<SessionContainer>
+cSuperSessionDoc::openSessionContainer(const QString& path, QString* detail,
+                                       FileChecks::ReadFileIdentity* opened,
+                                       const std::function<bool(qint64)>& goOn)
+{
+    const SessionContainer::Limits limits;
+    const auto goOnReading = [&goOn] { return !goOn || goOn(0); };
+    const std::optional<FileChecks::WholeFile> whole =
+        FileChecks::readWholeFile(path, limits.maxFileBytes, detail, goOnReading);
+    if (!whole) {
+        App::debugLog(QStringLiteral("cannot read the session file \"%1\": %2")
+                          .arg(path, detail ? *detail : QString()));
+        return nullptr;
+    }
+    if (opened)
+        *opened = whole->identity;
+    std::unique_ptr<SessionContainer> container =
+        SessionContainer::openBytes(whole->bytes, nullptr, detail, limits, goOn);
+    if (container)
+        container->setPath(path);
+    return container;
+}
+
 bool cSuperSessionDoc::loadSessionDocument(const QString& path)
 {
     QString detail;
-    const std::unique_ptr<SessionContainer> container = SessionContainer::open(path, nullptr, &detail);
-    return loadSessionDocument(path, container.get(), detail);
+    FileChecks::ReadFileIdentity opened;
+    const std::unique_ptr<SessionContainer> container = openSessionContainer(path, &detail, &opened);
+    return loadSessionDocument(path, container.get(), detail, opened);
 }
 
 bool cSuperSessionDoc::loadSessionDocument(const QString& path, const SessionContainer* container,
-                                           const QString& detail)
+                                           const QString& detail, const FileChecks::ReadFileIdentity& opened)
 {
     name = QFileInfo(path).fileName();
     filespec = path;
@@ -494,10 +534,11 @@ bool cSuperSessionDoc::loadSessionDocument(const QString& path, const SessionCon
         setDirty(false);
         return false;
     }
-    return loadFromContainer(*container);
+    return loadFromContainer(*container, opened);
 }
 
-bool cSuperSessionDoc::loadFromContainer(const SessionContainer& container)
+bool cSuperSessionDoc::loadFromContainer(const SessionContainer& container,
+                                         const FileChecks::ReadFileIdentity& opened)
 {
     if (m_busy > 0 || !mySessRunDocs.empty() || m_window) {
         App::debugLog(QStringLiteral("a session file is read only into a new session"));
@@ -509,6 +550,7 @@ bool cSuperSessionDoc::loadFromContainer(const SessionContainer& container)
         progress->setValue(0);
     }
     ReadResult read;
+    read.opened = opened;
     readFromContainer(container, read, [this, &progress, &read](int percent) {
         // Read here, the window is made once the session's own settings are
         // read (the first step), and lists the runs as they are read.
@@ -542,8 +584,10 @@ bool cSuperSessionDoc::readFromContainer(const SessionContainer& container, Read
     cSessionLoadReport& report = read.report;
     // The file is known by what the system says it is as it is read, so
     // that a save finds it again after it was moved or renamed, and does
-    // not take another file put in its place for it.
-    read.opened = FileChecks::identityOf(filespec);
+    // not take another file put in its place for it; the caller that read
+    // its bytes knows it by them too.
+    if (read.opened.size < 0 && !read.opened.file.known)
+        read.opened.file = FileChecks::identityOf(filespec);
     const SessionContainerItem root = container.root();
     for (const SessionContainerDamage& damage : container.damagedEntries()) {
         report.damagedEntries.append(damage.entry);
@@ -638,15 +682,38 @@ bool cSuperSessionDoc::readFromContainer(const SessionContainer& container, Read
     // The sets' patches in one arena (a big session's would otherwise take a
     // few small blocks each, every page of them fresh), their names shared.
     SharedListReading sets;
+    std::vector<std::pair<const cSessionDocCurve*, QString>> folderOfRun;
+    std::vector<std::pair<const cSessionDocCurve*, QString>> withoutSettings;
     for (std::size_t i = 0; i < runFolders.size(); ++i) {
         const std::shared_ptr<cSessionDocCurve> run = newSession();
-        run->loadSessionDocument(runFolders[i].second, report, &sets);
+        const QString folder = runFolders[i].second.name();
+        if (!run->loadSessionDocument(runFolders[i].second, report, &sets))
+            withoutSettings.emplace_back(run.get(), folder);
+        folderOfRun.emplace_back(run.get(), folder);
         read.runsInFileOrder.push_back(run);
         if (!progressTo(20 + int((70 * (i + 1)) / runFolders.size())))
             return false;
     }
 
-    linkLoadedSources(report);
+    linkLoadedSources(report, folderOfRun);
+    // A run shown with default settings is told with the runs based on it,
+    // whose curves are composed on its.
+    for (const auto& [run, folder] : withoutSettings) {
+        QStringList basedOn;
+        for (const auto& other : mySessRunDocs)
+            if (other->mySourceCurveDoc.get() == run)
+                basedOn.append(other->name);
+        QString line =
+            QStringLiteral("\"%1\" (the folder \"%2\"): its settings could not be read; it is shown "
+                           "with default settings")
+                .arg(run->name, folder);
+        if (!basedOn.isEmpty())
+            line += QStringLiteral("; %1 %2 based on it")
+                        .arg(cSessionLoadReport::namesList(basedOn),
+                             basedOn.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"));
+        report.runsWithoutSettings.append(folder);
+        report.runsWithoutSettingsLines.append(line + u'.');
+    }
     // Every run solved its curves when it was read, before the runs were
     // linked; a run based on another run now only composes its final curves
     // on its source's. In dependency order each source is final before the
@@ -709,6 +776,8 @@ void cSuperSessionDoc::showRead(const ReadResult& read)
     m_runsLeftOut = read.report.runsLeftOut;
     m_entriesNotRead = read.report.entriesNotRead;
     m_damagedEntries = read.report.damagedEntries;
+    m_runsWithoutSettings = read.report.runsWithoutSettings;
+    m_runsWithLostSources = read.report.runsWithLostSources;
     m_damagedFile = read.opened;
     read.report.showMessages(filespec);
     // What only the reading needed (the file's entries, the parsed tables)
@@ -723,14 +792,35 @@ void cSuperSessionDoc::moveToThreadWhole(QThread* thread)
         run->moveToThreadWhole(thread);
 }
 
-void cSuperSessionDoc::linkLoadedSources(cSessionLoadReport& report)
+void cSuperSessionDoc::linkLoadedSources(
+    cSessionLoadReport& report, const std::vector<std::pair<const cSessionDocCurve*, QString>>& folders)
 {
+    const auto folderOf = [&folders](const cSessionDocCurve* run) {
+        for (const auto& [r, folder] : folders)
+            if (r == run)
+                return folder;
+        return QString();
+    };
     for (const auto& run : mySessRunDocs) {
         if (run->sourceCurvesName.isEmpty())
             continue;
         for (const auto& other : mySessRunDocs)
             if (other->saveName.compare(run->sourceCurvesName, Qt::CaseInsensitive) == 0)
                 run->mySourceCurveDoc = other;
+        // The writer names each run after its folder: a source whose own
+        // name was lost with its settings is still the run of that folder.
+        if (!run->mySourceCurveDoc)
+            for (const auto& other : mySessRunDocs)
+                if (folderOf(other.get()).compare(run->sourceCurvesName, Qt::CaseInsensitive) == 0)
+                    run->mySourceCurveDoc = other;
+        if (!run->mySourceCurveDoc) {
+            App::debugLog(QStringLiteral("\"%1\" was based on \"%2\", which the file does not hold")
+                              .arg(run->name, run->sourceCurvesName));
+            report.runsWithLostSources.append(run->name);
+            report.lostSourceLines.append(
+                QStringLiteral("\"%1\" was based on \"%2\".").arg(run->name, run->sourceCurvesName));
+            run->sourceCurvesName.clear();
+        }
     }
     // A file can name a run's own folder as its source, or runs that name
     // each other (a damaged file). Such a loop is never followed: the first

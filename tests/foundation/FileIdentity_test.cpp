@@ -7,12 +7,14 @@
 #include "foundation/FileChecks.h"
 #include "support/BindMount.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -159,4 +161,66 @@ TEST(FileIdentity, aFileIsKnownByItsIdentityWhereverItIsMoved)
         EXPECT_EQ(opened.sameExistingFile(now), c.same);
     }
     EXPECT_FALSE(FileChecks::FileIdentity().sameExistingFile(FileChecks::FileIdentity()));
+}
+
+// A file read whole is known by the numbers of the file its bytes came from
+// and by their size and SHA-256 digest: a copy elsewhere holds the same
+// bytes; a file of the same size and other bytes, or of another size, does
+// not; a pipe or a file beyond the cap is never read for it.
+TEST(FileIdentity, aFileReadWholeIsKnownByItsBytesWhereverTheyAre)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("read.bin"));
+    QByteArray bytes;
+    for (int i = 0; i < 70000; ++i)
+        bytes.append(char(i * 7 % 251));
+    ASSERT_TRUE(writeAll(file, bytes));
+    const std::optional<FileChecks::WholeFile> whole = FileChecks::readWholeFile(file, bytes.size());
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->bytes, bytes);
+    EXPECT_EQ(whole->identity.size, bytes.size());
+    // The digest of a well-known library, on the same bytes.
+    EXPECT_EQ(whole->identity.digest, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
+    EXPECT_TRUE(whole->identity.sameFileAt(file));
+
+    QByteArray otherBytes = bytes;
+    otherBytes[bytes.size() / 3] = char(otherBytes[bytes.size() / 3] ^ 1);
+    const QString fifo = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct
+    {
+        const char* name;
+        QByteArray contents; // null: made otherwise
+        qint64 cap;
+        bool sameBytes;
+    } cases[] = {
+        {"copy.bin", bytes, bytes.size(), true},
+        {"same size, one byte other.bin", otherBytes, bytes.size(), false},
+        {"one byte more.bin", bytes + 'x', bytes.size() + 1, false},
+        {"one byte less.bin", bytes.left(bytes.size() - 1), bytes.size(), false},
+        {"copy beyond the cap.bin", bytes, bytes.size() - 1, false},
+        {"pipe", QByteArray(), bytes.size(), false},
+        {"missing.bin", QByteArray(), bytes.size(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromUtf8(c.name));
+        if (!c.contents.isNull()) {
+            ASSERT_TRUE(writeAll(path, c.contents));
+        }
+        EXPECT_EQ(whole->identity.sameBytesAt(path, c.cap), c.sameBytes);
+        EXPECT_FALSE(whole->identity.sameFileAt(path));
+    }
+
+    // What is not read whole.
+    QString detail;
+    EXPECT_FALSE(FileChecks::readWholeFile(file, bytes.size() - 1, &detail));
+    EXPECT_EQ(detail, QStringLiteral("the file is too large"));
+    EXPECT_FALSE(FileChecks::readWholeFile(fifo, bytes.size(), &detail));
+    EXPECT_TRUE(detail.contains(QStringLiteral("not a regular file"))) << qPrintable(detail);
+    bool cancelled = false;
+    EXPECT_FALSE(FileChecks::readWholeFile(
+        file, bytes.size(), &detail, [] { return false; }, &cancelled));
+    EXPECT_TRUE(cancelled);
 }

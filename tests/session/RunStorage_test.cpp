@@ -697,7 +697,8 @@ TEST_F(RunStorage, entriesThatAreNoPartOfASessionAreNamedAndAskedAbout)
 // holds asks first by whatever path it reaches that file: through a linked
 // folder, through a link to the file, or by a second name of the file (a
 // hard link: the question errs on the side of the sets it would lose). A
-// copy of the file is another file: saved without a question.
+// copy of the file holds what was not read too: asked about. A file of the
+// same size and other bytes is another file: saved without a question.
 TEST_F(RunStorage, saveAsOntoTheFileOpenedWithoutSomeOfItBySomeOtherPathAsksFirst)
 {
     const QString file = path(QStringLiteral("damaged.sess2"));
@@ -713,11 +714,19 @@ TEST_F(RunStorage, saveAsOntoTheFileOpenedWithoutSomeOfItBySomeOtherPathAsksFirs
         expectAskedBeforeSavingAs(*session, path(QString::fromUtf8(other)), file);
     }
     ASSERT_TRUE(QFile::copy(file, path(QStringLiteral("copy.sess2"))));
+    expectAskedBeforeSavingAs(*session, path(QStringLiteral("copy.sess2")),
+                              path(QStringLiteral("copy.sess2")));
+    QByteArray other = fileBytes(file);
+    other[other.size() - 1] = char(other[other.size() - 1] ^ 1);
+    {
+        QFile out(path(QStringLiteral("other.sess2")));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(other) == other.size());
+    }
     const QByteArray before = fileBytes(file);
-    views.saveFile = path(QStringLiteral("copy.sess2"));
+    views.saveFile = path(QStringLiteral("other.sess2"));
     EXPECT_TRUE(session->saveInBackground(true));
     session->waitForSaves();
-    EXPECT_EQ(messages.questions().size(), 3);
+    EXPECT_EQ(messages.questions().size(), 4);
     EXPECT_EQ(fileBytes(file), before);
 }
 
@@ -747,10 +756,16 @@ TEST_F(RunStorage, saveAsOntoTheFileOpenedWithoutSomeOfItAfterItWasMovedAsksFirs
         ASSERT_TRUE(QFile::rename(file, moved));
         expectAskedBeforeSavingAs(*session, moved, moved);
 
-        // A copy at the old path: saved over without a question, the moved
-        // file as it was; Save As onto the moved file still asks.
-        ASSERT_TRUE(QFile::copy(moved, file));
+        // Another file at the old path (the moved one's bytes but one):
+        // saved over without a question, the moved file as it was; Save As
+        // onto the moved file still asks.
         const QByteArray movedBefore = fileBytes(moved);
+        {
+            QByteArray other = movedBefore;
+            other[0] = char(other[0] ^ 1);
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(other) == other.size());
+        }
         const qsizetype asked = messages.questions().size();
         session->setDirty(true);
         EXPECT_TRUE(session->saveSessionDocument());

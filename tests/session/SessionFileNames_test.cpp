@@ -279,12 +279,12 @@ TEST_F(SessionFileNames, aRunFolderWithoutKeysAndWithoutAReadableSetIsNoRun)
          },
          {qs("One: a.txt"), qs("Two: b.txt"), qs("Nine: ")},
          {}},
-        {"a set alone: a run of a new run's name",
+        {"a set alone: a run named as one whose settings were not read",
          [&](FileItems& items) {
              items[0].bytes = entryText({{"runNum0", "2"}});
              items.push_back({qs("run2/measureSet0/c.txt"), sheetC});
          },
-         {qs("One: a.txt"), qs("Two: b.txt"), qs("Run 3 -Verification2: c.txt")},
-         {}},
+         {qs("One: a.txt"), qs("Two: b.txt"), qs("run2 (settings not read): c.txt")},
+         {qs("run2")}},
     });
 }

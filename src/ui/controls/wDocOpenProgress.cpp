@@ -67,6 +67,19 @@ void wDocOpenProgress::setValue(int v)
 
 void wDocOpenProgress::closeEvent(QCloseEvent* event)
 {
+    // The window manager's close (the close box, Alt+F4) is the user's: with
+    // a Cancel button it is Cancel; the caller of a window without one gives
+    // its work up on closeRequested. The window stays until its caller, who
+    // ends the work, closes it.
+    if (event->spontaneous()) {
+        event->ignore();
+        const QPointer<wDocOpenProgress> self(this);
+        if (cancelButton_)
+            cancelButton_->click();
+        if (self)
+            emit closeRequested();
+        return;
+    }
     closed_ = true;
     QDialog::closeEvent(event);
 }

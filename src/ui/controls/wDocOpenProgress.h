@@ -11,7 +11,9 @@ class QPushButton;
 // and a progress line, set by the caller. A maximum of 0 shows an
 // indeterminate bar. It has no buttons and takes no input, unless its caller
 // adds the Cancel button (for work on a worker that the user may give up
-// on); Escape then clicks it.
+// on); Escape and the window manager's close then click it. Only its caller
+// closes it: the window manager's close is told (closeRequested), for work
+// without a Cancel button to be given up too.
 class wDocOpenProgress : public QDialog
 {
     Q_OBJECT
@@ -33,6 +35,11 @@ public:
     // Adds the Cancel button (once) and answers it.
     QPushButton* addCancelButton();
     QPushButton* cancelButton() const { return cancelButton_; }
+
+signals:
+    // The window manager's close (the close box, Alt+F4), after a click of
+    // the Cancel button where there is one: the user gives the work up.
+    void closeRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -558,6 +558,9 @@ void ccG7runs::startLoading(const std::shared_ptr<PendingFiles>& files)
         progress->textHeading()->setText(QStringLiteral("Reading measurement files"));
         progress->setMax(int(files->paths.size()));
         progress->textProgress()->setText(QFileInfo(files->paths.front()).fileName());
+        // Its close gives the read up: the reader stops before its next
+        // file, and nothing it read is added.
+        connect(progress, &wDocOpenProgress::closeRequested, this, [files] { files->cancelled.store(true); });
         progress->show();
     }
     m_readingProgress = progress.data();
@@ -636,11 +639,16 @@ void ccG7runs::stopReading()
 
 void ccG7runs::finishLoading(const PendingFiles& files)
 {
+    // Given up by the user (the progress window closed): nothing of the read
+    // reaches the run, and nothing is said.
+    const bool givenUp = files.cancelled.load();
     int added = 0;
     int noRoom = 0;
     const bool single = files.results.size() == 1 && files.skipped.isEmpty() && files.refused.isEmpty();
     QStringList report = files.refused;
     for (const PendingFiles::Read& r : files.results) {
+        if (givenUp)
+            break;
         const QString name = QFileInfo(r.path).fileName();
         if (!r.set) {
             report.append(name + QStringLiteral(": ") + r.error);
@@ -673,7 +681,9 @@ void ccG7runs::finishLoading(const PendingFiles& files)
     ccOverLay1()->setVisible(listMeasurements()->rowCount() == 0);
     // Other files in a dropped folder (pictures, notes) are no problem to
     // report, unless they were all there was.
-    if (added == 0 && !files.skipped.isEmpty())
+    if (givenUp)
+        report.clear();
+    else if (added == 0 && !files.skipped.isEmpty())
         report.append(QStringLiteral("Not measurement files, left alone: ") +
                       files.skipped.join(QStringLiteral(", ")));
     if (noRoom > 0)

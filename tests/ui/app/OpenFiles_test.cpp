@@ -9,17 +9,18 @@
 #include "app/FileTypes.h"
 #include "app/ProgramMain.h"
 #include "app/SingleInstance.h"
-#include "ui/session/ccPreQual.h"
-#include "ui/session/wTonvale2.h"
 #include "app/cRecentItemsList.h"
 #include "color/Curve.h"
 #include "session/SessionViews.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 #include "support/BindMount.h"
+#include "support/PlatformClose.h"
 #include "support/PlatformDrag.h"
 #include "support/RecordingUserMessages.h"
 #include "support/TestWait.h"
+#include "ui/session/ccPreQual.h"
+#include "ui/session/wTonvale2.h"
 
 #include "ui/controls/wDocOpenProgress.h"
 #include "ui/foundation/wDialogCloseSaving.h"
@@ -858,6 +859,81 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(Application::openReadsRunning(), 0, 20000);
         QCOMPARE(asked->load(), 1);
         QVERIFY(!settingsRead->load());
+        QCoreApplication::processEvents();
+        QVERIFY(app.sessions().empty());
+        QCOMPARE(int(shownSessionWindows().size()), windowsBefore);
+        QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.messageTexts().join(u'\n')));
+    }
+
+    // The document-open window closed by the window manager (its close
+    // box, Alt+F4) while a session file is read, in its archive or in its
+    // runs: that is Cancel. The open ends at once, the worker stops where it
+    // next asks, and nothing is opened, said or left open.
+    void closingTheOpenWindowCancelsTheOpen_data()
+    {
+        QTest::addColumn<bool>("inTheArchive");
+        QTest::newRow("while its archive is read") << true;
+        QTest::newRow("while its runs are read") << false;
+    }
+    void closingTheOpenWindowCancelsTheOpen()
+    {
+        QFETCH(bool, inTheArchive);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("three runs.sess2"));
+        QVERIFY(writeChainedSession(file, 3));
+        const int windowsBefore = int(shownSessionWindows().size());
+
+        Application app;
+        app.OKtoOpen = true;
+        app.openProgressDelayMs = 50;
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        auto hold = std::make_shared<QSemaphore>();
+        auto held = std::make_shared<std::atomic<int>>(0);
+        const auto holdOnce = [hold, held] {
+            if (held->fetch_add(1) == 0)
+                hold->tryAcquire(1, TestWait::kHungMs);
+        };
+        if (inTheArchive)
+            app.whileInflatingSession = [holdOnce](const QString&, qint64) { holdOnce(); };
+        else
+            app.whileReadingSession = [holdOnce](const QString&) { holdOnce(); };
+        int ticksWhileHeld = 0;
+        int ticksAfterClose = 0;
+        bool closed = false;
+        bool released = false;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            if (held->load() == 0)
+                return;
+            if (closed) {
+                // Still waiting long after the close: the close was not
+                // taken for Cancel; the worker is let go to show what opens.
+                if (++ticksAfterClose == 20 && !released) {
+                    released = true;
+                    hold->release();
+                }
+                return;
+            }
+            ++ticksWhileHeld;
+            wDocOpenProgress* progress = app.openProgress();
+            if (ticksWhileHeld >= 5 && progress && progress->isVisible() && progress->windowHandle()) {
+                closed = true;
+                clickCloseBox(progress->windowHandle());
+            }
+        });
+        ticker.start(5);
+        app.openfile(file);
+        ticker.stop();
+        QVERIFY(closed);
+        QVERIFY(!released);
+        hold->release();
+        QVERIFY(!app.openProgress());
+        QVERIFY(app.sessions().empty());
+        QCOMPARE(int(shownSessionWindows().size()), windowsBefore);
+
+        QTRY_COMPARE_WITH_TIMEOUT(Application::openReadsRunning(), 0, TestWait::kHungMs);
+        QCOMPARE(held->load(), 1);
         QCoreApplication::processEvents();
         QVERIFY(app.sessions().empty());
         QCOMPARE(int(shownSessionWindows().size()), windowsBefore);

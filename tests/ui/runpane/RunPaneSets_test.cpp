@@ -393,6 +393,32 @@ private slots:
         QCOMPARE(m_messages.messageTexts(), QStringList());
     }
 
+    // The read's progress window closed by the window manager (its close
+    // box) while dropped files are read is the user giving the read up: the
+    // window stays until the read has stopped, then goes; nothing of the
+    // read reaches the run and nothing is said.
+    void closingTheReadsProgressWindowGivesTheReadUp()
+    {
+        const QStringList files{sample(1), sample(2), sample(3)};
+        ccG7runs& pane = openWith({});
+        QSignalSpy loaded(&pane, &ccG7runs::filesLoaded);
+        auto gate = std::make_shared<QSemaphore>();
+        QVERIFY(dropAndHoldRead(pane, files, 1, gate));
+        QPointer<wDocOpenProgress> shown;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<wDocOpenProgress*>(w); p && p->isVisible())
+                shown = p;
+        QVERIFY(shown && shown->windowHandle());
+        QVERIFY(!clickCloseBox(shown->windowHandle()));
+        gate->release(3);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, TestWait::kHungMs);
+        QCOMPARE(loaded.front().front().toInt(), 0);
+        QVERIFY(m_session->mySessRunDocs.front()->measLists.empty());
+        QVERIFY(!pane.isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!shown || !shown->isVisible(), TestWait::kHungMs);
+        QCOMPARE(m_messages.messageTexts(), QStringList());
+    }
+
     // A click on the window's close box at any moment of a read of dropped
     // files (before each file, while one is read, once all are read but not
     // yet taken), with the read's progress window up, is never lost: the
