@@ -181,9 +181,9 @@ public:
     std::shared_ptr<QVcolorList> acceptableMeasurementSet(std::shared_ptr<QVcolorList> candidate,
                                                           bool* cancelled = nullptr) const;
     // Appends sets that acceptableMeasurementSet gave, as many as fit, in
-    // order: one recalculation, the session marked changed and one
-    // setsChanged for all of them. Returns how many were appended (none: no
-    // change, no notice).
+    // order: one recalculation, the session marked changed and the notices
+    // of one change for all of them. Returns how many were appended (none:
+    // no change, no notice).
     int appendMeasurementSets(const std::vector<std::shared_ptr<QVcolorList>>& sets);
     // Removes the first occurrence of the set (by identity), then
     // recalculates and marks the session changed.

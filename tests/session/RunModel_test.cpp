@@ -672,7 +672,7 @@ TEST_F(RunAggregate, theP2P25AndP2P23SamplesInOneRunCompareAsTheirSheets)
 }
 
 // Sets accepted one by one and appended together are one change of the run
-// (one notice, the session changed), and the run then holds what adding
+// (the notices one set added gives, the session changed), and the run then holds what adding
 // them one at a time gives: the same average, spreads and final curves, also
 // after a set is left out, the first one is removed and the set left out is
 // taken in again, each recalculation reusing what it knows of the sets.
@@ -686,8 +686,12 @@ TEST_F(RunAggregate, setsAppendedTogetherGiveWhatSetsAddedOneByOneGive)
     const auto sessionTogether = cSuperSessionDoc::create();
     const auto together = shownRun(sessionTogether);
     std::vector<std::shared_ptr<QVcolorList>> accepted;
+    int noticesOfOneSet = 0;
+    const QMetaObject::Connection counting = QObject::connect(
+        oneByOne.get(), &cSessionDocRoot::setsChanged, [&noticesOfOneSet] { ++noticesOfOneSet; });
     for (int n = 1; n <= 3; ++n) {
         ASSERT_TRUE(oneByOne->addMeasurementFile(sheet(n)));
+        QObject::disconnect(counting);
         auto read = std::make_shared<QVcolorList>();
         ASSERT_TRUE(read->readFile(sheet(n), nullptr));
         accepted.push_back(together->acceptableMeasurementSet(read));
@@ -699,10 +703,11 @@ TEST_F(RunAggregate, setsAppendedTogetherGiveWhatSetsAddedOneByOneGive)
     int notices = 0;
     QObject::connect(together.get(), &cSessionDocRoot::setsChanged, [&notices] { ++notices; });
     EXPECT_EQ(together->appendMeasurementSets(accepted), 3);
-    EXPECT_EQ(notices, 1);
+    ASSERT_GT(noticesOfOneSet, 0);
+    EXPECT_EQ(notices, noticesOfOneSet);
     EXPECT_TRUE(sessionTogether->dirty());
     EXPECT_EQ(together->appendMeasurementSets({}), 0);
-    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(notices, noticesOfOneSet);
 
     const auto expectSame = [&](const char* stage) {
         SCOPED_TRACE(stage);

@@ -775,7 +775,7 @@ void ccG7runs::finishLoading(PendingFiles& files)
     int added = 0;
     QStringList report = files.refused + files.report;
     if (mySessionDoc && !files.accepted.empty()) {
-        // Every set in one change: one recalculation, one notice. What the
+        // Every set in one change: one recalculation, its notices. What the
         // recalculation says names the sets itself.
         const HeldUserMessages held;
         added = mySessionDoc->appendMeasurementSets(files.accepted);

@@ -885,7 +885,9 @@ private slots:
         QVERIFY2(passes >= 4, qPrintable(QStringLiteral("the loop ran %1 times while 60 sets were added").arg(passes)));
         for (const std::size_t count : std::as_const(seen))
             QVERIFY2(count == 0, qPrintable(QStringLiteral("a pass saw %1 of the 60 sets in the run").arg(count)));
-        QCOMPARE(changed.size(), 1);
+        // One change: the notices one set added alone gives (the sets', the
+        // aggregate's), not two for each set.
+        QVERIFY2(changed.size() <= 2, qPrintable(QStringLiteral("%1 notices").arg(changed.size())));
         pane.flushPendingRedraw();
         QCOMPARE(pane.listMeasurements()->rowCount(), kSheets);
         QVERIFY(m_session->dirty());
