@@ -1,17 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Six hundred measurement files dropped on the verification pane and on the
-// Ink Test pane of a shown session window: how long the window's thread is
-// kept from its event loop at the worst moment (the longest gap between two
-// passes of the loop, seen by a zero-interval timer), and how long until the
-// last file is listed. The goal is a longest block under 100 ms.
+// Ink Test pane of a shown session window, and five hundred sheets dropped
+// on a calibration run's measurement list (as many as one drop hands over):
+// how long the window's thread is kept from its event loop at the worst
+// moment (the longest gap between two passes of the loop, seen by a
+// zero-interval timer), and how long until the last file is listed. The goal
+// is a longest block under 100 ms.
 #include "QuietMessages.h"
 #include "Summary.h"
 
+#include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 #include "ui/controls/QVlistBox.h"
+#include "ui/runpane/ccG7runs.h"
 #include "ui/session/ccPreQual.h"
 #include "ui/session/wTonvale2.h"
 #include "ui/verify/ccPostQual.h"
+
+#include "support/SessionWindowViews.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +34,7 @@
 namespace {
 
 constexpr int kDroppedFiles = 600;
+constexpr int kDroppedSheets = 500;
 
 struct DropFigures
 {
@@ -36,12 +43,12 @@ struct DropFigures
     int listed = 0;
 };
 
-DropFigures figures[2];
+DropFigures figures[3];
 
-QStringList copiesOfTheSampleSheets(const QTemporaryDir& dir)
+QStringList copiesOfTheSampleSheets(const QTemporaryDir& dir, int count = kDroppedFiles)
 {
     QStringList files;
-    for (int i = 0; i < kDroppedFiles; ++i) {
+    for (int i = 0; i < count; ++i) {
         const QString file = dir.filePath(QStringLiteral("print%1.txt").arg(i + 1, 3, 10, QLatin1Char('0')));
         QFile::copy(QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray_sheet%1.txt").arg(i % 3 + 1), file);
         files << file;
@@ -49,9 +56,10 @@ QStringList copiesOfTheSampleSheets(const QTemporaryDir& dir)
     return files;
 }
 
-// Drops the files on the pane and runs the event loop until the pane is idle.
-template <class Pane>
-DropFigures dropAndWait(Pane* pane, const QStringList& files)
+// Starts the drop, then runs the event loop until `busy` says the pane is
+// idle.
+template <class Drop, class Busy>
+DropFigures dropAndWaitFor(Drop&& drop, Busy&& busy)
 {
     DropFigures result;
     QElapsedTimer clock;
@@ -62,18 +70,26 @@ DropFigures dropAndWait(Pane* pane, const QStringList& files)
     QObject::connect(&pass, &QTimer::timeout, &loop, [&] {
         result.longestBlockMs = std::max(result.longestBlockMs, sinceLastPass.nsecsElapsed() / 1e6);
         sinceLastPass.start();
-        if (!pane->isReading())
+        if (!busy())
             loop.quit();
     });
     clock.start();
     sinceLastPass.start();
-    pane->addSampleFiles(files);
+    drop();
     // The drop's own work counts as a block too.
     result.longestBlockMs = sinceLastPass.nsecsElapsed() / 1e6;
     sinceLastPass.start();
     pass.start();
     loop.exec();
     result.allListedMs = clock.nsecsElapsed() / 1e6;
+    return result;
+}
+
+// Drops the files on the pane and runs the event loop until the pane is idle.
+template <class Pane>
+DropFigures dropAndWait(Pane* pane, const QStringList& files)
+{
+    DropFigures result = dropAndWaitFor([&] { pane->addSampleFiles(files); }, [&] { return pane->isReading(); });
     result.listed = pane->listSamples()->rowCount();
     return result;
 }
@@ -112,6 +128,52 @@ BENCHMARK_CAPTURE(BM_DroppedFiles, ink_test_pane, false)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// The sheets dropped on the measurement list of a session's run shown in
+// its pane: read, placed on their layout, added to the run and listed, the
+// run recalculated.
+void BM_DroppedSheetsOnARun(benchmark::State& state)
+{
+    QuietMessages quiet;
+    ScopedUserMessages scope(quiet);
+    sessionwindowtest::PaneViews views;
+    ScopedSessionViews scopedViews(views);
+    wTonvale2::setRunPaneMaker(&ccG7runs::make);
+    wTonvale2::setScreenWidthProvider([](const QWidget*) { return 1000; });
+    QTemporaryDir dir;
+    const QStringList files = copiesOfTheSampleSheets(dir, kDroppedSheets);
+    DropFigures& figure = figures[2];
+    for (auto _ : state) {
+        const auto session = cSuperSessionDoc::create();
+        session->display();
+        if (!views.last) {
+            state.SkipWithError("no session window");
+            return;
+        }
+        wTonvale2* window = views.last;
+        window->show();
+        window->selectPane(3);
+        const auto run = session->mySessRunDocs.front();
+        auto* pane = dynamic_cast<ccG7runs*>(window->runPane(run.get()).get());
+        if (!pane) {
+            state.SkipWithError("no run pane");
+            return;
+        }
+        QApplication::processEvents();
+        figure = dropAndWaitFor([&] { pane->addMeasurementFiles(files); }, [&] { return pane->isLoading(); });
+        figure.listed = pane->listMeasurements()->rowCount();
+        state.SetIterationTime(figure.allListedMs / 1000.0);
+        window->close();
+        session->setDirty(false);
+        delete views.last.data();
+    }
+    wTonvale2::setRunPaneMaker({});
+    state.counters["longest_block_ms"] = figure.longestBlockMs;
+    state.counters["listed"] = figure.listed;
+    if (figure.listed != kDroppedSheets)
+        state.SkipWithError("not every dropped sheet was listed");
+}
+BENCHMARK(BM_DroppedSheetsOnARun)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -120,16 +182,17 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    const char* names[2] = {"verification pane", "Ink Test pane"};
-    for (int i = 0; i < 2; ++i) {
+    const char* names[3] = {"verification pane", "Ink Test pane", "run's measurement list"};
+    const int counts[3] = {kDroppedFiles, kDroppedFiles, kDroppedSheets};
+    for (int i = 0; i < 3; ++i) {
         if (figures[i].listed == 0)
             continue;
         std::printf("%d files dropped on the %s: longest block %.1f ms (goal under 100 ms), all listed after %.0f ms\n",
-                    kDroppedFiles, names[i], figures[i].longestBlockMs, figures[i].allListedMs);
+                    counts[i], names[i], figures[i].longestBlockMs, figures[i].allListedMs);
         char what[96];
-        std::snprintf(what, sizeof what, "%s: %d files dropped, longest block", names[i], kDroppedFiles);
+        std::snprintf(what, sizeof what, "%s: %d files dropped, longest block", names[i], counts[i]);
         benchSummary(what, figures[i].longestBlockMs, "ms");
-        std::snprintf(what, sizeof what, "%s: %d files dropped, all listed", names[i], kDroppedFiles);
+        std::snprintf(what, sizeof what, "%s: %d files dropped, all listed", names[i], counts[i]);
         benchSummary(what, figures[i].allListedMs, "ms");
     }
     benchmark::Shutdown();

@@ -8,6 +8,7 @@
 #include "session/RunOptions.h"
 #include "session/calc/RegressionAids.h"
 
+#include <QMutex>
 #include <QObject>
 
 #include <QString>
@@ -16,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class cAggregateList;
@@ -172,6 +174,17 @@ public:
     // whether the user cancelled the extraction of a combined target.
     std::shared_ptr<QVcolorList> addMeasurementSet(std::shared_ptr<QVcolorList> candidate,
                                                    bool* cancelled = nullptr);
+    // The two halves of addMeasurementSet, for many sets added as one change.
+    // The set as the run would take it (placed on its layout), or null when
+    // it is refused (said) or the user cancelled; the run does not change,
+    // and whether it has room is not asked.
+    std::shared_ptr<QVcolorList> acceptableMeasurementSet(std::shared_ptr<QVcolorList> candidate,
+                                                          bool* cancelled = nullptr) const;
+    // Appends sets that acceptableMeasurementSet gave, as many as fit, in
+    // order: one recalculation, the session marked changed and the notices
+    // of one change for all of them. Returns how many were appended (none:
+    // no change, no notice).
+    int appendMeasurementSets(const std::vector<std::shared_ptr<QVcolorList>>& sets);
     // Removes the first occurrence of the set (by identity), then
     // recalculates and marks the session changed.
     virtual void removeMeasurementList(const std::shared_ptr<QVcolorList>& set);
@@ -309,6 +322,26 @@ private:
     int m_solves = 0;
     // Sets already reported as not matching the run's first set.
     std::vector<std::weak_ptr<QVcolorList>> m_refusedSets;
+    // Each set as the calculation takes it (QVcolorList::withRepeatsAveraged),
+    // made once, when the set is accepted or first averaged: a set's readings
+    // do not change once the run may take it, and a recalculation of many
+    // sets then only sums them. Entries of sets that are gone are dropped.
+    // Whether the set holds the first set's patches in their places is kept
+    // with it too, for the first set and the rows it was found for.
+    struct CalculationForm
+    {
+        std::weak_ptr<QVcolorList> set;
+        std::shared_ptr<QVcolorList> taken;
+        std::weak_ptr<QVcolorList> matchedFirst;
+        int matchedRows = -1;
+        bool matches = false;
+    };
+    std::shared_ptr<QVcolorList> calculationFormOf(const std::shared_ptr<QVcolorList>& set) const;
+    bool setMatchesFirst(const std::shared_ptr<QVcolorList>& set, const std::shared_ptr<QVcolorList>& first,
+                         int rows) const;
+    void dropGoneCalculationForms() const;
+    mutable QMutex m_calculationFormsMutex;
+    mutable std::unordered_map<const QVcolorList*, CalculationForm> m_calculationForms;
 
     // The armed developer aids (ScopedRegressionAids); taken by one solve.
     struct PendingRegressionAids

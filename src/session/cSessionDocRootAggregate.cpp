@@ -73,6 +73,46 @@ bool addSpectrum(QVcolor& sum, const cCurve& spectrum)
 
 } // namespace
 
+std::shared_ptr<QVcolorList> cSessionDocRoot::calculationFormOf(const std::shared_ptr<QVcolorList>& set) const
+{
+    if (!set)
+        return nullptr;
+    const QMutexLocker lock(&m_calculationFormsMutex);
+    CalculationForm& form = m_calculationForms[set.get()];
+    // The address may be one of a set that went.
+    if (!form.taken || form.set.lock() != set) {
+        form = CalculationForm();
+        form.set = set;
+        form.taken = set->withRepeatsAveraged();
+    }
+    return form.taken;
+}
+
+bool cSessionDocRoot::setMatchesFirst(const std::shared_ptr<QVcolorList>& set,
+                                      const std::shared_ptr<QVcolorList>& first, int rows) const
+{
+    calculationFormOf(set);
+    {
+        const QMutexLocker lock(&m_calculationFormsMutex);
+        const CalculationForm& form = m_calculationForms[set.get()];
+        if (form.matchedRows == rows && form.matchedFirst.lock() == first)
+            return form.matches;
+    }
+    const bool matches = setMatchesLayout(*set, *first, rows);
+    const QMutexLocker lock(&m_calculationFormsMutex);
+    CalculationForm& form = m_calculationForms[set.get()];
+    form.matchedFirst = first;
+    form.matchedRows = rows;
+    form.matches = matches;
+    return matches;
+}
+
+void cSessionDocRoot::dropGoneCalculationForms() const
+{
+    const QMutexLocker lock(&m_calculationFormsMutex);
+    std::erase_if(m_calculationForms, [](const auto& entry) { return entry.second.set.expired(); });
+}
+
 bool cSessionDocRoot::setMatchesLayout(const QVcolorList& set, const QVcolorList& reference, int rows) const
 {
     bool matches = true;
@@ -145,7 +185,7 @@ void cSessionDocRoot::calcAggregateCurve()
     usable.reserve(measLists.size());
     std::erase_if(m_refusedSets, [](const std::weak_ptr<QVcolorList>& w) { return w.expired(); });
     for (const auto& set : measLists) {
-        const bool ok = setMatchesLayout(*set, first, rows);
+        const bool ok = setMatchesFirst(set, measLists.front(), rows);
         usable.push_back(ok);
         if (ok)
             continue;
@@ -179,7 +219,8 @@ void cSessionDocRoot::calcAggregateCurve()
     std::vector<std::shared_ptr<QVcolorList>> taken(measLists.size());
     for (std::size_t s = 0; s < measLists.size(); ++s)
         if (usable[s])
-            taken[s] = measLists[s]->withRepeatsAveraged();
+            taken[s] = calculationFormOf(measLists[s]);
+    dropGoneCalculationForms();
     for (std::size_t s = 0; s < measLists.size(); ++s) {
         if (!measLists[s]->selected || !usable[s])
             continue;

@@ -83,6 +83,20 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementSet(std::shared_ptr<
         UserMessages::show(tooManySetsMessage(), UserMessages::Kind::Stop);
         return nullptr;
     }
+    std::shared_ptr<QVcolorList> accepted = acceptableMeasurementSet(std::move(candidate), cancelled);
+    if (!accepted)
+        return nullptr;
+    appendMeasurementSets({accepted});
+    return accepted;
+}
+
+std::shared_ptr<QVcolorList> cSessionDocRoot::acceptableMeasurementSet(std::shared_ptr<QVcolorList> candidate,
+                                                                       bool* cancelled) const
+{
+    if (cancelled)
+        *cancelled = false;
+    if (!candidate)
+        return nullptr;
     // A P2P target is placed on its layout by its device values, in any row
     // order (its own included), read more than once or at any precision, so
     // that one set of readings gives one set; a combined calibration-and-
@@ -137,8 +151,25 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementSet(std::shared_ptr<
     if (isP2P)
         if (const QString problem = candidate->rampProblem(); !problem.isEmpty())
             UserMessages::show(problem, UserMessages::Kind::Caution);
+    // Its averaged form is made now, with the set, rather than for all the
+    // sets of a drop at once in the recalculation that takes them.
+    dropGoneCalculationForms();
+    calculationFormOf(candidate);
+    return candidate;
+}
+
+int cSessionDocRoot::appendMeasurementSets(const std::vector<std::shared_ptr<QVcolorList>>& sets)
+{
     const bool first = measLists.empty();
-    measLists.push_back(candidate);
+    int appended = 0;
+    for (const std::shared_ptr<QVcolorList>& set : sets) {
+        if (!set || !setsFit())
+            continue;
+        measLists.push_back(set);
+        ++appended;
+    }
+    if (appended == 0)
+        return 0;
     // The job's run date, which the run report prints, is the day its first
     // sheets came in, unless the session already has one.
     if (const std::shared_ptr<cSuperSessionDoc> session = superDoc();
@@ -154,5 +185,5 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementSet(std::shared_ptr<
     refreshMeasLists();
     setDirty(true);
     emit setsChanged();
-    return candidate;
+    return appended;
 }

@@ -670,3 +670,80 @@ TEST_F(RunAggregate, theP2P25AndP2P23SamplesInOneRunCompareAsTheirSheets)
     EXPECT_LT(d[CompInkRows::Paper], 1.0) << d[CompInkRows::Paper] << " " << CompInkRows::summarise(d, false).average;
     EXPECT_LT(CompInkRows::summarise(d, false).average, 3.0);
 }
+
+// Sets accepted one by one and appended together are one change of the run
+// (the notices one set added gives, the session changed), and the run then holds what adding
+// them one at a time gives: the same average, spreads and final curves, also
+// after a set is left out, the first one is removed and the set left out is
+// taken in again, each recalculation reusing what it knows of the sets.
+TEST_F(RunAggregate, setsAppendedTogetherGiveWhatSetsAddedOneByOneGive)
+{
+    const auto sheet = [](int n) {
+        return QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray_sheet%1.txt").arg(n);
+    };
+    const auto sessionOneByOne = cSuperSessionDoc::create();
+    const auto oneByOne = shownRun(sessionOneByOne);
+    const auto sessionTogether = cSuperSessionDoc::create();
+    const auto together = shownRun(sessionTogether);
+    std::vector<std::shared_ptr<QVcolorList>> accepted;
+    int noticesOfOneSet = 0;
+    const QMetaObject::Connection counting = QObject::connect(
+        oneByOne.get(), &cSessionDocRoot::setsChanged, [&noticesOfOneSet] { ++noticesOfOneSet; });
+    for (int n = 1; n <= 3; ++n) {
+        ASSERT_TRUE(oneByOne->addMeasurementFile(sheet(n)));
+        QObject::disconnect(counting);
+        auto read = std::make_shared<QVcolorList>();
+        ASSERT_TRUE(read->readFile(sheet(n), nullptr));
+        accepted.push_back(together->acceptableMeasurementSet(read));
+        ASSERT_TRUE(accepted.back());
+    }
+    // Accepting changes nothing in the run.
+    EXPECT_TRUE(together->measLists.empty());
+    EXPECT_FALSE(sessionTogether->dirty());
+    int notices = 0;
+    QObject::connect(together.get(), &cSessionDocRoot::setsChanged, [&notices] { ++notices; });
+    EXPECT_EQ(together->appendMeasurementSets(accepted), 3);
+    ASSERT_GT(noticesOfOneSet, 0);
+    EXPECT_EQ(notices, noticesOfOneSet);
+    EXPECT_TRUE(sessionTogether->dirty());
+    EXPECT_EQ(together->appendMeasurementSets({}), 0);
+    EXPECT_EQ(notices, noticesOfOneSet);
+
+    const auto expectSame = [&](const char* stage) {
+        SCOPED_TRACE(stage);
+        ASSERT_EQ(together->measLists.size(), oneByOne->measLists.size());
+        ASSERT_EQ(together->agListAvailable, oneByOne->agListAvailable);
+        if (oneByOne->agListAvailable) {
+            ASSERT_EQ(together->agList->colorCount0(), oneByOne->agList->colorCount0());
+            for (int i = 0; i <= oneByOne->agList->colorCount0(); ++i) {
+                const QVcolor& a = *oneByOne->agList->colorN(i);
+                const QVcolor& b = *together->agList->colorN(i);
+                ASSERT_EQ(b.L(), a.L()) << i;
+                ASSERT_EQ(b.a(), a.a()) << i;
+                ASSERT_EQ(b.b(), a.b()) << i;
+            }
+        }
+        for (std::size_t s = 0; s < oneByOne->measLists.size(); ++s) {
+            EXPECT_EQ(together->measLists[s]->comp2Avg_avgDE, oneByOne->measLists[s]->comp2Avg_avgDE) << s;
+            EXPECT_EQ(together->measLists[s]->comp2Avg_maxDE, oneByOne->measLists[s]->comp2Avg_maxDE) << s;
+        }
+        ASSERT_EQ(together->finalDeviceCurves.size(), oneByOne->finalDeviceCurves.size());
+        for (std::size_t c = 0; c < oneByOne->finalDeviceCurves.size(); ++c)
+            for (int x = 0; x <= 255; x += 5)
+                EXPECT_EQ(together->finalDeviceCurves[c]->lookup(x), oneByOne->finalDeviceCurves[c]->lookup(x))
+                    << c << " at " << x;
+    };
+    expectSame("added");
+    ASSERT_FALSE(oneByOne->finalDeviceCurves.empty());
+    for (const auto& run : {oneByOne, together})
+        run->setMeasurementIncluded(run->measLists[1], false);
+    expectSame("the second set left out");
+    for (const auto& run : {oneByOne, together})
+        run->removeMeasurementList(run->measLists.front());
+    expectSame("the first set removed");
+    for (const auto& run : {oneByOne, together})
+        run->setMeasurementIncluded(run->measLists[0], true);
+    expectSame("the set left out taken in again");
+    sessionOneByOne->setDirty(false);
+    sessionTogether->setDirty(false);
+}

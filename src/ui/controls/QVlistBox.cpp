@@ -109,6 +109,9 @@ QVlistBox::QVlistBox(QWidget* parent) : QTableWidget(parent)
     // Compact rows, as lists of figures are read best.
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     setShowGrid(false);
+    // Tab leaves a list for the next control, as everywhere in a window: a
+    // list whose cells are edited in turn says so itself.
+    setTabKeyNavigation(false);
 }
 
 void QVlistBox::setShadeAlternateRows(bool on)

@@ -468,13 +468,20 @@ private:
 
     // Measurement sets (ccG7runsSets.cpp)
     void rebuildMeasList();
+    void updateMeasButtons();
     // Orders the rows by a column, ascending and descending in turn.
     void sortMeasList(int column);
     // Orders the rows as the last sort did.
     void applySetsOrder();
     bool m_setsSorted = false;
     void startLoading(const std::shared_ptr<PendingFiles>& files);
-    void finishLoading(const PendingFiles& files);
+    // Takes the next group of sets read, in order; once the read has ended
+    // and every set is taken, hands them to the run (finishLoading).
+    void takeReadSets();
+    void finishLoading(PendingFiles& files);
+    // The progress window's Cancel: the read and the sets taken so far are
+    // given up; the run does not change.
+    void cancelLoading();
     // Ends the read under way: stops it after the file in hand and waits for
     // its thread (within stopReadingWithinMs), so that nothing of it reaches
     // a pane that goes.
@@ -482,6 +489,8 @@ private:
     std::unique_ptr<QThread> m_reader;
     std::shared_ptr<PendingFiles> m_reading;
     QPointer<QWidget> m_readingProgress;
+    QPointer<QTimer> m_readTicker;
+    QTimer* m_takeTimer = nullptr;
     bool listEvent(QObject* watched, QEvent* event);
 
     // Graphs (ccG7runsGraphs.cpp)

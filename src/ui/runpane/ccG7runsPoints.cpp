@@ -109,6 +109,8 @@ void ccG7runs::PopupOutputCurves_Open()
     QVlistBox* list = ListBoxOutput();
     list->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                           QAbstractItemView::SelectedClicked);
+    // Its cells are edited in turn: Tab goes on to the next one.
+    list->setTabKeyNavigation(true);
     connect(list->itemDelegate(), &QAbstractItemDelegate::commitData, this, [this](QWidget* editor) {
         const QModelIndex cell = ListBoxOutput()->indexAt(editor->geometry().center());
         m_committedRow = cell.isValid() ? cell.row() : -1;

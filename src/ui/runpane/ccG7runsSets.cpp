@@ -27,6 +27,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -37,6 +38,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QThread>
 #include <QTimer>
@@ -58,6 +60,11 @@ constexpr int kColourRole = Qt::UserRole + 2;
 constexpr qint64 kLargeFile = 2 * 1024 * 1024;
 // How many files one drop may hand over; a folder with more is cut short.
 constexpr int kMaxDroppedFiles = 500;
+// The sets read are taken a few at a time, one group in each pass of the
+// event loop, so that the window keeps answering (and its Cancel with it)
+// while hundreds of dropped files are checked and placed.
+constexpr int kSetsPerPass = 16;
+constexpr int kMillisecondsPerPass = 15;
 
 std::atomic<int> g_runPaneReaders{0};
 
@@ -90,6 +97,16 @@ struct ccG7runs::PendingFiles
     QStringList skipped;    // folder items that are no measurement files
     QStringList refused;    // dropped items that gave nothing, each named with the reason
     bool summarise = false; // a drop: one message for every file
+
+    // The GUI thread's side: the files read are taken in order, a few in
+    // each pass of the event loop, and each taken set is checked and placed
+    // as the run would take it; the run gets them all at once at the end.
+    std::size_t taken = 0;
+    std::vector<std::shared_ptr<QVcolorList>> accepted;
+    QStringList report; // what was said, each line naming its file
+    int noRoom = 0;
+    bool readEnded = false;
+    bool taking = false; // a file is being taken (its checks may ask the user)
 };
 
 // --- the busy indicator ------------------------------------------------------------------------
@@ -107,6 +124,7 @@ void ccG7runs::busy(bool on)
             KeyboardFocus::setEnabledKeepingFocus(listMeasurements(), false);
         }
         ++busyCount;
+        updateMeasButtons();
         setProperty("busy", true);
         return;
     }
@@ -121,6 +139,18 @@ void ccG7runs::busy(bool on)
     }
     --busyCount;
     setProperty("busy", busyCount > 0);
+    updateMeasButtons();
+}
+
+void ccG7runs::updateMeasButtons()
+{
+    // The one place that decides the list's "+" and "-": held, and drawn
+    // so, while the list is; "-" unavailable while no set is chosen.
+    QVlistBox* list = listMeasurements();
+    const bool hasRow = list && list->selectionModel()->hasSelection() && list->currentRow() >= 0;
+    const bool held = busyCount > 0 || m_loading;
+    KeyboardFocus::setAvailable(buttonMeasPlus(), true, held);
+    KeyboardFocus::setAvailable(buttonMeasMinus(), hasRow, held);
 }
 
 // --- the central refresh ------------------------------------------------------------------------
@@ -300,7 +330,7 @@ void ccG7runs::listMeasurements_Open()
                      designList.height() - header);
     m_paneRects.insert(ccOverLay1(), body);
     m_layout->add(ccOverLay1(), body, EdgeLayout::LockLeft | EdgeLayout::LockTop | EdgeLayout::LockBottom);
-    buttonMeasPlus()->setEnabled(true);
+    updateMeasButtons();
 }
 
 void ccG7runs::textMeasSelect_Open()
@@ -335,7 +365,7 @@ void ccG7runs::listMeasurements_Change()
         }
         showSelectedSetLabel();
     }
-    buttonMeasMinus()->setEnabled(hasRow);
+    updateMeasButtons();
     ccOverLay1()->setVisible(list->rowCount() == 0);
 }
 
@@ -539,12 +569,15 @@ void ccG7runs::startLoading(const std::shared_ptr<PendingFiles>& files)
     // The window's commands wait for the files (isReadingFiles), also
     // those given by their keys, which find the menus as they stand now.
     MenuBarCurve::refreshAll();
+    if (wTonvale2* w = myCurveWindow())
+        w->runFilesReadingChanged();
     files->results.resize(static_cast<std::size_t>(files->paths.size()));
     qint64 bytes = 0;
     for (const QString& p : files->paths)
         bytes += QFileInfo(p).size();
     // Many files or a big one: the progress window tells the user what is
-    // happening while the reader works off the GUI thread.
+    // happening while the reader works off the GUI thread, and its Cancel
+    // gives up on them.
     QPointer<wDocOpenProgress> progress;
     if (files->paths.size() > 1 || bytes > kLargeFile) {
         progress = new wDocOpenProgress(window());
@@ -558,9 +591,7 @@ void ccG7runs::startLoading(const std::shared_ptr<PendingFiles>& files)
         progress->textHeading()->setText(QStringLiteral("Reading measurement files"));
         progress->setMax(int(files->paths.size()));
         progress->textProgress()->setText(QFileInfo(files->paths.front()).fileName());
-        // Its close gives the read up: the reader stops before its next
-        // file, and nothing it read is added.
-        connect(progress, &wDocOpenProgress::closeRequested, this, [files] { files->cancelled.store(true); });
+        connect(progress->addCancelButton(), &QPushButton::clicked, this, [this] { cancelLoading(); });
         progress->show();
     }
     m_readingProgress = progress.data();
@@ -582,25 +613,21 @@ void ccG7runs::startLoading(const std::shared_ptr<PendingFiles>& files)
         }
         g_runPaneReaders.fetch_sub(1);
     }));
+    // The files read are taken while the others are read.
     auto* ticker = new QTimer(this);
     ticker->setInterval(50);
-    connect(ticker, &QTimer::timeout, this, [files, progress] {
-        if (!progress)
-            return;
-        const int done = files->done.load();
-        progress->ProgressBar1()->setValue(done);
-        if (done < files->paths.size())
-            progress->textProgress()->setText(QFileInfo(files->paths[done]).fileName());
+    connect(ticker, &QTimer::timeout, this, [this, files] {
+        if (m_reading == files)
+            takeReadSets();
     });
     ticker->start();
-    connect(m_reader.get(), &QThread::finished, this, [this, files, progress, ticker] {
+    m_readTicker = ticker;
+    connect(m_reader.get(), &QThread::finished, this, [this, files, ticker] {
         ticker->deleteLater();
-        if (progress)
-            progress->close();
         m_reader->wait();
         m_reader.reset();
-        m_reading.reset();
-        finishLoading(*files);
+        files->readEnded = true;
+        takeReadSets();
     });
     m_reader->start();
 }
@@ -612,78 +639,160 @@ int ccG7runs::readersRunning()
 
 void ccG7runs::stopReading()
 {
-    if (!m_reader)
-        return;
-    m_reading->cancelled.store(true);
-    // Nothing of the read reaches this pane any more, whenever it ends.
-    disconnect(m_reader.get(), nullptr, this, nullptr);
-    // A file on a share that stopped answering can hold the reader for
-    // good: the pane waits within a bound, then leaves the reader to end by
-    // itself. It holds only its own files; its thread object goes once it
-    // has ended (readersRunning counts it until then).
-    if (!m_reader->wait(QDeadlineTimer(stopReadingWithinMs))) {
-        App::debugLog(QStringLiteral("a read of measurement files did not end in time; it is left to end"));
-        QThread* left = m_reader.release();
-        connect(left, &QThread::finished, left, &QObject::deleteLater);
-        // It may have ended before the connection was made.
-        if (left->isFinished())
-            left->deleteLater();
+    if (m_reading)
+        m_reading->cancelled.store(true);
+    if (m_reader) {
+        // Nothing of the read reaches this pane any more, whenever it ends.
+        disconnect(m_reader.get(), nullptr, this, nullptr);
+        // A file on a share that stopped answering can hold the reader for
+        // good: the pane waits within a bound, then leaves the reader to end
+        // by itself. It holds only its own files; its thread object goes
+        // once it has ended (readersRunning counts it until then).
+        if (!m_reader->wait(QDeadlineTimer(stopReadingWithinMs))) {
+            App::debugLog(QStringLiteral("a read of measurement files did not end in time; it is left to end"));
+            QThread* left = m_reader.release();
+            connect(left, &QThread::finished, left, &QObject::deleteLater);
+            // It may have ended before the connection was made.
+            if (left->isFinished())
+                left->deleteLater();
+        }
+        m_reader.reset();
     }
-    m_reader.reset();
     m_reading.reset();
-    // Its end may be posted to this pane already, which goes now.
+    // The read's ticker, and its end or the next group of sets posted to
+    // this pane, go now.
+    if (m_readTicker)
+        m_readTicker->deleteLater();
+    if (m_takeTimer)
+        m_takeTimer->stop();
     QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
     if (m_readingProgress)
         m_readingProgress->close();
 }
 
-void ccG7runs::finishLoading(const PendingFiles& files)
+void ccG7runs::cancelLoading()
 {
-    // Given up by the user (the progress window closed): nothing of the read
-    // reaches the run, and nothing is said.
-    const bool givenUp = files.cancelled.load();
-    int added = 0;
-    int noRoom = 0;
-    const bool single = files.results.size() == 1 && files.skipped.isEmpty() && files.refused.isEmpty();
-    QStringList report = files.refused;
-    for (const PendingFiles::Read& r : files.results) {
-        if (givenUp)
+    if (!m_loading || !m_reading)
+        return;
+    // Given up as a whole: the run never saw any of the files, and nothing
+    // is said about them.
+    stopReading();
+    m_loading = false;
+    busy(false);
+    MenuBarCurve::refreshAll();
+    if (wTonvale2* w = myCurveWindow())
+        w->runFilesReadingChanged();
+    ccOverLay1()->setVisible(listMeasurements()->rowCount() == 0);
+    emit filesLoaded(0);
+}
+
+void ccG7runs::takeReadSets()
+{
+    const std::shared_ptr<PendingFiles> files = m_reading;
+    // A file's checks that ask the user let the event loop run: the files
+    // read meanwhile are taken after it, in order.
+    if (!files || files->taking)
+        return;
+    const QPointer<ccG7runs> alive(this);
+    QElapsedTimer pass;
+    pass.start();
+    int handled = 0;
+    const bool single =
+        files->results.size() == 1 && files->skipped.isEmpty() && files->refused.isEmpty();
+    while (files->taken < std::size_t(files->done.load())) {
+        if (!mySessionDoc) {
+            files->taken = files->results.size();
             break;
+        }
+        if (handled >= kSetsPerPass || (handled > 0 && pass.elapsed() >= kMillisecondsPerPass)) {
+            // The next group in a later pass, once the window has done what
+            // it has to meanwhile (paint, input, a Cancel): a timer of no
+            // interval waits for the events posted before it.
+            if (!m_takeTimer) {
+                m_takeTimer = new QTimer(this);
+                m_takeTimer->setSingleShot(true);
+                m_takeTimer->setInterval(0);
+                connect(m_takeTimer, &QTimer::timeout, this, [this] { takeReadSets(); });
+            }
+            m_takeTimer->start();
+            break;
+        }
+        PendingFiles::Read& r = files->results[files->taken];
+        ++files->taken;
+        ++handled;
         const QString name = QFileInfo(r.path).fileName();
         if (!r.set) {
-            report.append(name + QStringLiteral(": ") + r.error);
+            files->report.append(name + QStringLiteral(": ") + r.error);
             continue;
         }
-        if (!mySessionDoc)
-            break;
         // A full run takes no more sets: said once for all the files left.
-        if (!single && !mySessionDoc->setsFit()) {
-            ++noRoom;
+        if (!mySessionDoc->setsFit(qsizetype(files->accepted.size()) + 1)) {
+            if (single)
+                files->report.append(name + QStringLiteral(": ") + cSessionDocRoot::tooManySetsMessage());
+            else
+                ++files->noRoom;
+            r.set.reset();
             continue;
         }
         // What the run says about the file is told with the file's name.
         std::shared_ptr<QVcolorList> accepted;
         QStringList said;
+        files->taking = true;
         {
             const HeldUserMessages held;
-            accepted = mySessionDoc->addMeasurementSet(r.set);
+            accepted = mySessionDoc->acceptableMeasurementSet(std::move(r.set));
             said = held.texts();
         }
+        if (!alive)
+            return;
+        files->taking = false;
+        // Cancelled, or the pane let go of the files, while the user was asked.
+        if (m_reading != files)
+            return;
         for (const QString& line : std::as_const(said))
-            report.append(name + QStringLiteral(": ") + line);
+            files->report.append(name + QStringLiteral(": ") + line);
         if (accepted)
-            ++added;
+            files->accepted.push_back(std::move(accepted));
     }
+    if (m_readingProgress) {
+        auto* progress = static_cast<wDocOpenProgress*>(m_readingProgress.data());
+        if (files->readEnded)
+            progress->textHeading()->setText(QStringLiteral("Adding measurement sets"));
+        const std::size_t at = files->readEnded ? files->taken : std::size_t(files->done.load());
+        progress->ProgressBar1()->setValue(int(at));
+        if (at < files->results.size())
+            progress->textProgress()->setText(QFileInfo(files->paths[qsizetype(at)]).fileName());
+    }
+    if (files->readEnded && files->taken >= files->results.size())
+        finishLoading(*files);
+}
+
+void ccG7runs::finishLoading(PendingFiles& files)
+{
+    m_reading.reset();
+    if (m_readingProgress)
+        m_readingProgress->close();
+    int added = 0;
+    QStringList report = files.refused + files.report;
+    if (mySessionDoc && !files.accepted.empty()) {
+        // Every set in one change: one recalculation, its notices. What the
+        // recalculation says names the sets itself.
+        const HeldUserMessages held;
+        added = mySessionDoc->appendMeasurementSets(files.accepted);
+        report += held.texts();
+    }
+    const int noRoom = files.noRoom + int(files.accepted.size()) - added;
+    const bool single = files.results.size() == 1 && files.skipped.isEmpty() && files.refused.isEmpty();
     m_loading = false;
     busy(false);
     MenuBarCurve::refreshAll();
+    if (wTonvale2* w = myCurveWindow())
+        w->runFilesReadingChanged();
     flushPendingRedraw();
     ccOverLay1()->setVisible(listMeasurements()->rowCount() == 0);
     // Other files in a dropped folder (pictures, notes) are no problem to
     // report, unless they were all there was.
-    if (givenUp)
-        report.clear();
-    else if (added == 0 && !files.skipped.isEmpty())
+    if (added == 0 && !files.skipped.isEmpty())
         report.append(QStringLiteral("Not measurement files, left alone: ") +
                       files.skipped.join(QStringLiteral(", ")));
     if (noRoom > 0)

@@ -124,6 +124,20 @@ QVlistBox* makeAimsList(QWidget* parent, const QString& name)
     return list;
 }
 
+// The control after `from` in the tab order that is on the same page and
+// takes the focus by Tab, the page's first one after its last; null when
+// there is none.
+QWidget* grayControlsNextOnPage(QWidget* from)
+{
+    QWidget* page = from->parentWidget();
+    if (!page)
+        return nullptr;
+    for (QWidget* w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain())
+        if (page->isAncestorOf(w) && w->isEnabled() && w->isVisible() && (w->focusPolicy() & Qt::TabFocus))
+            return w;
+    return nullptr;
+}
+
 QPushButton* makeRecalcButton(QWidget* parent, const QString& name)
 {
     auto* button = new QPushButton(QStringLiteral("recalc"), parent);
@@ -643,9 +657,15 @@ void ccGrayControls::setRecalcEnabled(bool on)
 {
     // Nothing left to recalculate lasts until the next change: a "recalc"
     // pressed by its key is disabled once it has done its work, and the
-    // focus moves on.
-    KeyboardFocus::setAvailable(m_recalcAims, on, false);
-    KeyboardFocus::setAvailable(m_recalcControl, on, false);
+    // focus moves on to the next control of its own page, where the user
+    // sees it. Qt would take the next one of the window's chain, which
+    // for the last control of a page is on the far side of the pane.
+    for (QPushButton* button : {m_recalcAims, m_recalcControl}) {
+        if (!on && button && button->hasFocus())
+            if (QWidget* next = grayControlsNextOnPage(button))
+                next->setFocus(Qt::TabFocusReason);
+        KeyboardFocus::setAvailable(button, on, false);
+    }
 }
 
 GrayAimsDisplay ccGrayControls::aimsDisplay() const

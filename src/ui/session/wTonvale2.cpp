@@ -294,7 +294,7 @@ void wTonvale2::buildControls()
             s->setDirty(true);
     });
     connect(m_minus, &UtilityButton::action, this, [this] {
-        if (m_busy)
+        if (m_busy || readingFiles())
             return;
         m_list->setFocus();
         removeRun();
@@ -512,10 +512,11 @@ void wTonvale2::updateRunControls()
 {
     // The one place that decides the run list and its buttons: held while
     // the session recalculates; "-" disabled while no run is chosen, which
-    // lasts, busy or not.
+    // lasts, busy or not, and held too while files are read into a run,
+    // whose question would otherwise wait behind the read's progress.
     KeyboardFocus::setEnabledKeepingFocus(m_list, !m_busy);
     KeyboardFocus::setEnabledKeepingFocus(m_plus, !m_busy);
-    KeyboardFocus::setAvailable(m_minus, m_list->selectionModel()->hasSelection(), m_busy);
+    KeyboardFocus::setAvailable(m_minus, m_list->selectionModel()->hasSelection(), m_busy || readingFiles());
 }
 
 // --- runs ----------------------------------------------------------------------------------
@@ -566,7 +567,7 @@ void wTonvale2::removeRun()
     const auto s = session();
     const auto run = currentSessDoc();
     const int row = m_list->currentRow();
-    if (s && run && row >= 0 && m_list->selectionModel()->hasSelection()) {
+    if (s && run && row >= 0 && m_list->selectionModel()->hasSelection() && !readingFiles()) {
         UserMessages::Question q;
         q.text = QStringLiteral("Delete \"%1\"?").arg(run->name);
         q.detail = QStringLiteral("The run and its measurements are removed from the session.");

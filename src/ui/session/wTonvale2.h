@@ -65,8 +65,11 @@ public:
     iCurvePane* currentPane() const { return m_currentPane; }
     std::shared_ptr<cSessionDocCurve> currentSessDoc() const { return m_currentRun.lock(); }
     void newRun();
-    // Removes the selected run after the user agreed.
+    // Removes the selected run after the user agreed; nothing while files
+    // are read into a run.
     void removeRun();
+    // A run's pane began or ended reading files: "-" is held meanwhile.
+    void runFilesReadingChanged() { updateRunControls(); }
     void selectStageItem(const std::shared_ptr<cSessionDocCurve>& run);
     static QString indentSpaces(int n);
     // The run list's rows for a session: each run's name, indented under its

@@ -22,11 +22,14 @@
 #include "ui/graphs/ChartSeams.h"
 #include "ui/graphs/GraphCanvases.h"
 #include "ui/graphs/cCurveColorPatch.h"
+#include "ui/foundation/KeyboardFocus.h"
 #include "ui/runpane/ccG7runs.h"
+#include "ui/runpane/ccGrayControls.h"
 #include "ui/session/wTonvale2.h"
 #include "ui/shell/MenuBarCurve.h"
 
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -34,6 +37,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -41,6 +45,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 
@@ -99,6 +104,49 @@ public:
     bool runPageSetup(QString&, QObject*) override { return false; }
     bool runPrint(const QString*, QObject*, const std::function<void(QPainter*)>&) override { return false; }
 };
+
+// Copies of the sample press run's sheets, as many files as asked, in a
+// folder of their own.
+QStringList copiesOfSampleSheets(const QTemporaryDir& dir, int count)
+{
+    QStringList files;
+    for (int i = 0; i < count; ++i) {
+        const QString file = dir.filePath(QStringLiteral("sheet%1.txt").arg(i + 1, 3, 10, QLatin1Char('0')));
+        if (QFile::copy(sample(i % 3 + 1), file))
+            files << file;
+    }
+    return files;
+}
+
+// The read's progress window while it is shown.
+wDocOpenProgress* shownProgress()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<wDocOpenProgress*>(w); p && p->isVisible())
+            return p;
+    return nullptr;
+}
+
+// Waits, without running the event loop, until no reader of dropped files
+// runs: every file is read, none taken by the pane yet.
+bool readWithoutTaking()
+{
+    QDeadlineTimer hung(TestWait::kHungMs);
+    while (ccG7runs::readersRunning() > 0) {
+        if (hung.hasExpired())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// A press on a button as the platform gives it to the button's window.
+void clickThroughWindow(QWidget* button)
+{
+    QWidget* window = button->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      button->mapTo(window, button->rect().center()));
+}
 
 } // namespace
 
@@ -822,6 +870,241 @@ private slots:
         const QStringList shown = cells(pane.ccAnalyzeColorTool()->ListboxResults());
         QVERIFY(!shown.isEmpty());
         QCOMPARE(shown, cells(fresh.ccAnalyzeColorTool()->ListboxResults()));
+    }
+
+    // Many sheets dropped on the list: once they are read, the window's
+    // thread takes them a group at a time, the event loop running between
+    // the groups, and the run gets them all in one change (one notice, one
+    // recalculation): nothing that redraws between two groups sees some of
+    // them.
+    void manySheetsDroppedAreAddedAsOneChangeWhileTheWindowAnswers()
+    {
+        QTemporaryDir dir;
+        constexpr int kSheets = 60;
+        const QStringList files = copiesOfSampleSheets(dir, kSheets);
+        QCOMPARE(files.size(), kSheets);
+        ccG7runs& pane = openWith({});
+        const auto run = m_session->mySessRunDocs.front();
+        QSignalSpy loaded(&pane, &ccG7runs::filesLoaded);
+        QSignalSpy changed(run.get(), &cSessionDocRoot::setsChanged);
+        QVERIFY(dragOnto(pane.listMeasurements()->viewport(), localFileUrls(files)).dropAccepted);
+        QVERIFY(pane.isLoading());
+        QVERIFY(readWithoutTaking());
+
+        // Each pass of the event loop, from here until the last set is in.
+        int passes = 0;
+        QList<std::size_t> seen;
+        QTimer pass;
+        pass.setInterval(0);
+        connect(&pass, &QTimer::timeout, this, [&] {
+            if (loaded.isEmpty()) {
+                ++passes;
+                seen.append(run->measLists.size());
+            }
+        });
+        pass.start();
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, TestWait::kHungMs);
+        pass.stop();
+        QCOMPARE(loaded.front().front().toInt(), kSheets);
+        QCOMPARE(run->measLists.size(), std::size_t(kSheets));
+        // A group is at most 16 sets: 60 sets take four passes at least.
+        QVERIFY2(passes >= 4, qPrintable(QStringLiteral("the loop ran %1 times while 60 sets were added").arg(passes)));
+        for (const std::size_t count : std::as_const(seen))
+            QVERIFY2(count == 0, qPrintable(QStringLiteral("a pass saw %1 of the 60 sets in the run").arg(count)));
+        // One change: the notices one set added alone gives (the sets', the
+        // aggregate's), not two for each set.
+        QVERIFY2(changed.size() <= 2, qPrintable(QStringLiteral("%1 notices").arg(changed.size())));
+        pane.flushPendingRedraw();
+        QCOMPARE(pane.listMeasurements()->rowCount(), kSheets);
+        QVERIFY(m_session->dirty());
+        QCOMPARE(m_messages.messageTexts(), QStringList());
+        QVERIFY(pane.listMeasurements()->isEnabled());
+        QVERIFY(pane.buttonMeasPlus()->isEnabled());
+    }
+
+    // The progress window's Cancel, clicked while the files are read or
+    // while the sets read are taken, gives up the whole drop: the run, its
+    // list and the session are as they were, nothing is said, and the list
+    // and its buttons take the user's input again.
+    void cancelDuringTheReadOrTheAddingLeavesTheRunAsItWas_data()
+    {
+        QTest::addColumn<bool>("whileAdding");
+        QTest::newRow("while the files are read") << false;
+        QTest::newRow("while the sets are added") << true;
+    }
+    void cancelDuringTheReadOrTheAddingLeavesTheRunAsItWas()
+    {
+        QFETCH(bool, whileAdding);
+        QTemporaryDir dir;
+        constexpr int kSheets = 60;
+        const QStringList files = copiesOfSampleSheets(dir, kSheets);
+        ccG7runs& pane = openWith({1});
+        const auto run = m_session->mySessRunDocs.front();
+        m_session->setDirty(false);
+        QSignalSpy loaded(&pane, &ccG7runs::filesLoaded);
+        QSignalSpy changed(run.get(), &cSessionDocRoot::setsChanged);
+        auto gate = std::make_shared<QSemaphore>();
+        const auto release = qScopeGuard([gate] { gate->release(kSheets); });
+        if (!whileAdding) {
+            auto reached = std::make_shared<std::atomic<bool>>(false);
+            pane.beforeReadingFile = [reached, gate](int index) {
+                if (index != 20)
+                    return;
+                reached->store(true);
+                gate->tryAcquire(1, TestWait::kHungMs);
+            };
+            QVERIFY(dragOnto(pane.listMeasurements()->viewport(), localFileUrls(files)).dropAccepted);
+            QTRY_VERIFY_WITH_TIMEOUT(reached->load(), TestWait::kHungMs);
+        } else {
+            QVERIFY(dragOnto(pane.listMeasurements()->viewport(), localFileUrls(files)).dropAccepted);
+            QVERIFY(readWithoutTaking());
+            // One pass of the loop at a time until the progress window
+            // shows that some of the sets are taken, and not all.
+            const auto adding = [] {
+                const wDocOpenProgress* p = shownProgress();
+                return p && p->textHeading()->text().startsWith(u"Adding") && p->ProgressBar1()->value() > 0;
+            };
+            QDeadlineTimer hung(TestWait::kHungMs);
+            while (pane.isLoading() && !adding() && !hung.hasExpired())
+                QCoreApplication::processEvents();
+        }
+        QVERIFY2(pane.isLoading(), "the files were all added before Cancel could be pressed");
+        wDocOpenProgress* progress = shownProgress();
+        QVERIFY2(progress, "no progress window while the files are taken");
+        QVERIFY2(progress->cancelButton() && progress->cancelButton()->isVisible(), "the progress window has no Cancel");
+        clickThroughWindow(progress->cancelButton());
+        gate->release();
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, TestWait::kHungMs);
+        QCOMPARE(loaded.front().front().toInt(), 0);
+        QVERIFY(!pane.isLoading());
+        QTRY_COMPARE_WITH_TIMEOUT(ccG7runs::readersRunning(), 0, TestWait::kHungMs);
+        QCoreApplication::processEvents();
+        QCOMPARE(run->measLists.size(), std::size_t(1));
+        QCOMPARE(changed.size(), 0);
+        QVERIFY(!m_session->dirty());
+        QVERIFY(!shownProgress());
+        pane.flushPendingRedraw();
+        QCOMPARE(pane.listMeasurements()->rowCount(), 1);
+        QCOMPARE(m_messages.messageTexts(), QStringList());
+        QVERIFY(pane.listMeasurements()->isEnabled());
+        QVERIFY(KeyboardFocus::takesInput(pane.buttonMeasPlus()));
+        QCOMPARE(pane.busyCount, 0);
+    }
+
+    // While files are read into a run its list is held, and so are the
+    // list's "+" and "-" (drawn disabled: no click on them does anything),
+    // and the run list's "-", whose question would otherwise come up over
+    // the read; afterwards each is as the list's selection makes it, and
+    // the run list's "-" asks and deletes the run with its sets.
+    void theButtonsOfAReadingRunAreHeldAndLookIt()
+    {
+        ccG7runs& pane = openWith({1});
+        wTonvale2* window = m_views.last;
+        window->newRun();
+        window->selectStageItem(m_session->mySessRunDocs.front());
+        window->selectPane(3);
+        pane.listMeasurements()->selectRow(0);
+        auto* runMinus = window->findChild<UtilityButton*>(QStringLiteral("buttonStageMinus"));
+        QVERIFY(runMinus);
+        QVERIFY(pane.buttonMeasPlus()->isEnabled());
+        QVERIFY(pane.buttonMeasMinus()->isEnabled());
+        QVERIFY(runMinus->isEnabled());
+
+        auto gate = std::make_shared<QSemaphore>();
+        const auto release = qScopeGuard([gate] { gate->release(3); });
+        auto reached = std::make_shared<std::atomic<bool>>(false);
+        pane.beforeReadingFile = [reached, gate](int index) {
+            if (index != 1)
+                return;
+            reached->store(true);
+            gate->tryAcquire(1, TestWait::kHungMs);
+        };
+        QSignalSpy loaded(&pane, &ccG7runs::filesLoaded);
+        QVERIFY(dragOnto(pane.listMeasurements()->viewport(), localFileUrls({sample(2), sample(3)})).dropAccepted);
+        QTRY_VERIFY_WITH_TIMEOUT(reached->load(), TestWait::kHungMs);
+        for (QWidget* button : {static_cast<QWidget*>(pane.buttonMeasPlus()),
+                                static_cast<QWidget*>(pane.buttonMeasMinus()), static_cast<QWidget*>(runMinus)})
+            QVERIFY2(!KeyboardFocus::takesInput(button) && !button->isEnabled(),
+                     qPrintable(button->objectName() + QStringLiteral(" looks as if it took a click")));
+        clickThroughWindow(runMinus);
+        QCOMPARE(m_messages.questions(), QStringList());
+        gate->release();
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, TestWait::kHungMs);
+        QCOMPARE(loaded.front().front().toInt(), 2);
+        QVERIFY(pane.buttonMeasPlus()->isEnabled());
+        QCOMPARE(pane.buttonMeasMinus()->isEnabled(), pane.listMeasurements()->selectionModel()->hasSelection());
+        QVERIFY(runMinus->isEnabled());
+
+        const std::weak_ptr<cSessionDocCurve> read = m_session->mySessRunDocs.front();
+        QCOMPARE(read.lock()->measLists.size(), std::size_t(3));
+        m_messages.queueAnswer(UserMessages::Answer::Yes);
+        clickThroughWindow(runMinus);
+        QCOMPARE(m_messages.questions().size(), 1);
+        QCOMPARE(m_session->mySessRunDocs.size(), std::size_t(1));
+        QVERIFY(m_session->mySessRunDocs.front() != read.lock());
+    }
+
+    // "recalc" pressed by its key leaves nothing to recalculate and is
+    // disabled: the focus goes on to a control of the same page, where
+    // the user sees it, whichever page it was on.
+    void theFocusStaysOnThePageOfARecalcThatDisablesItself_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::newRow("aims") << 1;
+        QTest::newRow("control") << 2;
+    }
+    void theFocusStaysOnThePageOfARecalcThatDisablesItself()
+    {
+        QFETCH(int, page);
+        ccG7runs& pane = openWith({1, 2});
+        wTonvale2* window = m_views.last;
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        pane.TabPanel1()->setCurrentIndex(ccG7runs::PageCreateCurves);
+        ccGrayControls* gray = pane.ccGrayControls1();
+        gray->showViewChoices(page, true, true);
+        QPushButton* recalc = page == 1 ? gray->PushButtonRecalcAims() : gray->PushButtonRecalcControl();
+        QVERIFY(recalc->isVisible() && recalc->isEnabled());
+        recalc->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), recalc);
+        QTest::keyClick(window->windowHandle(), Qt::Key_Space);
+        QTRY_VERIFY_WITH_TIMEOUT(pane.busyCount == 0 && !recalc->isEnabled(), TestWait::kHungMs);
+        QWidget* focus = window->focusWidget();
+        QVERIFY(focus && focus != recalc);
+        QVERIFY2(recalc->parentWidget()->isAncestorOf(focus),
+                 qPrintable(QStringLiteral("the focus went to %1, off the page of \"recalc\"")
+                                .arg(focus->objectName())));
+        QVERIFY(focus->isVisible() && KeyboardFocus::takesInput(focus));
+    }
+
+    // Tab in the run list goes on to the next control, as in any list; the
+    // run shown stays the one chosen. Shift+Tab goes back the same way.
+    void tabLeavesTheRunList_data()
+    {
+        QTest::addColumn<bool>("back");
+        QTest::newRow("Tab") << false;
+        QTest::newRow("Shift+Tab") << true;
+    }
+    void tabLeavesTheRunList()
+    {
+        QFETCH(bool, back);
+        openWith({1});
+        wTonvale2* window = m_views.last;
+        window->newRun();
+        window->newRun();
+        window->selectStageItem(m_session->mySessRunDocs[1]);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        auto* list = window->findChild<QVlistBox*>(QStringLiteral("ListBoxRuns"));
+        QVERIFY(list);
+        list->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(QApplication::focusWidget(), list);
+        const auto chosen = window->currentSessDoc();
+        QCOMPARE(chosen, m_session->mySessRunDocs[1]);
+        QTest::keyClick(window->windowHandle(), Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+        QCoreApplication::processEvents();
+        QVERIFY2(window->focusWidget() != list, "the focus stayed in the run list");
+        QCOMPARE(window->currentSessDoc(), chosen);
     }
 };
 
