@@ -458,26 +458,28 @@ TEST(SafeSave, everyFailedSaveSaysWhatHappenedInWords)
         }
     }
 
-    // No private folder can be made for the copy of the file.
+    // No private folder can be made for the copy of the file: the
+    // temporary folder is a file (refused to root too).
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("Job.sess2"));
     ASSERT_TRUE(writeAll(target, "precious"));
-    const QString missing = dir.filePath(QStringLiteral("no temporary folder"));
+    const QString notAFolder = dir.filePath(QStringLiteral("not a folder"));
+    ASSERT_TRUE(writeAll(notAFolder, "a file"));
     RecordingUserMessages messages;
     ScopedUserMessages scope(messages);
     TestDocument doc;
     QString written;
     {
-        ScopedDocumentTempFolder elsewhere(missing);
+        ScopedDocumentTempFolder elsewhere(notAFolder);
         written = doc.safeSaveSetup(target);
     }
     EXPECT_EQ(written, QString());
     ASSERT_EQ(messages.messageTexts().size(), 1);
     const QString said = messages.messageTexts().first();
     EXPECT_TRUE(said.startsWith(QStringLiteral("Error saving document: no temporary folder could be made in \"") +
-                                QDir::toNativeSeparators(missing) + QStringLiteral("\": ")))
+                                QDir::toNativeSeparators(notAFolder) + QStringLiteral("\": ")))
         << qPrintable(said);
-    EXPECT_FALSE(QString(said).remove(QDir::toNativeSeparators(missing)).contains(number)) << qPrintable(said);
+    EXPECT_FALSE(QString(said).remove(QDir::toNativeSeparators(notAFolder)).contains(number)) << qPrintable(said);
     EXPECT_EQ(readAll(target), QByteArray("precious"));
 }
 
