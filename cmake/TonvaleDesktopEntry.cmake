@@ -10,9 +10,12 @@
 # not the stage. A prefix that is moved after the install needs installing
 # again, as its MIME and desktop databases do.
 #
+# The installed form is written into a private temporary folder, never into
+# the build folder: an install as root (into a system folder) would leave a
+# file there that the user's own next install could not replace.
+#
 # Expects `tonvale_entry_source` (the entry as written, with
-# "Exec=tonvale2 %F"), `tonvale_entry_work` (a folder of the build for the
-# installed form), `tonvale_bindir` and `tonvale_datadir` (GNUInstallDirs'
+# "Exec=tonvale2 %F"), `tonvale_bindir` and `tonvale_datadir` (GNUInstallDirs'
 # CMAKE_INSTALL_BINDIR and CMAKE_INSTALL_DATADIR).
 foreach(kind bin data)
     if(IS_ABSOLUTE "${tonvale_${kind}dir}")
@@ -45,6 +48,14 @@ if(at EQUAL -1)
     message(FATAL_ERROR "${tonvale_entry_source} has no line \"Exec=tonvale2 %F\" to complete")
 endif()
 string(REPLACE "\nExec=tonvale2 %F\n" "\nExec=\"${quoted}\" %F\n" entry "${entry}")
-file(MAKE_DIRECTORY "${tonvale_entry_work}")
-file(WRITE "${tonvale_entry_work}/tonvale2.desktop" "${entry}")
-file(INSTALL DESTINATION "${data_folder}/applications" TYPE FILE FILES "${tonvale_entry_work}/tonvale2.desktop")
+# mktemp makes the folder exclusively, mode 0700, under a name nobody could
+# have prepared (TMPDIR, else /tmp).
+execute_process(COMMAND mktemp -d -t tonvale2-entry-XXXXXXXXXX OUTPUT_VARIABLE work
+                OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE made)
+if(NOT made EQUAL 0 OR NOT IS_DIRECTORY "${work}")
+    message(FATAL_ERROR "No temporary folder could be made for the desktop entry (mktemp: ${made})")
+endif()
+file(WRITE "${work}/tonvale2.desktop" "${entry}")
+file(INSTALL DESTINATION "${data_folder}/applications" TYPE FILE
+     PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ FILES "${work}/tonvale2.desktop")
+file(REMOVE_RECURSE "${work}")

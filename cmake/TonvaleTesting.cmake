@@ -6,7 +6,21 @@
 # `ctest -L color` runs one area.
 find_package(GTest REQUIRED)
 
+# The temporary and home folders of the tests, in the build folder: a test
+# run writes nothing into the user's (scripts/test empties them before a run
+# and names what a run left in them). A test program takes a home of its own
+# inside TONVALE_TEST_TMPDIR (support/TestMain.cpp); HOME here is for the
+# scripts and the programs they start. The temporary folder holds the
+# single-instance sockets of the programs the tests start, whose paths the
+# system caps at 107 bytes: a build folder deeper than about 60 characters
+# needs a shorter one.
+set(TONVALE_TEST_TMPDIR ${CMAKE_BINARY_DIR}/test-tmp)
+set(TONVALE_TEST_HOME ${CMAKE_BINARY_DIR}/test-home)
+file(MAKE_DIRECTORY ${TONVALE_TEST_TMPDIR} ${TONVALE_TEST_HOME})
+
 set(TONVALE_TEST_ENVIRONMENT
+    "TMPDIR=${TONVALE_TEST_TMPDIR}"
+    "HOME=${TONVALE_TEST_HOME}"
     "QT_QPA_PLATFORM=offscreen"
     "LC_ALL=C.UTF-8"
     "QT_LOGGING_RULES=tonvale2.debug=false"

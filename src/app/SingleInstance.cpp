@@ -12,11 +12,98 @@
 #include <QPointer>
 #include <QStandardPaths>
 
+#include <csignal>
+#include <cstring>
+#include <iterator>
+
+#include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// A program ended by a signal (SIGTERM as the desktop session ends, SIGHUP
+// as its terminal closes, Ctrl+C) runs no destructor, so the server would
+// leave its socket file in the temporary folder. The handler removes it, if
+// it is still the file this program made, and ends the program as the
+// signal would have: nothing else changes about such an end. Only what is
+// safe in a signal handler runs there (lstat, unlink, sigaction, raise), on
+// values written before the handler was installed.
+struct SocketOnSignal
+{
+    static constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
+    char path[4096] = {};
+    dev_t device = 0;
+    ino_t inode = 0;
+    struct sigaction previous[std::size(kSignals)] = {};
+    bool installed[std::size(kSignals)] = {};
+    const void* owner = nullptr;
+};
+SocketOnSignal g_socketOnSignal;
+
+extern "C" void singleInstanceEndedBySignal(int signal)
+{
+    struct stat now = {};
+    if (::lstat(g_socketOnSignal.path, &now) == 0 && now.st_dev == g_socketOnSignal.device &&
+        now.st_ino == g_socketOnSignal.inode)
+        ::unlink(g_socketOnSignal.path);
+    struct sigaction byDefault = {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    ::sigaction(signal, &byDefault, nullptr);
+    // Blocked while this handler runs: delivered, with its default end, as it returns.
+    ::raise(signal);
+}
+
+// Takes the record for `owner` and installs the handler where the signal
+// still ends the program by default (one ignored, as under nohup, or handled
+// by someone else stays so). One listening instance at a time has it.
+void removeSocketOnSignal(const void* owner, const QString& socketPath)
+{
+    SocketOnSignal& r = g_socketOnSignal;
+    const QByteArray path = QFile::encodeName(socketPath);
+    struct stat made = {};
+    if (r.owner || path.isEmpty() || std::size_t(path.size()) >= sizeof r.path ||
+        ::lstat(path.constData(), &made) != 0)
+        return;
+    std::memcpy(r.path, path.constData(), std::size_t(path.size()) + 1);
+    r.device = made.st_dev;
+    r.inode = made.st_ino;
+    r.owner = owner;
+    for (std::size_t i = 0; i < std::size(SocketOnSignal::kSignals); ++i) {
+        struct sigaction now = {};
+        if (::sigaction(SocketOnSignal::kSignals[i], nullptr, &now) != 0 || now.sa_handler != SIG_DFL ||
+            (now.sa_flags & SA_SIGINFO))
+            continue;
+        struct sigaction handler = {};
+        handler.sa_handler = singleInstanceEndedBySignal;
+        sigemptyset(&handler.sa_mask);
+        handler.sa_flags = SA_RESTART;
+        r.installed[i] = ::sigaction(SocketOnSignal::kSignals[i], &handler, &r.previous[i]) == 0;
+    }
+}
+
+void keepSocketOnSignal(const void* owner)
+{
+    SocketOnSignal& r = g_socketOnSignal;
+    if (r.owner != owner)
+        return;
+    for (std::size_t i = 0; i < std::size(SocketOnSignal::kSignals); ++i) {
+        if (r.installed[i])
+            ::sigaction(SocketOnSignal::kSignals[i], &r.previous[i], nullptr);
+        r.installed[i] = false;
+    }
+    r.owner = nullptr;
+}
+
+} // namespace
 
 SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {}
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    // The handlers go first: the server removes its own socket as it closes.
+    keepSocketOnSignal(this);
+}
 
 QString SingleInstance::serverName()
 {
@@ -144,6 +231,7 @@ bool SingleInstance::listen(std::function<void(const QString&)> openFile)
         if (!m_server->listen(serverName()))
             return false;
     }
+    removeSocketOnSignal(this, m_server->fullServerName());
     App::debugLog(QStringLiteral("listening for later starts on ") + m_server->fullServerName());
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = m_server->nextPendingConnection())

@@ -121,9 +121,9 @@ QString cDocument::safeSaveSetup(const QString& target)
     folder.setAutoRemove(false);
     if (!folder.isValid()) {
         App::debugLog(QStringLiteral("cannot create a temporary folder: %1").arg(folder.errorString()));
-        UserMessages::show(
-            QStringLiteral("Error: %1 creating temporary file").arg(int(QFileDevice::OpenError)),
-            UserMessages::Kind::Stop);
+        UserMessages::show(QStringLiteral("Error saving document: no temporary folder could be made in \"%1\": %2")
+                               .arg(QDir::toNativeSeparators(QDir::tempPath()), folder.errorString()),
+                           UserMessages::Kind::Stop);
         return QString();
     }
     m_safeSaveFolders.append(folder.path());
@@ -229,15 +229,15 @@ QString cDocument::smartSave(const QString& newItem, const QString& existing, co
 
 QString cDocument::fileErrorMessage(SafeFileWriter::Failure at, const QString& failureText, bool existed)
 {
-    // The code of the file error and what failed, where that is what
-    // happened; otherwise no step is named that was not taken.
+    // The step that failed, in words, where that is what happened; otherwise
+    // no step is named that was not taken.
     QString what;
     switch (at) {
     case SafeFileWriter::Failure::NewFile:
-        what = QStringLiteral("Error: %1 creating temporary file").arg(int(QFileDevice::OpenError));
+        what = QStringLiteral("Error saving document: the new copy could not be created in its folder.");
         break;
     case SafeFileWriter::Failure::Replacing:
-        what = QStringLiteral("Error: %1 overwriting original file").arg(int(QFileDevice::RenameError));
+        what = QStringLiteral("Error saving document: the new copy could not take the place of the file.");
         break;
     case SafeFileWriter::Failure::None:
     case SafeFileWriter::Failure::Target:

@@ -115,10 +115,9 @@ protected:
 
     // Where cancelClose gets its answer: the installed DocumentDialogs.
     virtual QString askSaveBeforeClose();
-    // The message for a file that could not be written: what failed
-    // ("Error: 5 creating temporary file" where the new file beside the
-    // target could not be made, "Error: 10 overwriting original file" where
-    // it could not take the target's place, else "Error saving document."),
+    // The message for a file that could not be written: what failed, in
+    // words (the new copy beside the target could not be created, or could
+    // not take the target's place, else only "Error saving document."),
     // SafeFileWriter's failureText (the file, its folder, the system's
     // reason) and, for a file that was there (`existed`), that the file on
     // disk is unchanged, which SafeFileWriter sees to.

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -57,6 +58,31 @@ public:
     }
 };
 
+// Points the temporary folder (TMPDIR) elsewhere until it goes, then puts
+// back what the test run was given.
+class ScopedDocumentTempFolder
+{
+public:
+    explicit ScopedDocumentTempFolder(const QString& folder)
+        : m_wasSet(qEnvironmentVariableIsSet("TMPDIR")), m_was(qgetenv("TMPDIR"))
+    {
+        qputenv("TMPDIR", QFile::encodeName(folder));
+    }
+    ~ScopedDocumentTempFolder()
+    {
+        if (m_wasSet)
+            qputenv("TMPDIR", m_was);
+        else
+            qunsetenv("TMPDIR");
+    }
+    ScopedDocumentTempFolder(const ScopedDocumentTempFolder&) = delete;
+    ScopedDocumentTempFolder& operator=(const ScopedDocumentTempFolder&) = delete;
+
+private:
+    bool m_wasSet;
+    QByteArray m_was;
+};
+
 // A document whose save writes `contents` through the safe-save steps, as
 // the session does, or fails or is cancelled when told to.
 class TestDocument : public cDocument
@@ -73,6 +99,7 @@ public:
     int printed = 0;
 
     using cDocument::askSaveBeforeClose;
+    using cDocument::fileErrorMessage;
 
 protected:
     void openWindow() override { ++opened; }
@@ -360,12 +387,10 @@ TEST(SafeSave, smartSaveWritesANewItemOrReportsWhyItCannot)
     const QString nowhere = dir.filePath(QStringLiteral("no folder/x.txt"));
     EXPECT_EQ(doc.smartSave(nowhere, QString(), "x", QStringLiteral("TEXT")), QString());
     ASSERT_EQ(messages.messages().size(), 1);
-    EXPECT_TRUE(messages.messageTexts().first().startsWith(QStringLiteral("Error: ")));
-    // The code and what failed, then the file, its folder and the reason.
+    // What failed, in words, then the file, its folder and the reason.
     const QStringList lines = messages.messageTexts().first().split(u'\n');
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" creating temporary file")));
-    EXPECT_NE(lines[0], QStringLiteral("Error: 0 creating temporary file"));
+    EXPECT_EQ(lines[0], QStringLiteral("Error saving document: the new copy could not be created in its folder."));
     EXPECT_EQ(lines[1], QStringLiteral("Cannot write \"x.txt\" (in %1): No such file or directory")
                             .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("no folder")))));
     EXPECT_EQ(messages.messages().first().kind, UserMessages::Kind::Stop);
@@ -406,13 +431,56 @@ TEST(SafeSave, intoAReadOnlyFolderFailsWithAMessageAndKeepsTheOriginal)
     EXPECT_EQ(entriesOf(folder), QStringList{QStringLiteral("Job.sess2")});
     EXPECT_FALSE(QFileInfo::exists(written));
     ASSERT_EQ(messages.messages().size(), 1);
-    EXPECT_TRUE(messages.messageTexts().first().section(u'\n', 0, 0).endsWith(QStringLiteral(" creating temporary file")))
-        << qPrintable(messages.messageTexts().first());
+    EXPECT_EQ(messages.messageTexts().first().section(u'\n', 0, 0),
+              QStringLiteral("Error saving document: the new copy could not be created in its folder."));
     EXPECT_TRUE(
         messages.messageTexts().first().section(u'\n', 1, 1).endsWith(QStringLiteral("): Permission denied")))
         << qPrintable(messages.messageTexts().first());
     EXPECT_EQ(messages.messageTexts().first().section(u'\n', 2),
               QStringLiteral("The file on disk is unchanged."));
+}
+
+// Whatever failed, the message says it in words: the only numbers in it are
+// those of the file's own name and folder.
+TEST(SafeSave, everyFailedSaveSaysWhatHappenedInWords)
+{
+    const QString failure = QStringLiteral("Cannot write \"Job 2.sess2\" (in /jobs/2026): Permission denied");
+    const QRegularExpression number(QStringLiteral("\\d"));
+    for (const SafeFileWriter::Failure at :
+         {SafeFileWriter::Failure::None, SafeFileWriter::Failure::Target, SafeFileWriter::Failure::NewFile,
+          SafeFileWriter::Failure::Writing, SafeFileWriter::Failure::Replacing}) {
+        for (const bool existed : {false, true}) {
+            const QString said = TestDocument::fileErrorMessage(at, failure, existed);
+            SCOPED_TRACE(said.toStdString());
+            EXPECT_TRUE(said.startsWith(QStringLiteral("Error saving document")));
+            EXPECT_TRUE(said.contains(failure));
+            EXPECT_FALSE(QString(said).remove(failure).contains(number));
+        }
+    }
+
+    // No private folder can be made for the copy of the file: the
+    // temporary folder is a file (refused to root too).
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("Job.sess2"));
+    ASSERT_TRUE(writeAll(target, "precious"));
+    const QString notAFolder = dir.filePath(QStringLiteral("not a folder"));
+    ASSERT_TRUE(writeAll(notAFolder, "a file"));
+    RecordingUserMessages messages;
+    ScopedUserMessages scope(messages);
+    TestDocument doc;
+    QString written;
+    {
+        ScopedDocumentTempFolder elsewhere(notAFolder);
+        written = doc.safeSaveSetup(target);
+    }
+    EXPECT_EQ(written, QString());
+    ASSERT_EQ(messages.messageTexts().size(), 1);
+    const QString said = messages.messageTexts().first();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Error saving document: no temporary folder could be made in \"") +
+                                QDir::toNativeSeparators(notAFolder) + QStringLiteral("\": ")))
+        << qPrintable(said);
+    EXPECT_FALSE(QString(said).remove(QDir::toNativeSeparators(notAFolder)).contains(number)) << qPrintable(said);
+    EXPECT_EQ(readAll(target), QByteArray("precious"));
 }
 
 TEST(SafeSave, theNextStartRemovesTheFoldersOfSavesWhoseProcessDied)
@@ -460,12 +528,14 @@ TEST(SafeSave, theNextStartRemovesTheFoldersOfSavesWhoseProcessDied)
 
     // A save's own folder carries this process's id and survives a start of
     // another instance while the save runs.
-    qputenv("TMPDIR", QFile::encodeName(temp.path()));
     TestDocument doc;
     const QString target = temp.filePath(QStringLiteral("Job.sess2"));
     ASSERT_TRUE(writeAll(target, "old"));
-    const QString written = doc.safeSaveSetup(target);
-    qunsetenv("TMPDIR");
+    QString written;
+    {
+        ScopedDocumentTempFolder elsewhere(temp.path());
+        written = doc.safeSaveSetup(target);
+    }
     const QString folder = QFileInfo(written).absolutePath();
     EXPECT_TRUE(QFileInfo(folder).fileName().startsWith(QStringLiteral("Tonvale2 save ") + ourPid + u' '))
         << qPrintable(folder);

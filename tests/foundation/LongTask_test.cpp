@@ -125,7 +125,7 @@ void untilCancelled(LongTask& task)
 {
     QElapsedTimer limit;
     limit.start();
-    while (limit.elapsed() < 10000) {
+    while (limit.elapsed() < TestWait::kHungMs) {
         task.CheckCancel();
         QThread::msleep(1);
     }

@@ -7,6 +7,7 @@
 #include "foundation/SessionContainerItem.h"
 
 #include "ZipBuilder.h"
+#include "support/TestWait.h"
 
 #include <QByteArray>
 #include <QString>
@@ -237,7 +238,7 @@ TEST(SessionContainerInflation, cancellingStopsTheReadingInsideAnEntry)
             if (!reached && inflated >= kBig + kBig / 2) {
                 reached = true;
                 changed.notify_all();
-                changed.wait_for(lock, std::chrono::minutes(5), [&] { return cancel; });
+                changed.wait_for(lock, std::chrono::milliseconds(TestWait::kHungMs), [&] { return cancel; });
             }
             if (cancel && atCancel < 0)
                 atCancel = inflated;
@@ -246,7 +247,8 @@ TEST(SessionContainerInflation, cancellingStopsTheReadingInsideAnEntry)
     });
     {
         std::unique_lock lock(mutex);
-        EXPECT_TRUE(changed.wait_for(lock, std::chrono::minutes(5), [&] { return reached; }));
+        EXPECT_TRUE(
+            changed.wait_for(lock, std::chrono::milliseconds(TestWait::kHungMs), [&] { return reached; }));
         cancel = true;
         changed.notify_all();
     }

@@ -91,6 +91,21 @@ def table_rows(text):
     return rows
 
 
+def never_linked_components(text):
+    """The components of the tables under a heading that says they are never linked."""
+    found = []
+    for section in text.split("\n## ")[1:]:
+        heading = section.split("\n", 1)[0]
+        if "never linked" not in heading:
+            continue
+        for line in section.splitlines():
+            cells = [c.strip() for c in line.strip().strip("|").split("|")]
+            if len(cells) != 4 or cells[0] in ("Component", "") or set(cells[0]) <= set("-"):
+                continue
+            found.append((re.split(r"[:,(]", cells[0])[0].strip(), heading))
+    return found
+
+
 def debian_licence(copyright_text):
     """The licence of "Files: *" in a machine-readable copyright file; for an
     older free-form file, a three-clause BSD text is recognised by its clauses."""
@@ -108,7 +123,13 @@ def check(root, doc_folder="/usr/share/doc"):
     with open(os.path.join(root, CREDITS), encoding="utf-8") as f:
         credits, problems = credits_licences(f.read())
     with open(os.path.join(root, THIRD_PARTY), encoding="utf-8") as f:
-        rows = table_rows(f.read())
+        text = f.read()
+    rows = table_rows(text)
+    linked = {component for component, _, _ in rows}
+    for component, heading in never_linked_components(text):
+        if component in linked:
+            problems.append("%s lists %s as linked into the program and under \"%s\"" % (
+                THIRD_PARTY, component, heading))
     if not rows:
         problems.append("%s: no table under \"%s\"" % (THIRD_PARTY, LINKED_SECTION))
     listed = set()

@@ -114,6 +114,27 @@ with tempfile.TemporaryDirectory() as root:
     if len(found) != 2 or not all("scripts/setup" in p for p in found):
         failures.append("missing copyright files gave %s" % found)
 
+# A library listed as linked and again among what is never linked is a
+# contradiction.
+with tempfile.TemporaryDirectory() as root:
+    os.makedirs(os.path.join(root, "resources", "ui"))
+    os.makedirs(os.path.join(root, "docs"))
+    with open(os.path.join(root, "resources", "ui", "credits.txt"), "w") as f:
+        f.write(CREDITS % ("MIT License", ""))
+    with open(os.path.join(root, "docs", "third-party.md"), "w") as f:
+        f.write(TABLE.replace("## Used by the tests only", "## Used by the tests only (never linked into the program)")
+                + "| libzip, directly | archives made by hand | `libzip-dev` | BSD-3-clause |\n")
+    doc = os.path.join(root, "doc")
+    for package, text in DEBIAN.items():
+        os.makedirs(os.path.join(doc, package))
+        with open(os.path.join(doc, package, "copyright"), "w") as f:
+            f.write(text)
+    found = check_credits.check(root, doc)
+    expected = ['docs/third-party.md lists libzip as linked into the program and under '
+                '"Used by the tests only (never linked into the program)"']
+    if found != expected:
+        failures.append("a library listed as linked and never linked gave %s" % found)
+
 for f in failures:
     print(f)
 sys.exit(1 if failures else 0)

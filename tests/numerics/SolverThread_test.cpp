@@ -82,7 +82,7 @@ struct Recorder
     {
         QElapsedTimer timer;
         timer.start();
-        while (!ended && timer.elapsed() < 20000)
+        while (!ended && timer.elapsed() < TestWait::kHungMs)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return ended;
     }

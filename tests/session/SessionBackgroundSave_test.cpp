@@ -12,6 +12,7 @@
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 #include "support/FullDisk.h"
+#include "support/TestWait.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -43,12 +44,12 @@ protected:
     }
 
     // Lets the event loop run until the session's background saves are
-    // finished (at most 30 s).
+    // finished (at most TestWait::kHungMs: only a hang takes that long).
     static bool finishes(const cSuperSessionDoc& session)
     {
         QElapsedTimer waited;
         waited.start();
-        while (session.isSaving() && waited.elapsed() < 30000)
+        while (session.isSaving() && waited.elapsed() < TestWait::kHungMs)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         return !session.isSaving();
     }

@@ -179,8 +179,8 @@ TEST_F(SessionFixtureSaveOver, aFailedSaveOverItsFileSaysOnceWhatFailedAndThatTh
              .arg(where)},
         {"a folder that takes no new file",
          [&folder] { ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner)); },
-         QStringLiteral("Error: 5 creating temporary file\nCannot write \"Job.sess2\" (in %1): Permission "
-                        "denied\nThe file on disk is unchanged.")
+         QStringLiteral("Error saving document: the new copy could not be created in its folder.\nCannot write "
+                        "\"Job.sess2\" (in %1): Permission denied\nThe file on disk is unchanged.")
              .arg(where)},
     };
     for (const Case& c : cases) {

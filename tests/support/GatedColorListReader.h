@@ -8,6 +8,7 @@
 
 #include "measurement/ColorListReader.h"
 #include "measurement/MeasurementReaders.h"
+#include "support/TestWait.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -46,7 +47,8 @@ public:
             ++m_inside;
             m_changed.notify_all();
             // Bounded, so that a test that fails never hangs.
-            m_changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_permits > 0; });
+            m_changed.wait_for(lock, std::chrono::milliseconds(TestWait::kHungMs),
+                               [this] { return m_permits > 0; });
             if (m_permits > 0 && m_permits != kAll)
                 --m_permits;
         }
@@ -82,13 +84,12 @@ public:
     }
     // Blocks the calling thread, without running its event loop, until the
     // reading thread waits at its file number `files` (1 for the first) or
-    // 30 s have passed; true when it does.
+    // TestWait::kHungMs has passed; true when it does.
     bool waitUntilHeldAt(int files)
     {
         std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(30), [&] {
-            return m_order.size() >= files && m_inside > 0;
-        });
+        return m_changed.wait_for(lock, std::chrono::milliseconds(TestWait::kHungMs),
+                                  [&] { return m_order.size() >= files && m_inside > 0; });
     }
 
 private:

@@ -6,12 +6,18 @@
 // a window on the user's screen.
 #include "support/TestMain.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtGlobal>
 
 #include <clocale>
+#include <optional>
 #include <vector>
+
+#include <unistd.h>
 
 #ifdef TONVALE_TEST_WIDGETS
 #include <QApplication>
@@ -20,6 +26,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
+
+#include "support/TestWait.h"
 
 #include <cstdio>
 #else
@@ -34,6 +42,46 @@ std::vector<TestMain::ObjectFactory>& qtTests()
     static std::vector<TestMain::ObjectFactory> tests;
     return tests;
 }
+
+// The program's home folder: a folder of its own in the temporary folder,
+// removed as the program ends (by returning from main or by exit(), as QtTest
+// ends a run that lists its cases), so that nothing a test or the code under
+// test writes under the home folder (Qt's test paths are under it) stays in
+// the user's. A process forked from the program leaves it to the program.
+class OwnHome
+{
+public:
+    OwnHome()
+    {
+        // Where the test run puts temporary files, made if a run was given
+        // one that is not there yet.
+        QDir().mkpath(QDir::tempPath());
+        m_folder.emplace(QDir::tempPath() + QStringLiteral("/tonvale-test-home-XXXXXX"));
+        if (!m_folder->isValid()) {
+            m_folder.reset();
+            return;
+        }
+        m_folder->setAutoRemove(false);
+        qputenv("HOME", QFile::encodeName(m_folder->path()));
+        // Qt's run-time folder, where a program makes one when it has none
+        // (in the temporary folder otherwise), private as Qt wants it.
+        const QString runtime = m_folder->filePath(QStringLiteral("runtime"));
+        if (QDir().mkdir(runtime) &&
+            QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    }
+    ~OwnHome()
+    {
+        if (m_folder && ::getpid() == m_owner)
+            m_folder->remove();
+    }
+    OwnHome(const OwnHome&) = delete;
+    OwnHome& operator=(const OwnHome&) = delete;
+
+private:
+    std::optional<QTemporaryDir> m_folder;
+    const pid_t m_owner = ::getpid();
+};
 
 void useCLocale()
 {
@@ -80,11 +128,20 @@ QList<QByteArray> testCases(int index, const QObject& test)
     environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
     environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
     environment.insert(QString::fromLatin1(kListedClass), QString::number(index));
+    // QtTest ends the listing run (exit()) with the class alive, so the
+    // temporary folders it made stay: they are made in a folder of this
+    // program's, removed once the list is read.
+    QTemporaryDir listing(QDir::tempPath() + QStringLiteral("/tonvale-test-list-XXXXXX"));
+    if (!listing.isValid()) {
+        std::fprintf(stderr, "No temporary folder to list the cases of %s in.\n", test.metaObject()->className());
+        return {};
+    }
+    environment.insert(QStringLiteral("TMPDIR"), listing.path());
     lister.setProcessEnvironment(environment);
     lister.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     lister.start(QCoreApplication::applicationFilePath(), {QStringLiteral("-datatags")});
     // The program's own end, however long a busy machine takes to start it.
-    const bool ended = lister.waitForFinished(-1);
+    const bool ended = lister.waitForFinished(TestWait::kHungMs);
     const QByteArray listed = lister.readAllStandardOutput();
     const QByteArray className = test.metaObject()->className();
     if (!ended || lister.exitStatus() != QProcess::NormalExit || lister.exitCode() != 0) {
@@ -135,6 +192,7 @@ void TestMain::prepareEnvironment()
 
 int main(int argc, char** argv)
 {
+    static OwnHome home;
     TestMain::prepareEnvironment();
 #ifdef TONVALE_TEST_WIDGETS
     QApplication app(argc, argv);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every test program starts in the same environment, whatever the user's
 // locale and home folder are (CTest starts this one with a German locale).
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QStandardPaths>
 
@@ -17,4 +19,16 @@ TEST(TestMain, StartsWithTestPathsAndTheCLocale)
     std::snprintf(text, sizeof text, "%.1f", 0.5);
     EXPECT_STREQ(text, "0.5");
     EXPECT_EQ(qgetenv("QT_QPA_PLATFORM"), QByteArray("offscreen"));
+}
+
+// Nothing a test writes under the home folder (Qt's test paths are there)
+// lands in the user's: the program has a home of its own in the temporary
+// folder, which it removes as it ends.
+TEST(TestMain, GivesTheProgramAHomeOfItsOwn)
+{
+    const QFileInfo home(QDir::homePath());
+    EXPECT_TRUE(home.fileName().startsWith(QStringLiteral("tonvale-test-home-"))) << qPrintable(home.filePath());
+    EXPECT_EQ(home.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    EXPECT_TRUE(home.isDir());
+    EXPECT_TRUE(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).startsWith(home.filePath()));
 }

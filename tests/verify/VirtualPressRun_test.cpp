@@ -71,7 +71,7 @@ protected:
         job.start(settings, &progress);
         QElapsedTimer timer;
         timer.start();
-        while (!ended && timer.elapsed() < 60000)
+        while (!ended && timer.elapsed() < TestWait::kHungMs)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QObject::disconnect(c);
         return ended;
@@ -416,7 +416,7 @@ TEST_F(VirtualPressRunTest, labRunOnIT874KeepsTheGuiThreadFreeAndCancelsWithoutW
     ASSERT_TRUE(job.start(settings, &progress));
     QElapsedTimer timer;
     timer.start();
-    while (!ended && timer.elapsed() < 60000)
+    while (!ended && timer.elapsed() < TestWait::kHungMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_TRUE(ended);
     EXPECT_FALSE(written);

@@ -368,7 +368,7 @@ private slots:
         QCOMPARE(seen.name, QStringLiteral(":two.sess2"));
         // The save ends on a worker; the session takes its new file then.
         QTRY_COMPARE_WITH_TIMEOUT(window->session()->filespec, saveIn.path() + QStringLiteral("/:two.sess2"),
-                                  20000);
+                                  TestWait::kHungMs);
         QVERIFY(QFileInfo::exists(saveIn.path() + QStringLiteral("/:two.sess2")));
         QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.messageTexts().join(u'\n')));
     }

@@ -772,7 +772,7 @@ private slots:
         auto reached = std::make_shared<std::atomic<bool>>(false);
         app.whileReadingSession = [hold, reached](const QString&) {
             reached->store(true);
-            hold->tryAcquire(1, 20000);
+            hold->tryAcquire(1, TestWait::kHungMs);
         };
         int ticksWhileHeld = 0;
         bool cancelled = false;
@@ -828,7 +828,7 @@ private slots:
         auto settingsRead = std::make_shared<std::atomic<bool>>(false);
         app.whileInflatingSession = [hold, asked](const QString&, qint64) {
             if (asked->fetch_add(1) == 0)
-                hold->tryAcquire(1, 20000);
+                hold->tryAcquire(1, TestWait::kHungMs);
         };
         app.whileReadingSession = [settingsRead](const QString&) { settingsRead->store(true); };
         int ticksWhileHeld = 0;
@@ -856,7 +856,7 @@ private slots:
 
         // Let go, the worker sees the cancel where it was held and ends.
         hold->release();
-        QTRY_COMPARE_WITH_TIMEOUT(Application::openReadsRunning(), 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(Application::openReadsRunning(), 0, TestWait::kHungMs);
         QCOMPARE(asked->load(), 1);
         QVERIFY(!settingsRead->load());
         QCoreApplication::processEvents();
@@ -976,7 +976,7 @@ private slots:
             auto gate = std::make_shared<QSemaphore>();
             const auto hold = [reached, gate](const QString&) {
                 reached->store(true);
-                gate->tryAcquire(1, 30000);
+                gate->tryAcquire(1, TestWait::kHungMs);
             };
             if (moment == HeldBeforeTheFile)
                 app.beforeRead = hold;
@@ -995,7 +995,8 @@ private slots:
                 } else if (moment == ReadNotTaken) {
                     // The worker ends while this thread does not look.
                     gate->release();
-                    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                    const auto deadline =
+                        std::chrono::steady_clock::now() + std::chrono::milliseconds(TestWait::kHungMs);
                     while (Application::openReadsRunning() > 0 && std::chrono::steady_clock::now() < deadline)
                         QThread::msleep(1);
                     QCOMPARE(Application::openReadsRunning(), 0);

@@ -5,6 +5,7 @@
 #include "ShellTestSupport.h"
 
 #include "app/SingleInstance.h"
+#include "support/TestWait.h"
 
 #include <QCryptographicHash>
 #include <QEventLoop>
@@ -14,7 +15,10 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QFileInfo>
 #include <QTimer>
+
+#include <csignal>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -68,7 +72,7 @@ public:
         : m_thread([this, first = std::move(first), second = std::move(second)] {
               QLocalSocket socket;
               socket.connectToServer(SingleInstance::serverName());
-              if (!socket.waitForConnected(SingleInstance::kTimeoutMs * 5))
+              if (!socket.waitForConnected(TestWait::kHungMs))
                   return;
               const int fd = int(socket.socketDescriptor());
               if (::send(fd, first.constData(), std::size_t(first.size()), MSG_NOSIGNAL) != first.size())
@@ -77,7 +81,7 @@ public:
               (void)::send(fd, second.constData(), std::size_t(second.size()), MSG_NOSIGNAL);
               pollfd closed{fd, POLLIN, 0};
               char c = 0;
-              m_ended = ::poll(&closed, 1, 20000) == 1 && ::recv(fd, &c, 1, 0) == 0;
+              m_ended = ::poll(&closed, 1, TestWait::kHungMs) == 1 && ::recv(fd, &c, 1, 0) == 0;
               m_finished.store(true);
           })
     {
@@ -198,10 +202,82 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(readLog().contains("opening " + folder.filePath(name).toUtf8()), TestWait::kHungMs);
         QCOMPARE(readLog().count("opening " + folder.filePath(QStringLiteral("victim.txt")).toUtf8()), 1);
         first.terminate();
-        if (!first.waitForFinished(5000)) {
+        if (!first.waitForFinished(TestWait::kHungMs)) {
             first.kill();
-            first.waitForFinished(5000);
+            first.waitForFinished(TestWait::kHungMs);
         }
+    }
+
+    // A program ended by a signal that ends it by default (SIGTERM as the
+    // desktop session ends, SIGHUP as its terminal closes, Ctrl+C) removes
+    // its socket as it ends, and still ends by that signal. One killed
+    // (SIGKILL) leaves its socket: the next start takes its place, and later
+    // starts hand their files to that one.
+    void aProgramEndedBySignalLeavesNoSocket_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGKILL") << int(SIGKILL);
+    }
+    void aProgramEndedBySignalLeavesNoSocket()
+    {
+        QFETCH(int, signalNumber);
+        const QByteArray listening("listening for later starts on ");
+        // Starts the program with `files`; the path of its socket once it listens.
+        const auto start = [&](QProcess& program, QByteArray& log, const QStringList& files) {
+            program.setProcessEnvironment(environment());
+            program.setProcessChannelMode(QProcess::MergedChannels);
+            // Whatever the test run ignores, the program starts with each
+            // signal's default, as from a desktop or a terminal.
+            program.setChildProcessModifier([] {
+                ::signal(SIGHUP, SIG_DFL);
+                ::signal(SIGINT, SIG_DFL);
+                ::signal(SIGTERM, SIG_DFL);
+            });
+            program.start(QStringLiteral(TONVALE_PROGRAM), files);
+            if (!QTest::qWaitFor(
+                    [&] {
+                        log += program.readAll();
+                        return log.contains(listening) && log.indexOf('\n', log.indexOf(listening)) > 0;
+                    },
+                    TestWait::kHungMs))
+                return QString();
+            const qsizetype from = log.indexOf(listening) + listening.size();
+            return QString::fromLocal8Bit(log.mid(from, log.indexOf('\n', from) - from)).trimmed();
+        };
+
+        QProcess first;
+        QByteArray firstLog;
+        const QString socket = start(first, firstLog, {});
+        QVERIFY2(!socket.isEmpty(), firstLog.constData());
+        QVERIFY2(QFileInfo::exists(socket), qPrintable(socket));
+        QCOMPARE(::kill(pid_t(first.processId()), signalNumber), 0);
+        QVERIFY(first.waitForFinished(TestWait::kHungMs));
+        QCOMPARE(first.exitStatus(), QProcess::CrashExit); // ended by the signal
+        if (signalNumber != SIGKILL) {
+            QVERIFY2(!QFileInfo::exists(socket), "the program ended by the signal left its socket");
+            return;
+        }
+
+        QVERIFY(QFileInfo::exists(socket));
+        QProcess next;
+        QByteArray nextLog;
+        QCOMPARE(start(next, nextLog, {}), socket);
+        const QString sample = QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray.txt");
+        QProcess later;
+        later.setProcessEnvironment(environment());
+        later.setProcessChannelMode(QProcess::MergedChannels);
+        later.start(QStringLiteral(TONVALE_PROGRAM), {sample});
+        QVERIFY(later.waitForFinished(TestWait::kHungMs));
+        QCOMPARE(later.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(!later.readAll().contains(listening), "the later start ran a program of its own");
+        QTRY_VERIFY_WITH_TIMEOUT((nextLog += next.readAll()).contains("opening " + sample.toUtf8()),
+                                 TestWait::kHungMs);
+        next.terminate();
+        QVERIFY(next.waitForFinished(TestWait::kHungMs));
+        QVERIFY2(!QFileInfo::exists(socket), "the program ended by SIGTERM left its socket");
     }
 
     // The message carries any name the file system allows, ended by a zero,
@@ -377,7 +453,7 @@ private slots:
                     opening.quit();
             });
             poll.start(1);
-            QTimer::singleShot(30000, &opening, &QEventLoop::quit);
+            QTimer::singleShot(TestWait::kHungMs, &opening, &QEventLoop::quit);
             opening.exec();
         }));
         for (burst = 0; burst < kBursts; ++burst) {
@@ -430,15 +506,15 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(readLog().contains("opening " + sample.toUtf8()) ||
                                      program.state() == QProcess::NotRunning,
-                                 20000);
+                                 TestWait::kHungMs);
         QVERIFY2(readLog().contains("listening for later starts"), log.constData());
         QVERIFY2(log.contains("opening " + sample.toUtf8()), log.constData());
         QCOMPARE(older.connections(), 0);
         QVERIFY(older.received().isEmpty());
         program.terminate();
-        if (!program.waitForFinished(5000)) {
+        if (!program.waitForFinished(TestWait::kHungMs)) {
             program.kill();
-            program.waitForFinished(5000);
+            program.waitForFinished(TestWait::kHungMs);
         }
     }
 
@@ -457,7 +533,7 @@ private slots:
         QLocalSocket olderStart;
         olderStart.connectToServer(
             olderServerName(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)));
-        QVERIFY(!olderStart.waitForConnected(SingleInstance::kTimeoutMs));
+        QVERIFY(!olderStart.waitForConnected(TestWait::kHungMs));
 
         for (const QByteArray& older :
              {QByteArray("/jobs/a.txt\n/jobs/b.txt\n"), QByteArray("/jobs/a.txt\n"), QByteArray()}) {
@@ -483,4 +559,3 @@ private slots:
 
 TONVALE_QTEST(SecondStartTest);
 #include "SecondStart_test.moc"
-#include "support/TestWait.h"

@@ -374,7 +374,7 @@ private slots:
         QVERIFY(ProgramMain::listenForLaterStarts(app, instance));
         QVERIFY(SingleInstance::sendToRunning({}));
         QTRY_VERIFY_WITH_TIMEOUT(!app.sessionWindows().isEmpty() && app.sessionWindows().front()->isVisible(),
-                                 5000);
+                                 TestWait::kHungMs);
         QCOMPARE(app.sessionWindows().size(), 1);
     }
 
@@ -464,7 +464,8 @@ private slots:
                 auto reached = std::make_shared<std::atomic<bool>>(false);
                 app.beforeRemovingAbandonedWrites = [reached, held = round % 2 == 0](const std::atomic<bool>& ending) {
                     reached->store(true);
-                    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                    const auto deadline =
+                        std::chrono::steady_clock::now() + std::chrono::milliseconds(TestWait::kHungMs);
                     while (held && !ending.load() && std::chrono::steady_clock::now() < deadline)
                         std::this_thread::yield();
                 };

@@ -22,9 +22,36 @@ for tool in desktop-file-validate xdg-mime gio; do
         fail "$tool is missing (desktop-file-utils, xdg-utils, libglib2.0-bin): run scripts/setup, which installs it"
 done
 
+# An install writes nothing into the build folder but CMake's own lists of
+# what it installed (install_manifest_<component>.txt), so that an install as
+# root (into a system folder) leaves nothing there that the user's own next
+# install could not replace. The installs below see the build folder
+# read-only, those lists and the temporary folder aside (a test run's is in
+# the build folder), in a mount namespace of their own (unshare, util-linux):
+# a write anywhere else in it fails the install.
+manifests=("$build/install_manifest_program.txt" "$build/install_manifest_desktop.txt")
+touch "${manifests[@]}"
+if unshare --map-root-user --mount true 2>/dev/null; then
+    install_with_build_read_only() {
+        unshare --map-root-user --mount bash -euc '
+            build=$1 work=$2; shift 2
+            mount --bind "$build" "$build"
+            for writable in "$build/install_manifest_program.txt" "$build/install_manifest_desktop.txt" \
+                "${TMPDIR:-/tmp}" "$work"; do
+                mount --bind "$writable" "$writable"
+            done
+            mount -o remount,bind,ro "$build"
+            exec "$@"' bash "$build" "$work" "$@"
+    }
+else
+    echo "Not checked that an install writes nothing into the build folder: this system gives no" \
+        "user and mount namespace (unshare --map-root-user --mount)" >&2
+    install_with_build_read_only() { "$@"; }
+fi
+
 prefix="$work/prefix"
-cmake --install "$build" --prefix "$prefix" --component program >/dev/null
-cmake --install "$build" --prefix "$prefix" --component desktop >/dev/null
+install_with_build_read_only cmake --install "$build" --prefix "$prefix" --component program >/dev/null
+install_with_build_read_only cmake --install "$build" --prefix "$prefix" --component desktop >/dev/null
 entry="$prefix/share/applications/tonvale2.desktop"
 desktop-file-validate "$entry"
 grep -qxF "Exec=\"$prefix/bin/tonvale2\" %F" "$entry" ||
@@ -81,7 +108,8 @@ runs=$(grep -c '^run ' "$work/opened.txt" || true)
 # desktop entry format asks (a space, a $ and a %).
 stage="$work/stage"
 target="$work/a \$target 100%"
-DESTDIR="$stage" cmake --install "$build" --prefix "$target" --component desktop >/dev/null
+DESTDIR="$stage" install_with_build_read_only cmake --install "$build" --prefix "$target" --component desktop \
+    >/dev/null
 test -s "$stage$target/share/mime/packages/tonvale2.xml" || fail "the staged install left no MIME package"
 staged="$stage$target/share/applications/tonvale2.desktop"
 desktop-file-validate "$staged"
@@ -90,4 +118,16 @@ grep -qxF "Exec=\"$work/a \\\\\$target 100%%/bin/tonvale2\" %F" "$staged" ||
 test ! -e "$stage$target/share/mime/mime.cache" || fail "the staged install wrote a MIME database"
 test ! -e "$stage$target/share/applications/mimeinfo.cache" || fail "the staged install wrote a desktop database"
 test ! -e "$target" || fail "the staged install wrote outside its stage"
+# The list of an install by another user (root, into a system folder), which
+# this user cannot write, is replaced by this user's next install. Root is
+# made to heed the file's permissions (setpriv, util-linux) as another user
+# would.
+chmod a-w "${manifests[1]}"
+heeding_permissions=()
+[ "$(id -u)" != 0 ] || heeding_permissions=(setpriv --bounding-set -dac_override,-dac_read_search --)
+"${heeding_permissions[@]}" cmake --install "$build" --prefix "$work/again" --component desktop >/dev/null ||
+    { chmod u+w "${manifests[1]}"; fail "an install stopped at the list of installed files another user left"; }
+test -s "$work/again/share/applications/tonvale2.desktop" || fail "the install after another user's installed no entry"
+grep -qxF "$work/again/share/applications/tonvale2.desktop" "${manifests[1]}" ||
+    fail "the install after another user's wrote no list of its own"
 echo "installed, validated, found by type, and a session opened through the entry"

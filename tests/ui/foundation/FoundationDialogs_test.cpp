@@ -311,7 +311,7 @@ private slots:
             t.setTaskInfo(QStringLiteral("25 of 50 bytes"));
             QElapsedTimer limit;
             limit.start();
-            while (limit.elapsed() < 10000) {
+            while (limit.elapsed() < TestWait::kHungMs) {
                 t.CheckCancel();
                 QThread::msleep(1);
             }
@@ -345,7 +345,7 @@ private slots:
         task.setWork([](LongTask& t) {
             QElapsedTimer limit;
             limit.start();
-            while (limit.elapsed() < 10000) {
+            while (limit.elapsed() < TestWait::kHungMs) {
                 t.CheckCancel();
                 QThread::msleep(1);
             }

@@ -190,14 +190,14 @@ private:
             if (index != moment)
                 return;
             reached->store(true);
-            gate->tryAcquire(1, 30000);
+            gate->tryAcquire(1, TestWait::kHungMs);
         };
         if (!dragOnto(pane.listMeasurements()->viewport(), localFileUrls(files)).dropAccepted ||
             !pane.isLoading())
             return false;
         if (moment < files.size())
             return QTest::qWaitFor([&reached] { return reached->load(); }, TestWait::kHungMs);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TestWait::kHungMs);
         while (ccG7runs::readersRunning() > 0 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
         return true;
@@ -544,7 +544,7 @@ private slots:
             auto gate = std::make_shared<QSemaphore>();
             pane.beforeReadingFile = [reached, gate](int) {
                 reached->store(true);
-                gate->tryAcquire(1, 60000);
+                gate->tryAcquire(1, TestWait::kHungMs);
             };
             const QStringList files = many ? QStringList{sample(1), sample(2)} : QStringList{sample(1)};
             QVERIFY(dragOnto(pane.listMeasurements()->viewport(), localFileUrls(files)).dropAccepted);

@@ -781,14 +781,14 @@ private slots:
 
         QWindow* keys = s.window->windowHandle();
         QTest::keyClick(keys, Qt::Key_Space);
-        QVERIFY(QTest::qWaitFor(settled, 20000));
+        QVERIFY(QTest::qWaitFor(settled, TestWait::kHungMs));
         if (leave) {
             // Where its command opened a dialog, the focus comes back to the
             // button as the dialog closes.
             if (target->isEnabled())
                 target->setFocus(Qt::ActiveWindowFocusReason);
             leave();
-            QVERIFY(QTest::qWaitFor(settled, 20000));
+            QVERIFY(QTest::qWaitFor(settled, TestWait::kHungMs));
         }
         QVERIFY2(!target->isEnabled(), "the button left without work is still enabled (held)");
         // The window's focus (a command's window may have come to the front).
@@ -812,7 +812,7 @@ private slots:
         QWidget* reached = next ? next : static_cast<QWidget*>(s.window);
         reached->installEventFilter(&seen);
         QTest::keyClick(keys, Qt::Key_Space);
-        QVERIFY(QTest::qWaitFor(settled, 20000));
+        QVERIFY(QTest::qWaitFor(settled, TestWait::kHungMs));
         reached->removeEventFilter(&seen);
         QVERIFY2(seen.keys >= 1,
                  qPrintable(QStringLiteral("the Space after it never reached %1").arg(describe(next))));
@@ -874,7 +874,7 @@ private slots:
         const auto letGo = qScopeGuard([gate] { gate->release(); });
         pane->beforeReadingFile = [reached, gate](int) {
             reached->store(true);
-            gate->tryAcquire(1, 30000);
+            gate->tryAcquire(1, TestWait::kHungMs);
         };
         QSignalSpy loaded(pane, &ccG7runs::filesLoaded);
         QVERIFY(dragOnto(list->viewport(), localFileUrls({sample(3)})).dropAccepted);

@@ -211,7 +211,7 @@ private slots:
                     !KeyboardFocus::takesInput(setup->radioTVI());
             if (!turned) {
                 const int from = wheel->step();
-                turned = QTest::qWaitFor([&] { return wheel->step() != from; }, 5000);
+                turned = QTest::qWaitFor([&] { return wheel->step() != from; }, TestWait::kHungMs);
             }
         };
         if (fromSession)

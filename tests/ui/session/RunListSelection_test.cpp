@@ -169,7 +169,7 @@ void choose(const Window& w, QVpopupMenu* popup, Way way, const QString& text)
         QTest::mouseMove(listWindow, item);
         QTest::mousePress(listWindow, Qt::LeftButton, {}, item);
         QTest::mouseRelease(listWindow, Qt::LeftButton, {}, item);
-        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget(), TestWait::kHungMs);
         break;
     }
     }
@@ -184,7 +184,7 @@ QString sourceOf(const std::shared_ptr<cSessionDocCurve>& run)
 // shown, its row the one selected, and the focus on its Based On pop-up.
 void checkStaysOn(const Window& w, const std::shared_ptr<cSessionDocCurve>& run, const QString& when)
 {
-    QVERIFY2(QTest::qWaitFor([&w] { return settled(w); }, 30000), qPrintable(when));
+    QVERIFY2(QTest::qWaitFor([&w] { return settled(w); }, TestWait::kHungMs), qPrintable(when));
     const auto say = [&when](const QString& what) { return (when + QStringLiteral(": ") + what).toUtf8(); };
     QVERIFY2(w.window->currentSessDoc() == run,
              say(QStringLiteral("the window's run is ") +
@@ -228,7 +228,8 @@ const std::vector<Redraw>& redraws()
              const QRect row = list->visualItemRect(list->item(list->currentRow(), 0));
              const QPoint at = list->viewport()->mapTo(w.window, row.center());
              QTest::mouseDClick(w.native(), Qt::LeftButton, {}, at);
-             QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QLineEdit*>(QApplication::focusWidget()), 20000);
+             QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QLineEdit*>(QApplication::focusWidget()),
+                                      TestWait::kHungMs);
              QTest::keyClick(w.native(), Qt::Key_A, Qt::ControlModifier);
              for (const Qt::Key k : {Qt::Key_N, Qt::Key_E, Qt::Key_W})
                  QTest::keyClick(w.native(), k);
@@ -320,7 +321,7 @@ private slots:
         QCOMPARE(w.selectedRun(), run->name);
         QCOMPARE(w.window->listBoxRuns()->currentRow(), int(w.session->mySessRunDocs.size()) - 1);
         QCOMPARE(sourceOf(run), QStringLiteral("none"));
-        QVERIFY(QTest::qWaitFor([&w] { return settled(w); }, 30000));
+        QVERIFY(QTest::qWaitFor([&w] { return settled(w); }, TestWait::kHungMs));
         ccG7runs* pane = w.pane(run);
         QVERIFY(pane);
         pane->TabPanel1()->setCurrentIndex(ccG7runs::PageMeasurements);
@@ -372,8 +373,8 @@ private slots:
         const QPoint paneCentre = w.centreOf(pane->widget());
         sendWindowDrag(w.window, QEvent::DragEnter, paneCentre, data);
         sendWindowDrag(w.window, QEvent::Drop, paneCentre, data);
-        QTRY_COMPARE_WITH_TIMEOUT(run->measLists.size(), sets + 1, 30000);
-        QVERIFY(QTest::qWaitFor([&w] { return settled(w); }, 30000));
+        QTRY_COMPARE_WITH_TIMEOUT(run->measLists.size(), sets + 1, TestWait::kHungMs);
+        QVERIFY(QTest::qWaitFor([&w] { return settled(w); }, TestWait::kHungMs));
         QCOMPARE(other->measLists.size(), otherSets);
         QCOMPARE(w.shownRuns(), run->name);
         QCOMPARE(dialogs.opened(), QStringList());
@@ -428,7 +429,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
 
-        QVERIFY(QTest::qWaitFor([&w] { return settled(w); }, 30000));
+        QVERIFY(QTest::qWaitFor([&w] { return settled(w); }, TestWait::kHungMs));
         QVERIFY(w.listFollowsSession());
         if (expected.isEmpty()) {
             QVERIFY(!w.run(shown));

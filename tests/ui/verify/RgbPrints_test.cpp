@@ -9,6 +9,7 @@
 #include "support/ReferenceTables.h"
 #include "support/TargetPrinter.h"
 #include "support/TestMain.h"
+#include "support/TestWait.h"
 
 #include "color/Curve.h"
 #include "color/QVcolor.h"
@@ -196,7 +197,8 @@ private slots:
             const DragOutcome drag = dragOnto(list, localFileUrls({path}));
             QVERIFY(drag.enterAccepted && drag.movesAccepted && drag.dropAccepted);
             QTRY_VERIFY_WITH_TIMEOUT(
-                !(pane == 2 ? w.preQualPane()->isReading() : w.postQualPane()->isReading()), 60000);
+                !(pane == 2 ? w.preQualPane()->isReading() : w.postQualPane()->isReading()),
+                TestWait::kHungMs);
         };
 
         // Ink Test takes both, and shows the same for each.

@@ -9,6 +9,7 @@
 #include "support/RecordingUserMessages.h"
 #include "support/TargetPrinter.h"
 #include "support/TestMain.h"
+#include "support/TestWait.h"
 
 #include "color/QVcolor.h"
 #include "measurement/QVcolorList.h"
@@ -198,7 +199,7 @@ private slots:
             QVERIFY2(drag.enterAccepted && drag.movesAccepted && drag.dropAccepted, qPrintable(what));
             QTRY_VERIFY2_WITH_TIMEOUT(
                 !(pane == 2 ? w.preQualPane()->isReading() : w.postQualPane()->isReading()), qPrintable(what),
-                60000);
+                TestWait::kHungMs);
         };
         QStringList refused[2];
         QStringList said[2];

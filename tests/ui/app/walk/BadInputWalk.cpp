@@ -18,6 +18,7 @@
 #include "ui/session/wTonvale2.h"
 
 #include "foundation/WriteProtection.h"
+#include "support/TestWait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,7 +37,7 @@ namespace {
 using Walk::Places;
 using Walk::Seams;
 
-constexpr int kBadInputSettle = 30000;
+constexpr int kBadInputSettle = TestWait::kHungMs;
 
 const QString kSessionDamaged = QStringLiteral("Error opening session file. File may be busy or damaged");
 const QString kNotSaved = QStringLiteral("Error saving document. The session was not saved.");
@@ -413,7 +414,8 @@ private slots:
         WALK_OK(Walk::chooseMenu(mainWindow(), QStringLiteral("FileSave")));
         // Once: the step that failed, the file, the reason, and that the file
         // on disk is as it was.
-        expectSaid({QStringLiteral("Error: 5 creating temporary file\nCannot write \"kept.sess2\"") + denied +
+        expectSaid({QStringLiteral("Error saving document: the new copy could not be created in its folder.\nCannot "
+                                   "write \"kept.sess2\"") + denied +
                     QStringLiteral("\nThe file on disk is unchanged.")});
         QVERIFY(mainWindow()->session()->dirty());
         QCOMPARE(mainWindow()->windowTitle(), QStringLiteral("Tonvale2 Session: kept *"));
@@ -515,4 +517,3 @@ std::unique_ptr<QObject> damagedStart()
 } // namespace Walks
 
 #include "BadInputWalk.moc"
-#include "support/TestWait.h"

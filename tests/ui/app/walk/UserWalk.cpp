@@ -43,7 +43,9 @@ namespace {
 using Walk::Places;
 using Walk::Seams;
 
-constexpr int kSettle = 30000; // ms: a calculation under the sanitizers
+// A step of the program (a calculation under the sanitizers, a file read on a
+// worker) settles however busy the machine is; only a hang reaches this.
+constexpr int kSettle = TestWait::kHungMs;
 
 const QString kSessionName = QStringLiteral("warmgray");
 
