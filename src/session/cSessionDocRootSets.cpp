@@ -91,8 +91,9 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementSet(std::shared_ptr<
     const bool inOwnOrder = candidate->setupP2P();
     std::shared_ptr<QVcolorList> extracted;
     QString definitionProblem;
+    QString misfit;
     const bool goOn = candidate->processSinglaneForP2P(extracted, SessionViews::current().singlaneChooser(),
-                                                       &definitionProblem);
+                                                       &definitionProblem, &misfit);
     // A definition of the user's that could not serve is said for a file
     // that does not read in its own order, where it could have mattered.
     if (!inOwnOrder && !definitionProblem.isEmpty() && firstTimeSaid(definitionProblem))
@@ -109,7 +110,9 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementSet(std::shared_ptr<
         // with the layout's device values; any other is the placed one.
         if (!inOwnOrder || !candidate->takeLayoutValuesOf(*extracted))
             candidate = std::move(extracted);
-    } else {
+    } else if (misfit.isEmpty()) {
+        // (A sheet that misses a layout by a few places is refused in its
+        // own order too, as in every other, for what is wrong with it.)
         isP2P = inOwnOrder;
         // The part must itself be a P2P target with colorimetric values;
         // anything else would feed the calculation patches it cannot use.
@@ -119,7 +122,9 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementSet(std::shared_ptr<
     if (!isP2P && !allowNonP2Ptarget) {
         // Say what the file holds, and where it can be used instead.
         QString message = notP2PMessage();
-        if (const QString found = ChartRecognition::refusedAs(*candidate); !found.isEmpty())
+        if (!misfit.isEmpty())
+            message += QStringLiteral("\n\"%1\": %2.").arg(candidate->name, misfit);
+        else if (const QString found = ChartRecognition::refusedAs(*candidate); !found.isEmpty())
             message += QStringLiteral("\n\"%1\" is %2.").arg(candidate->name, found);
         UserMessages::show(message, UserMessages::Kind::Stop);
         if (!ChartRecognition::hasCMYKdeviceValues(*candidate))
