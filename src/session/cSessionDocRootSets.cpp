@@ -137,6 +137,12 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementSet(std::shared_ptr<
     // read from places no layout gives it.
     if (!isP2P && candidate->isP2P())
         candidate->takeRampsByDeviceValues();
+    // Taken so, a sheet that misses its layout by a few places still says
+    // which of its readings match no place.
+    if (!misfit.isEmpty())
+        UserMessages::show(QStringLiteral("\"%1\": %2. Its patches are found by their device values alone.")
+                               .arg(candidate->name, misfit),
+                           UserMessages::Kind::Caution);
     // A set whose gray ramps keep reversals is still added, as before; the
     // user is warned once, here, rather than by every calculation using it.
     if (isP2P)

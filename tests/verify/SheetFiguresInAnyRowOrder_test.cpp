@@ -1101,7 +1101,8 @@ TEST(SheetFiguresInAnyRowOrder, aSheetWrittenAtAnyPrecisionIsTheLayoutsSheetInEv
 // written 40.60 on P2P51, 2 % apart) is that place's reading in every
 // order. One beyond it (K 50 written 50.60 on P2P25) leaves its place empty:
 // the run refuses the sheet in every order, its own included, naming the
-// reading and the place, and G7 Verify gives one figure in every order.
+// reading and the place, and G7 Verify names them too and gives one figure
+// in every order.
 TEST(SheetFiguresInAnyRowOrder, aMistypedDeviceValueIsPlacedOrNamedAlikeInEveryOrder)
 {
     RecordingUserMessages messages;
@@ -1163,6 +1164,8 @@ TEST(SheetFiguresInAnyRowOrder, aMistypedDeviceValueIsPlacedOrNamedAlikeInEveryO
             EXPECT_TRUE(said.contains(QStringLiteral("no patch of the P2P25 layout; its K 50 place is empty")))
                 << said.toStdString();
             EXPECT_FALSE(said.contains(QStringLiteral("order"))) << said.toStdString();
+            // G7 Verify's word, and the run's refusal.
+            EXPECT_EQ(messages.messageTexts().size(), 2) << said.toStdString();
             if (firstVerify.empty())
                 firstVerify = shown(figures);
             EXPECT_EQ(shown(figures), firstVerify);
