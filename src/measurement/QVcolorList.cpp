@@ -456,11 +456,8 @@ std::shared_ptr<QVcolorList> QVcolorList::extractUsingUPC(const QVcolorList* tem
 }
 
 std::shared_ptr<QVcolorList> QVcolorList::placedOn(const LayoutPlaceIndex& places, const LayoutPlaceIndex* rival,
-                                                   Placement* report)
+                                                   Placement* report, bool makeList)
 {
-    auto extracted = std::make_shared<QVcolorList>();
-    extracted->myCDR = myCDR;
-    extracted->name = name;
     const int placeCount = places.placeCount();
     // Each reading goes to the group of places of its device values as the
     // index finds it: the nearest within the layout's tolerance, whatever
@@ -489,12 +486,21 @@ std::shared_ptr<QVcolorList> QVcolorList::placedOn(const LayoutPlaceIndex& place
             report->unplaced.push_back(r);
         }
     }
+    if (report)
+        for (int i = 0; i < placeCount; ++i)
+            if (readings[static_cast<std::size_t>(places.groupOf(i))].empty())
+                report->emptyPlaces.push_back(i);
+    if (!makeList)
+        return nullptr;
     // A place stands for the mean of its group's readings: readings of one
     // device value cannot tell their places apart, so every reading counts
     // once and the row order does not matter. Its device values are the
     // layout's, whichever precision its readings were written at. Each
     // place takes the name and id of its group's n-th reading, or of the
     // last.
+    auto extracted = std::make_shared<QVcolorList>();
+    extracted->myCDR = myCDR;
+    extracted->name = name;
     std::vector<std::shared_ptr<QVcolor>> means(readings.size());
     std::vector<std::size_t> used(readings.size(), 0);
     std::vector<const QVcolor*> members;
@@ -502,11 +508,8 @@ std::shared_ptr<QVcolorList> QVcolorList::placedOn(const LayoutPlaceIndex& place
     for (int i = 0; i < placeCount; ++i) {
         const auto g = static_cast<std::size_t>(places.groupOf(i));
         const std::vector<int>& of = readings[g];
-        if (of.empty()) {
-            if (report)
-                report->emptyPlaces.push_back(i);
+        if (of.empty())
             continue;
-        }
         if (!means[g]) {
             members.clear();
             for (int k : of)

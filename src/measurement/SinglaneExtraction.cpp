@@ -85,22 +85,24 @@ std::shared_ptr<const LayoutPlaceIndex> placesOfDefinition(const QString& name, 
     return places;
 }
 
-// A source placed on one layout.
+// A source placed on one layout; its part is made only for a complete
+// placement that is kept.
 struct LayoutFit
 {
     std::shared_ptr<const LayoutPlaceIndex> places;
     std::shared_ptr<QVcolorList> part;
     QVcolorList::Placement placement;
 
-    bool complete() const { return part && places && placement.emptyPlaces.empty(); }
+    bool placed() const { return places && places->placeCount() > 0; }
+    bool complete() const { return placed() && placement.emptyPlaces.empty(); }
 };
 
 LayoutFit fitOf(QVcolorList& source, const QString& name, QString* problem = nullptr)
 {
     LayoutFit fit;
     fit.places = placesOfDefinition(name, problem);
-    if (fit.places && fit.places->placeCount() > 0)
-        fit.part = source.placedOn(*fit.places, nullptr, &fit.placement);
+    if (fit.placed())
+        source.placedOn(*fit.places, nullptr, &fit.placement, false);
     return fit;
 }
 
@@ -226,9 +228,9 @@ cSinglaneExtraction::cSinglaneExtraction(QVcolorList& source)
     LayoutFit p2p;
     for (const QString& name : p2pDefinitions()) {
         LayoutFit fit = fitOf(source, name);
-        if (!fit.part)
+        if (!fit.placed())
             continue;
-        const bool better = !p2p.part || fit.placement.placedReadings > p2p.placement.placedReadings ||
+        const bool better = !p2p.placed() || fit.placement.placedReadings > p2p.placement.placedReadings ||
                             (fit.placement.placedReadings == p2p.placement.placedReadings &&
                              fit.placement.emptyPlaces.size() < p2p.placement.emptyPlaces.size());
         if (better) {
@@ -237,7 +239,7 @@ cSinglaneExtraction::cSinglaneExtraction(QVcolorList& source)
         }
     }
     if (!p2p.complete()) {
-        if (p2p.part && static_cast<int>(p2p.placement.emptyPlaces.size()) <= kFewEmptyPlaces)
+        if (p2p.placed() && static_cast<int>(p2p.placement.emptyPlaces.size()) <= kFewEmptyPlaces)
             p2pMisfit = misfitText(source, p2p, p2pName);
         p2pName.clear();
     }
@@ -250,7 +252,7 @@ cSinglaneExtraction::cSinglaneExtraction(QVcolorList& source)
     if (profiling.complete() && p2p.complete())
         separateTargets(source, p2p, profiling);
     if (profiling.complete())
-        extractedProfTarg = std::move(profiling.part);
+        extractedProfTarg = profiling.part ? std::move(profiling.part) : source.placedOn(*profiling.places);
     if (p2p.complete())
-        extractedP2P = std::move(p2p.part);
+        extractedP2P = p2p.part ? std::move(p2p.part) : source.placedOn(*p2p.places);
 }

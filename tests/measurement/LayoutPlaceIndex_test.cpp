@@ -87,7 +87,7 @@ TEST(LayoutPlaceIndex, theToleranceIsHalfTheSmallestDistanceBetweenPlaces)
 // percentage (rounded or truncated, at one or two decimals), belongs to its
 // own place. Written so, a value lies at most half a unit off (whole
 // percent: at the tolerance itself for P2P25's 16.5 written 17, whose next
-// place is 2 % off), so none lands on another place.
+// place is 2 % off, so it is no tie), so none lands on another place.
 TEST(LayoutPlaceIndex, everyWritingOfEveryPlaceBelongsToItsOwnPlace)
 {
     for (const char* name : {"targ_P2P25", "targ_P2P23", "targ_P2P51", "targ_IT874"}) {
@@ -110,6 +110,16 @@ TEST(LayoutPlaceIndex, everyWritingOfEveryPlaceBelongsToItsOwnPlace)
             }
         }
         EXPECT_GE(checked, 275 * 11);
+        // Truncated to whole percent a value may lie further off than the
+        // tolerance (P2P25's 5.7 written 5): it then belongs to no place,
+        // and never to another.
+        for (int i = 0; i <= layout->colorCount0(); ++i) {
+            Values written = LayoutPlaceIndex::valuesOf(*layout->colorN(i));
+            for (double& v : written)
+                v = truncatedTo(v, 0);
+            const int group = places.find(written).group;
+            EXPECT_TRUE(group == places.groupOf(i) || group < 0) << LayoutPlaceIndex::describe(written).toStdString();
+        }
     }
 }
 
