@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <numeric>
@@ -29,6 +30,14 @@ double sumOfPlaceValues(const LayoutPlaceIndex::Values& v)
 }
 
 } // namespace
+
+std::size_t LayoutPlaceIndex::ValuesHash::operator()(const Values& v) const
+{
+    std::size_t h = 0;
+    for (const double c : v)
+        h = h * 1000003u ^ std::hash<double>{}(c + 0.0); // -0 and 0 alike
+    return h;
+}
 
 LayoutPlaceIndex::Values LayoutPlaceIndex::valuesOf(const QVcolor& patch)
 {
@@ -58,7 +67,9 @@ QString LayoutPlaceIndex::describe(const Values& values)
     QStringList parts;
     for (int i = 0; i < kChannels; ++i)
         if (values[static_cast<std::size_t>(i)] != 0.0)
-            parts << QStringLiteral("%1 %2").arg(QLatin1String(names[i])).arg(values[static_cast<std::size_t>(i)]);
+            parts << QStringLiteral("%1 %2")
+                         .arg(QLatin1String(names[i]))
+                         .arg(values[static_cast<std::size_t>(i)]);
     return parts.isEmpty() ? QStringLiteral("paper (no ink)") : parts.join(u' ');
 }
 
@@ -79,8 +90,11 @@ LayoutPlaceIndex::LayoutPlaceIndex(const QVcolorList& layout)
         m_ids.push_back(place->sampleID);
     }
     m_bySum.reserve(m_groups.size());
-    for (std::size_t g = 0; g < m_groups.size(); ++g)
+    m_exact.reserve(m_groups.size());
+    for (std::size_t g = 0; g < m_groups.size(); ++g) {
         m_bySum.emplace_back(sumOfPlaceValues(m_groups[g]), static_cast<int>(g));
+        m_exact.emplace(m_groups[g], static_cast<int>(g));
+    }
     std::sort(m_bySum.begin(), m_bySum.end());
     // The smallest distance between two groups. Two groups that near have
     // sums at most kChannels times it apart: a sweep along the sums looks
@@ -100,6 +114,11 @@ LayoutPlaceIndex::LayoutPlaceIndex(const QVcolorList& layout)
 LayoutPlaceIndex::Found LayoutPlaceIndex::find(const Values& reading) const
 {
     Found found;
+    // A place's own values: no other place lies within the tolerance.
+    if (const auto exact = m_exact.find(reading); exact != m_exact.end()) {
+        found.group = exact->second;
+        return found;
+    }
     const double reach = m_tolerance + kPlaceEpsilon;
     const double sum = sumOfPlaceValues(reading);
     auto it = std::lower_bound(m_bySum.begin(), m_bySum.end(), std::pair(sum - kChannels * reach, -1));
@@ -133,7 +152,8 @@ std::vector<int> samePatchGroups(const std::vector<LayoutPlaceIndex::Values>& va
     std::iota(parent.begin(), parent.end(), 0);
     const auto root = [&parent](int i) {
         while (parent[static_cast<std::size_t>(i)] != i) {
-            parent[static_cast<std::size_t>(i)] = parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(i)])];
+            parent[static_cast<std::size_t>(i)] =
+                parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(i)])];
             i = parent[static_cast<std::size_t>(i)];
         }
         return i;
@@ -168,8 +188,8 @@ std::vector<int> samePatchGroups(const std::vector<LayoutPlaceIndex::Values>& va
     }
     const double reach = tolerance + kPlaceEpsilon;
     for (std::size_t i = 0; i < distinct.size(); ++i)
-        for (std::size_t j = i + 1;
-             j < distinct.size() && distinct[j].first - distinct[i].first <= LayoutPlaceIndex::kChannels * reach;
+        for (std::size_t j = i + 1; j < distinct.size() && distinct[j].first - distinct[i].first <=
+                                                               LayoutPlaceIndex::kChannels * reach;
              ++j) {
             const int a = distinct[i].second, b = distinct[j].second;
             if (LayoutPlaceIndex::distance(values[static_cast<std::size_t>(a)],

@@ -4,7 +4,9 @@
 #include <QString>
 
 #include <array>
+#include <cstddef>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QVcolor;
@@ -82,6 +84,13 @@ private:
     // Groups sorted by the sum of their values: a reading within the
     // tolerance of a group has a sum within kChannels times it.
     std::vector<std::pair<double, int>> m_bySum;
+    // Groups by their exact values: most readings carry a place's values
+    // as the layout writes them, and are found at once.
+    struct ValuesHash
+    {
+        std::size_t operator()(const Values& v) const;
+    };
+    std::unordered_map<Values, int, ValuesHash> m_exact;
 };
 
 // Lists device values that lie within `tolerance` of each other (directly or

@@ -136,8 +136,8 @@ std::shared_ptr<QVcolor> withLayoutValues(const std::shared_ptr<QVcolor>& patch,
 {
     if (!patch->source)
         return patch;
-    const int channels = std::min({patch->myCDR->sourceChannelNum(), layoutChannels, LayoutPlaceIndex::kChannels,
-                                   patch->source->channelCount()});
+    const int channels = std::min({patch->myCDR->sourceChannelNum(), layoutChannels,
+                                   LayoutPlaceIndex::kChannels, patch->source->channelCount()});
     bool same = true;
     for (int i = 1; i <= channels && same; ++i)
         same = patch->source->c(i) == values[static_cast<std::size_t>(i - 1)];
@@ -455,8 +455,9 @@ std::shared_ptr<QVcolorList> QVcolorList::extractUsingUPC(const QVcolorList* tem
     return placedOn(LayoutPlaceIndex(*templateList));
 }
 
-std::shared_ptr<QVcolorList> QVcolorList::placedOn(const LayoutPlaceIndex& places, const LayoutPlaceIndex* rival,
-                                                   Placement* report, bool makeList)
+std::shared_ptr<QVcolorList> QVcolorList::placedOn(const LayoutPlaceIndex& places,
+                                                   const LayoutPlaceIndex* rival, Placement* report,
+                                                   bool makeList)
 {
     const int placeCount = places.placeCount();
     // Each reading goes to the group of places of its device values as the
@@ -469,7 +470,8 @@ std::shared_ptr<QVcolorList> QVcolorList::placedOn(const LayoutPlaceIndex& place
     if (report)
         *report = Placement{};
     for (int r = 0; r <= m_count0; ++r) {
-        const LayoutPlaceIndex::Values values = LayoutPlaceIndex::valuesOf(*m_slots[static_cast<std::size_t>(r)]);
+        const LayoutPlaceIndex::Values values =
+            LayoutPlaceIndex::valuesOf(*m_slots[static_cast<std::size_t>(r)]);
         const LayoutPlaceIndex::Found found = places.find(values);
         bool placed = found.group >= 0;
         if (placed && rival) {

@@ -292,7 +292,8 @@ public:
     // to a place of `rival` (the other target of a combined data set) than
     // to its own place is left to that target and counts as neither placed
     // nor unplaced. Without makeList only *report is made (nullptr).
-    std::shared_ptr<QVcolorList> placedOn(const LayoutPlaceIndex& places, const LayoutPlaceIndex* rival = nullptr,
+    std::shared_ptr<QVcolorList> placedOn(const LayoutPlaceIndex& places,
+                                          const LayoutPlaceIndex* rival = nullptr,
                                           Placement* report = nullptr, bool makeList = true);
     // Whether a device value as written (percent, or RGB levels) stands for
     // `value` of a chart that no layout places (a target of levels of its

@@ -157,8 +157,8 @@ QString misfitText(const QVcolorList& source, const LayoutFit& fit, const QStrin
     const auto joined = [](const QStringList& items) {
         if (items.size() < 2)
             return items.join(QString());
-        return QStringList(items.mid(0, items.size() - 1)).join(QStringLiteral(", ")) + QStringLiteral(" and ") +
-               items.back();
+        return QStringList(items.mid(0, items.size() - 1)).join(QStringLiteral(", ")) +
+               QStringLiteral(" and ") + items.back();
     };
     const bool onePlace = places.size() == 1;
     if (readings.isEmpty())

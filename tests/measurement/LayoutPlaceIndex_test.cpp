@@ -60,8 +60,10 @@ const Writing kWritings[] = {
     {"8-bit level, halves down", [](double v) { return eightBitLevelOf(v, true); }},
     {"8-bit level at one decimal", [](double v) { return roundedTo(eightBitLevelOf(v, false), 1); }},
     {"8-bit level at two decimals", [](double v) { return roundedTo(eightBitLevelOf(v, false), 2); }},
-    {"8-bit level truncated to one decimal", [](double v) { return truncatedTo(eightBitLevelOf(v, false), 1); }},
-    {"8-bit level truncated to two decimals", [](double v) { return truncatedTo(eightBitLevelOf(v, false), 2); }},
+    {"8-bit level truncated to one decimal",
+     [](double v) { return truncatedTo(eightBitLevelOf(v, false), 1); }},
+    {"8-bit level truncated to two decimals",
+     [](double v) { return truncatedTo(eightBitLevelOf(v, false), 2); }},
 };
 
 } // namespace
@@ -118,7 +120,8 @@ TEST(LayoutPlaceIndex, everyWritingOfEveryPlaceBelongsToItsOwnPlace)
             for (double& v : written)
                 v = truncatedTo(v, 0);
             const int group = places.find(written).group;
-            EXPECT_TRUE(group == places.groupOf(i) || group < 0) << LayoutPlaceIndex::describe(written).toStdString();
+            EXPECT_TRUE(group == places.groupOf(i) || group < 0)
+                << LayoutPlaceIndex::describe(written).toStdString();
         }
     }
 }
@@ -168,10 +171,10 @@ TEST(LayoutPlaceIndex, aReadingNearNoPlaceOrEquallyNearTwoBelongsToNone)
 // apart are two.
 TEST(LayoutPlaceIndex, withoutALayoutReadingsWithinTheToleranceOfEachOtherAreOnePatch)
 {
-    const std::vector<Values> values = {cmykOf(0, 0, 0, 10),   cmykOf(0, 0, 0, 25),   cmykOf(0, 0, 0, 50.2),
-                                        cmykOf(0, 0, 0, 10.2), cmykOf(0, 0, 0, 25.1), cmykOf(0, 0, 0, 50),
-                                        cmykOf(0, 0, 0, 90),   cmykOf(0, 0, 0, 91),   cmykOf(0, 0, 0, 90.2),
-                                        cmykOf(2, 1.4, 1.4, 0), cmykOf(2, 1, 1, 0),   cmykOf(2, 2.4, 2.4, 0)};
+    const std::vector<Values> values = {
+        cmykOf(0, 0, 0, 10),   cmykOf(0, 0, 0, 25),    cmykOf(0, 0, 0, 50.2), cmykOf(0, 0, 0, 10.2),
+        cmykOf(0, 0, 0, 25.1), cmykOf(0, 0, 0, 50),    cmykOf(0, 0, 0, 90),   cmykOf(0, 0, 0, 91),
+        cmykOf(0, 0, 0, 90.2), cmykOf(2, 1.4, 1.4, 0), cmykOf(2, 1, 1, 0),    cmykOf(2, 2.4, 2.4, 0)};
     // Expected patches by hand: {10, 10.2}, {25, 25.1}, {50.2, 50}, {90, 90.2}, {91}, {2/1.4/1.4, 2/1/1},
     // {2/2.4/2.4}.
     const std::vector<int> expected = {0, 1, 2, 0, 1, 2, 6, 7, 6, 9, 9, 11};
@@ -200,7 +203,8 @@ TEST(LayoutPlaceIndex, aGrayListReadTwiceHasOnePointPerBlackStep)
         p->defineAsLab(L, 0.0, 0.0);
     };
     add(0, 95);
-    const std::pair<double, double> steps[] = {{10.0, 10.2}, {25.0, 25.1}, {50.0, 50.2}, {90.0, 90.2}, {100.0, 100.0}};
+    const std::pair<double, double> steps[] = {
+        {10.0, 10.2}, {25.0, 25.1}, {50.0, 50.2}, {90.0, 90.2}, {100.0, 100.0}};
     for (const auto& [k, again] : steps) {
         add(k, 90 - k * 0.6);
         add(again, 89 - k * 0.6);

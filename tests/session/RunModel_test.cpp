@@ -386,8 +386,8 @@ TEST_F(RunSets, aRefusedFileIsToldWhatItHoldsAndWhereItCanBeUsed)
                         "calculation takes the C+M+Y solid (100/100/100, K 0) that begins a P2P target \u2014 open "
                         "the measurements in the target's own row or column order.")},
         {path(QStringLiteral("p2p_typo.txt")),
-         QStringLiteral("\n\"p2p_typo.txt\": C 52 (ID 293, row 293) matches no patch of the P2P25 layout; its C 50 "
-                        "place is empty.")},
+         QStringLiteral("\n\"p2p_typo.txt\": C 52 (ID 293, row 293) matches no patch of the P2P25 layout; "
+                        "its C 50 place is empty.")},
     };
     const auto session = cSuperSessionDoc::create();
     const auto run = shownRun(session);

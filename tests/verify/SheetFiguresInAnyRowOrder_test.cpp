@@ -1011,7 +1011,8 @@ std::vector<PrintToWrite> sampleAndP2P51Print(const SheetFigures& sheets)
     std::vector<PrintToWrite> prints;
     prints.push_back(
         {"P2P25 sample sheet 2", SampleSheet(QStringLiteral("P2P25_highTVI_warmgray_sheet2.txt")).sheet});
-    const std::shared_ptr<QVcolorList> print = TargetPrinter::print(TargetPrinter::PrintedTarget::P2P51, offPress());
+    const std::shared_ptr<QVcolorList> print =
+        TargetPrinter::print(TargetPrinter::PrintedTarget::P2P51, offPress());
     EXPECT_TRUE(print);
     QString error;
     const QString path = sheets.path(QStringLiteral("P2P51 print.txt"));
@@ -1065,7 +1066,8 @@ TEST(SheetFiguresInAnyRowOrder, aSheetWrittenAtAnyPrecisionIsTheLayoutsSheetInEv
                 for (const auto& [figure, value] : runFigures({file}))
                     figures[figure] = value;
                 say(print.name + ", " + writingName + ", " + order.name, figures);
-                EXPECT_FALSE(figures.contains("refused")) << messages.messageTexts().join(u'\n').toStdString();
+                EXPECT_FALSE(figures.contains("refused"))
+                    << messages.messageTexts().join(u'\n').toStdString();
                 expectSameFigures(g7Only(figures), g7Only(expected));
             }
         }
@@ -1134,7 +1136,8 @@ TEST(SheetFiguresInAnyRowOrder, aMistypedDeviceValueIsPlacedOrNamedAlikeInEveryO
         QList<QByteArray>& row = rowOfValues(mistyped, typo.place);
         const qsizetype cyan = mistyped.fields.indexOf("CMYK_C");
         row[cyan + typo.channel] = typo.written;
-        const qsizetype idField = std::max(mistyped.fields.indexOf("SampleID"), mistyped.fields.indexOf("SAMPLE_ID"));
+        const qsizetype idField =
+            std::max(mistyped.fields.indexOf("SampleID"), mistyped.fields.indexOf("SAMPLE_ID"));
         const QByteArray id = idField >= 0 ? row[idField] : QByteArray();
         const QByteArray text = mistyped.write();
         std::string firstVerify;
@@ -1161,7 +1164,8 @@ TEST(SheetFiguresInAnyRowOrder, aMistypedDeviceValueIsPlacedOrNamedAlikeInEveryO
                 EXPECT_TRUE(said.contains(QStringLiteral("(ID %1, row").arg(QString::fromLatin1(id))))
                     << said.toStdString();
             }
-            EXPECT_TRUE(said.contains(QStringLiteral("no patch of the P2P25 layout; its K 50 place is empty")))
+            EXPECT_TRUE(
+                said.contains(QStringLiteral("no patch of the P2P25 layout; its K 50 place is empty")))
                 << said.toStdString();
             EXPECT_FALSE(said.contains(QStringLiteral("order"))) << said.toStdString();
             // G7 Verify's word, and the run's refusal.
