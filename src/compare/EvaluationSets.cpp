@@ -76,9 +76,12 @@ std::shared_ptr<QVcolorList> laidOutPrint(std::shared_ptr<QVcolorList> print)
     // read more than once or at any precision, one set of readings is one
     // print.
     std::shared_ptr<QVcolorList> ordered;
-    if (print->processSinglaneForP2P(ordered, nullptr) && ordered && ordered->setupP2P())
+    QString misfit;
+    if (print->processSinglaneForP2P(ordered, nullptr, nullptr, &misfit) && ordered && ordered->setupP2P())
         return ordered;
-    if (print->setupP2P())
+    // A print that misses a layout by a few places is judged by its device
+    // values in every row order, its own included.
+    if (misfit.isEmpty() && print->setupP2P())
         return print;
     print->takeRampsByDeviceValues();
     return print;

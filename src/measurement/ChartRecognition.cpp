@@ -153,9 +153,14 @@ QString refusedAs(QVcolorList& list)
     // A P2P target (by its first patch, or by its count and kinds of patch)
     // that no layout places by device values: read in the file's order, the
     // first patch out of place.
-    if (colour && hasCMYKdeviceValues(list) && (list.isP2P() || hasP2Pstructure(list)))
+    if (colour && hasCMYKdeviceValues(list) && (list.isP2P() || hasP2Pstructure(list))) {
+        // A sheet that misses a layout by a few places is refused for them,
+        // whatever order its rows are in.
+        if (const QString misfit = cSinglaneExtraction(list).p2pMisfit; !misfit.isEmpty())
+            return QStringLiteral("a P2P target that misses its layout: %1").arg(misfit);
         if (const QString problem = list.p2pProblemInOwnOrder(); !problem.isEmpty())
             return rowOrderText(problem);
+    }
     if (kindOf(list) != Kind::P2P)
         if (const QString kind = description(list); !kind.isEmpty())
             return kind;

@@ -10,6 +10,7 @@
 #include "color/nColor.h"
 #include "foundation/Log.h"
 #include "foundation/ObjectArena.h"
+#include "measurement/LayoutPlaceIndex.h"
 #include "measurement/SinglaneExtraction.h"
 
 #include <algorithm>
@@ -127,54 +128,26 @@ std::shared_ptr<QVcolor> meanOf(std::vector<const QVcolor*> members)
     return mean;
 }
 
-// How far a patch's device values lie from a template patch's, as the
-// largest difference of a channel (channels a side lacks count 0, as in the
-// code); a negative number when the patch does not carry the template
-// patch's values as a chart writes them (QVcolorList::sameWrittenValue). So
-// a patch of other values stays out of its place: the IT8.7/4's 10/10/10 is
-// not the P2P slice patch 10/10.2/10.2, though 8-bit codes, rounding both to
-// level 26, do not tell them apart; and a reading of 50 % written "50.20"
-// (level 128) is the 50 % patch, though 50 % codes as level 127.
-double offTemplateValues(const QVcolor& patch, const QVcolor& templatePatch)
-{
-    const bool rgb = patch.myCDR->sourceSpace.compare(u"RGB ", Qt::CaseInsensitive) == 0;
-    const int mine = std::min(patch.myCDR->sourceChannelNum(), 6);
-    const int theirs = std::min(templatePatch.myCDR->sourceChannelNum(), 6);
-    const auto value = [](const QVcolor& p, int channels, int i) {
-        const double v = i <= channels && p.source ? p.source->c(i) : 0.0;
-        return std::isnan(v) ? 0.0 : v;
-    };
-    double largest = 0.0;
-    for (int i = 1; i <= std::max(mine, theirs); ++i) {
-        const double v = value(patch, mine, i);
-        const double t = value(templatePatch, theirs, i);
-        if (!QVcolorList::sameWrittenValue(v, t, rgb))
-            return -1.0;
-        largest = std::max(largest, std::abs(v - t));
-    }
-    return largest;
-}
-
-// The patch with the template patch's device values in its first
-// `channels` channels, the measured values its own: a clone when they
+// The patch with the layout's device values in its channels (those it has
+// and the layout has), the measured values its own: a clone when they
 // differ, else the patch itself.
-std::shared_ptr<QVcolor> withTemplateValues(const std::shared_ptr<QVcolor>& patch,
-                                            const QVcolor& templatePatch)
+std::shared_ptr<QVcolor> withLayoutValues(const std::shared_ptr<QVcolor>& patch,
+                                          const LayoutPlaceIndex::Values& values, int layoutChannels)
 {
-    if (!patch->source || !templatePatch.source)
+    if (!patch->source)
         return patch;
-    const int channels = std::min({patch->myCDR->sourceChannelNum(), templatePatch.myCDR->sourceChannelNum(),
-                                   6, patch->source->channelCount(), templatePatch.source->channelCount()});
+    const int channels = std::min({patch->myCDR->sourceChannelNum(), layoutChannels,
+                                   LayoutPlaceIndex::kChannels, patch->source->channelCount()});
     bool same = true;
     for (int i = 1; i <= channels && same; ++i)
-        same = patch->source->c(i) == templatePatch.source->c(i);
+        same = patch->source->c(i) == values[static_cast<std::size_t>(i - 1)];
     if (same)
         return patch;
     std::shared_ptr<QVcolor> placed = patch->clone();
     placed->densities = patch->densities;
     placed->sampleID = patch->sampleID;
     for (int i = 1; i <= channels; ++i)
-        placed->source->setC(i, templatePatch.source->c(i));
+        placed->source->setC(i, values[static_cast<std::size_t>(i - 1)]);
     return placed;
 }
 
@@ -479,84 +452,63 @@ std::shared_ptr<QVcolorList> QVcolorList::extractUsingUPC(const QVcolorList* tem
 {
     if (!templateList)
         return nullptr;
-    auto extracted = std::make_shared<QVcolorList>();
-    extracted->myCDR = myCDR;
-    extracted->name = name;
-    const int places = templateList->colorCount0() + 1;
-    // The template's places by their device values: places of equal values
-    // (the papers, a gray that is both a ramp step and a slice centre) are
-    // one group, whose readings they share. Groups by code, for the search.
-    std::vector<int> groupOf(static_cast<std::size_t>(std::max(places, 0)));
-    std::vector<const QVcolor*> groups;
-    std::unordered_map<std::uint64_t, std::vector<int>> groupsOfCode;
-    for (int i = 0; i < places; ++i) {
-        const QVcolor* place = templateList->colorN(i).get();
-        std::vector<int>& ofCode = groupsOfCode[place->asUPC(0)];
-        const auto same = std::find_if(ofCode.begin(), ofCode.end(), [&](int g) {
-            return sameValues(groups[static_cast<std::size_t>(g)]->source, place->source);
-        });
-        if (same != ofCode.end()) {
-            groupOf[static_cast<std::size_t>(i)] = *same;
-            continue;
-        }
-        groupOf[static_cast<std::size_t>(i)] = static_cast<int>(groups.size());
-        ofCode.push_back(static_cast<int>(groups.size()));
-        groups.push_back(place);
-    }
-    // Each reading goes to the group whose device values it carries as a
-    // chart writes them, whatever its code: within half an 8-bit level of
-    // them its code is theirs or a neighbour in each channel. Of several, the
-    // nearest (the first of the template among equally near ones), so that
-    // where a reading goes depends on its values alone, never on the other
-    // rows. A reading of no group's values has no place.
-    const int channels = std::clamp(myCDR->sourceChannelNum(), 0, 6);
-    int combinations = 1;
-    for (int i = 0; i < channels; ++i)
-        combinations *= 3;
-    std::vector<std::vector<int>> readings(groups.size()); // list indices, in list order
+    return placedOn(LayoutPlaceIndex(*templateList));
+}
+
+std::shared_ptr<QVcolorList> QVcolorList::placedOn(const LayoutPlaceIndex& places,
+                                                   const LayoutPlaceIndex* rival, Placement* report,
+                                                   bool makeList)
+{
+    const int placeCount = places.placeCount();
+    // Each reading goes to the group of places of its device values as the
+    // index finds it: the nearest within the layout's tolerance, whatever
+    // the writing's precision, so that where a reading goes depends on its
+    // values alone, never on the other rows. A reading nearer to a place of
+    // the rival layout (the other target of a combined data set) is that
+    // target's.
+    std::vector<std::vector<int>> readings(static_cast<std::size_t>(places.groupCount()));
+    if (report)
+        *report = Placement{};
     for (int r = 0; r <= m_count0; ++r) {
-        const QVcolor& reading = *m_slots[static_cast<std::size_t>(r)];
-        const std::uint64_t own = reading.asUPC(0);
-        int best = -1;
-        double nearest = 0.0;
-        for (int combination = 0; combination < combinations; ++combination) {
-            std::uint64_t code = own;
-            bool inRange = true;
-            for (int i = 0, digits = combination; i < channels && inRange; ++i, digits /= 3) {
-                const int shift = 8 * (5 - i);
-                const int b = static_cast<int>((own >> shift) & 255u) + digits % 3 - 1;
-                inRange = b >= 0 && b <= 255;
-                code =
-                    (code & ~(std::uint64_t{255} << shift)) | (static_cast<std::uint64_t>(b & 255) << shift);
-            }
-            if (!inRange)
-                continue;
-            const auto found = groupsOfCode.find(code);
-            if (found == groupsOfCode.end())
-                continue;
-            for (int g : found->second) {
-                const double off = offTemplateValues(reading, *groups[static_cast<std::size_t>(g)]);
-                if (off >= 0.0 && (best < 0 || off < nearest || (off == nearest && g < best))) {
-                    best = g;
-                    nearest = off;
-                }
-            }
+        const LayoutPlaceIndex::Values values =
+            LayoutPlaceIndex::valuesOf(*m_slots[static_cast<std::size_t>(r)]);
+        const LayoutPlaceIndex::Found found = places.find(values);
+        bool placed = found.group >= 0;
+        if (placed && rival) {
+            const LayoutPlaceIndex::Found other = rival->find(values);
+            placed = !((other.group >= 0 || other.ambiguous) && other.distance < found.distance - 1e-9);
+            if (!placed)
+                continue; // the rival's reading, not one of this layout's
         }
-        if (best >= 0)
-            readings[static_cast<std::size_t>(best)].push_back(r);
+        if (placed) {
+            readings[static_cast<std::size_t>(found.group)].push_back(r);
+            if (report)
+                ++report->placedReadings;
+        } else if (report) {
+            report->unplaced.push_back(r);
+        }
     }
+    if (report)
+        for (int i = 0; i < placeCount; ++i)
+            if (readings[static_cast<std::size_t>(places.groupOf(i))].empty())
+                report->emptyPlaces.push_back(i);
+    if (!makeList)
+        return nullptr;
     // A place stands for the mean of its group's readings: readings of one
     // device value cannot tell their places apart, so every reading counts
     // once and the row order does not matter. Its device values are the
     // layout's, whichever precision its readings were written at. Each
     // place takes the name and id of its group's n-th reading, or of the
     // last.
-    std::vector<std::shared_ptr<QVcolor>> means(groups.size());
-    std::vector<std::size_t> used(groups.size(), 0);
+    auto extracted = std::make_shared<QVcolorList>();
+    extracted->myCDR = myCDR;
+    extracted->name = name;
+    std::vector<std::shared_ptr<QVcolor>> means(readings.size());
+    std::vector<std::size_t> used(readings.size(), 0);
     std::vector<const QVcolor*> members;
-    extracted->reserveSlots(places);
-    for (int i = 0; i < places; ++i) {
-        const auto g = static_cast<std::size_t>(groupOf[static_cast<std::size_t>(i)]);
+    extracted->reserveSlots(placeCount);
+    for (int i = 0; i < placeCount; ++i) {
+        const auto g = static_cast<std::size_t>(places.groupOf(i));
         const std::vector<int>& of = readings[g];
         if (of.empty())
             continue;
@@ -567,12 +519,11 @@ std::shared_ptr<QVcolorList> QVcolorList::extractUsingUPC(const QVcolorList* tem
             std::shared_ptr<QVcolor> mean = members.size() == 1 || sameReadings(members)
                                                 ? m_slots[static_cast<std::size_t>(of.front())]
                                                 : meanOf(members);
-            means[g] = withTemplateValues(mean, *groups[g]);
+            means[g] = withLayoutValues(mean, places.groupValues(static_cast<int>(g)), places.channels());
         }
         // The reading under the place's own sample id where there is one,
         // so that a sheet with the layout's ids keeps its names in any order.
-        const QVcolor& place = *templateList->colorN(i);
-        const QString placeId = place.sampleID.trimmed();
+        const QString placeId = places.placeId(i).trimmed();
         auto byId = of.end();
         if (!placeId.isEmpty())
             byId = std::find_if(of.begin(), of.end(), [&](int k) {
@@ -598,17 +549,21 @@ bool QVcolorList::takeLayoutValuesOf(const QVcolorList& placed)
 {
     if (targetRowLength != 25 || placed.targetRowLength != 25 || m_count0 != placed.colorCount0())
         return false;
+    // The placed list holds the layout's values at its places, so its
+    // index places a reading as the layout's does.
+    const LayoutPlaceIndex places(placed);
     const int rows = (m_count0 + 1) / 25;
     for (int pass = 0; pass < 2; ++pass)
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < 25; ++c) {
                 const std::shared_ptr<QVcolor> mine = colorN(indexFromTarget(r, c));
-                const std::shared_ptr<QVcolor> theirs = placed.colorN(placed.indexFromTarget(r, c));
+                const int theirIndex = placed.indexFromTarget(r, c);
+                const std::shared_ptr<QVcolor> theirs = placed.colorN(theirIndex);
                 if (!mine || !theirs)
                     return false;
                 // First every place is checked, then the values are taken.
                 if (pass == 0) {
-                    if (offTemplateValues(*mine, *theirs) < 0.0)
+                    if (places.find(*mine).group != places.groupOf(theirIndex))
                         return false;
                     continue;
                 }
@@ -635,40 +590,39 @@ std::shared_ptr<QVcolorList> QVcolorList::withRepeatsAveraged() const
     out->reserveSlots(m_count0 + 1);
 
     std::vector<std::shared_ptr<QVcolor>> patches(m_slots.begin(), m_slots.begin() + (m_count0 + 1));
-    CodeIndex index;
-    index.reserve(patches.size());
-    for (int i = 0; i <= m_count0; ++i)
-        index.emplace_back(patches[static_cast<std::size_t>(i)]->asUPC(0), i);
-    std::stable_sort(index.begin(), index.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Readings within the tolerance of lists without a layout of each other
+    // are one patch, whatever precision each is written at (K 10 and 10.20,
+    // 25 and 25.10): the list holds no layout whose spacing would say more.
+    std::vector<LayoutPlaceIndex::Values> values;
+    values.reserve(patches.size());
+    for (const std::shared_ptr<QVcolor>& patch : patches)
+        values.push_back(LayoutPlaceIndex::valuesOf(*patch));
+    const std::vector<int> patchOf = samePatchGroups(values, LayoutPlaceIndex::kWithoutLayout);
+    std::vector<std::vector<int>> membersOf(patches.size());
+    for (std::size_t i = 0; i < patches.size(); ++i)
+        membersOf[static_cast<std::size_t>(patchOf[i])].push_back(static_cast<int>(i));
     std::vector<const QVcolor*> members;
-    for (auto first = index.begin(); first != index.end();) {
-        auto last = first;
-        while (last != index.end() && last->first == first->first)
-            ++last;
-        if (last - first > 1) {
-            members.clear();
-            for (auto it = first; it != last; ++it)
-                members.push_back(patches[static_cast<std::size_t>(it->second)].get());
-            if (sameReadings(members)) {
-                first = last;
-                continue;
+    for (const std::vector<int>& group : membersOf) {
+        if (group.size() < 2)
+            continue;
+        members.clear();
+        for (int i : group)
+            members.push_back(patches[static_cast<std::size_t>(i)].get());
+        if (sameReadings(members))
+            continue;
+        const std::shared_ptr<QVcolor> mean = meanOf(members);
+        for (std::size_t k = 0; k < group.size(); ++k) {
+            const std::shared_ptr<QVcolor>& own = patches[static_cast<std::size_t>(group[k])];
+            // Each place keeps its own name (and sample id).
+            std::shared_ptr<QVcolor> copy = mean;
+            if (k > 0) {
+                copy = mean->clone();
+                copy->densities = mean->densities;
             }
-            const std::shared_ptr<QVcolor> mean = meanOf(members);
-            for (auto it = first; it != last; ++it) {
-                const std::shared_ptr<QVcolor>& own = patches[static_cast<std::size_t>(it->second)];
-                // Each place keeps its own name (and sample id).
-                std::shared_ptr<QVcolor> copy = mean;
-                if (it != first) {
-                    copy = mean->clone();
-                    copy->densities = mean->densities;
-                }
-                copy->name = own->name;
-                copy->sampleID = own->sampleID;
-                patches[static_cast<std::size_t>(it->second)] = copy;
-            }
+            copy->name = own->name;
+            copy->sampleID = own->sampleID;
+            patches[static_cast<std::size_t>(group[k])] = copy;
         }
-        first = last;
     }
     for (auto& patch : patches)
         out->append(std::move(patch));
@@ -685,15 +639,21 @@ std::shared_ptr<QVcolorList> QVcolorList::primariesSecondaries() const
 }
 
 bool QVcolorList::processSinglaneForP2P(std::shared_ptr<QVcolorList>& p2pList,
-                                        iSinglaneExtractChooser* chooser, QString* definitionProblem)
+                                        iSinglaneExtractChooser* chooser, QString* definitionProblem,
+                                        QString* misfit)
 {
     const cSinglaneExtraction extraction(*this);
     if (definitionProblem)
         *definitionProblem = extraction.definitionProblem;
+    if (misfit)
+        *misfit = extraction.p2pMisfit;
     // The patches of a P2P definition, placed on it by their device values.
     // Otherwise rows whose sample ids number a target of its own levels: read
     // in the order of the ids, when the patches are where the calculation
-    // takes them.
+    // takes them. A sheet that misses a layout by a few places is no such
+    // target, in any order.
+    if (!extraction.p2pMisfit.isEmpty())
+        return true;
     if (!extraction.extractedP2P || !extraction.extractedP2P->setupP2P())
         if (std::shared_ptr<QVcolorList> byIds = inSampleIdOrder(*this); byIds && byIds->setupP2P()) {
             p2pList = std::move(byIds);

@@ -21,6 +21,7 @@ class cColorDefRecord;
 class cCurve;
 class QVcolor;
 class iSinglaneExtractChooser;
+class LayoutPlaceIndex;
 struct SharedListReading;
 namespace MeasurementText {
 struct Table;
@@ -215,8 +216,12 @@ public:
     // The chooser is asked only when a profiling target was found as well;
     // without a chooser the P2P part is taken. A target definition of the
     // user's that cannot serve leaves its reason in *definitionProblem.
+    // A sheet that misses a P2P layout by a few places (a mistyped device
+    // value) is no target of its own levels: it is taken in no order, and
+    // *misfit names its readings that match no place and the places left
+    // empty.
     bool processSinglaneForP2P(std::shared_ptr<QVcolorList>& p2pList, iSinglaneExtractChooser* chooser,
-                               QString* definitionProblem = nullptr);
+                               QString* definitionProblem = nullptr, QString* misfit = nullptr);
 
     // --- ramp curves and slices ---------------------------------------------------
     // One of the sixteen ramp curves (0 "kCyan" ... 15 "kGrayKBalB"), built
@@ -265,10 +270,9 @@ public:
                                                          QStringView excludeMask, QStringView mode) const;
     // A new list (sharing this list's record and name) with this list's
     // patches in the template's order, placed by their device values: a
-    // place takes every patch that carries its device values as a chart
-    // writes them (sameWrittenValue in every channel), whatever its 8-bit
-    // code or sample id; a patch near the values of two places goes to the
-    // nearer. A patch of other device values has no place. Every place of
+    // reading belongs to the nearest place within the layout's tolerance
+    // (LayoutPlaceIndex), whatever its precision, 8-bit code or sample id. A
+    // patch near no place, or equally near two, has no place. Every place of
     // the same device values stands for the mean of all their patches (with
     // the name and id of the n-th, or of the last), so that every reading
     // counts once whatever the row order, and carries the template's device
@@ -276,8 +280,24 @@ public:
     // none is left out (the list is shorter than the template). nullptr for
     // a null template.
     std::shared_ptr<QVcolorList> extractUsingUPC(const QVcolorList* templateList);
+    // What a placement left over: readings that belong to no place (list
+    // indices) and places that no reading fills (template indices).
+    struct Placement
+    {
+        std::vector<int> unplaced;
+        std::vector<int> emptyPlaces;
+        int placedReadings = 0;
+    };
+    // The same through an index of the layout made once. A reading nearer
+    // to a place of `rival` (the other target of a combined data set) than
+    // to its own place is left to that target and counts as neither placed
+    // nor unplaced. Without makeList only *report is made (nullptr).
+    std::shared_ptr<QVcolorList> placedOn(const LayoutPlaceIndex& places,
+                                          const LayoutPlaceIndex* rival = nullptr,
+                                          Placement* report = nullptr, bool makeList = true);
     // Whether a device value as written (percent, or RGB levels) stands for
-    // `value` as charts write it: within a tenth (a value of three decimals
+    // `value` of a chart that no layout places (a target of levels of its
+    // own, checked in its own order) as charts write it: within a tenth (a value of three decimals
     // written to one, or a hair off), or, written at an 8-bit level to the
     // two decimals a writer rounds a level's percentage to, within half a
     // level (30 %, level 76.5, written "29.80" or "30.20"). A value off a
@@ -285,18 +305,20 @@ public:
     static bool sameWrittenValue(double written, double value, bool rgb = false);
     // Gives each patch of this P2P list (set up) the device values of the
     // same place of `placed` (set up, of the same count), when every patch
-    // carries them as a chart writes them; false, with nothing changed,
+    // belongs to that place by the placement's rule; false, with nothing changed,
     // otherwise. A sheet in its own order so keeps its patches and takes the
     // layout's device values its placement by device values gives it.
     bool takeLayoutValuesOf(const QVcolorList& placed);
     // The three solids and three two-colour overprints that the list has.
     std::shared_ptr<QVcolorList> primariesSecondaries() const;
     // The list as a calculation takes it: the same patches in the same places
-    // (name, record and layout kept), except that patches sharing a device
-    // code all stand for the mean of them (CIE values, and spectra and
+    // (name, record and layout kept), except that patches of one device
+    // value (within the tolerance of lists without a layout of each other,
+    // LayoutPlaceIndex::kWithoutLayout, at whatever precision each is
+    // written) all stand for the mean of them (CIE values, and spectra and
     // densities where every one of them has them), so that a sheet with
     // repeated patches gives the same result in any row order. The list
-    // itself is not changed; a patch whose code occurs once is its own.
+    // itself is not changed; a patch alone of its value is its own.
     std::shared_ptr<QVcolorList> withRepeatsAveraged() const;
     // deltaE (metric `metric`) of the patch with the source device-value code
     // `code` in the first list against the one in the second; kMissingValue

@@ -12,15 +12,16 @@ class QVcolorList;
 // profiling target (IT8.7/4, or VL2052F when its definition is installed)
 // measured together in one file. Made with the source list, it extracts each
 // target whose definition (a measurement file of device values in target
-// order) it finds complete in the source, by device-value code.
+// order) it finds complete in the source, placed by device values
+// (QVcolorList::placedOn).
 //
 // The IT8.7/4 is looked for first and the VL2052F last, so a data set that
 // holds every patch of both gives the VL2052F part. The program ships no
 // VL2052F definition: the user may put one, "targ_VL2052Fv.txt", in a
 // "Target Definitions" folder (userDefinitionFolders()).
 //
-// The P2P part is looked for as the 300-patch P2P25, then as the 275-patch
-// P2P23, then as the 300-patch P2P51; the first one complete is taken. A file
+// The P2P part is the P2P25, P2P23 or P2P51 layout that places most of the
+// source's readings, when that one is complete. A file
 // of a P2P target's patches alone in another order is a combined data set
 // without a profiling target: its extracted P2P part is the file in the
 // order of the target's definition. A definition that is not installed is
@@ -45,6 +46,10 @@ public:
     QString definitionProblem;
     // "P2P25", "P2P23" or "P2P51": which P2P layout was found.
     QString p2pName;
+    // For a sheet that misses a P2P layout by a few places (a mistyped
+    // device value): its readings that match no place, with their ids,
+    // rows and values, and the places left empty; "" otherwise.
+    QString p2pMisfit;
 
     // The P2P layouts, in the order they are looked for: "targ_P2P25",
     // "targ_P2P23", "targ_P2P51".

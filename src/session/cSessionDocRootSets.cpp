@@ -105,8 +105,9 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::acceptableMeasurementSet(std::shar
     const bool inOwnOrder = candidate->setupP2P();
     std::shared_ptr<QVcolorList> extracted;
     QString definitionProblem;
+    QString misfit;
     const bool goOn = candidate->processSinglaneForP2P(extracted, SessionViews::current().singlaneChooser(),
-                                                       &definitionProblem);
+                                                       &definitionProblem, &misfit);
     // A definition of the user's that could not serve is said for a file
     // that does not read in its own order, where it could have mattered.
     if (!inOwnOrder && !definitionProblem.isEmpty() && firstTimeSaid(definitionProblem))
@@ -123,7 +124,9 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::acceptableMeasurementSet(std::shar
         // with the layout's device values; any other is the placed one.
         if (!inOwnOrder || !candidate->takeLayoutValuesOf(*extracted))
             candidate = std::move(extracted);
-    } else {
+    } else if (misfit.isEmpty()) {
+        // (A sheet that misses a layout by a few places is refused in its
+        // own order too, as in every other, for what is wrong with it.)
         isP2P = inOwnOrder;
         // The part must itself be a P2P target with colorimetric values;
         // anything else would feed the calculation patches it cannot use.
@@ -133,7 +136,9 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::acceptableMeasurementSet(std::shar
     if (!isP2P && !allowNonP2Ptarget) {
         // Say what the file holds, and where it can be used instead.
         QString message = notP2PMessage();
-        if (const QString found = ChartRecognition::refusedAs(*candidate); !found.isEmpty())
+        if (!misfit.isEmpty())
+            message += QStringLiteral("\n\"%1\": %2.").arg(candidate->name, misfit);
+        else if (const QString found = ChartRecognition::refusedAs(*candidate); !found.isEmpty())
             message += QStringLiteral("\n\"%1\" is %2.").arg(candidate->name, found);
         UserMessages::show(message, UserMessages::Kind::Stop);
         if (!ChartRecognition::hasCMYKdeviceValues(*candidate))
@@ -146,6 +151,12 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::acceptableMeasurementSet(std::shar
     // read from places no layout gives it.
     if (!isP2P && candidate->isP2P())
         candidate->takeRampsByDeviceValues();
+    // Taken so, a sheet that misses its layout by a few places still says
+    // which of its readings match no place.
+    if (!misfit.isEmpty())
+        UserMessages::show(QStringLiteral("\"%1\": %2. Its patches are found by their device values alone.")
+                               .arg(candidate->name, misfit),
+                           UserMessages::Kind::Caution);
     // A set whose gray ramps keep reversals is still added, as before; the
     // user is warned once, here, rather than by every calculation using it.
     if (isP2P)

@@ -445,14 +445,16 @@ TEST(P2PTargets, rampCurvesWithoutALayoutOrAPaper)
     list->append(paper);
     // Paper first, then the neutral patches by rising cyan: 52/40/40 is
     // off by more than half a percent, and a patch with black never counts.
+    // 50/40/40 and 50.2/40/40 lie within half a percent of each other: one
+    // patch read twice, at the mean of its device values.
     cCurve& cmy = *list->grayBalcurves(6);
-    ASSERT_EQ(cmy.controlCurve2DpointNum0(), 4);
-    const double cyan[] = {0, 25, 50, 50.2, 75};
-    for (int i = 0; i < 5; ++i)
-        EXPECT_DOUBLE_EQ(cmy.controlCurveArray2D(0, i), 2.55 * cyan[i]);
+    ASSERT_EQ(cmy.controlCurve2DpointNum0(), 3);
+    const double cyan[] = {0, 25, 50.1, 75};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(cmy.controlCurveArray2D(0, i), 2.55 * cyan[i], 1e-12);
     EXPECT_EQ(cmy.controlCurveColorN0(0), paper);
     EXPECT_EQ(cmy.controlCurveArray2D(1, 0), 1.0);
-    EXPECT_EQ(list->grayBalcurves(8)->controlCurve2DpointNum0(), 4);
+    EXPECT_EQ(list->grayBalcurves(8)->controlCurve2DpointNum0(), 3);
     // The cyan ramp: the paper point, then the tints from the lightest.
     cCurve& cyanPath = *list->grayBalcurves(0);
     ASSERT_EQ(cyanPath.controlCurve2DpointNum0(), 2);

@@ -309,8 +309,9 @@ TEST_F(RunSets, aRefusedFileIsToldWhatItHoldsAndWhereItCanBeUsed)
     ASSERT_TRUE(QFile::copy(TestPaths::referenceData(QStringLiteral("P2P51_layout.txt")), layout));
     // A P2P target whose rows are neither where the calculation takes them
     // (two rows swapped, their ids with them, so that the ids do not number
-    // the target either) nor those of a known layout (cyan 50 % printed as
-    // 52 %).
+    // the target either) nor those of a known layout (its cyan tints of 30
+    // to 80 % printed 2 % higher: a target of tint levels of its own, not a
+    // known layout with a mistyped value).
     QFile sample(QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray_sheet1.txt"));
     ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
     QList<QByteArray> lines = sample.readAll().split('\n');
@@ -321,9 +322,28 @@ TEST_F(RunSets, aRefusedFileIsToldWhatItHoldsAndWhereItCanBeUsed)
         lines[a] = lines[a].left(aId) + lines[b].mid(bId);
         lines[b] = lines[b].left(bId) + aRest;
     };
+    // The same sheet with only its cyan 50 % written 52 %, rows reversed
+    // and renumbered: a P2P25 sheet with one mistyped value, whatever the
+    // order of its rows.
+    {
+        QList<QByteArray> typo = lines;
+        ASSERT_TRUE(typo[first + 7].startsWith("8\t\"A8\"\t50.00\t"));
+        typo[first + 7].replace("\t50.00\t", "\t52.00\t");
+        const qsizetype end = typo.indexOf("END_DATA");
+        std::reverse(typo.begin() + first, typo.begin() + end);
+        for (qsizetype i = first; i < end; ++i)
+            typo[i] = QByteArray::number(i - first + 1) + typo[i].mid(typo[i].indexOf('\t'));
+        QFile typoOut(path(QStringLiteral("p2p_typo.txt")));
+        ASSERT_TRUE(typoOut.open(QIODevice::WriteOnly) && typoOut.write(typo.join('\n')) > 0);
+    }
     swapRows(first + 2, first + 3);
-    ASSERT_TRUE(lines[first + 7].startsWith("8\t\"A8\"\t50.00\t"));
-    lines[first + 7].replace("\t50.00\t", "\t52.00\t");
+    for (int id = 6; id <= 11; ++id) {
+        QList<QByteArray> fields = lines[first + id - 1].split('\t');
+        ASSERT_EQ(fields[0], QByteArray::number(id));
+        fields[2] = QByteArray::number(fields[2].toDouble() + 2.0, 'f', 2);
+        lines[first + id - 1] = fields.join('\t');
+    }
+    ASSERT_TRUE(lines[first + 7].startsWith("8\t\"A8\"\t52.00\t"));
     const QString unreadable = path(QStringLiteral("p2p_unreadable.txt"));
     QFile out(unreadable);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(lines.join('\n')) > 0);
@@ -365,6 +385,9 @@ TEST_F(RunSets, aRefusedFileIsToldWhatItHoldsAndWhereItCanBeUsed)
                         "its patch 1 (\"L25\"), in row 1, column 1 of the target, has C/M/Y/K 90/92/92/0 where the "
                         "calculation takes the C+M+Y solid (100/100/100, K 0) that begins a P2P target \u2014 open "
                         "the measurements in the target's own row or column order.")},
+        {path(QStringLiteral("p2p_typo.txt")),
+         QStringLiteral("\n\"p2p_typo.txt\": C 52 (ID 293, row 293) matches no patch of the P2P25 layout; "
+                        "its C 50 place is empty.")},
     };
     const auto session = cSuperSessionDoc::create();
     const auto run = shownRun(session);
@@ -502,9 +525,11 @@ TEST_F(RunAggregate, aSetWithOtherPatchesInPlaceIsLeftOutWithOneMessage)
 {
     const auto a = printed(Target::P2P25);
     const auto swapped = printed(Target::P2P25);
-    // The second set's cyan 20 % tint is printed at 22 %, a level of its own
-    // (a target of other tint levels reads by place).
-    swapped->colorN(3)->setC(0, 1, 22);
+    // The second set's cyan tints of 20 to 60 % are printed 2 % higher,
+    // levels of its own (a target of other tint levels reads by place; one
+    // value off a layout would be a mistyped sheet of it).
+    for (int i = 3; i <= 8; ++i)
+        swapped->colorN(i)->setC(0, 1, swapped->colorN(i)->c(0, 1) + 2.0);
     const auto run = std::make_shared<cSessionDocCurve>();
     ASSERT_TRUE(run->addMeasurementSet(a));
     ASSERT_TRUE(run->addMeasurementSet(swapped));

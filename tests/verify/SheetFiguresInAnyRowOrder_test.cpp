@@ -947,3 +947,232 @@ TEST(SheetFiguresInAnyRowOrder, aSheetWithRowsAtTwoPrecisionsOpensAsARunInEveryO
     }
     (void)random;
 }
+
+namespace {
+
+// Device values as other software writes them, channel by channel.
+using Writing = QByteArray (*)(double value);
+
+// The 8-bit level of a percentage as such software computes it (50 % being
+// 127.5, rounded up).
+double eightBitLevel(double percent)
+{
+    return std::floor(percent * 2.55 + 0.5);
+}
+
+QByteArray levelAtOneDecimal(double percent)
+{
+    return QByteArray::number(eightBitLevel(percent) / 2.55, 'f', 1);
+}
+
+QByteArray levelTruncated(double percent)
+{
+    return QByteArray::number(std::floor(eightBitLevel(percent) / 2.55 * 100.0) / 100.0, 'f', 2);
+}
+
+QByteArray wholePercent(double percent)
+{
+    return QByteArray::number(std::floor(percent + 0.5), 'f', 0);
+}
+
+MeasurementSheet writtenAs(MeasurementSheet sheet, Writing writing)
+{
+    const qsizetype cyan = sheet.fields.indexOf("CMYK_C");
+    for (QList<QByteArray>& row : sheet.rows)
+        for (qsizetype ch = cyan; ch < cyan + 4; ++ch)
+            row[ch] = writing(row[ch].toDouble());
+    return sheet;
+}
+
+// The row of a sheet whose device values are the given ones.
+QList<QByteArray>& rowOfValues(MeasurementSheet& sheet, std::initializer_list<double> cmyk)
+{
+    const qsizetype cyan = sheet.fields.indexOf("CMYK_C");
+    for (QList<QByteArray>& row : sheet.rows) {
+        qsizetype ch = cyan;
+        bool same = true;
+        for (double v : cmyk)
+            same = same && row[ch++].toDouble() == v;
+        if (same)
+            return row;
+    }
+    ADD_FAILURE() << "no such row";
+    return sheet.rows.front();
+}
+
+struct PrintToWrite
+{
+    std::string name;
+    MeasurementSheet sheet;
+};
+
+std::vector<PrintToWrite> sampleAndP2P51Print(const SheetFigures& sheets)
+{
+    std::vector<PrintToWrite> prints;
+    prints.push_back(
+        {"P2P25 sample sheet 2", SampleSheet(QStringLiteral("P2P25_highTVI_warmgray_sheet2.txt")).sheet});
+    const std::shared_ptr<QVcolorList> print =
+        TargetPrinter::print(TargetPrinter::PrintedTarget::P2P51, offPress());
+    EXPECT_TRUE(print);
+    QString error;
+    const QString path = sheets.path(QStringLiteral("P2P51 print.txt"));
+    EXPECT_TRUE(TargetPrinter::write(*print, path, TargetPrinter::Values::Lab, false, &error))
+        << error.toStdString();
+    prints.push_back({"P2P51 print", MeasurementSheet::parse(readBytes(path))});
+    return prints;
+}
+
+} // namespace
+
+// A sheet whose device values are written at one decimal of their 8-bit
+// level (7.84 % as "7.8", 45 % as "45.1"), truncated at two ("30.19") or in
+// whole percent (2/1.4/1.4 as 2/1/1) is the sheet of the layout's values:
+// G7 Verify and a calibration run give its figures in every order of its
+// rows, ids kept or renumbered, and the run takes it in every order. Read
+// again in one file at one decimal it gives what the two files give.
+TEST(SheetFiguresInAnyRowOrder, aSheetWrittenAtAnyPrecisionIsTheLayoutsSheetInEveryOrder)
+{
+    RecordingUserMessages messages;
+    ScopedUserMessages scope(messages);
+    const SheetFigures sheets;
+    const std::pair<const char*, Writing> writings[] = {
+        {"8-bit levels at one decimal", levelAtOneDecimal},
+        {"8-bit levels truncated", levelTruncated},
+        {"whole percent", wholePercent},
+    };
+    ASSERT_EQ(levelAtOneDecimal(20.0 / 2.55), "7.8");
+    ASSERT_EQ(levelAtOneDecimal(45.0), "45.1");
+    ASSERT_EQ(levelTruncated(30.0), "30.19");
+    ASSERT_EQ(wholePercent(1.4), "1");
+    std::mt19937 random(80);
+    for (const PrintToWrite& print : sampleAndP2P51Print(sheets)) {
+        SCOPED_TRACE(print.name);
+        const QString asLaidOut = sheets.path(QStringLiteral("as laid out.txt"));
+        ASSERT_TRUE(writeBytes(asLaidOut, print.sheet.write()));
+        Figures expected = sheets.of(print.sheet.write(), QStringLiteral("layout.txt"), false);
+        for (const auto& [figure, value] : runFigures({asLaidOut}))
+            expected[figure] = value;
+        ASSERT_FALSE(expected.contains("refused"));
+        say(print.name + ", the layout's values", expected);
+        for (const auto& [writingName, writing] : writings) {
+            SCOPED_TRACE(writingName);
+            const QByteArray text = writtenAs(print.sheet, writing).write();
+            for (const Variant& order : kOrders) {
+                SCOPED_TRACE(order.name);
+                const QByteArray ordered = order.make(text);
+                const QString file = sheets.path(QStringLiteral("written.txt"));
+                ASSERT_TRUE(writeBytes(file, ordered));
+                Figures figures = sheets.of(ordered, QStringLiteral("written.txt"), false);
+                for (const auto& [figure, value] : runFigures({file}))
+                    figures[figure] = value;
+                say(print.name + ", " + writingName + ", " + order.name, figures);
+                EXPECT_FALSE(figures.contains("refused"))
+                    << messages.messageTexts().join(u'\n').toStdString();
+                expectSameFigures(g7Only(figures), g7Only(expected));
+            }
+        }
+        // Every patch read again, written at one decimal: one file gives
+        // the figures of the same readings as two files of a run.
+        MeasurementSheet again = print.sheet;
+        for (QList<QByteArray>& row : again.rows)
+            row = readAgain(row, random);
+        again = writtenAs(again, levelAtOneDecimal);
+        const QString againFile = sheets.path(QStringLiteral("again.txt"));
+        ASSERT_TRUE(writeBytes(againFile, again.write()));
+        const Figures twoFiles = runFigures({asLaidOut, againFile});
+        ASSERT_FALSE(twoFiles.contains("refused"));
+        MeasurementSheet both = print.sheet;
+        both.rows << again.rows;
+        for (const Variant& order : kOrders) {
+            SCOPED_TRACE(order.name);
+            const Figures figures = sheets.of(order.make(both.write()), QStringLiteral("both.txt"), false);
+            say(print.name + ", read again at one decimal in one file, " + order.name, figures);
+            for (const char* figure :
+                 {"CMY wdL avg", "CMY wdL max", "K wdL avg", "K wdL max", "CMY wdF avg", "CMY wdF max"})
+                EXPECT_NEAR(figures.at(std::string("Verify ") + figure),
+                            twoFiles.at(std::string("Analyze ") + figure), 1e-9)
+                    << figure;
+        }
+        say(print.name + ", read again at one decimal, two files", twoFiles, "Analyze");
+    }
+    EXPECT_TRUE(messages.messageTexts().isEmpty()) << messages.messageTexts().join(u'\n').toStdString();
+}
+
+// One mistyped device value: a value within the layout's tolerance of its
+// place (K 50 written 50.30 on P2P25, whose places are 1 % apart; cyan 40
+// written 40.60 on P2P51, 2 % apart) is that place's reading in every
+// order. One beyond it (K 50 written 50.60 on P2P25) leaves its place empty:
+// the run refuses the sheet in every order, its own included, naming the
+// reading and the place, and G7 Verify names them too and gives one figure
+// in every order.
+TEST(SheetFiguresInAnyRowOrder, aMistypedDeviceValueIsPlacedOrNamedAlikeInEveryOrder)
+{
+    RecordingUserMessages messages;
+    ScopedUserMessages scope(messages);
+    const SheetFigures sheets;
+    std::vector<PrintToWrite> prints = sampleAndP2P51Print(sheets);
+    struct Typo
+    {
+        std::size_t print;
+        std::initializer_list<double> place;
+        int channel;
+        const char* written;
+        bool placed;
+    };
+    const Typo typos[] = {
+        {0, {0, 0, 0, 50}, 3, "50.30", true},
+        {0, {0, 0, 0, 50}, 3, "50.60", false},
+        {1, {40, 0, 0, 0}, 0, "40.60", true},
+    };
+    for (const Typo& typo : typos) {
+        const PrintToWrite& print = prints[typo.print];
+        SCOPED_TRACE(print.name + ", " + typo.written);
+        const QString laidOutFile = sheets.path(QStringLiteral("as laid out.txt"));
+        ASSERT_TRUE(writeBytes(laidOutFile, print.sheet.write()));
+        Figures expected = sheets.of(print.sheet.write(), QStringLiteral("layout.txt"), false);
+        for (const auto& [figure, value] : runFigures({laidOutFile}))
+            expected[figure] = value;
+        MeasurementSheet mistyped = print.sheet;
+        QList<QByteArray>& row = rowOfValues(mistyped, typo.place);
+        const qsizetype cyan = mistyped.fields.indexOf("CMYK_C");
+        row[cyan + typo.channel] = typo.written;
+        const qsizetype idField =
+            std::max(mistyped.fields.indexOf("SampleID"), mistyped.fields.indexOf("SAMPLE_ID"));
+        const QByteArray id = idField >= 0 ? row[idField] : QByteArray();
+        const QByteArray text = mistyped.write();
+        std::string firstVerify;
+        for (const Variant& order : kOrders) {
+            SCOPED_TRACE(order.name);
+            messages.clear();
+            const QByteArray ordered = order.make(text);
+            const QString file = sheets.path(QStringLiteral("typo.txt"));
+            ASSERT_TRUE(writeBytes(file, ordered));
+            Figures figures = sheets.of(ordered, QStringLiteral("typo.txt"), false);
+            for (const auto& [figure, value] : runFigures({file}))
+                figures[figure] = value;
+            say(print.name + ", " + typo.written + ", " + order.name, figures);
+            if (typo.placed) {
+                EXPECT_FALSE(figures.contains("refused"));
+                expectSameFigures(g7Only(figures), g7Only(expected));
+                continue;
+            }
+            EXPECT_TRUE(figures.contains("refused"));
+            const QString said = messages.messageTexts().join(u'\n');
+            EXPECT_TRUE(said.contains(QStringLiteral("K 50.6 (ID ")))
+                << said.toStdString();
+            if (order.name == std::string("as written")) {
+                EXPECT_TRUE(said.contains(QStringLiteral("(ID %1, row").arg(QString::fromLatin1(id))))
+                    << said.toStdString();
+            }
+            EXPECT_TRUE(
+                said.contains(QStringLiteral("no patch of the P2P25 layout; its K 50 place is empty")))
+                << said.toStdString();
+            EXPECT_FALSE(said.contains(QStringLiteral("order"))) << said.toStdString();
+            // G7 Verify's word, and the run's refusal.
+            EXPECT_EQ(messages.messageTexts().size(), 2) << said.toStdString();
+            if (firstVerify.empty())
+                firstVerify = shown(figures);
+            EXPECT_EQ(shown(figures), firstVerify);
+        }
+    }
+}
