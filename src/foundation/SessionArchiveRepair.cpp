@@ -4,9 +4,11 @@
 #include <QByteArrayView>
 #include <QHash>
 #include <QSet>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace SessionArchiveRepair {
@@ -16,8 +18,14 @@ namespace {
 // How far from the end of the file its end record is looked for: the
 // longest comment and more, for bytes added after the archive.
 constexpr qsizetype kEndRecordSearch = qsizetype(1) << 20;
-// How many records that look like end records are tried.
-constexpr int kEndRecordTries = 8;
+// The search for the end record counts its work in steps of this many
+// bytes.
+constexpr qsizetype kEndRecordScanChunk = qsizetype(1) << 16;
+// How far from the end of an archive libzip looks for its end record (the
+// longest comment, the end record and the 64-bit format's locator): the
+// zero bytes put before a rebuilt directory, so that libzip finds there no
+// end record but the one written after it.
+constexpr qsizetype kLibzipLooks = 0xFFFF + kEmptyArchiveBytes + 20;
 // A name shown in a message is cut to this many characters.
 constexpr qsizetype kShownNameLength = 255;
 
@@ -75,6 +83,180 @@ QString shownName(const QString& name)
     return shown;
 }
 
+ReadMeter::ReadMeter(qint64 fileBytes, const SessionContainer::Limits& limits, std::function<bool()> goOn)
+    : m_goOn(std::move(goOn)),
+      m_cap(kWorkPerFileByte * std::max<qint64>(fileBytes, 0) + 2 * std::max<qint64>(limits.maxTotalBytes, 0) +
+            kWorkAllowance)
+{
+}
+
+bool ReadMeter::step(qint64 bytes)
+{
+    if (stopped())
+        return false;
+    m_work += std::max<qint64>(bytes, 0);
+    m_sinceAsked += std::max<qint64>(bytes, 0);
+    if (m_work > m_cap) {
+        m_overCap = true;
+        return false;
+    }
+    if (m_sinceAsked >= kAskEvery) {
+        m_sinceAsked = 0;
+        if (m_goOn && !m_goOn()) {
+            m_cancelled = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+qsizetype findSignature(const QByteArray& bytes, const char* needle, qsizetype from, ReadMeter& meter,
+                        qsizetype until)
+{
+    const qsizetype stop = until < 0 ? bytes.size() : std::min(until, bytes.size());
+    const QByteArrayView sought(needle, 4);
+    for (qsizetype at = std::max<qsizetype>(from, 0); at < stop;) {
+        // A chunk of a megabyte at most is looked at, then counted as far
+        // as it was looked at. A signature may start in this chunk and end
+        // in the next.
+        if (meter.stopped())
+            return -1;
+        const qsizetype chunk = std::min<qsizetype>(stop - at, ReadMeter::kAskEvery);
+        const qsizetype length = std::min<qsizetype>(chunk + 3, bytes.size() - at);
+        qsizetype found = QByteArrayView(bytes).sliced(at, length).indexOf(sought);
+        if (found >= chunk)
+            found = -1;
+        if (!meter.step(found >= 0 ? found + 4 : chunk))
+            return -1;
+        if (found >= 0)
+            return at + found;
+        at += chunk;
+    }
+    return -1;
+}
+
+HandedArchive HandedArchive::wholeFile(const QByteArray& bytes)
+{
+    HandedArchive a;
+    a.null = false;
+    a.whole = true;
+    a.to = bytes.size();
+    return a;
+}
+
+ArchiveSource::ArchiveSource(const QByteArray& file, const HandedArchive& archive, ReadMeter& meter)
+    : m_file(file), m_archive(archive), m_meter(meter)
+{
+    zip_error_init(&m_error);
+}
+
+zip_source_t* ArchiveSource::make(zip_error_t* error)
+{
+    return zip_source_function_create(&ArchiveSource::callback, this, error);
+}
+
+void ArchiveSource::setLimit(qint64 bytes)
+{
+    m_limit = bytes < 0 ? -1 : m_served + bytes;
+}
+
+void ArchiveSource::copy(char* out, qint64 at, qint64 length) const
+{
+    // The four parts in turn: zeros, the file's bytes, zeros, the tail.
+    const qint64 fileBytes = m_archive.to - m_archive.from;
+    const qint64 parts[4] = {m_archive.leading, fileBytes, m_archive.gap, m_archive.tail.size()};
+    qint64 start = 0;
+    for (int k = 0; k < 4 && length > 0; ++k) {
+        const qint64 partEnd = start + parts[k];
+        if (at < partEnd) {
+            const qint64 n = std::min(length, partEnd - at);
+            const qint64 inPart = at - start;
+            if (k == 1)
+                std::memcpy(out, m_file.constData() + m_archive.from + inPart, std::size_t(n));
+            else if (k == 3)
+                std::memcpy(out, m_archive.tail.constData() + inPart, std::size_t(n));
+            else
+                std::memset(out, 0, std::size_t(n));
+            out += n;
+            at += n;
+            length -= n;
+        }
+        start = partEnd;
+    }
+}
+
+zip_int64_t ArchiveSource::read(char* out, zip_uint64_t length)
+{
+    const qint64 size = m_archive.size();
+    const qint64 wanted = std::min<qint64>(qint64(std::min<zip_uint64_t>(length, zip_uint64_t(size))),
+                                           std::max<qint64>(size - m_position, 0));
+    qint64 done = 0;
+    while (done < wanted) {
+        const qint64 n = std::min(wanted - done, ReadMeter::kAskEvery);
+        if (m_limit >= 0 && m_served + n > m_limit) {
+            m_overLimit = true;
+            zip_error_set(&m_error, ZIP_ER_READ, 0);
+            return -1;
+        }
+        if (!m_meter.step(n)) {
+            zip_error_set(&m_error, m_meter.cancelled() ? ZIP_ER_CANCELLED : ZIP_ER_READ, 0);
+            return -1;
+        }
+        copy(out + done, m_position, n);
+        m_position += n;
+        m_served += n;
+        done += n;
+    }
+    return done;
+}
+
+zip_int64_t ArchiveSource::callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto* self = static_cast<ArchiveSource*>(state);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        self->m_position = 0;
+        return 0;
+    case ZIP_SOURCE_READ:
+        return self->read(static_cast<char*>(data), length);
+    case ZIP_SOURCE_CLOSE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &self->m_error);
+        if (!st)
+            return -1;
+        zip_stat_init(st);
+        st->size = zip_uint64_t(self->m_archive.size());
+        st->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&self->m_error, data, length);
+    case ZIP_SOURCE_FREE:
+        zip_error_fini(&self->m_error);
+        zip_error_init(&self->m_error);
+        return 0;
+    case ZIP_SOURCE_SEEK: {
+        const zip_int64_t to = zip_source_seek_compute_offset(zip_uint64_t(self->m_position),
+                                                              zip_uint64_t(self->m_archive.size()), data,
+                                                              length, &self->m_error);
+        if (to < 0)
+            return -1;
+        self->m_position = to;
+        return 0;
+    }
+    case ZIP_SOURCE_TELL:
+        return self->m_position;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
+                                              ZIP_SOURCE_SUPPORTS, -1);
+    default:
+        zip_error_set(&self->m_error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
 namespace {
 
 // Whether libzip takes `text` (an entry's name or comment) as UTF-8 when
@@ -94,6 +276,25 @@ bool libzipTakesAsUtf8(const QByteArray& bytes, qsizetype at, qsizetype length)
                 return false;
         i += more;
     }
+    return true;
+}
+
+// Whether the extra field of `length` bytes at `at` is a chain of fields
+// (each an id, a length and that many bytes) that fills it, but for up to
+// three zero bytes at its end: libzip refuses a directory whose record has
+// any other.
+bool extraFieldWellFormed(const QByteArray& bytes, qsizetype at, qsizetype length)
+{
+    const qsizetype end = at + length;
+    while (end - at >= 4) {
+        const qsizetype field = 4 + qsizetype(little(bytes, at + 2, 2));
+        if (field > end - at)
+            return false;
+        at += field;
+    }
+    for (; at < end; ++at)
+        if (bytes.at(at) != 0)
+            return false;
     return true;
 }
 
@@ -117,12 +318,9 @@ QString storedName(const QByteArray& bytes, qsizetype at, qsizetype length)
 
 } // namespace
 
-// `goOn` is asked now and then while data is inflated or searched; when
-// it answers false the budget is spent and the search ends.
 LocalEntryFinder::LocalEntryFinder(const QByteArray& bytes, const SessionContainer::Limits& limits,
-                                   const std::function<bool()>& goOn)
-    : m_bytes(bytes), m_limits(limits), m_goOn(goOn),
-      m_budget(std::max<qint64>(limits.maxTotalBytes, 1 << 20))
+                                   ReadMeter& meter)
+    : m_bytes(bytes), m_limits(limits), m_meter(meter), m_budget(std::max<qint64>(limits.maxTotalBytes, 1 << 20))
 {
 }
 LocalEntryFinder::~LocalEntryFinder()
@@ -231,7 +429,7 @@ void LocalEntryFinder::inflatedEnd(qsizetype dataAt, LocalEntry& e)
         const uLong before = z.total_in + z.total_out;
         status = inflate(&z, Z_NO_FLUSH);
         m_budget -= qint64(z.total_in + z.total_out - before);
-        if ((++m_steps % kStepsBetweenAsking) == 0 && m_goOn && !m_goOn())
+        if (!m_meter.step(qint64(z.total_in + z.total_out - before)))
             m_budget = -1;
         if (qint64(z.total_out) > m_limits.maxItemBytes || m_budget < 0)
             break;
@@ -261,9 +459,9 @@ void LocalEntryFinder::storedEnd(qsizetype dataAt, LocalEntry& e)
 {
     const qsizetype last = std::min<qsizetype>(m_bytes.size(), dataAt + qsizetype(m_limits.maxItemBytes));
     for (qsizetype at = dataAt; m_budget >= 0;) {
-        const qsizetype found = m_bytes.indexOf(QByteArrayView("PK\x07\x08", 4), at);
-        m_budget -= (found < 0 ? m_bytes.size() : found) - at + 1;
-        if ((++m_steps % kStepsBetweenAsking) == 0 && m_goOn && !m_goOn())
+        const qsizetype found = findSignature(m_bytes, "PK\x07\x08", at, m_meter, last + 1);
+        m_budget -= (found < 0 ? std::min(m_bytes.size(), last + 1) : found) - at + 1;
+        if (m_meter.stopped())
             m_budget = -1;
         if (found < 0 || found > last || m_budget < 0)
             break;
@@ -276,54 +474,75 @@ void LocalEntryFinder::storedEnd(qsizetype dataAt, LocalEntry& e)
 }
 
 DirectoryFinder::DirectoryFinder(const QByteArray& bytes, const SessionContainer::Limits& limits,
-                                 const std::function<bool()>& goOn)
-    : m_bytes(bytes), m_limits(limits), m_goOn(goOn), m_maxEntries(std::min(limits.maxEntries, 0xFFFF))
+                                 ReadMeter& meter)
+    : m_bytes(bytes), m_limits(limits), m_meter(meter), m_maxEntries(std::min(limits.maxEntries, 0xFFFF)),
+      m_most(4 * qsizetype(m_maxEntries) + 16)
 {
 }
 
-// The bytes to open: `m_bytes` itself, or the archive rebuilt around
-// its directory (then *repaired says how it differed, for the log).
-// Null when the file holds a directory whose names libzip must not see.
-QByteArray DirectoryFinder::archive(QString* repaired, QList<SessionContainerDamage>& dropped) const
+HandedArchive DirectoryFinder::archive(QString* repaired, QList<SessionContainerDamage>& dropped) const
 {
     const qsizetype last = m_bytes.size() - kEmptyArchiveBytes;
     const qsizetype first = std::max<qsizetype>(0, last - kEndRecordSearch);
-    // A few records that look like end records are tried, the last
-    // first: bytes added after the archive rarely hold one, and a file
-    // made of them must not take long to refuse.
-    int tries = 0;
-    for (qsizetype end = last; end >= first && tries < kEndRecordTries; --end) {
+    // Every record that looks like an end record is tried, the last first,
+    // each at the cost of a few lookups: the chains of records it could
+    // close are walked once for all of them.
+    for (qsizetype end = last; end >= first; --end) {
+        if ((last - end) % kEndRecordScanChunk == 0 && !m_meter.step(kEndRecordScanChunk))
+            return HandedArchive();
         if (!signatureAt(m_bytes, end, 5, 6))
             continue;
-        ++tries;
         // Archives past the classic limits are left to libzip whole,
         // unless a record's name holds a NUL.
         if (signatureAt(m_bytes, end - 20, 6, 7) || little(m_bytes, end + 8, 2) == 0xFFFF ||
             little(m_bytes, end + 10, 2) == 0xFFFF || little(m_bytes, end + 12, 4) == 0xFFFFFFFF ||
             little(m_bytes, end + 16, 4) == 0xFFFFFFFF)
-            return anyRecordNameHoldsNul() ? QByteArray() : m_bytes;
-        QByteArray rebuilt;
-        if (rebuildAround(end, rebuilt, repaired, dropped))
-            return rebuilt.isNull() ? m_bytes : rebuilt;
+            return anyRecordNameHoldsNul() || m_meter.stopped() ? HandedArchive() : HandedArchive::wholeFile(m_bytes);
+        HandedArchive handed;
+        if (rebuildAround(end, handed, repaired, dropped))
+            return handed;
+        if (m_meter.stopped())
+            return HandedArchive();
     }
-    return m_bytes;
+    return HandedArchive::wholeFile(m_bytes);
 }
 
 // The archive rebuilt from the entries found by their local headers,
 // with a directory made for those that are whole; null when none is.
 // What cannot be read is named in `lost`.
-QByteArray DirectoryFinder::fromLocalHeaders(QString* repaired, QList<SessionContainerDamage>& lost) const
+HandedArchive DirectoryFinder::fromLocalHeaders(QString* repaired, QList<SessionContainerDamage>& lost) const
 {
     // The records of the directory that are whole, wherever they are:
     // a local header inside one is no entry.
-    const std::vector<std::pair<qsizetype, qsizetype>> wholeRecords = wholeRecordsAnywhere();
+    const std::vector<std::pair<qsizetype, qsizetype>>& wholeRecords = wholeRecordsAnywhere();
+    if (m_meter.stopped())
+        return HandedArchive();
 
-    LocalEntryFinder finder(m_bytes, m_limits, m_goOn);
+    // Where the whole records say local headers are, as recorded and as
+    // moved by whatever came before the archive: after an entry cut short
+    // (whose data, as its header tells, runs over all that follows) only
+    // a header at such a place is taken.
+    QSet<qint64> vouched;
+    {
+        qint64 lowest = std::numeric_limits<qint64>::max();
+        for (const auto& record : wholeRecords)
+            lowest = std::min<qint64>(lowest, qint64(little(m_bytes, record.first + 42, 4)));
+        const qsizetype firstHeader = wholeRecords.empty() ? -1 : findSignature(m_bytes, "PK\x03\x04", 0, m_meter);
+        for (const auto& record : wholeRecords) {
+            const auto offset = qint64(little(m_bytes, record.first + 42, 4));
+            vouched.insert(offset);
+            if (firstHeader >= 0)
+                vouched.insert(offset + qint64(firstHeader) - lowest);
+        }
+    }
+
+    LocalEntryFinder finder(m_bytes, m_limits, m_meter);
     std::vector<LocalEntry> locals;
     QHash<qsizetype, std::size_t> localAt;
     std::size_t inRecord = 0; // the first record that does not end before `at`
+    bool afterCut = false;    // an entry before `at` was cut short
     for (qsizetype at = 0; qsizetype(locals.size()) < m_maxEntries;) {
-        at = m_bytes.indexOf(QByteArrayView("PK\x03\x04", 4), at);
+        at = findSignature(m_bytes, "PK\x03\x04", at, m_meter);
         if (at < 0)
             break;
         while (inRecord < wholeRecords.size() && wholeRecords[inRecord].second <= at)
@@ -332,18 +551,24 @@ QByteArray DirectoryFinder::fromLocalHeaders(QString* repaired, QList<SessionCon
             at = wholeRecords[inRecord].second;
             continue;
         }
+        if (afterCut && !vouched.contains(at)) {
+            at += 4;
+            continue;
+        }
         std::optional<LocalEntry> e = finder.entryAt(at);
+        if (m_meter.stopped())
+            return HandedArchive();
         if (!e) {
             at += 4;
             continue;
         }
         localAt.insert(at, locals.size());
         locals.push_back(*e);
-        // What follows an entry cut short is its own data.
-        if (e->cutShort)
-            break;
+        afterCut = afterCut || e->cutShort;
         at = e->problem.isEmpty() ? std::max(e->end, at + 4) : at + 4;
     }
+    if (m_meter.stopped())
+        return HandedArchive();
 
     // Those records outside the entries' data, each matched to the
     // local header it names.
@@ -392,6 +617,7 @@ QByteArray DirectoryFinder::fromLocalHeaders(QString* repaired, QList<SessionCon
     // its header is; an entry with no whole record gets one made from
     // its header.
     QByteArray directory;
+    std::vector<RecordPlace> places;
     qsizetype taken = 0;
     qsizetype dataEnd = 0;
     QSet<QByteArray> named;
@@ -434,6 +660,7 @@ QByteArray DirectoryFinder::fromLocalHeaders(QString* repaired, QList<SessionCon
                   record >= 0 ? little(m_bytes, record + 38, 4) : (e.name.endsWith('/') ? 0x10 : 0), 4);
         putLittle(directory, quint64(e.at), 4);
         directory.append(e.name);
+        places.push_back({qint64(e.at), e.name});
         if ((little(directory, flags, 2) & 0x0800) && !libzipTakesAsUtf8(e.name, 0, e.name.size()))
             directory[flags + 1] = char(directory.at(flags + 1) & ~0x08);
         ++taken;
@@ -442,8 +669,8 @@ QByteArray DirectoryFinder::fromLocalHeaders(QString* repaired, QList<SessionCon
     for (const QByteArray& n : unmatched)
         nameLost(n, n.contains('\0') ? QStringLiteral("its name holds a NUL")
                                      : QStringLiteral("its entry is not whole in the file"));
-    if (taken == 0 || dataEnd + directory.size() > qsizetype(0xFFFFFFFF))
-        return QByteArray();
+    if (taken == 0 || dataEnd + kLibzipLooks + directory.size() > qsizetype(0xFFFFFFFF))
+        return HandedArchive();
     lost.append({QStringLiteral("the directory of the archive"),
                  QStringLiteral("it is damaged or cut short: the entries were read from their own "
                                 "headers, and any whose header is lost are missing")});
@@ -452,10 +679,14 @@ QByteArray DirectoryFinder::fromLocalHeaders(QString* repaired, QList<SessionCon
                                    "their local headers are whole")
                         .arg(taken)
                         .arg(locals.size());
-    QByteArray rebuilt = m_bytes.left(dataEnd);
-    rebuilt += directory;
-    appendEndRecord(rebuilt, quint64(taken), quint64(directory.size()), quint64(dataEnd));
-    return rebuilt;
+    HandedArchive handed;
+    handed.null = false;
+    handed.to = dataEnd;
+    handed.gap = kLibzipLooks;
+    handed.tail = directory;
+    appendEndRecord(handed.tail, quint64(taken), quint64(directory.size()), quint64(dataEnd + handed.gap));
+    handed.places = std::move(places);
+    return handed;
 }
 
 // Where the record at `at` ends, or -1 when no record is there that
@@ -472,13 +703,15 @@ qsizetype DirectoryFinder::afterRecord(qsizetype at, qsizetype end) const
 }
 
 // Where each directory record that is whole starts and ends, wherever
-// it stands in the file, from the first on; a bounded number of them.
-std::vector<std::pair<qsizetype, qsizetype>> DirectoryFinder::wholeRecordsAnywhere() const
+// it stands in the file, from the first on; a bounded number of them,
+// found once.
+const std::vector<std::pair<qsizetype, qsizetype>>& DirectoryFinder::wholeRecordsAnywhere() const
 {
+    if (m_wholeRecords)
+        return *m_wholeRecords;
     std::vector<std::pair<qsizetype, qsizetype>> records;
-    const qsizetype most = 4 * qsizetype(m_maxEntries) + 16;
-    for (qsizetype at = 0; qsizetype(records.size()) < most;) {
-        at = m_bytes.indexOf(QByteArrayView("PK\x01\x02", 4), at);
+    for (qsizetype at = 0; qsizetype(records.size()) < m_most;) {
+        at = findSignature(m_bytes, "PK\x01\x02", at, m_meter);
         if (at < 0)
             break;
         const qsizetype after = afterRecord(at, m_bytes.size());
@@ -486,61 +719,82 @@ std::vector<std::pair<qsizetype, qsizetype>> DirectoryFinder::wholeRecordsAnywhe
             records.emplace_back(at, after);
         at = after >= 0 ? after : at + 4;
     }
-    return records;
+    m_wholeRecords = std::move(records);
+    return *m_wholeRecords;
 }
 
 // Whether a whole directory record of the file has a name that holds a
 // NUL.
 bool DirectoryFinder::anyRecordNameHoldsNul() const
 {
-    const auto records = wholeRecordsAnywhere();
+    const auto& records = wholeRecordsAnywhere();
     return std::any_of(records.begin(), records.end(), [this](const auto& record) {
         return holdsNul(m_bytes, record.first + kDirectoryRecordBytes,
                         qsizetype(little(m_bytes, record.first + 28, 2)));
     });
 }
 
-// The number of records from `start` that end exactly at `end`, or -1.
-qint64 DirectoryFinder::chainLength(qsizetype start, qsizetype end) const
+// Where the chain of records from `start` ends, and its length. Each place
+// is walked once for all the end records that name it, and no more than
+// m_most records are walked in all: an end record whose chain is not known
+// by then is no end record.
+DirectoryFinder::ChainEnd DirectoryFinder::chainFrom(qsizetype start) const
 {
-    qint64 n = 0;
-    for (qsizetype at = start; at != end; ++n) {
-        if (n >= m_maxEntries)
-            return -1;
-        at = afterRecord(at, end);
-        if (at < 0)
-            return -1;
+    std::vector<qsizetype> path;
+    ChainEnd found;
+    for (qsizetype at = start;;) {
+        if (const auto known = m_chains.constFind(at); known != m_chains.cend()) {
+            found = *known;
+            break;
+        }
+        const qsizetype next = afterRecord(at, m_bytes.size());
+        if (next < 0) {
+            found = {at, 0};
+            m_chains.insert(at, found);
+            break;
+        }
+        if (m_chainSteps >= m_most || !m_meter.step(kDirectoryRecordBytes))
+            return ChainEnd();
+        ++m_chainSteps;
+        path.push_back(at);
+        at = next;
     }
-    return n;
+    for (auto at = path.rbegin(); at != path.rend(); ++at) {
+        found.length = found.length < 0 || found.length >= m_maxEntries ? -1 : found.length + 1;
+        m_chains.insert(*at, found);
+    }
+    return found;
 }
 
-// The earliest start of a chain of records that ends at `end`, looked
-// for among the record signatures nearest to it; -1 when none.
+// The number of records from `start` that end exactly at `end`, or -1.
+// `end` holds an end record, where no directory record starts: a chain
+// that reaches it ends there.
+qint64 DirectoryFinder::chainLength(qsizetype start, qsizetype end) const
+{
+    if (start < 0 || start > end)
+        return -1;
+    const ChainEnd chain = chainFrom(start);
+    return chain.end == end ? chain.length : -1;
+}
+
+// The earliest start of a chain of whole records that ends at `end`,
+// among the records found from the start of the file; -1 when none.
 qsizetype DirectoryFinder::longestChainTo(qsizetype end, qint64& length) const
 {
-    // Each record's chain length is known from those after it, so the
-    // signatures are taken from the end backwards, each once.
-    QHash<qsizetype, qint64> lengths;
-    qsizetype best = -1;
-    const qsizetype most = 4 * qsizetype(m_maxEntries) + 16;
-    qsizetype at = end;
-    for (qsizetype seen = 0; seen < most; ++seen) {
-        at = at > 0 ? m_bytes.lastIndexOf(QByteArrayView("PK\x01\x02", 4), at - 1) : -1;
-        if (at < 0)
-            break;
-        const qsizetype next = afterRecord(at, end);
-        qint64 n = -1;
-        if (next == end)
-            n = 1;
-        else if (next > 0 && lengths.value(next, -1) >= 0)
-            n = lengths.value(next) + 1;
-        if (n < 0 || n > m_maxEntries)
-            continue;
-        lengths.insert(at, n);
-        best = at;
-        length = n;
-    }
-    return best;
+    const auto& records = wholeRecordsAnywhere();
+    // The records found run on from one to the next; the run that ends
+    // at `end` is the chain.
+    const auto last = std::lower_bound(records.begin(), records.end(), end,
+                                       [](const auto& record, qsizetype at) { return record.second < at; });
+    if (last == records.end() || last->second != end)
+        return -1;
+    auto first = last;
+    while (first != records.begin() && std::prev(first)->second == first->first)
+        --first;
+    length = qint64(last - first) + 1;
+    if (length > m_maxEntries)
+        return -1;
+    return first->first;
 }
 
 // How many of the records from `start` find a local header of their
@@ -560,10 +814,10 @@ int DirectoryFinder::headersFound(qsizetype start, qsizetype end, qint64 shift) 
 }
 
 // Rebuilds the archive around the directory that ends at the end record
-// at `end`; false when none does. `rebuilt` stays null when the archive
-// agrees with its end record in every field.
-bool DirectoryFinder::rebuildAround(qsizetype end, QByteArray& rebuilt, QString* repaired,
-                   QList<SessionContainerDamage>& dropped) const
+// at `end`; false when none does. *repaired is left alone when the
+// archive agrees with its end record in every field.
+bool DirectoryFinder::rebuildAround(qsizetype end, HandedArchive& handed, QString* repaired,
+                                    QList<SessionContainerDamage>& dropped) const
 {
     const auto countOnDisk = qint64(little(m_bytes, end + 8, 2));
     const auto count = qint64(little(m_bytes, end + 10, 2));
@@ -605,7 +859,7 @@ bool DirectoryFinder::rebuildAround(qsizetype end, QByteArray& rebuilt, QString*
         qint64 lowest = std::numeric_limits<qint64>::max();
         for (qsizetype at = start; at < end; at = afterRecord(at, end))
             lowest = std::min<qint64>(lowest, qint64(little(m_bytes, at + 42, 4)));
-        const qsizetype firstHeader = m_bytes.indexOf(QByteArrayView("PK\x03\x04", 4));
+        const qsizetype firstHeader = findSignature(m_bytes, "PK\x03\x04", 0, m_meter);
         if (firstHeader >= 0)
             shifts.append(qint64(firstHeader) - lowest);
     }
@@ -627,6 +881,7 @@ bool DirectoryFinder::rebuildAround(qsizetype end, QByteArray& rebuilt, QString*
     // those whose name holds a NUL, which are left out.
     std::vector<qsizetype> notUtf8;
     QSet<qsizetype> nulNamed;
+    const qsizetype droppedBefore = dropped.size();
     for (qsizetype at = start; at >= 0 && at < end; at = afterRecord(at, end)) {
         const qsizetype nameLength = qsizetype(little(m_bytes, at + 28, 2));
         if (holdsNul(m_bytes, at + kDirectoryRecordBytes, nameLength)) {
@@ -634,6 +889,13 @@ bool DirectoryFinder::rebuildAround(qsizetype end, QByteArray& rebuilt, QString*
             dropped.append({storedName(m_bytes, at + kDirectoryRecordBytes, nameLength),
                             QStringLiteral("its name holds a NUL")});
             continue;
+        }
+        // A record libzip would refuse for its extra field makes the
+        // directory no directory, as it would be handed on whole.
+        if (!extraFieldWellFormed(m_bytes, at + kDirectoryRecordBytes + nameLength,
+                                  qsizetype(little(m_bytes, at + 30, 2)))) {
+            dropped.resize(droppedBefore);
+            return false;
         }
         const qsizetype commentAt =
             at + kDirectoryRecordBytes + nameLength + qsizetype(little(m_bytes, at + 30, 2));
@@ -643,10 +905,9 @@ bool DirectoryFinder::rebuildAround(qsizetype end, QByteArray& rebuilt, QString*
             notUtf8.push_back(at);
     }
 
-    if (shift == 0 && start == offset && end - start == size && n == count && n == countOnDisk &&
-        end + kEmptyArchiveBytes + commentLength == m_bytes.size() && little(m_bytes, end + 4, 4) == 0 &&
-        notUtf8.empty() && nulNamed.isEmpty())
-        return true;
+    const bool agrees = shift == 0 && start == offset && end - start == size && n == count &&
+                        n == countOnDisk && end + kEmptyArchiveBytes + commentLength == m_bytes.size() &&
+                        little(m_bytes, end + 4, 4) == 0 && notUtf8.empty() && nulNamed.isEmpty();
     QStringList how;
     if (shift > 0)
         how.append(QStringLiteral("%1 bytes before the archive").arg(shift));
@@ -664,35 +925,47 @@ bool DirectoryFinder::rebuildAround(qsizetype end, QByteArray& rebuilt, QString*
         how.append(QStringLiteral("%1 bytes after its end record where its comment takes %2")
                        .arg(m_bytes.size() - end - kEmptyArchiveBytes)
                        .arg(commentLength));
-    if (repaired)
+    if (repaired && !agrees)
         *repaired = how.join(QStringLiteral("; "));
 
     // The archive from its first byte, as its offsets count, to the
-    // start of its directory; then its records, less those left out,
-    // each where the shift puts it (never before the first byte); then
-    // an end record that agrees with them.
-    if (shift >= 0) {
-        rebuilt = m_bytes.mid(qsizetype(shift), start - qsizetype(shift));
-    } else {
-        rebuilt = QByteArray(qsizetype(-shift), '\0');
-        rebuilt += m_bytes.left(start);
+    // start of its directory (nothing when it has no entry), never
+    // before the first byte; the gap; then its records, less those left
+    // out, each without its extra field and comment; then an end record
+    // that agrees with them.
+    handed = HandedArchive();
+    handed.null = false;
+    if (n > 0) {
+        handed.leading = shift >= 0 ? 0 : qsizetype(-shift);
+        handed.from = shift >= 0 ? qsizetype(shift) : 0;
+        handed.to = start;
+        handed.gap = kLibzipLooks;
     }
-    const qsizetype directoryAt = rebuilt.size();
+    const qint64 directoryAt = handed.size();
+    if (directoryAt > qint64(0xFFFFFFFF))
+        return false;
     qint64 kept = 0;
     for (qsizetype at = start; at >= 0 && at < end;) {
         const qsizetype next = afterRecord(at, end);
         if (next < 0)
             break;
         if (!nulNamed.contains(at)) {
-            const qsizetype flags = rebuilt.size() + 8;
-            rebuilt += QByteArrayView(m_bytes).sliced(at, next - at);
+            const qsizetype nameLength = qsizetype(little(m_bytes, at + 28, 2));
+            const qsizetype flags = handed.tail.size() + 8;
+            handed.tail += QByteArrayView(m_bytes).sliced(at, 30);
+            putLittle(handed.tail, 0, 2); // no extra field
+            putLittle(handed.tail, 0, 2); // no comment
+            handed.tail += QByteArrayView(m_bytes).sliced(at + 34, 12 + nameLength);
             if (std::binary_search(notUtf8.begin(), notUtf8.end(), at))
-                rebuilt[flags + 1] = char(rebuilt.at(flags + 1) & ~0x08);
+                handed.tail[flags + 1] = char(handed.tail.at(flags + 1) & ~0x08);
+            handed.places.push_back({qint64(little(m_bytes, at + 42, 4)),
+                                     m_bytes.mid(at + kDirectoryRecordBytes, nameLength)});
             ++kept;
         }
         at = next;
     }
-    appendEndRecord(rebuilt, quint64(kept), quint64(rebuilt.size() - directoryAt), quint64(directoryAt));
+    const auto directorySize = quint64(handed.tail.size());
+    appendEndRecord(handed.tail, quint64(kept), directorySize, quint64(directoryAt));
     return true;
 }
 

@@ -10,10 +10,12 @@
 #include "foundation/SessionContainer.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
 
+#include <zip.h>
 #include <zlib.h>
 
 #include <functional>
@@ -42,6 +44,115 @@ bool signatureAt(const QByteArray& bytes, qsizetype at, char third, char fourth)
 // a long name cut.
 QString shownName(const QString& name);
 
+// The work of one read of a file and its Cancel. Every stage of a read
+// counts what it is about to look at through step() before it looks: the
+// search for the end record and the directory, the search by local headers,
+// and libzip's own reading, whose every byte comes through an
+// ArchiveSource. So the rule that bounds a read is one for all its stages:
+// Cancel is asked after each kAskEvery bytes of work, at most
+// kWorkPerFileByte times the file's size plus maxTotalBytes and
+// kWorkAllowance are worked through, and once Cancel has answered "stop"
+// (or the work passed its cap) step() answers false at once, without asking
+// again, and no stage starts anything more. What is inflated is bounded and
+// asked about by the reader of the entries besides.
+class ReadMeter
+{
+public:
+    static constexpr qint64 kAskEvery = qint64(1) << 20;
+    static constexpr qint64 kWorkPerFileByte = 8;
+    static constexpr qint64 kWorkAllowance = qint64(16) << 20;
+
+    ReadMeter(qint64 fileBytes, const SessionContainer::Limits& limits, std::function<bool()> goOn);
+
+    // Counts `bytes` of work about to be done; false when it must not be
+    // done: the read was cancelled or has worked too long.
+    bool step(qint64 bytes);
+    bool stopped() const { return m_cancelled || m_overCap; }
+    bool cancelled() const { return m_cancelled; }
+    qint64 work() const { return m_work; }
+
+private:
+    std::function<bool()> m_goOn;
+    qint64 m_cap;
+    qint64 m_work = 0;
+    qint64 m_sinceAsked = 0;
+    bool m_cancelled = false;
+    bool m_overCap = false;
+};
+
+// The first `needle` (4 bytes) at or after `from` (and starting before
+// `until`, when given), searched a chunk at a time, each counted by `meter`;
+// -1 when there is none or the meter stopped.
+qsizetype findSignature(const QByteArray& bytes, const char* needle, qsizetype from, ReadMeter& meter,
+                        qsizetype until = -1);
+
+// Where a record of the handed directory says its local header is, and its
+// name as stored, in the directory's order (libzip's indices).
+struct RecordPlace
+{
+    qint64 localHeader = 0;
+    QByteArray name;
+};
+
+// The archive handed to libzip, made without copying the file: `leading`
+// zero bytes, the file's bytes [from, to), `gap` zero bytes, and `tail`, a
+// directory of plain records (no extra field, no comment) and its end
+// record (no comment), written here. The gap keeps what came before the
+// directory out of the last 64 KiB, where libzip looks for end records: so
+// that the archive holds one end record where libzip looks, the one
+// written here. `whole` marks the file handed on as it is (then from and to
+// span it and tail is empty). Null when nothing is handed on.
+struct HandedArchive
+{
+    bool null = true;
+    bool whole = false;
+    qsizetype leading = 0;
+    qsizetype from = 0;
+    qsizetype to = 0;
+    qsizetype gap = 0;
+    QByteArray tail;
+    std::vector<RecordPlace> places; // of the records in `tail`, or of the file's directory
+
+    qint64 size() const { return qint64(leading) + (to - from) + gap + tail.size(); }
+    // The file handed on as it is.
+    static HandedArchive wholeFile(const QByteArray& bytes);
+};
+
+// A libzip source that reads a HandedArchive, each read counted by the
+// meter (a chunk of at most ReadMeter::kAskEvery at a time) and failed once
+// the meter stops, so that no stage of libzip runs on after Cancel. It
+// serves at most `limit` bytes (setLimit) while it is limited, which bounds
+// what libzip's open may read however many end records it is shown.
+class ArchiveSource
+{
+public:
+    ArchiveSource(const QByteArray& file, const HandedArchive& archive, ReadMeter& meter);
+    ArchiveSource(const ArchiveSource&) = delete;
+    ArchiveSource& operator=(const ArchiveSource&) = delete;
+
+    // A libzip source on this object, which must outlive it; nullptr (and
+    // *error set) when it cannot be made.
+    zip_source_t* make(zip_error_t* error);
+    // At most `bytes` more are served; -1: no limit.
+    void setLimit(qint64 bytes);
+    qint64 served() const { return m_served; }
+    bool refusedOverLimit() const { return m_overLimit; }
+
+private:
+    static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command);
+    zip_int64_t read(char* out, zip_uint64_t length);
+    void copy(char* out, qint64 at, qint64 length) const;
+
+    const QByteArray& m_file;
+    const HandedArchive& m_archive;
+    ReadMeter& m_meter;
+    qint64 m_position = 0;
+    qint64 m_served = 0;
+    qint64 m_limit = -1;
+    bool m_overLimit = false;
+    zip_error_t m_error{};
+};
+
 // An entry found by its local header alone, where the central directory is
 // damaged or missing.
 struct LocalEntry
@@ -66,10 +177,9 @@ struct LocalEntry
 class LocalEntryFinder
 {
 public:
-    // `goOn` is asked now and then while data is inflated or searched; when
-    // it answers false the budget is spent and the search ends.
-    LocalEntryFinder(const QByteArray& bytes, const SessionContainer::Limits& limits,
-                     const std::function<bool()>& goOn);
+    // `meter` counts what is inflated or searched; when it stops the
+    // budget is spent and the search ends.
+    LocalEntryFinder(const QByteArray& bytes, const SessionContainer::Limits& limits, ReadMeter& meter);
     ~LocalEntryFinder();
     LocalEntryFinder(const LocalEntryFinder&) = delete;
     LocalEntryFinder& operator=(const LocalEntryFinder&) = delete;
@@ -83,14 +193,9 @@ private:
     void inflatedEnd(qsizetype dataAt, LocalEntry& e);
     void storedEnd(qsizetype dataAt, LocalEntry& e);
 
-    // Inflation steps (of 64 KiB out at most) and descriptor searches
-    // between two questions to m_goOn.
-    static constexpr unsigned kStepsBetweenAsking = 16;
-
     const QByteArray& m_bytes;
     const SessionContainer::Limits& m_limits;
-    const std::function<bool()>& m_goOn;
-    unsigned m_steps = 0;
+    ReadMeter& m_meter;
     qint64 m_budget; // bytes that may yet be inflated or searched
     std::vector<unsigned char> m_out;
     z_stream m_z{};
@@ -119,33 +224,51 @@ private:
 class DirectoryFinder
 {
 public:
-    DirectoryFinder(const QByteArray& bytes, const SessionContainer::Limits& limits,
-                    const std::function<bool()>& goOn);
+    DirectoryFinder(const QByteArray& bytes, const SessionContainer::Limits& limits, ReadMeter& meter);
 
-    // The bytes to open: `m_bytes` itself, or the archive rebuilt around
-    // its directory (then *repaired says how it differed, for the log).
-    // Null when the file holds a directory whose names libzip must not see.
-    QByteArray archive(QString* repaired, QList<SessionContainerDamage>& dropped) const;
+    // The archive to open: the file rebuilt around its directory, with one
+    // end record and no comment (then *repaired says how the file differed
+    // from it, for the log), or the file as it is when its end record is of
+    // the 64-bit format or none is found. Null when the file holds a
+    // directory whose names libzip must not see, or the meter stopped.
+    //
+    // The end record is the last record that looks like one whose
+    // directory's chain of records ends right at it: a comment made of end
+    // records, or end records inside the records' extra fields, cost one
+    // look each, and a chain of records is walked once however many end
+    // records name it.
+    HandedArchive archive(QString* repaired, QList<SessionContainerDamage>& dropped) const;
 
     // The archive rebuilt from the entries found by their local headers,
     // with a directory made for those that are whole; null when none is.
     // What cannot be read is named in `lost`.
-    QByteArray fromLocalHeaders(QString* repaired, QList<SessionContainerDamage>& lost) const;
+    HandedArchive fromLocalHeaders(QString* repaired, QList<SessionContainerDamage>& lost) const;
 
 private:
+    struct ChainEnd
+    {
+        qsizetype end = -1;  // the first place after the chain where no record starts
+        qint64 length = -1; // its records; -1 when more than may be read
+    };
+
     qsizetype afterRecord(qsizetype at, qsizetype end) const;
-    std::vector<std::pair<qsizetype, qsizetype>> wholeRecordsAnywhere() const;
+    const std::vector<std::pair<qsizetype, qsizetype>>& wholeRecordsAnywhere() const;
     bool anyRecordNameHoldsNul() const;
+    ChainEnd chainFrom(qsizetype start) const;
     qint64 chainLength(qsizetype start, qsizetype end) const;
     qsizetype longestChainTo(qsizetype end, qint64& length) const;
     int headersFound(qsizetype start, qsizetype end, qint64 shift) const;
-    bool rebuildAround(qsizetype end, QByteArray& rebuilt, QString* repaired,
+    bool rebuildAround(qsizetype end, HandedArchive& handed, QString* repaired,
                        QList<SessionContainerDamage>& dropped) const;
 
     const QByteArray& m_bytes;
     const SessionContainer::Limits& m_limits;
-    const std::function<bool()>& m_goOn;
+    ReadMeter& m_meter;
     int m_maxEntries;
+    qsizetype m_most; // directory records looked at, at most
+    mutable std::optional<std::vector<std::pair<qsizetype, qsizetype>>> m_wholeRecords;
+    mutable QHash<qsizetype, ChainEnd> m_chains;
+    mutable qsizetype m_chainSteps = 0;
 };
 
 } // namespace SessionArchiveRepair

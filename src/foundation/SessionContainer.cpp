@@ -27,7 +27,11 @@
 using SessionContainerTree::Node;
 using SessionContainerTree::Tree;
 
+using SessionArchiveRepair::ArchiveSource;
 using SessionArchiveRepair::DirectoryFinder;
+using SessionArchiveRepair::HandedArchive;
+using SessionArchiveRepair::ReadMeter;
+using SessionArchiveRepair::RecordPlace;
 using SessionArchiveRepair::kDirectoryRecordBytes;
 using SessionArchiveRepair::kEmptyArchiveBytes;
 using SessionArchiveRepair::little;
@@ -50,17 +54,25 @@ QString zipErrorText(zip_error_t* error)
 // Closes what the reader opened on every path.
 struct OpenArchive
 {
+    HandedArchive handed;
+    std::unique_ptr<ArchiveSource> reading; // outlives the source on it
     zip_source_t* source = nullptr;
     zip_t* archive = nullptr;
-    ~OpenArchive()
+    ~OpenArchive() { close(); }
+    void close()
     {
         if (archive)
             zip_discard(archive); // also frees the source
         else if (source)
             zip_source_free(source);
+        archive = nullptr;
+        source = nullptr;
     }
 };
 
+// What libzip's open may read beyond twice the archive handed to it: its
+// look for the end record and more.
+constexpr qint64 kLibzipOpenAllowance = qint64(1) << 20;
 // An entry is inflated in chunks of this size, and its reading can be
 // cancelled between them.
 constexpr zip_uint64_t kInflatedChunk = zip_uint64_t(1) << 20;
@@ -73,13 +85,7 @@ constexpr qint64 kReadChunk = qint64(4) << 20;
 // the record's name as stored; empty when the directory cannot be walked
 // from a plain end record (an archive in the 64-bit format among them).
 // Every position is checked against the bytes.
-struct DirectoryRecordPlace
-{
-    qint64 localHeader = 0;
-    QByteArrayView name;
-};
-
-std::vector<DirectoryRecordPlace> directoryRecordPlaces(const QByteArray& bytes)
+std::vector<RecordPlace> directoryRecordPlaces(const QByteArray& bytes)
 {
     const qsizetype last = bytes.size() - kEmptyArchiveBytes;
     const qsizetype first = std::max<qsizetype>(0, last - 0xFFFF);
@@ -92,7 +98,7 @@ std::vector<DirectoryRecordPlace> directoryRecordPlaces(const QByteArray& bytes)
         if (signatureAt(bytes, end - 20, 6, 7) || count == 0xFFFF || size == qsizetype(0xFFFFFFFF) ||
             offset == qsizetype(0xFFFFFFFF) || offset > end || size > end - offset)
             continue;
-        std::vector<DirectoryRecordPlace> places;
+        std::vector<RecordPlace> places;
         places.reserve(std::size_t(count));
         qsizetype at = offset;
         const qsizetype directoryEnd = offset + size;
@@ -105,8 +111,7 @@ std::vector<DirectoryRecordPlace> directoryRecordPlaces(const QByteArray& bytes)
                                    qsizetype(little(bytes, at + 32, 2));
             if (next > directoryEnd)
                 break;
-            places.push_back({qint64(little(bytes, at + 42, 4)),
-                              QByteArrayView(bytes.constData() + at + kDirectoryRecordBytes, nameLength)});
+            places.push_back({qint64(little(bytes, at + 42, 4)), bytes.mid(at + kDirectoryRecordBytes, nameLength)});
             at = next;
         }
         if (qsizetype(places.size()) == count && at == directoryEnd)
@@ -137,28 +142,31 @@ public:
 
         // The archive around its directory; where libzip cannot take it (a
         // directory damaged or missing), the entries found by their local
-        // headers.
-        const std::function<bool()> stillWanted = [this] { return goOn(); };
-        const DirectoryFinder finder(bytes, m_limits, stillWanted);
+        // headers. Every stage, libzip's included, works through one
+        // meter (see ReadMeter): Cancel is asked after every megabyte of
+        // work, and once it says stop nothing more starts.
+        ReadMeter meter(bytes.size(), m_limits, [this] { return goOn(); });
+        m_meter = &meter;
+        const DirectoryFinder finder(bytes, m_limits, meter);
         QString repaired;
         QList<SessionContainerDamage> dropped;
-        QByteArray archive = finder.archive(&repaired, dropped);
         OpenArchive zip;
-        QString refused = archive.isNull() ? QStringLiteral("not a ZIP archive (%1)").arg(noZipText())
-                                           : openZip(archive, zip);
-        if (!refused.isEmpty() && refused != kTooMany) {
-            if (zip.source)
-                zip_source_free(zip.source); // libzip keeps it when it refuses the archive
-            zip.source = nullptr;
+        zip.handed = finder.archive(&repaired, dropped);
+        QString refused = zip.handed.null ? QStringLiteral("not a ZIP archive (%1)").arg(noZipText())
+                                          : openZip(bytes, zip);
+        if (!refused.isEmpty() && refused != kTooMany && !meter.stopped()) {
+            zip.close();
             dropped.clear();
             repaired.clear();
-            archive = finder.fromLocalHeaders(&repaired, dropped);
-            if (m_cancelled)
-                return cancelledText();
-            if (archive.isNull())
-                return refused;
-            refused = openZip(archive, zip);
+            zip.handed = finder.fromLocalHeaders(&repaired, dropped);
+            m_byLocalHeaders = true;
+            if (!zip.handed.null)
+                refused = openZip(bytes, zip);
         }
+        if (meter.cancelled() || m_cancelled)
+            return cancelledText();
+        if (meter.stopped())
+            return QStringLiteral("the file takes too much work to read");
         if (!refused.isEmpty())
             return refused;
         if (!repaired.isEmpty())
@@ -169,17 +177,62 @@ public:
         const zip_int64_t count = zip_get_num_entries(zip.archive, 0);
         if (count < 0 || count > m_limits.maxEntries)
             return QStringLiteral("too many entries (%1)").arg(count);
-        m_places = directoryRecordPlaces(archive);
+        m_places = zip.handed.whole ? directoryRecordPlaces(bytes) : zip.handed.places;
         if (qsizetype(m_places.size()) != count)
             m_places.clear();
         for (zip_int64_t i = 0; i < count; ++i) {
-            if (!goOn())
-                return cancelledText();
+            if (!goOn() || meter.stopped())
+                return meter.stopped() && !meter.cancelled() ? QStringLiteral("the file takes too much work to read")
+                                                             : cancelledText();
             const QString problem = readEntry(zip.archive, static_cast<zip_uint64_t>(i));
             if (!problem.isEmpty())
                 return problem;
         }
+        zip.close();
+        const QString reread = readAgainByLocalHeaders(bytes, finder);
+        if (!reread.isEmpty())
+            return reread;
         m_tree.totalBytes = m_totalBytes;
+        return QString();
+    }
+
+    // Items that the directory's records could not read, read again by
+    // their own local headers: a record that libzip takes but that is wrong
+    // (a checksum, a size, an offset, entries moved) loses nothing that is
+    // whole under its own header. An item read so is still named, so that
+    // Save asks. Returns why the whole file is refused, or "".
+    QString readAgainByLocalHeaders(const QByteArray& bytes, const DirectoryFinder& finder)
+    {
+        if (m_byLocalHeaders || m_retry.empty())
+            return QString();
+        QList<SessionContainerDamage> ignored;
+        OpenArchive zip;
+        zip.handed = finder.fromLocalHeaders(nullptr, ignored);
+        if (!zip.handed.null && openZip(bytes, zip).isEmpty()) {
+            for (const Retry& r : m_retry) {
+                const zip_int64_t index = zip_name_locate(zip.archive, r.rawName.constData(), ZIP_FL_ENC_RAW);
+                zip_stat_t st;
+                zip_stat_init(&st);
+                if (index < 0 || zip_stat_index(zip.archive, zip_uint64_t(index), ZIP_FL_ENC_RAW, &st) != 0 ||
+                    !(st.valid & ZIP_STAT_SIZE) || st.size > zip_uint64_t(m_limits.maxItemBytes) ||
+                    m_inflated + qint64(st.size) > m_limits.maxTotalBytes)
+                    continue;
+                QByteArray data;
+                const QString problem = readData(zip.archive, zip_uint64_t(index), st.size, data);
+                if (m_cancelled)
+                    return cancelledText();
+                if (!problem.isEmpty())
+                    continue;
+                r.node->problem.clear();
+                r.node->data = data;
+                m_totalBytes += data.size();
+                m_copies.insert(r.node, Copy{st.size, (st.valid & ZIP_STAT_CRC) != 0, st.crc});
+                notTaken(r.fullName, QStringLiteral("its directory record does not agree with its local header: "
+                                                    "it was read by its local header"));
+            }
+        }
+        if (m_cancelled)
+            return cancelledText();
         return QString();
     }
 
@@ -197,27 +250,35 @@ private:
 
     // Opens `archive` (which must outlive `zip`) in libzip; "" when it is
     // taken, otherwise why not.
-    QString openZip(const QByteArray& archive, OpenArchive& zip) const
+    QString openZip(const QByteArray& bytes, OpenArchive& zip) const
     {
         // A count rebuilt from the directory is within the limit; one that
         // libzip would read from the file itself is checked here.
-        const QString counted = checkEntryCounts(archive);
-        if (!counted.isEmpty())
-            return counted;
+        if (zip.handed.whole) {
+            const QString counted = checkEntryCounts(bytes);
+            if (!counted.isEmpty())
+                return counted;
+        }
         zip_error_t error;
         zip_error_init(&error);
-        zip.source = zip_source_buffer_create(archive.constData(), static_cast<zip_uint64_t>(archive.size()),
-                                              0, &error);
+        zip.reading = std::make_unique<ArchiveSource>(bytes, zip.handed, *m_meter);
+        zip.source = zip.reading->make(&error);
         if (!zip.source) {
             const QString text = zipErrorText(&error);
             zip_error_fini(&error);
             return text;
         }
+        // libzip reads the tail of the archive and its directory once for
+        // each end record it is shown: the archive handed on holds one, and
+        // what the open may read is bounded besides (twice the archive and
+        // its tail), whatever the file holds.
+        zip.reading->setLimit(2 * zip.handed.size() + kLibzipOpenAllowance);
         // Without ZIP_CHECKCONS: local headers that differ from the
         // directory (a time stamp, flags, an extra field) do not make the
         // archive unreadable, and overlapping or misplaced entries fail
         // their own checks when they are read.
         zip.archive = zip_open_from_source(zip.source, ZIP_RDONLY, &error);
+        zip.reading->setLimit(-1);
         if (!zip.archive) {
             const QString text = QStringLiteral("not a ZIP archive (%1)").arg(zipErrorText(&error));
             zip_error_fini(&error);
@@ -364,12 +425,20 @@ private:
             problem = readData(archive, index, st.size, data);
         if (m_cancelled)
             return cancelledText();
+        // What the record could not read may be whole under its own local
+        // header, where the record disagrees with it.
+        const bool mayBeWholeElsewhere =
+            !problem.isEmpty() && st.encryption_method == ZIP_EM_NONE &&
+            st.size <= static_cast<zip_uint64_t>(m_limits.maxItemBytes) &&
+            problem != QStringLiteral("its record points at the data of another entry");
 
         Node* item = addNode(parent, path.last(), false);
         if (!item)
             return QStringLiteral("too many entries");
         m_copies.insert(item, copy);
         item->problem = problem;
+        if (mayBeWholeElsewhere)
+            m_retry.push_back({item, QByteArray(st.name), fullName});
         if (problem.isEmpty() && index < m_places.size())
             m_readHeaders.insert(m_places[index].localHeader, index);
         if (problem.isEmpty()) {
@@ -492,10 +561,20 @@ private:
     Tree& m_tree;
     const SessionContainer::Limits& m_limits;
     const SessionContainer::GoOn& m_goOn;
+    ReadMeter* m_meter = nullptr; // of the read under way
+    bool m_byLocalHeaders = false; // the entries were found by their local headers
+    // Items that the directory's records could not read.
+    struct Retry
+    {
+        Node* node = nullptr;
+        QByteArray rawName;
+        QString fullName;
+    };
+    std::vector<Retry> m_retry;
     qint64 m_totalBytes = 0; // of the text items in the tree
     qint64 m_inflated = 0;   // every byte inflated, whatever became of it
     bool m_cancelled = false;
-    std::vector<DirectoryRecordPlace> m_places; // by index, when known
+    std::vector<RecordPlace> m_places; // by index, when known
     QHash<qint64, zip_uint64_t> m_readHeaders;  // local header -> the record read whole from it
     QHash<const Node*, Copy> m_copies;
 };

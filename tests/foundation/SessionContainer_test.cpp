@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -382,6 +383,9 @@ TEST(SessionContainer, aDamagedArchiveIsReadAsFarAsItIsWhole)
         QByteArray entry;   // the start of the name given
         const char* reason; // part of the reason given
     };
+    // A record that libzip takes but that disagrees with its entry's whole
+    // local header: the entry is read by its header, and named.
+    static constexpr const char* kReadByLocalHeader = "read by its local header";
     struct Case
     {
         const char* what;
@@ -556,21 +560,21 @@ TEST(SessionContainer, aDamagedArchiveIsReadAsFarAsItIsWhole)
          [&](QByteArray& b, const Layout& l) {
              ZipBuilder::set32(b, entry(l, kSetA).central + 20, quint32(entry(l, kSetA).storedSize - 6));
          },
-         {{"run0/measureSet0/a.txt", ""}}},
+         {{"run0/measureSet0/a.txt", kReadByLocalHeader}}},
         {"a stored size that is too small",
          noEntries,
          [&](QByteArray& b, const Layout& l) { ZipBuilder::set32(b, entry(l, kSetB).central + 24, 3); },
-         {{"run0/measureSet1/b.txt", "size"}}},
+         {{"run0/measureSet1/b.txt", kReadByLocalHeader}}},
         {"a stored size that is too large",
          noEntries,
          [&](QByteArray& b, const Layout& l) { ZipBuilder::set32(b, entry(l, kRunKeys).central + 24, 300); },
-         {{"run0/prefsFile", "size"}}},
+         {{"run0/prefsFile", kReadByLocalHeader}}},
         {"an entry beyond the end of the file",
          noEntries,
          [&](QByteArray& b, const Layout& l) {
              ZipBuilder::set32(b, entry(l, kRunKeys).central + 42, 0x7FFFFF);
          },
-         {{"run0/prefsFile", ""}}},
+         {{"run0/prefsFile", kReadByLocalHeader}}},
         {"two entries over the same data",
          noEntries,
          [&](QByteArray& b, const Layout& l) {
@@ -582,7 +586,7 @@ TEST(SessionContainer, aDamagedArchiveIsReadAsFarAsItIsWhole)
          [&](QByteArray& b, const Layout& l) {
              ZipBuilder::set32(b, entry(l, kRunKeys).central + 42, quint32(entry(l, kSetB).data + 8));
          },
-         {{"run0/prefsFile", ""}}},
+         {{"run0/prefsFile", kReadByLocalHeader}}},
         // Entries that cannot be taken as they are.
         {"a name with a control character",
          [](QList<Entry>& e) {
@@ -663,7 +667,10 @@ TEST(SessionContainer, aDamagedArchiveIsReadAsFarAsItIsWhole)
             bool isNamed = false;
             for (const Named& n : c.named) {
                 const QString named = QString::fromUtf8(n.entry);
-                isNamed = isNamed || (name.startsWith(named) && !name.mid(named.size()).startsWith(u'/'));
+                // An entry read by its own local header is named and
+                // read whole.
+                isNamed = isNamed || (name.startsWith(named) && !name.mid(named.size()).startsWith(u'/') &&
+                                      std::strcmp(n.reason, kReadByLocalHeader) != 0);
             }
             SessionContainerItem item = container->root();
             for (const QString& part : name.split(u'/'))
