@@ -100,8 +100,9 @@ bool ReadMeter::step(qint64 bytes)
         m_overCap = true;
         return false;
     }
-    if (m_sinceAsked >= kAskEvery) {
-        m_sinceAsked = 0;
+    // Once for each megabyte worked through.
+    while (m_sinceAsked >= kAskEvery) {
+        m_sinceAsked -= kAskEvery;
         if (m_goOn && !m_goOn()) {
             m_cancelled = true;
             return false;

@@ -545,6 +545,20 @@ TEST(SessionContainer, aDamagedArchiveIsReadAsFarAsItIsWhole)
              xor16(b, entry(l, kSetB).local + 14, 1);
          },
          {{"run0/measureSet1/b.txt", "checksum"}}},
+        // A directory that libzip takes but that disagrees with whole
+        // local headers.
+        {"a wrong checksum in the record alone",
+         noEntries,
+         [&](QByteArray& b, const Layout& l) { xor16(b, entry(l, kSetB).central + 16, 0x0100); },
+         {{"run0/measureSet1/b.txt", kReadByLocalHeader}}},
+        {"two local entries swapped",
+         noEntries,
+         [&](QByteArray& b, const Layout& l) {
+             const qsizetype a = entry(l, kSetA).local, folder = entry(l, kSetA + 1).local,
+                             after = entry(l, kSetB).local;
+             b = b.left(a) + b.mid(folder, after - folder) + b.mid(a, folder - a) + b.mid(after);
+         },
+         {{"run0/measureSet0/a.txt", kReadByLocalHeader}}},
         {"a changed byte of stored data",
          noEntries,
          [&](QByteArray& b, const Layout& l) { b[entry(l, kSetB).data + 30] = '#'; },
@@ -832,6 +846,54 @@ TEST(SessionContainer, framesInsideDirectoryRecordsReachNothingOutsideTheFile)
     }
 }
 
+// A local header inside the directory's own records (here in a well-formed
+// extra field) would, taken as the first header, move the archive's start
+// past its directory: such a move is never tried, and nothing is read from
+// it.
+TEST(SessionContainer, aLocalHeaderInsideTheDirectoryMovesNothing)
+{
+    using ZipBuilder::put16;
+    using ZipBuilder::put32;
+    QByteArray local("PK\x03\x04", 4);
+    put16(local, 20);
+    put16(local, 0);
+    put16(local, 0);
+    put16(local, 0);
+    put16(local, 0x21);
+    put32(local, 0xD8932AAC); // CRC-32 of "hi"
+    put32(local, 2);
+    put32(local, 2);
+    put16(local, 1);
+    put16(local, 0);
+    local += "ahi";
+    QByteArray extra;
+    put16(extra, 0x7A7A);
+    put16(extra, quint32(local.size()));
+    extra += local;
+    QByteArray record("PK\x01\x02", 4);
+    put16(record, 20);
+    put16(record, 20);
+    put16(record, 0);
+    put16(record, 0);
+    put16(record, 0);
+    put16(record, 0x21);
+    put32(record, 0xD8932AAC);
+    put32(record, 2);
+    put32(record, 2);
+    put16(record, 1);
+    put16(record, quint32(extra.size()));
+    put16(record, 0);
+    put16(record, 0);
+    put16(record, 0);
+    put32(record, 0);
+    put32(record, 0); // its local header at the start of the file
+    record += "a" + extra;
+    const QByteArray bytes = record + ZipBuilder::endRecord(1, quint32(record.size()), 0);
+    const auto container = SessionContainer::openBytes(bytes);
+    QByteArray read;
+    EXPECT_FALSE(container && container->root().child(QStringLiteral("a")).read(read)) << read.constData();
+}
+
 // A name holding a NUL cannot be used: libzip would cut it there, and
 // "a\0b.txt" would be read as "a", the first item of the set's folder in
 // place of the set's file. It is named and not read, wherever it stands.
@@ -980,6 +1042,28 @@ TEST(SessionContainer, aDamagedOrMissingDirectoryIsReadFromTheLocalHeaders)
          },
          {{"run0/measureSet1/b.txt", "checksum"}},
          {"run0/measureSet1/b.txt"}},
+        {"a local header whose size runs past the end, a garbled record",
+         noEntries,
+         [](QByteArray& b, const Layout& l) {
+             ZipBuilder::set32(b, l.entries.at(kRunKeys).local + 18, 0x7FFFFFF);
+             b[l.entries.at(kRootKeys).central + 3] = char(b[l.entries.at(kRootKeys).central + 3] ^ 0x40);
+         },
+         {{"run0/prefsFile", "ends inside its data"}},
+         {"run0/prefsFile"}},
+        {"a record whose checksum disagrees with its entry's whole header, a garbled record",
+         noEntries,
+         [](QByteArray& b, const Layout& l) {
+             b[l.entries.at(kSetB).central + 16] = char(b[l.entries.at(kSetB).central + 16] ^ 0x01);
+             b[l.entries.at(kSetA).central + 3] = char(b[l.entries.at(kSetA).central + 3] ^ 0x40);
+         },
+         {}},
+        {"a record whose sizes disagree with its entry's whole header, a garbled record",
+         noEntries,
+         [](QByteArray& b, const Layout& l) {
+             ZipBuilder::set32(b, l.entries.at(kRunKeys).central + 24, 300);
+             b[l.entries.at(kSetA).central + 3] = char(b[l.entries.at(kSetA).central + 3] ^ 0x40);
+         },
+         {}},
         {"a directory record whose entry is lost, a garbled record",
          noEntries,
          [](QByteArray& b, const Layout& l) {
