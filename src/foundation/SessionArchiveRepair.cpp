@@ -33,7 +33,10 @@ constexpr qsizetype kShownNameLength = 255;
 
 // The little-endian number of `width` bytes at `at`; 0 when any of them
 // lies outside `bytes`, so that a field read from a file's bytes never
-// reaches beyond them (each caller still checks its own bounds).
+// reaches beyond them. Each caller checks its own bounds first, so no file
+// reaches this check through them (a defence in depth, kept for the next
+// caller); the test aFieldIsReadOnlyWhereAllItsBytesAre reaches it
+// directly.
 quint64 little(const QByteArray& bytes, qsizetype at, int width)
 {
     if (at < 0 || width > bytes.size() || at > bytes.size() - width)
@@ -867,7 +870,10 @@ bool DirectoryFinder::rebuildAround(qsizetype end, HandedArchive& handed, QStrin
     // A shift is no candidate when it would put a record before the
     // start of the rebuilt archive (bytes that look like a local header
     // inside a record), or its directory's offset beyond what the end
-    // record can say.
+    // record can say. `s <= start` is reached by a local header inside a
+    // record's extra field when no header comes before the directory
+    // (the test aLocalHeaderInsideTheDirectoryMovesNothing): without it the
+    // file's part of the archive handed on would start after its end.
     for (const qint64 s : shifts) {
         const bool fits = s != 0 && s <= qint64(start) && -s <= m_bytes.size() &&
                           qint64(start) - s <= qint64(0xFFFFFFFF);

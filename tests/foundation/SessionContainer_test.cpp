@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "foundation/SessionArchiveRepair.h"
 #include "foundation/SessionContainer.h"
 #include "foundation/SessionContainerItem.h"
 
@@ -889,6 +890,16 @@ TEST(SessionContainer, aLocalHeaderInsideTheDirectoryMovesNothing)
     put32(record, 0); // its local header at the start of the file
     record += "a" + extra;
     const QByteArray bytes = record + ZipBuilder::endRecord(1, quint32(record.size()), 0);
+
+    // The archive handed on starts at or before its directory.
+    const SessionContainer::Limits limits;
+    SessionArchiveRepair::ReadMeter meter(bytes.size(), limits, {});
+    QString repaired;
+    QList<SessionContainerDamage> dropped;
+    const auto handed = SessionArchiveRepair::DirectoryFinder(bytes, limits, meter).archive(&repaired, dropped);
+    EXPECT_LE(handed.from, handed.to);
+    EXPECT_GE(handed.size(), qint64(handed.tail.size()));
+
     const auto container = SessionContainer::openBytes(bytes);
     QByteArray read;
     EXPECT_FALSE(container && container->root().child(QStringLiteral("a")).read(read)) << read.constData();
