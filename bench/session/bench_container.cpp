@@ -7,7 +7,8 @@
 // empty end records. Each file is opened in a child process of its own:
 // the time of SessionContainer::open, and the child's peak resident memory
 // (getrusage's ru_maxrss, the whole process, next to that of a child that
-// opens nothing). Then each is opened again and cancelled 200 ms into the
+// opens nothing; and the child's processor time, which a busy machine
+// changes less than the time). Then each is opened again and cancelled 200 ms into the
 // open (its Cancel answers "stop" from then on): the time from that answer
 // until open returns. A child that has not ended after 120 s is killed and
 // shown as such.
@@ -30,6 +31,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -177,6 +179,7 @@ struct Outcome
 {
     double ms = -1;
     long maxRssKb = 0;
+    double cpuMs = 0; // the child's user and system time, the whole child
     bool ended = false;
     char what[200] = {};
 };
@@ -222,6 +225,8 @@ template<typename Work> Outcome inChild(Work work)
         o = got;
     close(fds[0]);
     o.maxRssKb = usage.ru_maxrss;
+    o.cpuMs = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+              double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
     return o;
 }
 
@@ -285,10 +290,21 @@ int main(int argc, char** argv)
         {"200 MB of empty end records",
          [] { return repeated(endRecord(0, 0, 0, 0), 200 << 20); }},
     };
-    const bool cancelToo = !(argc > 1 && std::strcmp(argv[1], "--no-cancel") == 0);
+    // --no-cancel: the opens alone; --only N: the N-th file alone (from 0).
+    bool cancelToo = true;
+    int only = -1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--no-cancel") == 0)
+            cancelToo = false;
+        else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc)
+            only = std::atoi(argv[++i]);
+    }
     const Outcome base = inChild([] { return Outcome{0, 0, true, "nothing opened"}; });
     std::printf("a child that opens nothing: peak %.1f MB\n", double(base.maxRssKb) / 1024);
-    for (const File& f : files) {
+    for (int n = 0; n < int(files.size()); ++n) {
+        const File& f = files[std::size_t(n)];
+        if (only >= 0 && n != only)
+            continue;
         const QString path = dir.filePath(QStringLiteral("hostile.sess2"));
         {
             QFile out(path);
@@ -298,7 +314,8 @@ int main(int argc, char** argv)
             out.write(bytes);
         }
         const Outcome o = inChild([&] { return openOnce(path); });
-        std::printf("%-46s open %9.1f ms  peak %7.1f MB  %s\n", f.name, o.ms, double(o.maxRssKb) / 1024, o.what);
+        std::printf("%-46s open %9.1f ms (child's cpu %8.1f ms)  peak %7.1f MB  %s\n", f.name, o.ms, o.cpuMs,
+                    double(o.maxRssKb) / 1024, o.what);
         benchSummary((std::string("open hostile session: ") + f.name).c_str(), o.ms, "ms");
         benchSummary((std::string("peak memory opening it: ") + f.name).c_str(), double(o.maxRssKb) / 1024,
                      "MB");

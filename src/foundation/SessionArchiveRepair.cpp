@@ -118,23 +118,32 @@ qsizetype findSignature(const QByteArray& bytes, const char* needle, qsizetype f
                         qsizetype until)
 {
     const qsizetype stop = until < 0 ? bytes.size() : std::min(until, bytes.size());
-    const QByteArrayView sought(needle, 4);
+    const char* data = bytes.constData();
     for (qsizetype at = std::max<qsizetype>(from, 0); at < stop;) {
         // A chunk of a megabyte at most is looked at, then counted as far
         // as it was looked at. A signature may start in this chunk and end
         // in the next.
         if (meter.stopped())
             return -1;
-        const qsizetype chunk = std::min<qsizetype>(stop - at, ReadMeter::kAskEvery);
-        const qsizetype length = std::min<qsizetype>(chunk + 3, bytes.size() - at);
-        qsizetype found = QByteArrayView(bytes).sliced(at, length).indexOf(sought);
-        if (found >= chunk)
-            found = -1;
-        if (!meter.step(found >= 0 ? found + 4 : chunk))
+        const qsizetype chunkEnd = at + std::min<qsizetype>(stop - at, ReadMeter::kAskEvery);
+        qsizetype found = -1;
+        for (qsizetype p = at; p < chunkEnd;) {
+            const void* hit = std::memchr(data + p, needle[0], std::size_t(chunkEnd - p));
+            if (!hit)
+                break;
+            p = static_cast<const char*>(hit) - data;
+            if (p <= bytes.size() - 4 && data[p + 1] == needle[1] && data[p + 2] == needle[2] &&
+                data[p + 3] == needle[3]) {
+                found = p;
+                break;
+            }
+            ++p;
+        }
+        if (!meter.step(found >= 0 ? found - at + 4 : chunkEnd - at))
             return -1;
         if (found >= 0)
-            return at + found;
-        at += chunk;
+            return found;
+        at = chunkEnd;
     }
     return -1;
 }
