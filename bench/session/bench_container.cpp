@@ -8,10 +8,10 @@
 // the time of SessionContainer::open, and the child's peak resident memory
 // (getrusage's ru_maxrss, the whole process, next to that of a child that
 // opens nothing; and the child's processor time, which a busy machine
-// changes less than the time). Then each is opened again and cancelled 200 ms into the
-// open (its Cancel answers "stop" from then on): the time from that answer
-// until open returns. A child that has not ended after 120 s is killed and
-// shown as such.
+// changes less than the time). Then each is opened again and cancelled at
+// 60 % of the time its open took (its Cancel answers "stop" from then on):
+// the time from that answer until open returns. A child that has not ended
+// after 120 s is killed and shown as such.
 #include "Summary.h"
 
 #include "foundation/SessionContainer.h"
@@ -27,6 +27,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -246,16 +247,16 @@ Outcome openOnce(const QString& path)
     return o;
 }
 
-// Cancel answers "stop" from 200 ms into the open; the time from then until
-// open returns (0 when it returned before).
-Outcome cancelOnce(const QString& path)
+// Cancel answers "stop" from `delayMs` into the open; the time from then
+// until open returns (0 when it returned before).
+Outcome cancelOnce(const QString& path, int delayMs)
 {
     std::atomic<bool> cancel{false};
     QElapsedTimer t;
     t.start();
     std::atomic<qint64> cancelledAt{-1};
     std::thread clock([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         cancelledAt = t.nsecsElapsed();
         cancel = true;
     });
@@ -320,7 +321,10 @@ int main(int argc, char** argv)
         benchSummary((std::string("peak memory opening it: ") + f.name).c_str(), double(o.maxRssKb) / 1024,
                      "MB");
         if (cancelToo) {
-            const Outcome c = inChild([&] { return cancelOnce(path); });
+            // Cancelled at 60 % of the time the open took uncancelled (of
+            // 120 s when it was killed), past the reading of the file.
+            const int delay = int(o.ms > 0 ? 0.6 * o.ms : 72'000.0);
+            const Outcome c = inChild([&] { return cancelOnce(path, std::max(delay, 50)); });
             std::printf("%-46s cancel to end %9.1f ms  %s\n", f.name, c.ms, c.what);
             benchSummary((std::string("cancel to end: ") + f.name).c_str(), c.ms, "ms");
         }

@@ -114,6 +114,30 @@ bool ReadMeter::step(qint64 bytes)
     return true;
 }
 
+namespace {
+
+// The first "PK", third, fourth that starts in [from, to) of `data` (whose
+// `size` bytes may be read), or -1. memchr skips what holds no 'P'; where
+// 'P's stand close together a plain loop goes on, so that bytes made of
+// near-signatures cost little more than others.
+qsizetype nextSignature(const char* data, qsizetype size, qsizetype from, qsizetype to, char third, char fourth)
+{
+    for (qsizetype p = from; p < to;) {
+        const void* hit = std::memchr(data + p, 'P', std::size_t(to - p));
+        if (!hit)
+            return -1;
+        p = static_cast<const char*>(hit) - data;
+        const qsizetype near = std::min(to, p + 64);
+        for (; p < near; ++p)
+            if (data[p] == 'P' && p <= size - 4 && data[p + 1] == 'K' && data[p + 2] == third &&
+                data[p + 3] == fourth)
+                return p;
+    }
+    return -1;
+}
+
+} // namespace
+
 qsizetype findSignature(const QByteArray& bytes, const char* needle, qsizetype from, ReadMeter& meter,
                         qsizetype until)
 {
@@ -126,19 +150,7 @@ qsizetype findSignature(const QByteArray& bytes, const char* needle, qsizetype f
         if (meter.stopped())
             return -1;
         const qsizetype chunkEnd = at + std::min<qsizetype>(stop - at, ReadMeter::kAskEvery);
-        qsizetype found = -1;
-        for (qsizetype p = at; p < chunkEnd;) {
-            const void* hit = std::memchr(data + p, needle[0], std::size_t(chunkEnd - p));
-            if (!hit)
-                break;
-            p = static_cast<const char*>(hit) - data;
-            if (p <= bytes.size() - 4 && data[p + 1] == needle[1] && data[p + 2] == needle[2] &&
-                data[p + 3] == needle[3]) {
-                found = p;
-                break;
-            }
-            ++p;
-        }
+        const qsizetype found = nextSignature(data, bytes.size(), at, chunkEnd, needle[2], needle[3]);
         if (!meter.step(found >= 0 ? found - at + 4 : chunkEnd - at))
             return -1;
         if (found >= 0)
@@ -470,17 +482,33 @@ void LocalEntryFinder::inflatedEnd(qsizetype dataAt, LocalEntry& e)
 // without could be anywhere in the data) that states its length.
 void LocalEntryFinder::storedEnd(qsizetype dataAt, LocalEntry& e)
 {
+    // Each signature is looked at where it stands, a chunk at a time, and
+    // only one that states its own distance from the data is read as a
+    // descriptor: a file made of signatures costs a few steps a signature.
     const qsizetype last = std::min<qsizetype>(m_bytes.size(), dataAt + qsizetype(m_limits.maxItemBytes));
-    for (qsizetype at = dataAt; m_budget >= 0;) {
-        const qsizetype found = findSignature(m_bytes, "PK\x07\x08", at, m_meter, last + 1);
-        m_budget -= (found < 0 ? std::min(m_bytes.size(), last + 1) : found) - at + 1;
-        if (m_meter.stopped())
+    const char* data = m_bytes.constData();
+    const auto at32 = [this, data](qsizetype at) {
+        return at >= 0 && at <= m_bytes.size() - 4
+                   ? quint32(quint8(data[at])) | quint32(quint8(data[at + 1])) << 8 |
+                         quint32(quint8(data[at + 2])) << 16 | quint32(quint8(data[at + 3])) << 24
+                   : quint32(0xFFFFFFFF);
+    };
+    for (qsizetype at = dataAt; at <= last && m_budget >= 0;) {
+        const qsizetype chunkEnd = std::min<qsizetype>(last + 1, at + ReadMeter::kAskEvery);
+        for (qsizetype p = at; (p = nextSignature(data, m_bytes.size(), p, chunkEnd, 7, 8)) >= 0; ++p) {
+            const auto distance = quint32(p - dataAt);
+            if (((at32(p + 8) == distance && at32(p + 12) == distance) ||
+                 (at32(p + 4) == distance && at32(p + 8) == distance)) &&
+                descriptorAt(p, quint64(p - dataAt), quint64(p - dataAt), e)) {
+                m_budget -= p - at + 1;
+                m_meter.step(p - at + 1);
+                return;
+            }
+        }
+        m_budget -= chunkEnd - at;
+        if (!m_meter.step(chunkEnd - at))
             m_budget = -1;
-        if (found < 0 || found > last || m_budget < 0)
-            break;
-        if (descriptorAt(found, quint64(found - dataAt), quint64(found - dataAt), e))
-            return;
-        at = found + 1;
+        at = chunkEnd;
     }
     e.problem = QStringLiteral("the end of its data cannot be found");
     e.cutShort = last < dataAt + qsizetype(m_limits.maxItemBytes) && m_budget >= 0;
