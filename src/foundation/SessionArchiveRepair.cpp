@@ -560,10 +560,15 @@ HandedArchive DirectoryFinder::fromLocalHeaders(QString* repaired, QList<Session
         return HandedArchive();
 
     // Where the whole records say local headers are, as recorded and as
-    // moved by whatever came before the archive: after an entry cut short
-    // (whose data, as its header tells, runs over all that follows) only
-    // a header at such a place is taken.
+    // moved by whatever came before the archive, and the names they give:
+    // after an entry cut short (whose data, as its header tells, runs over
+    // all that follows) only a header at such a place, or of such a name
+    // (its record's offset may be what is damaged), is taken.
     QSet<qint64> vouched;
+    QSet<QByteArray> vouchedNames;
+    for (const auto& record : wholeRecords)
+        vouchedNames.insert(
+            m_bytes.mid(record.first + kDirectoryRecordBytes, qsizetype(little(m_bytes, record.first + 28, 2))));
     {
         qint64 lowest = std::numeric_limits<qint64>::max();
         for (const auto& record : wholeRecords)
@@ -592,7 +597,8 @@ HandedArchive DirectoryFinder::fromLocalHeaders(QString* repaired, QList<Session
             at = wholeRecords[inRecord].second;
             continue;
         }
-        if (afterCut && !vouched.contains(at)) {
+        if (afterCut && !vouched.contains(at) &&
+            !vouchedNames.contains(m_bytes.mid(at + 30, qsizetype(little(m_bytes, at + 26, 2))))) {
             at += 4;
             continue;
         }

@@ -210,6 +210,8 @@ public:
         zip.handed = finder.fromLocalHeaders(nullptr, ignored);
         if (!zip.handed.null && openZip(bytes, zip).isEmpty()) {
             for (const Retry& r : m_retry) {
+                if (r.node->folder || r.node->problem != r.problem)
+                    continue;
                 const zip_int64_t index = zip_name_locate(zip.archive, r.rawName.constData(), ZIP_FL_ENC_RAW);
                 zip_stat_t st;
                 zip_stat_init(&st);
@@ -427,10 +429,8 @@ private:
             return cancelledText();
         // What the record could not read may be whole under its own local
         // header, where the record disagrees with it.
-        const bool mayBeWholeElsewhere =
-            !problem.isEmpty() && st.encryption_method == ZIP_EM_NONE &&
-            st.size <= static_cast<zip_uint64_t>(m_limits.maxItemBytes) &&
-            problem != QStringLiteral("its record points at the data of another entry");
+        const bool mayBeWholeElsewhere = !problem.isEmpty() && st.encryption_method == ZIP_EM_NONE &&
+                                         st.size <= static_cast<zip_uint64_t>(m_limits.maxItemBytes);
 
         Node* item = addNode(parent, path.last(), false);
         if (!item)
@@ -438,7 +438,7 @@ private:
         m_copies.insert(item, copy);
         item->problem = problem;
         if (mayBeWholeElsewhere)
-            m_retry.push_back({item, QByteArray(st.name), fullName});
+            m_retry.push_back({item, QByteArray(st.name), fullName, problem});
         if (problem.isEmpty() && index < m_places.size())
             m_readHeaders.insert(m_places[index].localHeader, index);
         if (problem.isEmpty()) {
@@ -569,6 +569,7 @@ private:
         Node* node = nullptr;
         QByteArray rawName;
         QString fullName;
+        QString problem; // what the record left; an item found otherwise since (a copy) is not read again
     };
     std::vector<Retry> m_retry;
     qint64 m_totalBytes = 0; // of the text items in the tree

@@ -595,7 +595,7 @@ TEST(SessionContainer, aDamagedArchiveIsReadAsFarAsItIsWhole)
          [&](QByteArray& b, const Layout& l) {
              ZipBuilder::set32(b, entry(l, kSetB).central + 42, quint32(entry(l, kSetA).local));
          },
-         {{"run0/measureSet1/b.txt", ""}}},
+         {{"run0/measureSet1/b.txt", kReadByLocalHeader}}},
         {"an entry pointing into another's data",
          noEntries,
          [&](QByteArray& b, const Layout& l) {
