@@ -49,10 +49,10 @@ struct SessionContainerLimits
 // directory's record cannot read (a wrong checksum, size or offset in the
 // record, entries moved) but that is whole under its own local header is
 // read by that header and named in damagedEntries(), so that saving over
-// the file asks first. What frames the entries
-// (bytes before or after the archive, the counts, size, offset and comment
-// length of its end record, local headers unlike the directory) costs
-// nothing as long as the central directory itself is found. Each entry is
+// the file asks first. What frames the entries (bytes before or after the
+// archive, the counts, size, offset and comment length of its end record,
+// local headers unlike the directory) costs nothing as long as the central
+// directory itself is found. Each entry is
 // read through to its end, its size and checksum checked; one that is not
 // whole, that is stored twice with contents that differ, whose name cannot
 // be taken, or that is too large, is named in damagedEntries() and the rest
