@@ -621,6 +621,7 @@ HandedArchive DirectoryFinder::fromLocalHeaders(QString* repaired, QList<Session
     // local header it names.
     std::vector<qsizetype> recordOf(locals.size(), -1);
     std::vector<QByteArray> unmatched;
+    std::vector<std::pair<std::size_t, QByteArray>> disagreeing; // an entry, the name its record gives
     std::size_t next = 0; // the first entry that does not end before a record
     qint64 lowestOffset = std::numeric_limits<qint64>::max();
     std::vector<qsizetype> records;
@@ -641,15 +642,24 @@ HandedArchive DirectoryFinder::fromLocalHeaders(QString* repaired, QList<Session
         const QByteArray name = m_bytes.mid(at + kDirectoryRecordBytes, nameLength);
         const auto offset = qint64(little(m_bytes, at + 42, 4));
         std::optional<std::size_t> match;
+        std::optional<std::size_t> otherName; // a header of another name where the record points
         for (const qint64 s : {qint64(0), shift}) {
             const auto found = localAt.constFind(qsizetype(offset + s));
             if (offset + s >= 0 && found != localAt.cend() && locals[*found].name == name) {
                 match = *found;
                 break;
             }
+            if (offset + s >= 0 && found != localAt.cend() && !otherName)
+                otherName = *found;
         }
         if (!match) {
-            unmatched.push_back(name);
+            // The entry is read by its header's name, where that header is
+            // whole: the record is named as disagreeing with it.
+            if (otherName && locals[*otherName].problem.isEmpty() && !locals[*otherName].name.contains('\0') &&
+                !name.contains('\0'))
+                disagreeing.push_back({*otherName, name});
+            else
+                unmatched.push_back(name);
             continue;
         }
         // A record is taken only where it agrees with what the entry's
@@ -665,6 +675,7 @@ HandedArchive DirectoryFinder::fromLocalHeaders(QString* repaired, QList<Session
     // its header.
     QByteArray directory;
     std::vector<RecordPlace> places;
+    std::vector<bool> handedOn(locals.size(), false);
     qsizetype taken = 0;
     qsizetype dataEnd = 0;
     QSet<QByteArray> named;
@@ -707,11 +718,22 @@ HandedArchive DirectoryFinder::fromLocalHeaders(QString* repaired, QList<Session
                   record >= 0 ? little(m_bytes, record + 38, 4) : (e.name.endsWith('/') ? 0x10 : 0), 4);
         putLittle(directory, quint64(e.at), 4);
         directory.append(e.name);
-        places.push_back({qint64(e.at), e.name});
+        places.push_back({qint64(e.at), e.name, QByteArray()});
+        handedOn[i] = true;
         if ((little(directory, flags, 2) & 0x0800) && !libzipTakesAsUtf8(e.name, 0, e.name.size()))
             directory[flags + 1] = char(directory.at(flags + 1) & ~0x08);
         ++taken;
         dataEnd = std::max(dataEnd, e.end);
+    }
+    // Those handed on by their header's name; any damage to their data
+    // is named when they are read.
+    for (const auto& [i, recordName] : disagreeing) {
+        if (handedOn[i])
+            nameLost(locals[i].name, QStringLiteral("its directory record does not agree with its local header: "
+                                                    "its record names it \"%1\"")
+                                         .arg(storedName(recordName, 0, recordName.size())));
+        else
+            nameLost(recordName, QStringLiteral("its entry is not whole in the file"));
     }
     for (const QByteArray& n : unmatched)
         nameLost(n, n.contains('\0') ? QStringLiteral("its name holds a NUL")
@@ -927,10 +949,9 @@ bool DirectoryFinder::rebuildAround(qsizetype end, HandedArchive& handed, QStrin
         }
     }
 
-    // Records whose name or comment is not UTF-8 as they say, and
-    // those whose name holds a NUL, which are left out.
-    std::vector<qsizetype> notUtf8;
+    // Records whose name holds a NUL, which are left out.
     QSet<qsizetype> nulNamed;
+    QSet<QByteArray> recordNames;
     const qsizetype droppedBefore = dropped.size();
     for (qsizetype at = start; at >= 0 && at < end; at = afterRecord(at, end)) {
         const qsizetype nameLength = qsizetype(little(m_bytes, at + 28, 2));
@@ -947,17 +968,55 @@ bool DirectoryFinder::rebuildAround(qsizetype end, HandedArchive& handed, QStrin
             dropped.resize(droppedBefore);
             return false;
         }
+        recordNames.insert(m_bytes.mid(at + kDirectoryRecordBytes, nameLength));
+    }
+
+    // The names handed on: each record's own, or the name of the local
+    // header it points at where the two differ and the header's may stand
+    // (no NUL, no other record's name, no other such header's) and no
+    // other record points at that header (which of several would own it is
+    // not known). Then the records whose name (as handed on) or comment is
+    // not UTF-8 as they say.
+    QHash<qint64, int> recordsAtHeader;
+    for (qsizetype at = start; at >= 0 && at < end; at = afterRecord(at, end))
+        if (!nulNamed.contains(at))
+            ++recordsAtHeader[qint64(little(m_bytes, at + 42, 4))];
+    QHash<qsizetype, QByteArray> headerNamed;
+    QSet<QByteArray> headerNamesTaken;
+    std::vector<qsizetype> notUtf8;
+    for (qsizetype at = start; at >= 0 && at < end; at = afterRecord(at, end)) {
+        if (nulNamed.contains(at))
+            continue;
+        const qsizetype nameLength = qsizetype(little(m_bytes, at + 28, 2));
+        const qint64 local = qint64(little(m_bytes, at + 42, 4)) + shift;
+        if (recordsAtHeader.value(qint64(little(m_bytes, at + 42, 4))) == 1 && local >= 0 &&
+            local <= qint64(m_bytes.size()) - 30 && signatureAt(m_bytes, qsizetype(local), 3, 4)) {
+            const auto localNameLength = qsizetype(little(m_bytes, qsizetype(local) + 26, 2));
+            const QByteArray headerName = localNameLength > 0 && localNameLength <= m_bytes.size() - local - 30
+                                              ? m_bytes.mid(qsizetype(local) + 30, localNameLength)
+                                              : QByteArray();
+            if (!headerName.isEmpty() && !headerName.contains('\0') && !recordNames.contains(headerName) &&
+                !headerNamesTaken.contains(headerName) &&
+                QByteArrayView(m_bytes).sliced(at + kDirectoryRecordBytes, nameLength) != headerName) {
+                headerNamesTaken.insert(headerName);
+                headerNamed.insert(at, headerName);
+            }
+        }
+        const auto named = headerNamed.constFind(at);
+        const bool nameUtf8 = named != headerNamed.cend()
+                                  ? libzipTakesAsUtf8(*named, 0, named->size())
+                                  : libzipTakesAsUtf8(m_bytes, at + kDirectoryRecordBytes, nameLength);
         const qsizetype commentAt =
             at + kDirectoryRecordBytes + nameLength + qsizetype(little(m_bytes, at + 30, 2));
         if ((little(m_bytes, at + 8, 2) & 0x0800) &&
-            (!libzipTakesAsUtf8(m_bytes, at + kDirectoryRecordBytes, nameLength) ||
-             !libzipTakesAsUtf8(m_bytes, commentAt, qsizetype(little(m_bytes, at + 32, 2)))))
+            (!nameUtf8 || !libzipTakesAsUtf8(m_bytes, commentAt, qsizetype(little(m_bytes, at + 32, 2)))))
             notUtf8.push_back(at);
     }
 
     const bool agrees = shift == 0 && start == offset && end - start == size && n == count &&
                         n == countOnDisk && end + kEmptyArchiveBytes + commentLength == m_bytes.size() &&
-                        little(m_bytes, end + 4, 4) == 0 && notUtf8.empty() && nulNamed.isEmpty();
+                        little(m_bytes, end + 4, 4) == 0 && notUtf8.empty() && nulNamed.isEmpty() &&
+                        headerNamed.isEmpty();
     QStringList how;
     if (shift > 0)
         how.append(QStringLiteral("%1 bytes before the archive").arg(shift));
@@ -971,6 +1030,8 @@ bool DirectoryFinder::rebuildAround(qsizetype end, HandedArchive& handed, QStrin
         how.append(QStringLiteral("%1 names that are not UTF-8 as recorded").arg(notUtf8.size()));
     if (!nulNamed.isEmpty())
         how.append(QStringLiteral("%1 names that hold a NUL left out").arg(nulNamed.size()));
+    if (!headerNamed.isEmpty())
+        how.append(QStringLiteral("%1 records whose name is not their local header's").arg(headerNamed.size()));
     if (end + kEmptyArchiveBytes + commentLength != m_bytes.size())
         how.append(QStringLiteral("%1 bytes after its end record where its comment takes %2")
                        .arg(m_bytes.size() - end - kEmptyArchiveBytes)
@@ -1001,15 +1062,20 @@ bool DirectoryFinder::rebuildAround(qsizetype end, HandedArchive& handed, QStrin
             break;
         if (!nulNamed.contains(at)) {
             const qsizetype nameLength = qsizetype(little(m_bytes, at + 28, 2));
+            const QByteArray recordName = m_bytes.mid(at + kDirectoryRecordBytes, nameLength);
+            const auto named = headerNamed.constFind(at);
+            const QByteArray& name = named != headerNamed.cend() ? *named : recordName;
             const qsizetype flags = handed.tail.size() + 8;
-            handed.tail += QByteArrayView(m_bytes).sliced(at, 30);
+            handed.tail += QByteArrayView(m_bytes).sliced(at, 28);
+            putLittle(handed.tail, quint64(name.size()), 2);
             putLittle(handed.tail, 0, 2); // no extra field
             putLittle(handed.tail, 0, 2); // no comment
-            handed.tail += QByteArrayView(m_bytes).sliced(at + 34, 12 + nameLength);
+            handed.tail += QByteArrayView(m_bytes).sliced(at + 34, 12);
+            handed.tail += name;
             if (std::binary_search(notUtf8.begin(), notUtf8.end(), at))
                 handed.tail[flags + 1] = char(handed.tail.at(flags + 1) & ~0x08);
-            handed.places.push_back({qint64(little(m_bytes, at + 42, 4)),
-                                     m_bytes.mid(at + kDirectoryRecordBytes, nameLength)});
+            handed.places.push_back({qint64(little(m_bytes, at + 42, 4)), name,
+                                     named != headerNamed.cend() ? recordName : QByteArray()});
             ++kept;
         }
         at = next;

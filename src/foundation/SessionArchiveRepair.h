@@ -87,11 +87,16 @@ qsizetype findSignature(const QByteArray& bytes, const char* needle, qsizetype f
                         qsizetype until = -1);
 
 // Where a record of the handed directory says its local header is, and its
-// name as stored, in the directory's order (libzip's indices).
+// name as stored, in the directory's order (libzip's indices). Where the
+// record's own name is not that of the local header it points at, the
+// header's name is handed on, and `recordName` keeps the record's: the
+// entry is read by its header's name when its data is whole, by its
+// record's otherwise (see DirectoryFinder).
 struct RecordPlace
 {
     qint64 localHeader = 0;
     QByteArray name;
+    QByteArray recordName; // null unless `name` is its local header's
 };
 
 // The archive handed to libzip, made without copying the file: `leading`
@@ -220,7 +225,11 @@ private:
 //
 // Every field read from the file is checked against the buffer it indexes.
 // A record whose name holds a NUL is left out of what is handed on and
-// named in `dropped`.
+// named in `dropped`. A record whose name differs from that of the local
+// header it points at carries the header's name in what is handed on,
+// where that name holds no NUL and is no other record's (nor another such
+// header's) and no other record points at that header: one garbled byte in
+// a record's name then does not rename a whole entry. Its place keeps the record's name for the reader.
 class DirectoryFinder
 {
 public:

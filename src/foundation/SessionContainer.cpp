@@ -22,6 +22,8 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 using SessionContainerTree::Node;
@@ -111,7 +113,8 @@ std::vector<RecordPlace> directoryRecordPlaces(const QByteArray& bytes)
                                    qsizetype(little(bytes, at + 32, 2));
             if (next > directoryEnd)
                 break;
-            places.push_back({qint64(little(bytes, at + 42, 4)), bytes.mid(at + kDirectoryRecordBytes, nameLength)});
+            places.push_back({qint64(little(bytes, at + 42, 4)), bytes.mid(at + kDirectoryRecordBytes, nameLength),
+                              QByteArray()});
             at = next;
         }
         if (qsizetype(places.size()) == count && at == directoryEnd)
@@ -340,34 +343,45 @@ private:
             return QString();
         }
 
-        QStringDecoder decode(QStringDecoder::Utf8);
-        const QString fullName = decode(QByteArrayView(st.name));
-        if (decode.hasError()) {
-            notTaken(fullName, QStringLiteral("its name is not UTF-8"));
+        // A record handed on with the name of the local header it points
+        // at, its own differing: the entry is read by the header's name
+        // when that name can be used and stands for no item read before,
+        // and the data reads whole; otherwise by the record's own name, as
+        // any record. Either way the data is read once.
+        bool byHeaderName = false;
+        std::optional<std::pair<QString, QByteArray>> readBefore; // problem, data
+        if (index < m_places.size() && !m_places[index].recordName.isNull() &&
+            m_places[index].name == QByteArrayView(st.name)) {
+            QString headerName;
+            if (nameProblem(st.name, headerName).isEmpty() && !alreadyInTree(headerName) &&
+                st.encryption_method == ZIP_EM_NONE &&
+                (st.comp_method == ZIP_CM_STORE || st.comp_method == ZIP_CM_DEFLATE) &&
+                st.size <= static_cast<zip_uint64_t>(m_limits.maxItemBytes) &&
+                m_inflated + static_cast<qint64>(st.size) <= m_limits.maxTotalBytes) {
+                QByteArray data;
+                const QString problem = readData(archive, index, st.size, data);
+                if (m_cancelled)
+                    return cancelledText();
+                byHeaderName = problem.isEmpty();
+                readBefore.emplace(problem, data);
+            }
+            if (!byHeaderName)
+                st.name = m_places[index].recordName.constData();
+        }
+
+        QString fullName;
+        const QString badName = nameProblem(st.name, fullName);
+        if (!badName.isEmpty()) {
+            notTaken(fullName, badName);
             return QString();
         }
+        if (byHeaderName)
+            notTaken(fullName, QStringLiteral("its directory record does not agree with its local header: "
+                                              "it was read by its local header (its record names it \"%1\")")
+                                   .arg(shownName(QString::fromUtf8(m_places[index].recordName))));
         const bool isFolder = fullName.endsWith(u'/');
         const QString name = isFolder ? fullName.chopped(1) : fullName;
-        if (name.startsWith(u'/')) {
-            notTaken(fullName, QStringLiteral("its name is absolute"));
-            return QString();
-        }
         const QStringList path = name.split(u'/');
-        for (const QString& part : path) {
-            if (part.isEmpty() || part == u"." || part == u"..") {
-                notTaken(fullName, QStringLiteral("its name leaves its folder"));
-                return QString();
-            }
-            if (SessionContainerItem::acceptableName(part) != part) {
-                notTaken(fullName, QStringLiteral("its name cannot be used"));
-                return QString();
-            }
-        }
-        const int folderDepth = static_cast<int>(path.size()) - (isFolder ? 0 : 1);
-        if (folderDepth > m_limits.maxDepth) {
-            notTaken(fullName, QStringLiteral("it is nested too deeply"));
-            return QString();
-        }
 
         Node* parent = &m_tree.root;
         for (qsizetype k = 0; k + 1 < path.size(); ++k) {
@@ -423,6 +437,8 @@ private:
         // Every byte inflated counts, that of entries found damaged too.
         else if (m_inflated + static_cast<qint64>(st.size) > m_limits.maxTotalBytes)
             return QStringLiteral("the entries are too large together");
+        else if (readBefore)
+            std::tie(problem, data) = *readBefore;
         else
             problem = readData(archive, index, st.size, data);
         if (m_cancelled)
@@ -448,13 +464,55 @@ private:
         return QString();
     }
 
+    // Why an entry of the stored name `raw` cannot be taken, or "" when
+    // it can; `fullName` gets the name decoded.
+    QString nameProblem(const char* raw, QString& fullName) const
+    {
+        QStringDecoder decode(QStringDecoder::Utf8);
+        fullName = decode(QByteArrayView(raw));
+        if (decode.hasError())
+            return QStringLiteral("its name is not UTF-8");
+        const bool isFolder = fullName.endsWith(u'/');
+        const QString name = isFolder ? fullName.chopped(1) : fullName;
+        if (name.startsWith(u'/'))
+            return QStringLiteral("its name is absolute");
+        const QStringList path = name.split(u'/');
+        for (const QString& part : path) {
+            if (part.isEmpty() || part == u"." || part == u"..")
+                return QStringLiteral("its name leaves its folder");
+            if (SessionContainerItem::acceptableName(part) != part)
+                return QStringLiteral("its name cannot be used");
+        }
+        const int folderDepth = static_cast<int>(path.size()) - (isFolder ? 0 : 1);
+        if (folderDepth > m_limits.maxDepth)
+            return QStringLiteral("it is nested too deeply");
+        return QString();
+    }
+
+    // Whether an item or folder of the (usable) name `fullName`, or a text
+    // item where it needs a folder, is in the tree already.
+    bool alreadyInTree(const QString& fullName) const
+    {
+        const QStringList path = (fullName.endsWith(u'/') ? fullName.chopped(1) : fullName).split(u'/');
+        const Node* node = &m_tree.root;
+        for (const QString& part : path) {
+            node = node->find(part);
+            if (!node)
+                return false;
+            if (!node->folder)
+                return true;
+        }
+        return true;
+    }
+
     // Whether the record at `index` (named `rawName`) points at the local
     // header of an entry of another name read whole before; false when the
     // place of its header is not known. A record of the same name is a copy
     // recorded as the first, compared as copies are.
     bool sharesLocalHeader(zip_uint64_t index, const char* rawName) const
     {
-        if (index >= m_places.size() || m_places[index].name != QByteArrayView(rawName))
+        if (index >= m_places.size() ||
+            (m_places[index].name != QByteArrayView(rawName) && m_places[index].recordName != QByteArrayView(rawName)))
             return false;
         const auto first = m_readHeaders.constFind(m_places[index].localHeader);
         return first != m_readHeaders.cend() && m_places[*first].name != m_places[index].name;

@@ -1324,3 +1324,130 @@ TEST(SessionContainer, failedCommitLeavesTheFileAsItWas)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               (QStringList{QStringLiteral("blocker"), QStringLiteral("Job.sess2")}));
 }
+
+namespace {
+
+// Every item and folder under `item`, as "a/b" and "a/".
+QStringList pathsUnder(const SessionContainerItem& item, const QString& prefix = QString())
+{
+    QStringList paths;
+    for (const SessionContainerItem& child : item.children()) {
+        const QString path = prefix + child.name();
+        if (child.isFolder()) {
+            paths.append(path + u'/');
+            paths += pathsUnder(child, path + u'/');
+        } else {
+            paths.append(path);
+        }
+    }
+    return paths;
+}
+
+} // namespace
+
+// A record whose name is not that of the whole local header it points at:
+// the entry is read by its header's name, and the disagreement named. One
+// garbled byte anywhere in any record's name renames nothing; a header whose
+// data is damaged is not read, and is named by its record as any such entry.
+TEST(SessionContainer, aRecordNamedOtherwiseThanItsLocalHeaderIsReadByTheHeader)
+{
+    using ZipBuilder::Entry;
+    using ZipBuilder::Layout;
+    const QList<Entry> entries = {Entry{"prefsFile", "runNum0\r2\r", true, {}},
+                                  Entry{"run2/", {}, false, {}},
+                                  Entry{"run2/prefsFile", "runName\rB\rmeasureSetNum\r1\r", true, {}},
+                                  Entry{"run2/set/", {}, false, {}},
+                                  Entry{"run2/set/a.txt", "CGATS.17\nBEGIN_DATA\n1 50 0 0 0\nEND_DATA\n", false, {}}};
+    QStringList allPaths;
+    for (const Entry& e : entries)
+        allPaths.append(QString::fromUtf8(e.name));
+    allPaths.sort();
+    Layout layout;
+    const QByteArray whole = ZipBuilder::archive(entries, &layout);
+
+    const auto expectAllRead = [&](const SessionContainer& container) {
+        QStringList paths = pathsUnder(container.root());
+        paths.sort();
+        EXPECT_EQ(paths.join(u' '), allPaths.join(u' '));
+        for (const Entry& e : entries) {
+            if (e.name.endsWith('/'))
+                continue;
+            SessionContainerItem item = container.root();
+            for (const QString& part : QString::fromUtf8(e.name).split(u'/'))
+                item = item.child(part);
+            EXPECT_EQ(textOf(item), e.data) << e.name.constData();
+        }
+    };
+
+    // A garbled byte at every place of every record's name, two ways; with
+    // the directory taken as it is, and with another record's signature
+    // garbled too, so that the entries are found by their local headers.
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const Layout::Record& r = layout.entries.at(i);
+        for (qsizetype k = 0; k < r.name.size(); ++k) {
+            for (const int how : {0, 1}) {
+                for (const bool refused : {false, true}) {
+                    QByteArray bytes = whole;
+                    char& c = bytes[r.central + 46 + k];
+                    c = how == 0 ? char(c ^ 0x01) : char(0xFF);
+                    if (refused) {
+                        const qsizetype other = layout.entries.at((i + 1) % entries.size()).central + 3;
+                        bytes[other] = char(bytes[other] ^ 0x40);
+                    }
+                    const QByteArray garbled = bytes.mid(r.central + 46, r.name.size());
+                    SCOPED_TRACE(garbled.toPercentEncoding().toStdString() + (refused ? ", refused" : ""));
+                    QString detail;
+                    const auto container = SessionContainer::openBytes(bytes, nullptr, &detail);
+                    ASSERT_TRUE(container) << qPrintable(detail);
+                    expectAllRead(*container);
+                    const QList<SessionContainerDamage> damage = container->damagedEntries();
+                    const QStringList told = damageTold(*container);
+                    ASSERT_EQ(damage.size(), refused ? 2 : 1) << qPrintable(told.join(u'\n'));
+                    EXPECT_EQ(damage[0].entry, QString::fromUtf8(r.name));
+                    EXPECT_TRUE(damage[0].reason.contains(QStringLiteral("does not agree with its local header")))
+                        << qPrintable(told[0]);
+                    if (refused) {
+                        EXPECT_EQ(damage[1].entry, QStringLiteral("the directory of the archive"));
+                    }
+                    expectRoundTrip(*container);
+                }
+            }
+        }
+    }
+
+    const Layout::Record& middle = layout.entries.at(2);
+    {
+        SCOPED_TRACE("the local header's name garbled, its record whole");
+        QByteArray bytes = whole;
+        bytes[middle.local + 30] = '(';
+        const auto container = SessionContainer::openBytes(bytes);
+        ASSERT_TRUE(container);
+        const QStringList told = damageTold(*container);
+        ASSERT_EQ(told.size(), 1) << qPrintable(told.join(u'\n'));
+        EXPECT_TRUE(told[0].startsWith(QStringLiteral("(un2/prefsFile: ")) && told[0].contains(u"run2/prefsFile"))
+            << qPrintable(told[0]);
+        EXPECT_EQ(textOf(container->root().child(QStringLiteral("(un2")).child(QStringLiteral("prefsFile"))),
+                  entries.at(2).data);
+        expectRoundTrip(*container);
+    }
+    {
+        SCOPED_TRACE("a garbled record's name, its entry's data damaged");
+        QByteArray bytes = whole;
+        bytes[middle.central + 46] = '(';
+        bytes[middle.data + 2] = char(bytes[middle.data + 2] ^ 0x10);
+        const auto container = SessionContainer::openBytes(bytes);
+        ASSERT_TRUE(container);
+        const QStringList told = damageTold(*container);
+        ASSERT_EQ(told.size(), 1) << qPrintable(told.join(u'\n'));
+        EXPECT_TRUE(told[0].startsWith(QStringLiteral("(un2/prefsFile: its data")) ||
+                    told[0].startsWith(QStringLiteral("(un2/prefsFile: its checksum")))
+            << qPrintable(told[0]);
+        EXPECT_FALSE(container->root().child(QStringLiteral("run2")).child(QStringLiteral("prefsFile")).exists());
+        QByteArray read;
+        EXPECT_FALSE(container->root().child(QStringLiteral("(un2")).child(QStringLiteral("prefsFile")).read(read));
+        EXPECT_EQ(textOf(container->root().child(QStringLiteral("run2")).child(QStringLiteral("set")).child(
+                      QStringLiteral("a.txt"))),
+                  entries.at(4).data);
+        expectRoundTrip(*container);
+    }
+}
