@@ -5,8 +5,9 @@
 # headers, end records, directory records), and archives whose directory is
 # damaged or cut short; archives whose comment or records hold copies of
 # their end record; directories libzip takes that disagree with whole local
-# headers. Deterministic: running it again writes the same files. The same
-# kinds of file are built by the container's tests.
+# headers, one a record whose name is not its local header's.
+# Deterministic: running it again writes the same files. The same kinds of
+# file are built by the container's tests.
 #
 #   fuzz/hostile_directories.py   (writes into fuzz/corpus/session_container
 #                                  and fuzz/corpus/session_file)
@@ -148,6 +149,9 @@ def disagreeing():
     struct.pack_into("<I", cut, locals_at[2] + 18, 0x7FFFFFF)
     cut[records[0] + 3] ^= 0x40
     yield "local-size-past-end-garbled-record.zip", bytes(cut)
+    renamed = bytearray(whole)
+    renamed[records[2] + 46] ^= 0x5A
+    yield "record-name-not-its-local-header.zip", bytes(renamed)
 
 
 def small_files():
