@@ -21,6 +21,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -151,6 +152,10 @@ public:
         ReadMeter meter(bytes.size(), m_limits, [this] { return goOn(); });
         m_meter = &meter;
         const DirectoryFinder finder(bytes, m_limits, meter);
+        std::unique_ptr<OpenArchive> localZip; // closed before the meter goes
+        m_bytes = &bytes;
+        m_finder = &finder;
+        m_localZip = &localZip;
         QString repaired;
         QList<SessionContainerDamage> dropped;
         OpenArchive zip;
@@ -192,6 +197,8 @@ public:
                 return problem;
         }
         zip.close();
+        localZip.reset();
+        m_localZip = nullptr;
         const QString reread = readAgainByLocalHeaders(bytes, finder);
         if (!reread.isEmpty())
             return reread;
@@ -364,6 +371,20 @@ private:
                     return cancelledText();
                 byHeaderName = problem.isEmpty();
                 readBefore.emplace(problem, data);
+                // The record's other fields may be what is wrong: the
+                // header is read by itself.
+                if (!byHeaderName) {
+                    zip_stat_t own;
+                    if (readByOwnHeader(st.name, own, data)) {
+                        if (m_cancelled)
+                            return cancelledText();
+                        byHeaderName = true;
+                        readBefore.emplace(QString(), data);
+                        st = own;
+                    }
+                }
+                if (m_cancelled)
+                    return cancelledText();
             }
             if (!byHeaderName)
                 st.name = m_places[index].recordName.constData();
@@ -434,11 +455,12 @@ private:
             problem = QStringLiteral("it uses an unknown compression");
         else if (st.size > static_cast<zip_uint64_t>(m_limits.maxItemBytes))
             problem = QStringLiteral("it is too large (%1 bytes)").arg(st.size);
+        // Read already, and counted.
+        else if (readBefore)
+            std::tie(problem, data) = *readBefore;
         // Every byte inflated counts, that of entries found damaged too.
         else if (m_inflated + static_cast<qint64>(st.size) > m_limits.maxTotalBytes)
             return QStringLiteral("the entries are too large together");
-        else if (readBefore)
-            std::tie(problem, data) = *readBefore;
         else
             problem = readData(archive, index, st.size, data);
         if (m_cancelled)
@@ -462,6 +484,38 @@ private:
             m_totalBytes += data.size();
         }
         return QString();
+    }
+
+    // Reads the entry of the stored name `raw` in the archive rebuilt from
+    // the local headers (opened on first need): true when it is there and
+    // whole, with its data in `data` and its stat in `st` (whose name lives
+    // as long as that archive).
+    bool readByOwnHeader(const char* raw, zip_stat_t& st, QByteArray& data)
+    {
+        if (!m_localZip || !m_bytes || !m_finder || m_meter->stopped())
+            return false;
+        if (!*m_localZip && !m_localTried) {
+            m_localTried = true;
+            auto zip = std::make_unique<OpenArchive>();
+            QList<SessionContainerDamage> ignored;
+            zip->handed = m_finder->fromLocalHeaders(nullptr, ignored);
+            if (!zip->handed.null && openZip(*m_bytes, *zip).isEmpty())
+                *m_localZip = std::move(zip);
+        }
+        if (!*m_localZip)
+            return false;
+        zip_t* archive = (*m_localZip)->archive;
+        const zip_int64_t index = zip_name_locate(archive, raw, ZIP_FL_ENC_RAW);
+        zip_stat_init(&st);
+        const zip_uint64_t needed =
+            ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
+        if (index < 0 || zip_stat_index(archive, zip_uint64_t(index), ZIP_FL_ENC_RAW, &st) != 0 ||
+            (st.valid & needed) != needed || !st.name || st.encryption_method != ZIP_EM_NONE ||
+            (st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE) ||
+            st.size > zip_uint64_t(m_limits.maxItemBytes) ||
+            m_inflated + qint64(st.size) > m_limits.maxTotalBytes)
+            return false;
+        return readData(archive, zip_uint64_t(index), st.size, data).isEmpty();
     }
 
     // Why an entry of the stored name `raw` cannot be taken, or "" when
@@ -620,6 +674,12 @@ private:
     const SessionContainer::Limits& m_limits;
     const SessionContainer::GoOn& m_goOn;
     ReadMeter* m_meter = nullptr; // of the read under way
+    // Of the read under way: the file, its finder, and the archive rebuilt
+    // from its local headers once one is needed.
+    const QByteArray* m_bytes = nullptr;
+    const DirectoryFinder* m_finder = nullptr;
+    std::unique_ptr<OpenArchive>* m_localZip = nullptr;
+    bool m_localTried = false;
     bool m_byLocalHeaders = false; // the entries were found by their local headers
     // Items that the directory's records could not read.
     struct Retry

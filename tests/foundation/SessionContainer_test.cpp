@@ -1415,6 +1415,20 @@ TEST(SessionContainer, aRecordNamedOtherwiseThanItsLocalHeaderIsReadByTheHeader)
         }
     }
 
+    {
+        SCOPED_TRACE("the last record's name garbled, the entries filling the total a file may hold");
+        SessionContainer::Limits limits;
+        limits.maxTotalBytes = 0;
+        for (const Entry& e : entries)
+            limits.maxTotalBytes += e.data.size();
+        QByteArray bytes = whole;
+        bytes[layout.entries.last().central + 46] = '(';
+        QString detail;
+        const auto container = SessionContainer::openBytes(bytes, nullptr, &detail, limits);
+        ASSERT_TRUE(container) << qPrintable(detail);
+        expectAllRead(*container);
+        EXPECT_EQ(container->damagedEntries().size(), 1);
+    }
     const Layout::Record& middle = layout.entries.at(2);
     {
         SCOPED_TRACE("the local header's name garbled, its record whole");

@@ -46,6 +46,9 @@ struct DamageItem
     // Damage to its directory record alone (a checksum, a size, an offset):
     // it is read by its own local header, and named.
     bool recordOnly = false;
+    // Its directory record points at no local header of its own (beyond
+    // the end, or at another entry's).
+    bool pointsElsewhere = false;
 };
 
 void collectItems(const SessionContainerItem& folder, const QString& prefix, std::vector<DamageItem>& items)
@@ -106,8 +109,14 @@ DamageOracle judge(const std::vector<DamageItem>& items, const QSet<QByteArray>&
         if (const qint64 run = damageIndex(item.path.section(u'/', 0, 0), "run");
             run >= 0 && item.path.contains(u'/'))
             runFolders.insert(run, item.path.section(u'/', 0, 0));
-        // Named, and not in the file's tree: what follows takes its place.
-        if (!item.damagedName.isEmpty()) {
+        // A name damaged in its directory record alone, the entry whole
+        // under its own local header: read by that header's name, and
+        // named. Otherwise named, and not in the file's tree: what follows
+        // takes its place.
+        const bool readByHeaderName = !item.damagedName.isEmpty() && item.whole && !item.pointsElsewhere;
+        if (readByHeaderName)
+            note(item.path);
+        if (!item.damagedName.isEmpty() && !readByHeaderName) {
             note(item.damagedName);
             damagedInArchive.insert(item.damagedName);
             const QStringList parts = item.path.split(u'/');
@@ -444,6 +453,7 @@ QByteArray damagedArchive(std::vector<DamageItem>& items, std::mt19937& random,
         case ArchiveDamage::BeyondTheEnd:
             ZipBuilder::set32(bytes, r.central + 42, quint32(bytes.size() + 100 + random() % 100000));
             itemAt(e).recordOnly = true;
+            itemAt(e).pointsElsewhere = true;
             break;
         case ArchiveDamage::Overlapping: {
             const qsizetype other = pickEntry(true);
@@ -451,6 +461,7 @@ QByteArray damagedArchive(std::vector<DamageItem>& items, std::mt19937& random,
                 break;
             ZipBuilder::set32(bytes, r.central + 42, quint32(layout.entries[other].local));
             itemAt(e).recordOnly = true;
+            itemAt(e).pointsElsewhere = true;
             break;
         }
         case ArchiveDamage::Name: {
