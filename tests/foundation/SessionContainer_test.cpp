@@ -1430,6 +1430,20 @@ TEST(SessionContainer, aRecordNamedOtherwiseThanItsLocalHeaderIsReadByTheHeader)
         EXPECT_EQ(container->damagedEntries().size(), 1);
     }
     const Layout::Record& middle = layout.entries.at(2);
+    for (const qsizetype field : {16, 20}) {
+        SCOPED_TRACE(field == 16 ? "a garbled record's name and checksum" : "a garbled record's name and size");
+        QByteArray bytes = whole;
+        bytes[middle.central + 46] = '(';
+        bytes[middle.central + field] = char(bytes[middle.central + field] ^ 0x04);
+        const auto container = SessionContainer::openBytes(bytes);
+        ASSERT_TRUE(container);
+        expectAllRead(*container);
+        const QStringList told = damageTold(*container);
+        ASSERT_EQ(told.size(), 1) << qPrintable(told.join(u'\n'));
+        EXPECT_TRUE(told[0].startsWith(QStringLiteral("run2/prefsFile: its directory record does not agree")))
+            << qPrintable(told[0]);
+        expectRoundTrip(*container);
+    }
     {
         SCOPED_TRACE("the local header's name garbled, its record whole");
         QByteArray bytes = whole;
