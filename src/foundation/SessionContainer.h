@@ -49,7 +49,9 @@ struct SessionContainerLimits
 // directory's record cannot read (a wrong checksum, size or offset in the
 // record, entries moved) but that is whole under its own local header is
 // read by that header and named in damagedEntries(), so that saving over
-// the file asks first. What frames the entries (bytes before or after the
+// the file asks first. So is one whose record gives another name than its
+// whole local header: it is read by the header's name, unless that name
+// cannot be taken or is another entry's. What frames the entries (bytes before or after the
 // archive, the counts, size, offset and comment length of its end record,
 // local headers unlike the directory) costs nothing as long as the central
 // directory itself is found. Each entry is
