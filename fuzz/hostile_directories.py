@@ -3,13 +3,21 @@
 # Writes the session corpora's hostile archives: central directory records
 # whose extra fields hold what looks like another archive's frame (local
 # headers, end records, directory records), and archives whose directory is
-# damaged or cut short. Deterministic: running it again writes the same
-# files. The same kinds of file are built by the container's tests.
+# damaged or cut short; archives whose comment or records hold copies of
+# their end record; directories libzip takes that disagree with whole local
+# headers, one a record whose name is not its local header's.
+# Deterministic: running it again writes the same files. The same kinds of
+# file are built by the container's tests.
 #
 #   fuzz/hostile_directories.py   (writes into fuzz/corpus/session_container
 #                                  and fuzz/corpus/session_file)
+#   fuzz/hostile_directories.py --large DIR
+#                                 (writes the full-size files, up to the
+#                                  256 MB cap, into DIR: too large to keep
+#                                  in the corpora, for runs by hand)
 import pathlib
 import struct
+import sys
 import zlib
 
 HERE = pathlib.Path(__file__).resolve().parent
@@ -95,8 +103,84 @@ def files():
         yield f"nul-name-{at}-cut.zip", whole[:directory_at]
 
 
+def end_record_copies(count, copies, in_extras, comment=True):
+    """`count` stored one-byte entries; `copies` copies of the end record in
+    its comment; with in_extras, each record's extra field holds an end
+    record of the records before it."""
+    out = b""
+    directory = b""
+    offsets = []
+    for k in range(count):
+        name = b"run0/x%05d.txt" % k
+        offsets.append(len(out))
+        out += local_header(name, b"a") + b"a"
+    for k in range(count):
+        name = b"run0/x%05d.txt" % k
+        extra = b""
+        if in_extras:
+            extra = struct.pack("<HH", 0x9999, 22) + end_record(k, len(directory), len(out))
+        directory += record(name, extra, offsets[k], data=b"a")
+    end = end_record(count, len(directory), len(out))
+    tail = end[:-2] + struct.pack("<H", 22 * copies) + end * copies
+    return out + directory + tail
+
+
+def disagreeing():
+    session = [(b"prefsFile", b"runNum0\r0\r"), (b"run0/", b""),
+               (b"run0/prefsFile", b"runName\rA\rmeasureSetNum\r1\r"), (b"run0/measureSet0/", b""),
+               (b"run0/measureSet0/a.txt", b"CGATS.17\nBEGIN_DATA\n1 50 0 0 0\nEND_DATA\n")]
+    whole, directory_at = archive(session)
+    records = []
+    at = directory_at
+    for _ in session:
+        length = 46 + struct.unpack_from("<H", whole, at + 28)[0]
+        records.append(at)
+        at += length
+    crc = bytearray(whole)
+    crc[records[4] + 16] ^= 1
+    yield "record-checksum-wrong.zip", bytes(crc)
+    offset = bytearray(whole)
+    offset[records[2] + 42] ^= 3
+    yield "record-offset-wrong.zip", bytes(offset)
+    locals_at = [struct.unpack_from("<I", whole, r + 42)[0] for r in records]
+    a, b, c = locals_at[2], locals_at[3], locals_at[4]
+    yield "local-entries-swapped.zip", whole[:a] + whole[b:c] + whole[a:b] + whole[c:]
+    cut = bytearray(whole)
+    struct.pack_into("<I", cut, locals_at[2] + 18, 0x7FFFFFF)
+    cut[records[0] + 3] ^= 0x40
+    yield "local-size-past-end-garbled-record.zip", bytes(cut)
+    renamed = bytearray(whole)
+    renamed[records[2] + 46] ^= 0x5A
+    yield "record-name-not-its-local-header.zip", bytes(renamed)
+
+
+def small_files():
+    for copies in (1, 100, 2978):
+        yield f"end-record-copies-in-comment-{copies}.zip", end_record_copies(300, copies, False)
+    yield "end-records-in-extra-fields.zip", end_record_copies(300, 0, True)
+    yield from disagreeing()
+
+
+def large_files():
+    cap = 256 << 20
+    yield "end-record-copies-in-comment-9999.zip", end_record_copies(9999, 2978, False)
+    yield "end-records-in-extra-fields-9999.zip", end_record_copies(9999, 0, True)
+    yield "zeros.zip", bytes(cap)
+    descriptors = b""
+    for k in range(4):
+        header = local_header(bytes([97 + k]), flags=0x08, sizes=False)
+        descriptors += header + b"PK\x07\x08" * ((cap // 4 - len(header)) // 4)
+    yield "descriptor-signatures.zip", descriptors
+    yield "end-record-signatures.zip", b"PK\x05\x06" * ((200 << 20) // 4)
+    yield "empty-end-records.zip", end_record(0, 0, 0) * ((200 << 20) // 22)
+
+
 def main():
-    for name, data in files():
+    if len(sys.argv) == 3 and sys.argv[1] == "--large":
+        for name, data in large_files():
+            (pathlib.Path(sys.argv[2]) / ("hostile-" + name)).write_bytes(data)
+        return
+    for name, data in list(files()) + list(small_files()):
         for corpus, suffix in (("session_container", ".zip"), ("session_file", ".sess2")):
             path = HERE / "corpus" / corpus / ("hostile-" + name[:-4] + suffix)
             path.write_bytes(data)

@@ -4,6 +4,7 @@
 #include "foundation/FileChecks.h"
 #include "foundation/Log.h"
 #include "foundation/SafeFileWriter.h"
+#include "foundation/SessionArchiveRepair.h"
 #include "foundation/SessionContainerItem.h"
 #include "foundation/SessionContainerTree.h"
 
@@ -20,25 +21,27 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 using SessionContainerTree::Node;
 using SessionContainerTree::Tree;
 
-namespace {
+using SessionArchiveRepair::ArchiveSource;
+using SessionArchiveRepair::DirectoryFinder;
+using SessionArchiveRepair::HandedArchive;
+using SessionArchiveRepair::ReadMeter;
+using SessionArchiveRepair::RecordPlace;
+using SessionArchiveRepair::kDirectoryRecordBytes;
+using SessionArchiveRepair::kEmptyArchiveBytes;
+using SessionArchiveRepair::little;
+using SessionArchiveRepair::shownName;
+using SessionArchiveRepair::signatureAt;
 
-// The smallest ZIP archive: an end-of-central-directory record alone.
-constexpr qsizetype kEmptyArchiveBytes = 22;
-// A central directory record without its name, extra field and comment.
-constexpr qsizetype kDirectoryRecordBytes = 46;
-// How far from the end of the file its end record is looked for: the
-// longest comment and more, for bytes added after the archive.
-constexpr qsizetype kEndRecordSearch = qsizetype(1) << 20;
-// How many records that look like end records are tried.
-constexpr int kEndRecordTries = 8;
-// A name shown in a message is cut to this many characters.
-constexpr qsizetype kShownNameLength = 255;
+namespace {
 
 void setText(QString* out, const QString& text)
 {
@@ -51,759 +54,28 @@ QString zipErrorText(zip_error_t* error)
     return QString::fromUtf8(zip_error_strerror(error));
 }
 
-// The little-endian number of `width` bytes at `at`; 0 when any of them
-// lies outside `bytes`, so that a field read from a file's bytes never
-// reaches beyond them (each caller still checks its own bounds).
-quint64 little(const QByteArray& bytes, qsizetype at, int width)
-{
-    if (at < 0 || width > bytes.size() || at > bytes.size() - width)
-        return 0;
-    quint64 v = 0;
-    for (int k = width - 1; k >= 0; --k)
-        v = (v << 8) | static_cast<unsigned char>(bytes.at(at + k));
-    return v;
-}
-
-void putLittle(QByteArray& out, quint64 v, int width)
-{
-    for (int k = 0; k < width; ++k)
-        out.append(char((v >> (8 * k)) & 0xFF));
-}
-
-// Appends an end record, without a comment, for a directory of `count`
-// records and `size` bytes that starts at `offset`.
-void appendEndRecord(QByteArray& out, quint64 count, quint64 size, quint64 offset)
-{
-    out.append("PK\x05\x06", 4);
-    putLittle(out, 0, 2); // this disk
-    putLittle(out, 0, 2); // the directory's disk
-    putLittle(out, count, 2);
-    putLittle(out, count, 2);
-    putLittle(out, size, 4);
-    putLittle(out, offset, 4);
-    putLittle(out, 0, 2); // no comment
-}
-
-bool signatureAt(const QByteArray& bytes, qsizetype at, char third, char fourth)
-{
-    return at >= 0 && at + 4 <= bytes.size() && bytes.at(at) == 'P' && bytes.at(at + 1) == 'K' &&
-           bytes.at(at + 2) == third && bytes.at(at + 3) == fourth;
-}
-
-// An entry's name as a message shows it: control characters made visible,
-// a long name cut.
-QString shownName(const QString& name)
-{
-    QString shown = name.left(kShownNameLength);
-    for (QChar& c : shown)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            c = QChar(QChar::ReplacementCharacter);
-    if (name.size() > kShownNameLength)
-        shown += u'\u2026';
-    return shown;
-}
-
-// Whether libzip takes `text` (an entry's name or comment) as UTF-8 when
-// its record says it is: it refuses the whole archive otherwise, so such a
-// record loses its flag, and its name is judged by the reader instead.
-bool libzipTakesAsUtf8(const QByteArray& bytes, qsizetype at, qsizetype length)
-{
-    for (qsizetype i = 0; i < length; ++i) {
-        const auto c = static_cast<unsigned char>(bytes.at(at + i));
-        if ((c > 31 && c < 128) || c == '\r' || c == '\n' || c == '\t')
-            continue;
-        const int more = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-        if (more < 0 || i + more >= length)
-            return false;
-        for (int j = 1; j <= more; ++j)
-            if ((static_cast<unsigned char>(bytes.at(at + i + j)) & 0xC0) != 0x80)
-                return false;
-        i += more;
-    }
-    return true;
-}
-
-// Whether a stored name holds a NUL: libzip cuts such a name there, so that
-// "a\0b" would be read as "a" and could take the place of another entry.
-// Such a record is never handed on.
-bool holdsNul(const QByteArray& bytes, qsizetype at, qsizetype length)
-{
-    return at >= 0 && length > 0 && at <= bytes.size() - length &&
-           std::memchr(bytes.constData() + at, 0, std::size_t(length)) != nullptr;
-}
-
-// A stored name as a message shows it.
-QString storedName(const QByteArray& bytes, qsizetype at, qsizetype length)
-{
-    if (at < 0 || length <= 0 || at > bytes.size())
-        return QString();
-    return shownName(
-        QString::fromUtf8(QByteArrayView(bytes).sliced(at, std::min(length, bytes.size() - at))));
-}
-
-// An entry found by its local header alone, where the central directory is
-// damaged or missing.
-struct LocalEntry
-{
-    qsizetype at = 0;  // its local header
-    qsizetype end = 0; // after its data and its data descriptor
-    QByteArray name;
-    quint32 crc = 0;
-    quint32 storedSize = 0;
-    quint32 size = 0;
-    QString problem;       // why it cannot be read; "" when it is whole
-    bool cutShort = false; // its data runs past the end of the file
-};
-
-// Finds entries by their local headers. Where a header does not give its
-// sizes (its flags say a data descriptor follows the data), the end of the
-// data is found: deflated data is inflated to the end of its stream, stored
-// data searched for a following descriptor that states its length. All that
-// work together is bounded by the limits: the bytes inflated and searched
-// count against the total that a container may hold, so that no file keeps
-// the reader busy for long.
-class LocalEntryFinder
-{
-public:
-    // `goOn` is asked now and then while data is inflated or searched; when
-    // it answers false the budget is spent and the search ends.
-    LocalEntryFinder(const QByteArray& bytes, const SessionContainer::Limits& limits,
-                     const std::function<bool()>& goOn)
-        : m_bytes(bytes), m_limits(limits), m_goOn(goOn),
-          m_budget(std::max<qint64>(limits.maxTotalBytes, 1 << 20))
-    {
-    }
-    ~LocalEntryFinder()
-    {
-        if (m_inflating)
-            inflateEnd(&m_z);
-    }
-    LocalEntryFinder(const LocalEntryFinder&) = delete;
-    LocalEntryFinder& operator=(const LocalEntryFinder&) = delete;
-
-    // The entry whose local header is at `at`, or nullopt when no header
-    // with a name is there.
-    std::optional<LocalEntry> entryAt(qsizetype at)
-    {
-        if (at < 0 || at > m_bytes.size() - 30 || !signatureAt(m_bytes, at, 3, 4))
-            return std::nullopt;
-        const auto nameLength = qsizetype(little(m_bytes, at + 26, 2));
-        const auto extraLength = qsizetype(little(m_bytes, at + 28, 2));
-        if (nameLength == 0)
-            return std::nullopt;
-        LocalEntry e;
-        e.at = at;
-        const qsizetype dataAt = at + 30 + nameLength + extraLength;
-        if (dataAt > m_bytes.size()) {
-            e.name = m_bytes.mid(at + 30, nameLength);
-            e.problem = QStringLiteral("the file ends inside its header");
-            e.cutShort = true;
-            return e;
-        }
-        e.name = m_bytes.mid(at + 30, nameLength);
-        const auto flags = quint32(little(m_bytes, at + 6, 2));
-        const auto method = quint32(little(m_bytes, at + 8, 2));
-        if (!(flags & 0x08)) {
-            e.crc = quint32(little(m_bytes, at + 14, 4));
-            e.storedSize = quint32(little(m_bytes, at + 18, 4));
-            e.size = quint32(little(m_bytes, at + 22, 4));
-            if (e.storedSize == 0xFFFFFFFF || e.size == 0xFFFFFFFF) {
-                e.problem = QStringLiteral("its sizes are not in its header");
-            } else if (qint64(e.storedSize) > m_bytes.size() - dataAt) {
-                e.problem = QStringLiteral("the file ends inside its data");
-                e.cutShort = true;
-            } else {
-                e.end = dataAt + qsizetype(e.storedSize);
-            }
-            return e;
-        }
-        if (method == 8)
-            inflatedEnd(dataAt, e);
-        else if (method == 0)
-            storedEnd(dataAt, e);
-        else
-            e.problem = QStringLiteral("the end of its data cannot be found");
-        return e;
-    }
-
-private:
-    // The data descriptor at `at` when it states these sizes: its checksum
-    // is taken, and the entry ends after it.
-    bool descriptorAt(qsizetype at, quint64 storedSize, quint64 size, LocalEntry& e) const
-    {
-        if (storedSize > 0xFFFFFFFF || size > 0xFFFFFFFF)
-            return false;
-        if (signatureAt(m_bytes, at, 7, 8) && at <= m_bytes.size() - 16 &&
-            little(m_bytes, at + 8, 4) == storedSize && little(m_bytes, at + 12, 4) == size) {
-            e.crc = quint32(little(m_bytes, at + 4, 4));
-            e.end = at + 16;
-        } else if (at >= 0 && at <= m_bytes.size() - 12 && little(m_bytes, at + 4, 4) == storedSize &&
-                   little(m_bytes, at + 8, 4) == size) {
-            e.crc = quint32(little(m_bytes, at, 4));
-            e.end = at + 12;
-        } else {
-            return false;
-        }
-        e.storedSize = quint32(storedSize);
-        e.size = quint32(size);
-        return true;
-    }
-
-    void inflatedEnd(qsizetype dataAt, LocalEntry& e)
-    {
-        // One stream and one buffer for all entries; what is inflated is
-        // only counted.
-        if (!m_inflating) {
-            if (inflateInit2(&m_z, -MAX_WBITS) != Z_OK) {
-                e.problem = QStringLiteral("the end of its data cannot be found");
-                return;
-            }
-            m_inflating = true;
-            m_out.resize(std::size_t(1) << 16);
-        } else if (inflateReset(&m_z) != Z_OK) {
-            e.problem = QStringLiteral("the end of its data cannot be found");
-            return;
-        }
-        z_stream& z = m_z;
-        z.avail_in = 0; // what a previous entry left is not this one's
-        qsizetype in = dataAt;
-        int status = Z_OK;
-        while (status == Z_OK) {
-            if (z.avail_in == 0) {
-                const qsizetype chunk = std::min<qsizetype>(m_bytes.size() - in, qsizetype(1) << 24);
-                if (chunk <= 0)
-                    break;
-                z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(m_bytes.constData() + in));
-                z.avail_in = static_cast<uInt>(chunk);
-                in += chunk;
-            }
-            z.next_out = m_out.data();
-            z.avail_out = static_cast<uInt>(m_out.size());
-            const uLong before = z.total_in + z.total_out;
-            status = inflate(&z, Z_NO_FLUSH);
-            m_budget -= qint64(z.total_in + z.total_out - before);
-            if ((++m_steps % kStepsBetweenAsking) == 0 && m_goOn && !m_goOn())
-                m_budget = -1;
-            if (qint64(z.total_out) > m_limits.maxItemBytes || m_budget < 0)
-                break;
-        }
-        const quint64 storedSize = z.total_in;
-        const quint64 size = z.total_out;
-        if (status == Z_STREAM_END) {
-            if (!descriptorAt(dataAt + qsizetype(storedSize), storedSize, size, e)) {
-                e.problem = QStringLiteral("its data descriptor is missing or does not match its data");
-                e.cutShort = dataAt + qsizetype(storedSize) + 12 > m_bytes.size();
-            }
-        } else if (qint64(size) > m_limits.maxItemBytes) {
-            e.problem = QStringLiteral("it is too large");
-        } else if (m_budget < 0) {
-            e.problem = QStringLiteral("the end of its data cannot be found");
-        } else if (status == Z_OK || status == Z_BUF_ERROR) {
-            e.problem = QStringLiteral("the file ends inside its data");
-            e.cutShort = true;
-        } else {
-            e.problem = QStringLiteral("its data is damaged");
-        }
-    }
-
-    // Stored data ends at the first descriptor (with its signature: one
-    // without could be anywhere in the data) that states its length.
-    void storedEnd(qsizetype dataAt, LocalEntry& e)
-    {
-        const qsizetype last = std::min<qsizetype>(m_bytes.size(), dataAt + qsizetype(m_limits.maxItemBytes));
-        for (qsizetype at = dataAt; m_budget >= 0;) {
-            const qsizetype found = m_bytes.indexOf(QByteArrayView("PK\x07\x08", 4), at);
-            m_budget -= (found < 0 ? m_bytes.size() : found) - at + 1;
-            if ((++m_steps % kStepsBetweenAsking) == 0 && m_goOn && !m_goOn())
-                m_budget = -1;
-            if (found < 0 || found > last || m_budget < 0)
-                break;
-            if (descriptorAt(found, quint64(found - dataAt), quint64(found - dataAt), e))
-                return;
-            at = found + 1;
-        }
-        e.problem = QStringLiteral("the end of its data cannot be found");
-        e.cutShort = last < dataAt + qsizetype(m_limits.maxItemBytes) && m_budget >= 0;
-    }
-
-    // Inflation steps (of 64 KiB out at most) and descriptor searches
-    // between two questions to m_goOn.
-    static constexpr unsigned kStepsBetweenAsking = 16;
-
-    const QByteArray& m_bytes;
-    const SessionContainer::Limits& m_limits;
-    const std::function<bool()>& m_goOn;
-    unsigned m_steps = 0;
-    qint64 m_budget; // bytes that may yet be inflated or searched
-    std::vector<unsigned char> m_out;
-    z_stream m_z{};
-    bool m_inflating = false;
-};
-
-// The archive as libzip takes it. libzip refuses an archive whose end
-// record disagrees with its central directory in any field (counts, size,
-// offset, comment length) and one with bytes before it, though every entry
-// may be whole. So the directory is found from its own records: the chain
-// of records that ends at the end record, starting where the end record
-// says or, failing that, the longest such chain; and the local headers
-// where the records' offsets, moved by whatever came before the archive,
-// find them. A file whose frame disagrees is handed on rebuilt around that
-// directory; nothing of an entry is changed, so each is still checked
-// against its own checksum.
-//
-// Where the directory itself is damaged or missing (a record garbled, the
-// file cut short), fromLocalHeaders() finds the entries by their local
-// headers instead and builds a directory for those that are whole, taking
-// what the directory's whole records say of them.
-//
-// Every field read from the file is checked against the buffer it indexes.
-// A record whose name holds a NUL is left out of what is handed on and
-// named in `dropped`.
-class DirectoryFinder
-{
-public:
-    DirectoryFinder(const QByteArray& bytes, const SessionContainer::Limits& limits,
-                    const std::function<bool()>& goOn)
-        : m_bytes(bytes), m_limits(limits), m_goOn(goOn), m_maxEntries(std::min(limits.maxEntries, 0xFFFF))
-    {
-    }
-
-    // The bytes to open: `m_bytes` itself, or the archive rebuilt around
-    // its directory (then *repaired says how it differed, for the log).
-    // Null when the file holds a directory whose names libzip must not see.
-    QByteArray archive(QString* repaired, QList<SessionContainerDamage>& dropped) const
-    {
-        const qsizetype last = m_bytes.size() - kEmptyArchiveBytes;
-        const qsizetype first = std::max<qsizetype>(0, last - kEndRecordSearch);
-        // A few records that look like end records are tried, the last
-        // first: bytes added after the archive rarely hold one, and a file
-        // made of them must not take long to refuse.
-        int tries = 0;
-        for (qsizetype end = last; end >= first && tries < kEndRecordTries; --end) {
-            if (!signatureAt(m_bytes, end, 5, 6))
-                continue;
-            ++tries;
-            // Archives past the classic limits are left to libzip whole,
-            // unless a record's name holds a NUL.
-            if (signatureAt(m_bytes, end - 20, 6, 7) || little(m_bytes, end + 8, 2) == 0xFFFF ||
-                little(m_bytes, end + 10, 2) == 0xFFFF || little(m_bytes, end + 12, 4) == 0xFFFFFFFF ||
-                little(m_bytes, end + 16, 4) == 0xFFFFFFFF)
-                return anyRecordNameHoldsNul() ? QByteArray() : m_bytes;
-            QByteArray rebuilt;
-            if (rebuildAround(end, rebuilt, repaired, dropped))
-                return rebuilt.isNull() ? m_bytes : rebuilt;
-        }
-        return m_bytes;
-    }
-
-    // The archive rebuilt from the entries found by their local headers,
-    // with a directory made for those that are whole; null when none is.
-    // What cannot be read is named in `lost`.
-    QByteArray fromLocalHeaders(QString* repaired, QList<SessionContainerDamage>& lost) const
-    {
-        // The records of the directory that are whole, wherever they are:
-        // a local header inside one is no entry.
-        const std::vector<std::pair<qsizetype, qsizetype>> wholeRecords = wholeRecordsAnywhere();
-
-        LocalEntryFinder finder(m_bytes, m_limits, m_goOn);
-        std::vector<LocalEntry> locals;
-        QHash<qsizetype, std::size_t> localAt;
-        std::size_t inRecord = 0; // the first record that does not end before `at`
-        for (qsizetype at = 0; qsizetype(locals.size()) < m_maxEntries;) {
-            at = m_bytes.indexOf(QByteArrayView("PK\x03\x04", 4), at);
-            if (at < 0)
-                break;
-            while (inRecord < wholeRecords.size() && wholeRecords[inRecord].second <= at)
-                ++inRecord;
-            if (inRecord < wholeRecords.size() && wholeRecords[inRecord].first <= at) {
-                at = wholeRecords[inRecord].second;
-                continue;
-            }
-            std::optional<LocalEntry> e = finder.entryAt(at);
-            if (!e) {
-                at += 4;
-                continue;
-            }
-            localAt.insert(at, locals.size());
-            locals.push_back(*e);
-            // What follows an entry cut short is its own data.
-            if (e->cutShort)
-                break;
-            at = e->problem.isEmpty() ? std::max(e->end, at + 4) : at + 4;
-        }
-
-        // Those records outside the entries' data, each matched to the
-        // local header it names.
-        std::vector<qsizetype> recordOf(locals.size(), -1);
-        std::vector<QByteArray> unmatched;
-        std::size_t next = 0; // the first entry that does not end before a record
-        qint64 lowestOffset = std::numeric_limits<qint64>::max();
-        std::vector<qsizetype> records;
-        for (const auto& [at, after] : wholeRecords) {
-            const auto endOf = [&locals](std::size_t i) {
-                return locals[i].problem.isEmpty() ? locals[i].end : locals[i].at + 4;
-            };
-            while (next < locals.size() && endOf(next) <= at)
-                ++next;
-            if (next < locals.size() && locals[next].problem.isEmpty() && locals[next].at <= at)
-                continue;
-            records.push_back(at);
-            lowestOffset = std::min<qint64>(lowestOffset, qint64(little(m_bytes, at + 42, 4)));
-        }
-        const qint64 shift = locals.empty() || records.empty() ? 0 : qint64(locals.front().at) - lowestOffset;
-        for (const qsizetype at : records) {
-            const auto nameLength = qsizetype(little(m_bytes, at + 28, 2));
-            const QByteArray name = m_bytes.mid(at + kDirectoryRecordBytes, nameLength);
-            const auto offset = qint64(little(m_bytes, at + 42, 4));
-            std::optional<std::size_t> match;
-            for (const qint64 s : {qint64(0), shift}) {
-                const auto found = localAt.constFind(qsizetype(offset + s));
-                if (offset + s >= 0 && found != localAt.cend() && locals[*found].name == name) {
-                    match = *found;
-                    break;
-                }
-            }
-            if (!match) {
-                unmatched.push_back(name);
-                continue;
-            }
-            // A record is taken only where it agrees with what the entry's
-            // header and data show: libzip reads the data by the record.
-            const LocalEntry& e = locals[*match];
-            if (recordOf[*match] < 0 && little(m_bytes, at + 16, 4) == e.crc &&
-                little(m_bytes, at + 20, 4) == e.storedSize && little(m_bytes, at + 24, 4) == e.size)
-                recordOf[*match] = at;
-        }
-
-        // The new directory: each whole entry's record, its offset where
-        // its header is; an entry with no whole record gets one made from
-        // its header.
-        QByteArray directory;
-        qsizetype taken = 0;
-        qsizetype dataEnd = 0;
-        QSet<QByteArray> named;
-        const auto nameLost = [&named, &lost](const QByteArray& stored, const QString& reason) {
-            if (!named.contains(stored)) {
-                named.insert(stored);
-                lost.append({storedName(stored, 0, stored.size()), reason});
-            }
-        };
-        for (std::size_t i = 0; i < locals.size(); ++i) {
-            const LocalEntry& e = locals[i];
-            if (e.name.contains('\0')) {
-                nameLost(e.name, QStringLiteral("its name holds a NUL"));
-                continue;
-            }
-            if (!e.problem.isEmpty()) {
-                nameLost(e.name, e.problem);
-                continue;
-            }
-            if (e.at > 0xFFFFFFFF || e.end > 0xFFFFFFFF)
-                break;
-            const qsizetype record = recordOf[i];
-            const qsizetype flags = directory.size() + 8;
-            directory.append("PK\x01\x02", 4);
-            if (record >= 0) {
-                directory.append(m_bytes.mid(record + 4, 24));
-            } else {
-                putLittle(directory, 20, 2);                 // made by
-                directory.append(m_bytes.mid(e.at + 4, 10)); // needed, flags, method, time, date
-                putLittle(directory, e.crc, 4);
-                putLittle(directory, e.storedSize, 4);
-                putLittle(directory, e.size, 4);
-            }
-            putLittle(directory, quint64(e.name.size()), 2);
-            putLittle(directory, 0, 2); // no extra field
-            putLittle(directory, 0, 2); // no comment
-            putLittle(directory, 0, 2); // disk
-            putLittle(directory, record >= 0 ? little(m_bytes, record + 36, 2) : 0, 2);
-            putLittle(directory,
-                      record >= 0 ? little(m_bytes, record + 38, 4) : (e.name.endsWith('/') ? 0x10 : 0), 4);
-            putLittle(directory, quint64(e.at), 4);
-            directory.append(e.name);
-            if ((little(directory, flags, 2) & 0x0800) && !libzipTakesAsUtf8(e.name, 0, e.name.size()))
-                directory[flags + 1] = char(directory.at(flags + 1) & ~0x08);
-            ++taken;
-            dataEnd = std::max(dataEnd, e.end);
-        }
-        for (const QByteArray& n : unmatched)
-            nameLost(n, n.contains('\0') ? QStringLiteral("its name holds a NUL")
-                                         : QStringLiteral("its entry is not whole in the file"));
-        if (taken == 0 || dataEnd + directory.size() > qsizetype(0xFFFFFFFF))
-            return QByteArray();
-        lost.append({QStringLiteral("the directory of the archive"),
-                     QStringLiteral("it is damaged or cut short: the entries were read from their own "
-                                    "headers, and any whose header is lost are missing")});
-        if (repaired)
-            *repaired = QStringLiteral("its directory is damaged or missing; %1 of %2 entries found by "
-                                       "their local headers are whole")
-                            .arg(taken)
-                            .arg(locals.size());
-        QByteArray rebuilt = m_bytes.left(dataEnd);
-        rebuilt += directory;
-        appendEndRecord(rebuilt, quint64(taken), quint64(directory.size()), quint64(dataEnd));
-        return rebuilt;
-    }
-
-private:
-    // Where the record at `at` ends, or -1 when no record is there that
-    // ends by `end`.
-    qsizetype afterRecord(qsizetype at, qsizetype end) const
-    {
-        if (at < 0 || end > m_bytes.size() || at + kDirectoryRecordBytes > end ||
-            !signatureAt(m_bytes, at, 1, 2))
-            return -1;
-        const qsizetype next = at + kDirectoryRecordBytes + qsizetype(little(m_bytes, at + 28, 2)) +
-                               qsizetype(little(m_bytes, at + 30, 2)) +
-                               qsizetype(little(m_bytes, at + 32, 2));
-        return next <= end ? next : -1;
-    }
-
-    // Where each directory record that is whole starts and ends, wherever
-    // it stands in the file, from the first on; a bounded number of them.
-    std::vector<std::pair<qsizetype, qsizetype>> wholeRecordsAnywhere() const
-    {
-        std::vector<std::pair<qsizetype, qsizetype>> records;
-        const qsizetype most = 4 * qsizetype(m_maxEntries) + 16;
-        for (qsizetype at = 0; qsizetype(records.size()) < most;) {
-            at = m_bytes.indexOf(QByteArrayView("PK\x01\x02", 4), at);
-            if (at < 0)
-                break;
-            const qsizetype after = afterRecord(at, m_bytes.size());
-            if (after >= 0)
-                records.emplace_back(at, after);
-            at = after >= 0 ? after : at + 4;
-        }
-        return records;
-    }
-
-    // Whether a whole directory record of the file has a name that holds a
-    // NUL.
-    bool anyRecordNameHoldsNul() const
-    {
-        const auto records = wholeRecordsAnywhere();
-        return std::any_of(records.begin(), records.end(), [this](const auto& record) {
-            return holdsNul(m_bytes, record.first + kDirectoryRecordBytes,
-                            qsizetype(little(m_bytes, record.first + 28, 2)));
-        });
-    }
-
-    // The number of records from `start` that end exactly at `end`, or -1.
-    qint64 chainLength(qsizetype start, qsizetype end) const
-    {
-        qint64 n = 0;
-        for (qsizetype at = start; at != end; ++n) {
-            if (n >= m_maxEntries)
-                return -1;
-            at = afterRecord(at, end);
-            if (at < 0)
-                return -1;
-        }
-        return n;
-    }
-
-    // The earliest start of a chain of records that ends at `end`, looked
-    // for among the record signatures nearest to it; -1 when none.
-    qsizetype longestChainTo(qsizetype end, qint64& length) const
-    {
-        // Each record's chain length is known from those after it, so the
-        // signatures are taken from the end backwards, each once.
-        QHash<qsizetype, qint64> lengths;
-        qsizetype best = -1;
-        const qsizetype most = 4 * qsizetype(m_maxEntries) + 16;
-        qsizetype at = end;
-        for (qsizetype seen = 0; seen < most; ++seen) {
-            at = at > 0 ? m_bytes.lastIndexOf(QByteArrayView("PK\x01\x02", 4), at - 1) : -1;
-            if (at < 0)
-                break;
-            const qsizetype next = afterRecord(at, end);
-            qint64 n = -1;
-            if (next == end)
-                n = 1;
-            else if (next > 0 && lengths.value(next, -1) >= 0)
-                n = lengths.value(next) + 1;
-            if (n < 0 || n > m_maxEntries)
-                continue;
-            lengths.insert(at, n);
-            best = at;
-            length = n;
-        }
-        return best;
-    }
-
-    // How many of the records from `start` find a local header of their
-    // name where their offset, moved by `shift`, points.
-    int headersFound(qsizetype start, qsizetype end, qint64 shift) const
-    {
-        int found = 0;
-        for (qsizetype at = start; at >= 0 && at < end; at = afterRecord(at, end)) {
-            const qint64 local = qint64(little(m_bytes, at + 42, 4)) + shift;
-            const qsizetype nameLength = qsizetype(little(m_bytes, at + 28, 2));
-            if (local >= 0 && local + 30 + nameLength <= end &&
-                signatureAt(m_bytes, qsizetype(local), 3, 4) &&
-                little(m_bytes, qsizetype(local) + 26, 2) == quint64(nameLength))
-                ++found;
-        }
-        return found;
-    }
-
-    // Rebuilds the archive around the directory that ends at the end record
-    // at `end`; false when none does. `rebuilt` stays null when the archive
-    // agrees with its end record in every field.
-    bool rebuildAround(qsizetype end, QByteArray& rebuilt, QString* repaired,
-                       QList<SessionContainerDamage>& dropped) const
-    {
-        const auto countOnDisk = qint64(little(m_bytes, end + 8, 2));
-        const auto count = qint64(little(m_bytes, end + 10, 2));
-        const auto size = qsizetype(little(m_bytes, end + 12, 4));
-        const auto offset = qsizetype(little(m_bytes, end + 16, 4));
-        const auto commentLength = qsizetype(little(m_bytes, end + 20, 2));
-
-        // Where the end record says the directory starts, by its offset or
-        // by its size; the one that gives more records, as a wrong offset
-        // can point at a later record.
-        qsizetype start = -1;
-        qint64 n = -1;
-        for (const qsizetype candidate : {offset, end - size}) {
-            const qint64 length = candidate >= 0 && candidate <= end ? chainLength(candidate, end) : -1;
-            if (length > n) {
-                start = candidate;
-                n = length;
-            }
-        }
-        // Otherwise the longest chain, when the end record vouches for it
-        // by its count or size: a record garbled in the middle would leave
-        // a chain of the records after it alone.
-        if (n < 0) {
-            start = longestChainTo(end, n);
-            if (start < 0 || (n != count && n != countOnDisk && end - start != size))
-                return false;
-        }
-        // An end record that counts entries where its directory holds none
-        // has lost its directory.
-        if (n > 0xFFFF || (n == 0 && (count > 0 || countOnDisk > 0)))
-            return false;
-
-        // Bytes before the archive move every local header; a writer that
-        // moved the offsets with them leaves nothing to move.
-        qint64 shift = 0;
-        int found = headersFound(start, end, 0);
-        QList<qint64> shifts{qint64(start) - qint64(offset)};
-        if (n > 0) {
-            qint64 lowest = std::numeric_limits<qint64>::max();
-            for (qsizetype at = start; at < end; at = afterRecord(at, end))
-                lowest = std::min<qint64>(lowest, qint64(little(m_bytes, at + 42, 4)));
-            const qsizetype firstHeader = m_bytes.indexOf(QByteArrayView("PK\x03\x04", 4));
-            if (firstHeader >= 0)
-                shifts.append(qint64(firstHeader) - lowest);
-        }
-        // A shift is no candidate when it would put a record before the
-        // start of the rebuilt archive (bytes that look like a local header
-        // inside a record), or its directory's offset beyond what the end
-        // record can say.
-        for (const qint64 s : shifts) {
-            const bool fits = s != 0 && s <= qint64(start) && -s <= m_bytes.size() &&
-                              qint64(start) - s <= qint64(0xFFFFFFFF);
-            const int f = fits ? headersFound(start, end, s) : -1;
-            if (f > found) {
-                found = f;
-                shift = s;
-            }
-        }
-
-        // Records whose name or comment is not UTF-8 as they say, and
-        // those whose name holds a NUL, which are left out.
-        std::vector<qsizetype> notUtf8;
-        QSet<qsizetype> nulNamed;
-        for (qsizetype at = start; at >= 0 && at < end; at = afterRecord(at, end)) {
-            const qsizetype nameLength = qsizetype(little(m_bytes, at + 28, 2));
-            if (holdsNul(m_bytes, at + kDirectoryRecordBytes, nameLength)) {
-                nulNamed.insert(at);
-                dropped.append({storedName(m_bytes, at + kDirectoryRecordBytes, nameLength),
-                                QStringLiteral("its name holds a NUL")});
-                continue;
-            }
-            const qsizetype commentAt =
-                at + kDirectoryRecordBytes + nameLength + qsizetype(little(m_bytes, at + 30, 2));
-            if ((little(m_bytes, at + 8, 2) & 0x0800) &&
-                (!libzipTakesAsUtf8(m_bytes, at + kDirectoryRecordBytes, nameLength) ||
-                 !libzipTakesAsUtf8(m_bytes, commentAt, qsizetype(little(m_bytes, at + 32, 2)))))
-                notUtf8.push_back(at);
-        }
-
-        if (shift == 0 && start == offset && end - start == size && n == count && n == countOnDisk &&
-            end + kEmptyArchiveBytes + commentLength == m_bytes.size() && little(m_bytes, end + 4, 4) == 0 &&
-            notUtf8.empty() && nulNamed.isEmpty())
-            return true;
-        QStringList how;
-        if (shift > 0)
-            how.append(QStringLiteral("%1 bytes before the archive").arg(shift));
-        if (shift < 0)
-            how.append(QStringLiteral("%1 bytes missing before the archive").arg(-shift));
-        if (start != offset || end - start != size)
-            how.append(QStringLiteral("its directory's place and size are not as recorded"));
-        if (n != count || n != countOnDisk)
-            how.append(QStringLiteral("%1 entries recorded where its directory holds %2").arg(count).arg(n));
-        if (!notUtf8.empty())
-            how.append(QStringLiteral("%1 names that are not UTF-8 as recorded").arg(notUtf8.size()));
-        if (!nulNamed.isEmpty())
-            how.append(QStringLiteral("%1 names that hold a NUL left out").arg(nulNamed.size()));
-        if (end + kEmptyArchiveBytes + commentLength != m_bytes.size())
-            how.append(QStringLiteral("%1 bytes after its end record where its comment takes %2")
-                           .arg(m_bytes.size() - end - kEmptyArchiveBytes)
-                           .arg(commentLength));
-        if (repaired)
-            *repaired = how.join(QStringLiteral("; "));
-
-        // The archive from its first byte, as its offsets count, to the
-        // start of its directory; then its records, less those left out,
-        // each where the shift puts it (never before the first byte); then
-        // an end record that agrees with them.
-        if (shift >= 0) {
-            rebuilt = m_bytes.mid(qsizetype(shift), start - qsizetype(shift));
-        } else {
-            rebuilt = QByteArray(qsizetype(-shift), '\0');
-            rebuilt += m_bytes.left(start);
-        }
-        const qsizetype directoryAt = rebuilt.size();
-        qint64 kept = 0;
-        for (qsizetype at = start; at >= 0 && at < end;) {
-            const qsizetype next = afterRecord(at, end);
-            if (next < 0)
-                break;
-            if (!nulNamed.contains(at)) {
-                const qsizetype flags = rebuilt.size() + 8;
-                rebuilt += QByteArrayView(m_bytes).sliced(at, next - at);
-                if (std::binary_search(notUtf8.begin(), notUtf8.end(), at))
-                    rebuilt[flags + 1] = char(rebuilt.at(flags + 1) & ~0x08);
-                ++kept;
-            }
-            at = next;
-        }
-        appendEndRecord(rebuilt, quint64(kept), quint64(rebuilt.size() - directoryAt), quint64(directoryAt));
-        return true;
-    }
-
-    const QByteArray& m_bytes;
-    const SessionContainer::Limits& m_limits;
-    const std::function<bool()>& m_goOn;
-    int m_maxEntries;
-};
-
 // Closes what the reader opened on every path.
 struct OpenArchive
 {
+    HandedArchive handed;
+    std::unique_ptr<ArchiveSource> reading; // outlives the source on it
     zip_source_t* source = nullptr;
     zip_t* archive = nullptr;
-    ~OpenArchive()
+    ~OpenArchive() { close(); }
+    void close()
     {
         if (archive)
             zip_discard(archive); // also frees the source
         else if (source)
             zip_source_free(source);
+        archive = nullptr;
+        source = nullptr;
     }
 };
 
+// What libzip's open may read beyond twice the archive handed to it: its
+// look for the end record and more.
+constexpr qint64 kLibzipOpenAllowance = qint64(1) << 20;
 // An entry is inflated in chunks of this size, and its reading can be
 // cancelled between them.
 constexpr zip_uint64_t kInflatedChunk = zip_uint64_t(1) << 20;
@@ -816,13 +88,7 @@ constexpr qint64 kReadChunk = qint64(4) << 20;
 // the record's name as stored; empty when the directory cannot be walked
 // from a plain end record (an archive in the 64-bit format among them).
 // Every position is checked against the bytes.
-struct DirectoryRecordPlace
-{
-    qint64 localHeader = 0;
-    QByteArrayView name;
-};
-
-std::vector<DirectoryRecordPlace> directoryRecordPlaces(const QByteArray& bytes)
+std::vector<RecordPlace> directoryRecordPlaces(const QByteArray& bytes)
 {
     const qsizetype last = bytes.size() - kEmptyArchiveBytes;
     const qsizetype first = std::max<qsizetype>(0, last - 0xFFFF);
@@ -835,7 +101,7 @@ std::vector<DirectoryRecordPlace> directoryRecordPlaces(const QByteArray& bytes)
         if (signatureAt(bytes, end - 20, 6, 7) || count == 0xFFFF || size == qsizetype(0xFFFFFFFF) ||
             offset == qsizetype(0xFFFFFFFF) || offset > end || size > end - offset)
             continue;
-        std::vector<DirectoryRecordPlace> places;
+        std::vector<RecordPlace> places;
         places.reserve(std::size_t(count));
         qsizetype at = offset;
         const qsizetype directoryEnd = offset + size;
@@ -848,8 +114,8 @@ std::vector<DirectoryRecordPlace> directoryRecordPlaces(const QByteArray& bytes)
                                    qsizetype(little(bytes, at + 32, 2));
             if (next > directoryEnd)
                 break;
-            places.push_back({qint64(little(bytes, at + 42, 4)),
-                              QByteArrayView(bytes.constData() + at + kDirectoryRecordBytes, nameLength)});
+            places.push_back({qint64(little(bytes, at + 42, 4)), bytes.mid(at + kDirectoryRecordBytes, nameLength),
+                              QByteArray()});
             at = next;
         }
         if (qsizetype(places.size()) == count && at == directoryEnd)
@@ -880,28 +146,35 @@ public:
 
         // The archive around its directory; where libzip cannot take it (a
         // directory damaged or missing), the entries found by their local
-        // headers.
-        const std::function<bool()> stillWanted = [this] { return goOn(); };
-        const DirectoryFinder finder(bytes, m_limits, stillWanted);
+        // headers. Every stage, libzip's included, works through one
+        // meter (see ReadMeter): Cancel is asked after every megabyte of
+        // work, and once it says stop nothing more starts.
+        ReadMeter meter(bytes.size(), m_limits, [this] { return goOn(); });
+        m_meter = &meter;
+        const DirectoryFinder finder(bytes, m_limits, meter);
+        std::unique_ptr<OpenArchive> localZip; // closed before the meter goes
+        m_bytes = &bytes;
+        m_finder = &finder;
+        m_localZip = &localZip;
         QString repaired;
         QList<SessionContainerDamage> dropped;
-        QByteArray archive = finder.archive(&repaired, dropped);
         OpenArchive zip;
-        QString refused = archive.isNull() ? QStringLiteral("not a ZIP archive (%1)").arg(noZipText())
-                                           : openZip(archive, zip);
-        if (!refused.isEmpty() && refused != kTooMany) {
-            if (zip.source)
-                zip_source_free(zip.source); // libzip keeps it when it refuses the archive
-            zip.source = nullptr;
+        zip.handed = finder.archive(&repaired, dropped);
+        QString refused = zip.handed.null ? QStringLiteral("not a ZIP archive (%1)").arg(noZipText())
+                                          : openZip(bytes, zip);
+        if (!refused.isEmpty() && refused != kTooMany && !meter.stopped()) {
+            zip.close();
             dropped.clear();
             repaired.clear();
-            archive = finder.fromLocalHeaders(&repaired, dropped);
-            if (m_cancelled)
-                return cancelledText();
-            if (archive.isNull())
-                return refused;
-            refused = openZip(archive, zip);
+            zip.handed = finder.fromLocalHeaders(&repaired, dropped);
+            m_byLocalHeaders = true;
+            if (!zip.handed.null)
+                refused = openZip(bytes, zip);
         }
+        if (meter.cancelled() || m_cancelled)
+            return cancelledText();
+        if (meter.stopped())
+            return QStringLiteral("the file takes too much work to read");
         if (!refused.isEmpty())
             return refused;
         if (!repaired.isEmpty())
@@ -912,17 +185,66 @@ public:
         const zip_int64_t count = zip_get_num_entries(zip.archive, 0);
         if (count < 0 || count > m_limits.maxEntries)
             return QStringLiteral("too many entries (%1)").arg(count);
-        m_places = directoryRecordPlaces(archive);
+        m_places = zip.handed.whole ? directoryRecordPlaces(bytes) : zip.handed.places;
         if (qsizetype(m_places.size()) != count)
             m_places.clear();
         for (zip_int64_t i = 0; i < count; ++i) {
-            if (!goOn())
-                return cancelledText();
+            if (!goOn() || meter.stopped())
+                return meter.stopped() && !meter.cancelled() ? QStringLiteral("the file takes too much work to read")
+                                                             : cancelledText();
             const QString problem = readEntry(zip.archive, static_cast<zip_uint64_t>(i));
             if (!problem.isEmpty())
                 return problem;
         }
+        zip.close();
+        localZip.reset();
+        m_localZip = nullptr;
+        const QString reread = readAgainByLocalHeaders(bytes, finder);
+        if (!reread.isEmpty())
+            return reread;
         m_tree.totalBytes = m_totalBytes;
+        return QString();
+    }
+
+    // Items that the directory's records could not read, read again by
+    // their own local headers: a record that libzip takes but that is wrong
+    // (a checksum, a size, an offset, entries moved) loses nothing that is
+    // whole under its own header. An item read so is still named, so that
+    // Save asks. Returns why the whole file is refused, or "".
+    QString readAgainByLocalHeaders(const QByteArray& bytes, const DirectoryFinder& finder)
+    {
+        if (m_byLocalHeaders || m_retry.empty())
+            return QString();
+        QList<SessionContainerDamage> ignored;
+        OpenArchive zip;
+        zip.handed = finder.fromLocalHeaders(nullptr, ignored);
+        if (!zip.handed.null && openZip(bytes, zip).isEmpty()) {
+            for (const Retry& r : m_retry) {
+                if (r.node->folder || r.node->problem != r.problem)
+                    continue;
+                const zip_int64_t index = zip_name_locate(zip.archive, r.rawName.constData(), ZIP_FL_ENC_RAW);
+                zip_stat_t st;
+                zip_stat_init(&st);
+                if (index < 0 || zip_stat_index(zip.archive, zip_uint64_t(index), ZIP_FL_ENC_RAW, &st) != 0 ||
+                    !(st.valid & ZIP_STAT_SIZE) || st.size > zip_uint64_t(m_limits.maxItemBytes) ||
+                    m_inflated + qint64(st.size) > m_limits.maxTotalBytes)
+                    continue;
+                QByteArray data;
+                const QString problem = readData(zip.archive, zip_uint64_t(index), st.size, data);
+                if (m_cancelled)
+                    return cancelledText();
+                if (!problem.isEmpty())
+                    continue;
+                r.node->problem.clear();
+                r.node->data = data;
+                m_totalBytes += data.size();
+                m_copies.insert(r.node, Copy{st.size, (st.valid & ZIP_STAT_CRC) != 0, st.crc});
+                notTaken(r.fullName, QStringLiteral("its directory record does not agree with its local header: "
+                                                    "it was read by its local header"));
+            }
+        }
+        if (m_cancelled)
+            return cancelledText();
         return QString();
     }
 
@@ -940,27 +262,35 @@ private:
 
     // Opens `archive` (which must outlive `zip`) in libzip; "" when it is
     // taken, otherwise why not.
-    QString openZip(const QByteArray& archive, OpenArchive& zip) const
+    QString openZip(const QByteArray& bytes, OpenArchive& zip) const
     {
         // A count rebuilt from the directory is within the limit; one that
         // libzip would read from the file itself is checked here.
-        const QString counted = checkEntryCounts(archive);
-        if (!counted.isEmpty())
-            return counted;
+        if (zip.handed.whole) {
+            const QString counted = checkEntryCounts(bytes);
+            if (!counted.isEmpty())
+                return counted;
+        }
         zip_error_t error;
         zip_error_init(&error);
-        zip.source = zip_source_buffer_create(archive.constData(), static_cast<zip_uint64_t>(archive.size()),
-                                              0, &error);
+        zip.reading = std::make_unique<ArchiveSource>(bytes, zip.handed, *m_meter);
+        zip.source = zip.reading->make(&error);
         if (!zip.source) {
             const QString text = zipErrorText(&error);
             zip_error_fini(&error);
             return text;
         }
+        // libzip reads the tail of the archive and its directory once for
+        // each end record it is shown: the archive handed on holds one, and
+        // what the open may read is bounded besides (twice the archive and
+        // its tail), whatever the file holds.
+        zip.reading->setLimit(2 * zip.handed.size() + kLibzipOpenAllowance);
         // Without ZIP_CHECKCONS: local headers that differ from the
         // directory (a time stamp, flags, an extra field) do not make the
         // archive unreadable, and overlapping or misplaced entries fail
         // their own checks when they are read.
         zip.archive = zip_open_from_source(zip.source, ZIP_RDONLY, &error);
+        zip.reading->setLimit(-1);
         if (!zip.archive) {
             const QString text = QStringLiteral("not a ZIP archive (%1)").arg(zipErrorText(&error));
             zip_error_fini(&error);
@@ -1020,34 +350,59 @@ private:
             return QString();
         }
 
-        QStringDecoder decode(QStringDecoder::Utf8);
-        const QString fullName = decode(QByteArrayView(st.name));
-        if (decode.hasError()) {
-            notTaken(fullName, QStringLiteral("its name is not UTF-8"));
+        // A record handed on with the name of the local header it points
+        // at, its own differing: the entry is read by the header's name
+        // when that name can be used and stands for no item read before,
+        // and the data reads whole; otherwise by the record's own name, as
+        // any record. Either way the data is read once.
+        bool byHeaderName = false;
+        std::optional<std::pair<QString, QByteArray>> readBefore; // problem, data
+        if (index < m_places.size() && !m_places[index].recordName.isNull() &&
+            m_places[index].name == QByteArrayView(st.name)) {
+            QString headerName;
+            if (nameProblem(st.name, headerName).isEmpty() && !alreadyInTree(headerName) &&
+                st.encryption_method == ZIP_EM_NONE &&
+                (st.comp_method == ZIP_CM_STORE || st.comp_method == ZIP_CM_DEFLATE) &&
+                st.size <= static_cast<zip_uint64_t>(m_limits.maxItemBytes) &&
+                m_inflated + static_cast<qint64>(st.size) <= m_limits.maxTotalBytes) {
+                QByteArray data;
+                const QString problem = readData(archive, index, st.size, data);
+                if (m_cancelled)
+                    return cancelledText();
+                byHeaderName = problem.isEmpty();
+                readBefore.emplace(problem, data);
+                // The record's other fields may be what is wrong: the
+                // header is read by itself.
+                if (!byHeaderName) {
+                    zip_stat_t own;
+                    if (readByOwnHeader(st.name, own, data)) {
+                        if (m_cancelled)
+                            return cancelledText();
+                        byHeaderName = true;
+                        readBefore.emplace(QString(), data);
+                        st = own;
+                    }
+                }
+                if (m_cancelled)
+                    return cancelledText();
+            }
+            if (!byHeaderName)
+                st.name = m_places[index].recordName.constData();
+        }
+
+        QString fullName;
+        const QString badName = nameProblem(st.name, fullName);
+        if (!badName.isEmpty()) {
+            notTaken(fullName, badName);
             return QString();
         }
+        if (byHeaderName)
+            notTaken(fullName, QStringLiteral("its directory record does not agree with its local header: "
+                                              "it was read by its local header (its record names it \"%1\")")
+                                   .arg(shownName(QString::fromUtf8(m_places[index].recordName))));
         const bool isFolder = fullName.endsWith(u'/');
         const QString name = isFolder ? fullName.chopped(1) : fullName;
-        if (name.startsWith(u'/')) {
-            notTaken(fullName, QStringLiteral("its name is absolute"));
-            return QString();
-        }
         const QStringList path = name.split(u'/');
-        for (const QString& part : path) {
-            if (part.isEmpty() || part == u"." || part == u"..") {
-                notTaken(fullName, QStringLiteral("its name leaves its folder"));
-                return QString();
-            }
-            if (SessionContainerItem::acceptableName(part) != part) {
-                notTaken(fullName, QStringLiteral("its name cannot be used"));
-                return QString();
-            }
-        }
-        const int folderDepth = static_cast<int>(path.size()) - (isFolder ? 0 : 1);
-        if (folderDepth > m_limits.maxDepth) {
-            notTaken(fullName, QStringLiteral("it is nested too deeply"));
-            return QString();
-        }
 
         Node* parent = &m_tree.root;
         for (qsizetype k = 0; k + 1 < path.size(); ++k) {
@@ -1100,6 +455,9 @@ private:
             problem = QStringLiteral("it uses an unknown compression");
         else if (st.size > static_cast<zip_uint64_t>(m_limits.maxItemBytes))
             problem = QStringLiteral("it is too large (%1 bytes)").arg(st.size);
+        // Read already, and counted.
+        else if (readBefore)
+            std::tie(problem, data) = *readBefore;
         // Every byte inflated counts, that of entries found damaged too.
         else if (m_inflated + static_cast<qint64>(st.size) > m_limits.maxTotalBytes)
             return QStringLiteral("the entries are too large together");
@@ -1107,12 +465,18 @@ private:
             problem = readData(archive, index, st.size, data);
         if (m_cancelled)
             return cancelledText();
+        // What the record could not read may be whole under its own local
+        // header, where the record disagrees with it.
+        const bool mayBeWholeElsewhere = !problem.isEmpty() && st.encryption_method == ZIP_EM_NONE &&
+                                         st.size <= static_cast<zip_uint64_t>(m_limits.maxItemBytes);
 
         Node* item = addNode(parent, path.last(), false);
         if (!item)
             return QStringLiteral("too many entries");
         m_copies.insert(item, copy);
         item->problem = problem;
+        if (mayBeWholeElsewhere)
+            m_retry.push_back({item, QByteArray(st.name), fullName, problem});
         if (problem.isEmpty() && index < m_places.size())
             m_readHeaders.insert(m_places[index].localHeader, index);
         if (problem.isEmpty()) {
@@ -1122,13 +486,87 @@ private:
         return QString();
     }
 
+    // Reads the entry of the stored name `raw` in the archive rebuilt from
+    // the local headers (opened on first need): true when it is there and
+    // whole, with its data in `data` and its stat in `st` (whose name lives
+    // as long as that archive).
+    bool readByOwnHeader(const char* raw, zip_stat_t& st, QByteArray& data)
+    {
+        if (!m_localZip || !m_bytes || !m_finder || m_meter->stopped())
+            return false;
+        if (!*m_localZip && !m_localTried) {
+            m_localTried = true;
+            auto zip = std::make_unique<OpenArchive>();
+            QList<SessionContainerDamage> ignored;
+            zip->handed = m_finder->fromLocalHeaders(nullptr, ignored);
+            if (!zip->handed.null && openZip(*m_bytes, *zip).isEmpty())
+                *m_localZip = std::move(zip);
+        }
+        if (!*m_localZip)
+            return false;
+        zip_t* archive = (*m_localZip)->archive;
+        const zip_int64_t index = zip_name_locate(archive, raw, ZIP_FL_ENC_RAW);
+        zip_stat_init(&st);
+        const zip_uint64_t needed =
+            ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
+        if (index < 0 || zip_stat_index(archive, zip_uint64_t(index), ZIP_FL_ENC_RAW, &st) != 0 ||
+            (st.valid & needed) != needed || !st.name || st.encryption_method != ZIP_EM_NONE ||
+            (st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE) ||
+            st.size > zip_uint64_t(m_limits.maxItemBytes) ||
+            m_inflated + qint64(st.size) > m_limits.maxTotalBytes)
+            return false;
+        return readData(archive, zip_uint64_t(index), st.size, data).isEmpty();
+    }
+
+    // Why an entry of the stored name `raw` cannot be taken, or "" when
+    // it can; `fullName` gets the name decoded.
+    QString nameProblem(const char* raw, QString& fullName) const
+    {
+        QStringDecoder decode(QStringDecoder::Utf8);
+        fullName = decode(QByteArrayView(raw));
+        if (decode.hasError())
+            return QStringLiteral("its name is not UTF-8");
+        const bool isFolder = fullName.endsWith(u'/');
+        const QString name = isFolder ? fullName.chopped(1) : fullName;
+        if (name.startsWith(u'/'))
+            return QStringLiteral("its name is absolute");
+        const QStringList path = name.split(u'/');
+        for (const QString& part : path) {
+            if (part.isEmpty() || part == u"." || part == u"..")
+                return QStringLiteral("its name leaves its folder");
+            if (SessionContainerItem::acceptableName(part) != part)
+                return QStringLiteral("its name cannot be used");
+        }
+        const int folderDepth = static_cast<int>(path.size()) - (isFolder ? 0 : 1);
+        if (folderDepth > m_limits.maxDepth)
+            return QStringLiteral("it is nested too deeply");
+        return QString();
+    }
+
+    // Whether an item or folder of the (usable) name `fullName`, or a text
+    // item where it needs a folder, is in the tree already.
+    bool alreadyInTree(const QString& fullName) const
+    {
+        const QStringList path = (fullName.endsWith(u'/') ? fullName.chopped(1) : fullName).split(u'/');
+        const Node* node = &m_tree.root;
+        for (const QString& part : path) {
+            node = node->find(part);
+            if (!node)
+                return false;
+            if (!node->folder)
+                return true;
+        }
+        return true;
+    }
+
     // Whether the record at `index` (named `rawName`) points at the local
     // header of an entry of another name read whole before; false when the
     // place of its header is not known. A record of the same name is a copy
     // recorded as the first, compared as copies are.
     bool sharesLocalHeader(zip_uint64_t index, const char* rawName) const
     {
-        if (index >= m_places.size() || m_places[index].name != QByteArrayView(rawName))
+        if (index >= m_places.size() ||
+            (m_places[index].name != QByteArrayView(rawName) && m_places[index].recordName != QByteArrayView(rawName)))
             return false;
         const auto first = m_readHeaders.constFind(m_places[index].localHeader);
         return first != m_readHeaders.cend() && m_places[*first].name != m_places[index].name;
@@ -1235,10 +673,27 @@ private:
     Tree& m_tree;
     const SessionContainer::Limits& m_limits;
     const SessionContainer::GoOn& m_goOn;
+    ReadMeter* m_meter = nullptr; // of the read under way
+    // Of the read under way: the file, its finder, and the archive rebuilt
+    // from its local headers once one is needed.
+    const QByteArray* m_bytes = nullptr;
+    const DirectoryFinder* m_finder = nullptr;
+    std::unique_ptr<OpenArchive>* m_localZip = nullptr;
+    bool m_localTried = false;
+    bool m_byLocalHeaders = false; // the entries were found by their local headers
+    // Items that the directory's records could not read.
+    struct Retry
+    {
+        Node* node = nullptr;
+        QByteArray rawName;
+        QString fullName;
+        QString problem; // what the record left; an item found otherwise since (a copy) is not read again
+    };
+    std::vector<Retry> m_retry;
     qint64 m_totalBytes = 0; // of the text items in the tree
     qint64 m_inflated = 0;   // every byte inflated, whatever became of it
     bool m_cancelled = false;
-    std::vector<DirectoryRecordPlace> m_places; // by index, when known
+    std::vector<RecordPlace> m_places; // by index, when known
     QHash<qint64, zip_uint64_t> m_readHeaders;  // local header -> the record read whole from it
     QHash<const Node*, Copy> m_copies;
 };

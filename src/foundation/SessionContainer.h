@@ -45,10 +45,16 @@ struct SessionContainerLimits
 // entry names are checked (no "..", no absolute or drive names, no
 // separators other than "/"), and nothing is ever extracted to disk.
 //
-// A damaged file is read as far as it is whole. What frames the entries
-// (bytes before or after the archive, the counts, size, offset and comment
-// length of its end record, local headers unlike the directory) costs
-// nothing as long as the central directory itself is found. Each entry is
+// A damaged file is read as far as it is whole. An entry that the central
+// directory's record cannot read (a wrong checksum, size or offset in the
+// record, entries moved) but that is whole under its own local header is
+// read by that header and named in damagedEntries(), so that saving over
+// the file asks first. So is one whose record gives another name than its
+// whole local header: it is read by the header's name, unless that name
+// cannot be taken or is another entry's. What frames the entries (bytes before or after the
+// archive, the counts, size, offset and comment length of its end record,
+// local headers unlike the directory) costs nothing as long as the central
+// directory itself is found. Each entry is
 // read through to its end, its size and checksum checked; one that is not
 // whole, that is stored twice with contents that differ, whose name cannot
 // be taken, or that is too large, is named in damagedEntries() and the rest
@@ -69,10 +75,13 @@ class SessionContainer
 {
 public:
     using Limits = SessionContainerLimits;
-    // Asked while a file is read (between entries, and between chunks of
-    // an entry as it is inflated) with the bytes inflated so far: when it
-    // answers false the reading stops at once and nothing is opened. It is
-    // asked on the thread that reads.
+    // Asked while a file is read with the bytes inflated so far: between
+    // entries, between chunks of an entry as it is inflated, and after
+    // every megabyte of work of the other stages (the search for the
+    // directory, the search by local headers, libzip's own reading). When
+    // it answers false the reading stops at once, it is not asked again,
+    // no stage starts anything more, and nothing is opened. It is asked on
+    // the thread that reads.
     using GoOn = std::function<bool(qint64 bytesInflated)>;
 
     // The message for a file that cannot be opened as a session container.

@@ -3,6 +3,7 @@
 // hostile file names, and however often, the reading inflates no more than
 // the caps allow, and it stops when it is cancelled. Checked with the
 // program's own caps, by the bytes inflated, never by the time taken.
+#include "foundation/SessionArchiveRepair.h"
 #include "foundation/SessionContainer.h"
 #include "foundation/SessionContainerItem.h"
 
@@ -19,6 +20,8 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -293,4 +296,185 @@ TEST(SessionContainerInflation, cancellingStopsTheSearchOfAFileWithoutItsDirecto
     EXPECT_FALSE(container);
     EXPECT_TRUE(detail.contains(QStringLiteral("cancelled"))) << qPrintable(detail);
     EXPECT_EQ(askedBeforeReading, 2);
+}
+
+// The work of a read, and Cancel, bound every stage of it: the search for
+// the end record and the directory, the search by local headers and
+// libzip's own reading. Files whose frame would make a reader look again
+// and again (end records in an archive's comment or in its records' extra
+// fields, files made of signatures) are read with work in proportion to
+// their size, Cancel is asked after every megabyte of it, and once Cancel
+// answers "stop" it is never asked again and the read ends.
+namespace {
+
+using SessionArchiveRepair::ReadMeter;
+
+// 9,999 stored one-byte entries run0/x00000.txt ...; `commentCopies`
+// copies of the end record in its comment; with `endRecordsInExtras`, each
+// directory record's extra field holds an end record of the records before
+// it.
+QByteArray endRecordsEverywhere(int commentCopies, bool endRecordsInExtras)
+{
+    using ZipBuilder::put16;
+    using ZipBuilder::put32;
+    const int count = 9999;
+    QList<ZipBuilder::Entry> entries;
+    for (int k = 0; k < count; ++k)
+        entries.append(ZipBuilder::Entry{QByteArray("run0/x") + QByteArray::number(k).rightJustified(5, '0') + ".txt",
+                                         "a", false, {}});
+    ZipBuilder::Layout layout;
+    QByteArray whole = ZipBuilder::archive(entries, &layout);
+    QByteArray out = whole.left(layout.directory);
+    QByteArray directory;
+    for (int k = 0; k < count; ++k) {
+        const auto& e = layout.entries.at(k);
+        QByteArray record = whole.mid(e.central, e.centralSize);
+        if (endRecordsInExtras) {
+            QByteArray extra;
+            put16(extra, 0x9999);
+            put16(extra, 22);
+            extra += ZipBuilder::endRecord(quint32(k), quint32(directory.size()), quint32(layout.directory));
+            ZipBuilder::set16(record, 30, quint32(extra.size()));
+            record += extra;
+        }
+        directory += record;
+    }
+    const QByteArray end =
+        ZipBuilder::endRecord(quint32(count), quint32(directory.size()), quint32(layout.directory));
+    QByteArray last = end;
+    ZipBuilder::set16(last, 20, quint32(commentCopies * end.size()));
+    return out + directory + last + end.repeated(commentCopies);
+}
+
+struct Asked
+{
+    int beforeInflating = 0; // asked with nothing inflated yet
+    int all = 0;
+};
+
+} // namespace
+
+TEST(SessionContainerBoundedWork, endRecordsInTheCommentOrTheRecordsAreLookedAtOnce)
+{
+    for (const auto& [copies, inExtras] : {std::pair{0, false}, {1, false}, {100, false}, {2978, false},
+                                           {0, true}, {2978, true}}) {
+        SCOPED_TRACE(testing::Message() << copies << " copies in the comment, in extras " << inExtras);
+        const QByteArray bytes = endRecordsEverywhere(copies, inExtras);
+
+        // The repair's own work: a few times the file, one end record
+        // handed on and no comment.
+        ReadMeter meter(bytes.size(), kLimits, [] { return true; });
+        QString repaired;
+        QList<SessionContainerDamage> dropped;
+        const SessionArchiveRepair::DirectoryFinder finder(bytes, kLimits, meter);
+        const auto handed = finder.archive(&repaired, dropped);
+        ASSERT_FALSE(handed.null);
+        EXPECT_FALSE(handed.whole);
+        EXPECT_EQ(handed.tail.count(QByteArrayView("PK\x05\x06", 4)), 1);
+        EXPECT_TRUE(handed.tail.endsWith(QByteArray(2, '\0'))) << "no comment";
+        EXPECT_EQ(handed.places.size(), 9999u);
+        EXPECT_LE(meter.work(), 4 * bytes.size());
+
+        // The whole open: Cancel is asked once a megabyte of work, so
+        // before the first entry is inflated it is asked a few times only.
+        Asked asked;
+        const auto container = SessionContainer::openBytes(bytes, nullptr, nullptr, kLimits, [&](qint64 inflated) {
+            ++asked.all;
+            asked.beforeInflating += inflated == 0 ? 1 : 0;
+            return true;
+        });
+        ASSERT_TRUE(container);
+        EXPECT_EQ(container->root().child(QStringLiteral("run0")).count(), 9999);
+        EXPECT_TRUE(container->damagedEntries().isEmpty());
+        EXPECT_LE(asked.beforeInflating, 1 + 4 * bytes.size() / ReadMeter::kAskEvery);
+    }
+}
+
+// Files at the caps made of signatures: each stage's work is counted, and
+// the question is asked after every megabyte of it.
+TEST(SessionContainerBoundedWork, filesOfSignaturesAreWorkedThroughInProportionToTheirSize)
+{
+    const qsizetype size = qsizetype(64) << 20;
+    QByteArray descriptors;
+    for (int k = 0; k < 4; ++k) {
+        ZipBuilder::Layout layout;
+        QByteArray header = ZipBuilder::archive(
+            {ZipBuilder::Entry{QByteArray(1, char('a' + k)), "", false, {}, {}, ZipBuilder::Descriptor::Signed}},
+            &layout);
+        header = header.left(layout.entries.at(0).data);
+        descriptors += header + QByteArray("PK\x07\x08", 4).repeated((size / 4 - header.size()) / 4);
+    }
+    const std::vector<std::pair<const char*, QByteArray>> files{
+        {"zeros", QByteArray(size, '\0')},
+        {"descriptor signatures after stored headers without sizes", descriptors},
+        {"end-record signatures", QByteArray("PK\x05\x06", 4).repeated(size / 4)},
+        {"empty end records", ZipBuilder::endRecord(0, 0, 0).repeated(size / 22)},
+        {"directory-record signatures", QByteArray("PK\x01\x02", 4).repeated(size / 4)},
+        {"local-header signatures", QByteArray("PK\x03\x04", 4).repeated(size / 4)},
+    };
+    for (const auto& [what, bytes] : files) {
+        SCOPED_TRACE(what);
+        qint64 asked = 0;
+        ReadMeter meter(bytes.size(), kLimits, [&] {
+            ++asked;
+            return true;
+        });
+        QString repaired;
+        QList<SessionContainerDamage> lost;
+        const SessionArchiveRepair::DirectoryFinder finder(bytes, kLimits, meter);
+        finder.archive(&repaired, lost);
+        finder.fromLocalHeaders(&repaired, lost);
+        EXPECT_LE(meter.work(), ReadMeter::kWorkPerFileByte * bytes.size() + 2 * kLimits.maxTotalBytes);
+        EXPECT_GE(asked, meter.work() / ReadMeter::kAskEvery - 1) << "asked after every megabyte";
+
+        // Cancelled at its first question, the open asks no more (a file
+        // read with less than a megabyte of work may never ask).
+        int questions = 0;
+        QString detail;
+        const bool opened = SessionContainer::openBytes(bytes, nullptr, &detail, kLimits, [&](qint64) {
+            ++questions;
+            return false;
+        }) != nullptr;
+        if (questions > 0) {
+            EXPECT_FALSE(opened);
+            EXPECT_EQ(questions, 1);
+            EXPECT_TRUE(detail.contains(QStringLiteral("cancelled"))) << qPrintable(detail);
+        }
+    }
+}
+
+// Cancel at any question of an open, whatever stage it is in: the open
+// ends cancelled and Cancel is not asked again.
+TEST(SessionContainerBoundedWork, onceCancelledNoStageAsksOrStartsAgain)
+{
+    ZipBuilder::Layout layout;
+    const QByteArray withComment = endRecordsEverywhere(2978, false);
+    QByteArray cut = withComment.left(withComment.size() / 2); // no directory: read by local headers
+    for (const auto& [what, bytes] : {std::pair{"end records in the comment", withComment},
+                                      std::pair{"cut in the middle", cut}}) {
+        int total = 0;
+        ASSERT_TRUE(SessionContainer::openBytes(bytes, nullptr, nullptr, kLimits, [&](qint64) {
+            ++total;
+            return true;
+        }));
+        for (const int k : {1, 2, 3, total / 2, total}) {
+            SCOPED_TRACE(testing::Message() << what << ", cancelled at question " << k << " of " << total);
+            int questions = 0;
+            QString detail;
+            EXPECT_FALSE(SessionContainer::openBytes(bytes, nullptr, &detail, kLimits, [&](qint64) {
+                return ++questions < k;
+            }));
+            EXPECT_EQ(questions, k);
+            EXPECT_TRUE(detail.contains(QStringLiteral("cancelled"))) << qPrintable(detail);
+        }
+    }
+}
+
+TEST(SessionArchiveRepair, aFieldIsReadOnlyWhereAllItsBytesAre)
+{
+    const QByteArray bytes("\x01\x02\x03\x04", 4);
+    EXPECT_EQ(SessionArchiveRepair::little(bytes, 0, 4), 0x04030201u);
+    EXPECT_EQ(SessionArchiveRepair::little(bytes, 2, 2), 0x0403u);
+    for (const auto& [at, width] : {std::pair{3, 2}, {4, 1}, {-1, 2}, {0, 5}, {1, 4}})
+        EXPECT_EQ(SessionArchiveRepair::little(bytes, at, width), 0u) << at << " " << width;
 }

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "foundation/SessionArchiveRepair.h"
 #include "foundation/SessionContainer.h"
 #include "foundation/SessionContainerItem.h"
 
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -382,6 +384,9 @@ TEST(SessionContainer, aDamagedArchiveIsReadAsFarAsItIsWhole)
         QByteArray entry;   // the start of the name given
         const char* reason; // part of the reason given
     };
+    // A record that libzip takes but that disagrees with its entry's whole
+    // local header: the entry is read by its header, and named.
+    static constexpr const char* kReadByLocalHeader = "read by its local header";
     struct Case
     {
         const char* what;
@@ -541,6 +546,20 @@ TEST(SessionContainer, aDamagedArchiveIsReadAsFarAsItIsWhole)
              xor16(b, entry(l, kSetB).local + 14, 1);
          },
          {{"run0/measureSet1/b.txt", "checksum"}}},
+        // A directory that libzip takes but that disagrees with whole
+        // local headers.
+        {"a wrong checksum in the record alone",
+         noEntries,
+         [&](QByteArray& b, const Layout& l) { xor16(b, entry(l, kSetB).central + 16, 0x0100); },
+         {{"run0/measureSet1/b.txt", kReadByLocalHeader}}},
+        {"two local entries swapped",
+         noEntries,
+         [&](QByteArray& b, const Layout& l) {
+             const qsizetype a = entry(l, kSetA).local, folder = entry(l, kSetA + 1).local,
+                             after = entry(l, kSetB).local;
+             b = b.left(a) + b.mid(folder, after - folder) + b.mid(a, folder - a) + b.mid(after);
+         },
+         {{"run0/measureSet0/a.txt", kReadByLocalHeader}}},
         {"a changed byte of stored data",
          noEntries,
          [&](QByteArray& b, const Layout& l) { b[entry(l, kSetB).data + 30] = '#'; },
@@ -556,33 +575,33 @@ TEST(SessionContainer, aDamagedArchiveIsReadAsFarAsItIsWhole)
          [&](QByteArray& b, const Layout& l) {
              ZipBuilder::set32(b, entry(l, kSetA).central + 20, quint32(entry(l, kSetA).storedSize - 6));
          },
-         {{"run0/measureSet0/a.txt", ""}}},
+         {{"run0/measureSet0/a.txt", kReadByLocalHeader}}},
         {"a stored size that is too small",
          noEntries,
          [&](QByteArray& b, const Layout& l) { ZipBuilder::set32(b, entry(l, kSetB).central + 24, 3); },
-         {{"run0/measureSet1/b.txt", "size"}}},
+         {{"run0/measureSet1/b.txt", kReadByLocalHeader}}},
         {"a stored size that is too large",
          noEntries,
          [&](QByteArray& b, const Layout& l) { ZipBuilder::set32(b, entry(l, kRunKeys).central + 24, 300); },
-         {{"run0/prefsFile", "size"}}},
+         {{"run0/prefsFile", kReadByLocalHeader}}},
         {"an entry beyond the end of the file",
          noEntries,
          [&](QByteArray& b, const Layout& l) {
              ZipBuilder::set32(b, entry(l, kRunKeys).central + 42, 0x7FFFFF);
          },
-         {{"run0/prefsFile", ""}}},
+         {{"run0/prefsFile", kReadByLocalHeader}}},
         {"two entries over the same data",
          noEntries,
          [&](QByteArray& b, const Layout& l) {
              ZipBuilder::set32(b, entry(l, kSetB).central + 42, quint32(entry(l, kSetA).local));
          },
-         {{"run0/measureSet1/b.txt", ""}}},
+         {{"run0/measureSet1/b.txt", kReadByLocalHeader}}},
         {"an entry pointing into another's data",
          noEntries,
          [&](QByteArray& b, const Layout& l) {
              ZipBuilder::set32(b, entry(l, kRunKeys).central + 42, quint32(entry(l, kSetB).data + 8));
          },
-         {{"run0/prefsFile", ""}}},
+         {{"run0/prefsFile", kReadByLocalHeader}}},
         // Entries that cannot be taken as they are.
         {"a name with a control character",
          [](QList<Entry>& e) {
@@ -663,7 +682,10 @@ TEST(SessionContainer, aDamagedArchiveIsReadAsFarAsItIsWhole)
             bool isNamed = false;
             for (const Named& n : c.named) {
                 const QString named = QString::fromUtf8(n.entry);
-                isNamed = isNamed || (name.startsWith(named) && !name.mid(named.size()).startsWith(u'/'));
+                // An entry read by its own local header is named and
+                // read whole.
+                isNamed = isNamed || (name.startsWith(named) && !name.mid(named.size()).startsWith(u'/') &&
+                                      std::strcmp(n.reason, kReadByLocalHeader) != 0);
             }
             SessionContainerItem item = container->root();
             for (const QString& part : name.split(u'/'))
@@ -825,6 +847,64 @@ TEST(SessionContainer, framesInsideDirectoryRecordsReachNothingOutsideTheFile)
     }
 }
 
+// A local header inside the directory's own records (here in a well-formed
+// extra field) would, taken as the first header, move the archive's start
+// past its directory: such a move is never tried, and nothing is read from
+// it.
+TEST(SessionContainer, aLocalHeaderInsideTheDirectoryMovesNothing)
+{
+    using ZipBuilder::put16;
+    using ZipBuilder::put32;
+    QByteArray local("PK\x03\x04", 4);
+    put16(local, 20);
+    put16(local, 0);
+    put16(local, 0);
+    put16(local, 0);
+    put16(local, 0x21);
+    put32(local, 0xD8932AAC); // CRC-32 of "hi"
+    put32(local, 2);
+    put32(local, 2);
+    put16(local, 1);
+    put16(local, 0);
+    local += "ahi";
+    QByteArray extra;
+    put16(extra, 0x7A7A);
+    put16(extra, quint32(local.size()));
+    extra += local;
+    QByteArray record("PK\x01\x02", 4);
+    put16(record, 20);
+    put16(record, 20);
+    put16(record, 0);
+    put16(record, 0);
+    put16(record, 0);
+    put16(record, 0x21);
+    put32(record, 0xD8932AAC);
+    put32(record, 2);
+    put32(record, 2);
+    put16(record, 1);
+    put16(record, quint32(extra.size()));
+    put16(record, 0);
+    put16(record, 0);
+    put16(record, 0);
+    put32(record, 0);
+    put32(record, 0); // its local header at the start of the file
+    record += "a" + extra;
+    const QByteArray bytes = record + ZipBuilder::endRecord(1, quint32(record.size()), 0);
+
+    // The archive handed on starts at or before its directory.
+    const SessionContainer::Limits limits;
+    SessionArchiveRepair::ReadMeter meter(bytes.size(), limits, {});
+    QString repaired;
+    QList<SessionContainerDamage> dropped;
+    const auto handed = SessionArchiveRepair::DirectoryFinder(bytes, limits, meter).archive(&repaired, dropped);
+    EXPECT_LE(handed.from, handed.to);
+    EXPECT_GE(handed.size(), qint64(handed.tail.size()));
+
+    const auto container = SessionContainer::openBytes(bytes);
+    QByteArray read;
+    EXPECT_FALSE(container && container->root().child(QStringLiteral("a")).read(read)) << read.constData();
+}
+
 // A name holding a NUL cannot be used: libzip would cut it there, and
 // "a\0b.txt" would be read as "a", the first item of the set's folder in
 // place of the set's file. It is named and not read, wherever it stands.
@@ -973,6 +1053,28 @@ TEST(SessionContainer, aDamagedOrMissingDirectoryIsReadFromTheLocalHeaders)
          },
          {{"run0/measureSet1/b.txt", "checksum"}},
          {"run0/measureSet1/b.txt"}},
+        {"a local header whose size runs past the end, a garbled record",
+         noEntries,
+         [](QByteArray& b, const Layout& l) {
+             ZipBuilder::set32(b, l.entries.at(kRunKeys).local + 18, 0x7FFFFFF);
+             b[l.entries.at(kRootKeys).central + 3] = char(b[l.entries.at(kRootKeys).central + 3] ^ 0x40);
+         },
+         {{"run0/prefsFile", "ends inside its data"}},
+         {"run0/prefsFile"}},
+        {"a record whose checksum disagrees with its entry's whole header, a garbled record",
+         noEntries,
+         [](QByteArray& b, const Layout& l) {
+             b[l.entries.at(kSetB).central + 16] = char(b[l.entries.at(kSetB).central + 16] ^ 0x01);
+             b[l.entries.at(kSetA).central + 3] = char(b[l.entries.at(kSetA).central + 3] ^ 0x40);
+         },
+         {}},
+        {"a record whose sizes disagree with its entry's whole header, a garbled record",
+         noEntries,
+         [](QByteArray& b, const Layout& l) {
+             ZipBuilder::set32(b, l.entries.at(kRunKeys).central + 24, 300);
+             b[l.entries.at(kSetA).central + 3] = char(b[l.entries.at(kSetA).central + 3] ^ 0x40);
+         },
+         {}},
         {"a directory record whose entry is lost, a garbled record",
          noEntries,
          [](QByteArray& b, const Layout& l) {
@@ -1221,4 +1323,159 @@ TEST(SessionContainer, failedCommitLeavesTheFileAsItWas)
               QByteArray("new"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               (QStringList{QStringLiteral("blocker"), QStringLiteral("Job.sess2")}));
+}
+
+namespace {
+
+// Every item and folder under `item`, as "a/b" and "a/".
+QStringList pathsUnder(const SessionContainerItem& item, const QString& prefix = QString())
+{
+    QStringList paths;
+    for (const SessionContainerItem& child : item.children()) {
+        const QString path = prefix + child.name();
+        if (child.isFolder()) {
+            paths.append(path + u'/');
+            paths += pathsUnder(child, path + u'/');
+        } else {
+            paths.append(path);
+        }
+    }
+    return paths;
+}
+
+} // namespace
+
+// A record whose name is not that of the whole local header it points at:
+// the entry is read by its header's name, and the disagreement named. One
+// garbled byte anywhere in any record's name renames nothing; a header whose
+// data is damaged is not read, and is named by its record as any such entry.
+TEST(SessionContainer, aRecordNamedOtherwiseThanItsLocalHeaderIsReadByTheHeader)
+{
+    using ZipBuilder::Entry;
+    using ZipBuilder::Layout;
+    const QList<Entry> entries = {Entry{"prefsFile", "runNum0\r2\r", true, {}},
+                                  Entry{"run2/", {}, false, {}},
+                                  Entry{"run2/prefsFile", "runName\rB\rmeasureSetNum\r1\r", true, {}},
+                                  Entry{"run2/set/", {}, false, {}},
+                                  Entry{"run2/set/a.txt", "CGATS.17\nBEGIN_DATA\n1 50 0 0 0\nEND_DATA\n", false, {}}};
+    QStringList allPaths;
+    for (const Entry& e : entries)
+        allPaths.append(QString::fromUtf8(e.name));
+    allPaths.sort();
+    Layout layout;
+    const QByteArray whole = ZipBuilder::archive(entries, &layout);
+
+    const auto expectAllRead = [&](const SessionContainer& container) {
+        QStringList paths = pathsUnder(container.root());
+        paths.sort();
+        EXPECT_EQ(paths.join(u' '), allPaths.join(u' '));
+        for (const Entry& e : entries) {
+            if (e.name.endsWith('/'))
+                continue;
+            SessionContainerItem item = container.root();
+            for (const QString& part : QString::fromUtf8(e.name).split(u'/'))
+                item = item.child(part);
+            EXPECT_EQ(textOf(item), e.data) << e.name.constData();
+        }
+    };
+
+    // A garbled byte at every place of every record's name, two ways; with
+    // the directory taken as it is, and with another record's signature
+    // garbled too, so that the entries are found by their local headers.
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const Layout::Record& r = layout.entries.at(i);
+        for (qsizetype k = 0; k < r.name.size(); ++k) {
+            for (const int how : {0, 1}) {
+                for (const bool refused : {false, true}) {
+                    QByteArray bytes = whole;
+                    char& c = bytes[r.central + 46 + k];
+                    c = how == 0 ? char(c ^ 0x01) : char(0xFF);
+                    if (refused) {
+                        const qsizetype other = layout.entries.at((i + 1) % entries.size()).central + 3;
+                        bytes[other] = char(bytes[other] ^ 0x40);
+                    }
+                    const QByteArray garbled = bytes.mid(r.central + 46, r.name.size());
+                    SCOPED_TRACE(garbled.toPercentEncoding().toStdString() + (refused ? ", refused" : ""));
+                    QString detail;
+                    const auto container = SessionContainer::openBytes(bytes, nullptr, &detail);
+                    ASSERT_TRUE(container) << qPrintable(detail);
+                    expectAllRead(*container);
+                    const QList<SessionContainerDamage> damage = container->damagedEntries();
+                    const QStringList told = damageTold(*container);
+                    ASSERT_EQ(damage.size(), refused ? 2 : 1) << qPrintable(told.join(u'\n'));
+                    EXPECT_EQ(damage[0].entry, QString::fromUtf8(r.name));
+                    EXPECT_TRUE(damage[0].reason.contains(QStringLiteral("does not agree with its local header")))
+                        << qPrintable(told[0]);
+                    if (refused) {
+                        EXPECT_EQ(damage[1].entry, QStringLiteral("the directory of the archive"));
+                    }
+                    expectRoundTrip(*container);
+                }
+            }
+        }
+    }
+
+    {
+        SCOPED_TRACE("the last record's name garbled, the entries filling the total a file may hold");
+        SessionContainer::Limits limits;
+        limits.maxTotalBytes = 0;
+        for (const Entry& e : entries)
+            limits.maxTotalBytes += e.data.size();
+        QByteArray bytes = whole;
+        bytes[layout.entries.last().central + 46] = '(';
+        QString detail;
+        const auto container = SessionContainer::openBytes(bytes, nullptr, &detail, limits);
+        ASSERT_TRUE(container) << qPrintable(detail);
+        expectAllRead(*container);
+        EXPECT_EQ(container->damagedEntries().size(), 1);
+    }
+    const Layout::Record& middle = layout.entries.at(2);
+    for (const qsizetype field : {16, 20}) {
+        SCOPED_TRACE(field == 16 ? "a garbled record's name and checksum" : "a garbled record's name and size");
+        QByteArray bytes = whole;
+        bytes[middle.central + 46] = '(';
+        bytes[middle.central + field] = char(bytes[middle.central + field] ^ 0x04);
+        const auto container = SessionContainer::openBytes(bytes);
+        ASSERT_TRUE(container);
+        expectAllRead(*container);
+        const QStringList told = damageTold(*container);
+        ASSERT_EQ(told.size(), 1) << qPrintable(told.join(u'\n'));
+        EXPECT_TRUE(told[0].startsWith(QStringLiteral("run2/prefsFile: its directory record does not agree")))
+            << qPrintable(told[0]);
+        expectRoundTrip(*container);
+    }
+    {
+        SCOPED_TRACE("the local header's name garbled, its record whole");
+        QByteArray bytes = whole;
+        bytes[middle.local + 30] = '(';
+        const auto container = SessionContainer::openBytes(bytes);
+        ASSERT_TRUE(container);
+        const QStringList told = damageTold(*container);
+        ASSERT_EQ(told.size(), 1) << qPrintable(told.join(u'\n'));
+        EXPECT_TRUE(told[0].startsWith(QStringLiteral("(un2/prefsFile: ")) && told[0].contains(u"run2/prefsFile"))
+            << qPrintable(told[0]);
+        EXPECT_EQ(textOf(container->root().child(QStringLiteral("(un2")).child(QStringLiteral("prefsFile"))),
+                  entries.at(2).data);
+        expectRoundTrip(*container);
+    }
+    {
+        SCOPED_TRACE("a garbled record's name, its entry's data damaged");
+        QByteArray bytes = whole;
+        bytes[middle.central + 46] = '(';
+        bytes[middle.data + 2] = char(bytes[middle.data + 2] ^ 0x10);
+        const auto container = SessionContainer::openBytes(bytes);
+        ASSERT_TRUE(container);
+        const QStringList told = damageTold(*container);
+        ASSERT_EQ(told.size(), 1) << qPrintable(told.join(u'\n'));
+        EXPECT_TRUE(told[0].startsWith(QStringLiteral("(un2/prefsFile: its data")) ||
+                    told[0].startsWith(QStringLiteral("(un2/prefsFile: its checksum")))
+            << qPrintable(told[0]);
+        EXPECT_FALSE(container->root().child(QStringLiteral("run2")).child(QStringLiteral("prefsFile")).exists());
+        QByteArray read;
+        EXPECT_FALSE(container->root().child(QStringLiteral("(un2")).child(QStringLiteral("prefsFile")).read(read));
+        EXPECT_EQ(textOf(container->root().child(QStringLiteral("run2")).child(QStringLiteral("set")).child(
+                      QStringLiteral("a.txt"))),
+                  entries.at(4).data);
+        expectRoundTrip(*container);
+    }
 }

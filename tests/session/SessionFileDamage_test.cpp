@@ -43,6 +43,12 @@ struct DamageItem
     // A second entry of a name that differs from another's only in letter
     // case: never taken for the first, named.
     bool secondSpelling = false;
+    // Damage to its directory record alone (a checksum, a size, an offset):
+    // it is read by its own local header, and named.
+    bool recordOnly = false;
+    // Its directory record points at no local header of its own (beyond
+    // the end, or at another entry's).
+    bool pointsElsewhere = false;
 };
 
 void collectItems(const SessionContainerItem& folder, const QString& prefix, std::vector<DamageItem>& items)
@@ -103,8 +109,14 @@ DamageOracle judge(const std::vector<DamageItem>& items, const QSet<QByteArray>&
         if (const qint64 run = damageIndex(item.path.section(u'/', 0, 0), "run");
             run >= 0 && item.path.contains(u'/'))
             runFolders.insert(run, item.path.section(u'/', 0, 0));
-        // Named, and not in the file's tree: what follows takes its place.
-        if (!item.damagedName.isEmpty()) {
+        // A name damaged in its directory record alone, the entry whole
+        // under its own local header: read by that header's name, and
+        // named. Otherwise named, and not in the file's tree: what follows
+        // takes its place.
+        const bool readByHeaderName = !item.damagedName.isEmpty() && item.whole && !item.pointsElsewhere;
+        if (readByHeaderName)
+            note(item.path);
+        if (!item.damagedName.isEmpty() && !readByHeaderName) {
             note(item.damagedName);
             damagedInArchive.insert(item.damagedName);
             const QStringList parts = item.path.split(u'/');
@@ -116,7 +128,7 @@ DamageOracle judge(const std::vector<DamageItem>& items, const QSet<QByteArray>&
                 runNames[run] = kUnknownRun;
             continue;
         }
-        if (!item.whole) {
+        if (!item.whole || item.recordOnly) {
             note(item.path);
             damagedInArchive.insert(item.path);
         }
@@ -420,9 +432,12 @@ QByteArray damagedArchive(std::vector<DamageItem>& items, std::mt19937& random,
         case ArchiveDamage::Checksum: {
             const quint32 change = 1u << (random() % 32);
             ZipBuilder::set32(bytes, r.central + 16, ZipBuilder::get32(bytes, r.central + 16) ^ change);
-            if (random() % 2)
+            if (random() % 2) {
                 ZipBuilder::set32(bytes, r.local + 14, ZipBuilder::get32(bytes, r.local + 14) ^ change);
-            itemAt(e).whole = false;
+                itemAt(e).whole = false;
+            } else {
+                itemAt(e).recordOnly = true;
+            }
             break;
         }
         case ArchiveDamage::DataByte:
@@ -433,18 +448,20 @@ QByteArray damagedArchive(std::vector<DamageItem>& items, std::mt19937& random,
             break;
         case ArchiveDamage::CutShort:
             ZipBuilder::set32(bytes, r.central + 20, quint32(r.storedSize / 2));
-            itemAt(e).whole = false;
+            itemAt(e).recordOnly = true;
             break;
         case ArchiveDamage::BeyondTheEnd:
             ZipBuilder::set32(bytes, r.central + 42, quint32(bytes.size() + 100 + random() % 100000));
-            itemAt(e).whole = false;
+            itemAt(e).recordOnly = true;
+            itemAt(e).pointsElsewhere = true;
             break;
         case ArchiveDamage::Overlapping: {
             const qsizetype other = pickEntry(true);
             if (other == e || plan.entries[other].data == plan.entries[e].data)
                 break;
             ZipBuilder::set32(bytes, r.central + 42, quint32(layout.entries[other].local));
-            itemAt(e).whole = false;
+            itemAt(e).recordOnly = true;
+            itemAt(e).pointsElsewhere = true;
             break;
         }
         case ArchiveDamage::Name: {
@@ -583,14 +600,18 @@ TEST_F(SessionFileDamage, whatTheFileHoldsSurvivesASaveAndNothingIsInvented)
         for (const DamageItem& item : items)
             describe.append(item.path + (item.whole ? QString() : QStringLiteral("(damaged)")) +
                             (item.damagedName.isEmpty() ? QString() : QStringLiteral("(name damaged)")) +
-                            (item.secondSpelling ? QStringLiteral("(second spelling)") : QString()));
+                            (item.secondSpelling ? QStringLiteral("(second spelling)") : QString()) +
+                            (item.recordOnly ? QStringLiteral("(record damaged)") : QString()));
         SCOPED_TRACE(qPrintable(describe.join(u' ')));
 
         messages.clear();
         const auto session = cSuperSessionDoc::openSessionFile(file);
         ASSERT_TRUE(session);
-        EXPECT_EQ(asJudged(runsAndSets(*session), oracle), oracle.runs);
         const QString told = messages.messageTexts().join(u'\n');
+        EXPECT_EQ(asJudged(runsAndSets(*session), oracle), oracle.runs)
+            << qPrintable(asJudged(runsAndSets(*session), oracle).join(u'\n')) << "\n"
+            << qPrintable(oracle.runs.join(u'\n')) << "\n"
+            << qPrintable(told);
         for (const QString& entry : oracle.notTaken)
             EXPECT_TRUE(told.contains(u'"' + entry + u'"')) << qPrintable(entry) << "\n" << qPrintable(told);
         EXPECT_EQ(session->isDamaged(), asks);

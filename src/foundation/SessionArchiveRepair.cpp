@@ -1,0 +1,1088 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "foundation/SessionArchiveRepair.h"
+
+#include <QByteArrayView>
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <limits>
+
+namespace SessionArchiveRepair {
+
+namespace {
+
+// How far from the end of the file its end record is looked for: the
+// longest comment and more, for bytes added after the archive.
+constexpr qsizetype kEndRecordSearch = qsizetype(1) << 20;
+// The search for the end record counts its work in steps of this many
+// bytes.
+constexpr qsizetype kEndRecordScanChunk = qsizetype(1) << 16;
+// How far from the end of an archive libzip looks for its end record (the
+// longest comment, the end record and the 64-bit format's locator): the
+// zero bytes put before a rebuilt directory, so that libzip finds there no
+// end record but the one written after it.
+constexpr qsizetype kLibzipLooks = 0xFFFF + kEmptyArchiveBytes + 20;
+// A name shown in a message is cut to this many characters.
+constexpr qsizetype kShownNameLength = 255;
+
+} // namespace
+
+// The little-endian number of `width` bytes at `at`; 0 when any of them
+// lies outside `bytes`, so that a field read from a file's bytes never
+// reaches beyond them. Each caller checks its own bounds first, so no file
+// reaches this check through them (a defence in depth, kept for the next
+// caller); the test aFieldIsReadOnlyWhereAllItsBytesAre reaches it
+// directly.
+quint64 little(const QByteArray& bytes, qsizetype at, int width)
+{
+    if (at < 0 || width > bytes.size() || at > bytes.size() - width)
+        return 0;
+    quint64 v = 0;
+    for (int k = width - 1; k >= 0; --k)
+        v = (v << 8) | static_cast<unsigned char>(bytes.at(at + k));
+    return v;
+}
+
+void putLittle(QByteArray& out, quint64 v, int width)
+{
+    for (int k = 0; k < width; ++k)
+        out.append(char((v >> (8 * k)) & 0xFF));
+}
+
+// Appends an end record, without a comment, for a directory of `count`
+// records and `size` bytes that starts at `offset`.
+void appendEndRecord(QByteArray& out, quint64 count, quint64 size, quint64 offset)
+{
+    out.append("PK\x05\x06", 4);
+    putLittle(out, 0, 2); // this disk
+    putLittle(out, 0, 2); // the directory's disk
+    putLittle(out, count, 2);
+    putLittle(out, count, 2);
+    putLittle(out, size, 4);
+    putLittle(out, offset, 4);
+    putLittle(out, 0, 2); // no comment
+}
+
+bool signatureAt(const QByteArray& bytes, qsizetype at, char third, char fourth)
+{
+    return at >= 0 && at + 4 <= bytes.size() && bytes.at(at) == 'P' && bytes.at(at + 1) == 'K' &&
+           bytes.at(at + 2) == third && bytes.at(at + 3) == fourth;
+}
+
+// An entry's name as a message shows it: control characters made visible,
+// a long name cut.
+QString shownName(const QString& name)
+{
+    QString shown = name.left(kShownNameLength);
+    for (QChar& c : shown)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QChar(QChar::ReplacementCharacter);
+    if (name.size() > kShownNameLength)
+        shown += u'\u2026';
+    return shown;
+}
+
+ReadMeter::ReadMeter(qint64 fileBytes, const SessionContainer::Limits& limits, std::function<bool()> goOn)
+    : m_goOn(std::move(goOn)),
+      m_cap(kWorkPerFileByte * std::max<qint64>(fileBytes, 0) + 2 * std::max<qint64>(limits.maxTotalBytes, 0) +
+            kWorkAllowance)
+{
+}
+
+bool ReadMeter::step(qint64 bytes)
+{
+    if (stopped())
+        return false;
+    m_work += std::max<qint64>(bytes, 0);
+    m_sinceAsked += std::max<qint64>(bytes, 0);
+    if (m_work > m_cap) {
+        m_overCap = true;
+        return false;
+    }
+    // Once for each megabyte worked through.
+    while (m_sinceAsked >= kAskEvery) {
+        m_sinceAsked -= kAskEvery;
+        if (m_goOn && !m_goOn()) {
+            m_cancelled = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// The first "PK", third, fourth that starts in [from, to) of `data` (whose
+// `size` bytes may be read), or -1. memchr skips what holds no 'P'; where
+// 'P's stand close together a plain loop goes on, so that bytes made of
+// near-signatures cost little more than others.
+qsizetype nextSignature(const char* data, qsizetype size, qsizetype from, qsizetype to, char third, char fourth)
+{
+    for (qsizetype p = from; p < to;) {
+        const void* hit = std::memchr(data + p, 'P', std::size_t(to - p));
+        if (!hit)
+            return -1;
+        p = static_cast<const char*>(hit) - data;
+        const qsizetype near = std::min(to, p + 64);
+        for (; p < near; ++p)
+            if (data[p] == 'P' && p <= size - 4 && data[p + 1] == 'K' && data[p + 2] == third &&
+                data[p + 3] == fourth)
+                return p;
+    }
+    return -1;
+}
+
+} // namespace
+
+qsizetype findSignature(const QByteArray& bytes, const char* needle, qsizetype from, ReadMeter& meter,
+                        qsizetype until)
+{
+    const qsizetype stop = until < 0 ? bytes.size() : std::min(until, bytes.size());
+    const char* data = bytes.constData();
+    for (qsizetype at = std::max<qsizetype>(from, 0); at < stop;) {
+        // A chunk of a megabyte at most is looked at, then counted as far
+        // as it was looked at. A signature may start in this chunk and end
+        // in the next.
+        if (meter.stopped())
+            return -1;
+        const qsizetype chunkEnd = at + std::min<qsizetype>(stop - at, ReadMeter::kAskEvery);
+        const qsizetype found = nextSignature(data, bytes.size(), at, chunkEnd, needle[2], needle[3]);
+        if (!meter.step(found >= 0 ? found - at + 4 : chunkEnd - at))
+            return -1;
+        if (found >= 0)
+            return found;
+        at = chunkEnd;
+    }
+    return -1;
+}
+
+HandedArchive HandedArchive::wholeFile(const QByteArray& bytes)
+{
+    HandedArchive a;
+    a.null = false;
+    a.whole = true;
+    a.to = bytes.size();
+    return a;
+}
+
+ArchiveSource::ArchiveSource(const QByteArray& file, const HandedArchive& archive, ReadMeter& meter)
+    : m_file(file), m_archive(archive), m_meter(meter)
+{
+    zip_error_init(&m_error);
+}
+
+zip_source_t* ArchiveSource::make(zip_error_t* error)
+{
+    return zip_source_function_create(&ArchiveSource::callback, this, error);
+}
+
+void ArchiveSource::setLimit(qint64 bytes)
+{
+    m_limit = bytes < 0 ? -1 : m_served + bytes;
+}
+
+void ArchiveSource::copy(char* out, qint64 at, qint64 length) const
+{
+    // The four parts in turn: zeros, the file's bytes, zeros, the tail.
+    const qint64 fileBytes = m_archive.to - m_archive.from;
+    const qint64 parts[4] = {m_archive.leading, fileBytes, m_archive.gap, m_archive.tail.size()};
+    qint64 start = 0;
+    for (int k = 0; k < 4 && length > 0; ++k) {
+        const qint64 partEnd = start + parts[k];
+        if (at < partEnd) {
+            const qint64 n = std::min(length, partEnd - at);
+            const qint64 inPart = at - start;
+            if (k == 1)
+                std::memcpy(out, m_file.constData() + m_archive.from + inPart, std::size_t(n));
+            else if (k == 3)
+                std::memcpy(out, m_archive.tail.constData() + inPart, std::size_t(n));
+            else
+                std::memset(out, 0, std::size_t(n));
+            out += n;
+            at += n;
+            length -= n;
+        }
+        start = partEnd;
+    }
+}
+
+zip_int64_t ArchiveSource::read(char* out, zip_uint64_t length)
+{
+    const qint64 size = m_archive.size();
+    const qint64 wanted = std::min<qint64>(qint64(std::min<zip_uint64_t>(length, zip_uint64_t(size))),
+                                           std::max<qint64>(size - m_position, 0));
+    qint64 done = 0;
+    while (done < wanted) {
+        const qint64 n = std::min(wanted - done, ReadMeter::kAskEvery);
+        if (m_limit >= 0 && m_served + n > m_limit) {
+            m_overLimit = true;
+            zip_error_set(&m_error, ZIP_ER_READ, 0);
+            return -1;
+        }
+        if (!m_meter.step(n)) {
+            zip_error_set(&m_error, m_meter.cancelled() ? ZIP_ER_CANCELLED : ZIP_ER_READ, 0);
+            return -1;
+        }
+        copy(out + done, m_position, n);
+        m_position += n;
+        m_served += n;
+        done += n;
+    }
+    return done;
+}
+
+zip_int64_t ArchiveSource::callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto* self = static_cast<ArchiveSource*>(state);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        self->m_position = 0;
+        return 0;
+    case ZIP_SOURCE_READ:
+        return self->read(static_cast<char*>(data), length);
+    case ZIP_SOURCE_CLOSE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &self->m_error);
+        if (!st)
+            return -1;
+        zip_stat_init(st);
+        st->size = zip_uint64_t(self->m_archive.size());
+        st->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&self->m_error, data, length);
+    case ZIP_SOURCE_FREE:
+        zip_error_fini(&self->m_error);
+        zip_error_init(&self->m_error);
+        return 0;
+    case ZIP_SOURCE_SEEK: {
+        const zip_int64_t to = zip_source_seek_compute_offset(zip_uint64_t(self->m_position),
+                                                              zip_uint64_t(self->m_archive.size()), data,
+                                                              length, &self->m_error);
+        if (to < 0)
+            return -1;
+        self->m_position = to;
+        return 0;
+    }
+    case ZIP_SOURCE_TELL:
+        return self->m_position;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
+                                              ZIP_SOURCE_SUPPORTS, -1);
+    default:
+        zip_error_set(&self->m_error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+namespace {
+
+// Whether libzip takes `text` (an entry's name or comment) as UTF-8 when
+// its record says it is: it refuses the whole archive otherwise, so such a
+// record loses its flag, and its name is judged by the reader instead.
+bool libzipTakesAsUtf8(const QByteArray& bytes, qsizetype at, qsizetype length)
+{
+    for (qsizetype i = 0; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(bytes.at(at + i));
+        if ((c > 31 && c < 128) || c == '\r' || c == '\n' || c == '\t')
+            continue;
+        const int more = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+        if (more < 0 || i + more >= length)
+            return false;
+        for (int j = 1; j <= more; ++j)
+            if ((static_cast<unsigned char>(bytes.at(at + i + j)) & 0xC0) != 0x80)
+                return false;
+        i += more;
+    }
+    return true;
+}
+
+// Whether the extra field of `length` bytes at `at` is a chain of fields
+// (each an id, a length and that many bytes) that fills it, but for up to
+// three zero bytes at its end: libzip refuses a directory whose record has
+// any other.
+bool extraFieldWellFormed(const QByteArray& bytes, qsizetype at, qsizetype length)
+{
+    const qsizetype end = at + length;
+    while (end - at >= 4) {
+        const qsizetype field = 4 + qsizetype(little(bytes, at + 2, 2));
+        if (field > end - at)
+            return false;
+        at += field;
+    }
+    for (; at < end; ++at)
+        if (bytes.at(at) != 0)
+            return false;
+    return true;
+}
+
+// Whether a stored name holds a NUL: libzip cuts such a name there, so that
+// "a\0b" would be read as "a" and could take the place of another entry.
+// Such a record is never handed on.
+bool holdsNul(const QByteArray& bytes, qsizetype at, qsizetype length)
+{
+    return at >= 0 && length > 0 && at <= bytes.size() - length &&
+           std::memchr(bytes.constData() + at, 0, std::size_t(length)) != nullptr;
+}
+
+// A stored name as a message shows it.
+QString storedName(const QByteArray& bytes, qsizetype at, qsizetype length)
+{
+    if (at < 0 || length <= 0 || at > bytes.size())
+        return QString();
+    return shownName(
+        QString::fromUtf8(QByteArrayView(bytes).sliced(at, std::min(length, bytes.size() - at))));
+}
+
+} // namespace
+
+LocalEntryFinder::LocalEntryFinder(const QByteArray& bytes, const SessionContainer::Limits& limits,
+                                   ReadMeter& meter)
+    : m_bytes(bytes), m_limits(limits), m_meter(meter), m_budget(std::max<qint64>(limits.maxTotalBytes, 1 << 20))
+{
+}
+LocalEntryFinder::~LocalEntryFinder()
+{
+    if (m_inflating)
+        inflateEnd(&m_z);
+}
+
+// The entry whose local header is at `at`, or nullopt when no header
+// with a name is there.
+std::optional<LocalEntry> LocalEntryFinder::entryAt(qsizetype at)
+{
+    if (at < 0 || at > m_bytes.size() - 30 || !signatureAt(m_bytes, at, 3, 4))
+        return std::nullopt;
+    const auto nameLength = qsizetype(little(m_bytes, at + 26, 2));
+    const auto extraLength = qsizetype(little(m_bytes, at + 28, 2));
+    if (nameLength == 0)
+        return std::nullopt;
+    LocalEntry e;
+    e.at = at;
+    const qsizetype dataAt = at + 30 + nameLength + extraLength;
+    if (dataAt > m_bytes.size()) {
+        e.name = m_bytes.mid(at + 30, nameLength);
+        e.problem = QStringLiteral("the file ends inside its header");
+        e.cutShort = true;
+        return e;
+    }
+    e.name = m_bytes.mid(at + 30, nameLength);
+    const auto flags = quint32(little(m_bytes, at + 6, 2));
+    const auto method = quint32(little(m_bytes, at + 8, 2));
+    if (!(flags & 0x08)) {
+        e.crc = quint32(little(m_bytes, at + 14, 4));
+        e.storedSize = quint32(little(m_bytes, at + 18, 4));
+        e.size = quint32(little(m_bytes, at + 22, 4));
+        if (e.storedSize == 0xFFFFFFFF || e.size == 0xFFFFFFFF) {
+            e.problem = QStringLiteral("its sizes are not in its header");
+        } else if (qint64(e.storedSize) > m_bytes.size() - dataAt) {
+            e.problem = QStringLiteral("the file ends inside its data");
+            e.cutShort = true;
+        } else {
+            e.end = dataAt + qsizetype(e.storedSize);
+        }
+        return e;
+    }
+    if (method == 8)
+        inflatedEnd(dataAt, e);
+    else if (method == 0)
+        storedEnd(dataAt, e);
+    else
+        e.problem = QStringLiteral("the end of its data cannot be found");
+    return e;
+}
+
+// The data descriptor at `at` when it states these sizes: its checksum
+// is taken, and the entry ends after it.
+bool LocalEntryFinder::descriptorAt(qsizetype at, quint64 storedSize, quint64 size, LocalEntry& e) const
+{
+    if (storedSize > 0xFFFFFFFF || size > 0xFFFFFFFF)
+        return false;
+    if (signatureAt(m_bytes, at, 7, 8) && at <= m_bytes.size() - 16 &&
+        little(m_bytes, at + 8, 4) == storedSize && little(m_bytes, at + 12, 4) == size) {
+        e.crc = quint32(little(m_bytes, at + 4, 4));
+        e.end = at + 16;
+    } else if (at >= 0 && at <= m_bytes.size() - 12 && little(m_bytes, at + 4, 4) == storedSize &&
+               little(m_bytes, at + 8, 4) == size) {
+        e.crc = quint32(little(m_bytes, at, 4));
+        e.end = at + 12;
+    } else {
+        return false;
+    }
+    e.storedSize = quint32(storedSize);
+    e.size = quint32(size);
+    return true;
+}
+
+void LocalEntryFinder::inflatedEnd(qsizetype dataAt, LocalEntry& e)
+{
+    // One stream and one buffer for all entries; what is inflated is
+    // only counted.
+    if (!m_inflating) {
+        if (inflateInit2(&m_z, -MAX_WBITS) != Z_OK) {
+            e.problem = QStringLiteral("the end of its data cannot be found");
+            return;
+        }
+        m_inflating = true;
+        m_out.resize(std::size_t(1) << 16);
+    } else if (inflateReset(&m_z) != Z_OK) {
+        e.problem = QStringLiteral("the end of its data cannot be found");
+        return;
+    }
+    z_stream& z = m_z;
+    z.avail_in = 0; // what a previous entry left is not this one's
+    qsizetype in = dataAt;
+    int status = Z_OK;
+    while (status == Z_OK) {
+        if (z.avail_in == 0) {
+            const qsizetype chunk = std::min<qsizetype>(m_bytes.size() - in, qsizetype(1) << 24);
+            if (chunk <= 0)
+                break;
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(m_bytes.constData() + in));
+            z.avail_in = static_cast<uInt>(chunk);
+            in += chunk;
+        }
+        z.next_out = m_out.data();
+        z.avail_out = static_cast<uInt>(m_out.size());
+        const uLong before = z.total_in + z.total_out;
+        status = inflate(&z, Z_NO_FLUSH);
+        m_budget -= qint64(z.total_in + z.total_out - before);
+        if (!m_meter.step(qint64(z.total_in + z.total_out - before)))
+            m_budget = -1;
+        if (qint64(z.total_out) > m_limits.maxItemBytes || m_budget < 0)
+            break;
+    }
+    const quint64 storedSize = z.total_in;
+    const quint64 size = z.total_out;
+    if (status == Z_STREAM_END) {
+        if (!descriptorAt(dataAt + qsizetype(storedSize), storedSize, size, e)) {
+            e.problem = QStringLiteral("its data descriptor is missing or does not match its data");
+            e.cutShort = dataAt + qsizetype(storedSize) + 12 > m_bytes.size();
+        }
+    } else if (qint64(size) > m_limits.maxItemBytes) {
+        e.problem = QStringLiteral("it is too large");
+    } else if (m_budget < 0) {
+        e.problem = QStringLiteral("the end of its data cannot be found");
+    } else if (status == Z_OK || status == Z_BUF_ERROR) {
+        e.problem = QStringLiteral("the file ends inside its data");
+        e.cutShort = true;
+    } else {
+        e.problem = QStringLiteral("its data is damaged");
+    }
+}
+
+// Stored data ends at the first descriptor (with its signature: one
+// without could be anywhere in the data) that states its length.
+void LocalEntryFinder::storedEnd(qsizetype dataAt, LocalEntry& e)
+{
+    // Each signature is looked at where it stands, a chunk at a time, and
+    // only one that states its own distance from the data is read as a
+    // descriptor: a file made of signatures costs a few steps a signature.
+    const qsizetype last = std::min<qsizetype>(m_bytes.size(), dataAt + qsizetype(m_limits.maxItemBytes));
+    const char* data = m_bytes.constData();
+    const auto at32 = [this, data](qsizetype at) {
+        return at >= 0 && at <= m_bytes.size() - 4
+                   ? quint32(quint8(data[at])) | quint32(quint8(data[at + 1])) << 8 |
+                         quint32(quint8(data[at + 2])) << 16 | quint32(quint8(data[at + 3])) << 24
+                   : quint32(0xFFFFFFFF);
+    };
+    for (qsizetype at = dataAt; at <= last && m_budget >= 0;) {
+        const qsizetype chunkEnd = std::min<qsizetype>(last + 1, at + ReadMeter::kAskEvery);
+        for (qsizetype p = at; (p = nextSignature(data, m_bytes.size(), p, chunkEnd, 7, 8)) >= 0; ++p) {
+            const auto distance = quint32(p - dataAt);
+            if (((at32(p + 8) == distance && at32(p + 12) == distance) ||
+                 (at32(p + 4) == distance && at32(p + 8) == distance)) &&
+                descriptorAt(p, quint64(p - dataAt), quint64(p - dataAt), e)) {
+                m_budget -= p - at + 1;
+                m_meter.step(p - at + 1);
+                return;
+            }
+        }
+        m_budget -= chunkEnd - at;
+        if (!m_meter.step(chunkEnd - at))
+            m_budget = -1;
+        at = chunkEnd;
+    }
+    e.problem = QStringLiteral("the end of its data cannot be found");
+    e.cutShort = last < dataAt + qsizetype(m_limits.maxItemBytes) && m_budget >= 0;
+}
+
+DirectoryFinder::DirectoryFinder(const QByteArray& bytes, const SessionContainer::Limits& limits,
+                                 ReadMeter& meter)
+    : m_bytes(bytes), m_limits(limits), m_meter(meter), m_maxEntries(std::min(limits.maxEntries, 0xFFFF)),
+      m_most(4 * qsizetype(m_maxEntries) + 16)
+{
+}
+
+HandedArchive DirectoryFinder::archive(QString* repaired, QList<SessionContainerDamage>& dropped) const
+{
+    const qsizetype last = m_bytes.size() - kEmptyArchiveBytes;
+    const qsizetype first = std::max<qsizetype>(0, last - kEndRecordSearch);
+    // Every record that looks like an end record is tried, the last first,
+    // each at the cost of a few lookups: the chains of records it could
+    // close are walked once for all of them.
+    for (qsizetype end = last; end >= first; --end) {
+        if ((last - end) % kEndRecordScanChunk == 0 && !m_meter.step(kEndRecordScanChunk))
+            return HandedArchive();
+        if (!signatureAt(m_bytes, end, 5, 6))
+            continue;
+        // Archives past the classic limits are left to libzip whole,
+        // unless a record's name holds a NUL.
+        if (signatureAt(m_bytes, end - 20, 6, 7) || little(m_bytes, end + 8, 2) == 0xFFFF ||
+            little(m_bytes, end + 10, 2) == 0xFFFF || little(m_bytes, end + 12, 4) == 0xFFFFFFFF ||
+            little(m_bytes, end + 16, 4) == 0xFFFFFFFF)
+            return anyRecordNameHoldsNul() || m_meter.stopped() ? HandedArchive() : HandedArchive::wholeFile(m_bytes);
+        HandedArchive handed;
+        if (rebuildAround(end, handed, repaired, dropped))
+            return handed;
+        if (m_meter.stopped())
+            return HandedArchive();
+    }
+    return HandedArchive::wholeFile(m_bytes);
+}
+
+// The archive rebuilt from the entries found by their local headers,
+// with a directory made for those that are whole; null when none is.
+// What cannot be read is named in `lost`.
+HandedArchive DirectoryFinder::fromLocalHeaders(QString* repaired, QList<SessionContainerDamage>& lost) const
+{
+    // The records of the directory that are whole, wherever they are:
+    // a local header inside one is no entry.
+    const std::vector<std::pair<qsizetype, qsizetype>>& wholeRecords = wholeRecordsAnywhere();
+    if (m_meter.stopped())
+        return HandedArchive();
+
+    // Where the whole records say local headers are, as recorded and as
+    // moved by whatever came before the archive, and the names they give:
+    // after an entry cut short (whose data, as its header tells, runs over
+    // all that follows) only a header at such a place, or of such a name
+    // (its record's offset may be what is damaged), is taken.
+    QSet<qint64> vouched;
+    QSet<QByteArray> vouchedNames;
+    for (const auto& record : wholeRecords)
+        vouchedNames.insert(
+            m_bytes.mid(record.first + kDirectoryRecordBytes, qsizetype(little(m_bytes, record.first + 28, 2))));
+    {
+        qint64 lowest = std::numeric_limits<qint64>::max();
+        for (const auto& record : wholeRecords)
+            lowest = std::min<qint64>(lowest, qint64(little(m_bytes, record.first + 42, 4)));
+        const qsizetype firstHeader = wholeRecords.empty() ? -1 : findSignature(m_bytes, "PK\x03\x04", 0, m_meter);
+        for (const auto& record : wholeRecords) {
+            const auto offset = qint64(little(m_bytes, record.first + 42, 4));
+            vouched.insert(offset);
+            if (firstHeader >= 0)
+                vouched.insert(offset + qint64(firstHeader) - lowest);
+        }
+    }
+
+    LocalEntryFinder finder(m_bytes, m_limits, m_meter);
+    std::vector<LocalEntry> locals;
+    QHash<qsizetype, std::size_t> localAt;
+    std::size_t inRecord = 0; // the first record that does not end before `at`
+    bool afterCut = false;    // an entry before `at` was cut short
+    for (qsizetype at = 0; qsizetype(locals.size()) < m_maxEntries;) {
+        at = findSignature(m_bytes, "PK\x03\x04", at, m_meter);
+        if (at < 0)
+            break;
+        while (inRecord < wholeRecords.size() && wholeRecords[inRecord].second <= at)
+            ++inRecord;
+        if (inRecord < wholeRecords.size() && wholeRecords[inRecord].first <= at) {
+            at = wholeRecords[inRecord].second;
+            continue;
+        }
+        if (afterCut && !vouched.contains(at) &&
+            !vouchedNames.contains(m_bytes.mid(at + 30, qsizetype(little(m_bytes, at + 26, 2))))) {
+            at += 4;
+            continue;
+        }
+        std::optional<LocalEntry> e = finder.entryAt(at);
+        if (m_meter.stopped())
+            return HandedArchive();
+        if (!e) {
+            at += 4;
+            continue;
+        }
+        localAt.insert(at, locals.size());
+        locals.push_back(*e);
+        afterCut = afterCut || e->cutShort;
+        at = e->problem.isEmpty() ? std::max(e->end, at + 4) : at + 4;
+    }
+    if (m_meter.stopped())
+        return HandedArchive();
+
+    // Those records outside the entries' data, each matched to the
+    // local header it names.
+    std::vector<qsizetype> recordOf(locals.size(), -1);
+    std::vector<QByteArray> unmatched;
+    std::vector<std::pair<std::size_t, QByteArray>> disagreeing; // an entry, the name its record gives
+    std::size_t next = 0; // the first entry that does not end before a record
+    qint64 lowestOffset = std::numeric_limits<qint64>::max();
+    std::vector<qsizetype> records;
+    for (const auto& [at, after] : wholeRecords) {
+        const auto endOf = [&locals](std::size_t i) {
+            return locals[i].problem.isEmpty() ? locals[i].end : locals[i].at + 4;
+        };
+        while (next < locals.size() && endOf(next) <= at)
+            ++next;
+        if (next < locals.size() && locals[next].problem.isEmpty() && locals[next].at <= at)
+            continue;
+        records.push_back(at);
+        lowestOffset = std::min<qint64>(lowestOffset, qint64(little(m_bytes, at + 42, 4)));
+    }
+    const qint64 shift = locals.empty() || records.empty() ? 0 : qint64(locals.front().at) - lowestOffset;
+    for (const qsizetype at : records) {
+        const auto nameLength = qsizetype(little(m_bytes, at + 28, 2));
+        const QByteArray name = m_bytes.mid(at + kDirectoryRecordBytes, nameLength);
+        const auto offset = qint64(little(m_bytes, at + 42, 4));
+        std::optional<std::size_t> match;
+        std::optional<std::size_t> otherName; // a header of another name where the record points
+        for (const qint64 s : {qint64(0), shift}) {
+            const auto found = localAt.constFind(qsizetype(offset + s));
+            if (offset + s >= 0 && found != localAt.cend() && locals[*found].name == name) {
+                match = *found;
+                break;
+            }
+            if (offset + s >= 0 && found != localAt.cend() && !otherName)
+                otherName = *found;
+        }
+        if (!match) {
+            // The entry is read by its header's name, where that header is
+            // whole: the record is named as disagreeing with it.
+            if (otherName && locals[*otherName].problem.isEmpty() && !locals[*otherName].name.contains('\0') &&
+                !name.contains('\0'))
+                disagreeing.push_back({*otherName, name});
+            else
+                unmatched.push_back(name);
+            continue;
+        }
+        // A record is taken only where it agrees with what the entry's
+        // header and data show: libzip reads the data by the record.
+        const LocalEntry& e = locals[*match];
+        if (recordOf[*match] < 0 && little(m_bytes, at + 16, 4) == e.crc &&
+            little(m_bytes, at + 20, 4) == e.storedSize && little(m_bytes, at + 24, 4) == e.size)
+            recordOf[*match] = at;
+    }
+
+    // The new directory: each whole entry's record, its offset where
+    // its header is; an entry with no whole record gets one made from
+    // its header.
+    QByteArray directory;
+    std::vector<RecordPlace> places;
+    std::vector<bool> handedOn(locals.size(), false);
+    qsizetype taken = 0;
+    qsizetype dataEnd = 0;
+    QSet<QByteArray> named;
+    const auto nameLost = [&named, &lost](const QByteArray& stored, const QString& reason) {
+        if (!named.contains(stored)) {
+            named.insert(stored);
+            lost.append({storedName(stored, 0, stored.size()), reason});
+        }
+    };
+    for (std::size_t i = 0; i < locals.size(); ++i) {
+        const LocalEntry& e = locals[i];
+        if (e.name.contains('\0')) {
+            nameLost(e.name, QStringLiteral("its name holds a NUL"));
+            continue;
+        }
+        if (!e.problem.isEmpty()) {
+            nameLost(e.name, e.problem);
+            continue;
+        }
+        if (e.at > 0xFFFFFFFF || e.end > 0xFFFFFFFF)
+            break;
+        const qsizetype record = recordOf[i];
+        const qsizetype flags = directory.size() + 8;
+        directory.append("PK\x01\x02", 4);
+        if (record >= 0) {
+            directory.append(m_bytes.mid(record + 4, 24));
+        } else {
+            putLittle(directory, 20, 2);                 // made by
+            directory.append(m_bytes.mid(e.at + 4, 10)); // needed, flags, method, time, date
+            putLittle(directory, e.crc, 4);
+            putLittle(directory, e.storedSize, 4);
+            putLittle(directory, e.size, 4);
+        }
+        putLittle(directory, quint64(e.name.size()), 2);
+        putLittle(directory, 0, 2); // no extra field
+        putLittle(directory, 0, 2); // no comment
+        putLittle(directory, 0, 2); // disk
+        putLittle(directory, record >= 0 ? little(m_bytes, record + 36, 2) : 0, 2);
+        putLittle(directory,
+                  record >= 0 ? little(m_bytes, record + 38, 4) : (e.name.endsWith('/') ? 0x10 : 0), 4);
+        putLittle(directory, quint64(e.at), 4);
+        directory.append(e.name);
+        places.push_back({qint64(e.at), e.name, QByteArray()});
+        handedOn[i] = true;
+        if ((little(directory, flags, 2) & 0x0800) && !libzipTakesAsUtf8(e.name, 0, e.name.size()))
+            directory[flags + 1] = char(directory.at(flags + 1) & ~0x08);
+        ++taken;
+        dataEnd = std::max(dataEnd, e.end);
+    }
+    // Those handed on by their header's name; any damage to their data
+    // is named when they are read.
+    for (const auto& [i, recordName] : disagreeing) {
+        if (handedOn[i])
+            nameLost(locals[i].name, QStringLiteral("its directory record does not agree with its local header: "
+                                                    "its record names it \"%1\"")
+                                         .arg(storedName(recordName, 0, recordName.size())));
+        else
+            nameLost(recordName, QStringLiteral("its entry is not whole in the file"));
+    }
+    for (const QByteArray& n : unmatched)
+        nameLost(n, n.contains('\0') ? QStringLiteral("its name holds a NUL")
+                                     : QStringLiteral("its entry is not whole in the file"));
+    if (taken == 0 || dataEnd + kLibzipLooks + directory.size() > qsizetype(0xFFFFFFFF))
+        return HandedArchive();
+    lost.append({QStringLiteral("the directory of the archive"),
+                 QStringLiteral("it is damaged or cut short: the entries were read from their own "
+                                "headers, and any whose header is lost are missing")});
+    if (repaired)
+        *repaired = QStringLiteral("its directory is damaged or missing; %1 of %2 entries found by "
+                                   "their local headers are whole")
+                        .arg(taken)
+                        .arg(locals.size());
+    HandedArchive handed;
+    handed.null = false;
+    handed.to = dataEnd;
+    handed.gap = kLibzipLooks;
+    handed.tail = directory;
+    appendEndRecord(handed.tail, quint64(taken), quint64(directory.size()), quint64(dataEnd + handed.gap));
+    handed.places = std::move(places);
+    return handed;
+}
+
+// Where the record at `at` ends, or -1 when no record is there that
+// ends by `end`.
+qsizetype DirectoryFinder::afterRecord(qsizetype at, qsizetype end) const
+{
+    if (at < 0 || end > m_bytes.size() || at + kDirectoryRecordBytes > end ||
+        !signatureAt(m_bytes, at, 1, 2))
+        return -1;
+    const qsizetype next = at + kDirectoryRecordBytes + qsizetype(little(m_bytes, at + 28, 2)) +
+                           qsizetype(little(m_bytes, at + 30, 2)) +
+                           qsizetype(little(m_bytes, at + 32, 2));
+    return next <= end ? next : -1;
+}
+
+// Where each directory record that is whole starts and ends, wherever
+// it stands in the file, from the first on; a bounded number of them,
+// found once.
+const std::vector<std::pair<qsizetype, qsizetype>>& DirectoryFinder::wholeRecordsAnywhere() const
+{
+    if (m_wholeRecords)
+        return *m_wholeRecords;
+    std::vector<std::pair<qsizetype, qsizetype>> records;
+    for (qsizetype at = 0; qsizetype(records.size()) < m_most;) {
+        at = findSignature(m_bytes, "PK\x01\x02", at, m_meter);
+        if (at < 0)
+            break;
+        const qsizetype after = afterRecord(at, m_bytes.size());
+        if (after >= 0)
+            records.emplace_back(at, after);
+        at = after >= 0 ? after : at + 4;
+    }
+    m_wholeRecords = std::move(records);
+    return *m_wholeRecords;
+}
+
+// Whether a whole directory record of the file has a name that holds a
+// NUL.
+bool DirectoryFinder::anyRecordNameHoldsNul() const
+{
+    const auto& records = wholeRecordsAnywhere();
+    return std::any_of(records.begin(), records.end(), [this](const auto& record) {
+        return holdsNul(m_bytes, record.first + kDirectoryRecordBytes,
+                        qsizetype(little(m_bytes, record.first + 28, 2)));
+    });
+}
+
+// Where the chain of records from `start` ends, and its length. Each place
+// is walked once for all the end records that name it, and no more than
+// m_most records are walked in all: an end record whose chain is not known
+// by then is no end record.
+DirectoryFinder::ChainEnd DirectoryFinder::chainFrom(qsizetype start) const
+{
+    std::vector<qsizetype> path;
+    ChainEnd found;
+    for (qsizetype at = start;;) {
+        if (const auto known = m_chains.constFind(at); known != m_chains.cend()) {
+            found = *known;
+            break;
+        }
+        const qsizetype next = afterRecord(at, m_bytes.size());
+        if (next < 0) {
+            found = {at, 0};
+            m_chains.insert(at, found);
+            break;
+        }
+        if (m_chainSteps >= m_most || !m_meter.step(kDirectoryRecordBytes))
+            return ChainEnd();
+        ++m_chainSteps;
+        path.push_back(at);
+        at = next;
+    }
+    for (auto at = path.rbegin(); at != path.rend(); ++at) {
+        found.length = found.length < 0 || found.length >= m_maxEntries ? -1 : found.length + 1;
+        m_chains.insert(*at, found);
+    }
+    return found;
+}
+
+// The number of records from `start` that end exactly at `end`, or -1.
+// `end` holds an end record, where no directory record starts: a chain
+// that reaches it ends there.
+qint64 DirectoryFinder::chainLength(qsizetype start, qsizetype end) const
+{
+    if (start < 0 || start > end)
+        return -1;
+    const ChainEnd chain = chainFrom(start);
+    return chain.end == end ? chain.length : -1;
+}
+
+// The earliest start of a chain of whole records that ends at `end`,
+// among the records found from the start of the file; -1 when none.
+qsizetype DirectoryFinder::longestChainTo(qsizetype end, qint64& length) const
+{
+    const auto& records = wholeRecordsAnywhere();
+    // The records found run on from one to the next; the run that ends
+    // at `end` is the chain.
+    const auto last = std::lower_bound(records.begin(), records.end(), end,
+                                       [](const auto& record, qsizetype at) { return record.second < at; });
+    if (last == records.end() || last->second != end)
+        return -1;
+    auto first = last;
+    while (first != records.begin() && std::prev(first)->second == first->first)
+        --first;
+    length = qint64(last - first) + 1;
+    if (length > m_maxEntries)
+        return -1;
+    return first->first;
+}
+
+// How many of the records from `start` find a local header of their
+// name where their offset, moved by `shift`, points.
+int DirectoryFinder::headersFound(qsizetype start, qsizetype end, qint64 shift) const
+{
+    int found = 0;
+    for (qsizetype at = start; at >= 0 && at < end; at = afterRecord(at, end)) {
+        const qint64 local = qint64(little(m_bytes, at + 42, 4)) + shift;
+        const qsizetype nameLength = qsizetype(little(m_bytes, at + 28, 2));
+        if (local >= 0 && local + 30 + nameLength <= end &&
+            signatureAt(m_bytes, qsizetype(local), 3, 4) &&
+            little(m_bytes, qsizetype(local) + 26, 2) == quint64(nameLength))
+            ++found;
+    }
+    return found;
+}
+
+// Rebuilds the archive around the directory that ends at the end record
+// at `end`; false when none does. *repaired is left alone when the
+// archive agrees with its end record in every field.
+bool DirectoryFinder::rebuildAround(qsizetype end, HandedArchive& handed, QString* repaired,
+                                    QList<SessionContainerDamage>& dropped) const
+{
+    const auto countOnDisk = qint64(little(m_bytes, end + 8, 2));
+    const auto count = qint64(little(m_bytes, end + 10, 2));
+    const auto size = qsizetype(little(m_bytes, end + 12, 4));
+    const auto offset = qsizetype(little(m_bytes, end + 16, 4));
+    const auto commentLength = qsizetype(little(m_bytes, end + 20, 2));
+
+    // Where the end record says the directory starts, by its offset or
+    // by its size; the one that gives more records, as a wrong offset
+    // can point at a later record.
+    qsizetype start = -1;
+    qint64 n = -1;
+    for (const qsizetype candidate : {offset, end - size}) {
+        const qint64 length = candidate >= 0 && candidate <= end ? chainLength(candidate, end) : -1;
+        if (length > n) {
+            start = candidate;
+            n = length;
+        }
+    }
+    // Otherwise the longest chain, when the end record vouches for it
+    // by its count or size: a record garbled in the middle would leave
+    // a chain of the records after it alone.
+    if (n < 0) {
+        start = longestChainTo(end, n);
+        if (start < 0 || (n != count && n != countOnDisk && end - start != size))
+            return false;
+    }
+    // An end record that counts entries where its directory holds none
+    // has lost its directory.
+    if (n > 0xFFFF || (n == 0 && (count > 0 || countOnDisk > 0)))
+        return false;
+
+    // Bytes before the archive move every local header; a writer that
+    // moved the offsets with them leaves nothing to move.
+    qint64 shift = 0;
+    int found = headersFound(start, end, 0);
+    QList<qint64> shifts{qint64(start) - qint64(offset)};
+    if (n > 0) {
+        qint64 lowest = std::numeric_limits<qint64>::max();
+        for (qsizetype at = start; at < end; at = afterRecord(at, end))
+            lowest = std::min<qint64>(lowest, qint64(little(m_bytes, at + 42, 4)));
+        const qsizetype firstHeader = findSignature(m_bytes, "PK\x03\x04", 0, m_meter);
+        if (firstHeader >= 0)
+            shifts.append(qint64(firstHeader) - lowest);
+    }
+    // A shift is no candidate when it would put a record before the
+    // start of the rebuilt archive (bytes that look like a local header
+    // inside a record), or its directory's offset beyond what the end
+    // record can say. `s <= start` is reached by a local header inside a
+    // record's extra field when no header comes before the directory
+    // (the test aLocalHeaderInsideTheDirectoryMovesNothing): without it the
+    // file's part of the archive handed on would start after its end.
+    for (const qint64 s : shifts) {
+        const bool fits = s != 0 && s <= qint64(start) && -s <= m_bytes.size() &&
+                          qint64(start) - s <= qint64(0xFFFFFFFF);
+        const int f = fits ? headersFound(start, end, s) : -1;
+        if (f > found) {
+            found = f;
+            shift = s;
+        }
+    }
+
+    // Records whose name holds a NUL, which are left out.
+    QSet<qsizetype> nulNamed;
+    QSet<QByteArray> recordNames;
+    const qsizetype droppedBefore = dropped.size();
+    for (qsizetype at = start; at >= 0 && at < end; at = afterRecord(at, end)) {
+        const qsizetype nameLength = qsizetype(little(m_bytes, at + 28, 2));
+        if (holdsNul(m_bytes, at + kDirectoryRecordBytes, nameLength)) {
+            nulNamed.insert(at);
+            dropped.append({storedName(m_bytes, at + kDirectoryRecordBytes, nameLength),
+                            QStringLiteral("its name holds a NUL")});
+            continue;
+        }
+        // A record libzip would refuse for its extra field makes the
+        // directory no directory, as it would be handed on whole.
+        if (!extraFieldWellFormed(m_bytes, at + kDirectoryRecordBytes + nameLength,
+                                  qsizetype(little(m_bytes, at + 30, 2)))) {
+            dropped.resize(droppedBefore);
+            return false;
+        }
+        recordNames.insert(m_bytes.mid(at + kDirectoryRecordBytes, nameLength));
+    }
+
+    // The names handed on: each record's own, or the name of the local
+    // header it points at where the two differ and the header's may stand
+    // (no NUL, no other record's name, no other such header's) and no
+    // other record points at that header (which of several would own it is
+    // not known). Then the records whose name (as handed on) or comment is
+    // not UTF-8 as they say.
+    QHash<qint64, int> recordsAtHeader;
+    for (qsizetype at = start; at >= 0 && at < end; at = afterRecord(at, end))
+        if (!nulNamed.contains(at))
+            ++recordsAtHeader[qint64(little(m_bytes, at + 42, 4))];
+    QHash<qsizetype, QByteArray> headerNamed;
+    QSet<QByteArray> headerNamesTaken;
+    std::vector<qsizetype> notUtf8;
+    for (qsizetype at = start; at >= 0 && at < end; at = afterRecord(at, end)) {
+        if (nulNamed.contains(at))
+            continue;
+        const qsizetype nameLength = qsizetype(little(m_bytes, at + 28, 2));
+        const qint64 local = qint64(little(m_bytes, at + 42, 4)) + shift;
+        if (recordsAtHeader.value(qint64(little(m_bytes, at + 42, 4))) == 1 && local >= 0 &&
+            local <= qint64(m_bytes.size()) - 30 && signatureAt(m_bytes, qsizetype(local), 3, 4)) {
+            const auto localNameLength = qsizetype(little(m_bytes, qsizetype(local) + 26, 2));
+            const QByteArray headerName = localNameLength > 0 && localNameLength <= m_bytes.size() - local - 30
+                                              ? m_bytes.mid(qsizetype(local) + 30, localNameLength)
+                                              : QByteArray();
+            if (!headerName.isEmpty() && !headerName.contains('\0') && !recordNames.contains(headerName) &&
+                !headerNamesTaken.contains(headerName) &&
+                QByteArrayView(m_bytes).sliced(at + kDirectoryRecordBytes, nameLength) != headerName) {
+                headerNamesTaken.insert(headerName);
+                headerNamed.insert(at, headerName);
+            }
+        }
+        const auto named = headerNamed.constFind(at);
+        const bool nameUtf8 = named != headerNamed.cend()
+                                  ? libzipTakesAsUtf8(*named, 0, named->size())
+                                  : libzipTakesAsUtf8(m_bytes, at + kDirectoryRecordBytes, nameLength);
+        const qsizetype commentAt =
+            at + kDirectoryRecordBytes + nameLength + qsizetype(little(m_bytes, at + 30, 2));
+        if ((little(m_bytes, at + 8, 2) & 0x0800) &&
+            (!nameUtf8 || !libzipTakesAsUtf8(m_bytes, commentAt, qsizetype(little(m_bytes, at + 32, 2)))))
+            notUtf8.push_back(at);
+    }
+
+    const bool agrees = shift == 0 && start == offset && end - start == size && n == count &&
+                        n == countOnDisk && end + kEmptyArchiveBytes + commentLength == m_bytes.size() &&
+                        little(m_bytes, end + 4, 4) == 0 && notUtf8.empty() && nulNamed.isEmpty() &&
+                        headerNamed.isEmpty();
+    QStringList how;
+    if (shift > 0)
+        how.append(QStringLiteral("%1 bytes before the archive").arg(shift));
+    if (shift < 0)
+        how.append(QStringLiteral("%1 bytes missing before the archive").arg(-shift));
+    if (start != offset || end - start != size)
+        how.append(QStringLiteral("its directory's place and size are not as recorded"));
+    if (n != count || n != countOnDisk)
+        how.append(QStringLiteral("%1 entries recorded where its directory holds %2").arg(count).arg(n));
+    if (!notUtf8.empty())
+        how.append(QStringLiteral("%1 names that are not UTF-8 as recorded").arg(notUtf8.size()));
+    if (!nulNamed.isEmpty())
+        how.append(QStringLiteral("%1 names that hold a NUL left out").arg(nulNamed.size()));
+    if (!headerNamed.isEmpty())
+        how.append(QStringLiteral("%1 records whose name is not their local header's").arg(headerNamed.size()));
+    if (end + kEmptyArchiveBytes + commentLength != m_bytes.size())
+        how.append(QStringLiteral("%1 bytes after its end record where its comment takes %2")
+                       .arg(m_bytes.size() - end - kEmptyArchiveBytes)
+                       .arg(commentLength));
+    if (repaired && !agrees)
+        *repaired = how.join(QStringLiteral("; "));
+
+    // The archive from its first byte, as its offsets count, to the
+    // start of its directory (nothing when it has no entry), never
+    // before the first byte; the gap; then its records, less those left
+    // out, each without its extra field and comment; then an end record
+    // that agrees with them.
+    handed = HandedArchive();
+    handed.null = false;
+    if (n > 0) {
+        handed.leading = shift >= 0 ? 0 : qsizetype(-shift);
+        handed.from = shift >= 0 ? qsizetype(shift) : 0;
+        handed.to = start;
+        handed.gap = kLibzipLooks;
+    }
+    const qint64 directoryAt = handed.size();
+    if (directoryAt > qint64(0xFFFFFFFF))
+        return false;
+    qint64 kept = 0;
+    for (qsizetype at = start; at >= 0 && at < end;) {
+        const qsizetype next = afterRecord(at, end);
+        if (next < 0)
+            break;
+        if (!nulNamed.contains(at)) {
+            const qsizetype nameLength = qsizetype(little(m_bytes, at + 28, 2));
+            const QByteArray recordName = m_bytes.mid(at + kDirectoryRecordBytes, nameLength);
+            const auto named = headerNamed.constFind(at);
+            const QByteArray& name = named != headerNamed.cend() ? *named : recordName;
+            const qsizetype flags = handed.tail.size() + 8;
+            handed.tail += QByteArrayView(m_bytes).sliced(at, 28);
+            putLittle(handed.tail, quint64(name.size()), 2);
+            putLittle(handed.tail, 0, 2); // no extra field
+            putLittle(handed.tail, 0, 2); // no comment
+            handed.tail += QByteArrayView(m_bytes).sliced(at + 34, 12);
+            handed.tail += name;
+            if (std::binary_search(notUtf8.begin(), notUtf8.end(), at))
+                handed.tail[flags + 1] = char(handed.tail.at(flags + 1) & ~0x08);
+            handed.places.push_back({qint64(little(m_bytes, at + 42, 4)), name,
+                                     named != headerNamed.cend() ? recordName : QByteArray()});
+            ++kept;
+        }
+        at = next;
+    }
+    const auto directorySize = quint64(handed.tail.size());
+    appendEndRecord(handed.tail, quint64(kept), directorySize, quint64(directoryAt));
+    return true;
+}
+
+} // namespace SessionArchiveRepair

@@ -1,0 +1,283 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The repair of a session container's archive before libzip sees it: its
+// central directory and end record found from their own bytes
+// (DirectoryFinder), and, where the directory is damaged or missing, its
+// entries found by their local headers (LocalEntryFinder). Every field read
+// from the file is hostile and checked against the buffer it indexes.
+
+#include "foundation/SessionContainer.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+#include <zip.h>
+#include <zlib.h>
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace SessionArchiveRepair {
+
+// The smallest ZIP archive: an end-of-central-directory record alone.
+constexpr qsizetype kEmptyArchiveBytes = 22;
+// A central directory record without its name, extra field and comment.
+constexpr qsizetype kDirectoryRecordBytes = 46;
+
+// The little-endian number of `width` bytes at `at`; 0 when any of them
+// lies outside `bytes`, so that a field read from a file's bytes never
+// reaches beyond them (each caller still checks its own bounds).
+quint64 little(const QByteArray& bytes, qsizetype at, int width);
+void putLittle(QByteArray& out, quint64 v, int width);
+// Appends an end record, without a comment, for a directory of `count`
+// records and `size` bytes that starts at `offset`.
+void appendEndRecord(QByteArray& out, quint64 count, quint64 size, quint64 offset);
+// Whether "PK", third, fourth stands at `at`.
+bool signatureAt(const QByteArray& bytes, qsizetype at, char third, char fourth);
+// An entry's name as a message shows it: control characters made visible,
+// a long name cut.
+QString shownName(const QString& name);
+
+// The work of one read of a file and its Cancel. Every stage of a read
+// counts what it is about to look at through step() before it looks: the
+// search for the end record and the directory, the search by local headers,
+// and libzip's own reading, whose every byte comes through an
+// ArchiveSource. So the rule that bounds a read is one for all its stages:
+// Cancel is asked after each kAskEvery bytes of work, at most
+// kWorkPerFileByte times the file's size plus maxTotalBytes and
+// kWorkAllowance are worked through, and once Cancel has answered "stop"
+// (or the work passed its cap) step() answers false at once, without asking
+// again, and no stage starts anything more. What is inflated is bounded and
+// asked about by the reader of the entries besides.
+class ReadMeter
+{
+public:
+    static constexpr qint64 kAskEvery = qint64(1) << 20;
+    static constexpr qint64 kWorkPerFileByte = 8;
+    static constexpr qint64 kWorkAllowance = qint64(16) << 20;
+
+    ReadMeter(qint64 fileBytes, const SessionContainer::Limits& limits, std::function<bool()> goOn);
+
+    // Counts `bytes` of work about to be done; false when it must not be
+    // done: the read was cancelled or has worked too long.
+    bool step(qint64 bytes);
+    bool stopped() const { return m_cancelled || m_overCap; }
+    bool cancelled() const { return m_cancelled; }
+    qint64 work() const { return m_work; }
+
+private:
+    std::function<bool()> m_goOn;
+    qint64 m_cap;
+    qint64 m_work = 0;
+    qint64 m_sinceAsked = 0;
+    bool m_cancelled = false;
+    bool m_overCap = false;
+};
+
+// The first `needle` (4 bytes) at or after `from` (and starting before
+// `until`, when given), searched a chunk at a time, each counted by `meter`;
+// -1 when there is none or the meter stopped.
+qsizetype findSignature(const QByteArray& bytes, const char* needle, qsizetype from, ReadMeter& meter,
+                        qsizetype until = -1);
+
+// Where a record of the handed directory says its local header is, and its
+// name as stored, in the directory's order (libzip's indices). Where the
+// record's own name is not that of the local header it points at, the
+// header's name is handed on, and `recordName` keeps the record's: the
+// entry is read by its header's name when its data is whole, by its
+// record's otherwise (see DirectoryFinder).
+struct RecordPlace
+{
+    qint64 localHeader = 0;
+    QByteArray name;
+    QByteArray recordName; // null unless `name` is its local header's
+};
+
+// The archive handed to libzip, made without copying the file: `leading`
+// zero bytes, the file's bytes [from, to), `gap` zero bytes, and `tail`, a
+// directory of plain records (no extra field, no comment) and its end
+// record (no comment), written here. The gap keeps what came before the
+// directory out of the last 64 KiB, where libzip looks for end records: so
+// that the archive holds one end record where libzip looks, the one
+// written here. `whole` marks the file handed on as it is (then from and to
+// span it and tail is empty). Null when nothing is handed on.
+struct HandedArchive
+{
+    bool null = true;
+    bool whole = false;
+    qsizetype leading = 0;
+    qsizetype from = 0;
+    qsizetype to = 0;
+    qsizetype gap = 0;
+    QByteArray tail;
+    std::vector<RecordPlace> places; // of the records in `tail`, or of the file's directory
+
+    qint64 size() const { return qint64(leading) + (to - from) + gap + tail.size(); }
+    // The file handed on as it is.
+    static HandedArchive wholeFile(const QByteArray& bytes);
+};
+
+// A libzip source that reads a HandedArchive, each read counted by the
+// meter (a chunk of at most ReadMeter::kAskEvery at a time) and failed once
+// the meter stops, so that no stage of libzip runs on after Cancel. It
+// serves at most `limit` bytes (setLimit) while it is limited, which bounds
+// what libzip's open may read however many end records it is shown.
+class ArchiveSource
+{
+public:
+    ArchiveSource(const QByteArray& file, const HandedArchive& archive, ReadMeter& meter);
+    ArchiveSource(const ArchiveSource&) = delete;
+    ArchiveSource& operator=(const ArchiveSource&) = delete;
+
+    // A libzip source on this object, which must outlive it; nullptr (and
+    // *error set) when it cannot be made.
+    zip_source_t* make(zip_error_t* error);
+    // At most `bytes` more are served; -1: no limit.
+    void setLimit(qint64 bytes);
+    qint64 served() const { return m_served; }
+    bool refusedOverLimit() const { return m_overLimit; }
+
+private:
+    static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command);
+    zip_int64_t read(char* out, zip_uint64_t length);
+    void copy(char* out, qint64 at, qint64 length) const;
+
+    const QByteArray& m_file;
+    const HandedArchive& m_archive;
+    ReadMeter& m_meter;
+    qint64 m_position = 0;
+    qint64 m_served = 0;
+    qint64 m_limit = -1;
+    bool m_overLimit = false;
+    zip_error_t m_error{};
+};
+
+// An entry found by its local header alone, where the central directory is
+// damaged or missing.
+struct LocalEntry
+{
+    qsizetype at = 0;  // its local header
+    qsizetype end = 0; // after its data and its data descriptor
+    QByteArray name;
+    quint32 crc = 0;
+    quint32 storedSize = 0;
+    quint32 size = 0;
+    QString problem;       // why it cannot be read; "" when it is whole
+    bool cutShort = false; // its data runs past the end of the file
+};
+
+// Finds entries by their local headers. Where a header does not give its
+// sizes (its flags say a data descriptor follows the data), the end of the
+// data is found: deflated data is inflated to the end of its stream, stored
+// data searched for a following descriptor that states its length. All that
+// work together is bounded by the limits: the bytes inflated and searched
+// count against the total that a container may hold, so that no file keeps
+// the reader busy for long.
+class LocalEntryFinder
+{
+public:
+    // `meter` counts what is inflated or searched; when it stops the
+    // budget is spent and the search ends.
+    LocalEntryFinder(const QByteArray& bytes, const SessionContainer::Limits& limits, ReadMeter& meter);
+    ~LocalEntryFinder();
+    LocalEntryFinder(const LocalEntryFinder&) = delete;
+    LocalEntryFinder& operator=(const LocalEntryFinder&) = delete;
+
+    // The entry whose local header is at `at`, or nullopt when no header
+    // with a name is there.
+    std::optional<LocalEntry> entryAt(qsizetype at);
+
+private:
+    bool descriptorAt(qsizetype at, quint64 storedSize, quint64 size, LocalEntry& e) const;
+    void inflatedEnd(qsizetype dataAt, LocalEntry& e);
+    void storedEnd(qsizetype dataAt, LocalEntry& e);
+
+    const QByteArray& m_bytes;
+    const SessionContainer::Limits& m_limits;
+    ReadMeter& m_meter;
+    qint64 m_budget; // bytes that may yet be inflated or searched
+    std::vector<unsigned char> m_out;
+    z_stream m_z{};
+    bool m_inflating = false;
+};
+
+// The archive as libzip takes it. libzip refuses an archive whose end
+// record disagrees with its central directory in any field (counts, size,
+// offset, comment length) and one with bytes before it, though every entry
+// may be whole. So the directory is found from its own records: the chain
+// of records that ends at the end record, starting where the end record
+// says or, failing that, the longest such chain; and the local headers
+// where the records' offsets, moved by whatever came before the archive,
+// find them. A file whose frame disagrees is handed on rebuilt around that
+// directory; nothing of an entry is changed, so each is still checked
+// against its own checksum.
+//
+// Where the directory itself is damaged or missing (a record garbled, the
+// file cut short), fromLocalHeaders() finds the entries by their local
+// headers instead and builds a directory for those that are whole, taking
+// what the directory's whole records say of them.
+//
+// Every field read from the file is checked against the buffer it indexes.
+// A record whose name holds a NUL is left out of what is handed on and
+// named in `dropped`. A record whose name differs from that of the local
+// header it points at carries the header's name in what is handed on,
+// where that name holds no NUL and is no other record's (nor another such
+// header's) and no other record points at that header: one garbled byte in
+// a record's name then does not rename a whole entry. Its place keeps the record's name for the reader.
+class DirectoryFinder
+{
+public:
+    DirectoryFinder(const QByteArray& bytes, const SessionContainer::Limits& limits, ReadMeter& meter);
+
+    // The archive to open: the file rebuilt around its directory, with one
+    // end record and no comment (then *repaired says how the file differed
+    // from it, for the log), or the file as it is when its end record is of
+    // the 64-bit format or none is found. Null when the file holds a
+    // directory whose names libzip must not see, or the meter stopped.
+    //
+    // The end record is the last record that looks like one whose
+    // directory's chain of records ends right at it: a comment made of end
+    // records, or end records inside the records' extra fields, cost one
+    // look each, and a chain of records is walked once however many end
+    // records name it.
+    HandedArchive archive(QString* repaired, QList<SessionContainerDamage>& dropped) const;
+
+    // The archive rebuilt from the entries found by their local headers,
+    // with a directory made for those that are whole; null when none is.
+    // What cannot be read is named in `lost`.
+    HandedArchive fromLocalHeaders(QString* repaired, QList<SessionContainerDamage>& lost) const;
+
+private:
+    struct ChainEnd
+    {
+        qsizetype end = -1;  // the first place after the chain where no record starts
+        qint64 length = -1; // its records; -1 when more than may be read
+    };
+
+    qsizetype afterRecord(qsizetype at, qsizetype end) const;
+    const std::vector<std::pair<qsizetype, qsizetype>>& wholeRecordsAnywhere() const;
+    bool anyRecordNameHoldsNul() const;
+    ChainEnd chainFrom(qsizetype start) const;
+    qint64 chainLength(qsizetype start, qsizetype end) const;
+    qsizetype longestChainTo(qsizetype end, qint64& length) const;
+    int headersFound(qsizetype start, qsizetype end, qint64 shift) const;
+    bool rebuildAround(qsizetype end, HandedArchive& handed, QString* repaired,
+                       QList<SessionContainerDamage>& dropped) const;
+
+    const QByteArray& m_bytes;
+    const SessionContainer::Limits& m_limits;
+    ReadMeter& m_meter;
+    int m_maxEntries;
+    qsizetype m_most; // directory records looked at, at most
+    mutable std::optional<std::vector<std::pair<qsizetype, qsizetype>>> m_wholeRecords;
+    mutable QHash<qsizetype, ChainEnd> m_chains;
+    mutable qsizetype m_chainSteps = 0;
+};
+
+} // namespace SessionArchiveRepair
