@@ -8,7 +8,6 @@
 #include "foundation/SessionContainerItem.h"
 #include "foundation/SessionContainerTree.h"
 
-#include <QFile>
 #include <QHash>
 #include <QSet>
 #include <QStringDecoder>
@@ -79,10 +78,6 @@ constexpr qint64 kLibzipOpenAllowance = qint64(1) << 20;
 // An entry is inflated in chunks of this size, and its reading can be
 // cancelled between them.
 constexpr zip_uint64_t kInflatedChunk = zip_uint64_t(1) << 20;
-// A file is read in chunks of this size, and its reading can be cancelled
-// between them.
-constexpr qint64 kReadChunk = qint64(4) << 20;
-
 // Where each record of an archive's central directory says its local
 // header is, in the directory's order (the order of libzip's indices), with
 // the record's name as stored; empty when the directory cannot be walked
@@ -826,61 +821,19 @@ std::unique_ptr<SessionContainer> SessionContainer::create(const QString& path, 
 std::unique_ptr<SessionContainer> SessionContainer::open(const QString& path, QString* error, QString* detail,
                                                          const Limits& limits, const GoOn& goOn)
 {
-    // Before opening: open() on a pipe waits for a writer that may never come.
-    if (const QString why = FileChecks::notARegularFile(path); !why.isEmpty()) {
+    // The file is read whole, in chunks that ask Cancel, never more than one
+    // byte beyond the limit; a pipe or other special file is refused before
+    // it is opened.
+    QString why;
+    const std::optional<FileChecks::WholeFile> whole =
+        FileChecks::readWholeFile(path, limits.maxFileBytes, &why, [&goOn] { return !goOn || goOn(0); });
+    if (!whole) {
         setText(error, openFailureMessage());
-        setText(detail, QStringLiteral("It %1.").arg(why));
-        App::debugLog(QStringLiteral("refused the session file \"%1\": it %2").arg(path, why));
+        setText(detail, why);
+        App::debugLog(QStringLiteral("cannot read the session file \"%1\": %2").arg(path, why));
         return nullptr;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setText(error, openFailureMessage());
-        setText(detail, file.errorString());
-        App::debugLog(
-            QStringLiteral("cannot open the session file \"%1\": %2").arg(path, file.errorString()));
-        return nullptr;
-    }
-    if (file.size() > limits.maxFileBytes) {
-        setText(error, openFailureMessage());
-        setText(detail, QStringLiteral("the file is too large"));
-        App::debugLog(QStringLiteral("refused the session file \"%1\": it is too large").arg(path));
-        return nullptr;
-    }
-    // Read straight into one buffer, never holding more than one byte beyond
-    // the limit: first the size the file had when opened and one byte more
-    // (which tells a file that grew meanwhile), then in chunks.
-    const qint64 expected = std::min(file.size(), limits.maxFileBytes) + 1;
-    QByteArray bytes;
-    bytes.reserve(static_cast<qsizetype>(expected));
-    bool readFailed = false;
-    while (bytes.size() <= limits.maxFileBytes) {
-        const qsizetype at = bytes.size();
-        const qint64 room = at < expected ? expected - at : qint64(1) << 16;
-        // In chunks, so that a slow disk's read can be cancelled.
-        const qint64 want = std::min<qint64>({room, limits.maxFileBytes + 1 - at, qint64(kReadChunk)});
-        bytes.resize(at + static_cast<qsizetype>(want));
-        const qint64 got = file.read(bytes.data() + at, want);
-        bytes.resize(at + static_cast<qsizetype>(std::max<qint64>(got, 0)));
-        if (got <= 0) {
-            readFailed = got < 0;
-            break;
-        }
-        if (goOn && !goOn(0)) {
-            setText(error, openFailureMessage());
-            setText(detail, QStringLiteral("the reading was cancelled"));
-            App::debugLog(QStringLiteral("reading the session file \"%1\" was cancelled").arg(path));
-            return nullptr;
-        }
-    }
-    if (readFailed || file.error() != QFileDevice::NoError) {
-        setText(error, openFailureMessage());
-        setText(detail, file.errorString());
-        App::debugLog(
-            QStringLiteral("cannot read the session file \"%1\": %2").arg(path, file.errorString()));
-        return nullptr;
-    }
-    auto container = openBytes(bytes, error, detail, limits, goOn);
+    auto container = openBytes(whole->bytes, error, detail, limits, goOn);
     if (container)
         container->m_path = path;
     else
