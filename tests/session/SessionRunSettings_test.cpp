@@ -215,14 +215,25 @@ TEST_F(SessionRunSettings, aRunWhoseSettingsAreLostIsNamedAsSuchAndKeepsTheRunsB
             writeBytes(file, bytes);
             const auto session = openAndJudge(file, k);
             ASSERT_TRUE(session);
-            lostSeen += std::none_of(session->mySessRunDocs.begin(), session->mySessRunDocs.end(),
-                                     [k](const auto& run) { return run->name == storedRunNames()[k]; });
+            const bool lost = std::none_of(session->mySessRunDocs.begin(), session->mySessRunDocs.end(),
+                                           [k](const auto& run) { return run->name == storedRunNames()[k]; });
+            // A name garbled in the directory alone is read by the entry's
+            // own local header; an entry emptied, replaced, gone or failing
+            // its checksum loses the settings. Garbled deflated data is lost
+            // unless the bits changed were the stream's padding.
+            if (what.startsWith(QStringLiteral("name byte"))) {
+                EXPECT_FALSE(lost);
+            } else if (!what.startsWith(QStringLiteral("data byte")) || what == QStringLiteral("data byte 0")) {
+                EXPECT_TRUE(lost);
+            }
+            lostSeen += lost;
             session->setDirty(false);
             session->close();
         }
     }
-    // Most of these lose the settings, whatever the container recovers.
-    EXPECT_GE(lostSeen, 4 * 8);
+    // The checksum, the entry's four states and the stream's first byte, in
+    // each run, lose the settings at least.
+    EXPECT_GE(lostSeen, 4 * 6);
 }
 
 // A stray run folder whose settings are empty, no run's keys or damaged,
