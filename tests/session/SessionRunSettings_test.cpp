@@ -223,7 +223,8 @@ TEST_F(SessionRunSettings, aRunWhoseSettingsAreLostIsNamedAsSuchAndKeepsTheRunsB
             // unless the bits changed were the stream's padding.
             if (what.startsWith(QStringLiteral("name byte"))) {
                 EXPECT_FALSE(lost);
-            } else if (!what.startsWith(QStringLiteral("data byte")) || what == QStringLiteral("data byte 0")) {
+            } else if (!what.startsWith(QStringLiteral("data byte")) ||
+                       what == QStringLiteral("data byte 0")) {
                 EXPECT_TRUE(lost);
             }
             lostSeen += lost;
