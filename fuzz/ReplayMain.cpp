@@ -8,8 +8,11 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
@@ -36,8 +39,14 @@ int main(int argc, char** argv)
                 return 1;
             }
             const QByteArray bytes = f.readAll();
-            LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                   static_cast<std::size_t>(bytes.size()));
+            // Handed over in a buffer of exactly its size, as libFuzzer
+            // does: a QByteArray's terminating NUL and spare room would hide
+            // a read one byte past the input from the sanitizer.
+            const auto size = static_cast<std::size_t>(bytes.size());
+            const std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[std::max<std::size_t>(size, 1)]);
+            if (size > 0)
+                std::memcpy(exact.get(), bytes.constData(), size);
+            LLVMFuzzerTestOneInput(exact.get(), size);
             ++count;
         }
     }

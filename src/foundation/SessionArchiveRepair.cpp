@@ -122,7 +122,10 @@ namespace {
 // near-signatures cost little more than others.
 qsizetype nextSignature(const char* data, qsizetype size, qsizetype from, qsizetype to, char third, char fourth)
 {
-    for (qsizetype p = from; p < to;) {
+    // A signature's four bytes lie within `size`, whatever range a caller
+    // asks for: nothing past them is ever looked at.
+    to = std::min(to, size - 3);
+    for (qsizetype p = std::max<qsizetype>(from, 0); p < to;) {
         const void* hit = std::memchr(data + p, 'P', std::size_t(to - p));
         if (!hit)
             return -1;
