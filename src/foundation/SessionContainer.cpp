@@ -234,8 +234,8 @@ public:
                 r.node->data = data;
                 m_totalBytes += data.size();
                 m_copies.insert(r.node, Copy{st.size, (st.valid & ZIP_STAT_CRC) != 0, st.crc});
-                notTaken(r.fullName, QStringLiteral("its directory record does not agree with its local header: "
-                                                    "it was read by its local header"));
+                readOtherwise(r.fullName, QStringLiteral("its directory record does not agree with its local "
+                                                         "header: it was read by its local header"));
             }
         }
         if (m_cancelled)
@@ -329,6 +329,12 @@ private:
         m_tree.notTaken.append({shownName(entry), reason});
     }
 
+    // An entry that is in the tree, whole, though its record did not say so.
+    void readOtherwise(const QString& entry, const QString& reason)
+    {
+        m_tree.notTaken.append({shownName(entry), reason, true});
+    }
+
     // Reads the entry at `index` into the tree, or notes why it is not
     // there. Returns why the whole file is refused, or "".
     QString readEntry(zip_t* archive, zip_uint64_t index)
@@ -392,7 +398,7 @@ private:
             return QString();
         }
         if (byHeaderName)
-            notTaken(fullName, QStringLiteral("its directory record does not agree with its local header: "
+            readOtherwise(fullName, QStringLiteral("its directory record does not agree with its local header: "
                                               "it was read by its local header (its record names it \"%1\")")
                                    .arg(shownName(QString::fromUtf8(m_places[index].recordName))));
         const bool isFolder = fullName.endsWith(u'/');

@@ -11,12 +11,15 @@
 
 class SessionContainerItem;
 
-// An entry of a session container's file that was not read whole: its name
-// as stored (made fit to be shown) and why.
+// An entry of a session container's file that was not read as its file
+// records it: its name as stored (made fit to be shown) and why. `read` says
+// that the entry was read whole all the same (by its own local header) and
+// is in the tree, so saving loses nothing of it but rewrites the directory.
 struct SessionContainerDamage
 {
     QString entry;
     QString reason;
+    bool read = false;
 };
 namespace SessionContainerTree {
 struct Tree;
