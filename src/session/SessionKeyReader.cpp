@@ -146,11 +146,20 @@ void cSessionLoadReport::showMessages(const QString& path) const
         UserMessages::show(damagedEntriesMessage(path, damagedEntries, damageReasons),
                            UserMessages::Kind::Stop);
     }
+    if (!repairedEntries.isEmpty()) {
+        for (qsizetype i = 0; i < repairedEntries.size(); ++i)
+            App::debugLog(
+                QStringLiteral("repaired entry \"%1\": %2").arg(repairedEntries[i], repairReasons.value(i)));
+        UserMessages::show(repairedEntriesMessage(path, repairedEntries, repairReasons),
+                           UserMessages::Kind::Caution);
+    }
     if (!runsWithoutSettings.isEmpty())
         UserMessages::show(runsWithoutSettingsMessage(path, runsWithoutSettingsLines),
                            UserMessages::Kind::Stop);
     if (!runsWithLostSources.isEmpty())
         UserMessages::show(lostSourcesMessage(path, lostSourceLines), UserMessages::Kind::Caution);
+    if (!runsInDoubtLines.isEmpty())
+        UserMessages::show(runsInDoubtMessage(path, runsInDoubtLines), UserMessages::Kind::Stop);
     if (!damagedKeys.isEmpty()) {
         App::debugLog(QStringLiteral("session keys replaced by defaults: ") +
                       damagedKeys.join(QStringLiteral(", ")));
@@ -202,6 +211,33 @@ QString cSessionLoadReport::lostSourcesMessage(const QString& path, const QStrin
                           "are now based on no run.")
                .arg(fileLabel(path)) +
            firstLinesOf(lines, QStringLiteral("... and %1 more runs."));
+}
+
+QString cSessionLoadReport::runsInDoubtMessage(const QString& path, const QStringList& lines)
+{
+    return QStringLiteral(
+               "Some runs in the session file %1 may not show the curves they were saved with: the run "
+               "they are based on cannot be told apart from another, or it is damaged, directly or "
+               "through other runs. Saving over the file keeps them as they are shown.")
+               .arg(fileLabel(path)) +
+           firstLinesOf(lines, QStringLiteral("... and %1 more."));
+}
+
+QString cSessionLoadReport::repairedEntriesMessage(const QString& path, const QStringList& entries,
+                                                   const QStringList& reasons)
+{
+    constexpr qsizetype shown = 10;
+    QStringList named;
+    for (qsizetype i = 0; i < std::min(shown, entries.size()); ++i)
+        named.append(QStringLiteral("\"%1\" (%2)").arg(entries[i], reasons.value(i)));
+    QString list = named.join(QStringLiteral(", "));
+    if (entries.size() > shown)
+        list += QStringLiteral(" and %1 more").arg(entries.size() - shown);
+    return QStringLiteral(
+               "The directory of the session file %1 is damaged. These entries were repaired: each was "
+               "read whole from its own place in the file: %2. Nothing of them is lost; saving over the "
+               "file writes a new directory.")
+        .arg(fileLabel(path), list);
 }
 
 std::optional<double> cSessionKeyReader::parseNumber(QStringView text)

@@ -49,13 +49,31 @@ struct cSessionLoadReport
     // are now based on no run.
     QStringList runsWithLostSources;
     QStringList lostSourceLines;
+    // Run folders whose settings were cut short (the rest of a run's keys
+    // read with their defaults), by their path in the file.
+    QStringList runsCutShort;
+    // Runs that may not show what they were saved with, by the names they
+    // are shown under: based on a run that cannot be told apart from
+    // another, on one whose settings were cut short, or, directly or
+    // through other runs, on a damaged run (its settings not read or cut
+    // short, a set of it unreadable, its own source lost). One line each
+    // for the message, naming the damage and the runs based on it.
+    QStringList runsInDoubt;
+    QStringList runsInDoubtLines;
+    // Entries damaged in the file's directory alone, read whole all the
+    // same by their own local headers, by their path in the file, and why:
+    // nothing of them is lost, but a save over the file writes a new
+    // directory.
+    QStringList repairedEntries;
+    QStringList repairReasons;
 
     bool empty() const
     {
         return damagedKeys.isEmpty() && unreadableSets == 0 && brokenSources == 0 && setsLeftOut == 0 &&
                setCountProblems.isEmpty() && runCountProblem.isEmpty() && entriesNotRead.isEmpty() &&
                runsLeftOut.isEmpty() && damagedEntries.isEmpty() && runsWithoutSettings.isEmpty() &&
-               runsWithLostSources.isEmpty();
+               runsWithLostSources.isEmpty() && runsCutShort.isEmpty() && runsInDoubt.isEmpty() &&
+               repairedEntries.isEmpty();
     }
     // Shows what the report holds of the session file at `path`, one message
     // for each kind of problem, each naming the file: several files can be
@@ -79,6 +97,9 @@ struct cSessionLoadReport
                                          const QStringList& reasons);
     static QString runsWithoutSettingsMessage(const QString& path, const QStringList& lines);
     static QString lostSourcesMessage(const QString& path, const QStringList& lines);
+    static QString runsInDoubtMessage(const QString& path, const QStringList& lines);
+    static QString repairedEntriesMessage(const QString& path, const QStringList& entries,
+                                          const QStringList& reasons);
     // "a", "b" and 3 more: at most `shown` names, each in quotes.
     static QString namesList(const QStringList& names, qsizetype shown = 10);
 };

@@ -156,6 +156,18 @@ public:
     // settings hold (its name, its source, its count of sets, an option).
     // An empty entry, a stray text or the session's own keys are none.
     static bool holdsRunSettings(const SessionContainerItem& keys);
+    // A run folder's settings text as the reader takes it.
+    struct RunSettingsText
+    {
+        // It holds a key that only a run's settings hold.
+        bool runKeys = false;
+        // It ends before the writer's last key (see runSettingsText).
+        bool cutShort = false;
+        // What is read of it: its whole lines, without a name whose value
+        // was cut off. A line cut in two is never read as a value.
+        QByteArray kept;
+    };
+    static RunSettingsText runSettingsText(QByteArrayView bytes);
     // The name of a run read from `folderName` whose settings could not be
     // read: it says so and names the folder.
     static QString settingsNotReadName(const QString& folderName);

@@ -106,14 +106,98 @@ void noteExtraSetItems(const SessionContainerItem& runFolder, const SessionConta
 
 } // namespace
 
-bool cSessionDocCurve::holdsRunSettings(const SessionContainerItem& keys)
+namespace {
+
+// The settings of a run folder held in memory, trimmed to what is read.
+class HeldSettingsText final : public TextItem
 {
-    if (!keys.exists() || keys.isFolder() || keys.isDamaged())
+public:
+    HeldSettingsText(QString name, QByteArray bytes) : m_name(std::move(name)), m_bytes(std::move(bytes)) {}
+    QString name() const override { return m_name; }
+    bool exists() const override { return true; }
+    bool read(QByteArray& bytes, QString*) const override
+    {
+        bytes = m_bytes;
+        return true;
+    }
+    bool write(const QByteArray&, QString* error) override
+    {
+        if (error)
+            *error = QStringLiteral("The settings read from a session file are not written back.");
         return false;
-    QByteArray bytes;
+    }
+
+private:
+    QString m_name;
+    QByteArray m_bytes;
+};
+
+// Whether a whole text written by a writer (its first key "preftype") ends
+// before the keys that writer writes last, whatever the run holds. Each
+// writer writes its keys in one order, so a text cut after a whole line
+// lacks them; one that lacks a key elsewhere (lost from the middle, or
+// never written by an older writer) is whole, and that key takes its
+// default. The last keys of this program's form (lines ending in LF), the
+// same since its first version: the options after the sets' flags, and the
+// run's own codes when its output is set 12. Of the older form: the output
+// set, and its points when it is set 6. (A cut among the older form's sets'
+// flags, written last there, is not told: their number comes from a count
+// that may be damaged itself.) The list is frozen here, not taken from the
+// option table: an option added later is missing from every file written
+// before it.
+bool endsBeforeTheLastKeys(const cPrefFile& store, bool olderForm)
+{
+    if (store.count() == 0 || store.prefNames().front().compare(u"preftype", Qt::CaseInsensitive) != 0)
+        return false;
+    const auto has = [&store](QStringView key) { return store.indexOf(key) >= 0; };
+    const QString outputSet = store.value(u"outputCurveSet", QString()).trimmed();
+    if (olderForm)
+        return !has(u"outputCurveSet") || (outputSet == u"6" && !has(u"outputCurvePoints"));
+    static const QStringList last = {
+        QStringLiteral("sliceInterpMethod"),      QStringLiteral("blackAimCustom"),
+        QStringLiteral("syntheticSlices"),        QStringLiteral("sliceInterpPlus"),
+        QStringLiteral("outputCurvesAsAbsolute"), QStringLiteral("marovelOutMatchMethod")};
+    for (const QString& key : last)
+        if (!has(key))
+            return true;
+    if (outputSet == u"12")
+        for (int n = 1; n <= 4; ++n)
+            if (!has(ownCodeKey(n, u"code")) || !has(ownCodeKey(n, u"num")))
+                return true;
+    return false;
+}
+
+} // namespace
+
+// Settings cut short are told by their bytes, never by a count: every
+// writer ends every line, the last one too (LF; CR in the older form),
+// writes a name and its value together, and writes its keys in one order,
+// ending with those endsBeforeTheLastKeys names. A text that ends inside a
+// line, after a name without its value, or, written by a writer (its first
+// key "preftype"), without those last keys, was cut short. A whole text
+// made otherwise (by hand, or by another program), or one that lacks some
+// other key, may omit any key: each takes its default, as the format says.
+// What was cut off is not read: the last line when it has no line end, and
+// a name left without its value.
+cSessionDocCurve::RunSettingsText cSessionDocCurve::runSettingsText(QByteArrayView bytes)
+{
+    RunSettingsText text;
+    const bool olderForm = bytes.contains('\r');
+    const char lineEnd = olderForm ? '\r' : '\n';
+    qsizetype whole = bytes.size();
+    if (whole > 0 && bytes.back() != lineEnd) {
+        text.cutShort = true;
+        whole = bytes.lastIndexOf(lineEnd) + 1;
+    }
+    if (bytes.first(whole).count(lineEnd) % 2 != 0) {
+        text.cutShort = true;
+        whole = bytes.first(whole - 1).lastIndexOf(lineEnd) + 1;
+    }
+    text.kept = bytes.first(whole).toByteArray();
     cPrefFile store;
-    if (!keys.read(bytes) || !store.readText(bytes))
-        return false;
+    if (!store.readText(text.kept))
+        return text;
+    text.cutShort = text.cutShort || endsBeforeTheLastKeys(store, olderForm);
     // The keys a run's settings hold and the session's own do not (the
     // session's hold notes, colours and a version too).
     static const QStringList runKeys = [] {
@@ -129,8 +213,18 @@ bool cSessionDocCurve::holdsRunSettings(const SessionContainerItem& keys)
         return keys;
     }();
     const QStringList& names = store.prefNames();
-    return std::any_of(names.begin(), names.end(),
-                       [](const QString& name) { return runKeys.contains(name, Qt::CaseInsensitive); });
+    text.runKeys = std::any_of(names.begin(), names.end(), [](const QString& name) {
+        return runKeys.contains(name, Qt::CaseInsensitive);
+    });
+    return text;
+}
+
+bool cSessionDocCurve::holdsRunSettings(const SessionContainerItem& keys)
+{
+    if (!keys.exists() || keys.isFolder() || keys.isDamaged())
+        return false;
+    QByteArray bytes;
+    return keys.read(bytes) && runSettingsText(bytes).runKeys;
 }
 
 QString cSessionDocCurve::settingsNotReadName(const QString& folderName)
@@ -289,11 +383,21 @@ bool cSessionDocCurve::loadSessionDocument(const SessionContainerItem& folder, c
         setFolders = std::move(held.numbered);
         const SessionContainerItem keysItem =
             held.keys.exists() ? held.keys : folder.child(QStringLiteral("prefsFile"));
-        settingsRead = holdsRunSettings(keysItem);
+        RunSettingsText settings;
+        QByteArray bytes;
+        if (keysItem.exists() && !keysItem.isFolder() && !keysItem.isDamaged() && keysItem.read(bytes))
+            settings = runSettingsText(bytes);
+        bytes.clear();
+        settingsRead = settings.runKeys;
+        if (settingsRead && settings.cutShort)
+            report.runsCutShort.append(folder.name());
         // Settings that are none of a run's are not read at all: the run
-        // starts from an empty store, every key at its default.
-        ScopedDocumentPrefs prefs(ScopedDocumentPrefs::Mode::Loading,
-                                  settingsRead ? std::make_shared<SessionContainerItem>(keysItem) : nullptr);
+        // starts from an empty store, every key at its default. Of settings
+        // cut short, what was cut off is not read.
+        ScopedDocumentPrefs prefs(
+            ScopedDocumentPrefs::Mode::Loading,
+            settingsRead ? std::make_shared<HeldSettingsText>(keysItem.name(), std::move(settings.kept))
+                         : nullptr);
         cSessionKeyReader keys(report);
         // A run is never shown under the name a new run would take: another
         // run of the file may bear it. Without its settings the name says

@@ -140,14 +140,17 @@ public:
     bool isLoading() const { return m_loading; }
     // The file was read without some of what it holds: sets that could not
     // be read, sets beyond what a run holds, runs beyond what a session
-    // holds, entries that are no part of a session, or entries damaged in
-    // its archive. Saving over that file asks first, until a save over it
-    // was agreed to.
+    // holds, entries that are no part of a session, entries damaged in its
+    // archive or repaired from it, runs without their settings or whose
+    // source is lost or in doubt. Saving over that file asks first, for as
+    // long as the session is open: over any file that still holds the bytes
+    // the open read (a save over one name of it leaves them under another).
     bool isDamaged() const
     {
         return m_unreadSets > 0 || m_setsLeftOut > 0 || !m_runsLeftOut.isEmpty() ||
                !m_entriesNotRead.isEmpty() || !m_damagedEntries.isEmpty() ||
-               !m_runsWithoutSettings.isEmpty() || !m_runsWithLostSources.isEmpty();
+               !m_runsWithoutSettings.isEmpty() || !m_runsWithLostSources.isEmpty() ||
+               !m_runsInDoubt.isEmpty() || !m_repairedEntries.isEmpty();
     }
     // The most runs a session file's reader makes; the runs beyond are told
     // and not read.
@@ -317,12 +320,19 @@ private:
     };
     void relay(const cSessionDocRoot* changed);
     void pause(int milliseconds);
-    // Links each run read to the run it is based on: the run whose stored
-    // save name is the source's name, else the run read from the folder of
-    // that name (`folders`: each run read and its folder in the file). A
-    // source the file does not hold is told, and the run is based on none.
-    void linkLoadedSources(cSessionLoadReport& report,
-                           const std::vector<std::pair<const cSessionDocCurve*, QString>>& folders);
+    // Links each run read to the run it is based on (see the definition).
+    // `folders`: each run read and its folder in the file. Returns the runs
+    // whose source is lost or in doubt, each with the line that says why,
+    // for the runs based on them to be named with them.
+    struct SourceDoubt
+    {
+        const cSessionDocCurve* run;
+        QString line;
+        bool lost; // the file does not hold it; else it cannot be told apart
+    };
+    std::vector<SourceDoubt>
+    linkLoadedSources(const std::vector<std::pair<const cSessionDocCurve*, QString>>& folders,
+                      cSessionLoadReport& report);
     // One save: its file, the copy it writes, and how it ended.
     struct SaveJob;
     // Asks for the file when needed and takes the save's copy; nullptr when
@@ -356,7 +366,13 @@ private:
     QStringList m_damagedEntries;
     QStringList m_runsWithoutSettings;
     QStringList m_runsWithLostSources;
+    QStringList m_runsInDoubt;
+    QStringList m_repairedEntries;
     FileChecks::ReadFileIdentity m_damagedFile;
+    // A save replaced a name of m_damagedFile: its numbers may since be
+    // those of another file (the system gives them again once no name
+    // holds the file), so a file is taken for it only by its bytes.
+    bool m_damagedFileReplaced = false;
     struct ToldProblem
     {
         const cSessionDocRoot* run;

@@ -21,12 +21,15 @@
 #include "session/cSessionDocCurve.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <atomic>
 #include <future>
 #include <limits>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -109,12 +112,13 @@ std::optional<WindowBounds> readWindowBounds(cSessionKeyReader& keys)
 // What saving over the file that was read loses: the sets it could not
 // read, those beyond what a run holds, the runs beyond what a session
 // holds, the entries that are no part of a session, and those damaged.
-QString leftOutQuestion(int unread, int leftOut, const QStringList& runsLeftOut,
-                        const QStringList& entriesNotRead, const QStringList& damaged,
-                        const QStringList& withoutSettings, const QStringList& lostSources)
+QString lostQuestion(int unread, int leftOut, const QStringList& runsLeftOut,
+                     const QStringList& entriesNotRead, const QStringList& damaged,
+                     const QStringList& withoutSettings, const QStringList& lostSources,
+                     const QStringList& inDoubt)
 {
     if (!runsLeftOut.isEmpty() || !entriesNotRead.isEmpty() || !damaged.isEmpty() ||
-        !withoutSettings.isEmpty() || !lostSources.isEmpty()) {
+        !withoutSettings.isEmpty() || !lostSources.isEmpty() || !inDoubt.isEmpty()) {
         QStringList parts;
         if (unread > 0)
             parts.append(unread == 1 ? QStringLiteral("1 measurement set that could not be read")
@@ -141,6 +145,11 @@ QString leftOutQuestion(int unread, int leftOut, const QStringList& runsLeftOut,
             parts.append(
                 QStringLiteral("which run each of some runs was based on, a run the file does not hold (%1)")
                     .arg(cSessionLoadReport::namesList(lostSources)));
+        if (!inDoubt.isEmpty())
+            parts.append(
+                QStringLiteral("which run each of some runs was based on, or the curves of that run, "
+                               "which the file does not tell whole (%1)")
+                    .arg(cSessionLoadReport::namesList(inDoubt)));
         return QStringLiteral("This session was opened without some of what its file holds: ") +
                parts.join(QStringLiteral("; ")) + QStringLiteral(". Saving over its file loses them for good.");
     }
@@ -165,6 +174,33 @@ QString leftOutQuestion(int unread, int leftOut, const QStringList& runsLeftOut,
                .arg(leftOut)
                .arg(leftOut == 1 ? QStringLiteral("was") : QStringLiteral("were")) +
            beyond + tail;
+}
+
+// What saving over the file that was read changes: what the reading left
+// out is lost for good (lostQuestion, when anything is); entries repaired
+// from their local headers are written whole, under a new directory, and
+// are never called lost.
+QString leftOutQuestion(int unread, int leftOut, const QStringList& runsLeftOut,
+                        const QStringList& entriesNotRead, const QStringList& damaged,
+                        const QStringList& withoutSettings, const QStringList& lostSources,
+                        const QStringList& inDoubt, const QStringList& repaired)
+{
+    const bool lost = unread > 0 || leftOut > 0 || !runsLeftOut.isEmpty() || !entriesNotRead.isEmpty() ||
+                      !damaged.isEmpty() || !withoutSettings.isEmpty() || !lostSources.isEmpty() ||
+                      !inDoubt.isEmpty();
+    QString text = lost ? lostQuestion(unread, leftOut, runsLeftOut, entriesNotRead, damaged, withoutSettings,
+                                       lostSources, inDoubt)
+                        : QString();
+    if (!repaired.isEmpty()) {
+        if (!text.isEmpty())
+            text += u' ';
+        text +=
+            QStringLiteral("The directory of this session's file was damaged, and some of its entries were "
+                           "repaired when it was opened (%1): saving over its file writes them whole, with "
+                           "a new directory.")
+                .arg(cSessionLoadReport::namesList(repaired));
+    }
+    return text;
 }
 
 } // namespace
@@ -239,13 +275,19 @@ std::shared_ptr<cSuperSessionDoc::SaveJob> cSuperSessionDoc::beginSave(bool asNe
     // copied and the original removed), it has new numbers, but it still
     // holds the bytes read: a file of their size and digest is asked about
     // too.
-    const bool overDamaged = m_damagedFile.sameFileAt(target);
-    const bool overCopy = isDamaged() && !overDamaged &&
-                          m_damagedFile.sameBytesAt(target, SessionContainer::Limits().maxFileBytes);
-    if (isDamaged() && (overDamaged || overCopy)) {
+    // Once a save replaced a name of it, the file is known by its bytes
+    // alone: its numbers may have been given to another file since, and
+    // another name of it (a hard link) still holds what the open read, for
+    // as long as the session is open.
+    const qint64 maxBytes = SessionContainer::Limits().maxFileBytes;
+    const bool overDamaged = isDamaged() && m_damagedFile.sameFileAt(target) &&
+                             (!m_damagedFileReplaced || m_damagedFile.sameBytesAt(target, maxBytes));
+    const bool overCopy = isDamaged() && !overDamaged && m_damagedFile.sameBytesAt(target, maxBytes);
+    if (overDamaged || overCopy) {
         UserMessages::Question question;
-        question.text = leftOutQuestion(m_unreadSets, m_setsLeftOut, m_runsLeftOut, m_entriesNotRead,
-                                        m_damagedEntries, m_runsWithoutSettings, m_runsWithLostSources);
+        question.text =
+            leftOutQuestion(m_unreadSets, m_setsLeftOut, m_runsLeftOut, m_entriesNotRead, m_damagedEntries,
+                            m_runsWithoutSettings, m_runsWithLostSources, m_runsInDoubt, m_repairedEntries);
         question.detail = QStringLiteral("Choose Save As to keep the original file.");
         question.yesText = QStringLiteral("Save");
         question.noText = QStringLiteral("Cancel");
@@ -259,7 +301,7 @@ std::shared_ptr<cSuperSessionDoc::SaveJob> cSuperSessionDoc::beginSave(bool asNe
     job->target = target;
     job->asNewFile = asNewFile;
     job->existed = QFileInfo::exists(target);
-    job->overDamaged = overDamaged;
+    job->overDamaged = overDamaged || overCopy;
     job->changeCount = changeCount();
     job->snapshot = std::make_unique<SessionSaveSnapshot>();
     if (!takeSnapshot(*job->snapshot, &job->problem)) {
@@ -324,19 +366,12 @@ bool cSuperSessionDoc::finishSave(SaveJob& job)
         setDirty(false);
     const bool renamed = name != QFileInfo(job.target).fileName();
     name = QFileInfo(job.target).fileName();
-    // The damaged file still holds what was left out until it is itself
-    // saved over (after the question); a save elsewhere changes nothing of
-    // it, and a later save back over it asks again.
-    if (job.overDamaged) {
-        m_unreadSets = 0;
-        m_setsLeftOut = 0;
-        m_runsLeftOut.clear();
-        m_entriesNotRead.clear();
-        m_damagedEntries.clear();
-        m_runsWithoutSettings.clear();
-        m_runsWithLostSources.clear();
-        m_damagedFile = FileChecks::ReadFileIdentity();
-    }
+    // What the open left out stays known after a save over a file that
+    // held it (after the question): another name of that file, or a copy,
+    // holds it still, and a save onto one asks again. The name saved over
+    // now holds a new file, of other bytes.
+    if (job.overDamaged)
+        m_damagedFileReplaced = true;
     if (renamed)
         emit nameChanged();
     if (m_window)
@@ -589,9 +624,11 @@ bool cSuperSessionDoc::readFromContainer(const SessionContainer& container, Read
     if (read.opened.size < 0 && !read.opened.file.known)
         read.opened.file = FileChecks::identityOf(filespec);
     const SessionContainerItem root = container.root();
+    // An entry read whole by its own local header is in the tree: repaired,
+    // not lost; a save over the file writes it under a new directory.
     for (const SessionContainerDamage& damage : container.damagedEntries()) {
-        report.damagedEntries.append(damage.entry);
-        report.damageReasons.append(damage.reason);
+        (damage.read ? report.repairedEntries : report.damagedEntries).append(damage.entry);
+        (damage.read ? report.repairReasons : report.damageReasons).append(damage.reason);
     }
     // The session's keys and its run folders ("run<i>", as the writer names
     // them). These decide which runs are read: the stored count is only a
@@ -684,36 +721,103 @@ bool cSuperSessionDoc::readFromContainer(const SessionContainer& container, Read
     SharedListReading sets;
     std::vector<std::pair<const cSessionDocCurve*, QString>> folderOfRun;
     std::vector<std::pair<const cSessionDocCurve*, QString>> withoutSettings;
+    std::vector<std::pair<const cSessionDocCurve*, int>> withUnreadableSets;
     for (std::size_t i = 0; i < runFolders.size(); ++i) {
         const std::shared_ptr<cSessionDocCurve> run = newSession();
         const QString folder = runFolders[i].second.name();
+        const int unreadableBefore = report.unreadableSets;
         if (!run->loadSessionDocument(runFolders[i].second, report, &sets))
             withoutSettings.emplace_back(run.get(), folder);
+        if (report.unreadableSets > unreadableBefore)
+            withUnreadableSets.emplace_back(run.get(), report.unreadableSets - unreadableBefore);
         folderOfRun.emplace_back(run.get(), folder);
         read.runsInFileOrder.push_back(run);
         if (!progressTo(20 + int((70 * (i + 1)) / runFolders.size())))
             return false;
     }
 
-    linkLoadedSources(report, folderOfRun);
-    // A run shown with default settings is told with the runs based on it,
-    // whose curves are composed on its.
+    const std::vector<SourceDoubt> doubts = linkLoadedSources(folderOfRun, report);
+    // A run that may not show what it was saved with is named, and so is
+    // every run based on it, directly or through other runs: their curves
+    // are composed on its. Such a run is one whose settings were not read
+    // or were cut short, one with a set that could not be read, and one
+    // whose own source is lost or cannot be told apart (linkLoadedSources).
+    std::unordered_map<const cSessionDocRoot*, std::vector<const cSessionDocCurve*>> basedOn;
+    for (const auto& run : mySessRunDocs)
+        if (run->mySourceCurveDoc && !run->hasMarovelSource())
+            basedOn[run->mySourceCurveDoc.get()].push_back(run.get());
+    std::unordered_set<const cSessionDocCurve*> inDoubt;
+    const auto dependentsLine = [&basedOn, &inDoubt](const cSessionDocCurve* root) {
+        QStringList names;
+        std::vector<const cSessionDocCurve*> next = {root};
+        std::unordered_set<const cSessionDocCurve*> seen = {root};
+        while (!next.empty()) {
+            const cSessionDocCurve* run = next.back();
+            next.pop_back();
+            const auto found = basedOn.find(run);
+            if (found == basedOn.end())
+                continue;
+            for (const cSessionDocCurve* dependent : found->second)
+                if (seen.insert(dependent).second) {
+                    names.append(dependent->name);
+                    inDoubt.insert(dependent);
+                    next.push_back(dependent);
+                }
+        }
+        if (names.isEmpty())
+            return QString();
+        return QStringLiteral("; %1 %2 based on it, directly or through other runs")
+            .arg(cSessionLoadReport::namesList(names),
+                 names.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"));
+    };
+    const auto folderOf = [&folderOfRun](const cSessionDocCurve* run) {
+        for (const auto& [r, folder] : folderOfRun)
+            if (r == run)
+                return folder;
+        return QString();
+    };
     for (const auto& [run, folder] : withoutSettings) {
-        QStringList basedOn;
-        for (const auto& other : mySessRunDocs)
-            if (other->mySourceCurveDoc.get() == run)
-                basedOn.append(other->name);
-        QString line =
+        report.runsWithoutSettings.append(folder);
+        report.runsWithoutSettingsLines.append(
             QStringLiteral("\"%1\" (the folder \"%2\"): its settings could not be read; it is shown "
                            "with default settings")
-                .arg(run->name, folder);
-        if (!basedOn.isEmpty())
-            line += QStringLiteral("; %1 %2 based on it")
-                        .arg(cSessionLoadReport::namesList(basedOn),
-                             basedOn.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"));
-        report.runsWithoutSettings.append(folder);
-        report.runsWithoutSettingsLines.append(line + u'.');
+                .arg(run->name, folder) +
+            dependentsLine(run) + u'.');
     }
+    for (const SourceDoubt& doubt : doubts) {
+        const QString line = doubt.line + dependentsLine(doubt.run) + u'.';
+        if (doubt.lost) {
+            report.runsWithLostSources.append(doubt.run->name);
+            report.lostSourceLines.append(line);
+        } else {
+            inDoubt.insert(doubt.run);
+            report.runsInDoubtLines.append(line);
+        }
+    }
+    for (const QString& folder : std::as_const(report.runsCutShort)) {
+        for (const auto& [run, itsFolder] : folderOfRun)
+            if (itsFolder == folder) {
+                inDoubt.insert(run);
+                report.runsInDoubtLines.append(
+                    QStringLiteral("\"%1\" (the folder \"%2\"): its settings end before all of a run's "
+                                   "settings; what was cut off is shown with default values")
+                        .arg(run->name, folder) +
+                    dependentsLine(run) + u'.');
+            }
+    }
+    for (const auto& [run, count] : withUnreadableSets) {
+        const QString dependents = dependentsLine(run);
+        if (dependents.isEmpty())
+            continue; // the sets are told by their count
+        const QString sets = count == 1 ? QStringLiteral("1 of its measurement sets")
+                                        : QStringLiteral("%1 of its measurement sets").arg(count);
+        report.runsInDoubtLines.append(QStringLiteral("\"%1\" (the folder \"%2\"): %3 could not be read")
+                                           .arg(run->name, folderOf(run), sets) +
+                                       dependents + u'.');
+    }
+    for (const auto& run : mySessRunDocs)
+        if (inDoubt.count(run.get()))
+            report.runsInDoubt.append(run->name);
     // Every run solved its curves when it was read, before the runs were
     // linked; a run based on another run now only composes its final curves
     // on its source's. In dependency order each source is final before the
@@ -778,7 +882,10 @@ void cSuperSessionDoc::showRead(const ReadResult& read)
     m_damagedEntries = read.report.damagedEntries;
     m_runsWithoutSettings = read.report.runsWithoutSettings;
     m_runsWithLostSources = read.report.runsWithLostSources;
+    m_runsInDoubt = read.report.runsInDoubt;
+    m_repairedEntries = read.report.repairedEntries;
     m_damagedFile = read.opened;
+    m_damagedFileReplaced = false;
     read.report.showMessages(filespec);
     // What only the reading needed (the file's entries, the parsed tables)
     // goes back to the system once the file is closed.
@@ -792,35 +899,63 @@ void cSuperSessionDoc::moveToThreadWhole(QThread* thread)
         run->moveToThreadWhole(thread);
 }
 
-void cSuperSessionDoc::linkLoadedSources(
-    cSessionLoadReport& report, const std::vector<std::pair<const cSessionDocCurve*, QString>>& folders)
+// A run's source is the run it was saved with, or none: never a guess. The
+// writer names each run after its folder and stores that name as the run's
+// own ("saveName") and as the source of the runs based on it, so a source
+// answers to a run by its stored name or, when that was lost with its
+// settings, by its folder. Exactly one run answering: that is the source.
+// None: the source is lost. Several (a stray folder holding a copy of a
+// run's settings, a run whose stored name is another's, in any order of
+// their folders): the bytes cannot tell which was saved, so the run is
+// based on none and is named with the runs that answer; never the first or
+// the last of them.
+std::vector<cSuperSessionDoc::SourceDoubt>
+cSuperSessionDoc::linkLoadedSources(const std::vector<std::pair<const cSessionDocCurve*, QString>>& folders,
+                                    cSessionLoadReport& report)
 {
-    const auto folderOf = [&folders](const cSessionDocCurve* run) {
-        for (const auto& [r, folder] : folders)
-            if (r == run)
-                return folder;
-        return QString();
-    };
+    std::vector<SourceDoubt> doubts;
+    // Each run by the names it answers to, once a name.
+    QHash<QString, std::vector<std::shared_ptr<cSessionDocCurve>>> answering;
+    std::unordered_map<const cSessionDocCurve*, QString> folderOf;
+    for (const auto& [run, folder] : folders)
+        folderOf[run] = folder;
+    for (const auto& other : mySessRunDocs) {
+        const QString byName = other->saveName.toCaseFolded();
+        const QString byFolder = folderOf[other.get()].toCaseFolded();
+        answering[byName].push_back(other);
+        if (!byFolder.isEmpty() && byFolder != byName)
+            answering[byFolder].push_back(other);
+    }
     for (const auto& run : mySessRunDocs) {
         if (run->sourceCurvesName.isEmpty())
             continue;
-        for (const auto& other : mySessRunDocs)
-            if (other->saveName.compare(run->sourceCurvesName, Qt::CaseInsensitive) == 0)
-                run->mySourceCurveDoc = other;
-        // The writer names each run after its folder: a source whose own
-        // name was lost with its settings is still the run of that folder.
-        if (!run->mySourceCurveDoc)
-            for (const auto& other : mySessRunDocs)
-                if (folderOf(other.get()).compare(run->sourceCurvesName, Qt::CaseInsensitive) == 0)
-                    run->mySourceCurveDoc = other;
-        if (!run->mySourceCurveDoc) {
+        const auto found = answering.find(run->sourceCurvesName.toCaseFolded());
+        if (found != answering.end() && found.value().size() == 1) {
+            run->mySourceCurveDoc = found.value().front();
+            continue;
+        }
+        if (found == answering.end()) {
             App::debugLog(QStringLiteral("\"%1\" was based on \"%2\", which the file does not hold")
                               .arg(run->name, run->sourceCurvesName));
-            report.runsWithLostSources.append(run->name);
-            report.lostSourceLines.append(
-                QStringLiteral("\"%1\" was based on \"%2\".").arg(run->name, run->sourceCurvesName));
-            run->sourceCurvesName.clear();
+            doubts.push_back(
+                {run.get(),
+                 QStringLiteral("\"%1\" was based on \"%2\"").arg(run->name, run->sourceCurvesName), true});
+        } else {
+            QStringList candidates;
+            for (const auto& other : found.value())
+                candidates.append(
+                    QStringLiteral("\"%1\" in the folder \"%2\"").arg(other->name, folderOf[other.get()]));
+            App::debugLog(QStringLiteral("\"%1\" was based on \"%2\", which %3 runs answer to")
+                              .arg(run->name, run->sourceCurvesName, QString::number(found.value().size())));
+            doubts.push_back(
+                {run.get(),
+                 QStringLiteral("\"%1\" was based on \"%2\", which %3 runs of the file answer to "
+                                "(%4); it is now based on no run")
+                     .arg(run->name, run->sourceCurvesName, QString::number(found.value().size()),
+                          candidates.mid(0, 10).join(QStringLiteral(", "))),
+                 false});
         }
+        run->sourceCurvesName.clear();
     }
     // A file can name a run's own folder as its source, or runs that name
     // each other (a damaged file). Such a loop is never followed: the first
@@ -836,4 +971,5 @@ void cSuperSessionDoc::linkLoadedSources(
     for (const auto& run : mySessRunDocs)
         if (run->mySourceCurveDoc && !run->hasMarovelSource())
             emit run->sourceChanged();
+    return doubts;
 }

@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 namespace {
 
 void writeMovedTestBytes(const QString& path, const QByteArray& bytes)
@@ -111,4 +113,72 @@ TEST_F(SessionDamagedFileMoved, aSaveOntoACopyOfTheDamagedFileAsksAndOntoAnyOthe
             session->close();
         }
     }
+}
+
+// A damaged file with two names (hard links): a save onto one name, agreed
+// to, leaves the other name holding the bytes the open read, and a save onto
+// that name asks still, as does one onto a copy, for as long as the session
+// is open; the name saved over holds the new file, and a save onto it, or
+// onto a file of the same size and other bytes, does not ask.
+TEST_F(SessionDamagedFileMoved, aSaveOverOneNameOfTheDamagedFileStillAsksForEveryFileThatHoldsItsBytes)
+{
+    const QString made = path(QStringLiteral("made.sess2"));
+    {
+        std::vector<std::pair<QString, QByteArray>> items;
+        items.emplace_back(QStringLiteral("prefsFile"), entryText({{"runNum0", "0"}}));
+        items.emplace_back(QStringLiteral("run0/prefsFile"), entryText({{"runName", "One"}}));
+        items.emplace_back(QStringLiteral("Run0/notes.txt"), QByteArray("kept only in this file\n"));
+        ASSERT_TRUE(writeContainer(made, items));
+    }
+    const QByteArray damaged = fileBytes(made);
+    const QString first = path(QStringLiteral("first.sess2"));
+    const QString second = path(QStringLiteral("second name.sess2"));
+    const QString copy = path(QStringLiteral("copy.sess2"));
+    const QString sameSize = path(QStringLiteral("same size.sess2"));
+    writeMovedTestBytes(first, damaged);
+    ASSERT_EQ(::link(QFile::encodeName(first).constData(), QFile::encodeName(second).constData()), 0);
+    writeMovedTestBytes(copy, damaged);
+    QByteArray other = damaged;
+    other[other.size() / 2] = char(other[other.size() / 2] ^ 0x20);
+    writeMovedTestBytes(sameSize, other);
+
+    const auto session = cSuperSessionDoc::openSessionFile(first);
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(session->isDamaged());
+    const auto saveAs = [&](const QString& target, UserMessages::Answer answer) {
+        messages.clear();
+        messages.queueAnswer(answer);
+        views.saveFile = target;
+        session->setDirty(true);
+        const bool saved = session->saveInBackground(true);
+        session->waitForSaves();
+        return saved;
+    };
+    // Onto the first name, agreed to: a new file there.
+    EXPECT_TRUE(saveAs(first, UserMessages::Answer::Yes));
+    EXPECT_EQ(messages.questions().size(), 1);
+    EXPECT_NE(fileBytes(first), damaged);
+    EXPECT_EQ(fileBytes(second), damaged);
+    // The other name, and a copy, still hold what the open read.
+    for (const QString& target : {second, copy, second}) {
+        SCOPED_TRACE(qPrintable(target));
+        EXPECT_FALSE(saveAs(target, UserMessages::Answer::No));
+        ASSERT_EQ(messages.questions().size(), 1);
+        EXPECT_TRUE(messages.questions().front().contains(QStringLiteral("\"Run0\"")))
+            << qPrintable(messages.questions().front());
+        EXPECT_EQ(fileBytes(target), damaged);
+    }
+    // The name saved over, and a file of the same size with other bytes,
+    // hold none of it.
+    for (const QString& target : {first, sameSize, first}) {
+        SCOPED_TRACE(qPrintable(target));
+        EXPECT_TRUE(saveAs(target, UserMessages::Answer::No));
+        EXPECT_TRUE(messages.questions().isEmpty()) << qPrintable(messages.questions().join(u'\n'));
+    }
+    // Still, after those saves.
+    EXPECT_FALSE(saveAs(second, UserMessages::Answer::No));
+    EXPECT_EQ(messages.questions().size(), 1);
+    EXPECT_EQ(fileBytes(second), damaged);
+    session->setDirty(false);
+    session->close();
 }

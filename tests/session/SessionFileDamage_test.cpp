@@ -17,6 +17,7 @@
 #include "measurement/QVcolorList.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
+#include "support/TestPaths.h"
 
 #include <QFile>
 #include <QMap>
@@ -647,4 +648,93 @@ TEST_F(SessionFileDamage, whatTheFileHoldsSurvivesASaveAndNothingIsInvented)
             missing.append(QString::number(kind));
     EXPECT_TRUE(missing.isEmpty()) << "every kind of damage to the archive; not seen: "
                                    << qPrintable(missing.join(QStringLiteral(", ")));
+}
+
+// An entry whose directory record alone is damaged is read whole by its own
+// local header: it is told as repaired, with what a save changes (a new
+// directory), never as lost; an entry that is lost is told as lost. With
+// both in one file, each is told as what it is, in the messages and in the
+// question a save over the file asks.
+TEST_F(SessionFileDamage, anEntryReadByItsLocalHeaderIsToldAsRepairedAndOnlyALostOneAsLost)
+{
+    const QByteArray original =
+        fileBytes(TestPaths::testData(QStringLiteral("session/previous/four runs.sess2")));
+    ASSERT_FALSE(original.isEmpty());
+    const ZipBuilder::Layout layout = ZipBuilder::layoutOf(original);
+    const auto recordOf = [&layout](const char* name) {
+        for (const ZipBuilder::Layout::Record& r : layout.entries)
+            if (r.name == name)
+                return r;
+        ADD_FAILURE() << name;
+        return ZipBuilder::Layout::Record{};
+    };
+    const QString repaired = QStringLiteral("run1/measureSet0/warm press noisy.txt");
+    const QString lost = QStringLiteral("run2/measureSet0/flat press.txt");
+    const ZipBuilder::Layout::Record repairedRecord = recordOf("run1/measureSet0/warm press noisy.txt");
+    const ZipBuilder::Layout::Record lostRecord = recordOf("run2/measureSet0/flat press.txt");
+    const QString lostText = QStringLiteral("damaged and could not be read");
+    const QString lostForGood = QStringLiteral("loses them for good");
+    const QString file = path(QStringLiteral("repaired.sess2"));
+    for (const bool withRepaired : {true, false}) {
+        for (const bool withLost : {true, false}) {
+            if (!withRepaired && !withLost)
+                continue;
+            SCOPED_TRACE(testing::Message() << (withRepaired ? "repaired " : "") << (withLost ? "lost" : ""));
+            QByteArray bytes = original;
+            // The record's checksum alone: the local header and the data
+            // are whole.
+            if (withRepaired)
+                ZipBuilder::set32(bytes, repairedRecord.central + 16,
+                                  ZipBuilder::get32(bytes, repairedRecord.central + 16) ^ 0x100);
+            // The data itself: whole nowhere.
+            if (withLost)
+                bytes[lostRecord.data + lostRecord.storedSize / 2] =
+                    char(bytes[lostRecord.data + lostRecord.storedSize / 2] ^ 0x5A);
+            QFile::remove(file);
+            {
+                QFile out(file);
+                ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+            }
+            messages.clear();
+            const auto session = cSuperSessionDoc::openSessionFile(file);
+            ASSERT_TRUE(session);
+            const QStringList told = messages.messageTexts();
+            SCOPED_TRACE(qPrintable(told.join(u'\n')));
+            for (const QString& message : told) {
+                // Whatever says lost does not name the repaired entry.
+                if (message.contains(lostText) || message.contains(QStringLiteral("loses"))) {
+                    EXPECT_FALSE(message.contains(u'"' + repaired + u'"')) << qPrintable(message);
+                }
+            }
+            const QString all = told.join(u'\n');
+            EXPECT_EQ(all.contains(u'"' + repaired + u'"'), withRepaired);
+            if (withRepaired) {
+                EXPECT_TRUE(all.contains(QStringLiteral("repaired"))) << qPrintable(all);
+                EXPECT_TRUE(all.contains(QStringLiteral("new directory"))) << qPrintable(all);
+            }
+            EXPECT_EQ(all.contains(u'"' + lost + u'"') && all.contains(lostText), withLost);
+            EXPECT_TRUE(session->isDamaged());
+            // The run whose set was repaired holds it.
+            for (const auto& run : session->mySessRunDocs)
+                if (run->name == QStringLiteral("Run 2 -Verification1")) {
+                    EXPECT_EQ(run->measLists.size(), std::size_t(1));
+                }
+
+            messages.clear();
+            messages.queueAnswer(UserMessages::Answer::No);
+            session->setDirty(true);
+            EXPECT_FALSE(session->saveSessionDocument());
+            ASSERT_EQ(messages.questions().size(), 1);
+            const QString question = messages.questions().front();
+            EXPECT_EQ(question.contains(u'"' + repaired + u'"'), withRepaired) << qPrintable(question);
+            EXPECT_EQ(question.contains(u'"' + lost + u'"'), withLost) << qPrintable(question);
+            EXPECT_EQ(question.contains(lostForGood), withLost) << qPrintable(question);
+            if (withRepaired) {
+                EXPECT_TRUE(question.contains(QStringLiteral("new directory"))) << qPrintable(question);
+            }
+            EXPECT_EQ(fileBytes(file), bytes);
+            session->setDirty(false);
+            session->close();
+        }
+    }
 }
