@@ -182,6 +182,9 @@ bool endsBeforeTheLastKeys(const cPrefFile& store, bool olderForm)
 cSessionDocCurve::RunSettingsText cSessionDocCurve::runSettingsText(QByteArrayView bytes)
 {
     RunSettingsText text;
+    // Larger than a store is read: none of a run's keys, and never copied.
+    if (bytes.size() > cPrefFile::maxTextSize)
+        return text;
     const bool olderForm = bytes.contains('\r');
     const char lineEnd = olderForm ? '\r' : '\n';
     qsizetype whole = bytes.size();
