@@ -958,15 +958,29 @@ cSuperSessionDoc::linkLoadedSources(const std::vector<std::pair<const cSessionDo
         run->sourceCurvesName.clear();
     }
     // A file can name a run's own folder as its source, or runs that name
-    // each other (a damaged file). Such a loop is never followed: the first
-    // run of the loop in list order is based on no run instead.
-    for (const auto& run : mySessRunDocs) {
-        if (run->mySourceCurveDoc && run->mySourceCurveDoc->hasInSourceChain(run.get())) {
-            App::debugLog(QStringLiteral("\"%1\" was based on a run that depends on it").arg(run->name));
-            run->mySourceCurveDoc.reset();
-            run->sourceCurvesName.clear();
-            ++report.brokenSources;
-        }
+    // each other (a damaged file). The bytes cannot tell which link of such
+    // a loop is wrong, so none is followed: every run of the loop is based
+    // on no run and named, never the first or the last of it in list order.
+    std::vector<std::shared_ptr<cSessionDocCurve>> inLoops;
+    for (const auto& run : mySessRunDocs)
+        if (run->mySourceCurveDoc && run->mySourceCurveDoc->hasInSourceChain(run.get()))
+            inLoops.push_back(run);
+    for (const auto& run : inLoops) {
+        App::debugLog(QStringLiteral("\"%1\" was based on a run that depends on it").arg(run->name));
+        const cSessionDocCurve* source = run->mySourceCurveDoc.get();
+        doubts.push_back(
+            {run.get(),
+             source == run.get()
+                 ? QStringLiteral("\"%1\" was based on itself; it is now based on no run").arg(run->name)
+                 : QStringLiteral("\"%1\" was based on \"%2\", which is based on it in turn; it is now based "
+                                  "on no run")
+                       .arg(run->name, source->name),
+             false});
+        ++report.brokenSources;
+    }
+    for (const auto& run : inLoops) {
+        run->mySourceCurveDoc.reset();
+        run->sourceCurvesName.clear();
     }
     for (const auto& run : mySessRunDocs)
         if (run->mySourceCurveDoc && !run->hasMarovelSource())

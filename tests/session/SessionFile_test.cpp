@@ -555,7 +555,7 @@ TEST_F(SessionFile, everyStoredRunIsReadWhateverTheStoredCountSays)
     }
 }
 
-TEST_F(SessionFile, loopsOfSourcesAreBrokenWithOneWarning)
+TEST_F(SessionFile, loopsOfSourcesAreBrokenWholeAndEveryRunOfThemIsNamed)
 {
     const QString file = path(QStringLiteral("loops.sess2"));
     ASSERT_TRUE(writeContainer(
@@ -577,11 +577,27 @@ TEST_F(SessionFile, loopsOfSourcesAreBrokenWithOneWarning)
     const auto self = runNamed(*session, QStringLiteral("Self"));
     const auto x = runNamed(*session, QStringLiteral("X"));
     const auto y = runNamed(*session, QStringLiteral("Y"));
+    // The bytes cannot tell which link of a loop is wrong: none is
+    // followed, in whatever order the runs come, and each run is named.
     EXPECT_FALSE(self->mySourceCurveDoc);
-    EXPECT_FALSE(x->mySourceCurveDoc); // the first of the loop lets go
-    EXPECT_EQ(y->mySourceCurveDoc, x); // the other keeps its source
+    EXPECT_FALSE(x->mySourceCurveDoc);
+    EXPECT_FALSE(y->mySourceCurveDoc);
     EXPECT_EQ(runNames(*session), qsl({"Self", "X", "Y"}));
-    EXPECT_EQ(messages.messageTexts(), QStringList({cSessionLoadReport::brokenSourcesMessage(file)}));
+    const QStringList told = messages.messageTexts();
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_TRUE(told.contains(cSessionLoadReport::brokenSourcesMessage(file)));
+    const QString named =
+        told.front() == cSessionLoadReport::brokenSourcesMessage(file) ? told.back() : told.front();
+    for (const char* name : {"\"Self\"", "\"X\"", "\"Y\""})
+        EXPECT_TRUE(named.contains(qs(name))) << name << "\n" << qPrintable(named);
+    messages.clear();
+    messages.queueAnswer(UserMessages::Answer::No);
+    session->setDirty(true);
+    EXPECT_FALSE(session->saveSessionDocument());
+    ASSERT_EQ(messages.questions().size(), 1);
+    for (const char* name : {"\"Self\"", "\"X\"", "\"Y\""})
+        EXPECT_TRUE(messages.questions().front().contains(qs(name))) << name;
+    session->setDirty(false);
 }
 
 TEST_F(SessionFile, aRemovedSourceIsNotRelinkedByItsOldName)
