@@ -35,12 +35,18 @@ QString cSessionLoadReport::unreadableSetsMessage()
     return QStringLiteral("Error opening session measurements, document corrupted");
 }
 
-QString cSessionLoadReport::unreadableSetsMessage(const QString& path, int count)
+QString cSessionLoadReport::unreadableSetsMessage(const QString& path, int count, const QStringList& lines)
 {
-    return unreadableSetsMessage() + u'\n' + fileLabel(path) + QStringLiteral(": ") +
-           (count == 1
-                ? QStringLiteral("1 measurement set could not be read and was left out.")
-                : QStringLiteral("%1 measurement sets could not be read and were left out.").arg(count));
+    constexpr qsizetype shown = 10;
+    QString text =
+        unreadableSetsMessage() + u'\n' + fileLabel(path) + QStringLiteral(": ") +
+        (count == 1 ? QStringLiteral("1 measurement set could not be read and was left out.")
+                    : QStringLiteral("%1 measurement sets could not be read and were left out.").arg(count));
+    for (qsizetype i = 0; i < std::min(shown, lines.size()); ++i)
+        text += u'\n' + lines[i];
+    if (lines.size() > shown)
+        text += QStringLiteral("\n... and %1 more runs.").arg(lines.size() - shown);
+    return text;
 }
 
 QString cSessionLoadReport::damagedKeysMessage(const QString& path)
@@ -138,7 +144,8 @@ QString cSessionLoadReport::damagedEntriesMessage(const QString& path, const QSt
 void cSessionLoadReport::showMessages(const QString& path) const
 {
     if (unreadableSets > 0)
-        UserMessages::show(unreadableSetsMessage(path, unreadableSets), UserMessages::Kind::Stop);
+        UserMessages::show(unreadableSetsMessage(path, unreadableSets, unreadableSetsLines),
+                           UserMessages::Kind::Stop);
     if (!damagedEntries.isEmpty()) {
         for (qsizetype i = 0; i < damagedEntries.size(); ++i)
             App::debugLog(

@@ -18,6 +18,9 @@ struct cSessionLoadReport
 {
     QStringList damagedKeys; // keys whose stored text could not be used
     int unreadableSets = 0;  // measurement sets that could not be read
+    // One line per run that lost sets so: which run, how many, and the runs
+    // based on it.
+    QStringList unreadableSetsLines;
     int brokenSources = 0;   // runs whose stored source was dropped (a loop)
     // Sets beyond what a run can hold (cSessionDocRoot::maxSets), not read.
     int setsLeftOut = 0;
@@ -84,7 +87,7 @@ struct cSessionLoadReport
     static QString fileLabel(const QString& path);
     // The message's first line; then which file, and how many sets.
     static QString unreadableSetsMessage();
-    static QString unreadableSetsMessage(const QString& path, int count);
+    static QString unreadableSetsMessage(const QString& path, int count, const QStringList& lines = {});
     static QString damagedKeysMessage(const QString& path);
     static QString brokenSourcesMessage(const QString& path);
     static QString setsLeftOutMessage(const QString& path, int count);

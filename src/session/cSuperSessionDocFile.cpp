@@ -736,6 +736,21 @@ bool cSuperSessionDoc::readFromContainer(const SessionContainer& container, Read
             return false;
     }
 
+    // A repaired entry may hold what its record gave to another place (a
+    // set read under another run's folder): the run that holds it is named
+    // with it, so that no run shows what its record did not give it without
+    // a word.
+    {
+        QHash<QString, QString> runOfFolder;
+        for (const auto& [run, folder] : folderOfRun)
+            runOfFolder.insert(folder, run->name);
+        for (qsizetype i = 0; i < report.repairedEntries.size(); ++i) {
+            const auto found = runOfFolder.constFind(report.repairedEntries[i].section(u'/', 0, 0));
+            if (found != runOfFolder.constEnd() && i < report.repairReasons.size())
+                report.repairReasons[i] +=
+                    QStringLiteral("; it is read in the run \"%1\"").arg(found.value());
+        }
+    }
     const std::vector<SourceDoubt> doubts = linkLoadedSources(folderOfRun, report);
     // A run that may not show what it was saved with is named, and so is
     // every run based on it, directly or through other runs: their curves
@@ -805,16 +820,12 @@ bool cSuperSessionDoc::readFromContainer(const SessionContainer& container, Read
                     dependentsLine(run) + u'.');
             }
     }
-    for (const auto& [run, count] : withUnreadableSets) {
-        const QString dependents = dependentsLine(run);
-        if (dependents.isEmpty())
-            continue; // the sets are told by their count
-        const QString sets = count == 1 ? QStringLiteral("1 of its measurement sets")
-                                        : QStringLiteral("%1 of its measurement sets").arg(count);
-        report.runsInDoubtLines.append(QStringLiteral("\"%1\" (the folder \"%2\"): %3 could not be read")
-                                           .arg(run->name, folderOf(run), sets) +
-                                       dependents + u'.');
-    }
+    for (const auto& [run, count] : withUnreadableSets)
+        report.unreadableSetsLines.append(
+            QStringLiteral("\"%1\" (the folder \"%2\"): %3")
+                .arg(run->name, folderOf(run),
+                     count == 1 ? QStringLiteral("1 set") : QStringLiteral("%1 sets").arg(count)) +
+            dependentsLine(run) + u'.');
     for (const auto& run : mySessRunDocs)
         if (inDoubt.count(run.get()))
             report.runsInDoubt.append(run->name);

@@ -346,11 +346,13 @@ TEST_F(RunStorage, anUnreadableSetIsSkippedWithOneMessageAndTheStoreIsTheApplica
     const auto& loaded = *session->mySessRunDocs.front();
     ASSERT_EQ(loaded.measLists.size(), 4u);
     EXPECT_EQ(loaded.measLists[2]->name, qs("set3.txt"));
-    EXPECT_EQ(messages.messageTexts(),
-              QStringList({QStringLiteral(
-                               "Error opening session measurements, document corrupted\n\"five.sess2\" (in "
-                               "%1): 1 measurement set could not be read and was left out.")
-                               .arg(QDir::toNativeSeparators(scratch.path()))}));
+    EXPECT_EQ(
+        messages.messageTexts(),
+        QStringList(
+            {QStringLiteral("Error opening session measurements, document corrupted\n\"five.sess2\" (in "
+                            "%1): 1 measurement set could not be read and was left out.\n\"%2\" (the folder "
+                            "\"run0\"): 1 set.")
+                 .arg(QDir::toNativeSeparators(scratch.path()), loaded.name)}));
     EXPECT_EQ(REALEasyPrefs::GetPrefString(u"probe", QString()), qs("application"));
     EXPECT_EQ(REALEasyPrefs::GetPrefString(u"runName", QStringLiteral("none")), qs("none"));
     REALEasyPrefs::DeletePref(u"probe");
@@ -397,8 +399,9 @@ TEST_F(RunStorage, aStoredSetCountBeyondTheSetsHeldIsToldWithTheFile)
         messages.messageTexts(),
         QStringList(
             {QStringLiteral("Error opening session measurements, document corrupted\n\"count.sess2\" (in "
-                            "%1): 1 measurement set could not be read and was left out.")
-                 .arg(QDir::toNativeSeparators(scratch.path())),
+                            "%1): 1 measurement set could not be read and was left out.\n\"%2\" (the folder "
+                            "\"run0\"): 1 set.")
+                 .arg(QDir::toNativeSeparators(scratch.path()), run.name),
              cSessionLoadReport::setCountMessage(
                  file,
                  {QStringLiteral("\"%1\": the number of sets is 99999; the file holds 1.").arg(run.name)})}));

@@ -319,7 +319,10 @@ TEST_F(SessionFile, aSessionFileDamagedInItsArchiveOpensWithWhatIsWhole)
             continue;
         }
         ASSERT_EQ(told.size(), 2) << qPrintable(told.join(u'\n'));
-        EXPECT_EQ(told[0], cSessionLoadReport::unreadableSetsMessage(file, 1));
+        EXPECT_EQ(told[0], cSessionLoadReport::unreadableSetsMessage(
+                               file, 1,
+                               {QStringLiteral("\"%1\" (the folder \"run0\"): 1 set.")
+                                    .arg(session->mySessRunDocs.front()->name)}));
         EXPECT_TRUE(told[1].contains(cSessionLoadReport::fileLabel(file))) << qPrintable(told[1]);
         EXPECT_TRUE(told[1].contains(QStringLiteral("\"run0/measureSet1/s01.txt\" (its checksum is wrong)")))
             << qPrintable(told[1]);

@@ -15,6 +15,7 @@
 #include "foundation/PrefFile.h"
 #include "foundation/SessionContainer.h"
 #include "foundation/SessionContainerItem.h"
+#include "foundation/ZipBuilder.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 #include "support/TestPaths.h"
@@ -179,10 +180,19 @@ protected:
     std::shared_ptr<cSuperSessionDoc> openAndJudge(const SourcesItems& items, const QStringList& named,
                                                    int length)
     {
-        const auto& undamaged = undamagedCurves(length);
         const QString file = path(QStringLiteral("damaged.sess2"));
         QFile::remove(file);
         EXPECT_TRUE(writeContainer(file, items));
+        return judgeFile(file, named, length);
+    }
+
+    // The same for a file as it is.
+    // `mustAsk` false: a file whose damage changes nothing that is shown may
+    // open without a word.
+    std::shared_ptr<cSuperSessionDoc> judgeFile(const QString& file, const QStringList& named, int length,
+                                                bool mustAsk = true)
+    {
+        const auto& undamaged = undamagedCurves(length);
         messages.clear();
         const auto session = cSuperSessionDoc::openSessionFile(file);
         EXPECT_TRUE(session);
@@ -195,13 +205,17 @@ protected:
         QStringList shown;
         for (const auto& run : session->mySessRunDocs)
             shown.append(run->name);
+        bool allSame = shown.size() == qsizetype(undamaged.size());
         for (const auto& run : session->mySessRunDocs) {
             const auto saved = undamaged.find(run->name);
             const bool same = saved != undamaged.end() && shown.count(run->name) == 1 &&
                               saved->second == sourcesCurvesOf(*run);
+            allSame = allSame && same;
             EXPECT_TRUE(same || told.contains(u'"' + run->name + u'"'))
                 << "curves differ and nothing names " << qPrintable(run->name);
         }
+        if (!mustAsk && allSame && told.isEmpty())
+            return session;
         EXPECT_TRUE(session->isDamaged());
         const QByteArray before = fileBytes(file);
         messages.clear();
@@ -435,4 +449,50 @@ TEST_F(SessionRunSources, settingsCutShortAreToldFromAWholeTextThatLacksAnOption
         EXPECT_FALSE(session->isDamaged());
         session->close();
     }
+}
+
+// One byte of an entry's name garbled in its local header alone, its
+// directory record, data and checksum whole: a run's settings or a set then
+// answer to another run's folder (run0 to run1 ... run5), to a folder no run
+// has, or to no entry of a run; a set to another set's folder. Whatever the
+// archive's reader makes of it, no run shows other curves, no run's name
+// shows twice, and no run takes another source, without a word, and a save
+// over the file asks.
+TEST_F(SessionRunSources, aNameGarbledInALocalHeaderMovesNoRunOrSourceSilently)
+{
+    const QByteArray original =
+        fileBytes(TestPaths::testData(QStringLiteral("session/previous/four runs.sess2")));
+    const ZipBuilder::Layout layout = ZipBuilder::layoutOf(original);
+    ASSERT_FALSE(layout.entries.isEmpty());
+    const QString file = path(QStringLiteral("garbled.sess2"));
+    int garbled = 0;
+    for (const ZipBuilder::Layout::Record& r : layout.entries) {
+        const QByteArray name = r.name;
+        std::vector<std::pair<qsizetype, char>> edits;
+        if (name.endsWith("/prefsFile") && name.startsWith("run")) {
+            for (const char digit : {'0', '1', '3', '4', '5'})
+                if (digit != name[3])
+                    edits.emplace_back(3, digit);
+            edits.emplace_back(0, '(');
+            edits.emplace_back(name.indexOf("prefsFile") + 3, 'g');
+        } else if (name.contains("/measureSet0/")) {
+            edits.emplace_back(name.indexOf("measureSet0/") + 10, '7');
+            edits.emplace_back(3, name[3] == '0' ? '1' : '0');
+        }
+        for (const auto& [at, to] : edits) {
+            SCOPED_TRACE(testing::Message() << name.constData() << ": byte " << at << " to '" << to << "'");
+            QByteArray bytes = original;
+            ASSERT_EQ(bytes.mid(r.local + 30, name.size()), name);
+            bytes[r.local + 30 + at] = to;
+            QFile::remove(file);
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+            out.close();
+            const auto session = judgeFile(file, {}, 1, false);
+            ASSERT_TRUE(session);
+            session->close();
+            ++garbled;
+        }
+    }
+    EXPECT_GT(garbled, 30);
 }
