@@ -10,9 +10,12 @@
 # not the stage. A prefix that is moved after the install needs installing
 # again, as its MIME and desktop databases do.
 #
-# The installed form is written into a private temporary folder, never into
-# the build folder: an install as root (into a system folder) would leave a
-# file there that the user's own next install could not replace.
+# The entry as written is installed, then its Exec line is completed where
+# it was installed: nothing is written into the build folder (an install as
+# root, into a system folder, would leave a file there that the user's own
+# next install could not replace), and nothing into a temporary folder, which
+# an install that stops (a folder it cannot write, a full disk) would leave
+# behind: an install script has no step that runs when it fails.
 #
 # Expects `tonvale_entry_source` (the entry as written, with
 # "Exec=tonvale2 %F"), `tonvale_bindir` and `tonvale_datadir` (GNUInstallDirs'
@@ -48,14 +51,12 @@ if(at EQUAL -1)
     message(FATAL_ERROR "${tonvale_entry_source} has no line \"Exec=tonvale2 %F\" to complete")
 endif()
 string(REPLACE "\nExec=tonvale2 %F\n" "\nExec=\"${quoted}\" %F\n" entry "${entry}")
-# mktemp makes the folder exclusively, mode 0700, under a name nobody could
-# have prepared (TMPDIR, else /tmp).
-execute_process(COMMAND mktemp -d -t tonvale2-entry-XXXXXXXXXX OUTPUT_VARIABLE work
-                OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE made)
-if(NOT made EQUAL 0 OR NOT IS_DIRECTORY "${work}")
-    message(FATAL_ERROR "No temporary folder could be made for the desktop entry (mktemp: ${made})")
-endif()
-file(WRITE "${work}/tonvale2.desktop" "${entry}")
 file(INSTALL DESTINATION "${data_folder}/applications" TYPE FILE
-     PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ FILES "${work}/tonvale2.desktop")
-file(REMOVE_RECURSE "${work}")
+     PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ FILES "${tonvale_entry_source}")
+get_filename_component(installed_name "${tonvale_entry_source}" NAME)
+set(installed "$ENV{DESTDIR}${data_folder}/applications/${installed_name}")
+# An entry found up to date is already complete: it is written only when it differs.
+file(READ "${installed}" now)
+if(NOT now STREQUAL entry)
+    file(WRITE "${installed}" "${entry}")
+endif()

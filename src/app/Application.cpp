@@ -115,14 +115,30 @@ const WebPage* findWebPage(const QString& item)
     return nullptr;
 }
 
+// The text of a site's base address: the preference, or the build's default.
+QString siteText(const WebPage& page)
+{
+    return REALEasyPrefs::GetPrefString(QStringView(page.siteKey), QString::fromUtf8(page.siteDefault))
+        .trimmed();
+}
+
 // A site's base address: https with a host, or nothing.
 QUrl siteBase(const WebPage& page)
 {
-    const QString text = REALEasyPrefs::GetPrefString(QStringView(page.siteKey), QString::fromUtf8(page.siteDefault));
-    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    const QUrl url(siteText(page), QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != u"https" || url.host().isEmpty())
         return {};
     return url;
+}
+
+// Why a site's item is greyed, for its tip; empty when it is not.
+QString siteProblem(const WebPage& page)
+{
+    if (siteText(page).isEmpty())
+        return QStringLiteral("No site address is configured");
+    if (siteBase(page).isEmpty())
+        return QStringLiteral("The site address configured is not an https address with a host");
+    return {};
 }
 
 // A window the user can see and use: a popup, a tip or a window hidden
@@ -1110,6 +1126,12 @@ void Application::enableMenuItems(MenuBarCurve& bar)
         const QString item = QString::fromUtf16(page.item);
         const QUrl base = siteBase(page);
         bar.enable(item, !base.isEmpty());
+        // A greyed item says why (an empty tip is none).
+        if (QAction* a = bar.action(item)) {
+            const QString problem = siteProblem(page);
+            a->setToolTip(problem);
+            a->setStatusTip(problem);
+        }
         // The home-page items are captioned with their site's domain name.
         if (!base.isEmpty() && QStringView(page.path) == u"/")
             if (QAction* a = bar.action(item))

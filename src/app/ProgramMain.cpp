@@ -4,8 +4,11 @@
 #include "app/Application.h"
 #include "app/LastChance.h"
 #include "app/SingleInstance.h"
+#include "foundation/UserMessages.h"
 #include "measurement/SampleFileReader.h"
 #include "ui/runpane/ccG7runs.h"
+
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +30,12 @@ int run(int& argc, char** argv, const std::function<void(Application&)>& prepare
     {
         Application app;
         SingleInstance instance;
-        listenForLaterStarts(app, instance);
+        // Without its socket the program still runs, and says why later
+        // starts open windows of their own.
+        if (!listenForLaterStarts(app, instance) && !instance.problem().isEmpty())
+            QTimer::singleShot(0, &app, [problem = instance.problem()] {
+                UserMessages::show(problem, UserMessages::Kind::Caution);
+            });
         if (prepared)
             prepared(app);
         app.start(files);

@@ -7,16 +7,19 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <iterator>
 
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -32,6 +35,8 @@ struct SocketOnSignal
 {
     static constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
     char path[4096] = {};
+    // The private folder made for the socket, removed when nothing else is in it.
+    char folder[4096] = {};
     dev_t device = 0;
     ino_t inode = 0;
     struct sigaction previous[std::size(kSignals)] = {};
@@ -46,6 +51,8 @@ extern "C" void singleInstanceEndedBySignal(int signal)
     if (::lstat(g_socketOnSignal.path, &now) == 0 && now.st_dev == g_socketOnSignal.device &&
         now.st_ino == g_socketOnSignal.inode)
         ::unlink(g_socketOnSignal.path);
+    if (g_socketOnSignal.folder[0] != 0)
+        ::rmdir(g_socketOnSignal.folder);
     struct sigaction byDefault = {};
     byDefault.sa_handler = SIG_DFL;
     sigemptyset(&byDefault.sa_mask);
@@ -57,15 +64,17 @@ extern "C" void singleInstanceEndedBySignal(int signal)
 // Takes the record for `owner` and installs the handler where the signal
 // still ends the program by default (one ignored, as under nohup, or handled
 // by someone else stays so). One listening instance at a time has it.
-void removeSocketOnSignal(const void* owner, const QString& socketPath)
+void removeSocketOnSignal(const void* owner, const QString& socketPath, const QString& madeFolder)
 {
     SocketOnSignal& r = g_socketOnSignal;
     const QByteArray path = QFile::encodeName(socketPath);
+    const QByteArray folder = QFile::encodeName(madeFolder);
     struct stat made = {};
     if (r.owner || path.isEmpty() || std::size_t(path.size()) >= sizeof r.path ||
-        ::lstat(path.constData(), &made) != 0)
+        std::size_t(folder.size()) >= sizeof r.folder || ::lstat(path.constData(), &made) != 0)
         return;
     std::memcpy(r.path, path.constData(), std::size_t(path.size()) + 1);
+    std::memcpy(r.folder, folder.constData(), std::size_t(folder.size()) + 1);
     r.device = made.st_dev;
     r.inode = made.st_ino;
     r.owner = owner;
@@ -95,6 +104,38 @@ void keepSocketOnSignal(const void* owner)
     r.owner = nullptr;
 }
 
+// Empty when `folder` is a folder (no link to one) of this user's that no
+// one else can enter; otherwise why not.
+QString privateFolderProblem(const QString& folder)
+{
+    struct stat seen = {};
+    if (::lstat(QFile::encodeName(folder).constData(), &seen) != 0)
+        return QStringLiteral("\"%1\" cannot be used: %2")
+            .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISDIR(seen.st_mode))
+        return QStringLiteral("\"%1\" is not a folder").arg(folder);
+    if (seen.st_uid != ::getuid())
+        return QStringLiteral("\"%1\" belongs to another user").arg(folder);
+    if ((seen.st_mode & 077) != 0)
+        return QStringLiteral("\"%1\" is open to other users").arg(folder);
+    return {};
+}
+
+// True when Qt and the system can hold `path` as a socket's address.
+bool fitsSocketAddress(const QString& path)
+{
+    static_assert(sizeof(sockaddr_un::sun_path) == SingleInstance::kMaxSocketPathBytes + 2);
+    return QFile::encodeName(path).size() <= SingleInstance::kMaxSocketPathBytes;
+}
+
+// The folder, in a temporary folder every user shares, that holds the
+// socket when neither the temporary folder nor the run-time folder leaves
+// room for its path.
+QString sharedSocketFolder(const QString& sharedTemporary)
+{
+    return QDir(sharedTemporary).filePath(QStringLiteral("tonvale2-%1").arg(::getuid()));
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {}
@@ -103,6 +144,42 @@ SingleInstance::~SingleInstance()
 {
     // The handlers go first: the server removes its own socket as it closes.
     keepSocketOnSignal(this);
+    if (m_server)
+        m_server->close();
+    // Another program's socket may be in it: then it stays.
+    if (!m_madeFolder.isEmpty())
+        ::rmdir(QFile::encodeName(m_madeFolder).constData());
+}
+
+SingleInstance::SocketPlace SingleInstance::socketPlace(bool makeFolder, const QString& sharedTemporary)
+{
+    const QString name = serverName();
+    const QString temporary = QDir(QDir::tempPath()).filePath(name);
+    if (fitsSocketAddress(temporary))
+        return {temporary, {}};
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (QDir::isAbsolutePath(runtime) && privateFolderProblem(runtime).isEmpty() &&
+        fitsSocketAddress(QDir(runtime).filePath(name)))
+        return {QDir(runtime).filePath(name), {}};
+    const QString shared = sharedSocketFolder(sharedTemporary);
+    const QString path = QDir(shared).filePath(name);
+    const QString why = QStringLiteral("Later starts of Tonvale2 cannot hand their files to this window, and "
+                                       "each opens a window of its own: ");
+    if (!fitsSocketAddress(path))
+        return {{},
+                why + QStringLiteral("no folder leaves room for the path of its socket (at most %1 bytes; "
+                                     "the temporary folder is \"%2\").")
+                          .arg(kMaxSocketPathBytes)
+                          .arg(QDir::tempPath())};
+    // Made private from the start; one that is there already must be so.
+    if (makeFolder && ::mkdir(QFile::encodeName(shared).constData(), 0700) != 0 && errno != EEXIST)
+        return {{},
+                why + QStringLiteral("the folder of its socket, \"%1\", cannot be made: %2.")
+                          .arg(shared, QString::fromLocal8Bit(std::strerror(errno)))};
+    const QString problem = privateFolderProblem(shared);
+    if (!problem.isEmpty())
+        return {{}, why + QStringLiteral("the folder of its socket, ") + problem + u'.'};
+    return {path, {}, true};
 }
 
 QString SingleInstance::serverName()
@@ -144,8 +221,11 @@ QByteArray SingleInstance::message(const QStringList& files, const QString& work
 
 bool SingleInstance::sendToRunning(const QStringList& files)
 {
+    const QString place = socketPlace(false).path;
+    if (place.isEmpty())
+        return false;
     QLocalSocket socket;
-    socket.connectToServer(serverName());
+    socket.connectToServer(place);
     if (!socket.waitForConnected(kTimeoutMs))
         return false;
     socket.write(message(files, QDir::currentPath()));
@@ -223,15 +303,36 @@ void SingleInstance::handOver(const QStringList& files)
 bool SingleInstance::listen(std::function<void(const QString&)> openFile)
 {
     m_openFile = std::move(openFile);
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(serverName())) {
-        // A socket left behind by a program that ended without closing it.
-        QLocalServer::removeServer(serverName());
-        if (!m_server->listen(serverName()))
-            return false;
+    m_problem.clear();
+    SocketPlace place = socketPlace(true);
+    if (place.path.isEmpty()) {
+        m_problem = place.problem;
+        App::debugLog(m_problem);
+        return false;
     }
-    removeSocketOnSignal(this, m_server->fullServerName());
+    if (!m_server)
+        m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(place.path)) {
+        // A socket left behind by a program that ended without closing it,
+        // or the private folder removed by another copy as it ended.
+        QLocalServer::removeServer(place.path);
+        place = socketPlace(true);
+        if (place.path.isEmpty() || !m_server->listen(place.path)) {
+            m_problem =
+                place.path.isEmpty()
+                    ? place.problem
+                    : QStringLiteral("Later starts of Tonvale2 cannot hand their files to this window, "
+                                     "and each opens a window of its own: its socket \"%1\" cannot be "
+                                     "made: %2.")
+                          .arg(place.path, m_server->errorString());
+            App::debugLog(m_problem);
+            return false;
+        }
+    }
+    if (place.inSharedTemporary)
+        m_madeFolder = QFileInfo(place.path).path();
+    removeSocketOnSignal(this, m_server->fullServerName(), m_madeFolder);
     App::debugLog(QStringLiteral("listening for later starts on ") + m_server->fullServerName());
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = m_server->nextPendingConnection())

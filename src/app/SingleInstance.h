@@ -42,6 +42,25 @@ public:
 
     // The socket's name for this user, configuration folder and format.
     static QString serverName();
+
+    // Where the socket is, or why there is no place for it. Qt takes a
+    // socket's path of at most 106 bytes (the system's 108 less the ending
+    // zero and one more Qt keeps): the socket goes into the first of
+    // these folders where its path fits: the temporary folder (where Qt puts
+    // a socket named without a folder, and so where copies of this version
+    // already listen), the user's run-time folder (XDG_RUNTIME_DIR, when it
+    // is the user's own and private), and a private folder of the user's in
+    // `sharedTemporary` ("tonvale2-<uid>", made when missing, refused when
+    // it is a link, another user's, or open to others). A start that only
+    // looks for a running copy makes no folder: without it, none runs.
+    struct SocketPlace
+    {
+        QString path;                   // the socket's absolute path; empty when there is none
+        QString problem;                // why there is none, in words for the user
+        bool inSharedTemporary = false; // in the private folder made in `sharedTemporary`
+    };
+    static constexpr int kMaxSocketPathBytes = 106;
+    static SocketPlace socketPlace(bool makeFolder, const QString& sharedTemporary = QStringLiteral("/tmp"));
     // What a message of this format begins with.
     static QByteArray messageHeader();
 
@@ -54,8 +73,10 @@ public:
     // Hands `files` to a running program. True when one took them.
     static bool sendToRunning(const QStringList& files);
     // Starts answering later starts; each file they hand over goes to
-    // `openFile`. False when the socket cannot be made.
+    // `openFile`. False when the socket cannot be made; problem() says why.
     bool listen(std::function<void(const QString&)> openFile);
+    // Why the last listen() failed: a sentence for the user.
+    QString problem() const { return m_problem; }
 
     // Parses a message: the absolute paths it holds, at most kMaxFiles;
     // nothing when it is no message of this format (it lacks the header, or
@@ -71,5 +92,8 @@ private:
     void handOver(const QStringList& files);
 
     QLocalServer* m_server = nullptr;
+    QString m_problem;
+    // The private folder made for the socket, removed (when empty) as it closes.
+    QString m_madeFolder;
     std::function<void(const QString&)> m_openFile;
 };

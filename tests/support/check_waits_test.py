@@ -9,8 +9,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import check_waits  # noqa: E402
 
-# (line, named): each line is one file's body; `named` says whether the
-# checker must name it.
+# (text, named): each text is one file's body; `named` says whether the
+# checker must name one wait in it.
 CASES = [
     ("QTRY_VERIFY_WITH_TIMEOUT(done, 20000);", True),
     ("QTRY_COMPARE_WITH_TIMEOUT(list.size(), f(1, 2), TestWait::kHungMs);", False),
@@ -36,6 +36,45 @@ CASES = [
     ("QTest::qWait(200);", True),
     ("QTest::qWait(0);", False),
     ('// QTRY_VERIFY_WITH_TIMEOUT(done, 20000);\nconst char* s = "spy.wait(10)";', False),
+    # A spy's wait without a bound takes Qt's 5 s; a future's or a thread's waits for ever.
+    ("QSignalSpy spy(&w, &W::done);\nQVERIFY(spy.wait());", True),
+    ("auto spy = std::make_unique<QSignalSpy>(&w, &W::done);\nQVERIFY(spy->wait());", True),
+    ("QVERIFY(QSignalSpy(&w, &W::done).wait());", True),
+    ("QSignalSpy spy(&w, &W::done);\nQVERIFY(spy.wait(TestWait::kHungMs));", False),
+    ("std::shared_future<void> released = go.share();\nreleased.wait();", False),
+    # A bound made from kHungMs but divided or taken down is a time of its own.
+    ("QTRY_VERIFY_WITH_TIMEOUT(done, TestWait::kHungMs / 4);", True),
+    ("QVERIFY(spy.wait(TestWait::kHungMs - 230000));", True),
+    ("QVERIFY(spy.wait(std::min(TestWait::kHungMs, 5000)));", True),
+    ("QVERIFY(spy.wait(kQuarter));\nconstexpr int kQuarter = TestWait::kHungMs / 4;", True),
+    ("QVERIFY(spy.wait(kTwice));\nconstexpr int kTwice = TestWait::kHungMs * 2 + 1000;", False),
+    ("QVERIFY(worker->wait(QDeadlineTimer(TestWait::kHungMs)));", False),
+    # Deadlines and elapsed-time loops with a number of their own.
+    ("QDeadlineTimer hung(20000);\nwhile (!hung.hasExpired()) step();", True),
+    ("QDeadlineTimer hung{std::chrono::seconds(20)};", True),
+    ("QDeadlineTimer hung(TestWait::kHungMs);\nwhile (!hung.hasExpired()) step();", False),
+    ("deadline.setRemainingTime(20000);", True),
+    ("while (!ended && !timer.hasExpired(20000)) step();", True),
+    ("while (!ended && !timer.hasExpired(TestWait::kHungMs)) step();", False),
+    ("if (timer.elapsed() > 20000) break;", True),
+    ("while (20000 > timer.elapsed() && !ended) step();", True),
+    ("while (timer.elapsed() >= kLimit) step();\nconstexpr qint64 kLimit = 3000;", True),
+    ("if (timer.elapsed() > TestWait::kHungMs) break;", False),
+    ('qDebug() << "took" << timer.elapsed() << "ms";', False),
+    # A fixed sleep before a check decides by the machine's speed; a pause
+    # between the looks of a loop, or one drawn at random to place a kill, does not.
+    ("start();\nQTest::qSleep(200);\nQVERIFY(done);", True),
+    ("start();\nstd::this_thread::sleep_for(std::chrono::milliseconds(50));\nQVERIFY(done);", True),
+    ("start();\n::usleep(100000);\nQVERIFY(done);", True),
+    ("start();\nQThread::msleep(100);\nQVERIFY(done);", True),
+    ("while (!done && !hung.hasExpired())\n    QThread::msleep(1);", False),
+    ("while (!done) {\n    if (hung.hasExpired())\n        break;\n    std::this_thread::sleep_for(1ms);\n}", False),
+    ("for (;;) {\n    if (done)\n        break;\n    ::usleep(1000);\n}", False),
+    ("while (!done) {\n    if (late)\n        warn();\n    else {\n        QThread::msleep(1);\n    }\n}", False),
+    ("if (slow) {\n    QThread::msleep(1);\n}\nQVERIFY(done);", True),
+    ("for (const Row& row : rows) {\n    row.start();\n    QTest::qSleep(100);\n    QVERIFY(row.done());\n}", True),
+    ("std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<long long>(0, w)(random)));",
+     False),
 ]
 
 
@@ -47,7 +86,7 @@ def main():
                 f.write(line + "\n")
         found = check_waits.check(tests)
         for number, (line, named) in enumerate(CASES):
-            said = [f for f in found if f.startswith("case%02d_test.cpp:1:" % number)]
+            said = [f for f in found if f.startswith("case%02d_test.cpp:" % number)]
             if bool(said) != named or len(said) > 1:
                 wrong.append("%s\n    expected %s, found %s" % (line, "one finding" if named else "none", said))
         kept = os.path.join(tests, "ui", "web")

@@ -256,6 +256,8 @@ MenuBarCurve::MenuBarCurve(QWidget* window, QMenuBar* bar) : QObject(bar), m_win
     for (const auto& [menuName, caption] : menus) {
         QMenu* menu = bar->addMenu(QString::fromLatin1(caption));
         menu->setObjectName(QString::fromLatin1(menuName) + QStringLiteral("Menu"));
+        // An item shows a tip only where one was set (a greyed Web item says why).
+        menu->setToolTipsVisible(true);
         connect(menu, &QMenu::aboutToShow, this, &MenuBarCurve::refresh);
         for (const Item& item : items()) {
             if (qstrcmp(item.menu, menuName) != 0)

@@ -239,8 +239,14 @@ private slots:
                                    QStringLiteral("WebSupport"), QStringLiteral("WebUpdatesforP2Ptargets"),
                                    QStringLiteral("WebStandardsOrgSite"), QStringLiteral("WebGRACoLSite")};
         window.bar->refresh();
-        for (const QString& item : items)
+        for (const QString& item : items) {
             QVERIFY2(!window.bar->action(item)->isEnabled(), qPrintable(item));
+            // A greyed item says why, in its tip and the status line.
+            QCOMPARE(window.bar->action(item)->toolTip(), QStringLiteral("No site address is configured"));
+            QCOMPARE(window.bar->action(item)->statusTip(), QStringLiteral("No site address is configured"));
+        }
+        const auto* webMenu = window.menuBar()->findChild<QMenu*>(QStringLiteral("WebMenu"));
+        QVERIFY(webMenu && webMenu->toolTipsVisible());
 
         REALEasyPrefs::SetPrefString(QStringLiteral("webMakerSite"), QStringLiteral("https://www.example.com"));
         REALEasyPrefs::SetPrefString(QStringLiteral("webCoMakerSite"), QStringLiteral("http://partner.example.org"));
@@ -251,6 +257,11 @@ private slots:
         QVERIFY(window.bar->action(QStringLiteral("WebSupport"))->isEnabled());
         QVERIFY(!window.bar->action(QStringLiteral("WebCoMakerSite"))->isEnabled());
         QVERIFY(!window.bar->action(QStringLiteral("WebGRACoLSite"))->isEnabled());
+        QCOMPARE(window.bar->action(QStringLiteral("WebMakerSite"))->statusTip(), QString());
+        QCOMPARE(window.bar->action(QStringLiteral("WebCoMakerSite"))->toolTip(),
+                 QStringLiteral("The site address configured is not an https address with a host"));
+        QCOMPARE(window.bar->action(QStringLiteral("WebStandardsOrgSite"))->toolTip(),
+                 QStringLiteral("No site address is configured"));
 
         window.bar->action(QStringLiteral("WebSupport"))->trigger();
         window.bar->action(QStringLiteral("WebMakerSite"))->trigger();

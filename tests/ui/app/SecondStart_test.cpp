@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -71,7 +72,7 @@ public:
     RawLaterStart(QByteArray first, QByteArray second)
         : m_thread([this, first = std::move(first), second = std::move(second)] {
               QLocalSocket socket;
-              socket.connectToServer(SingleInstance::serverName());
+              socket.connectToServer(SingleInstance::socketPlace(false).path);
               if (!socket.waitForConnected(TestWait::kHungMs))
                   return;
               const int fd = int(socket.socketDescriptor());
@@ -106,14 +107,53 @@ private:
 };
 
 // The socket an earlier version of the program listens on, for the user and
-// the configuration folder `config`. Its message was the names, each ended
-// by a line break.
+// the configuration folder `config`, in the folder of this version's socket
+// (the temporary folder, unless its path leaves no room there). Its message
+// was the names, each ended by a line break.
 QString olderServerName(const QString& config)
 {
     const QByteArray key = QString::number(getuid()).toUtf8() + '\n' + config.toUtf8();
-    return QStringLiteral("tonvale2-") +
-           QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(16));
+    return QFileInfo(SingleInstance::socketPlace(true).path)
+        .dir()
+        .filePath(
+            QStringLiteral("tonvale2-") +
+            QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(16)));
 }
+
+// A folder in the temporary folder whose path is `bytes` long, made.
+QString deepFolder(const QString& in, int bytes)
+{
+    QString path = in;
+    while (path.size() < bytes)
+        path += QStringLiteral("/deeper");
+    path.truncate(bytes);
+    return QDir().mkpath(path) ? path : QString();
+}
+
+// Sets an environment variable for as long as it lives.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char* name, const QString& value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        qputenv(name, QFile::encodeName(value));
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
 
 // A copy of that earlier version, running: it records every start that
 // reaches it and what each sent.
@@ -549,6 +589,156 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(messages, 1, TestWait::kHungMs);
         QVERIFY(later.handedOver());
         QCOMPARE(received, QStringList{QStringLiteral("/jobs/c.txt")});
+    }
+
+    // Qt takes a socket's path of at most 106 bytes. A temporary folder and
+    // a run-time folder whose paths leave no room for the socket's name (a
+    // deep build folder, a user's long TMPDIR) still leave the program one
+    // running copy: later starts, of the program itself too, hand their
+    // files to it, and it removes its socket as it ends.
+    void laterStartsReachTheFirstWhateverTheFoldersPaths_data()
+    {
+        QTest::addColumn<int>("temporaryBytes");
+        QTest::addColumn<int>("runtimeBytes");
+        QTest::addColumn<QString>("placedIn");
+        // The socket's name, "tonvale2-files2-" and 16 digits, after a "/":
+        // a folder of 73 bytes leaves a path of 106.
+        const QString shared = QStringLiteral("/tmp/tonvale2-%1").arg(::getuid());
+        QTest::newRow("both too deep") << 220 << 230 << shared;
+        QTest::newRow("temporary folder too deep, run-time folder fits")
+            << 220 << 73 << QStringLiteral("runtime");
+        QTest::newRow("temporary folder one byte too deep") << 74 << 230 << shared;
+        QTest::newRow("temporary folder at the limit") << 73 << 230 << QStringLiteral("temporary");
+    }
+    void laterStartsReachTheFirstWhateverTheFoldersPaths()
+    {
+        QFETCH(int, temporaryBytes);
+        QFETCH(int, runtimeBytes);
+        QFETCH(QString, placedIn);
+        QTemporaryDir base;
+        QVERIFY(base.isValid());
+        if (base.path().size() + 4 >= std::min(temporaryBytes, runtimeBytes))
+            QSKIP("the tests' temporary folder is too deep to make a folder of this length in it");
+        const QString temporary = deepFolder(base.path() + QStringLiteral("/tmp"), temporaryBytes);
+        QVERIFY(!temporary.isEmpty());
+        ScopedEnvironment tmpdir("TMPDIR", temporary);
+        const QString runtime = deepFolder(base.path() + QStringLiteral("/run"), runtimeBytes);
+        QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        ScopedEnvironment runtimeVariable("XDG_RUNTIME_DIR", runtime);
+        if (placedIn == u"temporary")
+            placedIn = temporary;
+        else if (placedIn == u"runtime")
+            placedIn = runtime;
+
+        QString socket;
+        {
+            SingleInstance instance;
+            QStringList received;
+            int messages = 0;
+            connect(&instance, &SingleInstance::messageReceived, this, [&messages] { ++messages; });
+            QVERIFY2(instance.listen([&received](const QString& file) { received.append(file); }),
+                     qPrintable(instance.problem()));
+            LaterStart later({QStringLiteral("/jobs/a.txt")});
+            QTRY_COMPARE_WITH_TIMEOUT(messages, 1, TestWait::kHungMs);
+            QVERIFY(later.handedOver());
+            QCOMPARE(received, QStringList{QStringLiteral("/jobs/a.txt")});
+            socket = SingleInstance::socketPlace(false).path;
+            QVERIFY2(QFileInfo::exists(socket), qPrintable(socket));
+            QCOMPARE(QFileInfo(socket).path(), placedIn);
+            QVERIFY(QFile::encodeName(socket).size() <= SingleInstance::kMaxSocketPathBytes);
+        }
+        QVERIFY2(!QFileInfo::exists(socket), qPrintable(socket));
+
+        // The program itself, with these folders.
+        const QByteArray listening("listening for later starts on ");
+        QProcess first;
+        first.setProcessEnvironment(environment());
+        first.setProcessChannelMode(QProcess::MergedChannels);
+        first.start(QStringLiteral(TONVALE_PROGRAM), {});
+        QByteArray log;
+        const auto readLog = [&] {
+            log += first.readAll();
+            return log;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(readLog().contains(listening) || first.state() == QProcess::NotRunning,
+                                 TestWait::kHungMs);
+        QVERIFY2(log.contains(listening), log.constData());
+        const QString sample = QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray.txt");
+        QProcess second;
+        second.setProcessEnvironment(environment());
+        second.setProcessChannelMode(QProcess::MergedChannels);
+        second.start(QStringLiteral(TONVALE_PROGRAM), {sample});
+        QVERIFY(second.waitForFinished(TestWait::kHungMs));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(!second.readAll().contains(listening), "the second start ran a program of its own");
+        QTRY_VERIFY_WITH_TIMEOUT(readLog().contains("opening " + sample.toUtf8()), TestWait::kHungMs);
+        first.terminate();
+        QVERIFY(first.waitForFinished(TestWait::kHungMs));
+        QVERIFY2(!QFileInfo::exists(socket), "the program ended by SIGTERM left its socket");
+    }
+
+    // Where no folder can hold the socket, there is no place, and the
+    // reason says why in words: a later start then opens a window of its own.
+    void aSocketWithoutAPlaceSaysWhy_data()
+    {
+        QTest::addColumn<QString>("sharedState");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("made private") << QStringLiteral("missing") << QStringLiteral("");
+        QTest::newRow("private already") << QStringLiteral("private") << QStringLiteral("");
+        QTest::newRow("open to others") << QStringLiteral("open") << QStringLiteral("is open to other users");
+        QTest::newRow("a link to a private folder")
+            << QStringLiteral("link") << QStringLiteral("is not a folder");
+        QTest::newRow("a file") << QStringLiteral("file") << QStringLiteral("is not a folder");
+        QTest::newRow("too deep") << QStringLiteral("deep")
+                                  << QStringLiteral("no folder leaves room for the path of its socket");
+    }
+    void aSocketWithoutAPlaceSaysWhy()
+    {
+        QFETCH(QString, sharedState);
+        QFETCH(QString, said);
+        QTemporaryDir base;
+        QVERIFY(base.isValid());
+        ScopedEnvironment tmpdir("TMPDIR", deepFolder(base.path() + QStringLiteral("/tmp"), 220));
+        ScopedEnvironment runtime("XDG_RUNTIME_DIR", deepFolder(base.path() + QStringLiteral("/run"), 220));
+        // "/tonvale2-<uid>/" and the socket's name take 47 bytes or more.
+        if (sharedState != u"deep" && QFile::encodeName(base.path()).size() > 55)
+            QSKIP("the tests' temporary folder is too deep to hold the socket's own folder");
+        QString shared = base.path();
+        const QString own = QDir(shared).filePath(QStringLiteral("tonvale2-%1").arg(::getuid()));
+        if (sharedState == u"private" || sharedState == u"open") {
+            QVERIFY(QDir().mkdir(own));
+            QVERIFY(QFile::setPermissions(own, sharedState == u"private"
+                                                   ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                   : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                         QFile::ReadOther | QFile::ExeOther));
+        } else if (sharedState == u"link") {
+            const QString target = base.filePath(QStringLiteral("target"));
+            QVERIFY(QDir().mkdir(target));
+            QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            QVERIFY(QFile::link(target, own));
+        } else if (sharedState == u"file") {
+            writeFile(own, "not a folder");
+        } else if (sharedState == u"deep") {
+            shared = deepFolder(base.path() + QStringLiteral("/shared"), 100);
+        }
+        const SingleInstance::SocketPlace place = SingleInstance::socketPlace(true, shared);
+        if (said.isEmpty()) {
+            QCOMPARE(place.problem, QString());
+            QCOMPARE(place.path, QDir(own).filePath(SingleInstance::serverName()));
+            QVERIFY(place.inSharedTemporary);
+            QVERIFY(QFile::encodeName(place.path).size() <= SingleInstance::kMaxSocketPathBytes);
+            QFileInfo folder(own);
+            QVERIFY(folder.isDir() && !folder.isSymLink());
+            QCOMPARE(folder.permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther |
+                                             QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup),
+                     QFile::Permissions());
+        } else {
+            QCOMPARE(place.path, QString());
+            QVERIFY2(
+                place.problem.startsWith(QStringLiteral("Later starts of Tonvale2 cannot hand their files")),
+                qPrintable(place.problem));
+            QVERIFY2(place.problem.contains(said), qPrintable(place.problem));
+        }
     }
 
     void nothingRunningMeansNoHandOver()

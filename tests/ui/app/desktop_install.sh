@@ -130,4 +130,15 @@ heeding_permissions=()
 test -s "$work/again/share/applications/tonvale2.desktop" || fail "the install after another user's installed no entry"
 grep -qxF "$work/again/share/applications/tonvale2.desktop" "${manifests[1]}" ||
     fail "the install after another user's wrote no list of its own"
+# An install that stops at the desktop entry (its folder cannot be written)
+# fails and leaves nothing in the temporary folder.
+blocked="$work/blocked"
+mkdir -p "$blocked/share/applications" "$work/install-tmp"
+chmod a-w "$blocked/share/applications"
+if TMPDIR="$work/install-tmp" "${heeding_permissions[@]}" cmake --install "$build" --prefix "$blocked" \
+    --component desktop >/dev/null 2>&1; then
+    fail "an install into a folder it cannot write did not fail"
+fi
+left=$(ls -A "$work/install-tmp")
+[ -z "$left" ] || fail "the failed install left in the temporary folder: $left"
 echo "installed, validated, found by type, and a session opened through the entry"
