@@ -484,7 +484,8 @@ private slots:
                 messages.clear();
                 const DragOutcome outcome = dragOnto(pane == 3 ? runList : window->paneWidget(pane), urls);
                 QVERIFY2(outcome.dropAccepted, qPrintable(where));
-                const QString expected = pane == 3                             ? noneFound + c.said
+                // Off the sample panes a drop takes the road of the run's list.
+                const QString expected = pane != 2                             ? noneFound + c.said
                                          : pane == 2 && !c.saidOnInk.isEmpty() ? c.saidOnInk
                                                                                : c.said;
                 QTRY_VERIFY2(!messages.messageTexts().isEmpty(), qPrintable(where));
