@@ -171,8 +171,12 @@ void ccG7runs::selectOutputPoint(std::optional<double> point, int column)
         list->clearSelection();
         for (int r = 0; point && r < list->rowCount(); ++r)
             if (pointOfRow(*list, r) == point) {
-                list->setCurrentCell(r, std::clamp(column, 0, list->columnCount() - 1));
-                list->selectRow(r);
+                // Through the selection model: the list's own row selection
+                // makes the first cell current and reads the modifier keys
+                // held (a Shift+Tab would extend the selection).
+                list->selectionModel()->setCurrentIndex(
+                    list->model()->index(r, std::clamp(column, 0, list->columnCount() - 1)),
+                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
                 break;
             }
     }
@@ -364,8 +368,8 @@ void ccG7runs::outputPointEditEnded(QWidget* editor, QAbstractItemDelegate::EndE
     else if (nextRow < 0)
         nextRow = list->rowCount() - 1;
     selectOutputPoint(pointOfRow(*list, nextRow), nextColumn);
-    if (const QTableWidgetItem* next = list->item(nextRow, nextColumn); next && (next->flags() & Qt::ItemIsEditable))
-        list->editItem(list->item(nextRow, nextColumn));
+    if (QTableWidgetItem* next = list->item(nextRow, nextColumn); next && (next->flags() & Qt::ItemIsEditable))
+        list->editItem(next);
 }
 
 void ccG7runs::ListBoxOutput_CellLostFocus(int row, int column)

@@ -348,7 +348,8 @@ private slots:
         QTest::addColumn<QString>("pointRow"); // the Entry text of the row the edit leaves its point in
         for (const bool back : {false, true}) {
             const char* key = back ? "Shift+Tab" : "Tab";
-            QTest::addRow("%s, taken and sorted elsewhere", key) << QStringLiteral("55") << back << QStringLiteral("55.0");
+            QTest::addRow("%s, taken and sorted elsewhere", key)
+                << QStringLiteral("55") << back << QStringLiteral("55.0");
             QTest::addRow("%s, the same value", key) << QStringLiteral("30") << back << QStringLiteral("30.0");
             QTest::addRow("%s, refused", key) << QStringLiteral("abc") << back << QStringLiteral("30.0");
         }
