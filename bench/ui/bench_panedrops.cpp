@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Six hundred measurement files dropped on the verification pane and on the
-// Ink Test pane of a shown session window, and five hundred sheets dropped
-// on a calibration run's measurement list (as many as one drop hands over):
-// how long the window's thread is kept from its event loop at the worst
-// moment (the longest gap between two passes of the loop, seen by a
-// zero-interval timer), and how long until the last file is listed. The goal
-// is a longest block under 100 ms.
+// Six hundred measurement files dropped on the verification pane, on the Ink
+// Test pane and on a calibration run's measurement list of a shown session
+// window, and three hundred dropped on the window's header strip while a
+// run's pane is shown: how long the window's thread is kept from its event
+// loop at the worst moment (the longest gap between two passes of the loop,
+// seen by a zero-interval timer), and how long until the last file is
+// listed. The goal is a longest block under 100 ms.
 #include "QuietMessages.h"
 #include "Summary.h"
 
@@ -17,6 +17,7 @@
 #include "ui/session/wTonvale2.h"
 #include "ui/verify/ccPostQual.h"
 
+#include "support/PlatformDrag.h"
 #include "support/SessionWindowViews.h"
 
 #include <benchmark/benchmark.h>
@@ -25,6 +26,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QLabel>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -34,7 +37,8 @@
 namespace {
 
 constexpr int kDroppedFiles = 600;
-constexpr int kDroppedSheets = 500;
+constexpr int kDroppedSheets = 600;
+constexpr int kSheetsOffTheList = 300;
 
 struct DropFigures
 {
@@ -43,7 +47,7 @@ struct DropFigures
     int listed = 0;
 };
 
-DropFigures figures[3];
+DropFigures figures[4];
 
 QStringList copiesOfTheSampleSheets(const QTemporaryDir& dir, int count = kDroppedFiles)
 {
@@ -174,6 +178,61 @@ void BM_DroppedSheetsOnARun(benchmark::State& state)
 }
 BENCHMARK(BM_DroppedSheetsOnARun)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The sheets dropped on the session window's header strip (the company and
+// press labels) while a run's pane is shown: the platform's enter, move and
+// drop through the window, which hands them to the run.
+void BM_DroppedSheetsOffTheRunsList(benchmark::State& state)
+{
+    QuietMessages quiet;
+    ScopedUserMessages scope(quiet);
+    sessionwindowtest::PaneViews views;
+    ScopedSessionViews scopedViews(views);
+    wTonvale2::setRunPaneMaker(&ccG7runs::make);
+    wTonvale2::setScreenWidthProvider([](const QWidget*) { return 1000; });
+    QTemporaryDir dir;
+    const QStringList files = copiesOfTheSampleSheets(dir, kSheetsOffTheList);
+    QMimeData data;
+    data.setUrls(localFileUrls(files));
+    DropFigures& figure = figures[3];
+    for (auto _ : state) {
+        const auto session = cSuperSessionDoc::create();
+        session->display();
+        if (!views.last) {
+            state.SkipWithError("no session window");
+            return;
+        }
+        wTonvale2* window = views.last;
+        window->show();
+        window->selectPane(3);
+        const auto run = session->mySessRunDocs.front();
+        auto* pane = dynamic_cast<ccG7runs*>(window->runPane(run.get()).get());
+        if (!pane) {
+            state.SkipWithError("no run pane");
+            return;
+        }
+        QApplication::processEvents();
+        const QPoint header = window->textCompany()->mapTo(window, window->textCompany()->rect().center());
+        figure = dropAndWaitFor(
+            [&] {
+                sendWindowDrag(window, QEvent::DragEnter, header, data);
+                sendWindowDrag(window, QEvent::DragMove, header + QPoint(2, 1), data);
+                sendWindowDrag(window, QEvent::Drop, header + QPoint(2, 1), data);
+            },
+            [&] { return pane->isLoading(); });
+        figure.listed = int(run->measLists.size());
+        state.SetIterationTime(figure.allListedMs / 1000.0);
+        window->close();
+        session->setDirty(false);
+        delete views.last.data();
+    }
+    wTonvale2::setRunPaneMaker({});
+    state.counters["longest_block_ms"] = figure.longestBlockMs;
+    state.counters["listed"] = figure.listed;
+    if (figure.listed != kSheetsOffTheList)
+        state.SkipWithError("not every dropped sheet was added");
+}
+BENCHMARK(BM_DroppedSheetsOffTheRunsList)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -182,14 +241,15 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    const char* names[3] = {"verification pane", "Ink Test pane", "run's measurement list"};
-    const int counts[3] = {kDroppedFiles, kDroppedFiles, kDroppedSheets};
-    for (int i = 0; i < 3; ++i) {
+    const char* names[4] = {"verification pane", "Ink Test pane", "run's measurement list",
+                            "session window's header strip, a run shown"};
+    const int counts[4] = {kDroppedFiles, kDroppedFiles, kDroppedSheets, kSheetsOffTheList};
+    for (int i = 0; i < 4; ++i) {
         if (figures[i].listed == 0)
             continue;
         std::printf("%d files dropped on the %s: longest block %.1f ms (goal under 100 ms), all listed after %.0f ms\n",
                     counts[i], names[i], figures[i].longestBlockMs, figures[i].allListedMs);
-        char what[96];
+        char what[128];
         std::snprintf(what, sizeof what, "%s: %d files dropped, longest block", names[i], counts[i]);
         benchSummary(what, figures[i].longestBlockMs, "ms");
         std::snprintf(what, sizeof what, "%s: %d files dropped, all listed", names[i], counts[i]);

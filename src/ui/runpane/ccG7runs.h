@@ -5,6 +5,7 @@
 #include "ui/session/RunPaneSlot.h"
 #include "ui/shell/MenuBarCurve.h"
 
+#include <QAbstractItemDelegate>
 #include <QHash>
 #include <QPointer>
 #include <QString>
@@ -387,6 +388,7 @@ public:
     void showViewState(const ViewState& state) override;
     void populateBasedOnPopup(bool expert) override;
     bool isReadingFiles() const override { return m_loading; }
+    void addDroppedFiles(const QStringList& paths) override { addMeasurementFiles(paths); }
     // Whether the expert slice options are shown (the window's choice).
     bool showSecretSauce() const { return m_showSecretSauce; }
 
@@ -414,6 +416,8 @@ public:
     bool isRedrawPending() const { return m_redrawPending; }
     // Adds measurement files as a drop on the list does: folders give their
     // own measurement files (not those of sub-folders, nor hidden ones).
+    // Every drop on the pane or on its window comes here; one that comes
+    // while the pane reads files is refused with a message naming it.
     void addMeasurementFiles(const QStringList& paths);
 
 signals:
@@ -515,7 +519,10 @@ private:
     // Control-point table (ccG7runsPoints.cpp): removes the point of the
     // current row; the end of an edit, however the editor closed.
     void removeSelectedOutputPoint();
-    void outputPointEditEnded(QWidget* editor);
+    // Tab and Shift+Tab (`hint`) go on from the cell of the row that holds
+    // the edited point once the table is built again.
+    void outputPointEditEnded(QWidget* editor,
+                              QAbstractItemDelegate::EndEditHint hint = QAbstractItemDelegate::NoHint);
     bool m_pointEditEnding = false;
     // The row whose entry the list has just committed (-1: none), taken
     // before Tab moves the list on to the next cell.

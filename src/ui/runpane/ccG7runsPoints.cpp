@@ -171,8 +171,12 @@ void ccG7runs::selectOutputPoint(std::optional<double> point, int column)
         list->clearSelection();
         for (int r = 0; point && r < list->rowCount(); ++r)
             if (pointOfRow(*list, r) == point) {
-                list->setCurrentCell(r, std::clamp(column, 0, list->columnCount() - 1));
-                list->selectRow(r);
+                // Through the selection model: the list's own row selection
+                // makes the first cell current and reads the modifier keys
+                // held (a Shift+Tab would extend the selection).
+                list->selectionModel()->setCurrentIndex(
+                    list->model()->index(r, std::clamp(column, 0, list->columnCount() - 1)),
+                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
                 break;
             }
     }
@@ -311,7 +315,7 @@ void ccG7runs::ListBoxOutput_CellGotFocus(int row, int column)
 
 // --- editing, adding and removing points ------------------------------------------------------
 
-void ccG7runs::outputPointEditEnded(QWidget* editor)
+void ccG7runs::outputPointEditEnded(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
     // The edited row: the one committed, or (an edit given up with Escape)
     // the one under the editor, where nothing has moved.
@@ -324,9 +328,48 @@ void ccG7runs::outputPointEditEnded(QWidget* editor)
     }
     if (row < 0)
         return;
+    std::optional<double> point = pointOfRow(*list, row);
+    const std::vector<double> before = mySessionDoc ? mySessionDoc->outputCurvePoints : std::vector<double>();
     m_pointEditEnding = true;
     ListBoxOutput_CellLostFocus(row, 0);
     m_pointEditEnding = false;
+    const bool forward = hint == QAbstractItemDelegate::EditNextItem;
+    if (!forward && hint != QAbstractItemDelegate::EditPreviousItem)
+        return;
+    // The table was built again, and a value taken sorts its row where the
+    // value belongs: Tab goes on from the row that holds the edited point
+    // now (the new point when the run took it, the old one when the value
+    // was the same or refused), to the next cell as the table orders its
+    // cells; Shift+Tab to the cell before. At either end it goes round.
+    if (mySessionDoc)
+        for (const double p : mySessionDoc->outputCurvePoints)
+            if (std::find(before.begin(), before.end(), p) == before.end()) {
+                point = p;
+                break;
+            }
+    int at = -1;
+    for (int r = 0; point && r < list->rowCount(); ++r)
+        if (pointOfRow(*list, r) == point)
+            at = r;
+    if (at < 0 || list->columnCount() == 0)
+        return;
+    const int last = list->columnCount() - 1;
+    int nextRow = at;
+    int nextColumn = forward ? 1 : -1;
+    if (nextColumn > last) {
+        nextColumn = 0;
+        ++nextRow;
+    } else if (nextColumn < 0) {
+        nextColumn = last;
+        --nextRow;
+    }
+    if (nextRow >= list->rowCount())
+        nextRow = 0;
+    else if (nextRow < 0)
+        nextRow = list->rowCount() - 1;
+    selectOutputPoint(pointOfRow(*list, nextRow), nextColumn);
+    if (QTableWidgetItem* next = list->item(nextRow, nextColumn); next && (next->flags() & Qt::ItemIsEditable))
+        list->editItem(next);
 }
 
 void ccG7runs::ListBoxOutput_CellLostFocus(int row, int column)

@@ -58,8 +58,6 @@ constexpr int kColourRole = Qt::UserRole + 2;
 
 // Files bigger than this are read with the progress window showing.
 constexpr qint64 kLargeFile = 2 * 1024 * 1024;
-// How many files one drop may hand over; a folder with more is cut short.
-constexpr int kMaxDroppedFiles = 500;
 // The sets read are taken a few at a time, one group in each pass of the
 // event loop, so that the window keeps answering (and its Cancel with it)
 // while hundreds of dropped files are checked and placed.
@@ -97,14 +95,16 @@ struct ccG7runs::PendingFiles
     QStringList skipped;    // folder items that are no measurement files
     QStringList refused;    // dropped items that gave nothing, each named with the reason
     bool summarise = false; // a drop: one message for every file
+    // The run is full: the files after are not read, only named.
+    std::atomic<bool> full{false};
 
     // The GUI thread's side: the files read are taken in order, a few in
     // each pass of the event loop, and each taken set is checked and placed
     // as the run would take it; the run gets them all at once at the end.
     std::size_t taken = 0;
     std::vector<std::shared_ptr<QVcolorList>> accepted;
-    QStringList report; // what was said, each line naming its file
-    int noRoom = 0;
+    QStringList report;  // what was said, each line naming its file
+    QStringList leftOut; // files the full run did not take
     bool readEnded = false;
     bool taking = false; // a file is being taken (its checks may ask the user)
 };
@@ -512,8 +512,23 @@ void ccG7runs::listMeasurements_DropObject(const QMimeData& item, int action)
 
 void ccG7runs::addMeasurementFiles(const QStringList& paths)
 {
-    if (m_loading || !mySessionDoc)
+    if (!mySessionDoc || paths.isEmpty())
         return;
+    if (m_loading) {
+        // One drop at a time: its Cancel gives up that drop as a whole, and
+        // a second one queued behind it would be given up or kept without
+        // the user seeing which. Said once the platform's drag has ended.
+        QStringList names;
+        for (const QString& path : paths)
+            names.append(QFileInfo(path).fileName());
+        const QString text =
+            QStringLiteral("The run is still adding the measurement files dropped before. Drop these again "
+                           "once it has finished; they were not added: ") +
+            names.join(QStringLiteral(", "));
+        QMetaObject::invokeMethod(
+            this, [text] { UserMessages::show(text, UserMessages::Kind::Caution); }, Qt::QueuedConnection);
+        return;
+    }
     auto files = std::make_shared<PendingFiles>();
     files->summarise = true;
     for (const QString& path : paths) {
@@ -538,12 +553,11 @@ void ccG7runs::addMeasurementFiles(const QStringList& paths)
                     files->skipped.append(entry.fileName());
                     continue;
                 }
-                if (files->paths.size() < kMaxDroppedFiles)
-                    files->paths.append(entry.filePath());
+                files->paths.append(entry.filePath());
             }
             if (files->paths.size() + files->skipped.size() == found)
                 files->refused.append(FileChecks::notOpenedMessage(path, FileChecks::emptyFolder()));
-        } else if (files->paths.size() < kMaxDroppedFiles) {
+        } else {
             // A file dropped by itself goes to the run whatever its name.
             files->paths.append(path);
         }
@@ -603,6 +617,10 @@ void ccG7runs::startLoading(const std::shared_ptr<PendingFiles>& files)
                 before(int(i));
             PendingFiles::Read& r = files->results[i];
             r.path = files->paths[qsizetype(i)];
+            if (files->full.load()) {
+                files->done.fetch_add(1);
+                continue;
+            }
             auto set = std::make_shared<QVcolorList>();
             QString error;
             if (set->readFile(r.path, &error))
@@ -721,17 +739,20 @@ void ccG7runs::takeReadSets()
         ++files->taken;
         ++handled;
         const QString name = QFileInfo(r.path).fileName();
-        if (!r.set) {
-            files->report.append(name + QStringLiteral(": ") + r.error);
-            continue;
-        }
-        // A full run takes no more sets: said once for all the files left.
-        if (!mySessionDoc->setsFit(qsizetype(files->accepted.size()) + 1)) {
+        // Every file is taken up to the run's own limit; once the run is
+        // full the files after are no longer read, and each is named in one
+        // line for all of them.
+        if (files->full.load() || !mySessionDoc->setsFit(qsizetype(files->accepted.size()) + 1)) {
+            files->full.store(true);
             if (single)
                 files->report.append(name + QStringLiteral(": ") + cSessionDocRoot::tooManySetsMessage());
             else
-                ++files->noRoom;
+                files->leftOut.append(name);
             r.set.reset();
+            continue;
+        }
+        if (!r.set) {
+            files->report.append(name + QStringLiteral(": ") + r.error);
             continue;
         }
         // What the run says about the file is told with the file's name.
@@ -781,7 +802,7 @@ void ccG7runs::finishLoading(PendingFiles& files)
         added = mySessionDoc->appendMeasurementSets(files.accepted);
         report += held.texts();
     }
-    const int noRoom = files.noRoom + int(files.accepted.size()) - added;
+    const int noRoom = int(files.leftOut.size()) + int(files.accepted.size()) - added;
     const bool single = files.results.size() == 1 && files.skipped.isEmpty() && files.refused.isEmpty();
     m_loading = false;
     busy(false);
@@ -795,8 +816,12 @@ void ccG7runs::finishLoading(PendingFiles& files)
     if (added == 0 && !files.skipped.isEmpty())
         report.append(QStringLiteral("Not measurement files, left alone: ") +
                       files.skipped.join(QStringLiteral(", ")));
-    if (noRoom > 0)
-        report.append(QStringLiteral("%1 files were not added. ").arg(noRoom) + cSessionDocRoot::tooManySetsMessage());
+    if (noRoom > 0) {
+        QString line = QStringLiteral("%1 files were not added. ").arg(noRoom) + cSessionDocRoot::tooManySetsMessage();
+        if (!files.leftOut.isEmpty())
+            line += QStringLiteral("\nNot added: ") + files.leftOut.join(QStringLiteral(", "));
+        report.append(line);
+    }
     if (!report.isEmpty()) {
         const int handed = int(files.results.size());
         QString text;
@@ -848,7 +873,9 @@ bool ccG7runs::listEvent(QObject* watched, QEvent* event)
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* drag = static_cast<QDropEvent*>(event);
-            if (drag->mimeData()->hasUrls() && !m_loading) {
+            // Also while the pane reads files: the drop is refused with a
+            // word then, never passed to the window beneath.
+            if (drag->mimeData()->hasUrls()) {
                 drag->setDropAction(Qt::CopyAction);
                 drag->accept();
             } else {

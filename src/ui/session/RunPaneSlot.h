@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QPoint>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -78,6 +79,10 @@ public:
     // no command that would save, close or quit until they are in. The pane
     // has the menus brought up to date as a read begins and ends.
     virtual bool isReadingFiles() const { return false; }
+    // Files and folders dropped anywhere on the session window while the
+    // run's pane is shown, as the platform gave them: they go the road of a
+    // drop on the pane's measurement list. A stand-in pane takes none.
+    virtual void addDroppedFiles(const QStringList& paths) { Q_UNUSED(paths); }
 };
 
 // What a listed run holds as its pane until the pane is made: the run is

@@ -1,17 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QStringList>
+#include <QString>
 
-// What a drop of files and folders on a session window gives a run: the
-// files as dropped, then the measurement files found in each folder (its
-// subfolders too, a few levels deep), in name order. Hidden items and links
-// that lead out of a folder already walked are skipped.
+// What a drop of files and folders gives a run: a folder gives its own files
+// whose names are those of measurement files.
 namespace SessionDrops {
-
-// `emptyFolders`, when given, receives the folders as dropped that gave no
-// file.
-QStringList measurementFiles(const QStringList& dropped, QStringList* emptyFolders = nullptr);
 
 // Whether a file name has one of the measurement files' extensions (".txt",
 // ".cgats", ".it8", in any case).

@@ -14,7 +14,6 @@
 #include "ui/controls/UtilityButton.h"
 #include "ui/foundation/KeyboardFocus.h"
 #include "ui/foundation/WindowPlacement.h"
-#include "ui/session/SessionDrops.h"
 #include "ui/session/ccPreQual.h"
 #include "ui/session/ccSetup.h"
 #include "ui/shell/ShellArt.h"
@@ -962,61 +961,62 @@ void wTonvale2::dropFiles(const QStringList& dropped)
 {
     if (m_busy)
         return;
+    if (m_currentPaneID != 2 && m_currentPaneID != 4) {
+        // Measurement files for a run take one road wherever they land on
+        // the window (its header strip, the run list, a pane button, the
+        // run's pane off its list): the road of a drop on the run's
+        // measurement list, which reads them off this thread with its
+        // progress window and Cancel, names what gives nothing and adds
+        // them to the run in one change.
+        const auto run = currentSessDoc();
+        if (!run) {
+            QStringList names;
+            for (const QString& path : dropped)
+                names.append(QFileInfo(path).fileName());
+            const QString text = QStringLiteral("No run is chosen to add measurement files to. Choose a run in "
+                                                "the list and drop them again; they were not added: ") +
+                                 names.join(QStringLiteral(", "));
+            // Once the drop is over: the platform's drag waits for its end.
+            QMetaObject::invokeMethod(
+                this, [text] { UserMessages::show(text, UserMessages::Kind::Caution); }, Qt::QueuedConnection);
+            return;
+        }
+        const std::shared_ptr<RunPaneView> pane = runPane(run.get());
+        if (!pane)
+            return;
+        pane->addDroppedFiles(dropped);
+        // The run's pane comes forward for a drop it reads; one that gave
+        // nothing leaves the pane the user was in, and its message says why.
+        if (m_currentPaneID != 3 && pane->isReadingFiles())
+            selectPane(3);
+        return;
+    }
     // What gives nothing is named with the reason, as File > Open names it;
     // a pipe or device is never opened, so the drop cannot hang on it.
     QStringList refused;
     QStringList paths;
-    const bool samplePane = m_currentPaneID == 2 || m_currentPaneID == 4;
     for (const QString& path : dropped) {
         QString why = FileChecks::notAFileOrFolder(path);
         // The sample panes take files; they never look inside folders.
-        if (why.isEmpty() && samplePane && QFileInfo(path).isDir())
+        if (why.isEmpty() && QFileInfo(path).isDir())
             why = QStringLiteral("is a folder, and samples are taken from measurement files only");
         if (why.isEmpty())
             paths.append(path);
         else
             refused.append(FileChecks::notOpenedMessage(path, why));
     }
-    const auto tellRefused = [this, &refused] {
-        if (refused.isEmpty())
-            return;
+    if (!refused.isEmpty()) {
         const QString text = refused.size() == 1
                                  ? refused.front()
                                  : QStringLiteral("Some files could not be opened:\n") + refused.join(u'\n');
         // Once the drop is over: the platform's drag waits for its end.
         QMetaObject::invokeMethod(
             this, [text] { UserMessages::show(text, UserMessages::Kind::Caution); }, Qt::QueuedConnection);
-    };
-    if (m_currentPaneID == 2) {
-        tellRefused();
+    }
+    if (m_currentPaneID == 2)
         m_preQual->addSampleFiles(paths);
-        return;
-    }
-    if (m_currentPaneID == 4) {
-        tellRefused();
+    else
         m_postQual->addSampleFiles(paths);
-        return;
-    }
-    QStringList emptyFolders;
-    const QStringList files = SessionDrops::measurementFiles(paths, &emptyFolders);
-    for (const QString& folder : std::as_const(emptyFolders))
-        refused.append(FileChecks::notOpenedMessage(folder, FileChecks::emptyFolder()));
-    tellRefused();
-    const auto run = currentSessDoc();
-    if (!run || files.isEmpty())
-        return;
-    if (m_currentPaneID != 3)
-        selectPane(3);
-    // A full run takes no more sets: said once for all the files left.
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        if (!run->setsFit()) {
-            UserMessages::show(QStringLiteral("%1 files were not added. ").arg(files.size() - i) +
-                                   cSessionDocRoot::tooManySetsMessage(),
-                               UserMessages::Kind::Stop);
-            break;
-        }
-        run->addMeasurementFile(files[i]);
-    }
 }
 
 // --- window --------------------------------------------------------------------------------

@@ -80,9 +80,11 @@ public:
     void handlePanelChange(int code);
     bool showSecretSauce() const { return m_showSecretSauce; }
     void toggleSecretSauce();
-    // Adds dropped measurement files (folders searched) where the shown pane
-    // takes them; an item that gives nothing (a pipe, a device, a link that
-    // leads nowhere, an empty folder) is named in a message with the reason.
+    // Adds dropped measurement files where the shown pane takes them: the
+    // sample panes their files, any other pane the chosen run, by the road of
+    // a drop on its measurement list (a folder gives its own measurement
+    // files). An item that gives nothing (a pipe, a device, a link that leads
+    // nowhere, an empty folder) is named in a message with the reason.
     void dropFiles(const QStringList& paths);
     // Starts renaming the selected run in the list.
     void beginRename();

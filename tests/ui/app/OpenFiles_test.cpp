@@ -157,9 +157,10 @@ class OpenFilesTest : public QObject
 private slots:
     void initTestCase() { useOwnHome(); }
 
-    // The whole-program tests' automation drops a file the run refuses: its
-    // two messages (not P2P, no device values) come after the step, so that
-    // the "dismiss" steps that follow close them and the script goes on.
+    // The whole-program tests' automation drops a file the run refuses: the
+    // drop's one message (naming the file with both reasons: not P2P, no
+    // device values) comes after the step, so that the "dismiss" step that
+    // follows closes it and the script goes on.
     void theAutomationDismissesTheMessageOfARefusedDrop()
     {
         QTemporaryDir dir;
@@ -167,7 +168,7 @@ private slots:
         Application app;
         app.newDocument();
         qputenv("TONVALE2_AUTOMATION",
-                QStringLiteral("drop:%1;dismiss;dismiss;dump:%2")
+                QStringLiteral("drop:%1;dismiss;dump:%2")
                     .arg(QStringLiteral(TONVALE_TEST_DATA_DIR "/measurement/rgb_lch.txt"), dump)
                     .toUtf8());
         Automation::startIfRequested(app);
@@ -484,7 +485,8 @@ private slots:
                 messages.clear();
                 const DragOutcome outcome = dragOnto(pane == 3 ? runList : window->paneWidget(pane), urls);
                 QVERIFY2(outcome.dropAccepted, qPrintable(where));
-                const QString expected = pane == 3                             ? noneFound + c.said
+                // Off the sample panes a drop takes the road of the run's list.
+                const QString expected = pane != 2                             ? noneFound + c.said
                                          : pane == 2 && !c.saidOnInk.isEmpty() ? c.saidOnInk
                                                                                : c.said;
                 QTRY_VERIFY2(!messages.messageTexts().isEmpty(), qPrintable(where));

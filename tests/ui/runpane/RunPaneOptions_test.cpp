@@ -336,6 +336,72 @@ private slots:
                                                                 153, 178.5, 204, 229.49999999999997}));
     }
 
+    // Tab in an edited Entry cell takes the value and goes on to the next
+    // cell of the table, Shift+Tab to the cell before, from the row where the
+    // edit left its point (sorted elsewhere when taken, where it was when
+    // the value is the same or refused); the next Tab goes on from there.
+    // Keys go to the window, which routes them to the focus.
+    void tabInAnEditedCellGoesOnToTheNextCell_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("back");
+        QTest::addColumn<QString>("pointRow"); // the Entry text of the row the edit leaves its point in
+        for (const bool back : {false, true}) {
+            const char* key = back ? "Shift+Tab" : "Tab";
+            QTest::addRow("%s, taken and sorted elsewhere", key)
+                << QStringLiteral("55") << back << QStringLiteral("55.0");
+            QTest::addRow("%s, the same value", key) << QStringLiteral("30") << back << QStringLiteral("30.0");
+            QTest::addRow("%s, refused", key) << QStringLiteral("abc") << back << QStringLiteral("30.0");
+        }
+    }
+    void tabInAnEditedCellGoesOnToTheNextCell()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, back);
+        QFETCH(QString, pointRow);
+        MeasuredPane p;
+        chooseSet(*p.pane, 3); // 0 ... 100 % in steps of 10
+        QWidget* window = p.pane->window();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVlistBox* list = p.pane->ListBoxOutput();
+        list->setFocus(Qt::MouseFocusReason);
+        list->setCurrentCell(3, 0); // 30 %
+        QTest::keyClick(window->windowHandle(), Qt::Key_F2);
+        QLineEdit* editor = editorOf(*list);
+        QVERIFY(editor);
+        editor->selectAll();
+        for (const QChar c : typed)
+            QTest::keyClick(window->windowHandle(), c.toLatin1());
+        // Shift+Tab comes from the platform as Backtab.
+        const auto tab = [&] {
+            QTest::keyClick(window->windowHandle(), back ? Qt::Key_Backtab : Qt::Key_Tab,
+                            back ? Qt::ShiftModifier : Qt::NoModifier);
+        };
+        tab();
+        QTRY_VERIFY(!editorOf(*list));
+        p.pane->flushPendingRedraw();
+        QCoreApplication::processEvents();
+        int row = -1;
+        for (int r = 0; r < list->rowCount(); ++r)
+            if (list->item(r, 0)->text() == pointRow)
+                row = r;
+        QVERIFY2(row > 0, qPrintable(column(*list, 0).join(u' ')));
+        const auto where = [list] {
+            return QStringLiteral("the current cell is (%1, %2)")
+                .arg(list->currentIndex().row())
+                .arg(list->currentIndex().column());
+        };
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
+        const int nextRow = back ? row - 1 : row;
+        const int nextColumn = back ? 4 : 1;
+        QVERIFY2(list->currentIndex() == list->model()->index(nextRow, nextColumn), qPrintable(where()));
+        QVERIFY(list->selectionModel()->isRowSelected(nextRow, QModelIndex()));
+        // The next Tab goes on from there, not from the first cell.
+        tab();
+        QVERIFY2(list->currentIndex() == list->model()->index(nextRow, back ? 3 : 2), qPrintable(where()));
+    }
+
     void sortingAndCellColours()
     {
         MeasuredPane p;

@@ -140,6 +140,24 @@ bool readWithoutTaking()
     return true;
 }
 
+// A drag of files over a point of a shown window and a drop there, each step
+// as the platform hands it to the window's native window: Qt finds the
+// widget under the pointer and the one that takes the drop.
+void dragThroughWindow(QWidget* window, QPoint at, const QStringList& paths)
+{
+    QMimeData data;
+    data.setUrls(localFileUrls(paths));
+    sendWindowDrag(window, QEvent::DragEnter, at, data);
+    sendWindowDrag(window, QEvent::DragMove, at + QPoint(2, 1), data);
+    sendWindowDrag(window, QEvent::Drop, at + QPoint(2, 1), data);
+}
+
+// The middle of a widget, in its window's coordinates.
+QPoint middleInWindow(const QWidget* widget)
+{
+    return widget->mapTo(widget->window(), widget->rect().center());
+}
+
 // A press on a button as the platform gives it to the button's window.
 void clickThroughWindow(QWidget* button)
 {
@@ -589,7 +607,7 @@ private slots:
 
     // A run holds as many sets as its session file keeps: a folder dropped
     // on a run that is nearly full adds what fits and says, once, why the
-    // rest was not added.
+    // rest was not added, naming each file left out.
     void aDropBeyondWhatTheFileKeepsAddsWhatFitsAndSaysWhy()
     {
         QTemporaryDir dir;
@@ -606,7 +624,7 @@ private slots:
         QCOMPARE(run->measLists.size(), std::size_t(cSessionDocRoot::maxSets));
         QCOMPARE(m_messages.messageTexts(),
                  QStringList{QStringLiteral("1 of 3 measurement files were added.\n\n2 files were not added. ") +
-                             cSessionDocRoot::tooManySetsMessage()});
+                             cSessionDocRoot::tooManySetsMessage() + QStringLiteral("\nNot added: b.txt, c.txt")});
     }
 
     void excludingASetRecalculatesTheRunOnce()
@@ -920,6 +938,159 @@ private slots:
         QCOMPARE(m_messages.messageTexts(), QStringList());
         QVERIFY(pane.listMeasurements()->isEnabled());
         QVERIFY(pane.buttonMeasPlus()->isEnabled());
+    }
+
+    // Sheets dropped anywhere on the window while a run's pane is shown
+    // take the road of a drop on the run's measurement list: read off the
+    // window's thread with the progress window up, taken a group at a time
+    // with the event loop running between, and added to the run in one
+    // change. Not one of them is added on the window's thread during the
+    // drop itself.
+    void sheetsDroppedAnywhereOnTheRunsWindowTakeTheListsRoad_data()
+    {
+        QTest::addColumn<QString>("where");
+        for (const char* where : {"the measurement list", "the header strip", "the run list",
+                                  "the Calibration Runs button", "the Setup button", "the pane's tabs",
+                                  "a graph of the pane"})
+            QTest::newRow(where) << QString::fromLatin1(where);
+    }
+    void sheetsDroppedAnywhereOnTheRunsWindowTakeTheListsRoad()
+    {
+        QFETCH(QString, where);
+        QTemporaryDir dir;
+        constexpr int kSheets = 60;
+        const QStringList files = copiesOfSampleSheets(dir, kSheets);
+        QCOMPARE(files.size(), kSheets);
+        ccG7runs& pane = openWith({});
+        wTonvale2* window = m_views.last;
+        const auto run = m_session->mySessRunDocs.front();
+        QWidget* target = nullptr;
+        if (where == u"the measurement list")
+            target = pane.listMeasurements()->viewport();
+        else if (where == u"the header strip")
+            target = window->textCompany();
+        else if (where == u"the run list")
+            target = window->listBoxRuns()->viewport();
+        else if (where == u"the Calibration Runs button")
+            target = window->paneButton(3);
+        else if (where == u"the Setup button")
+            target = window->paneButton(1);
+        else if (where == u"the pane's tabs")
+            target = pane.TabPanel1()->tabBar();
+        else
+            target = pane.canvasCurveK();
+        QVERIFY(target && target->isVisible());
+        QSignalSpy loaded(&pane, &ccG7runs::filesLoaded);
+        QSignalSpy changed(run.get(), &cSessionDocRoot::setsChanged);
+        dragThroughWindow(window, middleInWindow(target), files);
+        QCOMPARE(run->measLists.size(), std::size_t(0));
+        QVERIFY2(pane.isLoading(), "the dropped files were not handed to the run's reader");
+        QVERIFY2(shownProgress(), "no progress window while the dropped files are read");
+        QVERIFY(shownProgress()->cancelButton());
+        QVERIFY(readWithoutTaking());
+
+        int passes = 0;
+        QList<std::size_t> seen;
+        QTimer pass;
+        pass.setInterval(0);
+        connect(&pass, &QTimer::timeout, this, [&] {
+            if (loaded.isEmpty()) {
+                ++passes;
+                seen.append(run->measLists.size());
+            }
+        });
+        pass.start();
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, TestWait::kHungMs);
+        pass.stop();
+        QCOMPARE(loaded.front().front().toInt(), kSheets);
+        QCOMPARE(run->measLists.size(), std::size_t(kSheets));
+        QVERIFY2(passes >= 4, qPrintable(QStringLiteral("the loop ran %1 times while 60 sets were added").arg(passes)));
+        for (const std::size_t count : std::as_const(seen))
+            QVERIFY2(count == 0, qPrintable(QStringLiteral("a pass saw %1 of the 60 sets in the run").arg(count)));
+        QVERIFY2(changed.size() <= 2, qPrintable(QStringLiteral("%1 notices").arg(changed.size())));
+        QCOMPARE(window->currentPaneID(), 3);
+        QCOMPARE(window->currentSessDoc(), run);
+        QCOMPARE(m_messages.messageTexts(), QStringList());
+    }
+
+    // A second drop while the run reads the first, on the list or anywhere
+    // else on the window, is refused with a message naming its files: it is
+    // never read on the window's thread, nor added behind the user's back,
+    // and the first drop goes on to add its own files.
+    void aSecondDropDuringAReadIsRefusedWithAWord_data()
+    {
+        QTest::addColumn<bool>("onList");
+        QTest::newRow("on the measurement list") << true;
+        QTest::newRow("on the header strip") << false;
+    }
+    void aSecondDropDuringAReadIsRefusedWithAWord()
+    {
+        QFETCH(bool, onList);
+        QTemporaryDir dir;
+        const QStringList first = copiesOfSampleSheets(dir, 3);
+        const QString second = dir.filePath(QStringLiteral("second drop.txt"));
+        QVERIFY(QFile::copy(sample(1), second));
+        ccG7runs& pane = openWith({});
+        wTonvale2* window = m_views.last;
+        const auto run = m_session->mySessRunDocs.front();
+        QSignalSpy loaded(&pane, &ccG7runs::filesLoaded);
+        auto gate = std::make_shared<QSemaphore>();
+        const auto release = qScopeGuard([gate] { gate->release(3); });
+        QVERIFY(dropAndHoldRead(pane, first, 1, gate));
+        const QWidget* target = onList ? static_cast<QWidget*>(pane.listMeasurements()->viewport())
+                                       : static_cast<QWidget*>(window->textCompany());
+        dragThroughWindow(window, middleInWindow(target), {second});
+        QCOMPARE(run->measLists.size(), std::size_t(0));
+        QCOMPARE(ccG7runs::readersRunning(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_messages.messageTexts().size(), 1, TestWait::kHungMs);
+        const QString said = m_messages.messageTexts().front();
+        QVERIFY2(said.contains(u"second drop.txt") && said.contains(u"not added"), qPrintable(said));
+        gate->release();
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, TestWait::kHungMs);
+        QCOMPARE(loaded.front().front().toInt(), 3);
+        QCOMPARE(run->measLists.size(), std::size_t(3));
+        for (const auto& set : run->measLists)
+            QVERIFY(!set->name.contains(u"second drop"));
+        QCOMPARE(m_messages.messageTexts().size(), 1);
+    }
+
+    // Every file of a drop is read and offered to the run, however many
+    // files the drop or a dropped folder holds, up to what the run itself
+    // holds: 540 files, the last 20 of them sheets, as files and as a folder.
+    void everyDroppedFileIsOfferedToTheRun_data()
+    {
+        QTest::addColumn<bool>("asFolder");
+        QTest::newRow("files") << false;
+        QTest::newRow("a folder") << true;
+    }
+    void everyDroppedFileIsOfferedToTheRun()
+    {
+        QFETCH(bool, asFolder);
+        QTemporaryDir dir;
+        QStringList files;
+        // Notes first in name order: they are refused quickly, one by one.
+        for (int i = 0; i < 520; ++i) {
+            files.append(dir.filePath(QStringLiteral("a note %1.txt").arg(i, 3, 10, QLatin1Char('0'))));
+            QFile f(files.back());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("a note, not measurement data\n");
+        }
+        for (int i = 0; i < 20; ++i) {
+            files.append(dir.filePath(QStringLiteral("sheet %1.txt").arg(i, 2, 10, QLatin1Char('0'))));
+            QVERIFY(QFile::copy(sample(i % 3 + 1), files.back()));
+        }
+        ccG7runs& pane = openWith({});
+        const auto run = m_session->mySessRunDocs.front();
+        QSignalSpy loaded(&pane, &ccG7runs::filesLoaded);
+        QVERIFY(dragOnto(pane.listMeasurements()->viewport(), localFileUrls(asFolder ? QStringList{dir.path()} : files))
+                    .dropAccepted);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, TestWait::kHungMs);
+        QCOMPARE(loaded.front().front().toInt(), 20);
+        QCOMPARE(run->measLists.size(), std::size_t(20));
+        const QStringList texts = m_messages.messageTexts();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts.front().startsWith(u"20 of 540 measurement files were added."), qPrintable(texts.front().left(200)));
+        QVERIFY(texts.front().contains(u"a note 519.txt"));
     }
 
     // The progress window's Cancel, clicked while the files are read or

@@ -285,6 +285,8 @@ private slots:
     // Names and sets enter a run only as far as its session file keeps them.
     void theRenameEditorAndDropsKeepToWhatTheFileHolds()
     {
+        wTonvale2::setRunPaneMaker(&ccG7runs::make);
+        const auto plainPanes = qScopeGuard([] { wTonvale2::setRunPaneMaker({}); });
         wTonvale2& w = openNew();
         w.show();
         const auto run = m_session->mySessRunDocs.front();
@@ -302,7 +304,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(run->name.size(), cSessionDocRoot::maxNameLength, TestWait::kHungMs);
         QVERIFY(m_messages.messageTexts().isEmpty());
 
-        // Dropped on the window: what fits, then one message for the rest.
+        // Dropped on the window: what fits, then one message naming the rest.
         const QString sample = TestPaths::referenceData(QStringLiteral("../samples/P2P25_highTVI_warmgray.txt"));
         QVERIFY(run->addMeasurementFile(sample));
         while (run->measLists.size() < std::size_t(cSessionDocRoot::maxSets - 1))
@@ -314,10 +316,15 @@ private slots:
             QVERIFY(QFile::copy(sample, files.back()));
         }
         m_messages.clear();
+        auto* pane = dynamic_cast<ccG7runs*>(w.runPane(run.get()).get());
+        QVERIFY(pane);
+        QSignalSpy loaded(pane, &ccG7runs::filesLoaded);
         w.dropFiles(files);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, TestWait::kHungMs);
         QCOMPARE(run->measLists.size(), std::size_t(cSessionDocRoot::maxSets));
         QCOMPARE(m_messages.messageTexts(),
-                 QStringList{QStringLiteral("2 files were not added. ") + cSessionDocRoot::tooManySetsMessage()});
+                 QStringList{QStringLiteral("1 of 3 measurement files were added.\n\n2 files were not added. ") +
+                             cSessionDocRoot::tooManySetsMessage() + QStringLiteral("\nNot added: b.txt, c.txt")});
     }
 
     void removingARunAsksAndRebasesDependants()

@@ -934,7 +934,14 @@ private:
             expected = QStringLiteral("\"%1\" was not opened: it is a folder, and samples are taken from "
                                       "measurement files only.")
                            .arg(name);
-        if (onList)
+        // Beside the panes while a run's pane, the Setup or the Virtual Press
+        // Run pane is shown, the drop takes the road of the run's list.
+        const bool forTheRun = onList || (shown != 2 && shown != 4);
+        if (forTheRun && !m_window->currentSessDoc())
+            expected = QStringLiteral("No run is chosen to add measurement files to. Choose a run in the list and "
+                                      "drop them again; they were not added: ") +
+                       name;
+        else if (forTheRun)
             expected.prepend(QStringLiteral("No measurement files were found in what was dropped. Measurement "
                                             "files are text files (.txt) with CGATS measurement data.\n"));
         const QStringList runs = runCurves(*m_session);
