@@ -279,6 +279,55 @@ private slots:
         }
     }
 
+    // A message that names hundreds of files (a drop of a folder) stands
+    // wholly on the screen, its button within reach, and still names every
+    // one of them.
+    void aLongMessageStandsWhollyOnTheScreenAndKeepsEveryLine_data()
+    {
+        QTest::addColumn<QString>("separator");
+        QTest::newRow("a line a file") << QStringLiteral("\n");
+        QTest::newRow("the files in one line") << QStringLiteral(", ");
+    }
+    void aLongMessageStandsWhollyOnTheScreenAndKeepsEveryLine()
+    {
+        QFETCH(QString, separator);
+        Application app;
+        app.newDocument();
+        wTonvale2* session = app.sessionWindows().front();
+        QVERIFY(QTest::qWaitForWindowExposed(session));
+        const QRect area = parentScreen(session)->availableGeometry();
+        QStringList lines;
+        for (int i = 0; i < 600; ++i)
+            lines.append(QStringLiteral("\"a note %1.txt\" holds no measurements.").arg(i, 3, 10, QLatin1Char('0')));
+        QtUserMessages qtMessages;
+        ScopedUserMessages messages(qtMessages);
+        QString shown;
+        QString details;
+        QRect stood;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || !stood.isNull())
+                return;
+            QCoreApplication::processEvents();
+            stood = box->frameGeometry();
+            shown = box->text();
+            details = box->detailedText();
+            box->reject();
+        });
+        poll.start();
+        UserMessages::show(QStringLiteral("20 of 620 measurement files were added.\n\n") + lines.join(separator),
+                           UserMessages::Kind::Caution);
+        QVERIFY(!stood.isNull());
+        QVERIFY2(area.contains(stood), qPrintable(QStringLiteral("the message at %1,%2 %3x%4 on a screen of %5x%6")
+                                                      .arg(stood.x()).arg(stood.y()).arg(stood.width())
+                                                      .arg(stood.height()).arg(area.width()).arg(area.height())));
+        QVERIFY(shown.startsWith(u"20 of 620 measurement files were added."));
+        for (const QString& line : std::as_const(lines))
+            QVERIFY2(shown.contains(line) || details.contains(line), qPrintable(line));
+    }
+
     // Session windows opened one after the other each stand apart from the
     // one before, wholly on the screen.
     void newSessionWindowsStandApart()
