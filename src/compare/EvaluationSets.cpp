@@ -73,7 +73,7 @@ std::shared_ptr<QVcolorList> laidOutPrint(std::shared_ptr<QVcolorList> print, QS
     print = inkPrintOf(std::move(print));
     if (caution)
         caution->clear();
-    if (!print || !ChartRecognition::hasCMYKdeviceValues(*print))
+    if (!print || (!ChartRecognition::hasCMYKdeviceValues(*print) && !print->isP2P()))
         return print;
     // Placed on its layout as a calibration run places it: in any row order,
     // read more than once or at any precision, one set of readings is one

@@ -461,11 +461,12 @@ std::shared_ptr<QVcolorList> QVcolorList::placedOn(const LayoutPlaceIndex& place
 {
     const int placeCount = places.placeCount();
     // Each reading goes to the group of places of its device values as the
-    // index finds it: the nearest within the layout's tolerance, whatever
-    // the writing's precision, so that where a reading goes depends on its
-    // values alone, never on the other rows. A reading nearer to a place of
-    // the rival layout (the other target of a combined data set) is that
-    // target's.
+    // index finds it: the place it writes under the writing the sheet uses,
+    // else the nearest within the layout's tolerance. Where a reading goes
+    // depends on its values and on the sheet as a whole (which writing most
+    // of its readings are exact under), never on its row, its id or the
+    // order of the rows. A reading nearer to a place of the rival layout
+    // (the other target of a combined data set) is that target's.
     std::vector<std::vector<int>> readings(static_cast<std::size_t>(places.groupCount()));
     if (report)
         *report = Placement{};

@@ -279,9 +279,10 @@ public:
                                                          QStringView excludeMask, QStringView mode) const;
     // A new list (sharing this list's record and name) with this list's
     // patches in the template's order, placed by their device values: a
-    // reading belongs to the nearest place within the layout's tolerance
-    // (LayoutPlaceIndex), whatever its precision, 8-bit code or sample id. A
-    // patch near no place, or equally near two, has no place. Every place of
+    // reading belongs to the place it writes under the writing the sheet
+    // uses, else to the nearest place within the layout's tolerance
+    // (LayoutPlaceIndex), whatever its 8-bit code or sample id. A patch near
+    // no place, or equally near two, has no place. Every place of
     // the same device values stands for the mean of all their patches (with
     // the name and id of the n-th, or of the last), so that every reading
     // counts once whatever the row order, and carries the template's device
