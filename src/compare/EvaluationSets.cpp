@@ -6,6 +6,7 @@
 #include "color/QVcolor.h"
 #include "measurement/ChartRecognition.h"
 #include "measurement/QVcolorList.h"
+#include "measurement/SinglaneExtraction.h"
 
 #include <QFileInfo>
 
@@ -67,23 +68,31 @@ std::shared_ptr<QVcolorList> inkPrintOf(std::shared_ptr<QVcolorList> print)
     return inks;
 }
 
-std::shared_ptr<QVcolorList> laidOutPrint(std::shared_ptr<QVcolorList> print)
+std::shared_ptr<QVcolorList> laidOutPrint(std::shared_ptr<QVcolorList> print, QString* caution)
 {
     print = inkPrintOf(std::move(print));
-    if (!print || !print->isP2P())
+    if (caution)
+        caution->clear();
+    if (!print || (!ChartRecognition::hasCMYKdeviceValues(*print) && !print->isP2P()))
         return print;
     // Placed on its layout as a calibration run places it: in any row order,
     // read more than once or at any precision, one set of readings is one
     // print.
     std::shared_ptr<QVcolorList> ordered;
     QString misfit;
-    if (print->processSinglaneForP2P(ordered, nullptr, nullptr, &misfit) && ordered && ordered->setupP2P())
+    QString strays;
+    print->processSinglaneForP2P(ordered, nullptr, nullptr, &misfit, &strays);
+    if (caution)
+        *caution = cSinglaneExtraction::placementCaution(print->name, misfit, strays);
+    // A print that fills a layout but misses some of its places: its
+    // readings at the places they fill, judged by their device values, in
+    // every row order, its own included.
+    if (!misfit.isEmpty() && ordered)
         return ordered;
-    // A print that misses a layout by a few places is judged by its device
-    // values in every row order, its own included.
-    if (misfit.isEmpty() && print->setupP2P())
-        return print;
-    print->takeRampsByDeviceValues();
+    if (ordered && ordered->setupP2P())
+        return ordered;
+    if (print->isP2P() && !print->setupP2P())
+        print->takeRampsByDeviceValues();
     return print;
 }
 

@@ -53,10 +53,13 @@ std::shared_ptr<QVcolorList> inkPrintOf(std::shared_ptr<QVcolorList> print);
 double inkAmountOfRGB(double value);
 
 // A print as Ink Test takes it: as its inks (inkPrintOf); a P2P target
-// whose rows are in another order in the order of the layout its device
-// values (or sample ids) match; one that no layout places (CMY values only,
-// say) finds its ramps by device values, as any other chart. Null for null.
-std::shared_ptr<QVcolorList> laidOutPrint(std::shared_ptr<QVcolorList> print);
+// in any row order in the order of the layout its device values (or sample
+// ids) match; one that no layout places (CMY values only, say) finds its
+// ramps by device values, as any other chart. *caution names the readings
+// of a print that fills a P2P layout and land on no place of it
+// (cSinglaneExtraction::placementCaution); "" when there are none. Null
+// for null.
+std::shared_ptr<QVcolorList> laidOutPrint(std::shared_ptr<QVcolorList> print, QString* caution = nullptr);
 
 // Why a colour standard cannot serve; "" when it can. `why` is the reader's
 // refusal when the file could not be read (then `list` is null).

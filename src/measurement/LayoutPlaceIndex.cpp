@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <map>
@@ -29,6 +30,42 @@ double sumOfPlaceValues(const LayoutPlaceIndex::Values& v)
     return std::accumulate(v.begin(), v.end(), 0.0);
 }
 
+// Integer quotients rounded down and up, for any sign.
+std::int64_t floorDiv(std::int64_t a, std::int64_t b)
+{
+    const std::int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+std::int64_t ceilDiv(std::int64_t a, std::int64_t b)
+{
+    return -floorDiv(-a, b);
+}
+
+constexpr std::int64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+
+enum class Cut { HalfUp, HalfDown, Truncate };
+
+// num / den at `decimals` decimals, cut so, as the nearest double to the
+// decimal (what reading its text gives).
+double decimalOf(std::int64_t num, std::int64_t den, int decimals, Cut cut)
+{
+    num *= kPowersOfTen[decimals];
+    std::int64_t q = 0;
+    switch (cut) {
+    case Cut::HalfUp:
+        q = floorDiv(2 * num + den, 2 * den);
+        break;
+    case Cut::HalfDown:
+        q = ceilDiv(2 * num - den, 2 * den);
+        break;
+    case Cut::Truncate:
+        q = floorDiv(num, den);
+        break;
+    }
+    return static_cast<double>(q) / static_cast<double>(kPowersOfTen[decimals]);
+}
+
 } // namespace
 
 std::size_t LayoutPlaceIndex::ValuesHash::operator()(const Values& v) const
@@ -37,6 +74,67 @@ std::size_t LayoutPlaceIndex::ValuesHash::operator()(const Values& v) const
     for (const double c : v)
         h = h * 1000003u ^ std::hash<double>{}(c + 0.0); // -0 and 0 alike
     return h;
+}
+
+double LayoutPlaceIndex::written(double value, int writing)
+{
+    // A layout writes its values with a few decimals: as a decimal of six
+    // they are exact, and every writing is computed on that decimal in
+    // whole numbers, as the software that writes the text does on its own.
+    if (writing <= 0 || writing >= kWritings || !(std::abs(value) <= 1e6))
+        return value;
+    const auto micro = static_cast<std::int64_t>(std::llround(value * 1e6));
+    constexpr std::int64_t million = 1000000;
+    const int w = writing - 1;
+    if (w < 12)
+        return decimalOf(micro, million, w % 4, static_cast<Cut>(w / 4));
+    // An 8-bit level is a level of a percentage, 0 to 100.
+    if (value < 0.0 || value > 100.0)
+        return value;
+    const int l = w - 12;
+    const bool halfDown = l >= 12;
+    const int decimals = l % 4;
+    const auto cut = static_cast<Cut>((l % 12) / 4);
+    // The level of micro / 10^6 percent: micro * 255 / 10^8.
+    const std::int64_t level = halfDown ? ceilDiv(2 * micro * 255 - 100 * million, 200 * million)
+                                        : floorDiv(2 * micro * 255 + 100 * million, 200 * million);
+    return decimalOf(level * 100, 255, decimals, cut);
+}
+
+const LayoutPlaceIndex::WritingRank& LayoutPlaceIndex::ownOrder()
+{
+    static const WritingRank rank = [] {
+        WritingRank r{};
+        std::iota(r.begin(), r.end(), 0);
+        return r;
+    }();
+    return rank;
+}
+
+LayoutPlaceIndex::WritingRank LayoutPlaceIndex::rankOf(const std::vector<Values>& readings) const
+{
+    std::array<int, kWritings> exact{};
+    std::array<bool, kWritings> seen{};
+    for (const Values& reading : readings) {
+        const auto at = m_written.find(reading);
+        if (at == m_written.end())
+            continue;
+        seen.fill(false);
+        for (const WrittenPlace& w : at->second)
+            if (!seen[static_cast<std::size_t>(w.writing)]) {
+                seen[static_cast<std::size_t>(w.writing)] = true;
+                ++exact[static_cast<std::size_t>(w.writing)];
+            }
+    }
+    std::array<int, kWritings> order{};
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&exact](int a, int b) {
+        return exact[static_cast<std::size_t>(a)] > exact[static_cast<std::size_t>(b)];
+    });
+    WritingRank rank{};
+    for (int position = 0; position < kWritings; ++position)
+        rank[static_cast<std::size_t>(order[static_cast<std::size_t>(position)])] = position;
+    return rank;
 }
 
 LayoutPlaceIndex::Values LayoutPlaceIndex::valuesOf(const QVcolor& patch)
@@ -90,10 +188,19 @@ LayoutPlaceIndex::LayoutPlaceIndex(const QVcolorList& layout)
         m_ids.push_back(place->sampleID);
     }
     m_bySum.reserve(m_groups.size());
-    m_exact.reserve(m_groups.size());
+    m_written.reserve(m_groups.size() * 4);
     for (std::size_t g = 0; g < m_groups.size(); ++g) {
         m_bySum.emplace_back(sumOfPlaceValues(m_groups[g]), static_cast<int>(g));
-        m_exact.emplace(m_groups[g], static_cast<int>(g));
+        for (int writing = 0; writing < kWritings; ++writing) {
+            Values v = m_groups[g];
+            for (int c = 0; c < m_channels; ++c)
+                v[static_cast<std::size_t>(c)] = written(v[static_cast<std::size_t>(c)], writing);
+            std::vector<WrittenPlace>& at = m_written[v];
+            if (std::none_of(at.begin(), at.end(), [&](const WrittenPlace& p) {
+                    return p.writing == writing && p.group == static_cast<int>(g);
+                }))
+                at.push_back({writing, static_cast<int>(g)});
+        }
     }
     std::sort(m_bySum.begin(), m_bySum.end());
     // The smallest distance between two groups. Two groups that near have
@@ -111,12 +218,26 @@ LayoutPlaceIndex::LayoutPlaceIndex(const QVcolorList& layout)
         m_tolerance = std::min(smallest / 2.0, kLargestTolerance);
 }
 
-LayoutPlaceIndex::Found LayoutPlaceIndex::find(const Values& reading) const
+LayoutPlaceIndex::Found LayoutPlaceIndex::find(const Values& reading, const WritingRank& rank) const
 {
     Found found;
-    // A place's own values: no other place lies within the tolerance.
-    if (const auto exact = m_exact.find(reading); exact != m_exact.end()) {
-        found.group = exact->second;
+    // Exact under some writing: the places it writes under the writing the
+    // sheet uses most.
+    if (const auto exact = m_written.find(reading); exact != m_written.end()) {
+        int best = kWritings;
+        for (const WrittenPlace& w : exact->second)
+            best = std::min(best, rank[static_cast<std::size_t>(w.writing)]);
+        for (const WrittenPlace& w : exact->second) {
+            if (rank[static_cast<std::size_t>(w.writing)] != best)
+                continue;
+            if (found.group >= 0 && found.group != w.group) {
+                found.group = -1;
+                found.ambiguous = true;
+                return found;
+            }
+            found.group = w.group;
+            found.writing = w.writing;
+        }
         return found;
     }
     const double reach = m_tolerance + kPlaceEpsilon;
@@ -145,59 +266,16 @@ LayoutPlaceIndex::Found LayoutPlaceIndex::find(const Values& reading) const
     return found;
 }
 
-std::vector<int> samePatchGroups(const std::vector<LayoutPlaceIndex::Values>& values, double tolerance)
+std::vector<int> samePatchGroups(const std::vector<LayoutPlaceIndex::Values>& values)
 {
-    const std::size_t n = values.size();
-    std::vector<int> parent(n);
-    std::iota(parent.begin(), parent.end(), 0);
-    const auto root = [&parent](int i) {
-        while (parent[static_cast<std::size_t>(i)] != i) {
-            parent[static_cast<std::size_t>(i)] =
-                parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(i)])];
-            i = parent[static_cast<std::size_t>(i)];
-        }
-        return i;
-    };
-    // Sorted by their sums, equal values side by side: each value is one
-    // patch with the equal ones, and values within the tolerance of it have
-    // sums within kChannels times the tolerance of its own.
-    std::vector<std::pair<double, int>> bySum;
-    bySum.reserve(n);
-    for (std::size_t i = 0; i < n; ++i)
-        bySum.emplace_back(sumOfPlaceValues(values[i]), static_cast<int>(i));
-    std::sort(bySum.begin(), bySum.end(), [&values](const auto& a, const auto& b) {
-        if (a.first != b.first)
-            return a.first < b.first;
-        return values[static_cast<std::size_t>(a.second)] < values[static_cast<std::size_t>(b.second)];
-    });
-    const auto join = [&parent, &root](int a, int b) {
-        const int ra = root(a), rb = root(b);
-        // The smaller index stands for the patch: its first member.
-        if (ra != rb)
-            parent[static_cast<std::size_t>(std::max(ra, rb))] = std::min(ra, rb);
-    };
-    std::vector<std::pair<double, int>> distinct;
-    distinct.reserve(n);
-    for (const auto& entry : bySum) {
-        if (!distinct.empty() && values[static_cast<std::size_t>(distinct.back().second)] ==
-                                     values[static_cast<std::size_t>(entry.second)]) {
-            join(distinct.back().second, entry.second);
-            continue;
-        }
-        distinct.push_back(entry);
+    std::map<LayoutPlaceIndex::Values, int> firstOf;
+    std::vector<int> first(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        // -0 and 0 are one value.
+        LayoutPlaceIndex::Values v = values[i];
+        for (double& c : v)
+            c += 0.0;
+        first[i] = firstOf.emplace(v, static_cast<int>(i)).first->second;
     }
-    const double reach = tolerance + kPlaceEpsilon;
-    for (std::size_t i = 0; i < distinct.size(); ++i)
-        for (std::size_t j = i + 1; j < distinct.size() && distinct[j].first - distinct[i].first <=
-                                                               LayoutPlaceIndex::kChannels * reach;
-             ++j) {
-            const int a = distinct[i].second, b = distinct[j].second;
-            if (LayoutPlaceIndex::distance(values[static_cast<std::size_t>(a)],
-                                           values[static_cast<std::size_t>(b)]) <= reach)
-                join(a, b);
-        }
-    std::vector<int> first(n);
-    for (std::size_t i = 0; i < n; ++i)
-        first[i] = root(static_cast<int>(i));
     return first;
 }

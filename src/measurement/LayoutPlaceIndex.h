@@ -15,19 +15,43 @@ class QVcolorList;
 // The places of a target layout by their device values, for finding the
 // place a reading belongs to.
 //
-// The distance of two sets of device values is the largest difference of a
-// channel (channels a side lacks, and values that are no number, count 0).
-// The layout's tolerance is half the smallest distance between two places of
-// different values (0.5 % for P2P25, whose closest places are 1 % apart; 1 %
-// for P2P51, 2 %), and at most 1 %: the coarsest writing (whole percent)
-// is off by half of one, and a layout of few places far apart (a small
-// target definition) must not take the patches of another target measured
-// with it as its own. A reading belongs to the nearest place within the tolerance,
-// whatever precision its values are written at: rounded to whole percent or
-// to any decimals, truncated, or at an 8-bit level's percentage. Within the
-// tolerance no other place can be as near, except at the tolerance itself
-// between two places exactly twice it apart: such a reading is ambiguous and
-// belongs to neither, like one nearer to no place than the tolerance.
+// A sheet is placed by the layout's places, always, and a reading's place
+// depends on the values it carries and on the sheet as a whole, never on
+// its row, its id or the order of the rows.
+//
+// Writings. Software writes a place's device values in one of a few ways:
+// as the layout writes them; rounded (halves up or down) or truncated to
+// whole percent or to one, two or three decimals; or as the percentage of
+// its 8-bit level (the level rounded, halves up or down), that percentage
+// rounded or truncated to whole percent or to one, two or three decimals.
+// Each is a writing (kWritings, writing 0 being the layout's own). A
+// reading is exact under a writing when its values are those of some place
+// written so. Of the writings under which a reading is exact, it takes the
+// one the sheet uses: the writing under which most of the sheet's readings
+// are exact (of equal counts, the earlier in the list above, finer before
+// coarser), then the next, and so on (rankOf). The ranking counts every
+// reading once whatever its row, so a sheet of mixed rows (some at 8-bit
+// levels, some at two decimals) places each reading by its own writing, and
+// a sheet truncated to whole percent lands exactly where the sheet at two
+// decimals does (55/44/44 on 55/44.8/44.8). Under that writing a reading
+// belongs to the one place it writes; to two (a layout in which two places
+// write alike) it is ambiguous and belongs to neither. No writing of one
+// built-in layout's place gives the values of another place under any
+// writing, so for them the ranking only decides between equals.
+//
+// A reading exact under no writing (a hair off, at 16 bits, or a typo)
+// belongs to the nearest place within the tolerance. The distance of two
+// sets of device values is the largest difference of a channel (channels a
+// side lacks, and values that are no number, count 0). The tolerance is
+// half the smallest distance between two places of different values (0.5 %
+// for P2P25, whose closest places are 1 % apart; 1 % for P2P51, 2 %), and
+// at most 1 %: a layout of few places far apart (a small target
+// definition) must not take the patches of another target measured with
+// it as its own. Within the tolerance no other place can be as near,
+// except at the tolerance itself between two places exactly twice it
+// apart: such a reading is ambiguous and belongs to neither, like one
+// nearer to no place than the tolerance. A reading that belongs to no place
+// is named by those who place sheets; it never goes to another place.
 //
 // Places of equal values (the papers, a gray that is both a ramp step and a
 // slice centre) are one group. The index copies what it needs from the
@@ -49,8 +73,8 @@ public:
     static QString describe(const Values& values);
 
     // Half the smallest distance between two groups, at most
-    // kLargestTolerance; that of lists without a layout (kWithoutLayout) when
-    // the layout has fewer than two groups.
+    // kLargestTolerance; kWithoutLayout when the layout has fewer than two
+    // groups.
     double tolerance() const { return m_tolerance; }
     int placeCount() const { return static_cast<int>(m_groupOfPlace.size()); }
     int groupCount() const { return static_cast<int>(m_groups.size()); }
@@ -60,18 +84,34 @@ public:
     int channels() const { return m_channels; }
     const QString& placeId(int place) const { return m_ids[static_cast<std::size_t>(place)]; }
 
+    // The writings (see above): 0 the layout's own; then decimals rounded
+    // halves up, halves down and truncated, at 0 to 3 decimals; then the
+    // 8-bit level (halves up, halves down) as a percentage rounded halves
+    // up, halves down or truncated, at 0 to 3 decimals.
+    static constexpr int kWritings = 1 + 3 * 4 + 2 * 3 * 4;
+    // The values of `value` under writing `writing`.
+    static double written(double value, int writing);
+    // Writings by the sheet's use: rank[w] is the position of writing w,
+    // 0 the writing the sheet uses most.
+    using WritingRank = std::array<int, kWritings>;
+    // The ranking of a sheet of these readings, whatever their order.
+    WritingRank rankOf(const std::vector<Values>& readings) const;
+    // The ranking without a sheet: the writings in their own order.
+    static const WritingRank& ownOrder();
+
     struct Found
     {
         int group = -1;        // -1: no place within the tolerance, or two equally near
-        double distance = 0.0; // to that group, or to the equally near ones
+        double distance = 0.0; // to that group, or to the equally near ones (0 for an exact writing)
         bool ambiguous = false;
+        int writing = -1; // the writing it is exact under, -1 when it is found by the tolerance
     };
-    Found find(const Values& reading) const;
+    Found find(const Values& reading, const WritingRank& rank = ownOrder()) const;
     Found find(const QVcolor& reading) const { return find(valuesOf(reading)); }
 
-    // The tolerance of lists without a layout: half the 1 % that charts
-    // keep between patches of different values, in the units of the values
-    // (percent, or levels for RGB).
+    // The tolerance of a layout of fewer than two places: half the 1 % that
+    // charts keep between patches of different values, in the units of the
+    // values (percent, or levels for RGB).
     static constexpr double kWithoutLayout = 0.5;
     static constexpr double kLargestTolerance = 1.0;
 
@@ -84,18 +124,27 @@ private:
     // Groups sorted by the sum of their values: a reading within the
     // tolerance of a group has a sum within kChannels times it.
     std::vector<std::pair<double, int>> m_bySum;
-    // Groups by their exact values: most readings carry a place's values
-    // as the layout writes them, and are found at once.
+    // Groups by their written values under every writing: most readings
+    // carry a place's values as some writing writes them, and are found at
+    // once.
     struct ValuesHash
     {
         std::size_t operator()(const Values& v) const;
     };
-    std::unordered_map<Values, int, ValuesHash> m_exact;
+    struct WrittenPlace
+    {
+        int writing;
+        int group;
+    };
+    std::unordered_map<Values, std::vector<WrittenPlace>, ValuesHash> m_written;
 };
 
-// Lists device values that lie within `tolerance` of each other (directly or
-// through others that do) as one patch: the readings of one patch written at
-// several precisions. Returns, per value, the index of its first member in
-// `values`' order; values of one patch share it. The grouping depends on the
-// values alone, not on their order.
-std::vector<int> samePatchGroups(const std::vector<LayoutPlaceIndex::Values>& values, double tolerance);
+// Lists readings of equal device values as one patch. Without a layout
+// nothing tells a reading written at another precision (K 10.2, the 8-bit
+// level of 10) from a patch of its own (a step of K 10.2), so readings of
+// different values are never one patch, and nothing chains: paper, K 0.5 and
+// K 1 are three patches, and so are consecutive 8-bit levels. Returns, per
+// value, the index of its first member in `values`' order; values of one
+// patch share it. The grouping depends on the values alone, not on their
+// order.
+std::vector<int> samePatchGroups(const std::vector<LayoutPlaceIndex::Values>& values);

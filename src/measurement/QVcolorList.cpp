@@ -461,21 +461,28 @@ std::shared_ptr<QVcolorList> QVcolorList::placedOn(const LayoutPlaceIndex& place
 {
     const int placeCount = places.placeCount();
     // Each reading goes to the group of places of its device values as the
-    // index finds it: the nearest within the layout's tolerance, whatever
-    // the writing's precision, so that where a reading goes depends on its
-    // values alone, never on the other rows. A reading nearer to a place of
-    // the rival layout (the other target of a combined data set) is that
-    // target's.
+    // index finds it: the place it writes under the writing the sheet uses,
+    // else the nearest within the layout's tolerance. Where a reading goes
+    // depends on its values and on the sheet as a whole (which writing most
+    // of its readings are exact under), never on its row, its id or the
+    // order of the rows. A reading nearer to a place of the rival layout
+    // (the other target of a combined data set) is that target's.
     std::vector<std::vector<int>> readings(static_cast<std::size_t>(places.groupCount()));
     if (report)
         *report = Placement{};
+    std::vector<LayoutPlaceIndex::Values> values;
+    values.reserve(static_cast<std::size_t>(m_count0 + 1));
+    for (int r = 0; r <= m_count0; ++r)
+        values.push_back(LayoutPlaceIndex::valuesOf(*m_slots[static_cast<std::size_t>(r)]));
+    // The writings the sheet uses, by the sheet as a whole.
+    const LayoutPlaceIndex::WritingRank rank = places.rankOf(values);
+    const LayoutPlaceIndex::WritingRank rivalRank =
+        rival ? rival->rankOf(values) : LayoutPlaceIndex::ownOrder();
     for (int r = 0; r <= m_count0; ++r) {
-        const LayoutPlaceIndex::Values values =
-            LayoutPlaceIndex::valuesOf(*m_slots[static_cast<std::size_t>(r)]);
-        const LayoutPlaceIndex::Found found = places.find(values);
+        const LayoutPlaceIndex::Found found = places.find(values[static_cast<std::size_t>(r)], rank);
         bool placed = found.group >= 0;
         if (placed && rival) {
-            const LayoutPlaceIndex::Found other = rival->find(values);
+            const LayoutPlaceIndex::Found other = rival->find(values[static_cast<std::size_t>(r)], rivalRank);
             placed = !((other.group >= 0 || other.ambiguous) && other.distance < found.distance - 1e-9);
             if (!placed)
                 continue; // the rival's reading, not one of this layout's
@@ -552,6 +559,11 @@ bool QVcolorList::takeLayoutValuesOf(const QVcolorList& placed)
     // The placed list holds the layout's values at its places, so its
     // index places a reading as the layout's does.
     const LayoutPlaceIndex places(placed);
+    std::vector<LayoutPlaceIndex::Values> values;
+    values.reserve(static_cast<std::size_t>(m_count0 + 1));
+    for (int i = 0; i <= m_count0; ++i)
+        values.push_back(LayoutPlaceIndex::valuesOf(*m_slots[static_cast<std::size_t>(i)]));
+    const LayoutPlaceIndex::WritingRank rank = places.rankOf(values);
     const int rows = (m_count0 + 1) / 25;
     for (int pass = 0; pass < 2; ++pass)
         for (int r = 0; r < rows; ++r)
@@ -563,7 +575,8 @@ bool QVcolorList::takeLayoutValuesOf(const QVcolorList& placed)
                     return false;
                 // First every place is checked, then the values are taken.
                 if (pass == 0) {
-                    if (places.find(*mine).group != places.groupOf(theirIndex))
+                    if (places.find(LayoutPlaceIndex::valuesOf(*mine), rank).group !=
+                        places.groupOf(theirIndex))
                         return false;
                     continue;
                 }
@@ -590,14 +603,14 @@ std::shared_ptr<QVcolorList> QVcolorList::withRepeatsAveraged() const
     out->reserveSlots(m_count0 + 1);
 
     std::vector<std::shared_ptr<QVcolor>> patches(m_slots.begin(), m_slots.begin() + (m_count0 + 1));
-    // Readings within the tolerance of lists without a layout of each other
-    // are one patch, whatever precision each is written at (K 10 and 10.20,
-    // 25 and 25.10): the list holds no layout whose spacing would say more.
+    // Readings of equal device values are one patch, and no others: the
+    // list holds no layout that could tell a reading written at another
+    // precision from a patch of its own (samePatchGroups).
     std::vector<LayoutPlaceIndex::Values> values;
     values.reserve(patches.size());
     for (const std::shared_ptr<QVcolor>& patch : patches)
         values.push_back(LayoutPlaceIndex::valuesOf(*patch));
-    const std::vector<int> patchOf = samePatchGroups(values, LayoutPlaceIndex::kWithoutLayout);
+    const std::vector<int> patchOf = samePatchGroups(values);
     std::vector<std::vector<int>> membersOf(patches.size());
     for (std::size_t i = 0; i < patches.size(); ++i)
         membersOf[static_cast<std::size_t>(patchOf[i])].push_back(static_cast<int>(i));
@@ -640,20 +653,29 @@ std::shared_ptr<QVcolorList> QVcolorList::primariesSecondaries() const
 
 bool QVcolorList::processSinglaneForP2P(std::shared_ptr<QVcolorList>& p2pList,
                                         iSinglaneExtractChooser* chooser, QString* definitionProblem,
-                                        QString* misfit)
+                                        QString* misfit, QString* strays)
 {
     const cSinglaneExtraction extraction(*this);
     if (definitionProblem)
         *definitionProblem = extraction.definitionProblem;
     if (misfit)
         *misfit = extraction.p2pMisfit;
+    if (strays)
+        *strays = extraction.p2pStrays;
+    // A profiling target whole in the list: its device values are the
+    // layout's own, not a whole-percent writing of a G7 gray.
+    if (extraction.profTargIT8 || extraction.profTargVL2052)
+        takeDeviceValuesAsALayouts();
     // The patches of a P2P definition, placed on it by their device values.
     // Otherwise rows whose sample ids number a target of its own levels: read
     // in the order of the ids, when the patches are where the calculation
-    // takes them. A sheet that misses a layout by a few places is no such
-    // target, in any order.
-    if (!extraction.p2pMisfit.isEmpty())
+    // takes them. A sheet that fills a layout but misses some of its places
+    // is no such target, in any order: it is placed by the layout's places
+    // alone.
+    if (!extraction.p2pMisfit.isEmpty()) {
+        p2pList = extraction.misfitPart;
         return true;
+    }
     if (!extraction.extractedP2P || !extraction.extractedP2P->setupP2P())
         if (std::shared_ptr<QVcolorList> byIds = inSampleIdOrder(*this); byIds && byIds->setupP2P()) {
             p2pList = std::move(byIds);

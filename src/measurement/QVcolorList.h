@@ -216,12 +216,17 @@ public:
     // The chooser is asked only when a profiling target was found as well;
     // without a chooser the P2P part is taken. A target definition of the
     // user's that cannot serve leaves its reason in *definitionProblem.
-    // A sheet that misses a P2P layout by a few places (a mistyped device
-    // value) is no target of its own levels: it is taken in no order, and
-    // *misfit names its readings that match no place and the places left
-    // empty.
+    // A sheet that fills a P2P layout but misses some of its places (a
+    // mistyped device value, however many) is no target of its own levels:
+    // it is taken in no order, *misfit names its readings that match no
+    // place and the places left empty (cSinglaneExtraction::p2pMisfit), and
+    // p2pList is set to the readings at the places they fill, with the
+    // layout's device values and ramps found by them (misfitPart). Of
+    // a sheet that fills every place, *strays names the readings that match
+    // none and are left out.
     bool processSinglaneForP2P(std::shared_ptr<QVcolorList>& p2pList, iSinglaneExtractChooser* chooser,
-                               QString* definitionProblem = nullptr, QString* misfit = nullptr);
+                               QString* definitionProblem = nullptr, QString* misfit = nullptr,
+                               QString* strays = nullptr);
 
     // --- ramp curves and slices ---------------------------------------------------
     // One of the sixteen ramp curves (0 "kCyan" ... 15 "kGrayKBalB"), built
@@ -234,6 +239,10 @@ public:
     // would address the wrong patches. False gives a P2P list its ramps by
     // place again.
     void takeRampsByDeviceValues(bool byDeviceValues = true);
+    // Says that the list's device values are a layout's own (a profiling
+    // target found whole in it): exact, never a whole-percent writing of
+    // finer values, so a near-neutral among them is no G7 gray.
+    void takeDeviceValuesAsALayouts();
     // Why the ramp curves could not be made to fall steadily from paper to
     // solid (building them first); "" when they could.
     QString rampProblem();
@@ -270,9 +279,10 @@ public:
                                                          QStringView excludeMask, QStringView mode) const;
     // A new list (sharing this list's record and name) with this list's
     // patches in the template's order, placed by their device values: a
-    // reading belongs to the nearest place within the layout's tolerance
-    // (LayoutPlaceIndex), whatever its precision, 8-bit code or sample id. A
-    // patch near no place, or equally near two, has no place. Every place of
+    // reading belongs to the place it writes under the writing the sheet
+    // uses, else to the nearest place within the layout's tolerance
+    // (LayoutPlaceIndex), whatever its 8-bit code or sample id. A patch near
+    // no place, or equally near two, has no place. Every place of
     // the same device values stands for the mean of all their patches (with
     // the name and id of the n-th, or of the last), so that every reading
     // counts once whatever the row order, and carries the template's device
@@ -313,9 +323,9 @@ public:
     std::shared_ptr<QVcolorList> primariesSecondaries() const;
     // The list as a calculation takes it: the same patches in the same places
     // (name, record and layout kept), except that patches of one device
-    // value (within the tolerance of lists without a layout of each other,
-    // LayoutPlaceIndex::kWithoutLayout, at whatever precision each is
-    // written) all stand for the mean of them (CIE values, and spectra and
+    // value (equal values as written: without a layout nothing tells a
+    // reading at another precision from a patch of its own,
+    // samePatchGroups) all stand for the mean of them (CIE values, and spectra and
     // densities where every one of them has them), so that a sheet with
     // repeated patches gives the same result in any row order. The list
     // itself is not changed; a patch alone of its value is its own.
@@ -351,5 +361,6 @@ private:
     QString m_rampProblem;
     QString m_p2pProblem;
     bool m_rampsByDeviceValues = false;
+    bool m_layoutDeviceValues = false;
     std::array<std::unique_ptr<CodeIndex>, 2> m_UPCdict; // per side, built on first use
 };

@@ -8,6 +8,7 @@
 #include "color/QVcolor.h"
 #include "color/UPCcodes.h"
 #include "measurement/ColorChannelComparator.h"
+#include "measurement/LayoutPlaceIndex.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,56 +74,62 @@ double publishedG7Cyan(double my)
 // triplets (as the program's P2P layouts do) and strays from the published
 // curve by up to half a percent of cyan between them. A layout writes its
 // grays to a tenth of a percent (P2P25 takes 7.2 % magenta for cyan 10 %,
-// where its curve has 7.25 %), or to three decimals (P2P51), and a sheet may
-// write them again at 8-bit levels, the coarsest precision of a chart, half
-// a level (0.5 / 2.55 %) off in each channel: 10/7.2 becomes 10.20/7.06. So
-// a patch is a gray when a point between the two curves lies within half a
-// tenth and half a level of it in cyan and in magenta. Both curves rise, so
-// that is when the lower one at the patch's magenta less that is at most its
-// cyan plus that, and the upper one at its magenta plus that at least its
-// cyan less that. Every gray of the P2P25, P2P23 and P2P51 layouts and of
-// the control strip lies within it at 1, 2 or 3 decimals and at 8 and 16
-// bits; the near-neutrals of the profiling charts (40/30/30, 60/45/45,
-// 80/65/65, 5/3/3) and of the slices lie a further 0.04 % off at least.
-bool isG7Gray(double c, double m, cCurve& my2c)
+// where its curve has 7.25 %), or to three decimals (P2P51): half a tenth
+// off. A sheet writes them again as it writes every value, and a patch is
+// a gray as far as that writing explains, no further:
+// - at decimals, or at 8-bit levels (the coarsest precision short of whole
+//   percent, half a level, 0.5 / 2.55 %, off in each channel: 10/7.2
+//   becomes 10.20/7.06): within half a level of the curves;
+// - at whole percent (a reading whose cyan and magenta are whole numbers,
+//   in a list whose device values are not a layout's own): a gray ramp's
+//   steps are whole percentages of cyan, so cyan is as written, and
+//   magenta rounded (the true value within half a percent) or truncated
+//   (within a percent above): 45/35/35 for 45/35.46/35.46, 2/1/1 for
+//   2/1.49/1.49, 88/82/82 for 88/82.64/82.64; never 50/41/41, 5/3/3 or
+//   3/3/3.
+// Each reading is judged by its own writing (a list may mix them: rows at
+// 8-bit levels beside rows at whole percent). Each with half a tenth
+// besides. Both curves rise, so a box of cyan and
+// magenta holds a point between them when the lower one at the box's least
+// magenta is at most its greatest cyan, and the upper one at its greatest
+// magenta at least its least cyan. Every gray of the P2P25, P2P23 and P2P51
+// layouts and of the control strip lies within it at any of those
+// writings; the near-neutrals of the profiling charts (40/30/30, 60/45/45,
+// 80/65/65, 5/3/3, their values a layout's own) and of the slices at
+// decimals lie a further 0.04 % off at least.
+bool isG7Gray(double c, double m, cCurve& my2c, bool wholePercentWriting)
 {
-    constexpr double precision = 0.05 + 0.5 / k255;
+    constexpr double tenth = 0.05;
     const auto curveCyan = [&my2c](double my) { return my2c.lookup(k255 * my) / k255; };
-    const double lower = std::min(curveCyan(m - precision), publishedG7Cyan(m - precision));
-    const double upper = std::max(curveCyan(m + precision), publishedG7Cyan(m + precision));
-    return lower <= c + precision && upper >= c - precision;
+    const auto holds = [&](double cLow, double cHigh, double mLow, double mHigh) {
+        const double lower = std::min(curveCyan(mLow - tenth), publishedG7Cyan(mLow - tenth));
+        const double upper = std::max(curveCyan(mHigh + tenth), publishedG7Cyan(mHigh + tenth));
+        return lower <= cHigh + tenth && upper >= cLow - tenth;
+    };
+    constexpr double level = 0.5 / k255;
+    if (holds(c - level, c + level, m - level, m + level))
+        return true;
+    if (!wholePercentWriting || c != std::floor(c) || m != std::floor(m))
+        return false;
+    return holds(c, c, m - 0.5, m + 0.5) || holds(c, c, m, m + 1.0);
 }
 
-// The patches of a selection sorted by device code, each code once. In a
-// list whose repeats stand for the mean of their readings
-// (withRepeatsAveraged), which of them is kept makes no difference.
-std::vector<std::shared_ptr<QVcolor>> oncePerDeviceCode(std::vector<std::shared_ptr<QVcolor>> patches)
+// The patches of a selection sorted by their device values (channel by
+// channel), each device value once. In a list whose repeats stand for the
+// mean of their readings (withRepeatsAveraged), which of them is kept makes
+// no difference. Values, not 8-bit codes: K 10 and K 10.2 share a code but
+// are two patches of a list without a layout, and the order of the rows
+// must not choose which one stays.
+std::vector<std::shared_ptr<QVcolor>> oncePerDeviceValue(std::vector<std::shared_ptr<QVcolor>> patches)
 {
-    const auto sameCode = [](const std::shared_ptr<QVcolor>& a, const std::shared_ptr<QVcolor>& b) {
-        return a->asUPC(0) == b->asUPC(0);
-    };
-    patches.erase(std::unique(patches.begin(), patches.end(), sameCode), patches.end());
+    const auto values = [](const std::shared_ptr<QVcolor>& p) { return LayoutPlaceIndex::valuesOf(*p); };
+    std::stable_sort(patches.begin(), patches.end(),
+                     [&values](const auto& a, const auto& b) { return values(a) < values(b); });
+    patches.erase(std::unique(patches.begin(), patches.end(),
+                              [&values](const auto& a, const auto& b) { return values(a) == values(b); }),
+                  patches.end());
     return patches;
 }
-
-// The gray ramp's order: by cyan, and grays of equal cyan by device code, so
-// that the ramp is the same whatever the order of the sheet's rows.
-class GrayRampOrder final : public Comparator<std::shared_ptr<QVcolor>>
-{
-public:
-    std::int32_t Compare(const std::shared_ptr<QVcolor>& first,
-                         const std::shared_ptr<QVcolor>& second) override
-    {
-        if (const std::int32_t byCyan = m_cyan.Compare(first, second); byCyan != 0)
-            return byCyan;
-        const std::uint64_t a = first->asUPC(0), b = second->asUPC(0);
-        return a > b ? 1 : a < b ? -1 : 0;
-    }
-    std::int32_t Compare(const std::shared_ptr<QVcolor>&, const QString&) override { return 0; }
-
-private:
-    cColorChannelComparator m_cyan{1, 0};
-};
 
 } // namespace
 
@@ -143,6 +150,13 @@ std::shared_ptr<cCurve> QVcolorList::grayBalcurves(int index)
     if (index < 0 || index >= kRampCount)
         return nullptr;
     return m_curveSets[static_cast<std::size_t>(index)];
+}
+
+void QVcolorList::takeDeviceValuesAsALayouts()
+{
+    m_layoutDeviceValues = true;
+    m_curveSets.clear();
+    m_rampProblem.clear();
 }
 
 void QVcolorList::takeRampsByDeviceValues(bool byDeviceValues)
@@ -257,7 +271,7 @@ void QVcolorList::selectGraybalCurvesAdHock()
                                     {kGreen, u"FF00FF00", u"00FF00FFFFFF", u"overprint"},
                                     {kBlue, u"FFFF0000", u"0000FFFFFFFF", u"overprint"}};
     for (const InkRamp& ramp : ramps) {
-        const std::vector<std::shared_ptr<QVcolor>> patches = oncePerDeviceCode(means->selectByUPChex(
+        const std::vector<std::shared_ptr<QVcolor>> patches = oncePerDeviceValue(means->selectByUPChex(
             0, QStringView(ramp.include), QStringView(ramp.exclude), QStringView(ramp.mode)));
         if (patches.empty())
             continue;
@@ -271,22 +285,22 @@ void QVcolorList::selectGraybalCurvesAdHock()
     // Neutral patches: the G7 grays, at the precision the chart writes them.
     const std::shared_ptr<cCurve> my2c = curveGlobals::gMY2Ccurve();
     std::vector<std::shared_ptr<QVcolor>> neutral;
+    const bool wholePercent = !m_layoutDeviceValues;
     for (int i = 0; i <= means->m_count0; ++i) {
         const std::shared_ptr<QVcolor>& p = means->m_slots[static_cast<std::size_t>(i)];
         const double c = p->c(0, 1), m = p->c(0, 2), y = p->c(0, 3), k = p->c(0, 4);
         if (k > 0 || m != y || c < m || c == 0 || m == 0 || y == 0)
             continue;
-        if (isG7Gray(c, m, *my2c))
+        if (isG7Gray(c, m, *my2c, wholePercent))
             neutral.push_back(p);
     }
     // The gray ramp starts at the paper; without a paper patch there is no
     // start, and the three gray curves stay empty.
     if (neutral.empty() || !paper)
         return;
-    GrayRampOrder byCyan;
-    SortLibrary::Sort(neutral, byCyan);
-    // Sorted by cyan and code, the readings of one gray lie side by side.
-    neutral = oncePerDeviceCode(std::move(neutral));
+    // Sorted by cyan, then magenta: the same ramp whatever the order of
+    // the sheet's rows.
+    neutral = oncePerDeviceValue(std::move(neutral));
     curve(kCMYa).appendControlPoint(0.0, paperA, paper);
     curve(kCMYb).appendControlPoint(0.0, paperB, paper);
     curve(kCMY).appendControlPoint(k255 * paper->c(0, 1), paper->Y(), paper);
@@ -308,7 +322,7 @@ void QVcolorList::blackToneRamp(const QVcolorList& means, const std::shared_ptr<
     // reversal check meets equal neighbours, and a solid read twice must be
     // one solid.
     const std::vector<std::shared_ptr<QVcolor>> tints =
-        oncePerDeviceCode(means.selectByUPChex(0, u"000000FF", u"FFFFFF00FFFF", u""));
+        oncePerDeviceValue(means.selectByUPChex(0, u"000000FF", u"FFFFFF00FFFF", u""));
     if (!paper || tints.empty())
         return;
     cCurve& ramp = *m_curveSets[static_cast<std::size_t>(kBlack)];
@@ -436,7 +450,7 @@ QString QVcolorList::p2pLayoutProblem() const
         const double cyan = value(4, c, 1);
         const double magenta = value(4, c, 2);
         const bool ok = value(4, c, 4) == 0.0 && same(magenta, value(4, c, 3)) && cyan > before &&
-                        isG7Gray(cyan, magenta, *my2c);
+                        isG7Gray(cyan, magenta, *my2c, true);
         if (!check(4, c, ok,
                    QStringLiteral(
                        "a step of the C+M+Y gray ramp: a G7 gray (M = Y, K 0), above the one before it")))

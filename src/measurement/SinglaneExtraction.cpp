@@ -2,9 +2,9 @@
 #include "measurement/SinglaneExtraction.h"
 
 #include "color/ColorDefRecord.h"
+#include "color/QVcolor.h"
 #include "color/ResourceTexts.h"
 #include "foundation/AppServices.h"
-#include "color/QVcolor.h"
 #include "measurement/LayoutPlaceIndex.h"
 #include "measurement/QVcolorList.h"
 
@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <mutex>
 
@@ -52,9 +53,10 @@ std::shared_ptr<QVcolorList> userDefinition(const QString& file, QString* proble
                 return list;
         }
         if (problem)
-            *problem = QStringLiteral("The target definition \"%1\" cannot be used, so that target is not looked "
-                                      "for in measurement files: %2")
-                           .arg(QDir::toNativeSeparators(path), why);
+            *problem =
+                QStringLiteral("The target definition \"%1\" cannot be used, so that target is not looked "
+                               "for in measurement files: %2")
+                    .arg(QDir::toNativeSeparators(path), why);
         return nullptr;
     }
     return nullptr;
@@ -120,54 +122,139 @@ void separateTargets(QVcolorList& source, LayoutFit& first, LayoutFit& second)
         second.part = std::move(b);
 }
 
-// More empty places than this and a sheet is no misread sheet of the
-// layout but a target of its own levels.
-constexpr int kFewEmptyPlaces = 5;
-
-// Names the readings of a sheet that match no place of the layout it
-// misses by a few places, and those places.
-QString misfitText(const QVcolorList& source, const LayoutFit& fit, const QString& layout)
+// A sheet fills a layout's places when at least half of its groups of
+// places have readings: then it is a sheet of that layout, placed by its
+// places and nothing else, however many places its readings leave empty
+// (mistyped values, a tint of its own). A list that fills fewer (a control
+// strip, a list of G7 grays, a chart of another kind) is no sheet of it.
+bool fillsLayout(const LayoutFit& fit)
 {
-    constexpr int shown = 3;
-    QStringList readings;
-    for (int r : fit.placement.unplaced) {
-        if (readings.size() == shown) {
-            readings << QStringLiteral("%1 more").arg(fit.placement.unplaced.size() - shown);
+    if (!fit.placed())
+        return false;
+    std::vector<bool> empty(static_cast<std::size_t>(fit.places->groupCount()), false);
+    for (int p : fit.placement.emptyPlaces)
+        empty[static_cast<std::size_t>(fit.places->groupOf(p))] = true;
+    const auto emptyGroups = std::count(empty.begin(), empty.end(), true);
+    return 2 * emptyGroups <= static_cast<std::ptrdiff_t>(empty.size());
+}
+
+// The channels a reading or place inks.
+unsigned inkedChannels(const LayoutPlaceIndex::Values& values)
+{
+    unsigned mask = 0;
+    for (std::size_t c = 0; c < values.size(); ++c)
+        if (values[c] != 0.0)
+            mask |= 1u << c;
+    return mask;
+}
+
+QString joinedWithAnd(const QStringList& items)
+{
+    if (items.size() < 2)
+        return items.join(QString());
+    return QStringList(items.mid(0, items.size() - 1)).join(QStringLiteral(", ")) + QStringLiteral(" and ") +
+           items.back();
+}
+
+// At most this many readings are named one by one in a message.
+constexpr int kNamedReadings = 40;
+
+// Names readings of a sheet that belong to no place of the layout: their
+// values, id and row, and the empty place each most likely belongs to when
+// that is unambiguous: the one empty place of the same inks nearest to it,
+// which no other such reading has nearest too.
+QStringList namedReadings(const QVcolorList& source, const LayoutFit& fit, const std::vector<int>& unplaced)
+{
+    std::vector<int> emptyGroups;
+    for (int p : fit.placement.emptyPlaces) {
+        const int g = fit.places->groupOf(p);
+        if (std::find(emptyGroups.begin(), emptyGroups.end(), g) == emptyGroups.end())
+            emptyGroups.push_back(g);
+    }
+    std::vector<int> likely(unplaced.size(), -1);
+    std::map<int, int> chosen;
+    for (std::size_t i = 0; i < unplaced.size(); ++i) {
+        const LayoutPlaceIndex::Values values = LayoutPlaceIndex::valuesOf(*source.colorN(unplaced[i]));
+        double nearest = std::numeric_limits<double>::infinity();
+        int count = 0;
+        for (int g : emptyGroups) {
+            const LayoutPlaceIndex::Values& place = fit.places->groupValues(g);
+            if (inkedChannels(place) != inkedChannels(values))
+                continue;
+            const double d = LayoutPlaceIndex::distance(values, place);
+            if (d < nearest - 1e-9) {
+                nearest = d;
+                likely[i] = g;
+                count = 1;
+            } else if (d <= nearest + 1e-9) {
+                ++count;
+            }
+        }
+        if (count != 1)
+            likely[i] = -1;
+        if (likely[i] >= 0)
+            ++chosen[likely[i]];
+    }
+    QStringList named;
+    for (std::size_t i = 0; i < unplaced.size(); ++i) {
+        if (named.size() == kNamedReadings) {
+            named << QStringLiteral("%1 more").arg(unplaced.size() - i);
             break;
         }
+        const int r = unplaced[i];
         const std::shared_ptr<QVcolor> reading = source.colorN(r);
         const QString id = reading->sampleID.trimmed();
-        readings << (id.isEmpty() ? QStringLiteral("%1 (row %2)").arg(
-                                        LayoutPlaceIndex::describe(LayoutPlaceIndex::valuesOf(*reading)))
-                                        .arg(r + 1)
-                                  : QStringLiteral("%1 (ID %2, row %3)")
-                                        .arg(LayoutPlaceIndex::describe(LayoutPlaceIndex::valuesOf(*reading)),
-                                             id)
-                                        .arg(r + 1));
+        QString where = id.isEmpty() ? QStringLiteral("row %1").arg(r + 1)
+                                     : QStringLiteral("ID %1, row %2").arg(id, QString::number(r + 1));
+        if (likely[i] >= 0 && chosen[likely[i]] == 1)
+            where += QStringLiteral("; likely the %1 place")
+                         .arg(LayoutPlaceIndex::describe(fit.places->groupValues(likely[i])));
+        named << QStringLiteral("%1 (%2)").arg(
+            LayoutPlaceIndex::describe(LayoutPlaceIndex::valuesOf(*reading)), where);
     }
+    return named;
+}
+
+// Names the readings of a sheet that match no place of the layout it
+// fills, and the places left empty.
+QString misfitText(const QVcolorList& source, const LayoutFit& fit, const std::vector<int>& unplaced,
+                   const QString& layout)
+{
+    const QStringList readings = namedReadings(source, fit, unplaced);
     QStringList places;
     std::vector<int> groups;
     for (int p : fit.placement.emptyPlaces) {
         const int g = fit.places->groupOf(p);
-        if (std::find(groups.begin(), groups.end(), g) != groups.end())
-            continue;
-        groups.push_back(g);
+        if (std::find(groups.begin(), groups.end(), g) == groups.end())
+            groups.push_back(g);
+    }
+    for (const int g : groups) {
+        if (places.size() == kNamedReadings) {
+            places << QStringLiteral("%1 more").arg(groups.size() - static_cast<std::size_t>(kNamedReadings));
+            break;
+        }
         places << LayoutPlaceIndex::describe(fit.places->groupValues(g));
     }
-    const auto joined = [](const QStringList& items) {
-        if (items.size() < 2)
-            return items.join(QString());
-        return QStringList(items.mid(0, items.size() - 1)).join(QStringLiteral(", ")) +
-               QStringLiteral(" and ") + items.back();
-    };
     const bool onePlace = places.size() == 1;
     if (readings.isEmpty())
         return QStringLiteral("no reading matches the %1 place%2 of the %3 layout")
-            .arg(joined(places), onePlace ? QString() : QStringLiteral("s"), layout);
+            .arg(joinedWithAnd(places), onePlace ? QString() : QStringLiteral("s"), layout);
     return QStringLiteral("%1 match%2 no patch of the %3 layout; its %4 place%5 %6 empty")
-        .arg(joined(readings), fit.placement.unplaced.size() == 1 ? QStringLiteral("es") : QString(), layout,
-             joined(places), onePlace ? QString() : QStringLiteral("s"),
+        .arg(joinedWithAnd(readings), unplaced.size() == 1 ? QStringLiteral("es") : QString(), layout,
+             joinedWithAnd(places), onePlace ? QString() : QStringLiteral("s"),
              onePlace ? QStringLiteral("is") : QStringLiteral("are"));
+}
+
+// Names the readings of a sheet that fills every place of its layout but
+// match none of them.
+QString strayText(const QVcolorList& source, const LayoutFit& fit, const std::vector<int>& unplaced,
+                  const QString& layout)
+{
+    const bool one = unplaced.size() == 1;
+    return QStringLiteral(
+               "%1 match%2 no patch of the %3 layout, whose every place has its readings: %4 left out")
+        .arg(joinedWithAnd(namedReadings(source, fit, unplaced)), one ? QStringLiteral("es") : QString(),
+             layout, one ? QStringLiteral("it is") : QStringLiteral("they are"));
 }
 
 } // namespace
@@ -202,6 +289,17 @@ std::shared_ptr<QVcolorList> cSinglaneExtraction::targetDefinition(const QString
     return list;
 }
 
+QString cSinglaneExtraction::placementCaution(const QString& listName, const QString& misfit,
+                                              const QString& strays)
+{
+    if (!misfit.isEmpty())
+        return QStringLiteral("\"%1\": %2. Its patches are found by their device values alone.")
+            .arg(listName, misfit);
+    if (!strays.isEmpty())
+        return QStringLiteral("\"%1\": %2.").arg(listName, strays);
+    return QString();
+}
+
 const QStringList& cSinglaneExtraction::p2pDefinitions()
 {
     static const QStringList names{QStringLiteral("targ_P2P25"), QStringLiteral("targ_P2P23"),
@@ -221,6 +319,12 @@ cSinglaneExtraction::cSinglaneExtraction(QVcolorList& source)
         profTargName = QStringLiteral("IT8.7/4");
         profTargIT8 = true;
     }
+    // VL2052F last, so that it wins when both profiling targets are complete.
+    if (LayoutFit vl = fitOf(source, kVL2052Definition, &definitionProblem); vl.complete()) {
+        profiling = std::move(vl);
+        profTargName = QStringLiteral("VL2052F");
+        profTargVL2052 = true;
+    }
     // The P2P layout of a sheet is the one that places most of its readings
     // (of two placing as many, the one with fewer empty places, then the
     // first looked for): a P2P25 sheet with one slice patch mistyped is a
@@ -238,17 +342,26 @@ cSinglaneExtraction::cSinglaneExtraction(QVcolorList& source)
             p2pName = name.mid(5);
         }
     }
-    if (!p2p.complete()) {
-        if (p2p.placed() && static_cast<int>(p2p.placement.emptyPlaces.size()) <= kFewEmptyPlaces)
-            p2pMisfit = misfitText(source, p2p, p2pName);
+    // A sheet that fills the layout is placed by its places whatever it
+    // misses: every reading that lands on no place (nor on a place of the
+    // profiling target measured with it) is named.
+    // (A sheet without a channel the layout inks, CMY values alone, fills
+    // no CMYK layout: its black places cannot be filled.)
+    const int sourceChannels = source.myCDR ? source.myCDR->sourceChannelNum() : 0;
+    if (fillsLayout(p2p) && sourceChannels >= p2p.places->channels()) {
+        std::vector<int> unplaced;
+        for (int r : p2p.placement.unplaced)
+            if (!profiling.complete() || profiling.places->find(*source.colorN(r)).group < 0)
+                unplaced.push_back(r);
+        if (!p2p.complete()) {
+            p2pMisfit = misfitText(source, p2p, unplaced, p2pName);
+            misfitPart = source.placedOn(*p2p.places);
+            misfitPart->takeRampsByDeviceValues();
+        } else if (!unplaced.empty())
+            p2pStrays = strayText(source, p2p, unplaced, p2pName);
+    }
+    if (!p2p.complete())
         p2pName.clear();
-    }
-    // VL2052F last, so that it wins when both profiling targets are complete.
-    if (LayoutFit vl = fitOf(source, kVL2052Definition, &definitionProblem); vl.complete()) {
-        profiling = std::move(vl);
-        profTargName = QStringLiteral("VL2052F");
-        profTargVL2052 = true;
-    }
     if (profiling.complete() && p2p.complete())
         separateTargets(source, p2p, profiling);
     if (profiling.complete())

@@ -46,10 +46,25 @@ public:
     QString definitionProblem;
     // "P2P25", "P2P23" or "P2P51": which P2P layout was found.
     QString p2pName;
-    // For a sheet that misses a P2P layout by a few places (a mistyped
-    // device value): its readings that match no place, with their ids,
-    // rows and values, and the places left empty; "" otherwise.
+    // For a sheet that fills a P2P layout (at least half of its places)
+    // but leaves places empty (a mistyped device value, a tint of its
+    // own): its readings that match no place, with their values, ids, rows
+    // and the place each likely belongs to where that is unambiguous, and
+    // the places left empty; "" otherwise.
     QString p2pMisfit;
+    // With p2pMisfit: the readings at the places they fill, in the layout's
+    // order and with its device values (places left empty left out), as G7
+    // Verify and Ink Test judge such a sheet; nullptr otherwise.
+    std::shared_ptr<QVcolorList> misfitPart;
+    // For a sheet that fills every place of its P2P layout: its readings
+    // that match no place (nor one of the profiling target measured with
+    // it), left out; "" when there are none.
+    QString p2pStrays;
+
+    // What G7 Verify, Ink Test and a run taking a sheet say of its
+    // placement (p2pMisfit, p2pStrays of the sheet named `listName`); ""
+    // when both are empty.
+    static QString placementCaution(const QString& listName, const QString& misfit, const QString& strays);
 
     // The P2P layouts, in the order they are looked for: "targ_P2P25",
     // "targ_P2P23", "targ_P2P51".

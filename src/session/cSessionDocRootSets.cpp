@@ -106,8 +106,9 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::acceptableMeasurementSet(std::shar
     std::shared_ptr<QVcolorList> extracted;
     QString definitionProblem;
     QString misfit;
+    QString strays;
     const bool goOn = candidate->processSinglaneForP2P(extracted, SessionViews::current().singlaneChooser(),
-                                                       &definitionProblem, &misfit);
+                                                       &definitionProblem, &misfit, &strays);
     // A definition of the user's that could not serve is said for a file
     // that does not read in its own order, where it could have mattered.
     if (!inOwnOrder && !definitionProblem.isEmpty() && firstTimeSaid(definitionProblem))
@@ -118,15 +119,19 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::acceptableMeasurementSet(std::shar
             *cancelled = true;
         return nullptr;
     }
-    bool isP2P = extracted && extracted->setupP2P();
-    if (isP2P) {
+    bool isP2P = misfit.isEmpty() && extracted && extracted->setupP2P();
+    if (!misfit.isEmpty()) {
+        // A sheet that fills a layout but misses some of its places is
+        // placed by the layout's places all the same: its readings at the
+        // places they fill, by their device values (a run refuses it below).
+        if (extracted)
+            candidate = std::move(extracted);
+    } else if (isP2P) {
         // A sheet in its own order stays the set it is (callers keep it),
         // with the layout's device values; any other is the placed one.
         if (!inOwnOrder || !candidate->takeLayoutValuesOf(*extracted))
             candidate = std::move(extracted);
-    } else if (misfit.isEmpty()) {
-        // (A sheet that misses a layout by a few places is refused in its
-        // own order too, as in every other, for what is wrong with it.)
+    } else {
         isP2P = inOwnOrder;
         // The part must itself be a P2P target with colorimetric values;
         // anything else would feed the calculation patches it cannot use.
@@ -151,12 +156,12 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::acceptableMeasurementSet(std::shar
     // read from places no layout gives it.
     if (!isP2P && candidate->isP2P())
         candidate->takeRampsByDeviceValues();
-    // Taken so, a sheet that misses its layout by a few places still says
-    // which of its readings match no place.
-    if (!misfit.isEmpty())
-        UserMessages::show(QStringLiteral("\"%1\": %2. Its patches are found by their device values alone.")
-                               .arg(candidate->name, misfit),
-                           UserMessages::Kind::Caution);
+    // Taken so, a sheet that misses places of its layout still says which
+    // of its readings match no place; one that fills every place, which of
+    // its readings it leaves out.
+    if (const QString caution = cSinglaneExtraction::placementCaution(candidate->name, misfit, strays);
+        !caution.isEmpty())
+        UserMessages::show(caution, UserMessages::Kind::Caution);
     // A set whose gray ramps keep reversals is still added, as before; the
     // user is warned once, here, rather than by every calculation using it.
     if (isP2P)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Where a reading belongs in a layout: the nearest place within half the
-// smallest distance between two places of the layout, at whatever
-// precision its device values are written.
+// Where a reading belongs in a layout: the place it writes under the
+// writing the sheet uses, else the nearest place within half the smallest
+// distance between two places of the layout.
 #include "color/ColorDefRecord.h"
 #include "color/Curve.h"
 #include "color/QVcolor.h"
@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -113,16 +114,39 @@ TEST(LayoutPlaceIndex, everyWritingOfEveryPlaceBelongsToItsOwnPlace)
         }
         EXPECT_GE(checked, 275 * 11);
         // Truncated to whole percent a value may lie further off than the
-        // tolerance (P2P25's 5.7 written 5): it then belongs to no place,
-        // and never to another.
+        // tolerance (P2P25's 55/44.8/44.8 written 55/44/44): it is that
+        // place's writing all the same, and lands there.
         for (int i = 0; i <= layout->colorCount0(); ++i) {
             Values written = LayoutPlaceIndex::valuesOf(*layout->colorN(i));
             for (double& v : written)
                 v = truncatedTo(v, 0);
-            const int group = places.find(written).group;
-            EXPECT_TRUE(group == places.groupOf(i) || group < 0)
+            EXPECT_EQ(places.find(written).group, places.groupOf(i))
                 << LayoutPlaceIndex::describe(written).toStdString();
         }
+    }
+}
+
+// Under every writing the index knows, every place of every built-in
+// layout writes values that belong to it alone: no writing of one place
+// gives the values of another under any writing, so where a reading lands
+// never depends on which writing the sheet uses.
+TEST(LayoutPlaceIndex, underEveryWritingEveryPlaceWritesValuesOfItsOwn)
+{
+    for (const char* name : {"targ_P2P25", "targ_P2P23", "targ_P2P51", "targ_IT874"}) {
+        SCOPED_TRACE(name);
+        const auto layout = cSinglaneExtraction::targetDefinition(QString::fromLatin1(name));
+        ASSERT_TRUE(layout);
+        const LayoutPlaceIndex places(*layout);
+        for (int i = 0; i <= layout->colorCount0(); ++i)
+            for (int writing = 0; writing < LayoutPlaceIndex::kWritings; ++writing) {
+                Values written = LayoutPlaceIndex::valuesOf(*layout->colorN(i));
+                for (double& v : written)
+                    v = LayoutPlaceIndex::written(v, writing);
+                const LayoutPlaceIndex::Found found = places.find(written);
+                ASSERT_EQ(found.group, places.groupOf(i))
+                    << "writing " << writing << ": " << LayoutPlaceIndex::describe(written).toStdString();
+                ASSERT_GE(found.writing, 0);
+            }
     }
 }
 
@@ -149,8 +173,11 @@ TEST(LayoutPlaceIndex, aReadingNearNoPlaceOrEquallyNearTwoBelongsToNone)
         // the largest difference of a channel.
         {&on25, cmykOf(50.4, 40.4, 40.4, 0.4), true, false, cmykOf(50, 40, 40, 0)},
         {&on25, cmykOf(50.4, 39.6, 40.6, 0), false, false, {}},
-        // P2P51: paper and K 2 are 2 % apart, K 1 lies halfway.
-        {&on51, cmykOf(0, 0, 0, 1), false, true, {}},
+        // P2P51: paper and K 2 are 2 % apart, C 0.5 K 1 lies halfway (by
+        // the largest difference of a channel). K 1 alone is K 2 written
+        // as its 8-bit level (5) in whole percent, truncated: it is K 2's.
+        {&on51, cmykOf(0.5, 0, 0, 1), false, true, {}},
+        {&on51, cmykOf(0, 0, 0, 1), true, false, cmykOf(0, 0, 0, 2)},
         {&on51, cmykOf(0, 0, 0, 0.99), true, false, cmykOf(0, 0, 0, 0)},
         {&on51, cmykOf(40.6, 0, 0, 0), true, false, cmykOf(40, 0, 0, 0)},
         {&on51, cmykOf(41.01, 0, 0, 0), false, false, {}},
@@ -166,22 +193,21 @@ TEST(LayoutPlaceIndex, aReadingNearNoPlaceOrEquallyNearTwoBelongsToNone)
     }
 }
 
-// Without a layout, readings within half a percent of each other (directly
-// or through another) are one patch, in any order; readings a percent
-// apart are two.
-TEST(LayoutPlaceIndex, withoutALayoutReadingsWithinTheToleranceOfEachOtherAreOnePatch)
+// Without a layout, readings are one patch only when their device values
+// are equal, in any order: K 10 and K 10.2, paper and K 0.5 and K 1, two
+// consecutive 8-bit levels are each a patch of their own.
+TEST(LayoutPlaceIndex, withoutALayoutOnlyEqualValuesAreOnePatch)
 {
     const std::vector<Values> values = {
-        cmykOf(0, 0, 0, 10),   cmykOf(0, 0, 0, 25),    cmykOf(0, 0, 0, 50.2), cmykOf(0, 0, 0, 10.2),
-        cmykOf(0, 0, 0, 25.1), cmykOf(0, 0, 0, 50),    cmykOf(0, 0, 0, 90),   cmykOf(0, 0, 0, 91),
-        cmykOf(0, 0, 0, 90.2), cmykOf(2, 1.4, 1.4, 0), cmykOf(2, 1, 1, 0),    cmykOf(2, 2.4, 2.4, 0)};
-    // Expected patches by hand: {10, 10.2}, {25, 25.1}, {50.2, 50}, {90, 90.2}, {91}, {2/1.4/1.4, 2/1/1},
-    // {2/2.4/2.4}.
-    const std::vector<int> expected = {0, 1, 2, 0, 1, 2, 6, 7, 6, 9, 9, 11};
-    EXPECT_EQ(samePatchGroups(values, LayoutPlaceIndex::kWithoutLayout), expected);
-    // Another order: the same partition.
+        cmykOf(0, 0, 0, 10),    cmykOf(0, 0, 0, 25), cmykOf(0, 0, 0, 10.2),      cmykOf(0, 0, 0, 0),
+        cmykOf(0, 0, 0, 0.5),   cmykOf(0, 0, 0, 1),  cmykOf(0, 0, 0, 25),        cmykOf(0, 0, 0, 10),
+        cmykOf(2, 1.4, 1.4, 0), cmykOf(2, 1, 1, 0),  cmykOf(0, 0, 0, 25 / 2.55), cmykOf(0, 0, 0, 26 / 2.55),
+        cmykOf(-0.0, 0, 0, 0)};
+    // By hand: {10, 10}, {25, 25}, {0, -0}; every other value alone.
+    const std::vector<int> expected = {0, 1, 2, 3, 4, 5, 1, 0, 8, 9, 10, 11, 3};
+    EXPECT_EQ(samePatchGroups(values), expected);
     std::vector<Values> reversed(values.rbegin(), values.rend());
-    const std::vector<int> groups = samePatchGroups(reversed, LayoutPlaceIndex::kWithoutLayout);
+    const std::vector<int> groups = samePatchGroups(reversed);
     for (std::size_t i = 0; i < values.size(); ++i)
         for (std::size_t j = 0; j < values.size(); ++j)
             EXPECT_EQ(expected[i] == expected[j],
@@ -189,11 +215,84 @@ TEST(LayoutPlaceIndex, withoutALayoutReadingsWithinTheToleranceOfEachOtherAreOne
                 << i << " " << j;
 }
 
-// A G7 grays list read twice, the second reading of each black step
-// written at its 8-bit level or a hair off: each step is one point of the
-// black ramp, at the mean of its two device values and the mean of its two
-// readings.
-TEST(LayoutPlaceIndex, aGrayListReadTwiceHasOnePointPerBlackStep)
+// The writings by hand: 35.5 % rounded halves up 36, halves down 35,
+// truncated 35; 45 % is level 114.75, so 115, 45.098 %: "45.10", "45.1",
+// "45.098", whole "45"; 50 % is level 127.5: 128 (50.196 %) halves up, 127
+// (49.804 %) halves down; 7.2 % is level 18.36, so 18: 7.0588 %, truncated
+// to two decimals 7.05.
+TEST(LayoutPlaceIndex, theWritingsOfAValueAsSoftwareWritesIt)
+{
+    // Writing numbers: 1 + 4 cut + decimals for decimals (cut 0 halves up,
+    // 1 halves down, 2 truncated); 13 + 12 halfDown + 4 cut + decimals for
+    // the 8-bit level's percentage.
+    const auto decimal = [](int cut, int decimals) { return 1 + 4 * cut + decimals; };
+    const auto level = [](bool halfDown, int cut, int decimals) {
+        return 13 + (halfDown ? 12 : 0) + 4 * cut + decimals;
+    };
+    struct Case
+    {
+        double value;
+        int writing;
+        double written;
+    };
+    const Case cases[] = {
+        {35.5, 0, 35.5},
+        {35.5, decimal(0, 0), 36},
+        {35.5, decimal(1, 0), 35},
+        {35.5, decimal(2, 0), 35},
+        {44.8, decimal(2, 0), 44},
+        {1.4, decimal(0, 0), 1},
+        {7.25, decimal(0, 1), 7.3},
+        {7.25, decimal(1, 1), 7.2},
+        {7.2, decimal(2, 1), 7.2},
+        {45, level(false, 0, 2), 45.1},
+        {45, level(false, 0, 1), 45.1},
+        {45, level(false, 0, 3), 45.098},
+        {45, level(false, 0, 0), 45},
+        {50, level(false, 0, 2), 50.2},
+        {50, level(true, 0, 2), 49.8},
+        {7.2, level(false, 0, 2), 7.06},
+        {7.2, level(false, 2, 2), 7.05},
+        {30, level(true, 0, 2), 29.8},
+        {100, level(false, 2, 0), 100},
+        {0, level(true, 1, 3), 0},
+    };
+    ASSERT_EQ(LayoutPlaceIndex::kWritings, 37);
+    for (const Case& c : cases)
+        EXPECT_EQ(LayoutPlaceIndex::written(c.value, c.writing), c.written)
+            << c.value << " writing " << c.writing;
+}
+
+// The writing a sheet uses is the one under which most of its readings
+// are exact, whatever their order: a sheet truncated to whole percent ranks
+// truncation first, one at the layout's own values the layout's writing.
+TEST(LayoutPlaceIndex, aSheetsWritingIsTheOneMostOfItsReadingsAreExactUnder)
+{
+    const auto p2p25 = cSinglaneExtraction::targetDefinition(QStringLiteral("targ_P2P25"));
+    ASSERT_TRUE(p2p25);
+    const LayoutPlaceIndex places(*p2p25);
+    std::vector<Values> own, truncated;
+    for (int i = 0; i <= p2p25->colorCount0(); ++i) {
+        own.push_back(LayoutPlaceIndex::valuesOf(*p2p25->colorN(i)));
+        Values t = own.back();
+        for (double& v : t)
+            v = truncatedTo(v, 0);
+        truncated.push_back(t);
+    }
+    const auto first = [](const LayoutPlaceIndex::WritingRank& rank) {
+        return static_cast<int>(std::find(rank.begin(), rank.end(), 0) - rank.begin());
+    };
+    EXPECT_EQ(first(places.rankOf(own)), 0);
+    EXPECT_EQ(first(places.rankOf(truncated)), 1 + 4 * 2);
+    std::reverse(truncated.begin(), truncated.end());
+    EXPECT_EQ(first(places.rankOf(truncated)), 1 + 4 * 2);
+}
+
+// A G7 grays list read twice, the second reading of each black step at
+// the same device values or written otherwise (its 8-bit level, a hair
+// off): readings of equal values are one point at the mean of their
+// readings; the others a point each, at their own values.
+TEST(LayoutPlaceIndex, aGrayListReadTwiceHasOnePointPerDeviceValue)
 {
     QVcolorList list;
     list.myCDR->sourceSpace = QStringLiteral("CMYK");
@@ -204,7 +303,7 @@ TEST(LayoutPlaceIndex, aGrayListReadTwiceHasOnePointPerBlackStep)
     };
     add(0, 95);
     const std::pair<double, double> steps[] = {
-        {10.0, 10.2}, {25.0, 25.1}, {50.0, 50.2}, {90.0, 90.2}, {100.0, 100.0}};
+        {10.0, 10.2}, {25.0, 25.0}, {50.0, 50.2}, {90.0, 90.0}, {100.0, 100.0}};
     for (const auto& [k, again] : steps) {
         add(k, 90 - k * 0.6);
         add(again, 89 - k * 0.6);
@@ -214,10 +313,15 @@ TEST(LayoutPlaceIndex, aGrayListReadTwiceHasOnePointPerBlackStep)
         return L > 8.0 ? f * f * f : L * 27.0 / 24389.0;
     };
     const cCurve& black = *list.grayBalcurves(7);
-    ASSERT_EQ(black.controlCurve2DpointNum0() + 1, 6); // the paper and five steps
-    for (int i = 0; i < 5; ++i) {
-        const auto& [k, again] = steps[i];
-        EXPECT_NEAR(black.controlCurveArray2D(0, i + 1), 2.55 * (k + again) / 2.0, 1e-9) << k;
-        EXPECT_NEAR(black.controlCurveArray2D(1, i + 1), cieY(89.5 - k * 0.6) / cieY(95.0), 1e-3) << k;
+    // The paper; 10, 10.2, 25 (twice), 50, 50.2, 90 (twice), 100 (twice).
+    ASSERT_EQ(black.controlCurve2DpointNum0() + 1, 8);
+    struct Point
+    {
+        double k, L;
+    };
+    const Point points[] = {{10, 84}, {10.2, 83}, {25, 74.5}, {50, 60}, {50.2, 59}, {90, 35.5}, {100, 29.5}};
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_NEAR(black.controlCurveArray2D(0, i + 1), 2.55 * points[i].k, 1e-9) << points[i].k;
+        EXPECT_NEAR(black.controlCurveArray2D(1, i + 1), cieY(points[i].L) / cieY(95.0), 1e-3) << points[i].k;
     }
 }

@@ -444,17 +444,18 @@ TEST(P2PTargets, rampCurvesWithoutALayoutOrAPaper)
     }
     list->append(paper);
     // Paper first, then the neutral patches by rising cyan: 52/40/40 is
-    // off by more than half a percent, and a patch with black never counts.
-    // 50/40/40 and 50.2/40/40 lie within half a percent of each other: one
-    // patch read twice, at the mean of its device values.
+    // off by more than its whole-percent writing explains, and a patch with
+    // black never counts. 50/40/40 and 50.2/40/40 are two patches: without a
+    // layout nothing tells a reading written at another precision from a
+    // gray of its own, and both are G7 grays.
     cCurve& cmy = *list->grayBalcurves(6);
-    ASSERT_EQ(cmy.controlCurve2DpointNum0(), 3);
-    const double cyan[] = {0, 25, 50.1, 75};
-    for (int i = 0; i < 4; ++i)
+    ASSERT_EQ(cmy.controlCurve2DpointNum0(), 4);
+    const double cyan[] = {0, 25, 50, 50.2, 75};
+    for (int i = 0; i < 5; ++i)
         EXPECT_NEAR(cmy.controlCurveArray2D(0, i), 2.55 * cyan[i], 1e-12);
     EXPECT_EQ(cmy.controlCurveColorN0(0), paper);
     EXPECT_EQ(cmy.controlCurveArray2D(1, 0), 1.0);
-    EXPECT_EQ(list->grayBalcurves(8)->controlCurve2DpointNum0(), 3);
+    EXPECT_EQ(list->grayBalcurves(8)->controlCurve2DpointNum0(), 4);
     // The cyan ramp: the paper point, then the tints from the lightest.
     cCurve& cyanPath = *list->grayBalcurves(0);
     ASSERT_EQ(cyanPath.controlCurve2DpointNum0(), 2);
@@ -522,6 +523,18 @@ public:
                 m_t[i + 1] = 3.0 / std::sqrt(s) * beta * d[i];
             }
         }
+    }
+
+    // The published magenta of a gray of cyan c, between its steps in a
+    // straight line.
+    double publishedMagenta(double c) const
+    {
+        for (std::size_t i = 0; i + 1 < m_published.size(); ++i)
+            if (c <= m_published[i + 1].second)
+                return m_published[i].first + (m_published[i + 1].first - m_published[i].first) *
+                                                  (c - m_published[i].second) /
+                                                  (m_published[i + 1].second - m_published[i].second);
+        return 100.0;
     }
 
     // The least half-width of a box around C/M/M that meets the band between
@@ -702,7 +715,13 @@ TEST(P2PTargets, theGrayRampOfAnotherListTakesEveryG7GrayAtTheChartsPrecision)
             patch->setC(0, 3, m);
             patch->defineAsLab(60.0, 0.5, 0.5);
             cCurve& ramp = *list->grayBalcurves(6);
-            EXPECT_EQ(ramp.controlCurve2DpointNum0() + 1, candidate.gray ? 2 : 0);
+            // A list of whole percentages may have written a gray rounded or
+            // truncated: 51/40/40 is 51/40.947 truncated, 5/3/3 5/3.729.
+            const bool whole = c == std::floor(c) && m == std::floor(m);
+            const double grayMagenta = band.publishedMagenta(c);
+            const bool wholeGray =
+                whole && (std::floor(grayMagenta) == m || std::floor(grayMagenta + 0.5) == m);
+            EXPECT_EQ(ramp.controlCurve2DpointNum0() + 1, candidate.gray || wholeGray ? 2 : 0);
         }
 }
 

@@ -337,7 +337,10 @@ TEST_F(RunSets, aRefusedFileIsToldWhatItHoldsAndWhereItCanBeUsed)
         ASSERT_TRUE(typoOut.open(QIODevice::WriteOnly) && typoOut.write(typo.join('\n')) > 0);
     }
     swapRows(first + 2, first + 3);
-    for (int id = 6; id <= 11; ++id) {
+    // Its slices at other cyan levels too: most of its patches are on no
+    // layout's place, so it fills none (a sheet that fills one is placed by
+    // its places, whatever it misses).
+    for (int id = 6; id <= 300; id = id == 11 ? 126 : id + 1) {
         QList<QByteArray> fields = lines[first + id - 1].split('\t');
         ASSERT_EQ(fields[0], QByteArray::number(id));
         fields[2] = QByteArray::number(fields[2].toDouble() + 2.0, 'f', 2);
@@ -359,7 +362,7 @@ TEST_F(RunSets, aRefusedFileIsToldWhatItHoldsAndWhereItCanBeUsed)
     std::reverse(lines.begin() + first, lines.begin() + end);
     for (qsizetype i = first; i < end; ++i)
         lines[i] = QByteArray::number(i - first + 1) + lines[i].mid(lines[i].indexOf('\t'));
-    ASSERT_TRUE(lines[first].startsWith("1\t\"L25\"\t90.00\t92.00\t92.00\t.00\t"));
+    ASSERT_TRUE(lines[first].startsWith("1\t\"L25\"\t92.00\t92.00\t92.00\t.00\t"));
     const QString reversed = path(QStringLiteral("p2p_reversed.txt"));
     QFile reversedOut(reversed);
     ASSERT_TRUE(reversedOut.open(QIODevice::WriteOnly) && reversedOut.write(lines.join('\n')) > 0);
@@ -382,12 +385,12 @@ TEST_F(RunSets, aRefusedFileIsToldWhatItHoldsAndWhereItCanBeUsed)
         {reversed,
          QStringLiteral("\n\"p2p_reversed.txt\" is a P2P target whose rows are in an order the program cannot "
                         "read: they match none of the P2P25, P2P23 and P2P51 layouts, and read in the file's order, "
-                        "its patch 1 (\"L25\"), in row 1, column 1 of the target, has C/M/Y/K 90/92/92/0 where the "
+                        "its patch 1 (\"L25\"), in row 1, column 1 of the target, has C/M/Y/K 92/92/92/0 where the "
                         "calculation takes the C+M+Y solid (100/100/100, K 0) that begins a P2P target \u2014 open "
                         "the measurements in the target's own row or column order.")},
         {path(QStringLiteral("p2p_typo.txt")),
-         QStringLiteral("\n\"p2p_typo.txt\": C 52 (ID 293, row 293) matches no patch of the P2P25 layout; "
-                        "its C 50 place is empty.")},
+         QStringLiteral("\n\"p2p_typo.txt\": C 52 (ID 293, row 293; likely the C 50 place) matches no patch of "
+                        "the P2P25 layout; its C 50 place is empty.")},
     };
     const auto session = cSuperSessionDoc::create();
     const auto run = shownRun(session);
@@ -525,10 +528,11 @@ TEST_F(RunAggregate, aSetWithOtherPatchesInPlaceIsLeftOutWithOneMessage)
 {
     const auto a = printed(Target::P2P25);
     const auto swapped = printed(Target::P2P25);
-    // The second set's cyan tints of 20 to 60 % are printed 2 % higher,
-    // levels of its own (a target of other tint levels reads by place; one
-    // value off a layout would be a mistyped sheet of it).
-    for (int i = 3; i <= 8; ++i)
+    // The second set's cyan tints of 20 to 60 % and its slices are printed
+    // 2 % higher in cyan, levels of its own (a target of other levels that
+    // fills no layout reads by place; a sheet that fills one but misses
+    // places would be a mistyped sheet of it).
+    for (int i = 3; i <= 299; i = i == 8 ? 125 : i + 1)
         swapped->colorN(i)->setC(0, 1, swapped->colorN(i)->c(0, 1) + 2.0);
     const auto run = std::make_shared<cSessionDocCurve>();
     ASSERT_TRUE(run->addMeasurementSet(a));

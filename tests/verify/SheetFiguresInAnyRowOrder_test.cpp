@@ -423,12 +423,25 @@ TEST(SheetFiguresInAnyRowOrder, aRowWhoseDeviceValuesAreNotItsIdsIsPlacedByItsDe
     EXPECT_NEAR(expected.at("Verify CMY wdL max"), 3.63, 0.005);
     EXPECT_NEAR(expected.at("Verify CMY wdF avg"), 1.64, 0.005);
     EXPECT_NEAR(expected.at("Verify CMY wdF max"), 3.43, 0.005);
+    ASSERT_TRUE(messages.messageTexts().isEmpty()) << messages.messageTexts().join(u'\n').toStdString();
     for (const Variant& order : kOrders) {
         SCOPED_TRACE(order.name);
         expectSameFigures(sheets.of(order.make(mislabelled.text()), QStringLiteral("mislabelled.txt"), true),
                           expected);
+        // The reading that lands on no place is named (each time it is
+        // written), never dropped without a word: by G7 Verify and by each
+        // calibration run.
+        const QStringList said = messages.messageTexts();
+        EXPECT_EQ(said.size(), 3) << said.join(u'\n').toStdString();
+        for (const QString& text : said)
+            EXPECT_TRUE(
+                text.contains(QStringLiteral("C 50 M 41 Y 41 (ID ")) &&
+                text.contains(QStringLiteral("no patch of the P2P25 layout, whose every place has its "
+                                             "readings:")) &&
+                text.contains(QStringLiteral(" left out")))
+                << text.toStdString();
+        messages.clear();
     }
-    EXPECT_TRUE(messages.messageTexts().isEmpty()) << messages.messageTexts().join(u'\n').toStdString();
 }
 
 // Readings of one device value count once, as their mean, whatever ids they

@@ -174,7 +174,8 @@ std::shared_ptr<QVcolorList> ccPreQual::takeSample(const std::shared_ptr<QVcolor
     if (!sample)
         return nullptr;
     // An RGB print as the inks its values stand for.
-    const std::shared_ptr<QVcolorList> list = EvaluationSets::laidOutPrint(sample);
+    QString caution;
+    const std::shared_ptr<QVcolorList> list = EvaluationSets::laidOutPrint(sample, &caution);
     if (!list->myCDR || list->myCDR->sourceSpace.isEmpty()) {
         UserMessages::show(EvaluationSets::noDeviceValuesMessage(QFileInfo(list->name).fileName(),
                                                                  ChartRecognition::hasColourValues(*list)),
@@ -188,6 +189,10 @@ std::shared_ptr<QVcolorList> ccPreQual::takeSample(const std::shared_ptr<QVcolor
         UserMessages::show(problem, UserMessages::Kind::Stop);
         return nullptr;
     }
+    // Readings that land on no place of the print's layout are not compared:
+    // said, never dropped without a word.
+    if (!caution.isEmpty())
+        UserMessages::show(caution, UserMessages::Kind::Caution);
     m_samples.push_back(list);
     return list;
 }

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -255,6 +256,55 @@ private slots:
             QCOMPARE(list->rowCount(), rowsBefore);
         }
         w.grab().save(QStringLiteral(TONVALE_TEST_OUTPUT_DIR "/sample_refusals.png"));
+    }
+
+    // A P2P25 sheet with one device value mistyped (K 50 written 50.60),
+    // its rows reversed and renumbered, dragged onto Ink Test and onto G7
+    // Verify: each takes it and says, once, which reading lands on no place
+    // of the layout and which place it leaves empty.
+    void eachPaneNamesAReadingThatLandsOnNoPlace()
+    {
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        wTonvale2::setScreenWidthProvider([](const QWidget*) { return 1000; });
+        const auto session = cSuperSessionDoc::create();
+        session->newSession();
+        wTonvale2 w(session);
+        w.show();
+        QTemporaryDir dir;
+        QFile sample(QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray_sheet2.txt"));
+        QVERIFY(sample.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = sample.readAll().split('\n');
+        const qsizetype first = lines.indexOf("BEGIN_DATA") + 1;
+        const qsizetype end = lines.indexOf("END_DATA");
+        QVERIFY(lines[first + 88].startsWith("89\t\"D14\"\t.00\t.00\t.00\t50.00\t"));
+        lines[first + 88].replace("\t50.00\t", "\t50.60\t");
+        std::reverse(lines.begin() + first, lines.begin() + end);
+        for (qsizetype i = first; i < end; ++i)
+            lines[i] = QByteArray::number(i - first + 1) + lines[i].mid(lines[i].indexOf('\t'));
+        const QString path = dir.filePath(QStringLiteral("typo.txt"));
+        {
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly) && out.write(lines.join('\n')) > 0);
+        }
+        // Row 300 - 88 = 212 of the reversed sheet, renumbered 212.
+        const QString named = QStringLiteral(
+            "\"typo.txt\": K 50.6 (ID 212, row 212; likely the K 50 place) matches no patch of the P2P25 "
+            "layout; its K 50 place is empty. Its patches are found by their device values alone.");
+        for (const int pane : {2, 4}) {
+            w.selectPane(pane);
+            QVlistBox* list = pane == 2 ? w.preQualPane()->listSamples() : w.postQualPane()->listSamples();
+            const int rowsBefore = list->rowCount();
+            messages.clear();
+            const DragOutcome drag = dragOnto(list, localFileUrls({path}));
+            QVERIFY(drag.enterAccepted && drag.movesAccepted && drag.dropAccepted);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !(pane == 2 ? w.preQualPane()->isReading() : w.postQualPane()->isReading()),
+                TestWait::kHungMs);
+            QTRY_COMPARE_WITH_TIMEOUT(list->rowCount(), rowsBefore + 1, TestWait::kHungMs);
+            QCOMPARE(messages.messageTexts(), QStringList{named});
+            QCOMPARE(messages.messages().front().kind, UserMessages::Kind::Caution);
+        }
     }
 };
 
