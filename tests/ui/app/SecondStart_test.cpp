@@ -127,6 +127,10 @@ QString deepFolder(const QString& in, int bytes)
     while (path.size() < bytes)
         path += QStringLiteral("/deeper");
     path.truncate(bytes);
+    // A path cut after a "/" would lose it to the system's cleaning, and be
+    // one byte short of what the row asks for.
+    if (path.endsWith(u'/'))
+        path.back() = u'x';
     return QDir().mkpath(path) ? path : QString();
 }
 
