@@ -34,6 +34,10 @@ struct SessionContainerLimits
     qint64 maxTotalBytes = qint64(256) << 20; // all text items; all that reading inflates
     int maxEntries = 10000;                   // folders and text items
     int maxDepth = 16;                        // nesting of folders
+    // An entry's whole name (its path) in bytes: above the longest a
+    // session writes (a run's folder, a set's folder and a set's file name
+    // of 120 characters), far below what the archive's fields can state.
+    int maxNameBytes = 1024;
 };
 
 // The single-file container of a session: a small tree of named folders and

@@ -369,7 +369,7 @@ TEST(SessionContainerBoundedWork, endRecordsInTheCommentOrTheRecordsAreLookedAtO
         const SessionArchiveRepair::DirectoryFinder finder(bytes, kLimits, meter);
         const auto handed = finder.archive(&repaired, dropped);
         ASSERT_FALSE(handed.null);
-        EXPECT_FALSE(handed.whole);
+        EXPECT_FALSE(handed.tail.isEmpty()) << "rebuilt around its directory";
         EXPECT_EQ(handed.tail.count(QByteArrayView("PK\x05\x06", 4)), 1);
         EXPECT_TRUE(handed.tail.endsWith(QByteArray(2, '\0'))) << "no comment";
         EXPECT_EQ(handed.places.size(), 9999u);
