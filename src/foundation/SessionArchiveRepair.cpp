@@ -31,7 +31,7 @@ constexpr qsizetype kShownNameLength = 255;
 // How many times the rebuilding of a directory looks at each of its bytes,
 // at most: its records' names, extra fields and comments are checked, the
 // local headers they point at compared, and the records handed on copied.
-constexpr int kDirectoryPasses = 8;
+constexpr int kDirectoryPasses = 4;
 
 } // namespace
 
@@ -481,7 +481,7 @@ std::optional<LocalEntry> LocalEntryFinder::entryAt(qsizetype at)
     e.at = at;
     // The name is the file's own bytes, never copied: a name longer than any
     // entry's is damage, and what follows it is not looked at.
-    e.name = nameAt(m_bytes, at + 30, std::min<qsizetype>(nameLength, m_limits.maxNameBytes));
+    e.name = nameAt(m_bytes, at + 30, nameLength > m_limits.maxNameBytes ? kShownNameLength : nameLength);
     if (nameLength > m_limits.maxNameBytes) {
         e.problem = QStringLiteral("its name is longer than any entry's");
         return e;
@@ -1188,9 +1188,10 @@ bool DirectoryFinder::rebuildAround(qsizetype end, HandedArchive& handed, QStrin
         if (recordsAtHeader.value(qint64(little(m_bytes, at + 42, 4))) != 1 || local < 0 ||
             local > qint64(m_bytes.size()) - 30 || !signatureAt(m_bytes, qsizetype(local), 3, 4))
             continue;
+        // A header's name longer than any entry's is no name to take.
         const auto localNameLength = qsizetype(little(m_bytes, qsizetype(local) + 26, 2));
-        if (localNameLength <= 0 || localNameLength > m_bytes.size() - local - 30 ||
-            !m_meter.step(nameLength + localNameLength))
+        if (localNameLength <= 0 || localNameLength > m_limits.maxNameBytes ||
+            localNameLength > m_bytes.size() - local - 30 || !m_meter.step(nameLength + localNameLength))
             continue;
         headerOf.insert(at, qsizetype(local));
         const QByteArrayView recordName =
