@@ -177,6 +177,15 @@ def end_records_in_the_tail(sixty_four_bit_look=True, zero_before_end=False, ent
     return out
 
 
+def costly_header(name_length, with_sizes):
+    # A local header without a zero byte, so that its name (which runs over
+    # the headers after it) holds no NUL: 16 MB and an unknown method where
+    # it has sizes, deflated with its sizes left to a descriptor otherwise.
+    return b"PK\x03\x04" + struct.pack("<HHHHHIIIHH", 0x1414, 0x0202 if with_sizes else 0x0A0A,
+                                        0x0909 if with_sizes else 8, 0x0101, 0x2121, 0xE8B7BE43,
+                                        0x01010101, 0x01010101, name_length, 0x0101)
+
+
 def long_named_headers(headers, with_sizes, records, apart=30):
     # Local headers `apart` bytes apart under names of 65,535 bytes (that run
     # over the headers after them), with records of other, short names.
@@ -184,8 +193,8 @@ def long_named_headers(headers, with_sizes, records, apart=30):
     offsets = []
     for k in range(headers):
         offsets.append(len(out))
-        out += costly_local_header(0xFFFF, 0 if with_sizes else 0x08).ljust(apart, b"n")
-    out += b"n" * 0xFFFF + b"a"
+        out += costly_header(0xFFFF, with_sizes).ljust(apart, b"n")
+    out += b"n" * (0xFFFF + 0x0101) + b"a"
     start = len(out)
     if records:
         for k in range(headers):
@@ -195,13 +204,11 @@ def long_named_headers(headers, with_sizes, records, apart=30):
 
 
 def long_names_after_a_header_cut_short(size):
+    # No directory: the entries are looked for by their local headers.
     out = costly_local_header(len(b"run0/prefsFile"), size=0x7FFFFFFF, crc=0) + b"run0/prefsFile"
     while len(out) < size - 0x10000 - 64:
         out += costly_local_header(0xFFFF).ljust(32, b"n")
-    out += b"n" * 0xFFFF
-    start = len(out)
-    out += record(b"run0/prefsFile", offset=0)
-    return out + end_record(1, len(out) - start, start)
+    return out + b"n" * 0xFFFF
 
 
 def costly_files(scale):

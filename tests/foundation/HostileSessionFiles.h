@@ -89,10 +89,29 @@ inline QByteArray endRecordsInTheTail(int entries = 700, int copies = 1480, bool
     return out;
 }
 
+// A local header of `nameLength` bytes of name that follow it, made without
+// a zero byte (so that its name, which runs over the headers after it,
+// holds no NUL): stored sizes of 16 MB and an unknown method where it has
+// sizes; otherwise deflated, its sizes left to a descriptor.
+inline QByteArray costlyHeader(qsizetype nameLength, bool withSizes)
+{
+    QByteArray out("PK\x03\x04", 4);
+    put16(out, 0x1414);
+    put16(out, withSizes ? 0x0202 : 0x0A0A);
+    put16(out, withSizes ? 0x0909 : 8);
+    put16(out, 0x0101);
+    put16(out, 0x2121);
+    put32(out, 0xE8B7BE43);
+    put32(out, 0x01010101);
+    put32(out, 0x01010101);
+    put16(out, quint32(nameLength));
+    put16(out, 0x0101);
+    return out;
+}
+
 // `headers` local headers `apart` bytes apart, each naming `nameLength`
-// bytes (which run over the headers after it), stored, one byte of data
-// where they have sizes; with `records`, a directory record of another,
-// short name for each, pointing at it.
+// bytes (which run over the headers after it); with `records`, a directory
+// record of another, short name for each, pointing at it.
 inline QByteArray longNamedHeaders(int headers, qsizetype apart, qsizetype nameLength, bool withSizes,
                                    bool records)
 {
@@ -100,12 +119,11 @@ inline QByteArray longNamedHeaders(int headers, qsizetype apart, qsizetype nameL
     std::vector<quint32> offsets;
     for (int k = 0; k < headers; ++k) {
         offsets.push_back(quint32(out.size()));
-        QByteArray header =
-            localHeader(QByteArray(), 1, 0xE8B7BE43 /* crc32("a") */, withSizes ? 0 : 0x08, nameLength);
+        QByteArray header = costlyHeader(nameLength, withSizes);
         header += QByteArray(apart - header.size(), 'n');
         out += header;
     }
-    out += QByteArray(nameLength, 'n') + "a";
+    out += QByteArray(nameLength + 0x0101, 'n') + "a";
     const auto directory = quint32(out.size());
     for (int k = 0; records && k < headers; ++k)
         out += directoryRecord(QByteArray("run0/r") + QByteArray::number(k), 1, 0xE8B7BE43,
@@ -131,7 +149,7 @@ inline QByteArray longNamedHeadersWithoutSizes(int headers = 10000)
 
 // A local header cut short (its data runs past the end of the file), then
 // local headers under names of 65,535 bytes every 32 bytes, to `size`
-// bytes, and one whole directory record.
+// bytes, and no directory: the entries are looked for by their headers.
 inline QByteArray longNamesAfterAHeaderCutShort(qsizetype size)
 {
     QByteArray out = localHeader("run0/prefsFile", 0x7FFFFFFF, 0);
@@ -140,11 +158,7 @@ inline QByteArray longNamesAfterAHeaderCutShort(qsizetype size)
         header += QByteArray(32 - header.size(), 'n');
         out += header;
     }
-    out += QByteArray(0xFFFF, 'n');
-    const auto directory = quint32(out.size());
-    out += directoryRecord("run0/prefsFile", 0x7FFFFFFF, 0, 0);
-    out += ZipBuilder::endRecord(1, quint32(out.size()) - directory, directory);
-    return out;
+    return out + QByteArray(0xFFFF, 'n');
 }
 
 // Directory records alone (empty names), `records` of them, closed by an
