@@ -154,7 +154,77 @@ def disagreeing():
     yield "record-name-not-its-local-header.zip", bytes(renamed)
 
 
+def costly_local_header(name_length, flags=0, size=1, crc=0xE8B7BE43):
+    # A stored local header naming `name_length` bytes that follow it.
+    sized = not flags & 0x08
+    return b"PK\x03\x04" + struct.pack("<HHHHHIIIHH", 20, flags, 0, 0, 0x21, crc if sized else 0,
+                                        size if sized else 0, size if sized else 0, name_length, 0)
+
+
+def end_records_in_the_tail(sixty_four_bit_look=True, zero_before_end=False, entries=700, copies=1480):
+    # Many one-byte entries, then copies of their end record in its comment
+    # (the last looking like one of the 64-bit format), or one zero byte
+    # between the directory and its end record.
+    data = archive([(f"run0/x{k}.txt".encode(), b"a") for k in range(entries)])[0]
+    end = data[-22:]
+    out = data[:-22] + (b"\0" if zero_before_end else b"")
+    out += end[:20] + struct.pack("<H", copies * 22)
+    for k in range(copies):
+        copy = end
+        if sixty_four_bit_look and k == copies - 1:
+            copy = end[:16] + struct.pack("<I", 0xFFFFFFFF) + end[20:]
+        out += copy
+    return out
+
+
+def costly_header(name_length, with_sizes):
+    # A local header without a zero byte, so that its name (which runs over
+    # the headers after it) holds no NUL: 16 MB and an unknown method where
+    # it has sizes, deflated with its sizes left to a descriptor otherwise.
+    return b"PK\x03\x04" + struct.pack("<HHHHHIIIHH", 0x1414, 0x0202 if with_sizes else 0x0A0A,
+                                        0x0909 if with_sizes else 8, 0x0101, 0x2121, 0xE8B7BE43,
+                                        0x01010101, 0x01010101, name_length, 0x0101)
+
+
+def long_named_headers(headers, with_sizes, records, apart=30):
+    # Local headers `apart` bytes apart under names of 65,535 bytes (that run
+    # over the headers after them), with records of other, short names.
+    out = b""
+    offsets = []
+    for k in range(headers):
+        offsets.append(len(out))
+        out += costly_header(0xFFFF, with_sizes).ljust(apart, b"n")
+    out += b"n" * (0xFFFF + 0x0101) + b"a"
+    start = len(out)
+    if records:
+        for k in range(headers):
+            out += record(f"run0/r{k}".encode(), offset=offsets[k], data=b"a")
+        out += end_record(headers, len(out) - start, start)
+    return out
+
+
+def long_names_after_a_header_cut_short(size):
+    # No directory: the entries are looked for by their local headers.
+    out = costly_local_header(len(b"run0/prefsFile"), size=0x7FFFFFFF, crc=0) + b"run0/prefsFile"
+    while len(out) < size - 0x10000 - 64:
+        out += costly_local_header(0xFFFF).ljust(32, b"n")
+    return out + b"n" * 0xFFFF
+
+
+def costly_files(scale):
+    # The kinds of file that cost a reader far more than one reading of
+    # them, at `scale` (1: as the container's tests make them).
+    yield "end-records-in-the-tail-64-bit.zip", end_records_in_the_tail(entries=700 // scale,
+                                                                       copies=1480 // scale)
+    yield "end-records-in-the-tail-zero-before-end.zip", end_records_in_the_tail(
+        False, True, entries=700 // scale, copies=1480 // scale)
+    yield "headers-named-otherwise-than-their-records.zip", long_named_headers(2000 // scale, True, True)
+    yield "long-named-headers-without-sizes.zip", long_named_headers(10000 // scale, False, False)
+    yield "long-names-after-a-header-cut-short.zip", long_names_after_a_header_cut_short((4 << 20) // scale)
+
+
 def small_files():
+    yield from costly_files(8)
     for copies in (1, 100, 2978):
         yield f"end-record-copies-in-comment-{copies}.zip", end_record_copies(300, copies, False)
     yield "end-records-in-extra-fields.zip", end_record_copies(300, 0, True)
@@ -163,6 +233,8 @@ def small_files():
 
 def large_files():
     cap = 256 << 20
+    yield from costly_files(1)
+    yield "long-names-after-a-header-cut-short-64M.zip", long_names_after_a_header_cut_short(64 << 20)
     yield "end-record-copies-in-comment-9999.zip", end_record_copies(9999, 2978, False)
     yield "end-records-in-extra-fields-9999.zip", end_record_copies(9999, 0, True)
     yield "zeros.zip", bytes(cap)

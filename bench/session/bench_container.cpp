@@ -11,8 +11,12 @@
 // changes less than the time). Then each is opened again and cancelled at
 // 60 % of the time its open took (its Cancel answers "stop" from then on):
 // the time from that answer until open returns. A child that has not ended
-// after 120 s is killed and shown as such.
+// after 120 s is killed and shown as such. Then files made to cost far more
+// than one reading of them (made as the container's tests make them, see
+// tests/foundation/HostileSessionFiles.h), up to the size cap.
 #include "Summary.h"
+
+#include "foundation/HostileSessionFiles.h"
 
 #include "foundation/SessionContainer.h"
 #include "foundation/SessionContainerItem.h"
@@ -138,8 +142,8 @@ QByteArray manyEntries(bool endRecordsInExtraFields, int commentCopies)
     QByteArray comment;
     for (int k = 0; k < commentCopies; ++k)
         comment.append(copy);
-    return out + directory + endRecord(count, quint32(directory.size()), quint32(out.size()),
-                                       quint32(comment.size())) +
+    return out + directory +
+           endRecord(count, quint32(directory.size()), quint32(out.size()), quint32(comment.size())) +
            comment;
 }
 
@@ -186,7 +190,7 @@ struct Outcome
 };
 
 // Runs `work` in a child process; it writes its Outcome to a pipe.
-template<typename Work> Outcome inChild(Work work)
+template <typename Work> Outcome inChild(Work work)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -288,8 +292,22 @@ int main(int argc, char** argv)
         {"256 MB of zeros", [cap] { return QByteArray(cap, '\0'); }},
         {"4 x 64 MB of descriptor signatures", [] { return descriptorSignatures(); }},
         {"200 MB of end-record signatures", [] { return repeated(QByteArray("PK\x05\x06", 4), 200 << 20); }},
-        {"200 MB of empty end records",
-         [] { return repeated(endRecord(0, 0, 0, 0), 200 << 20); }},
+        {"200 MB of empty end records", [] { return repeated(endRecord(0, 0, 0, 0), 200 << 20); }},
+        // Files made to cost far more than one reading of them.
+        {"64 KB: 1,480 end records in the tail, 64-bit look",
+         [] { return HostileSessionFiles::endRecordsInTheTail(); }},
+        {"64 KB: 1,480 end records, a zero before the first",
+         [] { return HostileSessionFiles::endRecordsInTheTail(700, 1480, false, true); }},
+        {"230 KB: 2,000 headers named otherwise, 64 KB names",
+         [] { return HostileSessionFiles::headersNamedOtherwiseThanTheirRecords(); }},
+        {"886 KB: 10,000 headers named otherwise",
+         [] { return HostileSessionFiles::headersNamedOtherwiseThanTheirRecords(10000); }},
+        {"365 KB: 10,000 long-named headers without sizes",
+         [] { return HostileSessionFiles::longNamedHeadersWithoutSizes(); }},
+        {"64 MB: long names after a header cut short",
+         [] { return HostileSessionFiles::longNamesAfterAHeaderCutShort(qsizetype(64) << 20); }},
+        {"262 MB: 5.7 million directory records",
+         [cap] { return HostileSessionFiles::millionsOfRecords((cap - 22) / 46); }},
     };
     // --no-cancel: the opens alone; --only N: the N-th file alone (from 0).
     bool cancelToo = true;

@@ -28,6 +28,10 @@ constexpr qsizetype kEndRecordScanChunk = qsizetype(1) << 16;
 constexpr qsizetype kLibzipLooks = 0xFFFF + kEmptyArchiveBytes + 20;
 // A name shown in a message is cut to this many characters.
 constexpr qsizetype kShownNameLength = 255;
+// How many times the rebuilding of a directory looks at each of its bytes,
+// at most: its records' names, extra fields and comments are checked, the
+// local headers they point at compared, and the records handed on copied.
+constexpr int kDirectoryPasses = 4;
 
 } // namespace
 
@@ -87,9 +91,8 @@ QString shownName(const QString& name)
 }
 
 ReadMeter::ReadMeter(qint64 fileBytes, const SessionContainer::Limits& limits, std::function<bool()> goOn)
-    : m_goOn(std::move(goOn)),
-      m_cap(kWorkPerFileByte * std::max<qint64>(fileBytes, 0) + 2 * std::max<qint64>(limits.maxTotalBytes, 0) +
-            kWorkAllowance)
+    : m_goOn(std::move(goOn)), m_cap(kWorkPerFileByte * std::max<qint64>(fileBytes, 0) +
+                                     2 * std::max<qint64>(limits.maxTotalBytes, 0) + kWorkAllowance)
 {
 }
 
@@ -120,7 +123,8 @@ namespace {
 // `size` bytes may be read), or -1. memchr skips what holds no 'P'; where
 // 'P's stand close together a plain loop goes on, so that bytes made of
 // near-signatures cost little more than others.
-qsizetype nextSignature(const char* data, qsizetype size, qsizetype from, qsizetype to, char third, char fourth)
+qsizetype nextSignature(const char* data, qsizetype size, qsizetype from, qsizetype to, char third,
+                        char fourth)
 {
     // A signature's four bytes lie within `size`, whatever range a caller
     // asks for: nothing past them is ever looked at.
@@ -163,17 +167,62 @@ qsizetype findSignature(const QByteArray& bytes, const char* needle, qsizetype f
     return -1;
 }
 
-HandedArchive HandedArchive::wholeFile(const QByteArray& bytes)
+namespace {
+
+// The work of looking up a name and the folders on its path: each folder is
+// a prefix of it, hashed and compared.
+qint64 lookupWork(const QByteArray& name)
 {
-    HandedArchive a;
-    a.null = false;
-    a.whole = true;
-    a.to = bytes.size();
-    return a;
+    return qint64(name.size()) * (2 + name.count('/'));
+}
+
+} // namespace
+
+void NameEvidence::add(const QByteArray& name)
+{
+    if (name.isEmpty() || name.size() > m_longest || !m_meter.step(lookupWork(name)))
+        return;
+    m_names.insert(name);
+    for (qsizetype slash = name.indexOf('/'); slash >= 0; slash = name.indexOf('/', slash + 1))
+        m_folders.insert(name.left(slash + 1));
+    if (!name.endsWith('/'))
+        m_itemNames.insert(name.mid(name.lastIndexOf('/') + 1));
+}
+
+namespace {
+
+QByteArrayView lastPart(const QByteArray& name)
+{
+    return QByteArrayView(name).sliced(name.lastIndexOf('/') + 1);
+}
+
+} // namespace
+
+bool NameEvidence::confirms(const QByteArray& name, const QByteArray& other) const
+{
+    if (name.isEmpty() || name.size() > m_longest || !m_meter.step(lookupWork(name)) ||
+        m_names.contains(name))
+        return false;
+    // Each folder on its path, and a folder entry's own, holds agreed
+    // entries.
+    for (qsizetype slash = name.indexOf('/'); slash >= 0; slash = name.indexOf('/', slash + 1))
+        if (!m_folders.contains(name.left(slash + 1)))
+            return false;
+    // A text item's own name stands for an agreed one elsewhere, unless it
+    // is the other name's too (then only the folders tell the two apart).
+    return name.endsWith('/') || (!other.endsWith('/') && lastPart(name) == lastPart(other)) ||
+           m_itemNames.contains(lastPart(name).toByteArray());
+}
+
+int NameEvidence::choose(const QByteArray& first, const QByteArray& second) const
+{
+    const bool a = confirms(first, second);
+    const bool b = confirms(second, first);
+    return a == b ? -1 : a ? 0 : 1;
 }
 
 ArchiveSource::ArchiveSource(const QByteArray& file, const HandedArchive& archive, ReadMeter& meter)
-    : m_file(file), m_archive(archive), m_meter(meter)
+    : m_file(file), m_archive(archive), m_meter(meter), m_limit(2 * archive.size() + kOpenAllowance)
 {
     zip_error_init(&m_error);
 }
@@ -276,9 +325,9 @@ zip_int64_t ArchiveSource::callback(void* state, void* data, zip_uint64_t length
     case ZIP_SOURCE_TELL:
         return self->m_position;
     case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
-                                              ZIP_SOURCE_SUPPORTS, -1);
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                              ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS, -1);
     default:
         zip_error_set(&self->m_error, ZIP_ER_OPNOTSUPP, 0);
         return -1;
@@ -335,20 +384,81 @@ bool holdsNul(const QByteArray& bytes, qsizetype at, qsizetype length)
            std::memchr(bytes.constData() + at, 0, std::size_t(length)) != nullptr;
 }
 
-// A stored name as a message shows it.
+// Whether the reader can read an entry by these flags and compression
+// method: stored or deflated, not encrypted.
+bool readableBy(quint64 flags, quint64 method)
+{
+    return (method == 0 || method == 8) && !(flags & 0x41);
+}
+
+// Whether the directory record at `record` takes its flags and compression
+// method from the local header at `header`: where the reader cannot read
+// the entry by the record's and can by the header's, and the header gives
+// the record's checksum and sizes (or leaves them to a data descriptor).
+// A garbled method or flag in a record then costs nothing of an entry that
+// is whole under its own header, as a garbled checksum or size does not;
+// one garbled in the header alone is not looked at, as libzip reads by the
+// record.
+// Whether the local header at `header` gives the checksum and sizes of the
+// directory record at `record`, or leaves them to a data descriptor.
+bool sameContents(const QByteArray& bytes, qsizetype record, qsizetype header)
+{
+    return header >= 0 && header <= bytes.size() - 30 &&
+           ((little(bytes, header + 6, 2) & 0x08) ||
+            (little(bytes, record + 16, 4) == little(bytes, header + 14, 4) &&
+             little(bytes, record + 20, 4) == little(bytes, header + 18, 4) &&
+             little(bytes, record + 24, 4) == little(bytes, header + 22, 4)));
+}
+
+bool takesHeaderFields(const QByteArray& bytes, qsizetype record, qsizetype header)
+{
+    return sameContents(bytes, record, header) &&
+           !readableBy(little(bytes, record + 8, 2), little(bytes, record + 10, 2)) &&
+           readableBy(little(bytes, header + 6, 2), little(bytes, header + 8, 2));
+}
+
+// libzip refuses a whole archive for a record of the AES method (99)
+// without its extra field, which a handed-on record never has: such a
+// record is handed on with a method libzip takes and the reader names as
+// unknown, so that it costs its own entry only.
+constexpr quint64 kAesMethod = 99;
+constexpr quint64 kUnknownMethod = 0xFFFF;
+void handOnMethod(QByteArray& directory, qsizetype record)
+{
+    if (little(directory, record + 10, 2) == kAesMethod) {
+        directory[record + 10] = char(kUnknownMethod & 0xFF);
+        directory[record + 11] = char(kUnknownMethod >> 8);
+    }
+}
+
+// A stored name as a message shows it: no more of it is decoded than is
+// shown.
 QString storedName(const QByteArray& bytes, qsizetype at, qsizetype length)
 {
     if (at < 0 || length <= 0 || at > bytes.size())
         return QString();
-    return shownName(
-        QString::fromUtf8(QByteArrayView(bytes).sliced(at, std::min(length, bytes.size() - at))));
+    const qsizetype decoded = std::min({length, bytes.size() - at, 4 * kShownNameLength + 4});
+    QString shown = shownName(QString::fromUtf8(QByteArrayView(bytes).sliced(at, decoded)));
+    if (decoded < length && !shown.endsWith(u'\u2026'))
+        shown += u'\u2026';
+    return shown;
+}
+
+// The `length` bytes of a name stored at `at`, as far as the file holds
+// them, without copying them: valid while the file's bytes are.
+QByteArray nameAt(const QByteArray& bytes, qsizetype at, qsizetype length)
+{
+    if (at < 0 || at > bytes.size() || length <= 0)
+        return QByteArray();
+    return QByteArray::fromRawData(bytes.constData() + at, std::min(length, bytes.size() - at));
 }
 
 } // namespace
 
 LocalEntryFinder::LocalEntryFinder(const QByteArray& bytes, const SessionContainer::Limits& limits,
                                    ReadMeter& meter)
-    : m_bytes(bytes), m_limits(limits), m_meter(meter), m_budget(std::max<qint64>(limits.maxTotalBytes, 1 << 20))
+    : m_bytes(bytes), m_limits(limits), m_meter(meter),
+      m_budget(std::max<qint64>(limits.maxTotalBytes, 1 << 20))
 {
 }
 LocalEntryFinder::~LocalEntryFinder()
@@ -369,14 +479,19 @@ std::optional<LocalEntry> LocalEntryFinder::entryAt(qsizetype at)
         return std::nullopt;
     LocalEntry e;
     e.at = at;
+    // The name is the file's own bytes, never copied: a name longer than any
+    // entry's is damage, and what follows it is not looked at.
+    e.name = nameAt(m_bytes, at + 30, nameLength > m_limits.maxNameBytes ? kShownNameLength : nameLength);
+    if (nameLength > m_limits.maxNameBytes) {
+        e.problem = QStringLiteral("its name is longer than any entry's");
+        return e;
+    }
     const qsizetype dataAt = at + 30 + nameLength + extraLength;
     if (dataAt > m_bytes.size()) {
-        e.name = m_bytes.mid(at + 30, nameLength);
         e.problem = QStringLiteral("the file ends inside its header");
         e.cutShort = true;
         return e;
     }
-    e.name = m_bytes.mid(at + 30, nameLength);
     const auto flags = quint32(little(m_bytes, at + 6, 2));
     const auto method = quint32(little(m_bytes, at + 8, 2));
     if (!(flags & 0x08)) {
@@ -536,19 +651,31 @@ HandedArchive DirectoryFinder::archive(QString* repaired, QList<SessionContainer
             return HandedArchive();
         if (!signatureAt(m_bytes, end, 5, 6))
             continue;
-        // Archives past the classic limits are left to libzip whole,
-        // unless a record's name holds a NUL.
+        // A session never needs the 64-bit format within its caps: an end
+        // record that looks like one of it (its locator before it, a count,
+        // size or offset that leaves the real one to the 64-bit record) is
+        // no end record of a session, and libzip never sees it.
         if (signatureAt(m_bytes, end - 20, 6, 7) || little(m_bytes, end + 8, 2) == 0xFFFF ||
             little(m_bytes, end + 10, 2) == 0xFFFF || little(m_bytes, end + 12, 4) == 0xFFFFFFFF ||
             little(m_bytes, end + 16, 4) == 0xFFFFFFFF)
-            return anyRecordNameHoldsNul() || m_meter.stopped() ? HandedArchive() : HandedArchive::wholeFile(m_bytes);
+            continue;
         HandedArchive handed;
         if (rebuildAround(end, handed, repaired, dropped))
             return handed;
+        // A file that says it holds more entries than a session may, and
+        // whose directory is not found within that many, is refused as a
+        // whole.
+        if (!m_meter.stopped() && (little(m_bytes, end + 8, 2) > quint64(m_limits.maxEntries) ||
+                                   little(m_bytes, end + 10, 2) > quint64(m_limits.maxEntries))) {
+            m_tooMany = true;
+            return HandedArchive();
+        }
         if (m_meter.stopped())
             return HandedArchive();
     }
-    return HandedArchive::wholeFile(m_bytes);
+    // No end record closes a directory: the entries are found by their
+    // local headers. The file is never handed to libzip as it is.
+    return HandedArchive();
 }
 
 // The archive rebuilt from the entries found by their local headers,
@@ -568,15 +695,18 @@ HandedArchive DirectoryFinder::fromLocalHeaders(QString* repaired, QList<Session
     // all that follows) only a header at such a place, or of such a name
     // (its record's offset may be what is damaged), is taken.
     QSet<qint64> vouched;
-    QSet<QByteArray> vouchedNames;
-    for (const auto& record : wholeRecords)
-        vouchedNames.insert(
-            m_bytes.mid(record.first + kDirectoryRecordBytes, qsizetype(little(m_bytes, record.first + 28, 2))));
+    QSet<QByteArray> vouchedNames; // the file's own bytes, not copies
+    for (const auto& record : wholeRecords) {
+        const auto nameLength = qsizetype(little(m_bytes, record.first + 28, 2));
+        if (nameLength <= m_limits.maxNameBytes && m_meter.step(nameLength))
+            vouchedNames.insert(nameAt(m_bytes, record.first + kDirectoryRecordBytes, nameLength));
+    }
     {
         qint64 lowest = std::numeric_limits<qint64>::max();
         for (const auto& record : wholeRecords)
             lowest = std::min<qint64>(lowest, qint64(little(m_bytes, record.first + 42, 4)));
-        const qsizetype firstHeader = wholeRecords.empty() ? -1 : findSignature(m_bytes, "PK\x03\x04", 0, m_meter);
+        const qsizetype firstHeader =
+            wholeRecords.empty() ? -1 : findSignature(m_bytes, "PK\x03\x04", 0, m_meter);
         for (const auto& record : wholeRecords) {
             const auto offset = qint64(little(m_bytes, record.first + 42, 4));
             vouched.insert(offset);
@@ -600,10 +730,14 @@ HandedArchive DirectoryFinder::fromLocalHeaders(QString* repaired, QList<Session
             at = wholeRecords[inRecord].second;
             continue;
         }
-        if (afterCut && !vouched.contains(at) &&
-            !vouchedNames.contains(m_bytes.mid(at + 30, qsizetype(little(m_bytes, at + 26, 2))))) {
-            at += 4;
-            continue;
+        if (afterCut && !vouched.contains(at)) {
+            // Looked up where it stands, its hashing counted.
+            const auto nameLength = qsizetype(little(m_bytes, at + 26, 2));
+            if (nameLength > m_limits.maxNameBytes || !m_meter.step(nameLength + 30) ||
+                !vouchedNames.contains(nameAt(m_bytes, at + 30, nameLength))) {
+                at += 4;
+                continue;
+            }
         }
         std::optional<LocalEntry> e = finder.entryAt(at);
         if (m_meter.stopped())
@@ -623,8 +757,10 @@ HandedArchive DirectoryFinder::fromLocalHeaders(QString* repaired, QList<Session
     // Those records outside the entries' data, each matched to the
     // local header it names.
     std::vector<qsizetype> recordOf(locals.size(), -1);
+    std::vector<bool> nameMatched(locals.size(), false); // a record of its own name points at it
     std::vector<QByteArray> unmatched;
     std::vector<std::pair<std::size_t, QByteArray>> disagreeing; // an entry, the name its record gives
+    std::vector<qsizetype> disagreeingRecord;                    // and that record
     std::size_t next = 0; // the first entry that does not end before a record
     qint64 lowestOffset = std::numeric_limits<qint64>::max();
     std::vector<qsizetype> records;
@@ -642,7 +778,14 @@ HandedArchive DirectoryFinder::fromLocalHeaders(QString* repaired, QList<Session
     const qint64 shift = locals.empty() || records.empty() ? 0 : qint64(locals.front().at) - lowestOffset;
     for (const qsizetype at : records) {
         const auto nameLength = qsizetype(little(m_bytes, at + 28, 2));
-        const QByteArray name = m_bytes.mid(at + kDirectoryRecordBytes, nameLength);
+        const QByteArray name = nameAt(m_bytes, at + kDirectoryRecordBytes, nameLength);
+        // Each header it may name is compared with it.
+        if (!m_meter.step(3 * (nameLength + kDirectoryRecordBytes)))
+            return HandedArchive();
+        if (nameLength > m_limits.maxNameBytes) {
+            unmatched.push_back(name);
+            continue;
+        }
         const auto offset = qint64(little(m_bytes, at + 42, 4));
         std::optional<std::size_t> match;
         std::optional<std::size_t> otherName; // a header of another name where the record points
@@ -658,13 +801,15 @@ HandedArchive DirectoryFinder::fromLocalHeaders(QString* repaired, QList<Session
         if (!match) {
             // The entry is read by its header's name, where that header is
             // whole: the record is named as disagreeing with it.
-            if (otherName && locals[*otherName].problem.isEmpty() && !locals[*otherName].name.contains('\0') &&
-                !name.contains('\0'))
+            if (otherName && locals[*otherName].problem.isEmpty() &&
+                !locals[*otherName].name.contains('\0') && !name.contains('\0')) {
                 disagreeing.push_back({*otherName, name});
-            else
+                disagreeingRecord.push_back(at);
+            } else
                 unmatched.push_back(name);
             continue;
         }
+        nameMatched[*match] = true;
         // A record is taken only where it agrees with what the entry's
         // header and data show: libzip reads the data by the record.
         const LocalEntry& e = locals[*match];
@@ -672,6 +817,35 @@ HandedArchive DirectoryFinder::fromLocalHeaders(QString* repaired, QList<Session
             little(m_bytes, at + 20, 4) == e.storedSize && little(m_bytes, at + 24, 4) == e.size)
             recordOf[*match] = at;
     }
+
+    // Where a record names a whole entry otherwise than its header, the
+    // name the rest of the file confirms (NameEvidence): the names of the
+    // other entries found whole, by their headers, are what it holds.
+    std::vector<int> disputedBy(locals.size(), -1); // index into `disagreeing`
+    for (std::size_t k = 0; k < disagreeing.size(); ++k)
+        if (disputedBy[disagreeing[k].first] < 0 && !nameMatched[disagreeing[k].first])
+            disputedBy[disagreeing[k].first] = int(k);
+    NameEvidence evidence(m_meter, m_limits.maxNameBytes);
+    for (std::size_t i = 0; i < locals.size(); ++i)
+        if (locals[i].problem.isEmpty() && disputedBy[i] < 0 && !locals[i].name.contains('\0'))
+            evidence.add(locals[i].name);
+    std::vector<int> chosen(locals.size(), 1); // 1: by its header's name, 0: by its record's, -1: left out
+    for (std::size_t i = 0; i < locals.size(); ++i) {
+        if (disputedBy[i] >= 0) {
+            const auto k = std::size_t(disputedBy[i]);
+            const int confirmed = evidence.choose(disagreeing[k].second, locals[i].name);
+            // A record of another checksum or size may be another entry's:
+            // its name is taken only where it alone is confirmed, and the
+            // entry is otherwise read by its header's, as any header.
+            chosen[i] = sameContents(m_bytes, disagreeingRecord[k], locals[i].at) ? confirmed
+                        : confirmed == 0                                          ? 0
+                                                                                  : 1;
+            if (chosen[i] == 1 && !sameContents(m_bytes, disagreeingRecord[k], locals[i].at))
+                disputedBy[i] = -2; // no dispute: the record is named as not whole
+        }
+    }
+    if (m_meter.stopped())
+        return HandedArchive();
 
     // The new directory: each whole entry's record, its offset where
     // its header is; an entry with no whole record gets one made from
@@ -690,6 +864,9 @@ HandedArchive DirectoryFinder::fromLocalHeaders(QString* repaired, QList<Session
     };
     for (std::size_t i = 0; i < locals.size(); ++i) {
         const LocalEntry& e = locals[i];
+        // Its name is looked at, hashed and copied, and its record made.
+        if (!m_meter.step(4 * e.name.size() + 2 * kDirectoryRecordBytes))
+            return HandedArchive();
         if (e.name.contains('\0')) {
             nameLost(e.name, QStringLiteral("its name holds a NUL"));
             continue;
@@ -700,11 +877,24 @@ HandedArchive DirectoryFinder::fromLocalHeaders(QString* repaired, QList<Session
         }
         if (e.at > 0xFFFFFFFF || e.end > 0xFFFFFFFF)
             break;
+        if (chosen[i] < 0) {
+            const QByteArray& recordName = disagreeing[std::size_t(disputedBy[i])].second;
+            nameLost(recordName, QStringLiteral("its directory record and its local header name it otherwise "
+                                                "(\"%1\"), and the file confirms neither name")
+                                     .arg(storedName(e.name, 0, e.name.size())));
+            continue;
+        }
+        const QByteArray& name = chosen[i] == 0 ? disagreeing[std::size_t(disputedBy[i])].second : e.name;
         const qsizetype record = recordOf[i];
-        const qsizetype flags = directory.size() + 8;
+        const qsizetype recordAt = directory.size();
+        const qsizetype flags = recordAt + 8;
         directory.append("PK\x01\x02", 4);
         if (record >= 0) {
             directory.append(m_bytes.mid(record + 4, 24));
+            // The data read is the header's: so are its flags and method,
+            // where the reader can read by them.
+            if (readableBy(little(m_bytes, e.at + 6, 2), little(m_bytes, e.at + 8, 2)))
+                directory.replace(flags, 4, QByteArrayView(m_bytes).sliced(e.at + 6, 4));
         } else {
             putLittle(directory, 20, 2);                 // made by
             directory.append(m_bytes.mid(e.at + 4, 10)); // needed, flags, method, time, date
@@ -712,7 +902,8 @@ HandedArchive DirectoryFinder::fromLocalHeaders(QString* repaired, QList<Session
             putLittle(directory, e.storedSize, 4);
             putLittle(directory, e.size, 4);
         }
-        putLittle(directory, quint64(e.name.size()), 2);
+        handOnMethod(directory, recordAt);
+        putLittle(directory, quint64(name.size()), 2);
         putLittle(directory, 0, 2); // no extra field
         putLittle(directory, 0, 2); // no comment
         putLittle(directory, 0, 2); // disk
@@ -720,27 +911,32 @@ HandedArchive DirectoryFinder::fromLocalHeaders(QString* repaired, QList<Session
         putLittle(directory,
                   record >= 0 ? little(m_bytes, record + 38, 4) : (e.name.endsWith('/') ? 0x10 : 0), 4);
         putLittle(directory, quint64(e.at), 4);
-        directory.append(e.name);
-        places.push_back({qint64(e.at), e.name, QByteArray()});
+        directory.append(name);
+        RecordPlace place{qint64(e.at), name, QByteArray(), false, false};
+        if (disputedBy[i] >= 0) {
+            place.otherName = chosen[i] == 0 ? e.name : disagreeing[std::size_t(disputedBy[i])].second;
+            place.byHeader = chosen[i] == 1;
+        }
+        places.push_back(std::move(place));
         handedOn[i] = true;
-        if ((little(directory, flags, 2) & 0x0800) && !libzipTakesAsUtf8(e.name, 0, e.name.size()))
+        if ((little(directory, flags, 2) & 0x0800) && !libzipTakesAsUtf8(name, 0, name.size()))
             directory[flags + 1] = char(directory.at(flags + 1) & ~0x08);
         ++taken;
         dataEnd = std::max(dataEnd, e.end);
     }
-    // Those handed on by their header's name; any damage to their data
-    // is named when they are read.
-    for (const auto& [i, recordName] : disagreeing) {
-        if (handedOn[i])
-            nameLost(locals[i].name, QStringLiteral("its directory record does not agree with its local header: "
-                                                    "its record names it \"%1\"")
-                                         .arg(storedName(recordName, 0, recordName.size())));
-        else
+    // Those handed on by one of their two names are named when they are
+    // read; the others here.
+    for (std::size_t k = 0; k < disagreeing.size(); ++k) {
+        const auto& [i, recordName] = disagreeing[k];
+        if (disputedBy[i] != int(k))
+            nameLost(recordName, QStringLiteral("its record points at the data of another entry"));
+        else if (!handedOn[i] && chosen[i] >= 0)
             nameLost(recordName, QStringLiteral("its entry is not whole in the file"));
     }
     for (const QByteArray& n : unmatched)
-        nameLost(n, n.contains('\0') ? QStringLiteral("its name holds a NUL")
-                                     : QStringLiteral("its entry is not whole in the file"));
+        nameLost(n, n.size() > m_limits.maxNameBytes ? QStringLiteral("its name is longer than any entry's")
+                    : n.contains('\0')               ? QStringLiteral("its name holds a NUL")
+                                                     : QStringLiteral("its entry is not whole in the file"));
     if (taken == 0 || dataEnd + kLibzipLooks + directory.size() > qsizetype(0xFFFFFFFF))
         return HandedArchive();
     lost.append({QStringLiteral("the directory of the archive"),
@@ -765,12 +961,10 @@ HandedArchive DirectoryFinder::fromLocalHeaders(QString* repaired, QList<Session
 // ends by `end`.
 qsizetype DirectoryFinder::afterRecord(qsizetype at, qsizetype end) const
 {
-    if (at < 0 || end > m_bytes.size() || at + kDirectoryRecordBytes > end ||
-        !signatureAt(m_bytes, at, 1, 2))
+    if (at < 0 || end > m_bytes.size() || at + kDirectoryRecordBytes > end || !signatureAt(m_bytes, at, 1, 2))
         return -1;
     const qsizetype next = at + kDirectoryRecordBytes + qsizetype(little(m_bytes, at + 28, 2)) +
-                           qsizetype(little(m_bytes, at + 30, 2)) +
-                           qsizetype(little(m_bytes, at + 32, 2));
+                           qsizetype(little(m_bytes, at + 30, 2)) + qsizetype(little(m_bytes, at + 32, 2));
     return next <= end ? next : -1;
 }
 
@@ -793,17 +987,6 @@ const std::vector<std::pair<qsizetype, qsizetype>>& DirectoryFinder::wholeRecord
     }
     m_wholeRecords = std::move(records);
     return *m_wholeRecords;
-}
-
-// Whether a whole directory record of the file has a name that holds a
-// NUL.
-bool DirectoryFinder::anyRecordNameHoldsNul() const
-{
-    const auto& records = wholeRecordsAnywhere();
-    return std::any_of(records.begin(), records.end(), [this](const auto& record) {
-        return holdsNul(m_bytes, record.first + kDirectoryRecordBytes,
-                        qsizetype(little(m_bytes, record.first + 28, 2)));
-    });
 }
 
 // Where the chain of records from `start` ends, and its length. Each place
@@ -877,8 +1060,7 @@ int DirectoryFinder::headersFound(qsizetype start, qsizetype end, qint64 shift) 
     for (qsizetype at = start; at >= 0 && at < end; at = afterRecord(at, end)) {
         const qint64 local = qint64(little(m_bytes, at + 42, 4)) + shift;
         const qsizetype nameLength = qsizetype(little(m_bytes, at + 28, 2));
-        if (local >= 0 && local + 30 + nameLength <= end &&
-            signatureAt(m_bytes, qsizetype(local), 3, 4) &&
+        if (local >= 0 && local + 30 + nameLength <= end && signatureAt(m_bytes, qsizetype(local), 3, 4) &&
             little(m_bytes, qsizetype(local) + 26, 2) == quint64(nameLength))
             ++found;
     }
@@ -943,8 +1125,8 @@ bool DirectoryFinder::rebuildAround(qsizetype end, HandedArchive& handed, QStrin
     // (the test aLocalHeaderInsideTheDirectoryMovesNothing): without it the
     // file's part of the archive handed on would start after its end.
     for (const qint64 s : shifts) {
-        const bool fits = s != 0 && s <= qint64(start) && -s <= m_bytes.size() &&
-                          qint64(start) - s <= qint64(0xFFFFFFFF);
+        const bool fits =
+            s != 0 && s <= qint64(start) && -s <= m_bytes.size() && qint64(start) - s <= qint64(0xFFFFFFFF);
         const int f = fits ? headersFound(start, end, s) : -1;
         if (f > found) {
             found = f;
@@ -953,11 +1135,22 @@ bool DirectoryFinder::rebuildAround(qsizetype end, HandedArchive& handed, QStrin
     }
 
     // Records whose name holds a NUL, which are left out.
-    QSet<qsizetype> nulNamed;
+    // The passes below look at each record's name, extra field and comment
+    // a few times over, and the records handed on are copied: counted here
+    // for all of them.
+    if (!m_meter.step(qint64(kDirectoryPasses) * (end - start)))
+        return false;
+    QSet<qsizetype> nulNamed; // and names longer than any entry's: left out
     QSet<QByteArray> recordNames;
     const qsizetype droppedBefore = dropped.size();
     for (qsizetype at = start; at >= 0 && at < end; at = afterRecord(at, end)) {
         const qsizetype nameLength = qsizetype(little(m_bytes, at + 28, 2));
+        if (nameLength > m_limits.maxNameBytes) {
+            nulNamed.insert(at);
+            dropped.append({storedName(m_bytes, at + kDirectoryRecordBytes, nameLength),
+                            QStringLiteral("its name is longer than any entry's")});
+            continue;
+        }
         if (holdsNul(m_bytes, at + kDirectoryRecordBytes, nameLength)) {
             nulNamed.insert(at);
             dropped.append({storedName(m_bytes, at + kDirectoryRecordBytes, nameLength),
@@ -971,40 +1164,85 @@ bool DirectoryFinder::rebuildAround(qsizetype end, HandedArchive& handed, QStrin
             dropped.resize(droppedBefore);
             return false;
         }
-        recordNames.insert(m_bytes.mid(at + kDirectoryRecordBytes, nameLength));
+        recordNames.insert(nameAt(m_bytes, at + kDirectoryRecordBytes, nameLength));
     }
 
-    // The names handed on: each record's own, or the name of the local
-    // header it points at where the two differ and the header's may stand
-    // (no NUL, no other record's name, no other such header's) and no
-    // other record points at that header (which of several would own it is
-    // not known). Then the records whose name (as handed on) or comment is
-    // not UTF-8 as they say.
+    // The local header each record points at, where it is the only record
+    // that does (which of several would own it is not known), and the names
+    // that a record and its header agree on; then, for each record whose
+    // whole header names it otherwise, the name the rest of the file
+    // confirms (NameEvidence): the record's, the header's, or neither, when
+    // the entry is named and left out.
     QHash<qint64, int> recordsAtHeader;
     for (qsizetype at = start; at >= 0 && at < end; at = afterRecord(at, end))
         if (!nulNamed.contains(at))
             ++recordsAtHeader[qint64(little(m_bytes, at + 42, 4))];
-    QHash<qsizetype, QByteArray> headerNamed;
-    QSet<QByteArray> headerNamesTaken;
-    std::vector<qsizetype> notUtf8;
+    NameEvidence evidence(m_meter, m_limits.maxNameBytes);
+    QHash<qsizetype, qsizetype> headerOf;
+    std::vector<std::pair<qsizetype, QByteArray>> disputed; // a record, its header's name
     for (qsizetype at = start; at >= 0 && at < end; at = afterRecord(at, end)) {
         if (nulNamed.contains(at))
             continue;
         const qsizetype nameLength = qsizetype(little(m_bytes, at + 28, 2));
         const qint64 local = qint64(little(m_bytes, at + 42, 4)) + shift;
-        if (recordsAtHeader.value(qint64(little(m_bytes, at + 42, 4))) == 1 && local >= 0 &&
-            local <= qint64(m_bytes.size()) - 30 && signatureAt(m_bytes, qsizetype(local), 3, 4)) {
-            const auto localNameLength = qsizetype(little(m_bytes, qsizetype(local) + 26, 2));
-            const QByteArray headerName = localNameLength > 0 && localNameLength <= m_bytes.size() - local - 30
-                                              ? m_bytes.mid(qsizetype(local) + 30, localNameLength)
-                                              : QByteArray();
-            if (!headerName.isEmpty() && !headerName.contains('\0') && !recordNames.contains(headerName) &&
-                !headerNamesTaken.contains(headerName) &&
-                QByteArrayView(m_bytes).sliced(at + kDirectoryRecordBytes, nameLength) != headerName) {
-                headerNamesTaken.insert(headerName);
-                headerNamed.insert(at, headerName);
-            }
+        if (recordsAtHeader.value(qint64(little(m_bytes, at + 42, 4))) != 1 || local < 0 ||
+            local > qint64(m_bytes.size()) - 30 || !signatureAt(m_bytes, qsizetype(local), 3, 4))
+            continue;
+        // A header's name longer than any entry's is no name to take.
+        const auto localNameLength = qsizetype(little(m_bytes, qsizetype(local) + 26, 2));
+        if (localNameLength <= 0 || localNameLength > m_limits.maxNameBytes ||
+            localNameLength > m_bytes.size() - local - 30 || !m_meter.step(nameLength + localNameLength))
+            continue;
+        headerOf.insert(at, qsizetype(local));
+        const QByteArrayView recordName =
+            QByteArrayView(m_bytes).sliced(at + kDirectoryRecordBytes, nameLength);
+        const QByteArrayView headerName =
+            QByteArrayView(m_bytes).sliced(qsizetype(local) + 30, localNameLength);
+        if (recordName == headerName)
+            evidence.add(recordName.toByteArray());
+        else if (!headerName.contains('\0'))
+            disputed.emplace_back(at, headerName.toByteArray());
+    }
+    QHash<qsizetype, QByteArray> headerNamed; // a record handed on by its header's name
+    QHash<qsizetype, QByteArray> recordNamed; // by its own, the header's differing
+    QSet<qsizetype> undecided;
+    for (const auto& [at, headerName] : disputed) {
+        const QByteArray recordName =
+            nameAt(m_bytes, at + kDirectoryRecordBytes, qsizetype(little(m_bytes, at + 28, 2)));
+        // A header of another checksum or size may be another entry's: its
+        // name is taken only where it alone is confirmed, and the record is
+        // otherwise read by its own name, as any record.
+        const bool headerTakes = !recordNames.contains(headerName);
+        int chosen = 0;
+        if (!sameContents(m_bytes, at, headerOf.value(at)))
+            chosen = headerTakes && evidence.choose(recordName, headerName) == 1 ? 1 : 0;
+        else
+            chosen = headerTakes ? evidence.choose(recordName, headerName)
+                                 : (evidence.confirms(recordName, headerName) ? 0 : -1);
+        if (chosen == 0 && !sameContents(m_bytes, at, headerOf.value(at)))
+            continue;
+        if (chosen == 1) {
+            headerNamed.insert(at, headerName);
+        } else if (chosen == 0) {
+            recordNamed.insert(at, headerName);
+        } else {
+            undecided.insert(at);
+            dropped.append({storedName(recordName, 0, recordName.size()),
+                            QStringLiteral("its directory record and its local header name it otherwise "
+                                           "(\"%1\"), and the file confirms neither name")
+                                .arg(storedName(headerName, 0, headerName.size()))});
         }
+    }
+    const auto leftOut = [&nulNamed, &undecided](qsizetype at) {
+        return nulNamed.contains(at) || undecided.contains(at);
+    };
+    // Then the records whose name (as handed on) or comment is not UTF-8
+    // as they say.
+    std::vector<qsizetype> notUtf8;
+    for (qsizetype at = start; at >= 0 && at < end; at = afterRecord(at, end)) {
+        if (leftOut(at))
+            continue;
+        const qsizetype nameLength = qsizetype(little(m_bytes, at + 28, 2));
         const auto named = headerNamed.constFind(at);
         const bool nameUtf8 = named != headerNamed.cend()
                                   ? libzipTakesAsUtf8(*named, 0, named->size())
@@ -1019,7 +1257,7 @@ bool DirectoryFinder::rebuildAround(qsizetype end, HandedArchive& handed, QStrin
     const bool agrees = shift == 0 && start == offset && end - start == size && n == count &&
                         n == countOnDisk && end + kEmptyArchiveBytes + commentLength == m_bytes.size() &&
                         little(m_bytes, end + 4, 4) == 0 && notUtf8.empty() && nulNamed.isEmpty() &&
-                        headerNamed.isEmpty();
+                        headerNamed.isEmpty() && recordNamed.isEmpty() && undecided.isEmpty();
     QStringList how;
     if (shift > 0)
         how.append(QStringLiteral("%1 bytes before the archive").arg(shift));
@@ -1033,8 +1271,8 @@ bool DirectoryFinder::rebuildAround(qsizetype end, HandedArchive& handed, QStrin
         how.append(QStringLiteral("%1 names that are not UTF-8 as recorded").arg(notUtf8.size()));
     if (!nulNamed.isEmpty())
         how.append(QStringLiteral("%1 names that hold a NUL left out").arg(nulNamed.size()));
-    if (!headerNamed.isEmpty())
-        how.append(QStringLiteral("%1 records whose name is not their local header's").arg(headerNamed.size()));
+    if (!disputed.empty())
+        how.append(QStringLiteral("%1 records whose name is not their local header's").arg(disputed.size()));
     if (end + kEmptyArchiveBytes + commentLength != m_bytes.size())
         how.append(QStringLiteral("%1 bytes after its end record where its comment takes %2")
                        .arg(m_bytes.size() - end - kEmptyArchiveBytes)
@@ -1063,22 +1301,36 @@ bool DirectoryFinder::rebuildAround(qsizetype end, HandedArchive& handed, QStrin
         const qsizetype next = afterRecord(at, end);
         if (next < 0)
             break;
-        if (!nulNamed.contains(at)) {
+        if (!leftOut(at)) {
             const qsizetype nameLength = qsizetype(little(m_bytes, at + 28, 2));
-            const QByteArray recordName = m_bytes.mid(at + kDirectoryRecordBytes, nameLength);
+            const QByteArray recordName = nameAt(m_bytes, at + kDirectoryRecordBytes, nameLength);
             const auto named = headerNamed.constFind(at);
+            const auto ownName = recordNamed.constFind(at);
             const QByteArray& name = named != headerNamed.cend() ? *named : recordName;
-            const qsizetype flags = handed.tail.size() + 8;
+            const qsizetype record = handed.tail.size();
             handed.tail += QByteArrayView(m_bytes).sliced(at, 28);
             putLittle(handed.tail, quint64(name.size()), 2);
             putLittle(handed.tail, 0, 2); // no extra field
             putLittle(handed.tail, 0, 2); // no comment
             handed.tail += QByteArrayView(m_bytes).sliced(at + 34, 12);
             handed.tail += name;
+            const auto header = headerOf.constFind(at);
+            const bool fieldsFromHeader =
+                header != headerOf.cend() && takesHeaderFields(m_bytes, at, *header);
+            if (fieldsFromHeader)
+                handed.tail.replace(record + 8, 4, QByteArrayView(m_bytes).sliced(*header + 6, 4));
+            handOnMethod(handed.tail, record);
             if (std::binary_search(notUtf8.begin(), notUtf8.end(), at))
-                handed.tail[flags + 1] = char(handed.tail.at(flags + 1) & ~0x08);
-            handed.places.push_back({qint64(little(m_bytes, at + 42, 4)), name,
-                                     named != headerNamed.cend() ? recordName : QByteArray()});
+                handed.tail[record + 9] = char(handed.tail.at(record + 9) & ~0x08);
+            RecordPlace place{qint64(little(m_bytes, at + 42, 4)), name, QByteArray(), false,
+                              fieldsFromHeader};
+            if (named != headerNamed.cend()) {
+                place.otherName = recordName;
+                place.byHeader = true;
+            } else if (ownName != recordNamed.cend()) {
+                place.otherName = *ownName;
+            }
+            handed.places.push_back(std::move(place));
             ++kept;
         }
         at = next;

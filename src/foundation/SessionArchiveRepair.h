@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QtGlobal>
 
@@ -88,15 +89,56 @@ qsizetype findSignature(const QByteArray& bytes, const char* needle, qsizetype f
 
 // Where a record of the handed directory says its local header is, and its
 // name as stored, in the directory's order (libzip's indices). Where the
-// record's own name is not that of the local header it points at, the
-// header's name is handed on, and `recordName` keeps the record's: the
-// entry is read by its header's name when its data is whole, by its
-// record's otherwise (see DirectoryFinder).
+// record and the whole local header it points at give two names, `name` is
+// the one the rest of the file confirms (see NameEvidence), `otherName` the
+// other, and `byHeader` says whether `name` is the header's.
+// `fieldsFromHeader`: its flags and compression method are its header's,
+// the record's being ones the reader cannot read by.
 struct RecordPlace
 {
     qint64 localHeader = 0;
     QByteArray name;
-    QByteArray recordName; // null unless `name` is its local header's
+    QByteArray otherName; // null unless the record and its header disagree
+    bool byHeader = false;
+    bool fieldsFromHeader = false;
+};
+
+// The names of an archive that two of its fields agree on (a directory
+// record and the local header it points at), which decide between the two
+// names a record and its whole local header may give one entry. One
+// garbled byte cannot tell which of the two is right, so neither field is
+// trusted for itself: a name is confirmed when the rest of the file holds
+// it up and it takes no other entry's place. That is, when it is no agreed
+// name itself (it would be a second copy of another entry), every folder on
+// its path holds agreed entries, and a folder entry's own folder does; and
+// a text item's own name (the last part of its path), where the two names
+// differ in it, stands for an agreed text item in another folder too
+// ("prefsFile" beside the sets of each run folder, a set's file where
+// another run holds the same set). Where exactly one of the two names is
+// confirmed, the entry takes it and is named as read otherwise; where
+// neither or both are, it is named and left out. So a name that one damaged
+// field alone gives never makes a folder of its own, a second copy of
+// another entry, or moves an entry into another folder. Every byte taken
+// in or looked up is counted by the meter.
+class NameEvidence
+{
+public:
+    // Names longer than `longest` bytes are no entry's: never taken in nor
+    // confirmed.
+    NameEvidence(ReadMeter& meter, qsizetype longest) : m_meter(meter), m_longest(longest) {}
+    void add(const QByteArray& name);
+    // Whether `name` is confirmed where an entry's other name is `other`.
+    bool confirms(const QByteArray& name, const QByteArray& other) const;
+    // Which of two names is confirmed: 0 the first, 1 the second, -1 neither
+    // or both.
+    int choose(const QByteArray& first, const QByteArray& second) const;
+
+private:
+    ReadMeter& m_meter;
+    qsizetype m_longest;
+    QSet<QByteArray> m_names;
+    QSet<QByteArray> m_folders;   // every folder ("a/", "a/b/") on an agreed name's path
+    QSet<QByteArray> m_itemNames; // the last part of every agreed text item's path
 };
 
 // The archive handed to libzip, made without copying the file: `leading`
@@ -105,32 +147,32 @@ struct RecordPlace
 // record (no comment), written here. The gap keeps what came before the
 // directory out of the last 64 KiB, where libzip looks for end records: so
 // that the archive holds one end record where libzip looks, the one
-// written here. `whole` marks the file handed on as it is (then from and to
-// span it and tail is empty). Null when nothing is handed on.
+// written here. libzip is never handed the file as it is. Null when nothing
+// is handed on.
 struct HandedArchive
 {
     bool null = true;
-    bool whole = false;
     qsizetype leading = 0;
     qsizetype from = 0;
     qsizetype to = 0;
     qsizetype gap = 0;
     QByteArray tail;
-    std::vector<RecordPlace> places; // of the records in `tail`, or of the file's directory
+    std::vector<RecordPlace> places; // of the records in `tail`
 
     qint64 size() const { return qint64(leading) + (to - from) + gap + tail.size(); }
-    // The file handed on as it is.
-    static HandedArchive wholeFile(const QByteArray& bytes);
 };
 
 // A libzip source that reads a HandedArchive, each read counted by the
 // meter (a chunk of at most ReadMeter::kAskEvery at a time) and failed once
-// the meter stops, so that no stage of libzip runs on after Cancel. It
-// serves at most `limit` bytes (setLimit) while it is limited, which bounds
-// what libzip's open may read however many end records it is shown.
+// the meter stops, so that no stage of libzip runs on after Cancel. Until
+// setLimit() lifts it, it serves at most twice the archive and
+// kOpenAllowance: what libzip's open may read, however many end records it
+// is shown.
 class ArchiveSource
 {
 public:
+    static constexpr qint64 kOpenAllowance = qint64(1) << 20;
+
     ArchiveSource(const QByteArray& file, const HandedArchive& archive, ReadMeter& meter);
     ArchiveSource(const ArchiveSource&) = delete;
     ArchiveSource& operator=(const ArchiveSource&) = delete;
@@ -153,7 +195,7 @@ private:
     ReadMeter& m_meter;
     qint64 m_position = 0;
     qint64 m_served = 0;
-    qint64 m_limit = -1;
+    qint64 m_limit;
     bool m_overLimit = false;
     zip_error_t m_error{};
 };
@@ -237,9 +279,11 @@ public:
 
     // The archive to open: the file rebuilt around its directory, with one
     // end record and no comment (then *repaired says how the file differed
-    // from it, for the log), or the file as it is when its end record is of
-    // the 64-bit format or none is found. Null when the file holds a
-    // directory whose names libzip must not see, or the meter stopped.
+    // from it, for the log). Null when no end record closes a directory
+    // (none is found, or only ones of the 64-bit format, which no session
+    // needs), when the file holds a directory whose names libzip must not
+    // see, or the meter stopped: the entries are then found by their local
+    // headers.
     //
     // The end record is the last record that looks like one whose
     // directory's chain of records ends right at it: a comment made of end
@@ -252,17 +296,19 @@ public:
     // with a directory made for those that are whole; null when none is.
     // What cannot be read is named in `lost`.
     HandedArchive fromLocalHeaders(QString* repaired, QList<SessionContainerDamage>& lost) const;
+    // Whether archive() found an end record that counts more entries than
+    // the limit: the file is then refused as a whole.
+    bool tooMany() const { return m_tooMany; }
 
 private:
     struct ChainEnd
     {
-        qsizetype end = -1;  // the first place after the chain where no record starts
+        qsizetype end = -1; // the first place after the chain where no record starts
         qint64 length = -1; // its records; -1 when more than may be read
     };
 
     qsizetype afterRecord(qsizetype at, qsizetype end) const;
     const std::vector<std::pair<qsizetype, qsizetype>>& wholeRecordsAnywhere() const;
-    bool anyRecordNameHoldsNul() const;
     ChainEnd chainFrom(qsizetype start) const;
     qint64 chainLength(qsizetype start, qsizetype end) const;
     qsizetype longestChainTo(qsizetype end, qint64& length) const;
@@ -278,6 +324,7 @@ private:
     mutable std::optional<std::vector<std::pair<qsizetype, qsizetype>>> m_wholeRecords;
     mutable QHash<qsizetype, ChainEnd> m_chains;
     mutable qsizetype m_chainSteps = 0;
+    mutable bool m_tooMany = false;
 };
 
 } // namespace SessionArchiveRepair

@@ -32,11 +32,11 @@ using SessionContainerTree::Tree;
 using SessionArchiveRepair::ArchiveSource;
 using SessionArchiveRepair::DirectoryFinder;
 using SessionArchiveRepair::HandedArchive;
-using SessionArchiveRepair::ReadMeter;
-using SessionArchiveRepair::RecordPlace;
 using SessionArchiveRepair::kDirectoryRecordBytes;
 using SessionArchiveRepair::kEmptyArchiveBytes;
 using SessionArchiveRepair::little;
+using SessionArchiveRepair::ReadMeter;
+using SessionArchiveRepair::RecordPlace;
 using SessionArchiveRepair::shownName;
 using SessionArchiveRepair::signatureAt;
 
@@ -72,53 +72,9 @@ struct OpenArchive
     }
 };
 
-// What libzip's open may read beyond twice the archive handed to it: its
-// look for the end record and more.
-constexpr qint64 kLibzipOpenAllowance = qint64(1) << 20;
 // An entry is inflated in chunks of this size, and its reading can be
 // cancelled between them.
 constexpr zip_uint64_t kInflatedChunk = zip_uint64_t(1) << 20;
-// Where each record of an archive's central directory says its local
-// header is, in the directory's order (the order of libzip's indices), with
-// the record's name as stored; empty when the directory cannot be walked
-// from a plain end record (an archive in the 64-bit format among them).
-// Every position is checked against the bytes.
-std::vector<RecordPlace> directoryRecordPlaces(const QByteArray& bytes)
-{
-    const qsizetype last = bytes.size() - kEmptyArchiveBytes;
-    const qsizetype first = std::max<qsizetype>(0, last - 0xFFFF);
-    for (qsizetype end = last; end >= first; --end) {
-        if (!signatureAt(bytes, end, 5, 6) || end + kEmptyArchiveBytes > bytes.size())
-            continue;
-        const auto count = qsizetype(little(bytes, end + 10, 2));
-        const auto size = qsizetype(little(bytes, end + 12, 4));
-        const auto offset = qsizetype(little(bytes, end + 16, 4));
-        if (signatureAt(bytes, end - 20, 6, 7) || count == 0xFFFF || size == qsizetype(0xFFFFFFFF) ||
-            offset == qsizetype(0xFFFFFFFF) || offset > end || size > end - offset)
-            continue;
-        std::vector<RecordPlace> places;
-        places.reserve(std::size_t(count));
-        qsizetype at = offset;
-        const qsizetype directoryEnd = offset + size;
-        for (qsizetype k = 0; k < count; ++k) {
-            if (at < 0 || at + kDirectoryRecordBytes > directoryEnd || !signatureAt(bytes, at, 1, 2))
-                break;
-            const auto nameLength = qsizetype(little(bytes, at + 28, 2));
-            const qsizetype next = at + kDirectoryRecordBytes + nameLength +
-                                   qsizetype(little(bytes, at + 30, 2)) +
-                                   qsizetype(little(bytes, at + 32, 2));
-            if (next > directoryEnd)
-                break;
-            places.push_back({qint64(little(bytes, at + 42, 4)), bytes.mid(at + kDirectoryRecordBytes, nameLength),
-                              QByteArray()});
-            at = next;
-        }
-        if (qsizetype(places.size()) == count && at == directoryEnd)
-            return places;
-    }
-    return {};
-}
-
 // Builds the tree from a ZIP archive held in memory. Returns "" when the
 // file is taken (its damaged entries noted in the tree), otherwise why it
 // is refused.
@@ -155,8 +111,9 @@ public:
         QList<SessionContainerDamage> dropped;
         OpenArchive zip;
         zip.handed = finder.archive(&repaired, dropped);
-        QString refused = zip.handed.null ? QStringLiteral("not a ZIP archive (%1)").arg(noZipText())
-                                          : openZip(bytes, zip);
+        QString refused = finder.tooMany()  ? kTooMany
+                          : zip.handed.null ? QStringLiteral("not a ZIP archive (%1)").arg(noZipText())
+                                            : openZip(bytes, zip);
         if (!refused.isEmpty() && refused != kTooMany && !meter.stopped()) {
             zip.close();
             dropped.clear();
@@ -180,13 +137,14 @@ public:
         const zip_int64_t count = zip_get_num_entries(zip.archive, 0);
         if (count < 0 || count > m_limits.maxEntries)
             return QStringLiteral("too many entries (%1)").arg(count);
-        m_places = zip.handed.whole ? directoryRecordPlaces(bytes) : zip.handed.places;
+        m_places = zip.handed.places;
         if (qsizetype(m_places.size()) != count)
             m_places.clear();
         for (zip_int64_t i = 0; i < count; ++i) {
             if (!goOn() || meter.stopped())
-                return meter.stopped() && !meter.cancelled() ? QStringLiteral("the file takes too much work to read")
-                                                             : cancelledText();
+                return meter.stopped() && !meter.cancelled()
+                           ? QStringLiteral("the file takes too much work to read")
+                           : cancelledText();
             const QString problem = readEntry(zip.archive, static_cast<zip_uint64_t>(i));
             if (!problem.isEmpty())
                 return problem;
@@ -259,13 +217,6 @@ private:
     // taken, otherwise why not.
     QString openZip(const QByteArray& bytes, OpenArchive& zip) const
     {
-        // A count rebuilt from the directory is within the limit; one that
-        // libzip would read from the file itself is checked here.
-        if (zip.handed.whole) {
-            const QString counted = checkEntryCounts(bytes);
-            if (!counted.isEmpty())
-                return counted;
-        }
         zip_error_t error;
         zip_error_init(&error);
         zip.reading = std::make_unique<ArchiveSource>(bytes, zip.handed, *m_meter);
@@ -277,9 +228,8 @@ private:
         }
         // libzip reads the tail of the archive and its directory once for
         // each end record it is shown: the archive handed on holds one, and
-        // what the open may read is bounded besides (twice the archive and
-        // its tail), whatever the file holds.
-        zip.reading->setLimit(2 * zip.handed.size() + kLibzipOpenAllowance);
+        // what the open may read is bounded besides by the source, whatever
+        // the file holds. Its entries are read without that bound.
         // Without ZIP_CHECKCONS: local headers that differ from the
         // directory (a time stamp, flags, an extra field) do not make the
         // archive unreadable, and overlapping or misplaced entries fail
@@ -292,35 +242,6 @@ private:
             return text;
         }
         zip_error_fini(&error);
-        return QString();
-    }
-
-    // libzip sizes its tables by the entry counts of the end records before
-    // any entry is looked at, so the counts are checked first, on every
-    // record that could be taken for the end of the archive.
-    QString checkEntryCounts(const QByteArray& bytes) const
-    {
-        const quint64 most = static_cast<quint64>(m_limits.maxEntries);
-        const qsizetype last = bytes.size() - kEmptyArchiveBytes;
-        const qsizetype first = std::max<qsizetype>(0, last - 0xFFFF);
-        for (qsizetype at = last; at >= first; --at) {
-            if (!signatureAt(bytes, at, 5, 6))
-                continue;
-            if (little(bytes, at + 8, 2) > most || little(bytes, at + 10, 2) > most)
-                return kTooMany;
-            if (at < 20)
-                continue;
-            const qsizetype locator = at - 20;
-            if (!signatureAt(bytes, locator, 6, 7))
-                continue;
-            const quint64 record = little(bytes, locator + 8, 8);
-            if (bytes.size() < 56 || record > static_cast<quint64>(bytes.size() - 56))
-                continue;
-            const auto r = static_cast<qsizetype>(record);
-            if (signatureAt(bytes, r, 6, 6) &&
-                (little(bytes, r + 24, 8) > most || little(bytes, r + 32, 8) > most))
-                return kTooMany;
-        }
         return QString();
     }
 
@@ -351,18 +272,28 @@ private:
             return QString();
         }
 
-        // A record handed on with the name of the local header it points
-        // at, its own differing: the entry is read by the header's name
-        // when that name can be used and stands for no item read before,
-        // and the data reads whole; otherwise by the record's own name, as
-        // any record. Either way the data is read once.
-        bool byHeaderName = false;
+        // A record whose name is not its local header's is handed on by the
+        // one of the two names that the rest of the file confirms (see
+        // NameEvidence); one whose method and flags the reader cannot read
+        // by, by its header's. Such an entry is in the tree and named as
+        // read otherwise when its data reads whole (by its record, or else
+        // by its own header); otherwise it is an item that cannot be read,
+        // under the confirmed name. Either way the data is read once.
+        const RecordPlace* place = index < m_places.size() && m_places[index].name == QByteArrayView(st.name)
+                                       ? &m_places[index]
+                                       : nullptr;
+        const bool disputed = place && !place->otherName.isNull();
+        bool readOtherwiseWhole = false;
         std::optional<std::pair<QString, QByteArray>> readBefore; // problem, data
-        if (index < m_places.size() && !m_places[index].recordName.isNull() &&
-            m_places[index].name == QByteArrayView(st.name)) {
-            QString headerName;
-            if (nameProblem(st.name, headerName).isEmpty() && !alreadyInTree(headerName) &&
-                st.encryption_method == ZIP_EM_NONE &&
+        if (disputed || (place && place->fieldsFromHeader)) {
+            QString chosen;
+            if (nameProblem(st.name, chosen).isEmpty() && alreadyInTree(chosen)) {
+                notTaken(chosen,
+                         QStringLiteral("its directory record and its local header name it otherwise, "
+                                        "and the name the file confirms is another entry's"));
+                return QString();
+            }
+            if (nameProblem(st.name, chosen).isEmpty() && st.encryption_method == ZIP_EM_NONE &&
                 (st.comp_method == ZIP_CM_STORE || st.comp_method == ZIP_CM_DEFLATE) &&
                 st.size <= static_cast<zip_uint64_t>(m_limits.maxItemBytes) &&
                 m_inflated + static_cast<qint64>(st.size) <= m_limits.maxTotalBytes) {
@@ -370,25 +301,25 @@ private:
                 const QString problem = readData(archive, index, st.size, data);
                 if (m_cancelled)
                     return cancelledText();
-                byHeaderName = problem.isEmpty();
+                readOtherwiseWhole = problem.isEmpty();
                 readBefore.emplace(problem, data);
                 // The record's other fields may be what is wrong: the
                 // header is read by itself.
-                if (!byHeaderName) {
+                if (!readOtherwiseWhole && !m_byLocalHeaders) {
                     zip_stat_t own;
                     if (readByOwnHeader(st.name, own, data)) {
                         if (m_cancelled)
                             return cancelledText();
-                        byHeaderName = true;
+                        readOtherwiseWhole = true;
                         readBefore.emplace(QString(), data);
+                        const char* name = st.name;
                         st = own;
+                        st.name = name;
                     }
                 }
                 if (m_cancelled)
                     return cancelledText();
             }
-            if (!byHeaderName)
-                st.name = m_places[index].recordName.constData();
         }
 
         QString fullName;
@@ -397,10 +328,18 @@ private:
             notTaken(fullName, badName);
             return QString();
         }
-        if (byHeaderName)
-            readOtherwise(fullName, QStringLiteral("its directory record does not agree with its local header: "
-                                              "it was read by its local header (its record names it \"%1\")")
-                                   .arg(shownName(QString::fromUtf8(m_places[index].recordName))));
+        if (readOtherwiseWhole && disputed)
+            readOtherwise(
+                fullName,
+                QStringLiteral("its directory record does not agree with its local header: it was read by "
+                               "the name the rest of the file confirms (its %1 names it \"%2\")")
+                    .arg(place->byHeader ? QStringLiteral("record") : QStringLiteral("local header"),
+                         shownName(QString::fromUtf8(place->otherName))));
+        else if (readOtherwiseWhole)
+            readOtherwise(fullName,
+                          QStringLiteral("its directory record does not agree with its local header: "
+                                         "its compression method and flags were read from its local "
+                                         "header"));
         const bool isFolder = fullName.endsWith(u'/');
         const QString name = isFolder ? fullName.chopped(1) : fullName;
         const QStringList path = name.split(u'/');
@@ -566,8 +505,8 @@ private:
     // recorded as the first, compared as copies are.
     bool sharesLocalHeader(zip_uint64_t index, const char* rawName) const
     {
-        if (index >= m_places.size() ||
-            (m_places[index].name != QByteArrayView(rawName) && m_places[index].recordName != QByteArrayView(rawName)))
+        if (index >= m_places.size() || (m_places[index].name != QByteArrayView(rawName) &&
+                                         m_places[index].otherName != QByteArrayView(rawName)))
             return false;
         const auto first = m_readHeaders.constFind(m_places[index].localHeader);
         return first != m_readHeaders.cend() && m_places[*first].name != m_places[index].name;
@@ -694,8 +633,8 @@ private:
     qint64 m_totalBytes = 0; // of the text items in the tree
     qint64 m_inflated = 0;   // every byte inflated, whatever became of it
     bool m_cancelled = false;
-    std::vector<RecordPlace> m_places; // by index, when known
-    QHash<qint64, zip_uint64_t> m_readHeaders;  // local header -> the record read whole from it
+    std::vector<RecordPlace> m_places;         // by index, when known
+    QHash<qint64, zip_uint64_t> m_readHeaders; // local header -> the record read whole from it
     QHash<const Node*, Copy> m_copies;
 };
 

@@ -34,6 +34,10 @@ struct SessionContainerLimits
     qint64 maxTotalBytes = qint64(256) << 20; // all text items; all that reading inflates
     int maxEntries = 10000;                   // folders and text items
     int maxDepth = 16;                        // nesting of folders
+    // An entry's whole name (its path) in bytes: above the longest a
+    // session writes (a run's folder, a set's folder and a set's file name
+    // of 120 characters), far below what the archive's fields can state.
+    int maxNameBytes = 1024;
 };
 
 // The single-file container of a session: a small tree of named folders and
@@ -53,8 +57,16 @@ struct SessionContainerLimits
 // record, entries moved) but that is whole under its own local header is
 // read by that header and named in damagedEntries(), so that saving over
 // the file asks first. So is one whose record gives another name than its
-// whole local header: it is read by the header's name, unless that name
-// cannot be taken or is another entry's. What frames the entries (bytes before or after the
+// whole local header: one garbled byte cannot tell which is right, so it
+// takes the name the rest of the file confirms (its folders hold other
+// entries, its own name stands for another entry's elsewhere; see
+// SessionArchiveRepair::NameEvidence), and where neither or both are
+// confirmed it is named and left out. A method or flag in its record that
+// the reader cannot read by is taken from its whole local header. Names
+// longer than maxNameBytes are damage, never copied whole. libzip only ever
+// reads a view of the file rebuilt around one end record (never the file as
+// it is, nor the 64-bit format, which no session needs within the caps).
+// What frames the entries (bytes before or after the
 // archive, the counts, size, offset and comment length of its end record,
 // local headers unlike the directory) costs nothing as long as the central
 // directory itself is found. Each entry is

@@ -7,7 +7,9 @@
 #include "foundation/SessionContainer.h"
 #include "foundation/SessionContainerItem.h"
 
+#include "HostileSessionFiles.h"
 #include "ZipBuilder.h"
+#include "support/HeapInUse.h"
 #include "support/TestWait.h"
 
 #include <QByteArray>
@@ -272,8 +274,8 @@ TEST(SessionContainerInflation, cancellingStopsTheSearchOfAFileWithoutItsDirecto
     const QByteArray zeros(static_cast<qsizetype>(kBig), '\0');
     QList<ZipBuilder::Entry> entries;
     for (int k = 0; k < 3; ++k)
-        entries.append(ZipBuilder::Entry{"item" + QByteArray::number(k), zeros, true, {}, {},
-                                         ZipBuilder::Descriptor::Signed});
+        entries.append(ZipBuilder::Entry{
+            "item" + QByteArray::number(k), zeros, true, {}, {}, ZipBuilder::Descriptor::Signed});
     ZipBuilder::Layout layout;
     const QByteArray whole = ZipBuilder::archive(entries, &layout);
     const QByteArray cut = whole.left(layout.directory); // no directory, no end record
@@ -287,12 +289,11 @@ TEST(SessionContainerInflation, cancellingStopsTheSearchOfAFileWithoutItsDirecto
     // asks then more than once.
     int askedBeforeReading = 0;
     QString detail;
-    const auto container =
-        SessionContainer::openBytes(cut, nullptr, &detail, kLimits, [&](qint64 inflated) {
-            if (inflated == 0)
-                ++askedBeforeReading;
-            return askedBeforeReading < 2;
-        });
+    const auto container = SessionContainer::openBytes(cut, nullptr, &detail, kLimits, [&](qint64 inflated) {
+        if (inflated == 0)
+            ++askedBeforeReading;
+        return askedBeforeReading < 2;
+    });
     EXPECT_FALSE(container);
     EXPECT_TRUE(detail.contains(QStringLiteral("cancelled"))) << qPrintable(detail);
     EXPECT_EQ(askedBeforeReading, 2);
@@ -320,8 +321,8 @@ QByteArray endRecordsEverywhere(int commentCopies, bool endRecordsInExtras)
     const int count = 9999;
     QList<ZipBuilder::Entry> entries;
     for (int k = 0; k < count; ++k)
-        entries.append(ZipBuilder::Entry{QByteArray("run0/x") + QByteArray::number(k).rightJustified(5, '0') + ".txt",
-                                         "a", false, {}});
+        entries.append(ZipBuilder::Entry{
+            QByteArray("run0/x") + QByteArray::number(k).rightJustified(5, '0') + ".txt", "a", false, {}});
     ZipBuilder::Layout layout;
     QByteArray whole = ZipBuilder::archive(entries, &layout);
     QByteArray out = whole.left(layout.directory);
@@ -356,37 +357,40 @@ struct Asked
 
 TEST(SessionContainerBoundedWork, endRecordsInTheCommentOrTheRecordsAreLookedAtOnce)
 {
-    for (const auto& [copies, inExtras] : {std::pair{0, false}, {1, false}, {100, false}, {2978, false},
-                                           {0, true}, {2978, true}}) {
+    for (const auto& [copies, inExtras] :
+         {std::pair{0, false}, {1, false}, {100, false}, {2978, false}, {0, true}, {2978, true}}) {
         SCOPED_TRACE(testing::Message() << copies << " copies in the comment, in extras " << inExtras);
         const QByteArray bytes = endRecordsEverywhere(copies, inExtras);
 
-        // The repair's own work: a few times the file, one end record
-        // handed on and no comment.
+        // The repair's own work: a few times the file (every byte it
+        // looks at, compares, hashes or copies), one end record handed on
+        // and no comment.
         ReadMeter meter(bytes.size(), kLimits, [] { return true; });
         QString repaired;
         QList<SessionContainerDamage> dropped;
         const SessionArchiveRepair::DirectoryFinder finder(bytes, kLimits, meter);
         const auto handed = finder.archive(&repaired, dropped);
         ASSERT_FALSE(handed.null);
-        EXPECT_FALSE(handed.whole);
+        EXPECT_FALSE(handed.tail.isEmpty()) << "rebuilt around its directory";
         EXPECT_EQ(handed.tail.count(QByteArrayView("PK\x05\x06", 4)), 1);
         EXPECT_TRUE(handed.tail.endsWith(QByteArray(2, '\0'))) << "no comment";
         EXPECT_EQ(handed.places.size(), 9999u);
-        EXPECT_LE(meter.work(), 4 * bytes.size());
+        EXPECT_LE(meter.work(), ReadMeter::kWorkPerFileByte * bytes.size());
 
         // The whole open: Cancel is asked once a megabyte of work, so
         // before the first entry is inflated it is asked a few times only.
         Asked asked;
-        const auto container = SessionContainer::openBytes(bytes, nullptr, nullptr, kLimits, [&](qint64 inflated) {
-            ++asked.all;
-            asked.beforeInflating += inflated == 0 ? 1 : 0;
-            return true;
-        });
+        const auto container =
+            SessionContainer::openBytes(bytes, nullptr, nullptr, kLimits, [&](qint64 inflated) {
+                ++asked.all;
+                asked.beforeInflating += inflated == 0 ? 1 : 0;
+                return true;
+            });
         ASSERT_TRUE(container);
         EXPECT_EQ(container->root().child(QStringLiteral("run0")).count(), 9999);
         EXPECT_TRUE(container->damagedEntries().isEmpty());
-        EXPECT_LE(asked.beforeInflating, 1 + 4 * bytes.size() / ReadMeter::kAskEvery);
+        EXPECT_LE(asked.beforeInflating,
+                  1 + ReadMeter::kWorkPerFileByte * bytes.size() / ReadMeter::kAskEvery);
     }
 }
 
@@ -399,7 +403,8 @@ TEST(SessionContainerBoundedWork, filesOfSignaturesAreWorkedThroughInProportionT
     for (int k = 0; k < 4; ++k) {
         ZipBuilder::Layout layout;
         QByteArray header = ZipBuilder::archive(
-            {ZipBuilder::Entry{QByteArray(1, char('a' + k)), "", false, {}, {}, ZipBuilder::Descriptor::Signed}},
+            {ZipBuilder::Entry{
+                QByteArray(1, char('a' + k)), "", false, {}, {}, ZipBuilder::Descriptor::Signed}},
             &layout);
         header = header.left(layout.entries.at(0).data);
         descriptors += header + QByteArray("PK\x07\x08", 4).repeated((size / 4 - header.size()) / 4);
@@ -425,6 +430,7 @@ TEST(SessionContainerBoundedWork, filesOfSignaturesAreWorkedThroughInProportionT
         finder.archive(&repaired, lost);
         finder.fromLocalHeaders(&repaired, lost);
         EXPECT_LE(meter.work(), ReadMeter::kWorkPerFileByte * bytes.size() + 2 * kLimits.maxTotalBytes);
+        EXPECT_GE(meter.work(), bytes.size()) << "every byte looked at is counted";
         EXPECT_GE(asked, meter.work() / ReadMeter::kAskEvery - 1) << "asked after every megabyte";
 
         // Cancelled at its first question, the open asks no more (a file
@@ -432,9 +438,9 @@ TEST(SessionContainerBoundedWork, filesOfSignaturesAreWorkedThroughInProportionT
         int questions = 0;
         QString detail;
         const bool opened = SessionContainer::openBytes(bytes, nullptr, &detail, kLimits, [&](qint64) {
-            ++questions;
-            return false;
-        }) != nullptr;
+                                ++questions;
+                                return false;
+                            }) != nullptr;
         if (questions > 0) {
             EXPECT_FALSE(opened);
             EXPECT_EQ(questions, 1);
@@ -450,8 +456,8 @@ TEST(SessionContainerBoundedWork, onceCancelledNoStageAsksOrStartsAgain)
     ZipBuilder::Layout layout;
     const QByteArray withComment = endRecordsEverywhere(2978, false);
     QByteArray cut = withComment.left(withComment.size() / 2); // no directory: read by local headers
-    for (const auto& [what, bytes] : {std::pair{"end records in the comment", withComment},
-                                      std::pair{"cut in the middle", cut}}) {
+    for (const auto& [what, bytes] :
+         {std::pair{"end records in the comment", withComment}, std::pair{"cut in the middle", cut}}) {
         int total = 0;
         ASSERT_TRUE(SessionContainer::openBytes(bytes, nullptr, nullptr, kLimits, [&](qint64) {
             ++total;
@@ -461,12 +467,170 @@ TEST(SessionContainerBoundedWork, onceCancelledNoStageAsksOrStartsAgain)
             SCOPED_TRACE(testing::Message() << what << ", cancelled at question " << k << " of " << total);
             int questions = 0;
             QString detail;
-            EXPECT_FALSE(SessionContainer::openBytes(bytes, nullptr, &detail, kLimits, [&](qint64) {
-                return ++questions < k;
-            }));
+            EXPECT_FALSE(SessionContainer::openBytes(bytes, nullptr, &detail, kLimits,
+                                                     [&](qint64) { return ++questions < k; }));
             EXPECT_EQ(questions, k);
             EXPECT_TRUE(detail.contains(QStringLiteral("cancelled"))) << qPrintable(detail);
         }
+    }
+}
+
+// Files made to cost far more than one reading of them (end records by the
+// thousand where libzip looks, one of them of the 64-bit look; a directory
+// no end record closes; local headers close together under names of 64
+// KiB; such names after a header cut short): libzip is handed only a view
+// rebuilt around one end record, what the repair works through and keeps is
+// in proportion to the file, what the open holds at any question of Cancel
+// too, and Cancel at its first question ends the open.
+TEST(SessionContainerBoundedWork, costlyFilesAreReadInWorkAndMemoryInProportionToTheirSize)
+{
+    using namespace HostileSessionFiles;
+    const std::vector<std::pair<const char*, QByteArray>> files{
+        {"end records in the tail, the last of the 64-bit look", endRecordsInTheTail()},
+        {"end records in the tail, a zero byte before the first",
+         endRecordsInTheTail(700, 1480, false, true)},
+        {"headers named otherwise than their records", headersNamedOtherwiseThanTheirRecords()},
+        {"long-named headers without sizes", longNamedHeadersWithoutSizes()},
+        {"long names after a header cut short", longNamesAfterAHeaderCutShort(qsizetype(4) << 20)},
+    };
+    for (const auto& [what, bytes] : files) {
+        SCOPED_TRACE(what);
+        ReadMeter meter(bytes.size(), kLimits, [] { return true; });
+        QString repaired;
+        QList<SessionContainerDamage> damage;
+        const SessionArchiveRepair::DirectoryFinder finder(bytes, kLimits, meter);
+        SessionArchiveRepair::HandedArchive handed = finder.archive(&repaired, damage);
+        if (handed.null)
+            handed = finder.fromLocalHeaders(&repaired, damage);
+        EXPECT_FALSE(meter.stopped());
+        EXPECT_LE(meter.work(), ReadMeter::kWorkPerFileByte * bytes.size() + ReadMeter::kWorkAllowance);
+        if (!handed.null) {
+            EXPECT_EQ(handed.tail.count(QByteArrayView("PK\x05\x06", 4)), 1)
+                << "one end record, written anew";
+            EXPECT_EQ(handed.tail.count(QByteArrayView("PK\x06\x06", 4)), 0);
+            EXPECT_LE(handed.tail.size(), bytes.size());
+        }
+
+        const qint64 before = heapInUse();
+        qint64 most = 0;
+        int questions = 0;
+        QString detail;
+        {
+            const auto container = SessionContainer::openBytes(bytes, nullptr, &detail, kLimits, [&](qint64) {
+                ++questions;
+                most = std::max(most, heapInUse() - before);
+                return true;
+            });
+            most = std::max(most, heapInUse() - before);
+            EXPECT_FALSE(detail.contains(QStringLiteral("too much work"))) << qPrintable(detail);
+        }
+        EXPECT_LE(most, 16 * bytes.size() + (qint64(32) << 20)) << "bytes held at most";
+
+        int asked = 0;
+        const bool opened = SessionContainer::openBytes(bytes, nullptr, &detail, kLimits, [&](qint64) {
+                                ++asked;
+                                return false;
+                            }) != nullptr;
+        if (questions > 0) {
+            EXPECT_FALSE(opened);
+            EXPECT_EQ(asked, 1);
+            EXPECT_TRUE(detail.contains(QStringLiteral("cancelled"))) << qPrintable(detail);
+        }
+    }
+}
+
+// libzip reads the archive handed to it through a source that counts every
+// byte it serves (so Cancel is asked during libzip's own work and ends it)
+// and that, while libzip opens the archive, serves no more than twice the
+// archive and a little: however many end records libzip is shown, each of
+// which makes it read their directory again.
+TEST(SessionContainerBoundedWork, libzipReadsThroughACountedAndBoundedSource)
+{
+    using SessionArchiveRepair::ArchiveSource;
+    using SessionArchiveRepair::HandedArchive;
+    {
+        SCOPED_TRACE("an archive of three megabytes, read and cancelled");
+        QList<ZipBuilder::Entry> entries;
+        for (int k = 0; k < 3; ++k)
+            entries.append(ZipBuilder::Entry{QByteArray("run0/x") + QByteArray::number(k),
+                                             QByteArray(qsizetype(1) << 20, char('a' + k)),
+                                             false,
+                                             {}});
+        const QByteArray bytes = ZipBuilder::archive(entries);
+        for (const bool cancel : {false, true}) {
+            int questions = 0;
+            ReadMeter meter(bytes.size(), kLimits, [&] {
+                ++questions;
+                return !cancel;
+            });
+            QString repaired;
+            QList<SessionContainerDamage> dropped;
+            const SessionArchiveRepair::DirectoryFinder finder(bytes, kLimits, meter);
+            const HandedArchive handed = finder.archive(&repaired, dropped);
+            ASSERT_FALSE(handed.null);
+            const qint64 before = meter.work();
+            ArchiveSource reading(bytes, handed, meter);
+            zip_error_t error;
+            zip_error_init(&error);
+            zip_source_t* source = reading.make(&error);
+            ASSERT_TRUE(source);
+            zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+            ASSERT_TRUE(archive);
+            reading.setLimit(-1);
+            QByteArray data(qsizetype(1) << 20, '\0');
+            qint64 got = 0;
+            for (zip_uint64_t k = 0; k < 3; ++k) {
+                zip_file_t* file = zip_fopen_index(archive, k, 0);
+                if (!file)
+                    break;
+                const zip_int64_t n = zip_fread(file, data.data(), zip_uint64_t(data.size()));
+                got += std::max<zip_int64_t>(n, 0);
+                zip_fclose(file);
+            }
+            zip_discard(archive);
+            zip_error_fini(&error);
+            EXPECT_GE(meter.work() - before, reading.served()) << "every byte served is counted";
+            if (cancel) {
+                EXPECT_EQ(questions, 1);
+                EXPECT_LT(got, 3 << 20);
+            } else {
+                EXPECT_GE(reading.served(), 3 << 20);
+                EXPECT_EQ(got, 3 << 20);
+                EXPECT_GE(questions, 3);
+            }
+        }
+    }
+    {
+        SCOPED_TRACE("a directory outside libzip's last 64 KiB, named by 2,900 end records");
+        QByteArray directory;
+        for (int k = 0; directory.size() < (200 << 10); ++k)
+            directory += HostileSessionFiles::directoryRecord(QByteArray("run0/x") + QByteArray::number(k), 1,
+                                                              0xE8B7BE43, 0);
+        const int records = int(directory.count(QByteArrayView("PK\x01\x02", 4)));
+        HandedArchive handed;
+        handed.null = false;
+        handed.tail = directory;
+        const int copies = 2900;
+        for (int k = 0; k < copies; ++k) {
+            QByteArray end = ZipBuilder::endRecord(quint32(records), quint32(directory.size()), 0);
+            ZipBuilder::set16(end, 20, quint32((copies - 1 - k) * 22));
+            handed.tail += end;
+        }
+        ReadMeter meter(handed.size(), kLimits, [] { return true; });
+        const QByteArray none;
+        ArchiveSource reading(none, handed, meter);
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t* source = reading.make(&error);
+        ASSERT_TRUE(source);
+        zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+        if (archive)
+            zip_discard(archive);
+        else
+            zip_source_free(source);
+        zip_error_fini(&error);
+        EXPECT_LE(reading.served(), 2 * handed.size() + ArchiveSource::kOpenAllowance);
+        EXPECT_LE(meter.work(), 2 * handed.size() + ArchiveSource::kOpenAllowance);
     }
 }
 

@@ -896,7 +896,8 @@ TEST(SessionContainer, aLocalHeaderInsideTheDirectoryMovesNothing)
     SessionArchiveRepair::ReadMeter meter(bytes.size(), limits, {});
     QString repaired;
     QList<SessionContainerDamage> dropped;
-    const auto handed = SessionArchiveRepair::DirectoryFinder(bytes, limits, meter).archive(&repaired, dropped);
+    const auto handed =
+        SessionArchiveRepair::DirectoryFinder(bytes, limits, meter).archive(&repaired, dropped);
     EXPECT_LE(handed.from, handed.to);
     EXPECT_GE(handed.size(), qint64(handed.tail.size()));
 
@@ -1346,18 +1347,23 @@ QStringList pathsUnder(const SessionContainerItem& item, const QString& prefix =
 } // namespace
 
 // A record whose name is not that of the whole local header it points at:
-// the entry is read by its header's name, and the disagreement named. One
-// garbled byte anywhere in any record's name renames nothing; a header whose
-// data is damaged is not read, and is named by its record as any such entry.
-TEST(SessionContainer, aRecordNamedOtherwiseThanItsLocalHeaderIsReadByTheHeader)
+// the entry takes the one of the two names that the rest of the file
+// confirms (its folders hold other entries; a text item's own name stands
+// for another entry's elsewhere, where the two differ in it), and the
+// disagreement is named. One garbled byte anywhere in any record's or
+// header's name then renames nothing; where neither name is confirmed (a
+// text item's own name, found nowhere else, garbled) the entry is named and
+// left out. A header whose data is damaged is not read, and is named as any
+// such entry, under the confirmed name.
+TEST(SessionContainer, aRecordNamedOtherwiseThanItsLocalHeaderTakesTheNameTheFileConfirms)
 {
     using ZipBuilder::Entry;
     using ZipBuilder::Layout;
-    const QList<Entry> entries = {Entry{"prefsFile", "runNum0\r2\r", true, {}},
-                                  Entry{"run2/", {}, false, {}},
-                                  Entry{"run2/prefsFile", "runName\rB\rmeasureSetNum\r1\r", true, {}},
-                                  Entry{"run2/set/", {}, false, {}},
-                                  Entry{"run2/set/a.txt", "CGATS.17\nBEGIN_DATA\n1 50 0 0 0\nEND_DATA\n", false, {}}};
+    const QList<Entry> entries = {
+        Entry{"prefsFile", "runNum0\r2\r", true, {}}, Entry{"run2/", {}, false, {}},
+        Entry{"run2/prefsFile", "runName\rB\rmeasureSetNum\r1\r", true, {}},
+        Entry{"run2/set/", {}, false, {}},
+        Entry{"run2/set/a.txt", "CGATS.17\nBEGIN_DATA\n1 50 0 0 0\nEND_DATA\n", false, {}}};
     QStringList allPaths;
     for (const Entry& e : entries)
         allPaths.append(QString::fromUtf8(e.name));
@@ -1399,15 +1405,37 @@ TEST(SessionContainer, aRecordNamedOtherwiseThanItsLocalHeaderIsReadByTheHeader)
                     QString detail;
                     const auto container = SessionContainer::openBytes(bytes, nullptr, &detail);
                     ASSERT_TRUE(container) << qPrintable(detail);
-                    expectAllRead(*container);
                     const QList<SessionContainerDamage> damage = container->damagedEntries();
                     const QStringList told = damageTold(*container);
                     ASSERT_EQ(damage.size(), refused ? 2 : 1) << qPrintable(told.join(u'\n'));
-                    EXPECT_EQ(damage[0].entry, QString::fromUtf8(r.name));
-                    EXPECT_TRUE(damage[0].reason.contains(QStringLiteral("does not agree with its local header")))
-                        << qPrintable(told[0]);
+                    // "a.txt" is the one text item's name no other entry
+                    // holds: garbled, neither name is confirmed.
+                    if (i == entries.size() - 1 && k >= r.name.lastIndexOf('/')) {
+                        EXPECT_FALSE(damage[0].read);
+                        EXPECT_EQ(damage[0].entry,
+                                  SessionArchiveRepair::shownName(QString::fromUtf8(garbled)));
+                        EXPECT_TRUE(damage[0].reason.contains(QStringLiteral("confirms neither name")))
+                            << qPrintable(told[0]);
+                        EXPECT_FALSE(container->root()
+                                         .child(QStringLiteral("run2"))
+                                         .child(QStringLiteral("set"))
+                                         .child(QStringLiteral("a.txt"))
+                                         .exists());
+                        EXPECT_EQ(pathsUnder(container->root()).size(), allPaths.size() - 1);
+                        continue;
+                    }
+                    expectAllRead(*container);
+                    // Named as read by the name the file confirms; with the
+                    // directory's damage when refused, in either order.
+                    const qsizetype named =
+                        refused && damage[0].entry == QStringLiteral("the directory of the archive");
+                    EXPECT_TRUE(damage[named].read);
+                    EXPECT_EQ(damage[named].entry, QString::fromUtf8(r.name));
+                    EXPECT_TRUE(
+                        damage[named].reason.contains(QStringLiteral("does not agree with its local header")))
+                        << qPrintable(told[named]);
                     if (refused) {
-                        EXPECT_EQ(damage[1].entry, QStringLiteral("the directory of the archive"));
+                        EXPECT_EQ(damage[1 - named].entry, QStringLiteral("the directory of the archive"));
                     }
                     expectRoundTrip(*container);
                 }
@@ -1431,7 +1459,8 @@ TEST(SessionContainer, aRecordNamedOtherwiseThanItsLocalHeaderIsReadByTheHeader)
     }
     const Layout::Record& middle = layout.entries.at(2);
     for (const qsizetype field : {16, 20}) {
-        SCOPED_TRACE(field == 16 ? "a garbled record's name and checksum" : "a garbled record's name and size");
+        SCOPED_TRACE(field == 16 ? "a garbled record's name and checksum"
+                                 : "a garbled record's name and size");
         QByteArray bytes = whole;
         bytes[middle.central + 46] = '(';
         bytes[middle.central + field] = char(bytes[middle.central + field] ^ 0x04);
@@ -1444,18 +1473,24 @@ TEST(SessionContainer, aRecordNamedOtherwiseThanItsLocalHeaderIsReadByTheHeader)
             << qPrintable(told[0]);
         expectRoundTrip(*container);
     }
-    {
-        SCOPED_TRACE("the local header's name garbled, its record whole");
+    // The damage on the other side: the local header's name garbled, its
+    // record whole. The record's name is the one the file confirms; a
+    // garbled folder or a name of no other entry is never taken.
+    for (const auto& [at, to] : {std::pair{qsizetype(0), '('}, {3, '7'}, {5, 'q'}, {4, '.'}}) {
+        SCOPED_TRACE(testing::Message() << "the local header's name garbled at " << at << " to " << to);
         QByteArray bytes = whole;
-        bytes[middle.local + 30] = '(';
+        bytes[middle.local + 30 + at] = to;
+        const QString garbled = QString::fromUtf8(bytes.mid(middle.local + 30, middle.name.size()));
         const auto container = SessionContainer::openBytes(bytes);
         ASSERT_TRUE(container);
+        expectAllRead(*container);
+        const QList<SessionContainerDamage> damage = container->damagedEntries();
         const QStringList told = damageTold(*container);
         ASSERT_EQ(told.size(), 1) << qPrintable(told.join(u'\n'));
-        EXPECT_TRUE(told[0].startsWith(QStringLiteral("(un2/prefsFile: ")) && told[0].contains(u"run2/prefsFile"))
+        EXPECT_TRUE(damage[0].read);
+        EXPECT_TRUE(told[0].startsWith(QStringLiteral("run2/prefsFile: ")) && told[0].contains(garbled))
             << qPrintable(told[0]);
-        EXPECT_EQ(textOf(container->root().child(QStringLiteral("(un2")).child(QStringLiteral("prefsFile"))),
-                  entries.at(2).data);
+        EXPECT_EQ(pathsUnder(container->root()).size(), allPaths.size());
         expectRoundTrip(*container);
     }
     {
@@ -1467,14 +1502,17 @@ TEST(SessionContainer, aRecordNamedOtherwiseThanItsLocalHeaderIsReadByTheHeader)
         ASSERT_TRUE(container);
         const QStringList told = damageTold(*container);
         ASSERT_EQ(told.size(), 1) << qPrintable(told.join(u'\n'));
-        EXPECT_TRUE(told[0].startsWith(QStringLiteral("(un2/prefsFile: its data")) ||
-                    told[0].startsWith(QStringLiteral("(un2/prefsFile: its checksum")))
+        EXPECT_TRUE(told[0].startsWith(QStringLiteral("run2/prefsFile: its data")) ||
+                    told[0].startsWith(QStringLiteral("run2/prefsFile: its checksum")))
             << qPrintable(told[0]);
-        EXPECT_FALSE(container->root().child(QStringLiteral("run2")).child(QStringLiteral("prefsFile")).exists());
+        EXPECT_FALSE(container->root().child(QStringLiteral("(un2")).exists());
         QByteArray read;
-        EXPECT_FALSE(container->root().child(QStringLiteral("(un2")).child(QStringLiteral("prefsFile")).read(read));
-        EXPECT_EQ(textOf(container->root().child(QStringLiteral("run2")).child(QStringLiteral("set")).child(
-                      QStringLiteral("a.txt"))),
+        EXPECT_FALSE(
+            container->root().child(QStringLiteral("run2")).child(QStringLiteral("prefsFile")).read(read));
+        EXPECT_EQ(textOf(container->root()
+                             .child(QStringLiteral("run2"))
+                             .child(QStringLiteral("set"))
+                             .child(QStringLiteral("a.txt"))),
                   entries.at(4).data);
         expectRoundTrip(*container);
     }

@@ -110,11 +110,19 @@ DamageOracle judge(const std::vector<DamageItem>& items, const QSet<QByteArray>&
         if (const qint64 run = damageIndex(item.path.section(u'/', 0, 0), "run");
             run >= 0 && item.path.contains(u'/'))
             runFolders.insert(run, item.path.section(u'/', 0, 0));
-        // A name damaged in its directory record alone, the entry whole
-        // under its own local header: read by that header's name, and
-        // named. Otherwise named, and not in the file's tree: what follows
-        // takes its place.
-        const bool readByHeaderName = !item.damagedName.isEmpty() && item.whole && !item.pointsElsewhere;
+        // A name damaged in its directory record alone (in its own name,
+        // the last part of its path) is read by its local header's name
+        // where the rest of the file confirms that name alone: another
+        // entry, not so damaged, holds the same own name in another folder;
+        // the damaged name never is. It is named, and an entry whose data
+        // is damaged too is an item that cannot be read under that name.
+        // Otherwise named, and not in the file's tree: what follows takes
+        // its place.
+        const QString ownName = item.path.section(u'/', -1);
+        const bool headerConfirmed = std::any_of(items.begin(), items.end(), [&](const DamageItem& other) {
+            return &other != &item && other.damagedName.isEmpty() && other.path.section(u'/', -1) == ownName;
+        });
+        const bool readByHeaderName = !item.damagedName.isEmpty() && headerConfirmed && !item.pointsElsewhere;
         if (readByHeaderName)
             note(item.path);
         if (!item.damagedName.isEmpty() && !readByHeaderName) {
@@ -209,9 +217,21 @@ QStringList asJudged(QStringList runs, const DamageOracle& oracle)
 // A count's text as a damaged or hand-edited file may hold it.
 QString damagedCount(std::mt19937& random)
 {
-    static const char* const texts[] = {"-1", "0", "1", "2", "7", "abc", "", "2.5", "1e300", "-5",
-                                        "2147483647", "9223372036854775806", "9223372036854775807",
-                                        "9223372036854775808", "-9223372036854775808",
+    static const char* const texts[] = {"-1",
+                                        "0",
+                                        "1",
+                                        "2",
+                                        "7",
+                                        "abc",
+                                        "",
+                                        "2.5",
+                                        "1e300",
+                                        "-5",
+                                        "2147483647",
+                                        "9223372036854775806",
+                                        "9223372036854775807",
+                                        "9223372036854775808",
+                                        "-9223372036854775808",
                                         "99999999999999999999999"};
     return QString::fromLatin1(texts[random() % std::size(texts)]);
 }
@@ -253,10 +273,15 @@ void damageOnce(std::vector<DamageItem>& items, std::mt19937& random)
         const qint64 index = damageIndex(old, prefix);
         if (index < 0)
             return;
-        const QString name = random() % 3 == 0 ? QString::fromLatin1(prefix).toUpper() : QString::fromLatin1(prefix);
+        const QString name =
+            random() % 3 == 0 ? QString::fromLatin1(prefix).toUpper() : QString::fromLatin1(prefix);
         const QString number = QString::number(index);
-        const QString forms[] = {name + u'0' + number, name + u'-' + number, name + QStringLiteral("99999999999"),
-                                 name + number + u'x', name + QString::number(index + 5), name + u' ' + number};
+        const QString forms[] = {name + u'0' + number,
+                                 name + u'-' + number,
+                                 name + QStringLiteral("99999999999"),
+                                 name + number + u'x',
+                                 name + QString::number(index + 5),
+                                 name + u' ' + number};
         QString renamed = forms[random() % std::size(forms)];
         const QString upper = QString::fromLatin1(prefix).toUpper();
         if (random() % 4 == 0)
