@@ -315,12 +315,17 @@ QString cSinglaneExtraction::matchingP2PLayout(QVcolorList& list)
 cSinglaneExtraction::cSinglaneExtraction(QVcolorList& source)
 {
     LayoutFit profiling = fitOf(source, QStringLiteral("targ_IT874"));
+    // The profiling targets measured with the sheet, whole: their readings
+    // are none of the sheet's strays, whichever of them is taken.
+    std::vector<std::shared_ptr<const LayoutPlaceIndex>> measuredWith;
     if (profiling.complete()) {
         profTargName = QStringLiteral("IT8.7/4");
         profTargIT8 = true;
+        measuredWith.push_back(profiling.places);
     }
     // VL2052F last, so that it wins when both profiling targets are complete.
     if (LayoutFit vl = fitOf(source, kVL2052Definition, &definitionProblem); vl.complete()) {
+        measuredWith.push_back(vl.places);
         profiling = std::move(vl);
         profTargName = QStringLiteral("VL2052F");
         profTargVL2052 = true;
@@ -343,7 +348,7 @@ cSinglaneExtraction::cSinglaneExtraction(QVcolorList& source)
         }
     }
     // A sheet that fills the layout is placed by its places whatever it
-    // misses: every reading that lands on no place (nor on a place of the
+    // misses: every reading that lands on no place (nor on a place of a
     // profiling target measured with it) is named.
     // (A sheet without a channel the layout inks, CMY values alone, fills
     // no CMYK layout: its black places cannot be filled.)
@@ -351,7 +356,9 @@ cSinglaneExtraction::cSinglaneExtraction(QVcolorList& source)
     if (fillsLayout(p2p) && sourceChannels >= p2p.places->channels()) {
         std::vector<int> unplaced;
         for (int r : p2p.placement.unplaced)
-            if (!profiling.complete() || profiling.places->find(*source.colorN(r)).group < 0)
+            if (std::none_of(measuredWith.begin(), measuredWith.end(), [&](const auto& places) {
+                    return places->find(*source.colorN(r)).group >= 0;
+                }))
                 unplaced.push_back(r);
         if (!p2p.complete()) {
             p2pMisfit = misfitText(source, p2p, unplaced, p2pName);

@@ -655,6 +655,9 @@ private slots:
         }
         QCOMPARE(captions, (QStringList{QStringLiteral("VL2052F"), QStringLiteral("VL2052F")}));
         QCOMPARE(offered, (QStringList{QStringLiteral("Untitled IT8.txt"), QStringLiteral("Untitled IT8.txt")}));
+        // The readings of every whole target the program knows are placed;
+        // nothing is left out, so nothing is said.
+        QVERIFY2(scratch.messages.messageTexts().isEmpty(), qPrintable(scratch.messages.messageTexts().join(u'\n')));
 
         {
             AppServices without = AppServices::current();
@@ -666,7 +669,14 @@ private slots:
             QCOMPARE(run->measLists.size(), std::size_t(1));
             QCOMPARE(run->measLists[0]->colorCount0(), 299);
         }
-        QVERIFY2(scratch.messages.messageTexts().isEmpty(), qPrintable(scratch.messages.messageTexts().join(u'\n')));
+        // Without its definition the VL2052F is no target: its readings,
+        // which the P2P25 sheet has no place for, are named as left out.
+        const QStringList texts = scratch.messages.messageTexts();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts.front().startsWith(u"\"p2p-vl.txt\": ") && texts.front().contains(u"(ID 1, row 301)") &&
+                     texts.front().contains(u"(ID 8, row 308) match no patch of the P2P25 layout") &&
+                     texts.front().contains(u"left out"),
+                 qPrintable(texts.front()));
     }
 
     void partsOfUnknownSizeAreRefused()
