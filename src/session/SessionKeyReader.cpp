@@ -125,8 +125,10 @@ QString cSessionLoadReport::runsLeftOutMessage(const QString& path, const QStrin
         .arg(namesList(runs), runs.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
 }
 
-QString cSessionLoadReport::damagedEntriesMessage(const QString& path, const QStringList& entries,
-                                                  const QStringList& reasons)
+namespace {
+
+// The first entries named with their reasons, the rest counted.
+QString entriesWithReasons(const QStringList& entries, const QStringList& reasons)
 {
     constexpr qsizetype shown = 10;
     QStringList named;
@@ -135,6 +137,15 @@ QString cSessionLoadReport::damagedEntriesMessage(const QString& path, const QSt
     QString list = named.join(QStringLiteral(", "));
     if (entries.size() > shown)
         list += QStringLiteral(" and %1 more").arg(entries.size() - shown);
+    return list;
+}
+
+} // namespace
+
+QString cSessionLoadReport::damagedEntriesMessage(const QString& path, const QStringList& entries,
+                                                  const QStringList& reasons)
+{
+    const QString list = entriesWithReasons(entries, reasons);
     return QStringLiteral(
                "Some entries of the session file %1 are damaged and could not be read: %2. The rest "
                "of the file was read. Saving over the file loses them.")
@@ -233,13 +244,7 @@ QString cSessionLoadReport::runsInDoubtMessage(const QString& path, const QStrin
 QString cSessionLoadReport::repairedEntriesMessage(const QString& path, const QStringList& entries,
                                                    const QStringList& reasons)
 {
-    constexpr qsizetype shown = 10;
-    QStringList named;
-    for (qsizetype i = 0; i < std::min(shown, entries.size()); ++i)
-        named.append(QStringLiteral("\"%1\" (%2)").arg(entries[i], reasons.value(i)));
-    QString list = named.join(QStringLiteral(", "));
-    if (entries.size() > shown)
-        list += QStringLiteral(" and %1 more").arg(entries.size() - shown);
+    const QString list = entriesWithReasons(entries, reasons);
     return QStringLiteral(
                "The directory of the session file %1 is damaged. These entries were repaired: each was "
                "read whole from its own place in the file: %2. Nothing of them is lost; saving over the "
