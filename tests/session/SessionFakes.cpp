@@ -86,6 +86,39 @@ QByteArray fileBytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+namespace {
+
+void collectTextItems(const SessionContainerItem& folder, const QString& prefix, ContainerTextItems& items)
+{
+    for (const SessionContainerItem& item : folder.children()) {
+        const QString path = prefix.isEmpty() ? item.name() : prefix + u'/' + item.name();
+        if (item.isFolder()) {
+            collectTextItems(item, path, items);
+        } else {
+            QByteArray bytes;
+            EXPECT_TRUE(item.read(bytes)) << qPrintable(path);
+            items.emplace_back(path, bytes);
+        }
+    }
+}
+
+} // namespace
+
+ContainerTextItems textItemsOf(const SessionContainerItem& folder)
+{
+    ContainerTextItems items;
+    collectTextItems(folder, QString(), items);
+    return items;
+}
+
+const QStringList& fourRunsStoredNames()
+{
+    static const QStringList names = {
+        QStringLiteral("Run 1 - Calibration"), QStringLiteral("Run 2 -Verification1"),
+        QStringLiteral("Run 3 -Verification2"), QStringLiteral("Run 4 -Verification3")};
+    return names;
+}
+
 QStringList runsAndSets(const cSuperSessionDoc& session)
 {
     QStringList runs;

@@ -195,6 +195,14 @@ bool writeContainer(const QString& file, const std::vector<std::pair<QString, QB
 // Key/value entry text: name line, value line.
 QByteArray entryText(std::initializer_list<std::pair<const char*, const char*>> keys);
 QByteArray fileBytes(const QString& path);
+// Every text item of a container's folder and of the folders in it, by its
+// path ("run0/prefsFile"), in the file's order.
+class SessionContainerItem;
+using ContainerTextItems = std::vector<std::pair<QString, QByteArray>>;
+ContainerTextItems textItemsOf(const SessionContainerItem& folder);
+// The runs' names that "four runs.sess2" (saved by an earlier version)
+// stores, by folder number.
+const QStringList& fourRunsStoredNames();
 // Each run of the session as "name: set, set…", in the session's order.
 QStringList runsAndSets(const cSuperSessionDoc& session);
 

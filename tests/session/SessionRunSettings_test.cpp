@@ -26,38 +26,10 @@ QByteArray fourRunsBytes()
     return fileBytes(TestPaths::testData(QStringLiteral("session/previous/four runs.sess2")));
 }
 
-// Every text item of the container, by its path, in the file's order.
-void settingsTestItems(const SessionContainerItem& folder, const QString& prefix,
-                       std::vector<std::pair<QString, QByteArray>>& items)
-{
-    for (const SessionContainerItem& item : folder.children()) {
-        const QString path = prefix.isEmpty() ? item.name() : prefix + u'/' + item.name();
-        if (item.isFolder()) {
-            settingsTestItems(item, path, items);
-        } else {
-            QByteArray bytes;
-            EXPECT_TRUE(item.read(bytes)) << qPrintable(path);
-            items.emplace_back(path, bytes);
-        }
-    }
-}
-
 std::vector<std::pair<QString, QByteArray>> fourRunsItems()
 {
     const auto container = SessionContainer::openBytes(fourRunsBytes());
-    std::vector<std::pair<QString, QByteArray>> items;
-    if (container)
-        settingsTestItems(container->root(), QString(), items);
-    return items;
-}
-
-// The runs' names the file stores, by folder number.
-const QStringList& storedRunNames()
-{
-    static const QStringList names = {
-        QStringLiteral("Run 1 - Calibration"), QStringLiteral("Run 2 -Verification1"),
-        QStringLiteral("Run 3 -Verification2"), QStringLiteral("Run 4 -Verification3")};
-    return names;
+    return container ? textItemsOf(container->root()) : ContainerTextItems();
 }
 
 void writeBytes(const QString& path, const QByteArray& bytes)
@@ -105,7 +77,7 @@ protected:
         bool settingsLost = false;
         std::shared_ptr<cSessionDocCurve> lostRun;
         for (const QString& name : std::as_const(shown)) {
-            if (storedRunNames().contains(name))
+            if (fourRunsStoredNames().contains(name))
                 continue;
             EXPECT_TRUE(lost >= 0 && name.contains(QStringLiteral("run%1").arg(lost))) << qPrintable(name);
             EXPECT_FALSE(settingsLost) << "a second run without its settings: " << qPrintable(name);
@@ -116,18 +88,18 @@ protected:
             EXPECT_TRUE(told.contains(u'"' + name + u'"')) << qPrintable(name);
         }
         for (int k = 0; k < std::min(runs, 4); ++k) {
-            const bool held = runNamed(storedRunNames()[k]) != nullptr;
-            EXPECT_TRUE(held || (k == lost && settingsLost)) << qPrintable(storedRunNames()[k]);
+            const bool held = runNamed(fourRunsStoredNames()[k]) != nullptr;
+            EXPECT_TRUE(held || (k == lost && settingsLost)) << qPrintable(fourRunsStoredNames()[k]);
         }
         // Run 4 is based on Run 1 whenever its own settings were read, also
         // when Run 1's were not; and the user learns which runs are based on
         // a run shown with default settings.
-        if (const auto run3 = runNamed(storedRunNames()[3])) {
-            const auto run0 = lost == 0 && settingsLost ? lostRun : runNamed(storedRunNames()[0]);
+        if (const auto run3 = runNamed(fourRunsStoredNames()[3])) {
+            const auto run0 = lost == 0 && settingsLost ? lostRun : runNamed(fourRunsStoredNames()[0]);
             EXPECT_TRUE(run0);
             EXPECT_EQ(run3->mySourceCurveDoc, run0);
             if (lost == 0 && settingsLost) {
-                EXPECT_TRUE(told.contains(u'"' + storedRunNames()[3] + u'"')) << qPrintable(told);
+                EXPECT_TRUE(told.contains(u'"' + fourRunsStoredNames()[3] + u'"')) << qPrintable(told);
             }
         }
         if (settingsLost) {
@@ -216,7 +188,7 @@ TEST_F(SessionRunSettings, aRunWhoseSettingsAreLostIsNamedAsSuchAndKeepsTheRunsB
             const auto session = openAndJudge(file, k);
             ASSERT_TRUE(session);
             const bool lost = std::none_of(session->mySessRunDocs.begin(), session->mySessRunDocs.end(),
-                                           [k](const auto& run) { return run->name == storedRunNames()[k]; });
+                                           [k](const auto& run) { return run->name == fourRunsStoredNames()[k]; });
             // A name garbled in the directory alone is read by the entry's
             // own local header; an entry emptied, replaced, gone or failing
             // its checksum loses the settings. Garbled deflated data is lost
@@ -273,7 +245,7 @@ TEST_F(SessionRunSettings, aStrayRunFolderIsARunOnlyWithWhatARunHolds)
                     ASSERT_EQ(session->mySessRunDocs.size(), std::size_t(5));
                     const auto stray =
                         std::find_if(session->mySessRunDocs.begin(), session->mySessRunDocs.end(),
-                                     [](const auto& r) { return !storedRunNames().contains(r->name); });
+                                     [](const auto& r) { return !fourRunsStoredNames().contains(r->name); });
                     ASSERT_NE(stray, session->mySessRunDocs.end());
                     // Told by openAndJudge, which asked about a save.
                     EXPECT_TRUE((*stray)->name.contains(run)) << qPrintable((*stray)->name);
@@ -341,10 +313,10 @@ TEST_F(SessionRunSettings, aRunWhoseSourceIsNotInTheFileIsNamedWithItsSource)
         ASSERT_TRUE(session);
         const QString told = messages.messageTexts().join(u'\n');
         const auto found = std::find_if(session->mySessRunDocs.begin(), session->mySessRunDocs.end(),
-                                        [](const auto& run) { return run->name == storedRunNames()[3]; });
+                                        [](const auto& run) { return run->name == fourRunsStoredNames()[3]; });
         ASSERT_NE(found, session->mySessRunDocs.end());
         EXPECT_FALSE((*found)->mySourceCurveDoc);
-        EXPECT_TRUE(told.contains(u'"' + storedRunNames()[3] + u'"')) << qPrintable(told);
+        EXPECT_TRUE(told.contains(u'"' + fourRunsStoredNames()[3] + u'"')) << qPrintable(told);
         EXPECT_TRUE(told.contains(u'"' + c.source + u'"')) << qPrintable(told);
         EXPECT_TRUE(session->isDamaged());
         messages.clear();

@@ -26,39 +26,13 @@
 
 namespace {
 
-using SourcesItems = std::vector<std::pair<QString, QByteArray>>;
-
-void sourcesCollect(const SessionContainerItem& folder, const QString& prefix, SourcesItems& items)
-{
-    for (const SessionContainerItem& item : folder.children()) {
-        const QString path = prefix.isEmpty() ? item.name() : prefix + u'/' + item.name();
-        if (item.isFolder()) {
-            sourcesCollect(item, path, items);
-        } else {
-            QByteArray bytes;
-            EXPECT_TRUE(item.read(bytes)) << qPrintable(path);
-            items.emplace_back(path, bytes);
-        }
-    }
-}
+using SourcesItems = ContainerTextItems;
 
 SourcesItems sourcesFourRuns()
 {
     const auto container = SessionContainer::openBytes(
         fileBytes(TestPaths::testData(QStringLiteral("session/previous/four runs.sess2"))));
-    SourcesItems items;
-    if (container)
-        sourcesCollect(container->root(), QString(), items);
-    return items;
-}
-
-// The runs' names the file stores, by folder number.
-const QStringList& sourcesRunNames()
-{
-    static const QStringList names = {
-        QStringLiteral("Run 1 - Calibration"), QStringLiteral("Run 2 -Verification1"),
-        QStringLiteral("Run 3 -Verification2"), QStringLiteral("Run 4 -Verification3")};
-    return names;
+    return container ? textItemsOf(container->root()) : SourcesItems();
 }
 
 QByteArray& sourcesEntry(SourcesItems& items, const QString& where)
@@ -160,7 +134,7 @@ protected:
         // The chain is as made: each run on the one before it.
         const auto named = [&session](int folder) {
             for (const auto& run : session->mySessRunDocs)
-                if (run->name == sourcesRunNames()[folder])
+                if (run->name == fourRunsStoredNames()[folder])
                     return run;
             return std::shared_ptr<cSessionDocCurve>();
         };
@@ -290,11 +264,11 @@ TEST_F(SessionRunSources, aSourceThatTwoRunsAnswerToIsNamedWithEveryRunBasedOnIt
             c.change(items);
             QStringList named;
             for (const int folder : chain)
-                named.append(sourcesRunNames()[folder]);
+                named.append(fourRunsStoredNames()[folder]);
             const auto session = openAndJudge(items, named, length);
             ASSERT_TRUE(session);
             for (const auto& run : session->mySessRunDocs)
-                if (run->name == sourcesRunNames()[3] && run->mySourceCurveDoc) {
+                if (run->name == fourRunsStoredNames()[3] && run->mySourceCurveDoc) {
                     EXPECT_EQ(run->mySourceCurveDoc->measLists.size(), std::size_t(2))
                         << "based on " << qPrintable(run->mySourceCurveDoc->name);
                 }
@@ -350,7 +324,7 @@ TEST_F(SessionRunSources, aRunBasedOnADamagedRunIsNamedThroughTheWholeChain)
             c.change(items);
             QStringList named;
             for (const int folder : chain)
-                named.append(sourcesRunNames()[folder]);
+                named.append(fourRunsStoredNames()[folder]);
             const auto session = openAndJudge(items, named, length);
             ASSERT_TRUE(session);
             session->close();
@@ -395,7 +369,7 @@ TEST_F(SessionRunSources, settingsCutShortAreToldFromAWholeTextThatLacksAnOption
         SCOPED_TRACE(testing::Message() << "cut at " << at);
         SourcesItems items = original;
         sourcesEntry(items, settings).truncate(at);
-        const auto session = openAndJudge(items, {sourcesRunNames()[3]}, 1);
+        const auto session = openAndJudge(items, {fourRunsStoredNames()[3]}, 1);
         ASSERT_TRUE(session);
         session->close();
     }
