@@ -391,14 +391,6 @@ bool readableBy(quint64 flags, quint64 method)
     return (method == 0 || method == 8) && !(flags & 0x41);
 }
 
-// Whether the directory record at `record` takes its flags and compression
-// method from the local header at `header`: where the reader cannot read
-// the entry by the record's and can by the header's, and the header gives
-// the record's checksum and sizes (or leaves them to a data descriptor).
-// A garbled method or flag in a record then costs nothing of an entry that
-// is whole under its own header, as a garbled checksum or size does not;
-// one garbled in the header alone is not looked at, as libzip reads by the
-// record.
 // Whether the local header at `header` gives the checksum and sizes of the
 // directory record at `record`, or leaves them to a data descriptor.
 bool sameContents(const QByteArray& bytes, qsizetype record, qsizetype header)
@@ -410,6 +402,14 @@ bool sameContents(const QByteArray& bytes, qsizetype record, qsizetype header)
              little(bytes, record + 24, 4) == little(bytes, header + 22, 4)));
 }
 
+// Whether the directory record at `record` takes its flags and compression
+// method from the local header at `header`: where the reader cannot read
+// the entry by the record's and can by the header's, and the header gives
+// the record's checksum and sizes (or leaves them to a data descriptor).
+// A garbled method or flag in a record then costs nothing of an entry that
+// is whole under its own header, as a garbled checksum or size does not;
+// one garbled in the header alone is not looked at, as libzip reads by the
+// record.
 bool takesHeaderFields(const QByteArray& bytes, qsizetype record, qsizetype header)
 {
     return sameContents(bytes, record, header) &&
@@ -837,10 +837,9 @@ HandedArchive DirectoryFinder::fromLocalHeaders(QString* repaired, QList<Session
             // A record of another checksum or size may be another entry's:
             // its name is taken only where it alone is confirmed, and the
             // entry is otherwise read by its header's, as any header.
-            chosen[i] = sameContents(m_bytes, disagreeingRecord[k], locals[i].at) ? confirmed
-                        : confirmed == 0                                          ? 0
-                                                                                  : 1;
-            if (chosen[i] == 1 && !sameContents(m_bytes, disagreeingRecord[k], locals[i].at))
+            const bool same = sameContents(m_bytes, disagreeingRecord[k], locals[i].at);
+            chosen[i] = same ? confirmed : confirmed == 0 ? 0 : 1;
+            if (!same && chosen[i] == 1)
                 disputedBy[i] = -2; // no dispute: the record is named as not whole
         }
     }

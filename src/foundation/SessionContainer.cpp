@@ -287,13 +287,14 @@ private:
         std::optional<std::pair<QString, QByteArray>> readBefore; // problem, data
         if (disputed || (place && place->fieldsFromHeader)) {
             QString chosen;
-            if (nameProblem(st.name, chosen).isEmpty() && alreadyInTree(chosen)) {
+            const bool usable = nameProblem(st.name, chosen).isEmpty();
+            if (usable && alreadyInTree(chosen)) {
                 notTaken(chosen,
                          QStringLiteral("its directory record and its local header name it otherwise, "
                                         "and the name the file confirms is another entry's"));
                 return QString();
             }
-            if (nameProblem(st.name, chosen).isEmpty() && st.encryption_method == ZIP_EM_NONE &&
+            if (usable && st.encryption_method == ZIP_EM_NONE &&
                 (st.comp_method == ZIP_CM_STORE || st.comp_method == ZIP_CM_DEFLATE) &&
                 st.size <= static_cast<zip_uint64_t>(m_limits.maxItemBytes) &&
                 m_inflated + static_cast<qint64>(st.size) <= m_limits.maxTotalBytes) {
