@@ -85,8 +85,15 @@ bool cSuperSessionDoc::containsRun(const cSessionDocRoot* run) const
                        [run](const auto& r) { return r.get() == run; });
 }
 
+QString cSuperSessionDoc::tooManyRunsMessage()
+{
+    return QStringLiteral("A session holds at most %1 runs: remove a run before you add another.").arg(maxRuns);
+}
+
 std::shared_ptr<cSessionDocCurve> cSuperSessionDoc::newSession()
 {
+    if (!canAddRun())
+        return nullptr;
     auto run = std::make_shared<cSessionDocCurve>();
     run->mySuperDoc = weak_from_this();
     run->curveCalcMethod = mCurvecalcmethod;

@@ -152,9 +152,13 @@ public:
                !m_runsWithoutSettings.isEmpty() || !m_runsWithLostSources.isEmpty() ||
                !m_runsInDoubt.isEmpty() || !m_repairedEntries.isEmpty();
     }
-    // The most runs a session file's reader makes; the runs beyond are told
-    // and not read.
+    // The most runs a session holds: the reader makes no more (the runs
+    // beyond are told and not read), and no run is added beyond it, so that
+    // no session is saved with runs its next open would leave out.
     static constexpr int maxRuns = 1000;
+    bool canAddRun() const { return mySessRunDocs.size() < std::size_t(maxRuns); }
+    // What the user is told when a run would be one too many.
+    static QString tooManyRunsMessage();
 
     // A run's calculation could not run (a missing built-in table, no
     // aggregate, a failed solve): the user is told once, with the reason.
@@ -169,7 +173,8 @@ public:
     // --- runs ------------------------------------------------------------------------
     // A new run with the session's method and TVI curves, named "Run 1 -
     // Calibration" or "Run <n + 1> -Verification<n>" (n runs so far),
-    // appended and returned, not shown.
+    // appended and returned, not shown; null, adding nothing, when the
+    // session holds `maxRuns` runs already.
     std::shared_ptr<cSessionDocCurve> newSession();
     // Takes the run (by identity) out of the list; runs based on it keep it.
     void removeRun(const cSessionDocCurve* run);

@@ -264,6 +264,30 @@ TEST_F(SessionLimits, aRunNameAtTheLimitReopensAndOnePastItIsRefusedWhereItIsGiv
     EXPECT_TRUE(back->dirty());
 }
 
+// A session holds as many runs as its file's reader makes: a session at the
+// limit reopens with every run, and no run is added beyond it.
+TEST_F(SessionLimits, aSessionOfAsManyRunsAsTheFileHoldsReopensWholeAndTheNextRunIsRefused)
+{
+    const auto session = cSuperSessionDoc::create();
+    session->display();
+    while (session->mySessRunDocs.size() < std::size_t(cSuperSessionDoc::maxRuns))
+        ASSERT_TRUE(session->newSession());
+    EXPECT_FALSE(session->canAddRun());
+    EXPECT_FALSE(session->newSession());
+    EXPECT_EQ(session->mySessRunDocs.size(), std::size_t(cSuperSessionDoc::maxRuns));
+
+    views.saveFile = path(QStringLiteral("most runs.sess2"));
+    ASSERT_TRUE(session->saveSessionDocument());
+    messages.clear();
+    const auto back = cSuperSessionDoc::openSessionFile(views.saveFile);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->mySessRunDocs.size(), std::size_t(cSuperSessionDoc::maxRuns));
+    EXPECT_EQ(back->mySessRunDocs.back()->name, session->mySessRunDocs.back()->name);
+    EXPECT_FALSE(back->isDamaged());
+    EXPECT_TRUE(messages.messages().isEmpty()) << qPrintable(messages.messageTexts().join(u'\n'));
+    back->close();
+}
+
 TEST_F(SessionLimits, aRunWithAsManySetsAsTheFileHoldsReopensAndTheNextSetIsRefused)
 {
     const auto session = cSuperSessionDoc::create();

@@ -558,7 +558,10 @@ void wTonvale2::newRun()
     const auto s = session();
     if (!s)
         return;
-    s->newSession()->display();
+    if (const auto run = s->newSession())
+        run->display();
+    else
+        UserMessages::show(cSuperSessionDoc::tooManyRunsMessage(), UserMessages::Kind::Caution);
 }
 
 void wTonvale2::removeRun()

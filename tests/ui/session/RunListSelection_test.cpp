@@ -447,6 +447,37 @@ private slots:
         // The focus is where the user left it: on the run list.
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
     }
+
+    // "+" in a session that holds the most runs a session holds adds none,
+    // says so once, and leaves the chosen run shown.
+    void plusAtTheMostRunsASessionHoldsSaysSo()
+    {
+        Application app;
+        CountingDialogs dialogs;
+        Window w;
+        w.session = app.newDocument();
+        QVERIFY(w.session);
+        w.window = qobject_cast<wTonvale2*>(w.session->myWindow.data());
+        QVERIFY(w.window);
+        const auto closeWindow = qScopeGuard([&w] {
+            if (w.window) {
+                w.session->setDirty(false);
+                w.window->close();
+            }
+        });
+        w.showRunsPane();
+        w.click(w.window->buttonStagePlus(), w.window->buttonStagePlus()->rect().center());
+        QCOMPARE(w.session->mySessRunDocs.size(), std::size_t(2));
+        while (w.session->canAddRun())
+            QVERIFY(w.session->newSession());
+        const QString shown = w.selectedRun();
+        dialogs.clear();
+        w.click(w.window->buttonStagePlus(), w.window->buttonStagePlus()->rect().center());
+        QCOMPARE(w.session->mySessRunDocs.size(), std::size_t(cSuperSessionDoc::maxRuns));
+        QCOMPARE(dialogs.opened(),
+                 QStringList{QStringLiteral("message: ") + cSuperSessionDoc::tooManyRunsMessage()});
+        QCOMPARE(w.selectedRun(), shown);
+    }
 };
 
 TONVALE_QTEST(RunListSelectionTest);
