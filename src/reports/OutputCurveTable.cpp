@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reports/OutputCurveTable.h"
 
-#include "color/Curve.h"
-#include "foundation/NumberText.h"
+#include "session/ControlPointTable.h"
 #include "session/cSessionDocCurve.h"
 
 #include <array>
@@ -26,11 +25,6 @@ constexpr std::array<Channel, 4> kChannels{{
     {u"<td class=\"backYellow20 textCenter", u"<tr><td class=\"backYellow20 textCenter", u"\">Yellow</td>"},
     {u"<td class=\"backBlack20 textCenter", u"<tr><td class=\"backBlack20 textCenter", u"\">Black</td>"},
 }};
-
-QString value(double v)
-{
-    return NumberText::format(v, u"-##.00");
-}
 
 QString codeTable(const cSessionDocCurve& run)
 {
@@ -60,39 +54,19 @@ QString pointTable(const cSessionDocCurve& run)
         "<td class=\"clearCell textCenter\" style=\"width:20%\">M</td>"
         "<td class=\"clearCell textCenter\" style=\"width:20%\">Y</td>"
         "<td class=\"clearCell textCenter\" style=\"width:20%\">K</td></tr></thead>");
-    const std::array<cCurve*, 4> curves{run.CgrayCurvePtsDisplay.get(), run.MgrayCurvePtsDisplay.get(),
-                                        run.YgrayCurvePtsDisplay.get(), run.KgrayCurvePtsDisplay.get()};
-    for (cCurve* curve : curves)
-        if (!curve)
-            return out;
-
-    const std::vector<double>& points = run.outputCurvePoints;
-    const qsizetype count = static_cast<qsizetype>(points.size());
+    // The cells are the run pane's table's own, so that the printed table
+    // shows what the pane shows: without gray balance C, M and Y print the
+    // cyan curve, and that is what all three show, in the delta view too.
+    const std::vector<ControlPointRow> rows = ControlPointTable::rows(run);
+    const qsizetype count = static_cast<qsizetype>(rows.size());
     const bool descending = run.options().outputColumnSort < 0;
     QString suffix;
     for (qsizetype n = 0; n < count; ++n) {
-        const double x = points[static_cast<std::size_t>(descending ? count - 1 - n : n)];
-        std::array<double, 4> v{};
+        const ControlPointRow& row = rows[static_cast<std::size_t>(descending ? count - 1 - n : n)];
+        out += u"<tr><td class=\"backPoint"_s + suffix + u"\">"_s + row.texts[0] + u"</td>"_s;
         for (std::size_t ch = 0; ch < 4; ++ch)
-            v[ch] = curves[ch]->lookup(x);
-        std::array<QString, 4> cells;
-        if (!run.options().outputCurvesAsDelta) {
-            for (std::size_t ch = 0; ch < 4; ++ch)
-                cells[ch] = value(v[ch] / 2.55);
-            if (!run.options().doGrayBalance)
-                cells[1] = cells[2] = cells[0];
-        } else if (run.options().doGrayBalance) {
-            for (std::size_t ch = 0; ch < 4; ++ch)
-                cells[ch] = value((v[ch] - x) / 2.55);
-        } else {
-            cells[0] = value((((v[1] - x) + (v[0] - x)) / 2) / 2.55);
-            cells[1] = cells[2] = cells[0];
-            cells[3] = value((v[3] - x) / 2.55);
-        }
-        out += u"<tr><td class=\"backPoint"_s + suffix + u"\">"_s + NumberText::format(x / 2.55, u"-##.0") +
-               u"</td>"_s;
-        for (std::size_t ch = 0; ch < 4; ++ch)
-            out += QString::fromUtf16(kChannels[ch].cellOpening) + suffix + u"\">"_s + cells[ch] + u"</td>"_s;
+            out += QString::fromUtf16(kChannels[ch].cellOpening) + suffix + u"\">"_s + row.texts[ch + 1] +
+                   u"</td>"_s;
         out += u"</tr>"_s;
         suffix = suffix.isEmpty() ? QStringLiteral(" trans50") : QString();
     }

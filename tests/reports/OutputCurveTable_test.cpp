@@ -108,8 +108,10 @@ TEST(OutputCurveTable, deltaAndSharedGrayVariants)
     cRunOptions options;
     options.outputCurvesAsDelta = true;
     EXPECT_EQ(firstRowValues(reportOutputCurveSet(*exampleRun(options))), q("10.0 -1.50 -1.80 -2.10 -1.00"));
+    // Without gray balance C, M and Y print the cyan curve (8.50 at 10.0):
+    // each shows its change, as the run pane's table does.
     options.doGrayBalance = false;
-    EXPECT_EQ(firstRowValues(reportOutputCurveSet(*exampleRun(options))), q("10.0 -1.65 -1.65 -1.65 -1.00"));
+    EXPECT_EQ(firstRowValues(reportOutputCurveSet(*exampleRun(options))), q("10.0 -1.50 -1.50 -1.50 -1.00"));
     options.outputCurvesAsDelta = false;
     EXPECT_EQ(firstRowValues(reportOutputCurveSet(*exampleRun(options))), q("10.0 8.50 8.50 8.50 9.00"));
 }
