@@ -36,6 +36,8 @@ ccPreQual::ccPreQual(QWidget* parent) : QWidget(parent)
 
     auto* heading = new QLabel(QStringLiteral("Ink Test"), this);
     heading->setObjectName(QStringLiteral("StaticText1"));
+    // The size of every pane's title in the session window (Setup, G7 / TVI
+    // Verify), so that the titles match from pane to pane.
     QFont bold = heading->font();
     bold.setBold(true);
     bold.setPointSize(14);
