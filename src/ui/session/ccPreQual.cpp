@@ -126,7 +126,7 @@ bool ccPreQual::handlePaneChange(int code)
 void ccPreQual::chooseFile()
 {
     // A name is one of the file system, whatever its first character.
-    const QString path = FileChecks::fileSystemPath(ShellPlatform::current().chooseFileToOpen(this));
+    const QString path = FileChecks::fileSystemPath(ShellPlatform::current().chooseMeasurementFileToOpen(this));
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
     addSampleFiles({path});

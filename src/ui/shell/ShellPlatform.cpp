@@ -33,6 +33,12 @@ public:
                                         QStringLiteral("All files (*)"));
     }
 
+    QString chooseMeasurementFileToOpen(QWidget* parent) override
+    {
+        return FileDialogs::askOpenFile(dialogParent(parent), QStringLiteral("Open"),
+                                        QStringLiteral("Measurement text (*.txt);;All files (*)"));
+    }
+
     QString chooseSessionSaveFile(QWidget* parent, const QString& suggestedName) override
     {
         // A whole-program test answers the dialog through the environment

@@ -26,6 +26,11 @@ public:
     virtual void singleShot(int ms, QObject* context, std::function<void()> action) = 0;
     // The open-file dialog admitting any file; "" when cancelled.
     virtual QString chooseFileToOpen(QWidget* parent) = 0;
+    // The open-file dialog for a measurement file: text files first, any
+    // file on request (measurement files are known by their content); ""
+    // when cancelled. A stand-in that answers every dialog alike needs
+    // nothing more.
+    virtual QString chooseMeasurementFileToOpen(QWidget* parent) { return chooseFileToOpen(parent); }
     // The save dialog for a session file offering `suggestedName`; "" when
     // cancelled.
     virtual QString chooseSessionSaveFile(QWidget* parent, const QString& suggestedName) = 0;
