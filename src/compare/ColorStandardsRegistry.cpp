@@ -7,7 +7,6 @@
 #include "color/ResourceTexts.h"
 #include "compare/CompToolDatum.h"
 #include "foundation/AppServices.h"
-#include "foundation/Log.h"
 #include "foundation/StringWorks.h"
 #include "measurement/QVcolorList.h"
 
@@ -176,13 +175,12 @@ void ColorStandardsRegistry::getColorStdsFiles(StandardList& into) const
         for (const QFileInfo& entry : entries) {
             if (entry.fileName().startsWith(u'.'))
                 continue;
-            // A symbolic link stands for the item it points to.
-            const QFileInfo item = entry.isSymLink() ? QFileInfo(entry.symLinkTarget()) : entry;
-            if (!item.exists()) {
-                App::debugLog(QStringLiteral("Color standard \"%1\" points to a missing item; skipped")
-                                  .arg(entry.absoluteFilePath()));
-                continue;
-            }
+            // A symbolic link stands for the item it points to. A link to
+            // nothing stays listed under its own name, as a file that cannot
+            // be read does: its first use says why, where skipping it would
+            // take a standard the user put here off the list without a word.
+            const QFileInfo target = entry.isSymLink() ? QFileInfo(entry.symLinkTarget()) : entry;
+            const QFileInfo item = target.exists() ? target : entry;
             auto standard = std::make_shared<cCompToolDatum>();
             standard->name = StringWorks::stripSuffix(item.fileName());
             if (standard->name.isEmpty())

@@ -383,6 +383,9 @@ TEST(ColorStandardsRegistry, folderStandardsThatCannotServeAreListedAndSayWhyOnc
     write("Good.txt", "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tLAB_L\tLAB_A\tLAB_B\n"
                       "END_DATA_FORMAT\nBEGIN_DATA\n1\t0\t0\t0\t0\t95\t0\t-2\n2\t100\t0\t0\t0\t55\t-37\t-50\n"
                       "END_DATA\n");
+    // A link to a file that is gone.
+    ASSERT_TRUE(QFile::link(folder.filePath(QStringLiteral("gone/Old.txt")),
+                            folder.filePath(QStringLiteral("Moved.txt"))));
 
     ColorStandardsRegistry cms;
     cms.setColorStandardsFolders({folder.path()});
@@ -409,6 +412,9 @@ TEST(ColorStandardsRegistry, folderStandardsThatCannotServeAreListedAndSayWhyOnc
                                     "no CMYK device values (no field names, or colour values only), so its solids, "
                                     "overprints and paper cannot be found") + tail},
         {"Good", QString()},
+        {"Moved", QStringLiteral("The colour standard \"Moved\" cannot serve: its file \"Moved.txt\" could not be "
+                                 "read: Error in Color Data File. The file \"Moved.txt\" could not be opened") +
+                      tail},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
