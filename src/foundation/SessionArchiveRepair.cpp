@@ -522,7 +522,7 @@ QString undecidedReason(const QString& other, NameEvidence::Choice chosen)
 {
     return QStringLiteral("its directory record and its local header name it otherwise (\"%1\"), and the "
                           "file confirms %2")
-        .arg(other, chosen == NameEvidence::Choice::Both ? QStringLiteral("both names, which are two places")
+        .arg(other, chosen == NameEvidence::Choice::Both ? QStringLiteral("both names, in two folders")
                                                          : QStringLiteral("neither name"));
 }
 

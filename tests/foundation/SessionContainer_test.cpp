@@ -1649,6 +1649,8 @@ TEST(SessionContainer, anEntryGivenTwoNamesTakesTheOneItsRuleGives)
             const QByteArray told = c.readAs ? otherName : r.name;
             EXPECT_TRUE(damage[0].reason.contains(SessionArchiveRepair::shownName(QString::fromUtf8(told))))
                 << qPrintable(damage[0].reason);
+            EXPECT_EQ(damage[0].reason.contains(QStringLiteral("confirms both names")), !c.readAs)
+                << qPrintable(damage[0].reason);
             expectRoundTrip(*container);
         }
     }
