@@ -547,7 +547,9 @@ TEST(SessionContainerBoundedWork, costlyFilesAreReadInWorkAndMemoryInProportionT
 
 // The work a read may cause follows the file's size: work on the file's own
 // bytes stops at kWorkPerFileByte times its size and the allowance, however
-// small the file.
+// small the file; work on its entries' data may go on besides to twice what
+// a container holds, or what the file's bytes inflate to at most, whichever
+// is less, and counts as work on the file's bytes past that.
 TEST(SessionContainerBoundedWork, theWorkAReadMayCauseFollowsTheFileSize)
 {
     for (const qint64 size : {qint64(1000), qint64(843) << 10, qint64(64) << 20}) {
@@ -558,6 +560,12 @@ TEST(SessionContainerBoundedWork, theWorkAReadMayCauseFollowsTheFileSize)
         EXPECT_FALSE(meter.step(1));
         EXPECT_TRUE(meter.stopped());
         EXPECT_FALSE(meter.cancelled());
+
+        const qint64 data = 2 * std::min(kLimits.maxTotalBytes, 1032 * size);
+        ReadMeter withData(size, kLimits, [] { return true; });
+        EXPECT_TRUE(withData.step(data, ReadMeter::Work::Data));
+        EXPECT_TRUE(withData.step(own));
+        EXPECT_FALSE(withData.step(1, ReadMeter::Work::Data));
     }
 }
 
