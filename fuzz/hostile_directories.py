@@ -5,7 +5,9 @@
 # headers, end records, directory records), and archives whose directory is
 # damaged or cut short; archives whose comment or records hold copies of
 # their end record; directories libzip takes that disagree with whole local
-# headers, one a record whose name is not its local header's.
+# headers, one a record whose name is not its local header's, in a folder or
+# in its own name alone; names at the length cap made of hundreds of
+# folders.
 # Deterministic: running it again writes the same files. The same kinds of
 # file are built by the container's tests.
 #
@@ -152,6 +154,14 @@ def disagreeing():
     renamed = bytearray(whole)
     renamed[records[2] + 46] ^= 0x5A
     yield "record-name-not-its-local-header.zip", bytes(renamed)
+    # The set's own name alone, in its record and in its local header.
+    own = len(b"run0/measureSet0/")
+    renamed = bytearray(whole)
+    renamed[records[4] + 46 + own] ^= 0x01
+    yield "record-own-name-not-its-local-header.zip", bytes(renamed)
+    renamed = bytearray(whole)
+    renamed[locals_at[4] + 30 + own] ^= 0x01
+    yield "local-header-own-name-not-its-record.zip", bytes(renamed)
 
 
 def costly_local_header(name_length, flags=0, size=1, crc=0xE8B7BE43):
@@ -211,6 +221,24 @@ def long_names_after_a_header_cut_short(size):
     return out + b"n" * 0xFFFF
 
 
+def slashed_name(k, length=1024, slashes=640):
+    # `length` bytes with `slashes` '/' in them, told apart by k in their
+    # first part, the other parts as long as the length allows.
+    name = b"%06d" % k
+    letters = length - len(name) - slashes
+    for s in range(slashes):
+        name += b"/" + b"a" * (letters * (s + 1) // slashes - letters * s // slashes)
+    return name
+
+
+def slashed_names(entries, directory, data_bytes=0, length=1024, slashes=640):
+    # Stored entries under names at the length cap made of hundreds of
+    # folders: with their directory, or found by their local headers alone.
+    whole, directory_at = archive([(slashed_name(k, length, slashes), b"n" * data_bytes)
+                                   for k in range(entries)])
+    return whole if directory else whole[:directory_at]
+
+
 def costly_files(scale):
     # The kinds of file that cost a reader far more than one reading of
     # them, at `scale` (1: as the container's tests make them).
@@ -221,6 +249,8 @@ def costly_files(scale):
     yield "headers-named-otherwise-than-their-records.zip", long_named_headers(2000 // scale, True, True)
     yield "long-named-headers-without-sizes.zip", long_named_headers(10000 // scale, False, False)
     yield "long-names-after-a-header-cut-short.zip", long_names_after_a_header_cut_short((4 << 20) // scale)
+    yield "names-of-640-folders-by-local-headers.zip", slashed_names(800 // scale, False)
+    yield "names-of-640-folders-with-their-directory.zip", slashed_names(420 // scale, True)
 
 
 def small_files():
@@ -235,6 +265,8 @@ def large_files():
     cap = 256 << 20
     yield from costly_files(1)
     yield "long-names-after-a-header-cut-short-64M.zip", long_names_after_a_header_cut_short(64 << 20)
+    yield "names-of-640-folders-at-the-cap.zip", slashed_names(10000, False, 25786)
+    yield "names-of-16-folders-at-the-cap.zip", slashed_names(10000, False, 25786, 1024, 16)
     yield "end-record-copies-in-comment-9999.zip", end_record_copies(9999, 2978, False)
     yield "end-records-in-extra-fields-9999.zip", end_record_copies(9999, 0, True)
     yield "zeros.zip", bytes(cap)

@@ -7,8 +7,9 @@
 // empty end records. Each file is opened in a child process of its own:
 // the time of SessionContainer::open, and the child's peak resident memory
 // (getrusage's ru_maxrss, the whole process, next to that of a child that
-// opens nothing; and the child's processor time, which a busy machine
-// changes less than the time). Then each is opened again and cancelled at
+// opens nothing; the child's processor time, which a busy machine changes
+// less than the time; and the longest stretch of the open in which Cancel
+// was not asked). Then each is opened again and cancelled at
 // 60 % of the time its open took (its Cancel answers "stop" from then on):
 // the time from that answer until open returns. A child that has not ended
 // after 120 s is killed and shown as such. Then files made to cost far more
@@ -186,6 +187,7 @@ struct Outcome
     long maxRssKb = 0;
     double cpuMs = 0; // the child's user and system time, the whole child
     bool ended = false;
+    double longestQuietMs = 0; // the longest stretch of the open without a Cancel question
     char what[200] = {};
 };
 
@@ -240,9 +242,17 @@ Outcome openOnce(const QString& path)
     QElapsedTimer t;
     t.start();
     QString detail;
-    const auto c = SessionContainer::open(path, nullptr, &detail);
+    qint64 lastAsked = 0;
+    qint64 quietest = 0;
+    const auto c = SessionContainer::open(path, nullptr, &detail, SessionContainer::Limits(), [&](qint64) {
+        const qint64 now = t.nsecsElapsed();
+        quietest = std::max(quietest, now - lastAsked);
+        lastAsked = now;
+        return true;
+    });
     Outcome o;
     o.ms = double(t.nsecsElapsed()) / 1e6;
+    o.longestQuietMs = double(std::max(quietest, t.nsecsElapsed() - lastAsked)) / 1e6;
     if (c)
         std::snprintf(o.what, sizeof o.what, "opened, %d items at the root, %d named as damaged",
                       int(c->root().count()), int(c->damagedEntries().size()));
@@ -308,6 +318,16 @@ int main(int argc, char** argv)
          [] { return HostileSessionFiles::longNamesAfterAHeaderCutShort(qsizetype(64) << 20); }},
         {"262 MB: 5.7 million directory records",
          [cap] { return HostileSessionFiles::millionsOfRecords((cap - 22) / 46); }},
+        // Names at the length cap with hundreds of folders, or as many as
+        // a name may have.
+        {"843 KB: 800 headers, names of 640 folders",
+         [] { return HostileSessionFiles::slashedNames(800, false); }},
+        {"892 KB: 420 entries, names of 640 folders",
+         [] { return HostileSessionFiles::slashedNames(420, true); }},
+        {"268 MB: 10,000 headers, names of 640 folders",
+         [] { return HostileSessionFiles::slashedNames(10000, false, 25786); }},
+        {"268 MB: 10,000 headers, names of 16 folders",
+         [] { return HostileSessionFiles::slashedNames(10000, false, 25786, 1024, 16); }},
     };
     // --no-cancel: the opens alone; --only N: the N-th file alone (from 0).
     bool cancelToo = true;
@@ -318,7 +338,7 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc)
             only = std::atoi(argv[++i]);
     }
-    const Outcome base = inChild([] { return Outcome{0, 0, true, "nothing opened"}; });
+    const Outcome base = inChild([] { return Outcome{.ms = 0, .what = "nothing opened"}; });
     std::printf("a child that opens nothing: peak %.1f MB\n", double(base.maxRssKb) / 1024);
     for (int n = 0; n < int(files.size()); ++n) {
         const File& f = files[std::size_t(n)];
@@ -333,8 +353,9 @@ int main(int argc, char** argv)
             out.write(bytes);
         }
         const Outcome o = inChild([&] { return openOnce(path); });
-        std::printf("%-46s open %9.1f ms (child's cpu %8.1f ms)  peak %7.1f MB  %s\n", f.name, o.ms, o.cpuMs,
-                    double(o.maxRssKb) / 1024, o.what);
+        std::printf("%-46s open %9.1f ms (child's cpu %8.1f ms, longest without Cancel %8.1f ms)  peak %7.1f "
+                    "MB  %s\n",
+                    f.name, o.ms, o.cpuMs, o.longestQuietMs, double(o.maxRssKb) / 1024, o.what);
         benchSummary((std::string("open hostile session: ") + f.name).c_str(), o.ms, "ms");
         benchSummary((std::string("peak memory opening it: ") + f.name).c_str(), double(o.maxRssKb) / 1024,
                      "MB");

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "foundation/SessionArchiveRepair.h"
 
+#include "foundation/SessionContainerItem.h"
+
 #include <QByteArrayView>
 #include <QHash>
+#include <QHashSeed>
 #include <QSet>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <algorithm>
@@ -91,18 +95,22 @@ QString shownName(const QString& name)
 }
 
 ReadMeter::ReadMeter(qint64 fileBytes, const SessionContainer::Limits& limits, std::function<bool()> goOn)
-    : m_goOn(std::move(goOn)), m_cap(kWorkPerFileByte * std::max<qint64>(fileBytes, 0) +
-                                     2 * std::max<qint64>(limits.maxTotalBytes, 0) + kWorkAllowance)
+    : m_goOn(std::move(goOn)), m_fileCap(kWorkPerFileByte * std::max<qint64>(fileBytes, 0) + kWorkAllowance),
+      m_dataCap(2 * std::min(std::max<qint64>(limits.maxTotalBytes, 0),
+                             kMostInflatedPerByte * std::max<qint64>(fileBytes, 0)))
 {
 }
 
-bool ReadMeter::step(qint64 bytes)
+bool ReadMeter::step(qint64 bytes, Work work)
 {
     if (stopped())
         return false;
-    m_work += std::max<qint64>(bytes, 0);
-    m_sinceAsked += std::max<qint64>(bytes, 0);
-    if (m_work > m_cap) {
+    bytes = std::max<qint64>(bytes, 0);
+    m_work += bytes;
+    if (work == Work::Data)
+        m_dataWork += bytes;
+    m_sinceAsked += bytes;
+    if (m_work - std::min(m_dataWork, m_dataCap) > m_fileCap) {
         m_overCap = true;
         return false;
     }
@@ -169,56 +177,118 @@ qsizetype findSignature(const QByteArray& bytes, const char* needle, qsizetype f
 
 namespace {
 
-// The work of looking up a name and the folders on its path: each folder is
-// a prefix of it, hashed and compared.
-qint64 lookupWork(const QByteArray& name)
+// How many times a name taken in or looked up is gone through: its folders
+// found, its parts and itself hashed, and compared where a hash matches.
+constexpr qint64 kNamePasses = 3;
+// No folder of that name.
+constexpr quint32 kNoFolder = 0xFFFFFFFF;
+
+QByteArrayView lastPart(QByteArrayView name)
 {
-    return qint64(name.size()) * (2 + name.count('/'));
+    return name.sliced(name.lastIndexOf('/') + 1);
+}
+
+// Whether `part` is a name the container takes for an entry's own: UTF-8,
+// and a name an item can have.
+bool nameAnEntryCanHave(QByteArrayView part)
+{
+    QStringDecoder decode(QStringDecoder::Utf8);
+    const QString name = decode(part);
+    return !decode.hasError() && SessionContainerItem::acceptableName(name) == name;
 }
 
 } // namespace
 
-void NameEvidence::add(const QByteArray& name)
+NameEvidence::NameEvidence(ReadMeter& meter, const SessionContainer::Limits& limits)
+    : m_meter(meter), m_longest(limits.maxNameBytes), m_deepest(limits.maxDepth),
+      m_seed(QHashSeed::globalSeed())
 {
-    if (name.isEmpty() || name.size() > m_longest || !m_meter.step(lookupWork(name)))
-        return;
-    m_names.insert(name);
-    for (qsizetype slash = name.indexOf('/'); slash >= 0; slash = name.indexOf('/', slash + 1))
-        m_folders.insert(name.left(slash + 1));
-    if (!name.endsWith('/'))
-        m_itemNames.insert(name.mid(name.lastIndexOf('/') + 1));
 }
 
-namespace {
-
-QByteArrayView lastPart(const QByteArray& name)
+// Whether `name` may be an entry's: no longer, and in no more folders, than
+// the container takes. Counts the work of what is done with it.
+bool NameEvidence::takes(QByteArrayView name) const
 {
-    return QByteArrayView(name).sliced(name.lastIndexOf('/') + 1);
-}
-
-} // namespace
-
-bool NameEvidence::confirms(const QByteArray& name, const QByteArray& other) const
-{
-    if (name.isEmpty() || name.size() > m_longest || !m_meter.step(lookupWork(name)) ||
-        m_names.contains(name))
+    if (name.isEmpty() || name.size() > m_longest || !m_meter.step(kNamePasses * name.size()))
         return false;
+    return std::count(name.begin(), name.end(), '/') <= m_deepest;
+}
+
+NameEvidence::Key NameEvidence::keyOf(QByteArrayView bytes, quint32 folder) const
+{
+    return Key{bytes, qHash(bytes, m_seed) ^ (size_t(folder) * size_t(0x9E3779B97F4A7C15ULL)), folder};
+}
+
+// The number of the folder that holds `name` (its path up to its last '/'):
+// 0 for the top, kNoFolder where a folder on its path holds no agreed entry.
+quint32 NameEvidence::folderOf(QByteArrayView name) const
+{
+    quint32 folder = 0;
+    qsizetype from = 0;
+    for (qsizetype slash = name.indexOf('/'); slash >= 0; slash = name.indexOf('/', from)) {
+        const auto found = m_folders.constFind(keyOf(name.sliced(from, slash - from), folder));
+        if (found == m_folders.cend())
+            return kNoFolder;
+        folder = *found;
+        from = slash + 1;
+    }
+    return folder;
+}
+
+void NameEvidence::add(QByteArrayView name)
+{
+    if (!takes(name))
+        return;
+    m_names.insert(keyOf(name));
+    quint32 folder = 0;
+    qsizetype from = 0;
+    for (qsizetype slash = name.indexOf('/'); slash >= 0; slash = name.indexOf('/', from)) {
+        const Key part = keyOf(name.sliced(from, slash - from), folder);
+        auto found = m_folders.constFind(part);
+        if (found == m_folders.cend())
+            found = m_folders.insert(part, quint32(m_folders.size() + 1));
+        folder = *found;
+        from = slash + 1;
+    }
+    if (from < name.size())
+        m_itemNames.insert(keyOf(name.sliced(from)));
+}
+
+bool NameEvidence::confirms(QByteArrayView name, QByteArrayView other) const
+{
     // Each folder on its path, and a folder entry's own, holds agreed
     // entries.
-    for (qsizetype slash = name.indexOf('/'); slash >= 0; slash = name.indexOf('/', slash + 1))
-        if (!m_folders.contains(name.left(slash + 1)))
-            return false;
+    if (!takes(name) || m_names.contains(keyOf(name)) || folderOf(name) == kNoFolder)
+        return false;
     // A text item's own name stands for an agreed one elsewhere, unless it
     // is the other name's too (then only the folders tell the two apart).
     return name.endsWith('/') || (!other.endsWith('/') && lastPart(name) == lastPart(other)) ||
-           m_itemNames.contains(lastPart(name).toByteArray());
+           m_itemNames.contains(keyOf(lastPart(name)));
 }
 
-int NameEvidence::choose(const QByteArray& first, const QByteArray& second) const
+NameEvidence::Choice NameEvidence::choose(QByteArrayView recordName, QByteArrayView headerName) const
 {
-    const bool a = confirms(first, second);
-    const bool b = confirms(second, first);
-    return a == b ? -1 : a ? 0 : 1;
+    const bool record = confirms(recordName, headerName);
+    const bool header = confirms(headerName, recordName);
+    return record && header ? Choice::Both
+           : record         ? Choice::Record
+           : header         ? Choice::Header
+                            : Choice::Neither;
+}
+
+std::optional<NameEvidence::Choice> NameEvidence::byOwnNameAlone(QByteArrayView recordName,
+                                                                 QByteArrayView headerName) const
+{
+    if (!takes(recordName) || !takes(headerName) || recordName.endsWith('/') || headerName.endsWith('/'))
+        return std::nullopt;
+    const qsizetype slash = headerName.lastIndexOf('/');
+    if (recordName.lastIndexOf('/') != slash || recordName.first(slash + 1) != headerName.first(slash + 1) ||
+        m_names.contains(keyOf(recordName)) || m_names.contains(keyOf(headerName)))
+        return std::nullopt;
+    return nameAnEntryCanHave(headerName.sliced(slash + 1)) ||
+                   !nameAnEntryCanHave(recordName.sliced(slash + 1))
+               ? Choice::Header
+               : Choice::Record;
 }
 
 ArchiveSource::ArchiveSource(const QByteArray& file, const HandedArchive& archive, ReadMeter& meter)
@@ -275,7 +345,9 @@ zip_int64_t ArchiveSource::read(char* out, zip_uint64_t length)
             zip_error_set(&m_error, ZIP_ER_READ, 0);
             return -1;
         }
-        if (!m_meter.step(n)) {
+        // While libzip opens the archive it reads what the file's bytes
+        // are; after, its entries' data.
+        if (!m_meter.step(n, m_limit >= 0 ? ReadMeter::Work::File : ReadMeter::Work::Data)) {
             zip_error_set(&m_error, m_meter.cancelled() ? ZIP_ER_CANCELLED : ZIP_ER_READ, 0);
             return -1;
         }
@@ -444,6 +516,16 @@ QString storedName(const QByteArray& bytes, qsizetype at, qsizetype length)
     return shown;
 }
 
+// Why an entry whose record and local header give two names (the header's
+// `other`) is left out: the file confirms neither, or both.
+QString undecidedReason(const QString& other, NameEvidence::Choice chosen)
+{
+    return QStringLiteral("its directory record and its local header name it otherwise (\"%1\"), and the "
+                          "file confirms %2")
+        .arg(other, chosen == NameEvidence::Choice::Both ? QStringLiteral("both names, in two folders")
+                                                         : QStringLiteral("neither name"));
+}
+
 // The `length` bytes of a name stored at `at`, as far as the file holds
 // them, without copying them: valid while the file's bytes are.
 QByteArray nameAt(const QByteArray& bytes, qsizetype at, qsizetype length)
@@ -572,7 +654,7 @@ void LocalEntryFinder::inflatedEnd(qsizetype dataAt, LocalEntry& e)
         const uLong before = z.total_in + z.total_out;
         status = inflate(&z, Z_NO_FLUSH);
         m_budget -= qint64(z.total_in + z.total_out - before);
-        if (!m_meter.step(qint64(z.total_in + z.total_out - before)))
+        if (!m_meter.step(qint64(z.total_in + z.total_out - before), ReadMeter::Work::Data))
             m_budget = -1;
         if (qint64(z.total_out) > m_limits.maxItemBytes || m_budget < 0)
             break;
@@ -619,12 +701,12 @@ void LocalEntryFinder::storedEnd(qsizetype dataAt, LocalEntry& e)
                  (at32(p + 4) == distance && at32(p + 8) == distance)) &&
                 descriptorAt(p, quint64(p - dataAt), quint64(p - dataAt), e)) {
                 m_budget -= p - at + 1;
-                m_meter.step(p - at + 1);
+                m_meter.step(p - at + 1, ReadMeter::Work::Data);
                 return;
             }
         }
         m_budget -= chunkEnd - at;
-        if (!m_meter.step(chunkEnd - at))
+        if (!m_meter.step(chunkEnd - at, ReadMeter::Work::Data))
             m_budget = -1;
         at = chunkEnd;
     }
@@ -678,10 +760,25 @@ HandedArchive DirectoryFinder::archive(QString* repaired, QList<SessionContainer
     return HandedArchive();
 }
 
+// Found once for a file, however often it is asked for.
+HandedArchive DirectoryFinder::fromLocalHeaders(QString* repaired, QList<SessionContainerDamage>& lost) const
+{
+    if (!m_byLocalHeaders) {
+        LocalRead read;
+        read.handed = readByLocalHeaders(&read.repaired, read.lost);
+        m_byLocalHeaders = std::move(read);
+    }
+    if (repaired)
+        *repaired = m_byLocalHeaders->repaired;
+    lost += m_byLocalHeaders->lost;
+    return m_byLocalHeaders->handed;
+}
+
 // The archive rebuilt from the entries found by their local headers,
 // with a directory made for those that are whole; null when none is.
 // What cannot be read is named in `lost`.
-HandedArchive DirectoryFinder::fromLocalHeaders(QString* repaired, QList<SessionContainerDamage>& lost) const
+HandedArchive DirectoryFinder::readByLocalHeaders(QString* repaired,
+                                                  QList<SessionContainerDamage>& lost) const
 {
     // The records of the directory that are whole, wherever they are:
     // a local header inside one is no entry.
@@ -825,21 +922,30 @@ HandedArchive DirectoryFinder::fromLocalHeaders(QString* repaired, QList<Session
     for (std::size_t k = 0; k < disagreeing.size(); ++k)
         if (disputedBy[disagreeing[k].first] < 0 && !nameMatched[disagreeing[k].first])
             disputedBy[disagreeing[k].first] = int(k);
-    NameEvidence evidence(m_meter, m_limits.maxNameBytes);
+    NameEvidence evidence(m_meter, m_limits);
     for (std::size_t i = 0; i < locals.size(); ++i)
         if (locals[i].problem.isEmpty() && disputedBy[i] < 0 && !locals[i].name.contains('\0'))
             evidence.add(locals[i].name);
-    std::vector<int> chosen(locals.size(), 1); // 1: by its header's name, 0: by its record's, -1: left out
+    using Choice = NameEvidence::Choice;
+    std::vector<Choice> chosen(locals.size(), Choice::Header); // Neither or Both: left out
+    std::vector<bool> ownNamed(locals.size(), false);          // by the rule of an own name alone
     for (std::size_t i = 0; i < locals.size(); ++i) {
         if (disputedBy[i] >= 0) {
             const auto k = std::size_t(disputedBy[i]);
-            const int confirmed = evidence.choose(disagreeing[k].second, locals[i].name);
+            const QByteArray& recordName = disagreeing[k].second;
+            const Choice confirmed = evidence.choose(recordName, locals[i].name);
             // A record of another checksum or size may be another entry's:
             // its name is taken only where it alone is confirmed, and the
             // entry is otherwise read by its header's, as any header.
             const bool same = sameContents(m_bytes, disagreeingRecord[k], locals[i].at);
-            chosen[i] = same ? confirmed : confirmed == 0 ? 0 : 1;
-            if (!same && chosen[i] == 1)
+            chosen[i] = same || confirmed == Choice::Record ? confirmed : Choice::Header;
+            if (same && (confirmed == Choice::Neither || confirmed == Choice::Both)) {
+                if (const std::optional<Choice> own = evidence.byOwnNameAlone(recordName, locals[i].name)) {
+                    chosen[i] = *own;
+                    ownNamed[i] = true;
+                }
+            }
+            if (!same && chosen[i] == Choice::Header)
                 disputedBy[i] = -2; // no dispute: the record is named as not whole
         }
     }
@@ -876,14 +982,13 @@ HandedArchive DirectoryFinder::fromLocalHeaders(QString* repaired, QList<Session
         }
         if (e.at > 0xFFFFFFFF || e.end > 0xFFFFFFFF)
             break;
-        if (chosen[i] < 0) {
+        if (chosen[i] == Choice::Neither || chosen[i] == Choice::Both) {
             const QByteArray& recordName = disagreeing[std::size_t(disputedBy[i])].second;
-            nameLost(recordName, QStringLiteral("its directory record and its local header name it otherwise "
-                                                "(\"%1\"), and the file confirms neither name")
-                                     .arg(storedName(e.name, 0, e.name.size())));
+            nameLost(recordName, undecidedReason(storedName(e.name, 0, e.name.size()), chosen[i]));
             continue;
         }
-        const QByteArray& name = chosen[i] == 0 ? disagreeing[std::size_t(disputedBy[i])].second : e.name;
+        const QByteArray& name =
+            chosen[i] == Choice::Record ? disagreeing[std::size_t(disputedBy[i])].second : e.name;
         const qsizetype record = recordOf[i];
         const qsizetype recordAt = directory.size();
         const qsizetype flags = recordAt + 8;
@@ -911,10 +1016,12 @@ HandedArchive DirectoryFinder::fromLocalHeaders(QString* repaired, QList<Session
                   record >= 0 ? little(m_bytes, record + 38, 4) : (e.name.endsWith('/') ? 0x10 : 0), 4);
         putLittle(directory, quint64(e.at), 4);
         directory.append(name);
-        RecordPlace place{qint64(e.at), name, QByteArray(), false, false};
+        RecordPlace place{qint64(e.at), name, QByteArray(), false, false, false};
         if (disputedBy[i] >= 0) {
-            place.otherName = chosen[i] == 0 ? e.name : disagreeing[std::size_t(disputedBy[i])].second;
-            place.byHeader = chosen[i] == 1;
+            place.otherName =
+                chosen[i] == Choice::Record ? e.name : disagreeing[std::size_t(disputedBy[i])].second;
+            place.byHeader = chosen[i] == Choice::Header;
+            place.ownNameAlone = ownNamed[i];
         }
         places.push_back(std::move(place));
         handedOn[i] = true;
@@ -929,7 +1036,7 @@ HandedArchive DirectoryFinder::fromLocalHeaders(QString* repaired, QList<Session
         const auto& [i, recordName] = disagreeing[k];
         if (disputedBy[i] != int(k))
             nameLost(recordName, QStringLiteral("its record points at the data of another entry"));
-        else if (!handedOn[i] && chosen[i] >= 0)
+        else if (!handedOn[i] && chosen[i] != Choice::Neither && chosen[i] != Choice::Both)
             nameLost(recordName, QStringLiteral("its entry is not whole in the file"));
     }
     for (const QByteArray& n : unmatched)
@@ -938,9 +1045,54 @@ HandedArchive DirectoryFinder::fromLocalHeaders(QString* repaired, QList<Session
                                                      : QStringLiteral("its entry is not whole in the file"));
     if (taken == 0 || dataEnd + kLibzipLooks + directory.size() > qsizetype(0xFFFFFFFF))
         return HandedArchive();
-    lost.append({QStringLiteral("the directory of the archive"),
-                 QStringLiteral("it is damaged or cut short: the entries were read from their own "
-                                "headers, and any whose header is lost are missing")});
+
+    // The directory itself is told as repaired where every byte of the file
+    // before what is left of it belongs to an entry found whole: then no
+    // entry can be missing whose header is lost. Where the file ends inside
+    // an entry, or some bytes belong to no entry found whole (a header lost
+    // there, or the data of an entry that is not whole; bytes before the
+    // archive, or records amid its entries, are counted too), it is told as
+    // lost, with what may be missing. What is left of it is the first whole
+    // record after the last entry (and before it, records whose lengths
+    // fill the space up to it exactly: their signature is what is garbled),
+    // or a record or end record that starts right there, or nothing.
+    qsizetype covered = 0;
+    qint64 astray = 0;
+    bool cutInside = false;
+    for (const LocalEntry& e : locals) {
+        astray += std::max<qsizetype>(e.at - covered, 0);
+        cutInside = cutInside || e.cutShort;
+        covered = std::max(covered, e.problem.isEmpty() ? e.end : e.at + 4);
+    }
+    qsizetype directoryAt = m_bytes.size();
+    const auto after = std::lower_bound(wholeRecords.begin(), wholeRecords.end(), covered,
+                                        [](const auto& record, qsizetype at) { return record.first < at; });
+    if (after != wholeRecords.end()) {
+        directoryAt = after->first;
+        qsizetype at = covered;
+        while (at < directoryAt && directoryAt - at >= kDirectoryRecordBytes &&
+               m_meter.step(kDirectoryRecordBytes))
+            at += kDirectoryRecordBytes + qsizetype(little(m_bytes, at + 28, 2)) +
+                  qsizetype(little(m_bytes, at + 30, 2)) + qsizetype(little(m_bytes, at + 32, 2));
+        if (at == directoryAt)
+            directoryAt = covered;
+    }
+    if (signatureAt(m_bytes, covered, 1, 2) || signatureAt(m_bytes, covered, 5, 6))
+        directoryAt = covered;
+    astray += std::max<qsizetype>(directoryAt - covered, 0);
+    const bool nothingMissing = !cutInside && astray == 0;
+    lost.append(
+        {QStringLiteral("the directory of the archive"),
+         nothingMissing ? QStringLiteral("it is damaged or cut short: it was made again from the entries' "
+                                         "own local headers, and every byte before it belongs to an "
+                                         "entry found whole")
+         : cutInside    ? QStringLiteral("it is damaged or cut short: the file ends inside an entry, and "
+                                            "any entry that came after it is missing")
+                        : QStringLiteral("it is damaged or cut short: the entries were read from their "
+                                            "own local headers, and %1 bytes of the file belong to none of "
+                                            "them: any entry whose header is lost there is missing")
+                           .arg(astray),
+         nothingMissing});
     if (repaired)
         *repaired = QStringLiteral("its directory is damaged or missing; %1 of %2 entries found by "
                                    "their local headers are whole")
@@ -1176,7 +1328,7 @@ bool DirectoryFinder::rebuildAround(qsizetype end, HandedArchive& handed, QStrin
     for (qsizetype at = start; at >= 0 && at < end; at = afterRecord(at, end))
         if (!nulNamed.contains(at))
             ++recordsAtHeader[qint64(little(m_bytes, at + 42, 4))];
-    NameEvidence evidence(m_meter, m_limits.maxNameBytes);
+    NameEvidence evidence(m_meter, m_limits);
     QHash<qsizetype, qsizetype> headerOf;
     std::vector<std::pair<qsizetype, QByteArray>> disputed; // a record, its header's name
     for (qsizetype at = start; at >= 0 && at < end; at = afterRecord(at, end)) {
@@ -1198,38 +1350,51 @@ bool DirectoryFinder::rebuildAround(qsizetype end, HandedArchive& handed, QStrin
         const QByteArrayView headerName =
             QByteArrayView(m_bytes).sliced(qsizetype(local) + 30, localNameLength);
         if (recordName == headerName)
-            evidence.add(recordName.toByteArray());
+            evidence.add(recordName);
         else if (!headerName.contains('\0'))
             disputed.emplace_back(at, headerName.toByteArray());
     }
     QHash<qsizetype, QByteArray> headerNamed; // a record handed on by its header's name
     QHash<qsizetype, QByteArray> recordNamed; // by its own, the header's differing
+    QSet<qsizetype> ownNamed;                 // of those, by the rule of an own name alone
     QSet<qsizetype> undecided;
+    using Choice = NameEvidence::Choice;
     for (const auto& [at, headerName] : disputed) {
         const QByteArray recordName =
             nameAt(m_bytes, at + kDirectoryRecordBytes, qsizetype(little(m_bytes, at + 28, 2)));
         // A header of another checksum or size may be another entry's: its
         // name is taken only where it alone is confirmed, and the record is
-        // otherwise read by its own name, as any record.
+        // otherwise read by its own name, as any record. So is a header of
+        // another record's name, whose record then takes its own only where
+        // that is confirmed.
         const bool headerTakes = !recordNames.contains(headerName);
-        int chosen = 0;
-        if (!sameContents(m_bytes, at, headerOf.value(at)))
-            chosen = headerTakes && evidence.choose(recordName, headerName) == 1 ? 1 : 0;
-        else
-            chosen = headerTakes ? evidence.choose(recordName, headerName)
-                                 : (evidence.confirms(recordName, headerName) ? 0 : -1);
-        if (chosen == 0 && !sameContents(m_bytes, at, headerOf.value(at)))
+        const bool same = sameContents(m_bytes, at, headerOf.value(at));
+        Choice chosen = Choice::Record;
+        if (!same) {
+            chosen = headerTakes && evidence.choose(recordName, headerName) == Choice::Header
+                         ? Choice::Header
+                         : Choice::Record;
+        } else if (!headerTakes) {
+            chosen = evidence.confirms(recordName, headerName) ? Choice::Record : Choice::Neither;
+        } else {
+            chosen = evidence.choose(recordName, headerName);
+            if (chosen == Choice::Neither || chosen == Choice::Both) {
+                if (const std::optional<Choice> own = evidence.byOwnNameAlone(recordName, headerName)) {
+                    chosen = *own;
+                    ownNamed.insert(at);
+                }
+            }
+        }
+        if (chosen == Choice::Record && !same)
             continue;
-        if (chosen == 1) {
+        if (chosen == Choice::Header) {
             headerNamed.insert(at, headerName);
-        } else if (chosen == 0) {
+        } else if (chosen == Choice::Record) {
             recordNamed.insert(at, headerName);
         } else {
             undecided.insert(at);
             dropped.append({storedName(recordName, 0, recordName.size()),
-                            QStringLiteral("its directory record and its local header name it otherwise "
-                                           "(\"%1\"), and the file confirms neither name")
-                                .arg(storedName(headerName, 0, headerName.size()))});
+                            undecidedReason(storedName(headerName, 0, headerName.size()), chosen)});
         }
     }
     const auto leftOut = [&nulNamed, &undecided](qsizetype at) {
@@ -1321,8 +1486,12 @@ bool DirectoryFinder::rebuildAround(qsizetype end, HandedArchive& handed, QStrin
             handOnMethod(handed.tail, record);
             if (std::binary_search(notUtf8.begin(), notUtf8.end(), at))
                 handed.tail[record + 9] = char(handed.tail.at(record + 9) & ~0x08);
-            RecordPlace place{qint64(little(m_bytes, at + 42, 4)), name, QByteArray(), false,
-                              fieldsFromHeader};
+            RecordPlace place{qint64(little(m_bytes, at + 42, 4)),
+                              name,
+                              QByteArray(),
+                              false,
+                              fieldsFromHeader,
+                              ownNamed.contains(at)};
             if (named != headerNamed.cend()) {
                 place.otherName = recordName;
                 place.byHeader = true;

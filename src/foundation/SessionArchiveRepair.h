@@ -10,6 +10,7 @@
 #include "foundation/SessionContainer.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -50,32 +51,45 @@ QString shownName(const QString& name);
 // search for the end record and the directory, the search by local headers,
 // and libzip's own reading, whose every byte comes through an
 // ArchiveSource. So the rule that bounds a read is one for all its stages:
-// Cancel is asked after each kAskEvery bytes of work, at most
-// kWorkPerFileByte times the file's size plus maxTotalBytes and
-// kWorkAllowance are worked through, and once Cancel has answered "stop"
-// (or the work passed its cap) step() answers false at once, without asking
-// again, and no stage starts anything more. What is inflated is bounded and
-// asked about by the reader of the entries besides.
+// Cancel is asked after each kAskEvery bytes of work, and once Cancel has
+// answered "stop" (or the work passed its cap) step() answers false at
+// once, without asking again, and no stage starts anything more.
+//
+// The work a read may cause follows the file's size. Work on the file's own
+// bytes (its headers, records and names, looked at, compared, hashed or
+// copied, and what libzip reads to open it) stops at kWorkPerFileByte times
+// the file's size and kWorkAllowance, however small the file. Work on what
+// its entries hold (inflated, or searched for the end of their data, and
+// what libzip reads of them) may go on besides to twice what a container
+// holds (maxTotalBytes), and never to more than twice what the file's bytes
+// can inflate to (kMostInflatedPerByte each); past that it counts as work
+// on the file's bytes. What is inflated is bounded and asked about by the
+// reader of the entries besides.
 class ReadMeter
 {
 public:
     static constexpr qint64 kAskEvery = qint64(1) << 20;
     static constexpr qint64 kWorkPerFileByte = 8;
     static constexpr qint64 kWorkAllowance = qint64(16) << 20;
+    // Deflate's largest ratio: 258 bytes from two bits.
+    static constexpr qint64 kMostInflatedPerByte = 1032;
+    enum class Work { File, Data };
 
     ReadMeter(qint64 fileBytes, const SessionContainer::Limits& limits, std::function<bool()> goOn);
 
     // Counts `bytes` of work about to be done; false when it must not be
     // done: the read was cancelled or has worked too long.
-    bool step(qint64 bytes);
+    bool step(qint64 bytes, Work work = Work::File);
     bool stopped() const { return m_cancelled || m_overCap; }
     bool cancelled() const { return m_cancelled; }
     qint64 work() const { return m_work; }
 
 private:
     std::function<bool()> m_goOn;
-    qint64 m_cap;
+    qint64 m_fileCap; // of the work on the file's own bytes
+    qint64 m_dataCap; // of the work on what its entries hold
     qint64 m_work = 0;
+    qint64 m_dataWork = 0;
     qint64 m_sinceAsked = 0;
     bool m_cancelled = false;
     bool m_overCap = false;
@@ -90,10 +104,12 @@ qsizetype findSignature(const QByteArray& bytes, const char* needle, qsizetype f
 // Where a record of the handed directory says its local header is, and its
 // name as stored, in the directory's order (libzip's indices). Where the
 // record and the whole local header it points at give two names, `name` is
-// the one the rest of the file confirms (see NameEvidence), `otherName` the
-// other, and `byHeader` says whether `name` is the header's.
-// `fieldsFromHeader`: its flags and compression method are its header's,
-// the record's being ones the reader cannot read by.
+// the one NameEvidence gives it, `otherName` the other, `byHeader` says
+// whether `name` is the header's, and `ownNameAlone` whether the two differ
+// in the entry's own name alone (then `name` is taken by that rule, not
+// confirmed by the rest of the file). `fieldsFromHeader`: its flags and
+// compression method are its header's, the record's being ones the reader
+// cannot read by.
 struct RecordPlace
 {
     qint64 localHeader = 0;
@@ -101,6 +117,7 @@ struct RecordPlace
     QByteArray otherName; // null unless the record and its header disagree
     bool byHeader = false;
     bool fieldsFromHeader = false;
+    bool ownNameAlone = false;
 };
 
 // The names of an archive that two of its fields agree on (a directory
@@ -116,29 +133,66 @@ struct RecordPlace
 // ("prefsFile" beside the sets of each run folder, a set's file where
 // another run holds the same set). Where exactly one of the two names is
 // confirmed, the entry takes it and is named as read otherwise; where
-// neither or both are, it is named and left out. So a name that one damaged
-// field alone gives never makes a folder of its own, a second copy of
-// another entry, or moves an entry into another folder. Every byte taken
+// neither or both are, it is named and left out (byOwnNameAlone() aside).
+// So a name that one damaged field alone gives never makes a folder of its
+// own, a second copy of another entry, or moves an entry into another
+// folder.
+//
+// A name longer than the container takes, or nested in more folders, is no
+// entry's: never taken in nor confirmed. What is kept grows with the names
+// taken in, never with the square of one: the names are the file's own
+// bytes, not copied (they must outlive this), and each folder is kept once,
+// as its own name in the folder that holds it, hashed once. Every byte taken
 // in or looked up is counted by the meter.
 class NameEvidence
 {
 public:
-    // Names longer than `longest` bytes are no entry's: never taken in nor
-    // confirmed.
-    NameEvidence(ReadMeter& meter, qsizetype longest) : m_meter(meter), m_longest(longest) {}
-    void add(const QByteArray& name);
+    enum class Choice { Record, Header, Neither, Both };
+
+    NameEvidence(ReadMeter& meter, const SessionContainer::Limits& limits);
+    void add(QByteArrayView name);
     // Whether `name` is confirmed where an entry's other name is `other`.
-    bool confirms(const QByteArray& name, const QByteArray& other) const;
-    // Which of two names is confirmed: 0 the first, 1 the second, -1 neither
-    // or both.
-    int choose(const QByteArray& first, const QByteArray& second) const;
+    bool confirms(QByteArrayView name, QByteArrayView other) const;
+    // Which of an entry's two names is confirmed.
+    Choice choose(QByteArrayView recordName, QByteArrayView headerName) const;
+    // Where the two names of one entry (its record gives its header's
+    // checksum and sizes) agree on every folder and differ in the entry's
+    // own name alone, neither being an agreed name (a set's file, whose
+    // name no other entry holds): which it is read by; nullopt otherwise.
+    // Both fields put its data in that one folder, and no other entry's
+    // place is taken, so it is read whole under one of the names, and both
+    // are named: the local header's, as the entry is read by its header
+    // wherever the directory fails (the same file reads the same, whichever
+    // way its entries are found), or the record's where the header's is no
+    // name an entry can have (not UTF-8, a control character, a separator).
+    std::optional<Choice> byOwnNameAlone(QByteArrayView recordName, QByteArrayView headerName) const;
 
 private:
+    // A name, a folder's own name in the folder (its number) that holds it,
+    // or a text item's own name, with its hash.
+    struct Key
+    {
+        QByteArrayView bytes;
+        size_t hash = 0;
+        quint32 folder = 0;
+        friend bool operator==(const Key& a, const Key& b) noexcept
+        {
+            return a.hash == b.hash && a.folder == b.folder && a.bytes == b.bytes;
+        }
+        friend size_t qHash(const Key& key, size_t seed) noexcept { return key.hash ^ seed; }
+    };
+
+    bool takes(QByteArrayView name) const;
+    Key keyOf(QByteArrayView bytes, quint32 folder = 0) const;
+    quint32 folderOf(QByteArrayView name) const;
+
     ReadMeter& m_meter;
     qsizetype m_longest;
-    QSet<QByteArray> m_names;
-    QSet<QByteArray> m_folders;   // every folder ("a/", "a/b/") on an agreed name's path
-    QSet<QByteArray> m_itemNames; // the last part of every agreed text item's path
+    qsizetype m_deepest;
+    size_t m_seed;
+    QSet<Key> m_names;
+    QHash<Key, quint32> m_folders; // every folder on an agreed name's path, numbered from 1
+    QSet<Key> m_itemNames;         // the last part of every agreed text item's path
 };
 
 // The archive handed to libzip, made without copying the file: `leading`
@@ -294,7 +348,10 @@ public:
 
     // The archive rebuilt from the entries found by their local headers,
     // with a directory made for those that are whole; null when none is.
-    // What cannot be read is named in `lost`.
+    // What cannot be read is named in `lost`, the directory itself last: as
+    // read (repaired) where every byte before what is left of it belongs to
+    // an entry found whole, otherwise as lost. Found once, however often it
+    // is asked for.
     HandedArchive fromLocalHeaders(QString* repaired, QList<SessionContainerDamage>& lost) const;
     // Whether archive() found an end record that counts more entries than
     // the limit: the file is then refused as a whole.
@@ -307,6 +364,14 @@ private:
         qint64 length = -1; // its records; -1 when more than may be read
     };
 
+    struct LocalRead
+    {
+        HandedArchive handed;
+        QString repaired;
+        QList<SessionContainerDamage> lost;
+    };
+
+    HandedArchive readByLocalHeaders(QString* repaired, QList<SessionContainerDamage>& lost) const;
     qsizetype afterRecord(qsizetype at, qsizetype end) const;
     const std::vector<std::pair<qsizetype, qsizetype>>& wholeRecordsAnywhere() const;
     ChainEnd chainFrom(qsizetype start) const;
@@ -325,6 +390,7 @@ private:
     mutable QHash<qsizetype, ChainEnd> m_chains;
     mutable qsizetype m_chainSteps = 0;
     mutable bool m_tooMany = false;
+    mutable std::optional<LocalRead> m_byLocalHeaders;
 };
 
 } // namespace SessionArchiveRepair

@@ -273,7 +273,8 @@ private:
         }
 
         // A record whose name is not its local header's is handed on by the
-        // one of the two names that the rest of the file confirms (see
+        // one of the two names that the rest of the file confirms, or by the
+        // rule for two names that differ in the entry's own name alone (see
         // NameEvidence); one whose method and flags the reader cannot read
         // by, by its header's. Such an entry is in the tree and named as
         // read otherwise when its data reads whole (by its record, or else
@@ -291,7 +292,7 @@ private:
             if (usable && alreadyInTree(chosen)) {
                 notTaken(chosen,
                          QStringLiteral("its directory record and its local header name it otherwise, "
-                                        "and the name the file confirms is another entry's"));
+                                        "and the name it would be read by is another entry's"));
                 return QString();
             }
             if (usable && st.encryption_method == ZIP_EM_NONE &&
@@ -329,7 +330,18 @@ private:
             notTaken(fullName, badName);
             return QString();
         }
-        if (readOtherwiseWhole && disputed)
+        if (readOtherwiseWhole && disputed && place->ownNameAlone)
+            readOtherwise(
+                fullName,
+                (place->byHeader
+                     ? QStringLiteral("its directory record does not agree with its local header on "
+                                      "its own name alone: it was read by its local header's (its "
+                                      "record names it \"%1\")")
+                     : QStringLiteral("its directory record does not agree with its local header on "
+                                      "its own name alone: it was read by its record's, as its local "
+                                      "header's is no name an entry can have (\"%1\")"))
+                    .arg(shownName(QString::fromUtf8(place->otherName))));
+        else if (readOtherwiseWhole && disputed)
             readOtherwise(
                 fullName,
                 QStringLiteral("its directory record does not agree with its local header: it was read by "

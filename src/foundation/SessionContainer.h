@@ -61,7 +61,12 @@ struct SessionContainerLimits
 // takes the name the rest of the file confirms (its folders hold other
 // entries, its own name stands for another entry's elsewhere; see
 // SessionArchiveRepair::NameEvidence), and where neither or both are
-// confirmed it is named and left out. A method or flag in its record that
+// confirmed it is named and left out, unless the two names agree on every
+// folder and differ in its own name alone: then it is read under its local
+// header's name (its record's where the header's is no name an entry can
+// have) and both are named. A directory made again from the local headers
+// is named too, as repaired where every byte before it belongs to an entry
+// found whole, as lost otherwise. A method or flag in its record that
 // the reader cannot read by is taken from its whole local header. Names
 // longer than maxNameBytes are damage, never copied whole. libzip only ever
 // reads a view of the file rebuilt around one end record (never the file as

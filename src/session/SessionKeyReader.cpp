@@ -246,9 +246,8 @@ QString cSessionLoadReport::repairedEntriesMessage(const QString& path, const QS
 {
     const QString list = entriesWithReasons(entries, reasons);
     return QStringLiteral(
-               "The directory of the session file %1 is damaged. These entries were repaired: each was "
-               "read whole from its own place in the file: %2. Nothing of them is lost; saving over the "
-               "file writes a new directory.")
+               "The directory of the session file %1 is damaged, and these were repaired from the rest of "
+               "the file: %2. Nothing of them is lost; saving over the file writes a new directory.")
         .arg(fileLabel(path), list);
 }
 

@@ -64,8 +64,9 @@ struct cSessionLoadReport
     QStringList runsInDoubt;
     QStringList runsInDoubtLines;
     // Entries damaged in the file's directory alone, read whole all the
-    // same by their own local headers, by their path in the file, and why:
-    // nothing of them is lost, but a save over the file writes a new
+    // same by their own local headers, and the directory itself where it was
+    // made again from entries found whole, by their path in the file, and
+    // why: nothing of them is lost, but a save over the file writes a new
     // directory.
     QStringList repairedEntries;
     QStringList repairReasons;

@@ -195,9 +195,9 @@ QString leftOutQuestion(int unread, int leftOut, const QStringList& runsLeftOut,
         if (!text.isEmpty())
             text += u' ';
         text +=
-            QStringLiteral("The directory of this session's file was damaged, and some of its entries were "
-                           "repaired when it was opened (%1): saving over its file writes them whole, with "
-                           "a new directory.")
+            QStringLiteral("The directory of this session's file was damaged, and these were repaired from "
+                           "the rest of the file when it was opened (%1): saving over its file writes them "
+                           "whole, with a new directory.")
                 .arg(cSessionLoadReport::namesList(repaired));
     }
     return text;
@@ -624,8 +624,9 @@ bool cSuperSessionDoc::readFromContainer(const SessionContainer& container, Read
     if (read.opened.size < 0 && !read.opened.file.known)
         read.opened.file = FileChecks::identityOf(filespec);
     const SessionContainerItem root = container.root();
-    // An entry read whole by its own local header is in the tree: repaired,
-    // not lost; a save over the file writes it under a new directory.
+    // An entry read whole by its own local header is in the tree, and a
+    // directory made again from entries found whole loses nothing: repaired,
+    // not lost; a save over the file writes them under a new directory.
     for (const SessionContainerDamage& damage : container.damagedEntries()) {
         (damage.read ? report.repairedEntries : report.damagedEntries).append(damage.entry);
         (damage.read ? report.repairReasons : report.damageReasons).append(damage.reason);

@@ -3,7 +3,8 @@
 
 // Session files made to cost a reader far more than one reading of them:
 // end records by the thousand in the last 64 KiB, local headers close
-// together under names of 64 KiB, directories of millions of records. Used
+// together under names of 64 KiB, directories of millions of records, names
+// of a thousand bytes with hundreds of folders each. Used
 // by the container's tests (at sizes below a megabyte) and its bench (at the
 // file cap too); the same kinds are in the fuzz corpora.
 
@@ -159,6 +160,38 @@ inline QByteArray longNamesAfterAHeaderCutShort(qsizetype size)
         out += header;
     }
     return out + QByteArray(0xFFFF, 'n');
+}
+
+// A name of `length` bytes with `slashes` '/' in it, told apart from every
+// other k's by its first part (so that no two share a folder), its other
+// parts as long as the length allows (some empty where the slashes crowd)
+// and a last part that is never empty.
+inline QByteArray slashedName(int k, qsizetype length = 1024, int slashes = 640)
+{
+    QByteArray name = QByteArray::number(k).rightJustified(6, '0');
+    const qsizetype letters = length - name.size() - slashes;
+    for (int s = 0; s < slashes; ++s)
+        name += '/' + QByteArray(letters * (s + 1) / slashes - letters * s / slashes, 'a');
+    return name;
+}
+
+// `entries` stored entries of `dataBytes` bytes each, the k-th named
+// slashedName(k, nameLength, slashes): with their directory, or (when
+// `directory` is false) found by their local headers alone. At the
+// defaults, 800 entries without a directory make 843 KB, 420 with it 892
+// KB; 10,000 without a directory and 25,786 bytes each fill the size cap.
+inline QByteArray slashedNames(int entries, bool directory, qsizetype dataBytes = 0,
+                               qsizetype nameLength = 1024, int slashes = 640)
+{
+    const QByteArray data(dataBytes, 'n');
+    QList<ZipBuilder::Entry> list;
+    for (int k = 0; k < entries; ++k)
+        list.append(ZipBuilder::Entry{slashedName(k, nameLength, slashes), data, false, {}});
+    ZipBuilder::Layout layout;
+    QByteArray out = ZipBuilder::archive(list, &layout);
+    if (!directory)
+        out.truncate(layout.directory);
+    return out;
 }
 
 // Directory records alone (empty names), `records` of them, closed by an

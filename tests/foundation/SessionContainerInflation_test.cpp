@@ -478,7 +478,9 @@ TEST(SessionContainerBoundedWork, onceCancelledNoStageAsksOrStartsAgain)
 // Files made to cost far more than one reading of them (end records by the
 // thousand where libzip looks, one of them of the 64-bit look; a directory
 // no end record closes; local headers close together under names of 64
-// KiB; such names after a header cut short): libzip is handed only a view
+// KiB; such names after a header cut short; names at the length cap made of
+// hundreds of folders, by local headers alone and with their directory):
+// libzip is handed only a view
 // rebuilt around one end record, what the repair works through and keeps is
 // in proportion to the file, what the open holds at any question of Cancel
 // too, and Cancel at its first question ends the open.
@@ -492,6 +494,8 @@ TEST(SessionContainerBoundedWork, costlyFilesAreReadInWorkAndMemoryInProportionT
         {"headers named otherwise than their records", headersNamedOtherwiseThanTheirRecords()},
         {"long-named headers without sizes", longNamedHeadersWithoutSizes()},
         {"long names after a header cut short", longNamesAfterAHeaderCutShort(qsizetype(4) << 20)},
+        {"800 headers under names of 640 folders", slashedNames(800, false)},
+        {"420 entries under names of 640 folders, with their directory", slashedNames(420, true)},
     };
     for (const auto& [what, bytes] : files) {
         SCOPED_TRACE(what);
@@ -508,7 +512,9 @@ TEST(SessionContainerBoundedWork, costlyFilesAreReadInWorkAndMemoryInProportionT
             EXPECT_EQ(handed.tail.count(QByteArrayView("PK\x05\x06", 4)), 1)
                 << "one end record, written anew";
             EXPECT_EQ(handed.tail.count(QByteArrayView("PK\x06\x06", 4)), 0);
-            EXPECT_LE(handed.tail.size(), bytes.size());
+            // A record of 46 bytes at most for each local header of 30 and
+            // the same name, and the end record.
+            EXPECT_LE(handed.tail.size(), bytes.size() * 46 / 30 + 22);
         }
 
         const qint64 before = heapInUse();
@@ -536,6 +542,30 @@ TEST(SessionContainerBoundedWork, costlyFilesAreReadInWorkAndMemoryInProportionT
             EXPECT_EQ(asked, 1);
             EXPECT_TRUE(detail.contains(QStringLiteral("cancelled"))) << qPrintable(detail);
         }
+    }
+}
+
+// The work a read may cause follows the file's size: work on the file's own
+// bytes stops at kWorkPerFileByte times its size and the allowance, however
+// small the file; work on its entries' data may go on besides to twice what
+// a container holds, or what the file's bytes inflate to at most, whichever
+// is less, and counts as work on the file's bytes past that.
+TEST(SessionContainerBoundedWork, theWorkAReadMayCauseFollowsTheFileSize)
+{
+    for (const qint64 size : {qint64(1000), qint64(843) << 10, qint64(64) << 20}) {
+        SCOPED_TRACE(size);
+        const qint64 own = ReadMeter::kWorkPerFileByte * size + ReadMeter::kWorkAllowance;
+        ReadMeter meter(size, kLimits, [] { return true; });
+        EXPECT_TRUE(meter.step(own));
+        EXPECT_FALSE(meter.step(1));
+        EXPECT_TRUE(meter.stopped());
+        EXPECT_FALSE(meter.cancelled());
+
+        const qint64 data = 2 * std::min(kLimits.maxTotalBytes, 1032 * size);
+        ReadMeter withData(size, kLimits, [] { return true; });
+        EXPECT_TRUE(withData.step(data, ReadMeter::Work::Data));
+        EXPECT_TRUE(withData.step(own));
+        EXPECT_FALSE(withData.step(1, ReadMeter::Work::Data));
     }
 }
 

@@ -954,7 +954,10 @@ TEST(SessionContainer, aNameHoldingANulIsNamedAndTakesNoOtherEntrysPlace)
 // file cut short), the entries are found by their local headers: those
 // that are whole are read (libzip still checks each one's checksum), the
 // directory's whole records are used, and what cannot be read is named,
-// the directory itself last, so that saving over the file asks first.
+// the directory itself last, so that saving over the file asks first: as
+// repaired where every byte before it belongs to an entry found whole, as
+// lost where some belong to none (a header lost) or the file ends inside an
+// entry.
 TEST(SessionContainer, aDamagedOrMissingDirectoryIsReadFromTheLocalHeaders)
 {
     using ZipBuilder::Descriptor;
@@ -972,6 +975,9 @@ TEST(SessionContainer, aDamagedOrMissingDirectoryIsReadFromTheLocalHeaders)
         std::function<void(QByteArray&, const Layout&)> damage;
         QList<Named> named;          // before the directory, which is named last
         QList<QByteArray> lost = {}; // entries not read
+        // The directory told as repaired: every byte before it belongs to
+        // an entry found whole. Otherwise told as lost.
+        bool directoryRepaired = true;
     };
     const auto noEntries = [](QList<Entry>&) {};
     const auto garble = [](qsizetype i) {
@@ -1010,18 +1016,21 @@ TEST(SessionContainer, aDamagedOrMissingDirectoryIsReadFromTheLocalHeaders)
          noEntries,
          cutAt([](const Layout& l) { return l.entries.at(kSetB).data + 30; }),
          {{"run0/measureSet1/b.txt", "ends inside its data"}},
-         {"run0/measureSet1/b.txt"}},
+         {"run0/measureSet1/b.txt"},
+         false},
         {"cut inside the last entry's header",
          noEntries,
          cutAt([](const Layout& l) { return l.entries.at(kSetB).local + 30 + 18; }),
          {{"run0/measureSet1/b", "ends inside its header"}},
-         {"run0/measureSet1/b.txt"}},
+         {"run0/measureSet1/b.txt"},
+         false},
         {"cut inside an early entry",
          noEntries,
          cutAt([](const Layout& l) { return l.entries.at(kRunKeys).data + 3; }),
          {{"run0/prefsFile", "ends inside its data"}},
          {"run0/prefsFile", "run0/measureSet0/", "run0/measureSet0/a.txt", "run0/measureSet1/",
-          "run0/measureSet1/b.txt"}},
+          "run0/measureSet1/b.txt"},
+         false},
         {"data descriptors, cut at the start of the directory",
          descriptors,
          cutAt([](const Layout& l) { return l.directory; }),
@@ -1031,12 +1040,14 @@ TEST(SessionContainer, aDamagedOrMissingDirectoryIsReadFromTheLocalHeaders)
          descriptors,
          cutAt([](const Layout& l) { return l.entries.at(kSetA).data + 20; }),
          {{"run0/measureSet0/a.txt", "ends inside its data"}},
-         {"run0/measureSet0/a.txt", "run0/measureSet1/", "run0/measureSet1/b.txt"}},
+         {"run0/measureSet0/a.txt", "run0/measureSet1/", "run0/measureSet1/b.txt"},
+         false},
         {"data descriptors, cut inside stored data",
          descriptors,
          cutAt([](const Layout& l) { return l.entries.at(kSetB).data + 20; }),
          {{"run0/measureSet1/b.txt", "end of its data"}},
-         {"run0/measureSet1/b.txt"}},
+         {"run0/measureSet1/b.txt"},
+         false},
         {"stored data holding local headers, cut at the directory",
          [](QList<Entry>& e) {
              Layout inner;
@@ -1061,7 +1072,8 @@ TEST(SessionContainer, aDamagedOrMissingDirectoryIsReadFromTheLocalHeaders)
              b[l.entries.at(kRootKeys).central + 3] = char(b[l.entries.at(kRootKeys).central + 3] ^ 0x40);
          },
          {{"run0/prefsFile", "ends inside its data"}},
-         {"run0/prefsFile"}},
+         {"run0/prefsFile"},
+         false},
         {"a record whose checksum disagrees with its entry's whole header, a garbled record",
          noEntries,
          [](QByteArray& b, const Layout& l) {
@@ -1083,7 +1095,8 @@ TEST(SessionContainer, aDamagedOrMissingDirectoryIsReadFromTheLocalHeaders)
              b[l.entries.at(kSetA).central + 3] = char(b[l.entries.at(kSetA).central + 3] ^ 0x40);
          },
          {{"run0/measureSet1/b.txt", "not whole"}},
-         {"run0/measureSet1/b.txt"}},
+         {"run0/measureSet1/b.txt"},
+         false},
     };
 
     SessionContainer::Limits limits;
@@ -1104,6 +1117,7 @@ TEST(SessionContainer, aDamagedOrMissingDirectoryIsReadFromTheLocalHeaders)
         QList<Named> named = c.named;
         named.append(Named{"the directory of the archive", "damaged or cut short"});
         ASSERT_EQ(damage.size(), named.size()) << qPrintable(told.join(u'\n'));
+        EXPECT_EQ(damage.last().read, c.directoryRepaired) << qPrintable(told.last());
         for (qsizetype i = 0; i < named.size(); ++i) {
             EXPECT_TRUE(damage[i].entry.startsWith(QString::fromUtf8(named[i].entry))) << qPrintable(told[i]);
             EXPECT_TRUE(damage[i].reason.contains(QString::fromLatin1(named[i].reason)))
@@ -1351,10 +1365,10 @@ QStringList pathsUnder(const SessionContainerItem& item, const QString& prefix =
 // confirms (its folders hold other entries; a text item's own name stands
 // for another entry's elsewhere, where the two differ in it), and the
 // disagreement is named. One garbled byte anywhere in any record's or
-// header's name then renames nothing; where neither name is confirmed (a
-// text item's own name, found nowhere else, garbled) the entry is named and
-// left out. A header whose data is damaged is not read, and is named as any
-// such entry, under the confirmed name.
+// header's name then renames nothing; where neither name is confirmed and
+// the two differ in a folder (the slash before a text item's own name,
+// found nowhere else, garbled) the entry is named and left out. A header whose data is damaged is not read,
+// and is named as any such entry, under the confirmed name.
 TEST(SessionContainer, aRecordNamedOtherwiseThanItsLocalHeaderTakesTheNameTheFileConfirms)
 {
     using ZipBuilder::Entry;
@@ -1409,8 +1423,15 @@ TEST(SessionContainer, aRecordNamedOtherwiseThanItsLocalHeaderTakesTheNameTheFil
                     const QStringList told = damageTold(*container);
                     ASSERT_EQ(damage.size(), refused ? 2 : 1) << qPrintable(told.join(u'\n'));
                     // "a.txt" is the one text item's name no other entry
-                    // holds: garbled, neither name is confirmed.
-                    if (i == entries.size() - 1 && k >= r.name.lastIndexOf('/')) {
+                    // holds: with the slash before it garbled, or a byte
+                    // after it garbled to a slash, the two names differ in a
+                    // folder too, and neither is confirmed. Otherwise they
+                    // differ in its own name alone: it is read under its
+                    // local header's.
+                    const qsizetype slash = r.name.lastIndexOf('/');
+                    const bool ownNameAlone = garbled.first(slash + 1) == r.name.first(slash + 1) &&
+                                              garbled.lastIndexOf('/') == slash;
+                    if (i == entries.size() - 1 && k >= slash && !ownNameAlone) {
                         EXPECT_FALSE(damage[0].read);
                         EXPECT_EQ(damage[0].entry,
                                   SessionArchiveRepair::shownName(QString::fromUtf8(garbled)));
@@ -1515,5 +1536,122 @@ TEST(SessionContainer, aRecordNamedOtherwiseThanItsLocalHeaderTakesTheNameTheFil
                              .child(QStringLiteral("a.txt"))),
                   entries.at(4).data);
         expectRoundTrip(*container);
+    }
+}
+
+// The branches of the rule by which an entry whose directory record and
+// local header give two names takes one, in a session's layout: a name
+// that is another entry's is no name to take (the entry keeps its own
+// place, the other its data); where both names are confirmed in two folders
+// the entry is left out, not moved; where the two agree on every folder and
+// differ in the entry's own name alone (a set's file), it is read under its
+// local header's name, or its record's where the header's is no name an
+// entry can have, and both names are told. Through the directory, and
+// through the local headers with the end record cut off.
+TEST(SessionContainer, anEntryGivenTwoNamesTakesTheOneItsRuleGives)
+{
+    using ZipBuilder::Entry;
+    using ZipBuilder::Layout;
+    const QList<Entry> entries = {
+        Entry{"prefsFile", "runNum0\r3\r", false, {}},
+        Entry{"run0/", {}, false, {}},
+        Entry{"run0/prefsFile", "runName\rA\r", false, {}},
+        Entry{"run0/measureSet0/", {}, false, {}},
+        Entry{"run0/measureSet0/a.txt", "set a of run 0", false, {}},
+        Entry{"run0/measureSet1/", {}, false, {}},
+        Entry{"run0/measureSet1/b.txt", "set b of run 0", false, {}},
+        Entry{"run1/", {}, false, {}},
+        Entry{"run1/prefsFile", "runName\rB\r", false, {}},
+        Entry{"run1/measureSet0/", {}, false, {}},
+        Entry{"run1/measureSet0/a.txt", "set a of run 1", false, {}},
+        Entry{"run1/measureSet1/", {}, false, {}},
+        Entry{"run1/measureSet1/c.txt", "set c of run 1", false, {}},
+        Entry{"run3/", {}, false, {}},
+        Entry{"run3/prefsFile", "runName\rRun 3 -Verification2\r", false, {}},
+        Entry{"run3/measureSet0/", {}, false, {}},
+        Entry{"run3/measureSet0/Verification2.txt", "set of run 3", false, {}},
+    };
+    Layout layout;
+    const QByteArray whole = ZipBuilder::archive(entries, &layout);
+    struct Case
+    {
+        const char* what;
+        qsizetype entry; // whose name is garbled
+        bool inHeader;   // in its local header, else in its record
+        qsizetype at;    // which byte of its name
+        char to;
+        const char* readAs; // where its data is then; nullptr: left out
+    };
+    const Case cases[] = {
+        {"the set's own name garbled in its record", 16, false, 17, 'W',
+         "run3/measureSet0/Verification2.txt"},
+        {"the set's own name garbled in its local header", 16, true, 17, 'W',
+         "run3/measureSet0/Werification2.txt"},
+        {"the header's own name made a control character", 16, true, 17, '\x01',
+         "run3/measureSet0/Verification2.txt"},
+        {"the header's own name made no UTF-8", 16, true, 17, '\xFF', "run3/measureSet0/Verification2.txt"},
+        {"the record named as another run's set of that name", 10, false, 3, '0', "run1/measureSet0/a.txt"},
+        {"the record named in another run's set folder", 6, false, 3, '1', nullptr},
+        {"the record named in another set folder of its run", 6, false, 15, '0', nullptr},
+    };
+    for (const bool byLocalHeaders : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << c.what << (byLocalHeaders ? ", read by the local headers" : ""));
+            const Layout::Record& r = layout.entries.at(c.entry);
+            QByteArray bytes = whole;
+            const qsizetype name = c.inHeader ? r.local + 30 : r.central + 46;
+            bytes[name + c.at] = c.to;
+            const QByteArray garbled = bytes.mid(name, r.name.size());
+            const QByteArray recordName = c.inHeader ? r.name : garbled;
+            const QByteArray otherName = c.readAs && garbled == c.readAs ? r.name : garbled;
+            if (byLocalHeaders)
+                bytes.truncate(layout.end);
+            QString detail;
+            const auto container = SessionContainer::openBytes(bytes, nullptr, &detail);
+            ASSERT_TRUE(container) << qPrintable(detail);
+
+            // Every other entry in its place with its data; this one where
+            // the rule puts it, or nowhere.
+            QStringList expected;
+            for (qsizetype i = 0; i < entries.size(); ++i)
+                if (i != c.entry)
+                    expected.append(QString::fromUtf8(entries.at(i).name));
+            if (c.readAs)
+                expected.append(QString::fromUtf8(c.readAs));
+            expected.sort();
+            QStringList paths = pathsUnder(container->root());
+            paths.sort();
+            EXPECT_EQ(paths.join(u' ').toStdString(), expected.join(u' ').toStdString());
+            const auto itemAt = [&container](const QByteArray& path) {
+                SessionContainerItem item = container->root();
+                for (const QString& part : QString::fromUtf8(path).split(u'/'))
+                    item = item.child(part);
+                return item;
+            };
+            for (qsizetype i = 0; i < entries.size(); ++i) {
+                if (entries.at(i).name.endsWith('/') || (i == c.entry && !c.readAs))
+                    continue;
+                EXPECT_EQ(textOf(itemAt(i == c.entry ? QByteArray(c.readAs) : entries.at(i).name)),
+                          entries.at(i).data)
+                    << entries.at(i).name.constData();
+            }
+
+            // Told once, by both its names: as read, or as left out.
+            QList<SessionContainerDamage> damage;
+            for (const SessionContainerDamage& d : container->damagedEntries())
+                if (d.entry != QStringLiteral("the directory of the archive"))
+                    damage.append(d);
+            ASSERT_EQ(damage.size(), 1) << qPrintable(damageTold(*container).join(u'\n'));
+            EXPECT_EQ(damage[0].read, c.readAs != nullptr);
+            EXPECT_EQ(damage[0].entry, SessionArchiveRepair::shownName(
+                                           QString::fromUtf8(c.readAs ? QByteArray(c.readAs) : recordName)));
+            const QByteArray told = c.readAs ? otherName : r.name;
+            EXPECT_TRUE(damage[0].reason.contains(SessionArchiveRepair::shownName(QString::fromUtf8(told))))
+                << qPrintable(damage[0].reason);
+            EXPECT_EQ(damage[0].reason.contains(QStringLiteral("confirms both names")), !c.readAs)
+                << qPrintable(damage[0].reason);
+            expectRoundTrip(*container);
+        }
     }
 }

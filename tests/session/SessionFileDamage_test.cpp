@@ -112,17 +112,20 @@ DamageOracle judge(const std::vector<DamageItem>& items, const QSet<QByteArray>&
             runFolders.insert(run, item.path.section(u'/', 0, 0));
         // A name damaged in its directory record alone (in its own name,
         // the last part of its path) is read by its local header's name
-        // where the rest of the file confirms that name alone: another
+        // where the rest of the file confirms that name alone (another
         // entry, not so damaged, holds the same own name in another folder;
-        // the damaged name never is. It is named, and an entry whose data
-        // is damaged too is an item that cannot be read under that name.
-        // Otherwise named, and not in the file's tree: what follows takes
-        // its place.
+        // the damaged name never is), and where the record agrees with the
+        // header in all but the name: the two names differ in its own name
+        // alone. It is named, and an entry whose data is damaged too is an
+        // item that cannot be read under that name. Otherwise (a record that
+        // points elsewhere, or whose checksum or sizes are not the header's)
+        // named, and not in the file's tree: what follows takes its place.
         const QString ownName = item.path.section(u'/', -1);
         const bool headerConfirmed = std::any_of(items.begin(), items.end(), [&](const DamageItem& other) {
             return &other != &item && other.damagedName.isEmpty() && other.path.section(u'/', -1) == ownName;
         });
-        const bool readByHeaderName = !item.damagedName.isEmpty() && headerConfirmed && !item.pointsElsewhere;
+        const bool readByHeaderName =
+            !item.damagedName.isEmpty() && (headerConfirmed || !item.recordOnly) && !item.pointsElsewhere;
         if (readByHeaderName)
             note(item.path);
         if (!item.damagedName.isEmpty() && !readByHeaderName) {
@@ -673,6 +676,49 @@ TEST_F(SessionFileDamage, whatTheFileHoldsSurvivesASaveAndNothingIsInvented)
             missing.append(QString::number(kind));
     EXPECT_TRUE(missing.isEmpty()) << "every kind of damage to the archive; not seen: "
                                    << qPrintable(missing.join(QStringLiteral(", ")));
+}
+
+// A set whose directory record and local header differ in its own file
+// name alone ("Run 3 -Verification2" holds one set, of a name no other entry
+// has) is read whole, under its local header's name; the run keeps its set,
+// and the message names both names and loses nothing.
+TEST_F(SessionFileDamage, aSetWhoseOwnNameAloneIsInDoubtIsReadAndBothNamesAreTold)
+{
+    const QByteArray original =
+        fileBytes(TestPaths::testData(QStringLiteral("session/previous/four runs.sess2")));
+    const ZipBuilder::Layout layout = ZipBuilder::layoutOf(original);
+    const auto set = std::find_if(layout.entries.begin(), layout.entries.end(),
+                                  [](const auto& r) { return r.name == "run2/measureSet0/flat press.txt"; });
+    ASSERT_NE(set, layout.entries.end());
+    const QString file = path(QStringLiteral("own name.sess2"));
+    for (const bool inHeader : {false, true}) {
+        SCOPED_TRACE(inHeader ? "in its local header" : "in its record");
+        QByteArray bytes = original;
+        const qsizetype name = inHeader ? set->local + 30 : set->central + 46;
+        bytes[name + 17] = 'g'; // "flat press.txt" -> "glat press.txt"
+        QFile::remove(file);
+        {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+        }
+        messages.clear();
+        const auto session = cSuperSessionDoc::openSessionFile(file);
+        ASSERT_TRUE(session);
+        const auto run =
+            std::find_if(session->mySessRunDocs.begin(), session->mySessRunDocs.end(),
+                         [](const auto& r) { return r->name == QStringLiteral("Run 3 -Verification2"); });
+        ASSERT_NE(run, session->mySessRunDocs.end());
+        EXPECT_EQ((*run)->measLists.size(), std::size_t(1));
+        const QList<RecordingUserMessages::Entry> told = messages.messages();
+        ASSERT_EQ(told.size(), 1) << qPrintable(messages.messageTexts().join(u'\n'));
+        EXPECT_EQ(told[0].kind, UserMessages::Kind::Caution);
+        for (const char* shown : {"run2/measureSet0/flat press.txt", "run2/measureSet0/glat press.txt"})
+            EXPECT_TRUE(told[0].text.contains(QLatin1String(shown))) << qPrintable(told[0].text);
+        EXPECT_TRUE(told[0].text.contains(QStringLiteral("Run 3 -Verification2")))
+            << qPrintable(told[0].text);
+        session->setDirty(false);
+        session->close();
+    }
 }
 
 // An entry whose directory record alone is damaged is read whole by its own

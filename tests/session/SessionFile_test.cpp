@@ -341,9 +341,11 @@ TEST_F(SessionFile, aSessionFileDamagedInItsArchiveOpensWithWhatIsWhole)
 
 // A session file cut short (a copy interrupted, a full stick) or whose
 // directory is garbled is read from its entries' own headers: a three-run
-// session cut at the start of its central directory opens with every run
-// and set, the loss of its directory is named at open, and saving over the
-// file asks first.
+// session cut at the start of its central directory, or inside it, opens
+// with every run and set, and its directory, made again from whole entries,
+// is told as repaired (nothing is lost, and saving over the file asks
+// whether to write a new directory); with an entry's local header lost too,
+// the directory is told as lost, and so is what saving over the file loses.
 TEST_F(SessionFile, aSessionFileCutShortOpensWithItsWholeEntriesAndSaveAsks)
 {
     const auto saved = threeRuns();
@@ -357,33 +359,59 @@ TEST_F(SessionFile, aSessionFileCutShortOpensWithItsWholeEntriesAndSaveAsks)
     ASSERT_FALSE(layout.entries.isEmpty());
     QByteArray garbled = bytes;
     garbled[layout.entries[entryIndex(layout, "run1/prefsFile")].central + 2] = 'X';
-    const std::pair<const char*, QByteArray> cases[] = {
-        {"cut at the start of its directory", bytes.left(layout.directory)},
-        {"cut inside its directory", bytes.left(layout.directory + 100)},
-        {"a garbled directory record", garbled},
+    QByteArray headerLost = bytes.left(layout.directory);
+    headerLost[layout.entries[entryIndex(layout, "run1/measureSet0/p.txt")].local + 2] = 'X';
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+        bool lost;
+    };
+    const Case cases[] = {
+        {"cut at the start of its directory", bytes.left(layout.directory), false},
+        {"cut inside its directory", bytes.left(layout.directory + 100), false},
+        {"a garbled directory record", garbled, false},
+        {"cut at the start of its directory, a set's local header lost", headerLost, true},
     };
     const QString file = path(QStringLiteral("cut.sess2"));
-    for (const auto& [what, damaged] : cases) {
+    const QString directory = QStringLiteral("\"the directory of the archive\" (it is damaged or cut short");
+    for (const auto& [what, damaged, lost] : cases) {
         SCOPED_TRACE(what);
         writeBytes(file, damaged);
         messages.clear();
         const auto session = cSuperSessionDoc::openSessionFile(file);
         ASSERT_TRUE(session) << qPrintable(messages.messageTexts().join(u'\n'));
-        EXPECT_EQ(heldRunsAndSets(*session), runs);
-        const QStringList told = messages.messageTexts();
-        ASSERT_EQ(told.size(), 1) << qPrintable(told.join(u'\n'));
-        EXPECT_TRUE(
-            told[0].contains(QStringLiteral("\"the directory of the archive\" (it is damaged or cut short")))
-            << qPrintable(told[0]);
+        const QList<RecordingUserMessages::Entry> told = messages.messages();
+        const QString all = messages.messageTexts().join(u'\n');
+        if (lost) {
+            EXPECT_NE(heldRunsAndSets(*session), runs);
+            EXPECT_TRUE(std::any_of(told.begin(), told.end(), [&directory](const auto& m) {
+                return m.kind == UserMessages::Kind::Stop && m.text.contains(directory) &&
+                       m.text.contains(QStringLiteral("could not be read"));
+            })) << qPrintable(all);
+        } else {
+            EXPECT_EQ(heldRunsAndSets(*session), runs);
+            ASSERT_EQ(told.size(), 1) << qPrintable(all);
+            EXPECT_EQ(told[0].kind, UserMessages::Kind::Caution) << qPrintable(all);
+            EXPECT_TRUE(told[0].text.contains(directory) && told[0].text.contains(QStringLiteral("repaired")))
+                << qPrintable(all);
+            EXPECT_FALSE(all.contains(QStringLiteral("could not be read")) ||
+                         all.contains(QStringLiteral("loses")))
+                << qPrintable(all);
+        }
         EXPECT_TRUE(session->isDamaged());
 
-        // Saving over the file asks first; refused, the file stays as it was.
+        // Saving over the file asks first, saying what it loses only where
+        // something is lost; refused, the file stays as it was.
         messages.queueAnswer(UserMessages::Answer::No);
         session->setDirty(true);
         EXPECT_FALSE(session->saveSessionDocument());
         ASSERT_EQ(messages.questions().size(), 1);
-        EXPECT_TRUE(messages.questions().front().contains(QStringLiteral("\"the directory of the archive\"")))
-            << qPrintable(messages.questions().front());
+        const QString question = messages.questions().front();
+        EXPECT_TRUE(question.contains(QStringLiteral("\"the directory of the archive\"")))
+            << qPrintable(question);
+        EXPECT_EQ(question.contains(QStringLiteral("for good")), lost) << qPrintable(question);
+        EXPECT_EQ(question.contains(QStringLiteral("new directory")), !lost) << qPrintable(question);
         EXPECT_EQ(fileBytes(file), damaged);
 
         // Agreed, the file is written whole and opens without a word.
@@ -391,11 +419,12 @@ TEST_F(SessionFile, aSessionFileCutShortOpensWithItsWholeEntriesAndSaveAsks)
         messages.queueAnswer(UserMessages::Answer::Yes);
         ASSERT_TRUE(session->saveSessionDocument());
         EXPECT_EQ(messages.questions().size(), 1);
+        const QStringList written = heldRunsAndSets(*session);
         session->close();
         messages.clear();
         const auto reopened = cSuperSessionDoc::openSessionFile(file);
         ASSERT_TRUE(reopened);
-        EXPECT_EQ(heldRunsAndSets(*reopened), runs);
+        EXPECT_EQ(heldRunsAndSets(*reopened), written);
         EXPECT_TRUE(messages.messageTexts().isEmpty()) << qPrintable(messages.messageTexts().join(u'\n'));
         EXPECT_FALSE(reopened->isDamaged());
         reopened->close();
