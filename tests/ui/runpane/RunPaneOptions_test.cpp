@@ -436,11 +436,13 @@ private slots:
             steps.append(percent == 0 ? QStringLiteral(".0") : QStringLiteral("%1.0").arg(percent));
 
         enum class End { Return, Enter, Tab, ShiftTab, ClickControl, ClickCell, Escape };
-        const std::pair<End, const char*> ends[] = {
-            {End::Return, "Return"},       {End::Enter, "Enter"},
-            {End::Tab, "Tab"},             {End::ShiftTab, "Shift+Tab"},
-            {End::ClickControl, "a click on another control"},
-            {End::ClickCell, "a click on another cell"}, {End::Escape, "Escape"}};
+        const std::pair<End, const char*> ends[] = {{End::Return, "Return"},
+                                                    {End::Enter, "Enter"},
+                                                    {End::Tab, "Tab"},
+                                                    {End::ShiftTab, "Shift+Tab"},
+                                                    {End::ClickControl, "a click on another control"},
+                                                    {End::ClickCell, "a click on another cell"},
+                                                    {End::Escape, "Escape"}};
         // What is typed over the Entry: nothing typed keeps it (30 % in the
         // point's row, a blank in a new row); an empty text erases it.
         struct Typed
@@ -456,17 +458,19 @@ private slots:
         for (const bool newRow : {false, true}) {
             for (const auto& [end, endName] : ends) {
                 for (const Typed& typed : typings) {
-                    const QString name = QStringLiteral("%1 in %2 after %3")
-                                             .arg(QLatin1String(endName),
-                                                  newRow ? QStringLiteral("a new row") : QStringLiteral("30 %"),
-                                                  QLatin1String(typed.name));
+                    const QString name =
+                        QStringLiteral("%1 in %2 after %3")
+                            .arg(QLatin1String(endName),
+                                 newRow ? QStringLiteral("a new row") : QStringLiteral("30 %"),
+                                 QLatin1String(typed.name));
                     if (p.pane->PopupOutputCurves()->currentIndex() != 3)
                         chooseSet(*p.pane, 3);
                     QCOMPARE(column(*list, 0), steps);
                     // The edit begins as the user begins it: the "+" button,
                     // or a click in the row and F2 in its Entry cell.
                     if (newRow) {
-                        click(p.pane->buttonOutputPointPlus(), p.pane->buttonOutputPointPlus()->rect().center());
+                        click(p.pane->buttonOutputPointPlus(),
+                              p.pane->buttonOutputPointPlus()->rect().center());
                     } else {
                         clickCell(3, 1);
                         key(Qt::Key_Left);
@@ -518,11 +522,13 @@ private slots:
                     if (taken) {
                         if (!newRow)
                             expected.removeOne(QStringLiteral("30.0"));
-                        expected.insert(6 - (newRow ? 0 : 1), QStringLiteral("55.0"));
+                        expected.insert(expected.indexOf(QStringLiteral("60.0")), QStringLiteral("55.0"));
                     }
-                    QVERIFY2(column(*list, 0) == expected, qPrintable(name + QStringLiteral(": ") + column(*list, 0).join(u' ')));
-                    const QString held =
-                        taken ? QStringLiteral("55.0") : newRow ? QStringLiteral("100.0") : QStringLiteral("30.0");
+                    QVERIFY2(column(*list, 0) == expected,
+                             qPrintable(name + QStringLiteral(": ") + column(*list, 0).join(u' ')));
+                    const QString held = taken    ? QStringLiteral("55.0")
+                                         : newRow ? QStringLiteral("100.0")
+                                                  : QStringLiteral("30.0");
                     const int heldRow = int(expected.indexOf(held));
                     const bool addedNothing = newRow && !taken;
                     QModelIndex want = list->model()->index(heldRow, 0);
@@ -552,7 +558,8 @@ private slots:
                     // The next Down goes on from there, not from the first cell.
                     QVERIFY2(QApplication::focusWidget() == list, qPrintable(name));
                     key(Qt::Key_Down);
-                    want = list->model()->index(std::min(want.row() + 1, list->rowCount() - 1), want.column());
+                    want =
+                        list->model()->index(std::min(want.row() + 1, list->rowCount() - 1), want.column());
                     QVERIFY2(list->currentIndex() == want, qPrintable(where()));
                 }
             }
