@@ -6,36 +6,81 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${TONVALE_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 # Installs what is missing (scripts/setup), through bash so that a checkout
-# that lost its executable bits still works.
+# that lost its executable bits still works. It runs in the foreground (sudo
+# may ask for a password on the terminal), without the build folder's lock
+# (a service a package starts must not hold the folder).
 setup_packages() {
-    bash "$root/scripts/setup"
+    if [ -n "${build_folder_lock:-}" ]; then
+        bash "$root/scripts/setup" {build_folder_lock}>&-
+    else
+        bash "$root/scripts/setup"
+    fi
 }
 
 # configure_and_build <build dir> <cmake args...>
 configure_and_build() {
     local dir="$1"; shift
-    cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
-    cmake --build "$dir" --parallel "$jobs"
+    held cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
+    held cmake --build "$dir" --parallel "$jobs"
 }
 
-# hold_build_folder <build dir> <script> <script's arguments...>
+# hold_build_folder <build dir>
 # One run of the scripts at a time in a build folder: a run empties the
 # tests' temporary and home folders and rebuilds what the other's tests are
-# running. The script runs again under flock(1), which holds the lock on a
-# file in the build folder until the script ends; a second run says that it
-# waits and runs when the first has ended, before it touches anything (the
-# packages, the configuration, the build, the tests' folders). The lock's
-# descriptor is closed in the script (flock -o), so a process a test leaves
-# running does not hold the folder after the run.
+# running. The script itself takes a lock (flock) on a file in the build
+# folder, on a descriptor of its own, so the lock lives exactly as long as
+# the process the user sees for the run. A second run says that it waits
+# and runs when the first has ended, before it touches anything (the
+# packages, the configuration, the build, the tests' folders).
+# From then on every step of the run goes through `held`: killing the
+# script (kill, Ctrl+C, a terminal closed) ends the step that is running
+# and then the script, which lets the folder go; nothing outlives the run
+# and overlaps the next one.
 hold_build_folder() {
-    local dir="$1" script="$2"; shift 2
-    if [ "${TONVALE_BUILD_FOLDER_HELD:-}" = "$dir" ]; then
-        return 0
-    fi
+    local dir="$1"
     mkdir -p "$dir"
-    local lock="$dir/.scripts-running"
-    if ! flock -n -o "$lock" true; then
+    exec {build_folder_lock}>>"$dir/.scripts-running"
+    if ! flock -n "$build_folder_lock"; then
         echo "$dir is in use by another run of the scripts: waiting for it to end" >&2
+        flock "$build_folder_lock"
     fi
-    TONVALE_BUILD_FOLDER_HELD="$dir" exec flock -o "$lock" bash "$script" "$@"
+    trap 'end_held_run 129' HUP
+    trap 'end_held_run 130' INT
+    trap 'end_held_run 143' TERM
+}
+
+# held <command> <arguments...>: a step of a run that holds its build folder
+# (a command, not a shell function). It runs as a process group of its own
+# (setsid, which runs the command in the process it is given: the step's
+# pid is its group's) without the lock's descriptor, so that no process a
+# test leaves running holds the folder after the run. The script waits for
+# it in `wait`, which a signal interrupts at once: the trap then ends the
+# step's whole group before the script ends. Outside a held folder (scripts/run)
+# the command simply runs.
+held() {
+    if [ -z "${build_folder_lock:-}" ]; then
+        "$@"
+        return
+    fi
+    held_starting=1
+    setsid "$@" {build_folder_lock}>&- &
+    held_step=$!
+    held_starting=
+    local status=0
+    wait "$held_step" || status=$?
+    held_step=
+    return "$status"
+}
+
+# The trap of a held run: ends the step running (a signal that came as it
+# was being started finds it in $!), then the script.
+end_held_run() {
+    trap - HUP INT TERM
+    local step="${held_step:-}"
+    [ -n "$step" ] || [ -z "${held_starting:-}" ] || step=$!
+    if [ -n "$step" ]; then
+        kill -TERM -- "-$step" 2>/dev/null || kill -TERM "$step" 2>/dev/null || true
+        wait "$step" 2>/dev/null || true
+    fi
+    exit "$1"
 }

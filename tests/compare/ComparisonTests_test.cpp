@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 using namespace CompareFixtures;
@@ -548,14 +549,9 @@ struct TVIFixture
         // to whole steps of the 256-point scale, so that the aim, given at
         // every input and straight between the steps, is exact there): 0,
         // 12, 16, 13 and 0 points; the aims 0, 11, 15, 12 and 0.
-        const double steps[] = {0, 64, 128, 191, 255};
-        const double measured[] = {0, 12, 16, 13, 0};
         const double aim[] = {0, 11, 15, 12, 0};
         for (int ink = 0; ink < 4; ++ink) {
-            const std::shared_ptr<cCurve> m = run->agList->grayBalcurves(10 + ink);
-            m->clearCurve();
-            for (int i = 0; i < 5; ++i)
-                m->appendControlPoint(steps[i], measured[i] * 2.55);
+            setMeasured(ink, {0, 12, 16, 13, 0});
             auto a = std::make_shared<cCurve>();
             for (int x = 0; x <= 255; ++x) {
                 int i = 0;
@@ -566,6 +562,17 @@ struct TVIFixture
             }
             session->setTVIreferenceCurve(ink, a);
         }
+    }
+
+    static constexpr double steps[] = {0, 64, 128, 191, 255};
+
+    // The ink's measured TVI at the five steps, in points.
+    void setMeasured(int ink, const std::array<double, 5>& tvi)
+    {
+        const std::shared_ptr<cCurve> m = run->agList->grayBalcurves(10 + ink);
+        m->clearCurve();
+        for (int i = 0; i < 5; ++i)
+            m->appendControlPoint(steps[i], tvi[std::size_t(i)] * 2.55);
     }
 };
 
@@ -613,6 +620,44 @@ TEST(TVITest, meanAndLargestDifferencePerInkInATVISession)
     test.reportResults(list);
     EXPECT_FALSE(test.hasResults());
     EXPECT_TRUE(test.dirty());
+}
+
+// Measured TVI below the aim lies as far from it as TVI above: the
+// difference has no sign. Per ink, at 0, 25, 50, 75 and 100 % (aims 0, 11,
+// 15, 12 and 0 points), by hand:
+//   cyan    0 13 13 12 0   differences 0 2 2 0 0   mean 4/5 = .8   largest 2
+//   magenta 0  9 14 12 0               0 2 1 0 0        3/5 = .6           2
+//   yellow  0 10 15 13 0               0 1 0 1 0        2/5 = .4           1
+//   black   0 11 15  9 0               0 0 0 3 0        3/5 = .6           3
+TEST(TVITest, TVIBelowTheAimCountsAsFarAsTVIAbove)
+{
+    TVIFixture f(2);
+    f.setMeasured(0, {0, 13, 13, 12, 0});
+    f.setMeasured(1, {0, 9, 14, 12, 0});
+    f.setMeasured(2, {0, 10, 15, 13, 0});
+    f.setMeasured(3, {0, 11, 15, 9, 0});
+    FakeHost host;
+    cCompTest_TVI test(&host);
+    test.setReference(datum(f.run));
+    test.setSample(datum(f.run));
+    cCompResults list;
+    test.reportResults(list);
+    EXPECT_EQ(texts(list), (QStringList{
+                               QStringLiteral("Curve delta-%|Avg d%|Max d%"),
+                               QStringLiteral("   Cyan|.8|2.0"),
+                               QStringLiteral("   Magenta|.6|2.0"),
+                               QStringLiteral("   Yellow|.4|1.0"),
+                               QStringLiteral("   Black|.6|3.0"),
+                               QString(),
+                           }));
+    // The difference curve holds the same distances, on the 0..255 scale.
+    const cCurve& magenta = *test.magentaDeltaPcurve;
+    ASSERT_EQ(magenta.controlCurve2DpointNum0(), 4);
+    const double distances[] = {0, 2, 1, 0, 0};
+    for (int j = 0; j < 5; ++j) {
+        EXPECT_EQ(magenta.controlCurveArray2D(0, j), TVIFixture::steps[j]);
+        EXPECT_NEAR(magenta.controlCurveArray2D(1, j), distances[j] * 2.55, 1e-9) << j;
+    }
 }
 
 TEST(TVITest, aG7SessionGetsNoRows)

@@ -53,7 +53,7 @@ private:
     QStringList& m_log;
 };
 
-// True once the thread `id` (waited for up to 10 s) sleeps in the kernel, as
+// True once the thread `id` (waited for up to TestWait::kHungMs) sleeps in the kernel, as
 // a thread waiting for a lock does; false when `done` turns true first.
 bool threadIsBlocked(const std::atomic<pid_t>& id, const std::atomic<bool>& done)
 {
@@ -145,11 +145,17 @@ TEST(ProgressManager, stopUpdatesWaitsForATextBeingDeliveredOnAnotherThread)
         if (!std::exchange(first, false))
             return;
         entered.set_value();
-        released.wait();
+        // The test lets it go below; the bound ends only a test that failed first.
+        released.wait_for(std::chrono::milliseconds(TestWait::kHungMs));
     };
     manager.getUpdates(&slow);
+    std::future<void> inside = entered.get_future();
     std::thread sender([&] { manager.sendUpdateString(u"x"_s); });
-    entered.get_future().wait();
+    if (inside.wait_for(std::chrono::milliseconds(TestWait::kHungMs)) != std::future_status::ready) {
+        release.set_value();
+        sender.join();
+        FAIL() << "the text never reached the listener";
+    }
 
     // The listener's owner leaves while the sender is still inside it. The
     // owner must be seen blocked (asleep in the kernel) inside stopUpdates,

@@ -12,7 +12,8 @@ bound that a loaded machine can reach decides a verdict by the machine's
 speed. The waits looked at:
 
   QTRY_*_WITH_TIMEOUT(..., bound)     QTest::qWaitFor(condition, bound)
-  x.wait(bound)  x->wait(bound)       cv.wait_for(lock, bound, ...)
+  x.wait(bound)  x->wait(bound)       cv.wait_for(lock, bound, ...),
+                                      future.wait_for(bound)
   x.waitForFinished(bound) and the other waitFor...() of QProcess, sockets
   and servers                         sem.tryAcquire(n, bound)
   QDeadlineTimer(bound)               poll(fds, n, bound)
@@ -28,11 +29,18 @@ speed. The waits looked at:
   of a loop only spaces the looks, and one drawn at random chooses where a
   kill lands.
   spy.wait() of a QSignalSpy without a bound: Qt's 5 s
+  waits without any bound, which only CTest's limit ends: wait() of a
+  thread, a future or a latch; get() or result() of a future that no
+  bounded wait_for or isFinished() found ready; acquire() of a semaphore;
+  exec() of a QEventLoop that no QTimer::singleShot quits
 
-A bound passes when its text holds kHungMs, or names a value (a constant, a
-parameter's default) made from it in the same file, and nothing takes it
-down: divided, taken from, a remainder, shifted, or the smaller of it and
-another (min) is a time of its own. Waits on the window
+A bound passes when it is kHungMs, a value (a constant, a parameter's
+default) made from it in the same file, or a sum or product of those and
+positive numbers, also inside a wrapper that keeps a count of milliseconds
+(std::chrono::milliseconds, QDeadlineTimer, an integer cast). Anything else
+is a time of its own: divided, taken from, the smaller of it and another
+(qMin, std::min, std::clamp), chosen by ?:, read in another unit
+(std::chrono::seconds, duration_cast<seconds>(...).count()). Waits on the window
 system (qWaitForWindowExposed, qWaitForWindowActive) keep Qt's bound and are
 not looked at. A file that tests a deadline the program keeps on the real
 clock (CONTRIBUTING: "Two tests assert real elapsed time") is left out, with
@@ -53,6 +61,7 @@ CALLS = [
     (re.compile(r"\bQTRY_\w+_WITH_TIMEOUT\s*\("), -1, 2, None),
     (re.compile(r"\bqWaitFor\s*\("), 1, 2, "qWaitFor without a bound waits Qt's 5 s"),
     (re.compile(r"(?:\.|->)wait\s*\("), 0, 1, None),
+    # A condition variable's wait_for(lock, bound, ...); a future's wait_for(bound) below.
     (re.compile(r"(?:\.|->)wait_(?:for|until)\s*\("), 1, 2, None),
     (
         re.compile(r"\bwaitFor(?:Finished|Started|ReadyRead|BytesWritten|Connected|Disconnected|NewConnection)\s*\("),
@@ -77,8 +86,14 @@ ELAPSED_AFTER = re.compile(r"([\w:.']+(?:\([^()]*\))?)\s*(?<![<>])[<>]=?(?![<>])
 QWAIT = re.compile(r"\bqWait\s*\(")
 SLEEP = re.compile(r"\b(?:qSleep|sleep_for|sleep_until|usleep|msleep|nanosleep|sleep)\s*\(")
 SPY_WAIT = re.compile(r"(\w+|\))\s*(?:\.|->)wait\s*\(\s*\)")
+# Waits that have no bound at all: a thread's, a future's or a latch's
+# wait(), a future's get() or result(), a semaphore's acquire(), an event
+# loop's exec() that no timer ends.
+FUTURE_TAKE = re.compile(r"(\w+|\))\s*(?:\.|->)\s*(get|result|results|takeResult)\s*\(\s*\)")
+FUTURE_MADE = re.compile(r"\b(?:get_future|share|std::async|async|QtConcurrent::\w+)\s*$")
+ACQUIRE = re.compile(r"(?:\.|->)\s*acquire\s*\(")
+LOOP_EXEC = re.compile(r"(\w+)\s*(?:\.|->)\s*exec\s*\(\s*\)")
 LOOP = re.compile(r"\b(?:while|for)\s*$")
-SHRINKS = re.compile(r"/|(?<![-])-(?![->])|%|>>|\bmin\s*\(")
 
 
 def blank_comments_and_strings(text):
@@ -166,32 +181,128 @@ def expression_after(code, at):
     return code[at:i].strip()
 
 
-def takes_down(bound):
-    """True when the bound's text divides, subtracts, shifts down or takes the smaller of values."""
-    return bool(SHRINKS.search(bound.replace("->", " ")))
+# Wrappers that keep a count of milliseconds as it is: a duration of
+# milliseconds, a deadline that far ahead, an integer type. A duration of
+# another unit reads the count in that unit; a cast to a coarser one
+# (duration_cast<seconds>) cuts it down; any other function (qMin, std::min,
+# std::clamp, qBound ...) may give a smaller value.
+KEEPS_MS = re.compile(
+    r"(?:std::)?(?:chrono::)?milliseconds|QDeadlineTimer|int|long|long long|qint64|quint64|unsigned|"
+    r"(?:std::)?u?int64_t|static_cast<\s*(?:int|long|long long|qint64|quint64|unsigned|(?:std::)?u?int64_t)\s*>"
+)
+TOKEN = re.compile(
+    r"\s*(?:(?P<number>\d[\d']*(?:\.\d*)?(?:[eE][-+]?\d+)?[A-Za-z]*)"
+    r"|(?P<name>(?:[A-Za-z_]\w*\s*::\s*)*[A-Za-z_]\w*(?:\s*<[^<>();]*>)?(?:\s+long)?)"
+    r"|(?P<op>\S))"
+)
 
 
-def made_from_hung(code, bound, depth=0):
-    """True when the bound is kHungMs, or names a value made from it in this file, and nothing takes it down."""
-    if takes_down(bound):
-        return False
-    if "kHungMs" in bound:
-        return True
-    names = re.findall(r"[A-Za-z_]\w*", bound)
-    if not names or depth > 4 or re.search(r"\d", re.sub(r"[A-Za-z_]\w*", "", bound)):
-        return False
-    for name in set(names) - {"std", "chrono", "milliseconds", "seconds", "minutes", "QDeadlineTimer"}:
-        defined = re.search(r"\b%s\b\s*(=|\{|\()(?=[^;]*?kHungMs)" % re.escape(name), code)
-        if not defined:
-            return False
-        if defined.group(1) == "=":
-            made = expression_after(code, defined.end())
-        else:
-            args, _ = arguments(code, defined.end() - 1)
-            made = ",".join(args or [])
-        if not made_from_hung(code, made, depth + 1):
-            return False
-    return True
+def tokens(text):
+    """The bound's text as (kind, text) tokens; None when it holds something else."""
+    out = []
+    at = 0
+    text = text.strip()
+    while at < len(text):
+        m = TOKEN.match(text, at)
+        if not m or m.end() == at:
+            return None
+        kind = m.lastgroup
+        out.append((kind, re.sub(r"\s+", " ", m.group(kind)).replace(" ::", "::").replace(":: ", "::")))
+        at = m.end()
+    return out
+
+
+def kind_of(code, bound, depth=0):
+    """What the bound is: "hung" (TestWait::kHungMs, or more), "number" (a
+    positive literal) or None (anything else, which may be less).
+
+    The bound is read as a sum of products of factors; a factor is kHungMs,
+    a positive number, a name made from kHungMs in this file, a bracket, or a
+    wrapper that keeps a count of milliseconds (KEEPS_MS) around a bound. A
+    sum or product is "hung" when one of its parts is and every other part is
+    "hung" or a positive number: nothing divides, takes away, chooses
+    (min, clamp, ?:) or converts the bound to a coarser unit."""
+    items = tokens(bound)
+    if not items:
+        return None
+    at = 0
+
+    def factor():
+        nonlocal at
+        if at >= len(items):
+            return None
+        kind, text = items[at]
+        at += 1
+        if kind == "number":
+            digits = re.match(r"[\d']+", text).group(0).replace("'", "")
+            return "number" if re.fullmatch(r"[\d']+[uUlL]*", text) and int(digits) > 0 else None
+        if kind == "op":
+            if text != "(":
+                return None
+            inner = total()
+            if at >= len(items) or items[at] != ("op", ")"):
+                return None
+            at += 1
+            return inner
+        # A name, called or not.
+        if at < len(items) and items[at][0] == "op" and items[at][1] in "({":
+            closing = ")" if items[at][1] == "(" else "}"
+            at += 1
+            inner = total()
+            if at >= len(items) or items[at] != ("op", closing) or not KEEPS_MS.fullmatch(text):
+                return None
+            at += 1
+            return inner
+        if text.split("::")[-1] == "kHungMs":
+            return "hung"
+        return named(code, text, depth)
+
+    def product():
+        nonlocal at
+        kinds = [factor()]
+        while at < len(items) and items[at] == ("op", "*"):
+            at += 1
+            kinds.append(factor())
+        return combined(kinds)
+
+    def total():
+        nonlocal at
+        kinds = [product()]
+        while at < len(items) and items[at] == ("op", "+"):
+            at += 1
+            kinds.append(product())
+        return combined(kinds)
+
+    result = total()
+    return result if at == len(items) else None
+
+
+def combined(kinds):
+    if None in kinds:
+        return None
+    return "hung" if "hung" in kinds else "number"
+
+
+def named(code, name, depth):
+    """The kind of the value a name of this file is made from (None when it is not made from kHungMs)."""
+    if depth > 4 or not re.fullmatch(r"[A-Za-z_]\w*", name):
+        return None
+    defined = re.search(r"\b%s\b\s*(=|\{|\()(?=[^;]*?kHungMs)" % re.escape(name), code)
+    if not defined:
+        return None
+    if defined.group(1) == "=":
+        made = expression_after(code, defined.end())
+    else:
+        args, _ = arguments(code, defined.end() - 1)
+        if not args or len(args) != 1:
+            return None
+        made = args[0]
+    return kind_of(code, made, depth + 1)
+
+
+def made_from_hung(code, bound):
+    """True when the bound is kHungMs, or more, made from it in this file and taken down by nothing."""
+    return kind_of(code, bound) == "hung"
 
 
 def spy_names(code):
@@ -299,6 +410,42 @@ def in_a_loop(code, at):
         statement = head
 
 
+def future_names(code):
+    """The names the file gives a future (std::future, std::shared_future, QFuture, QFutureWatcher), or a value
+    made by one of the calls that give one."""
+    names = set(re.findall(r"\b(?:std::)?(?:shared_)?future\s*<[^;{}]*?>\s*[*&]?\s*(\w+)\s*[({;=]", code))
+    names |= set(re.findall(r"\bQFuture(?:Watcher)?\s*<[^;{}]*?>\s*[*&]?\s*(\w+)\s*[({;=]", code))
+    for m in re.finditer(r"\bauto\s*[*&]?\s*(\w+)\s*=\s*([^;]*);", code):
+        if re.search(r"\b(?:get_future|share|std::async|QtConcurrent::\w+)\s*\(", m.group(2)):
+            names.add(m.group(1))
+    return names
+
+
+def event_loop_names(code):
+    """The names the file gives a QEventLoop, and where each is declared."""
+    return [(m.group(1), m.start()) for m in re.finditer(r"\bQEventLoop\s*[*&]?\s*(\w+)\s*[({;]", code)]
+
+
+def ended_by_a_timer(code, loop, start, end):
+    """True when a QTimer::singleShot between `start` and `end` quits `loop` (its bound is checked as a wait)."""
+    for m in re.finditer(r"\bQTimer::singleShot\s*\(", code[start:end]):
+        args, _ = arguments(code, start + m.end() - 1)
+        if args and len(args) >= 3 and args[1].lstrip("&").strip() == loop and "quit" in args[2]:
+            return True
+    return False
+
+
+def receiver_is(code, at, names, made):
+    """True when the receiver that ends at `at` (a name, or a call's closing bracket) is one of `names`, or
+    the result of a call whose name `made` matches."""
+    text = code[:at].rstrip()
+    if text.endswith(")"):
+        opening = opening_before(code, len(text) - 1)
+        return opening > 0 and bool(made.search(code[:opening]))
+    name = re.search(r"(\w+)$", text)
+    return bool(name) and name.group(1) in names
+
+
 def check(tests_folder):
     found = []
     for root, dirs, files in os.walk(tests_folder):
@@ -326,11 +473,16 @@ def check(tests_folder):
                         # Only a timer that ends an event loop bounds a wait.
                         if len(args) < 3 or "quit" not in args[2]:
                             continue
-                    if len(args) < needs:
+                    if call == "wait" and not args:
+                        continue  # named below: a spy's takes Qt's 5 s, any other waits for ever
+                    at, least = index, needs
+                    if call in ("wait_for", "wait_until") and len(args) == 1:
+                        at, least = 0, 1  # a future's
+                    if len(args) < least:
                         if default:
                             say(m.start(), default)
                         continue
-                    bound = args[index]
+                    bound = args[at]
                     if call == "QTimer::singleShot" and bound == "0":
                         continue  # ends the loop once the events waiting now are handled
                     if not made_from_hung(code, bound):
@@ -357,6 +509,26 @@ def check(tests_folder):
                     spy = m.group(1) in spies
                 if spy:
                     say(m.start(), "QSignalSpy::wait() without a bound waits Qt's 5 s")
+                else:
+                    say(m.start(), "wait() without a bound (a thread's, a future's) waits for ever")
+            futures = future_names(code)
+            for m in FUTURE_TAKE.finditer(code):
+                if not receiver_is(code, m.end(1), futures, FUTURE_MADE):
+                    continue
+                # A future found ready by a bounded wait gives its value at once.
+                name = m.group(1)
+                if name != ")" and re.search(
+                    r"\b%s\s*(?:\.|->)\s*(?:wait_for|wait_until|isFinished)\s*\(" % re.escape(name), code[: m.start()]
+                ):
+                    continue
+                say(m.start(), "%s() of a future before it is ready waits for ever" % m.group(2))
+            for m in ACQUIRE.finditer(code):
+                say(m.start(), "acquire() waits for ever: tryAcquire(n, TestWait::kHungMs)")
+            loops = event_loop_names(code)
+            for m in LOOP_EXEC.finditer(code):
+                declared = [at for name, at in loops if name == m.group(1) and at < m.start()]
+                if declared and not ended_by_a_timer(code, m.group(1), declared[-1], m.start()):
+                    say(m.start(), "QEventLoop::exec() that no timer ends waits for ever")
             for m in SLEEP.finditer(code):
                 if code[: m.start()].rstrip().endswith(("void", "int", "bool")):
                     continue  # a function of that name, declared

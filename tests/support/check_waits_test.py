@@ -41,7 +41,7 @@ CASES = [
     ("auto spy = std::make_unique<QSignalSpy>(&w, &W::done);\nQVERIFY(spy->wait());", True),
     ("QVERIFY(QSignalSpy(&w, &W::done).wait());", True),
     ("QSignalSpy spy(&w, &W::done);\nQVERIFY(spy.wait(TestWait::kHungMs));", False),
-    ("std::shared_future<void> released = go.share();\nreleased.wait();", False),
+    ("std::shared_future<void> released = go.share();\nreleased.wait();", True),
     # A bound made from kHungMs but divided or taken down is a time of its own.
     ("QTRY_VERIFY_WITH_TIMEOUT(done, TestWait::kHungMs / 4);", True),
     ("QVERIFY(spy.wait(TestWait::kHungMs - 230000));", True),
@@ -49,6 +49,39 @@ CASES = [
     ("QVERIFY(spy.wait(kQuarter));\nconstexpr int kQuarter = TestWait::kHungMs / 4;", True),
     ("QVERIFY(spy.wait(kTwice));\nconstexpr int kTwice = TestWait::kHungMs * 2 + 1000;", False),
     ("QVERIFY(worker->wait(QDeadlineTimer(TestWait::kHungMs)));", False),
+    # Nor may anything choose a smaller bound, or read it in a coarser unit.
+    ("QVERIFY(spy.wait(qMin(TestWait::kHungMs, 5000)));", True),
+    ("QVERIFY(spy.wait(std::min<int>(TestWait::kHungMs, 5000)));", True),
+    ("QVERIFY(spy.wait(kShort));\nconstexpr int kShort = qMin(TestWait::kHungMs, 5000);", True),
+    ("QTRY_VERIFY_WITH_TIMEOUT(done, std::clamp(left, 0, TestWait::kHungMs));", True),
+    ("QVERIFY(QTest::qWaitFor(done, slow ? TestWait::kHungMs : 5000));", True),
+    ("QVERIFY(spy.wait(std::chrono::duration_cast<std::chrono::seconds>(\n"
+     "    std::chrono::milliseconds(TestWait::kHungMs)).count()));", True),
+    ("QVERIFY(worker->wait(QDeadlineTimer(static_cast<qint64>(TestWait::kHungMs))));", False),
+    ("QTRY_VERIFY_WITH_TIMEOUT(done, TestWait::kHungMs + 5000);", False),
+    # Waits without any bound: a thread's, a future's, a semaphore's, an event
+    # loop's that no timer ends.
+    ("entered.get_future().wait();", True),
+    ("QThread worker;\nworker.start();\nworker.wait();", True),
+    ("std::future<int> sum = std::async(add, 1, 2);\nEXPECT_EQ(sum.get(), 3);", True),
+    ("EXPECT_EQ(std::async(add, 1, 2).get(), 3);", True),
+    ("QFuture<int> sum = QtConcurrent::run(add, 1, 2);\nQCOMPARE(sum.result(), 3);", True),
+    ("auto sum = QtConcurrent::run(add, 1, 2);\nQCOMPARE(sum.result(), 3);", True),
+    ("std::future<int> sum = p.get_future();\nsum.wait_for(std::chrono::seconds(5));", True),
+    ("sum.wait_for(std::chrono::milliseconds(TestWait::kHungMs));\n"
+     "cv.wait_for(lock, std::chrono::milliseconds(TestWait::kHungMs), [&] { return go; });", False),
+    ("std::future<int> sum = p.get_future();\n"
+     "ASSERT_EQ(sum.wait_for(std::chrono::milliseconds(TestWait::kHungMs)), std::future_status::ready);\n"
+     "EXPECT_EQ(sum.get(), 3);", False),
+    ("gate->acquire();", True),
+    ("QSemaphore gate;\ngate.acquire(2);", True),
+    ("QVERIFY(gate->tryAcquire(1, TestWait::kHungMs));", False),
+    ("QEventLoop loop;\nconnect(&w, &W::done, &loop, &QEventLoop::quit);\nloop.exec();", True),
+    ("QEventLoop loop;\nQTimer::singleShot(TestWait::kHungMs, &loop, &QEventLoop::quit);\nloop.exec();", False),
+    # Names of other things that wait for nothing.
+    ("QCOMPARE(dialog.result(), int(QDialog::Accepted));", False),
+    ("const QByteArray digest = hash.result();", False),
+    ("Owner* o = owner.get();", False),
     # Deadlines and elapsed-time loops with a number of their own.
     ("QDeadlineTimer hung(20000);\nwhile (!hung.hasExpired()) step();", True),
     ("QDeadlineTimer hung{std::chrono::seconds(20)};", True),

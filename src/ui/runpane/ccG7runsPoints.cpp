@@ -329,18 +329,22 @@ void ccG7runs::outputPointEditEnded(QWidget* editor, QAbstractItemDelegate::EndE
     if (row < 0)
         return;
     std::optional<double> point = pointOfRow(*list, row);
+    const bool added = !point;
     const std::vector<double> before = mySessionDoc ? mySessionDoc->outputCurvePoints : std::vector<double>();
     m_pointEditEnding = true;
     ListBoxOutput_CellLostFocus(row, 0);
     m_pointEditEnding = false;
-    const bool forward = hint == QAbstractItemDelegate::EditNextItem;
-    if (!forward && hint != QAbstractItemDelegate::EditPreviousItem)
-        return;
     // The table was built again, and a value taken sorts its row where the
-    // value belongs: Tab goes on from the row that holds the edited point
-    // now (the new point when the run took it, the old one when the value
-    // was the same or refused), to the next cell as the table orders its
-    // cells; Shift+Tab to the cell before. At either end it goes round.
+    // value belongs. However the edit ended (Return, Enter, Tab, Shift+Tab,
+    // Escape, a click elsewhere), the table keeps a current cell, from the
+    // row that holds the edited point now: the new point when the run took
+    // it, the old one when the value was the same, refused or given up. A
+    // new row that added nothing (refused, blank, given up) has gone with
+    // the cells after it: the row at its place, the table's last, takes its
+    // Entry cell. Tab goes on from the point's row to the next cell as the
+    // table orders its cells, Shift+Tab to the cell before; at either end it
+    // goes round. Every other end keeps the point's Entry cell current and
+    // its row selected (a click on another cell then makes that one current).
     if (mySessionDoc)
         for (const double p : mySessionDoc->outputCurvePoints)
             if (std::find(before.begin(), before.end(), p) == before.end()) {
@@ -351,8 +355,16 @@ void ccG7runs::outputPointEditEnded(QWidget* editor, QAbstractItemDelegate::EndE
     for (int r = 0; point && r < list->rowCount(); ++r)
         if (pointOfRow(*list, r) == point)
             at = r;
+    const bool addedNothing = added && at < 0;
+    if (addedNothing)
+        at = std::min(row, list->rowCount() - 1);
     if (at < 0 || list->columnCount() == 0)
         return;
+    const bool forward = hint == QAbstractItemDelegate::EditNextItem;
+    if (addedNothing || (!forward && hint != QAbstractItemDelegate::EditPreviousItem)) {
+        selectOutputPoint(pointOfRow(*list, at), 0);
+        return;
+    }
     const int last = list->columnCount() - 1;
     int nextRow = at;
     int nextColumn = forward ? 1 : -1;

@@ -658,7 +658,7 @@ private slots:
         auto answer = std::make_shared<QSemaphore>();
         app.beforeRead = [stalled, answer](const QString& path) {
             if (path == QFileInfo(stalled).canonicalFilePath())
-                answer->acquire();
+                answer->tryAcquire(1, TestWait::kHungMs); // released by the test below
         };
 
         int ticks = 0;

@@ -120,7 +120,16 @@ QString olderServerName(const QString& config)
             QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(16)));
 }
 
-// A folder in the temporary folder whose path is `bytes` long, made.
+// The rows about the socket's place make folders of a given length: in a
+// private folder with a short path of their own, not in the tests' temporary
+// folder, whose depth is that of the build folder (a clone's path can be long).
+// Removed as it goes out of scope.
+QString shortFolderTemplate()
+{
+    return QStringLiteral("/tmp/tv2test-XXXXXX");
+}
+
+// A folder in `in` whose path is `bytes` long, made.
 QString deepFolder(const QString& in, int bytes)
 {
     QString path = in;
@@ -619,10 +628,9 @@ private slots:
         QFETCH(int, temporaryBytes);
         QFETCH(int, runtimeBytes);
         QFETCH(QString, placedIn);
-        QTemporaryDir base;
+        QTemporaryDir base(shortFolderTemplate());
         QVERIFY(base.isValid());
-        if (base.path().size() + 4 >= std::min(temporaryBytes, runtimeBytes))
-            QSKIP("the tests' temporary folder is too deep to make a folder of this length in it");
+        QVERIFY2(base.path().size() + 4 < std::min(temporaryBytes, runtimeBytes), qPrintable(base.path()));
         const QString temporary = deepFolder(base.path() + QStringLiteral("/tmp"), temporaryBytes);
         QVERIFY(!temporary.isEmpty());
         ScopedEnvironment tmpdir("TMPDIR", temporary);
@@ -700,13 +708,12 @@ private slots:
     {
         QFETCH(QString, sharedState);
         QFETCH(QString, said);
-        QTemporaryDir base;
+        QTemporaryDir base(shortFolderTemplate());
         QVERIFY(base.isValid());
         ScopedEnvironment tmpdir("TMPDIR", deepFolder(base.path() + QStringLiteral("/tmp"), 220));
         ScopedEnvironment runtime("XDG_RUNTIME_DIR", deepFolder(base.path() + QStringLiteral("/run"), 220));
         // "/tonvale2-<uid>/" and the socket's name take 47 bytes or more.
-        if (sharedState != u"deep" && QFile::encodeName(base.path()).size() > 55)
-            QSKIP("the tests' temporary folder is too deep to hold the socket's own folder");
+        QVERIFY2(QFile::encodeName(base.path()).size() <= 55, qPrintable(base.path()));
         QString shared = base.path();
         const QString own = QDir(shared).filePath(QStringLiteral("tonvale2-%1").arg(::getuid()));
         if (sharedState == u"private" || sharedState == u"open") {

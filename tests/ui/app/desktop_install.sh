@@ -6,7 +6,8 @@
 # script runs neither database tool), a ".sess2" file is of the program's
 # session type, and `gio open` on it starts the installed program with the
 # file, with the prefix's bin folder not on PATH. The program, offscreen,
-# writes what it opened and quits. A staged install (DESTDIR) writes the
+# writes what it opened and quits. scripts/uninstall then removes it, and the
+# prefix's databases forget it. A staged install (DESTDIR) writes the
 # files only and no database, and its entry names the program where the
 # stage will be installed.
 #   desktop_install.sh <build folder> <a session file>
@@ -101,6 +102,36 @@ fi
 test -s "$work/opened.txt" || fail "the program started through the entry wrote nothing of the session"
 runs=$(grep -c '^run ' "$work/opened.txt" || true)
 [ "$runs" = 4 ] || { cat "$work/opened.txt" >&2; fail "the program opened $runs runs, not the session's 4"; }
+
+# The uninstall, given the lists of this install, removes the program's files
+# and brings the prefix's databases up to date: a session file is no longer
+# of the program's type, and nothing opens it with the program. It writes
+# nothing into the build folder, and removes nothing a list names that is not
+# the program's own, nor anything from a list another user could write.
+uninstall="$here/../../../scripts/uninstall"
+installed=$(cat "${manifests[@]}")
+install_with_build_read_only bash "$uninstall" "${manifests[@]}" >/dev/null
+while IFS= read -r file; do
+    [ -z "$file" ] || [ ! -e "$file" ] || fail "the uninstall left $file"
+done <<< "$installed"
+test ! -e "$prefix/share/mime/application/x-tonvale2-session.xml" ||
+    fail "after the uninstall the MIME database in the prefix still holds the session type"
+! grep -q 'tonvale2' "$prefix/share/applications/mimeinfo.cache" ||
+    fail "after the uninstall the desktop database in the prefix still names the entry"
+type=$(desktop xdg-mime query filetype "$work/job.sess2")
+[ "$type" != application/x-tonvale2-session ] || fail "after the uninstall a session file is still of its type"
+handler=$(desktop xdg-mime query default application/x-tonvale2-session || true)
+[ -z "$handler" ] || fail "after the uninstall xdg-mime still opens session files with '$handler'"
+mkdir -p "$work/other/bin"
+touch "$work/precious" "$work/other/bin/tonvale2"
+printf '%s\n' "$work/precious" > "$work/foreign-list.txt"
+printf '%s\n' "$work/other/bin/tonvale2" > "$work/open-list.txt"
+chmod go+w "$work/open-list.txt"
+if bash "$uninstall" "$work/foreign-list.txt" "$work/open-list.txt" >/dev/null 2>&1; then
+    fail "an uninstall from a list naming another file, and from a list open to others, did not fail"
+fi
+test -e "$work/precious" || fail "the uninstall removed a file that is not the program's"
+test -e "$work/other/bin/tonvale2" || fail "the uninstall removed a file named by a list open to others"
 
 # A staged install: the files land under DESTDIR, the databases are left to
 # whoever installs the stage (nothing is written at the prefix itself), and
