@@ -354,12 +354,23 @@ cSinglaneExtraction::cSinglaneExtraction(QVcolorList& source)
     // no CMYK layout: its black places cannot be filled.)
     const int sourceChannels = source.myCDR ? source.myCDR->sourceChannelNum() : 0;
     if (fillsLayout(p2p) && sourceChannels >= p2p.places->channels()) {
+        // Each profiling target places the readings as the writings of the
+        // sheet as a whole give them.
+        std::vector<LayoutPlaceIndex::Values> values;
+        values.reserve(static_cast<std::size_t>(source.colorCount0() + 1));
+        for (int r = 0; r <= source.colorCount0(); ++r)
+            values.push_back(LayoutPlaceIndex::valuesOf(*source.colorN(r)));
+        std::vector<LayoutPlaceIndex::WritingRank> ranks;
+        for (const auto& places : measuredWith)
+            ranks.push_back(places->rankOf(values));
         std::vector<int> unplaced;
-        for (int r : p2p.placement.unplaced)
-            if (std::none_of(measuredWith.begin(), measuredWith.end(), [&](const auto& places) {
-                    return places->find(*source.colorN(r)).group >= 0;
-                }))
+        for (int r : p2p.placement.unplaced) {
+            bool theirs = false;
+            for (std::size_t t = 0; t < measuredWith.size() && !theirs; ++t)
+                theirs = measuredWith[t]->find(values[static_cast<std::size_t>(r)], ranks[t]).group >= 0;
+            if (!theirs)
                 unplaced.push_back(r);
+        }
         if (!p2p.complete()) {
             p2pMisfit = misfitText(source, p2p, unplaced, p2pName);
             misfitPart = source.placedOn(*p2p.places);
