@@ -146,8 +146,8 @@ int nearestWithinTolerance(const LayoutPlaceIndex& places, const Values& reading
     const auto nearest = std::min_element(distances.begin(), distances.end());
     if (*nearest > places.tolerance() + 1e-9)
         return -1;
-    const auto asNear = std::count_if(distances.begin(), distances.end(),
-                                      [&](double d) { return d <= *nearest + 1e-9; });
+    const auto asNear =
+        std::count_if(distances.begin(), distances.end(), [&](double d) { return d <= *nearest + 1e-9; });
     return asNear == 1 ? static_cast<int>(nearest - distances.begin()) : -1;
 }
 
@@ -204,7 +204,7 @@ TEST(LayoutPlaceIndex, aReadingBeyondTheToleranceTakesAPlaceOnlyUnderAWritingOfI
                     << LayoutPlaceIndex::describe(sheet[i]).toStdString() << " in the mixed sheet";
                 std::vector<Values>& of =
                     LayoutPlaceIndex::distance(sheet[i], own[i]) > places.tolerance() + 1e-9 ? beyond[group]
-                                                                                              : within[group];
+                                                                                             : within[group];
                 if (std::find(of.begin(), of.end(), sheet[i]) == of.end())
                     of.push_back(sheet[i]);
             }
