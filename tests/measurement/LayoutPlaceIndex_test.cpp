@@ -169,7 +169,7 @@ Values writtenAs(const Values& values, int writing)
 // values the same readings, added to it, are the place's when they lie
 // within the tolerance and otherwise belong to no place (they are named),
 // unless another place lies within the tolerance of them (worked out here
-// by looking at every place).
+// by looking at every place); a sheet read with them names them.
 TEST(LayoutPlaceIndex, aReadingBeyondTheToleranceTakesAPlaceOnlyUnderAWritingOfItsSheet)
 {
     constexpr int eightBitAtTwoDecimals = 13 + 2;
@@ -241,6 +241,35 @@ TEST(LayoutPlaceIndex, aReadingBeyondTheToleranceTakesAPlaceOnlyUnderAWritingOfI
         EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " readings, "
                                      << wrong.mid(0, 8).join(QStringLiteral("; ")).toStdString();
         EXPECT_GT(named, 0);
+
+        // Such a sheet, read: the readings that belong to no place are
+        // named, each with its row, as left out of a sheet that fills
+        // every place of its layout.
+        const QString layoutName = QString::fromLatin1(name).mid(5);
+        for (int g = 0; g < places.groupCount(); ++g) {
+            QVcolorList list;
+            list.myCDR->sourceSpace = QStringLiteral("CMYK");
+            std::vector<Values> sheet = own;
+            for (const Values& reading : beyond[g])
+                if (nearestWithinTolerance(places, reading) < 0)
+                    sheet.push_back(reading);
+            if (sheet.size() == own.size())
+                continue;
+            for (const Values& v : sheet) {
+                const std::shared_ptr<QVcolor> p = list.newColor();
+                for (int ch = 0; ch < 4; ++ch)
+                    p->setC(0, ch + 1, v[static_cast<std::size_t>(ch)]);
+            }
+            const cSinglaneExtraction extraction(list);
+            ASSERT_EQ(extraction.p2pName, layoutName)
+                << LayoutPlaceIndex::describe(places.groupValues(g)).toStdString();
+            for (std::size_t r = own.size(); r < sheet.size(); ++r) {
+                const QString named =
+                    QStringLiteral("%1 (row %2)").arg(LayoutPlaceIndex::describe(sheet[r])).arg(r + 1);
+                EXPECT_TRUE(extraction.p2pStrays.contains(named))
+                    << named.toStdString() << " in " << extraction.p2pStrays.toStdString();
+            }
+        }
     }
 }
 
