@@ -293,8 +293,8 @@ public:
                                                          QStringView excludeMask, QStringView mode) const;
     // A new list (sharing this list's record and name) with this list's
     // patches in the template's order, placed by their device values: a
-    // reading belongs to the place it writes under the writing the sheet
-    // uses, else to the nearest place within the layout's tolerance
+    // reading belongs to the place it writes under a writing the sheet is
+    // written in, else to the nearest place within the layout's tolerance
     // (LayoutPlaceIndex), whatever its 8-bit code or sample id. A patch near
     // no place, or equally near two, has no place. Every place of
     // the same device values stands for the mean of all their patches (with

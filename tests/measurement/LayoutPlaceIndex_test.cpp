@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Where a reading belongs in a layout: the place it writes under the
-// writing the sheet uses, else the nearest place within half the smallest
+// Where a reading belongs in a layout: the place it writes under a writing
+// the sheet is written in, else the nearest place within half the smallest
 // distance between two places of the layout.
 #include "color/ColorDefRecord.h"
 #include "color/Curve.h"
