@@ -85,7 +85,7 @@ std::shared_ptr<QVcolorList> laidOutPrint(std::shared_ptr<QVcolorList> print, QS
     if (caution)
         *caution = cSinglaneExtraction::placementCaution(print->name, misfit, strays);
     // A print that fills a layout but misses some of its places: its
-    // readings at the places they fill, judged by their device values, in
+    // readings at the places they fill, judged by its layout's ramps, in
     // every row order, its own included.
     if (!misfit.isEmpty() && ordered)
         return ordered;

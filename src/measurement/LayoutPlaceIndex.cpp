@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -101,11 +102,20 @@ double LayoutPlaceIndex::written(double value, int writing)
     return decimalOf(level * 100, 255, decimals, cut);
 }
 
+int LayoutPlaceIndex::WritingRank::at(int p) const
+{
+    for (int w = 0; w < kWritings; ++w)
+        if (position[static_cast<std::size_t>(w)] == p)
+            return w;
+    return -1;
+}
+
 const LayoutPlaceIndex::WritingRank& LayoutPlaceIndex::ownOrder()
 {
     static const WritingRank rank = [] {
-        WritingRank r{};
-        std::iota(r.begin(), r.end(), 0);
+        WritingRank r;
+        std::iota(r.position.begin(), r.position.end(), 0);
+        r.used = 1;
         return r;
     }();
     return rank;
@@ -113,27 +123,64 @@ const LayoutPlaceIndex::WritingRank& LayoutPlaceIndex::ownOrder()
 
 LayoutPlaceIndex::WritingRank LayoutPlaceIndex::rankOf(const std::vector<Values>& readings) const
 {
-    std::array<int, kWritings> exact{};
-    std::array<bool, kWritings> seen{};
+    // The writings each value of the sheet is exact under, every value once.
+    std::vector<std::bitset<kWritings>> exactUnder;
+    std::unordered_map<Values, bool, ValuesHash> seen;
+    seen.reserve(readings.size());
     for (const Values& reading : readings) {
+        if (!seen.emplace(reading, true).second)
+            continue;
         const auto at = m_written.find(reading);
         if (at == m_written.end())
             continue;
-        seen.fill(false);
+        std::bitset<kWritings> under;
         for (const WrittenPlace& w : at->second)
-            if (!seen[static_cast<std::size_t>(w.writing)]) {
-                seen[static_cast<std::size_t>(w.writing)] = true;
-                ++exact[static_cast<std::size_t>(w.writing)];
-            }
+            under.set(static_cast<std::size_t>(w.writing));
+        exactUnder.push_back(under);
     }
-    std::array<int, kWritings> order{};
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&exact](int a, int b) {
-        return exact[static_cast<std::size_t>(a)] > exact[static_cast<std::size_t>(b)];
-    });
-    WritingRank rank{};
-    for (int position = 0; position < kWritings; ++position)
-        rank[static_cast<std::size_t>(order[static_cast<std::size_t>(position)])] = position;
+    // The sheet's writings one after another: each the writing under which
+    // most of the values the sheet's writings so far leave unexplained are
+    // exact (of equal counts the earlier), while they are a share of what
+    // the main writing explains.
+    std::vector<int> order;
+    std::bitset<kWritings> chosen;
+    std::vector<bool> explained(exactUnder.size(), false);
+    int main = 0;
+    for (;;) {
+        int best = -1;
+        int bestCount = 0;
+        for (int w = 0; w < kWritings; ++w) {
+            if (chosen[static_cast<std::size_t>(w)])
+                continue;
+            int count = 0;
+            for (std::size_t v = 0; v < exactUnder.size(); ++v)
+                count += !explained[v] && exactUnder[v][static_cast<std::size_t>(w)];
+            if (count > bestCount) {
+                best = w;
+                bestCount = count;
+            }
+        }
+        if (best < 0 || (!order.empty() && static_cast<long long>(bestCount) * kShareOfMain < main))
+            break;
+        if (order.empty())
+            main = bestCount;
+        order.push_back(best);
+        chosen.set(static_cast<std::size_t>(best));
+        for (std::size_t v = 0; v < exactUnder.size(); ++v)
+            if (exactUnder[v][static_cast<std::size_t>(best)])
+                explained[v] = true;
+    }
+    // A sheet of which no reading is exact under any writing: the layout's
+    // own writing stands for it.
+    if (order.empty())
+        return ownOrder();
+    WritingRank rank;
+    rank.used = static_cast<int>(order.size());
+    for (int w = 0; w < kWritings; ++w)
+        if (!chosen[static_cast<std::size_t>(w)])
+            order.push_back(w);
+    for (int p = 0; p < kWritings; ++p)
+        rank.position[static_cast<std::size_t>(order[static_cast<std::size_t>(p)])] = p;
     return rank;
 }
 
@@ -221,24 +268,28 @@ LayoutPlaceIndex::LayoutPlaceIndex(const QVcolorList& layout)
 LayoutPlaceIndex::Found LayoutPlaceIndex::find(const Values& reading, const WritingRank& rank) const
 {
     Found found;
-    // Exact under some writing: the places it writes under the writing the
-    // sheet uses most.
+    // Exact under a writing of the sheet: the places it writes under the
+    // first of them, however far off. Exact under another writing alone, it
+    // is a reading like any other: within the tolerance, or nowhere.
     if (const auto exact = m_written.find(reading); exact != m_written.end()) {
         int best = kWritings;
         for (const WrittenPlace& w : exact->second)
-            best = std::min(best, rank[static_cast<std::size_t>(w.writing)]);
-        for (const WrittenPlace& w : exact->second) {
-            if (rank[static_cast<std::size_t>(w.writing)] != best)
-                continue;
-            if (found.group >= 0 && found.group != w.group) {
-                found.group = -1;
-                found.ambiguous = true;
-                return found;
+            if (rank.isSheets(w.writing))
+                best = std::min(best, rank.position[static_cast<std::size_t>(w.writing)]);
+        if (best < kWritings) {
+            for (const WrittenPlace& w : exact->second) {
+                if (rank.position[static_cast<std::size_t>(w.writing)] != best)
+                    continue;
+                if (found.group >= 0 && found.group != w.group) {
+                    found.group = -1;
+                    found.ambiguous = true;
+                    return found;
+                }
+                found.group = w.group;
+                found.writing = w.writing;
             }
-            found.group = w.group;
-            found.writing = w.writing;
+            return found;
         }
-        return found;
     }
     const double reach = m_tolerance + kPlaceEpsilon;
     const double sum = sumOfPlaceValues(reading);

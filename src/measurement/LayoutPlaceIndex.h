@@ -26,32 +26,50 @@ class QVcolorList;
 // rounded or truncated to whole percent or to one, two or three decimals.
 // Each is a writing (kWritings, writing 0 being the layout's own). A
 // reading is exact under a writing when its values are those of some place
-// written so. Of the writings under which a reading is exact, it takes the
-// one the sheet uses: the writing under which most of the sheet's readings
-// are exact (of equal counts, the earlier in the list above, finer before
-// coarser), then the next, and so on (rankOf). The ranking counts every
-// reading once whatever its row, so a sheet of mixed rows (some at 8-bit
-// levels, some at two decimals) places each reading by its own writing, and
-// a sheet truncated to whole percent lands exactly where the sheet at two
-// decimals does (55/44/44 on 55/44.8/44.8). Under that writing a reading
-// belongs to the one place it writes; to two (a layout in which two places
-// write alike) it is ambiguous and belongs to neither. No writing of one
-// built-in layout's place gives the values of another place under any
-// writing, so for them the ranking only decides between equals.
+// written so.
 //
-// A reading exact under no writing (a hair off, at 16 bits, or a typo)
-// belongs to the nearest place within the tolerance. The distance of two
-// sets of device values is the largest difference of a channel (channels a
-// side lacks, and values that are no number, count 0). The tolerance is
-// half the smallest distance between two places of different values (0.5 %
-// for P2P25, whose closest places are 1 % apart; 1 % for P2P51, 2 %), and
-// at most 1 %: a layout of few places far apart (a small target
-// definition) must not take the patches of another target measured with
-// it as its own. Within the tolerance no other place can be as near,
-// except at the tolerance itself between two places exactly twice it
-// apart: such a reading is ambiguous and belongs to neither, like one
-// nearer to no place than the tolerance. A reading that belongs to no place
-// is named by those who place sheets; it never goes to another place.
+// The writings a sheet is written in (rankOf). Several writings give most
+// places alike (K 50 is "50" at whole percent, at two decimals and as its
+// 8-bit level truncated), so a writing counts by the readings it alone
+// explains. Readings of equal values count once (a sheet read twice, or
+// its papers, weigh no more), and their order does not matter. The sheet's
+// main writing is the one under which most of its readings are exact (of
+// equal counts, the earlier in the list above, finer before coarser). Then,
+// of the readings exact under none of the sheet's writings so far, the
+// writing under which most are exact is the sheet's too when they are at
+// least an eighth as many as its main writing explains, and so on. A sheet
+// whose rows mix writings (half at 8-bit levels, half at two decimals, or
+// at two decimals and truncated to whole percent) so has both, each half
+// being far more than an eighth; a few mistyped readings that happen to be
+// exact under some other writing (K 49 for K 50 is its 8-bit level, halves
+// down, truncated), or the readings of a profiling target measured with the
+// sheet (its K 7 is P2P25's K 8 as an 8-bit level truncated), are far
+// fewer, and never make that writing the sheet's: no one typo can switch a
+// sheet's writings, and no row order can.
+//
+// A reading exact under one of the sheet's writings belongs to the place it
+// writes under the first of them (the sheet's own ranking), however far off
+// the place's values (55/44/44 on 55/44.8/44.8 in a sheet truncated to
+// whole percent, 0.8 away); to two places under that writing (a layout in
+// which two places write alike) it is ambiguous and belongs to neither. No
+// writing of one built-in layout's place gives the values of another place
+// under any writing.
+//
+// Any other reading (a hair off, at 16 bits, a typo, or exact only under a
+// writing the sheet is not written in) belongs to the nearest place within
+// the tolerance, and beyond it to none: K 7 in a sheet at two decimals is no
+// K 8, a percent off, though it is K 8's 8-bit level truncated to whole
+// percent. The distance of two sets of device values is the largest
+// difference of a channel (channels a side lacks, and values that are no
+// number, count 0). The tolerance is half the smallest distance between two
+// places of different values (0.5 % for P2P25, whose closest places are 1 %
+// apart; 1 % for P2P51, 2 %), and at most 1 %: a layout of few places far
+// apart (a small target definition) must not take the patches of another
+// target measured with it as its own. Within the tolerance no other place
+// can be as near, except at the tolerance itself between two places exactly
+// twice it apart: such a reading is ambiguous and belongs to neither, like
+// one nearer to no place than the tolerance. A reading that belongs to no
+// place is named by those who place sheets; it never goes to another place.
 //
 // Places of equal values (the papers, a gray that is both a ramp step and a
 // slice centre) are one group. The index copies what it needs from the
@@ -91,12 +109,27 @@ public:
     static constexpr int kWritings = 1 + 3 * 4 + 2 * 3 * 4;
     // The values of `value` under writing `writing`.
     static double written(double value, int writing);
-    // Writings by the sheet's use: rank[w] is the position of writing w,
-    // 0 the writing the sheet uses most.
-    using WritingRank = std::array<int, kWritings>;
-    // The ranking of a sheet of these readings, whatever their order.
+    // The writings of a sheet: position[w] is the position of writing w,
+    // 0 the sheet's main writing; the writings at positions below `used`
+    // are the sheet's, in the order they were found (above), the others
+    // follow in their own order.
+    struct WritingRank
+    {
+        std::array<int, kWritings> position{};
+        int used = 1;
+        bool isSheets(int writing) const
+        {
+            return writing >= 0 && writing < kWritings && position[static_cast<std::size_t>(writing)] < used;
+        }
+        // The writing at a position.
+        int at(int p) const;
+    };
+    // A writing is the sheet's when the readings it alone makes exact are at
+    // least 1 / kShareOfMain of those its main writing does.
+    static constexpr int kShareOfMain = 8;
+    // The writings of a sheet of these readings, whatever their order.
     WritingRank rankOf(const std::vector<Values>& readings) const;
-    // The ranking without a sheet: the writings in their own order.
+    // Without a sheet: the layout's own writing alone is the sheet's.
     static const WritingRank& ownOrder();
 
     struct Found
@@ -104,7 +137,7 @@ public:
         int group = -1;        // -1: no place within the tolerance, or two equally near
         double distance = 0.0; // to that group, or to the equally near ones (0 for an exact writing)
         bool ambiguous = false;
-        int writing = -1; // the writing it is exact under, -1 when it is found by the tolerance
+        int writing = -1; // the sheet's writing it is exact under, -1 when it is found by the tolerance
     };
     Found find(const Values& reading, const WritingRank& rank = ownOrder()) const;
     Found find(const QVcolor& reading) const { return find(valuesOf(reading)); }

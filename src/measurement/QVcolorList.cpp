@@ -461,11 +461,11 @@ std::shared_ptr<QVcolorList> QVcolorList::placedOn(const LayoutPlaceIndex& place
 {
     const int placeCount = places.placeCount();
     // Each reading goes to the group of places of its device values as the
-    // index finds it: the place it writes under the writing the sheet uses,
-    // else the nearest within the layout's tolerance. Where a reading goes
-    // depends on its values and on the sheet as a whole (which writing most
-    // of its readings are exact under), never on its row, its id or the
-    // order of the rows. A reading nearer to a place of the rival layout
+    // index finds it: the place it writes under a writing the sheet is
+    // written in, else the nearest within the layout's tolerance. Where a
+    // reading goes depends on its values and on the sheet as a whole (which
+    // writings its readings are exact under), never on its row, its id or
+    // the order of the rows. A reading nearer to a place of the rival layout
     // (the other target of a combined data set) is that target's.
     std::vector<std::vector<int>> readings(static_cast<std::size_t>(places.groupCount()));
     if (report)
@@ -474,7 +474,7 @@ std::shared_ptr<QVcolorList> QVcolorList::placedOn(const LayoutPlaceIndex& place
     values.reserve(static_cast<std::size_t>(m_count0 + 1));
     for (int r = 0; r <= m_count0; ++r)
         values.push_back(LayoutPlaceIndex::valuesOf(*m_slots[static_cast<std::size_t>(r)]));
-    // The writings the sheet uses, by the sheet as a whole.
+    // The writings the sheet is written in, by the sheet as a whole.
     const LayoutPlaceIndex::WritingRank rank = places.rankOf(values);
     const LayoutPlaceIndex::WritingRank rivalRank =
         rival ? rival->rankOf(values) : LayoutPlaceIndex::ownOrder();

@@ -221,7 +221,7 @@ public:
     // it is taken in no order, *misfit names its readings that match no
     // place and the places left empty (cSinglaneExtraction::p2pMisfit), and
     // p2pList is set to the readings at the places they fill, with the
-    // layout's device values and ramps found by them (misfitPart). Of
+    // layout's device values and its ramps (misfitPart). Of
     // a sheet that fills every place, *strays names the readings that match
     // none and are left out.
     bool processSinglaneForP2P(std::shared_ptr<QVcolorList>& p2pList, iSinglaneExtractChooser* chooser,
@@ -239,6 +239,20 @@ public:
     // would address the wrong patches. False gives a P2P list its ramps by
     // place again.
     void takeRampsByDeviceValues(bool byDeviceValues = true);
+    // Has the ramp curves read from the places of the P2P layout the list
+    // was placed on, for a sheet placed on its layout that leaves some of
+    // its places empty (cSinglaneExtraction::misfitPart): `steps` are the
+    // device values of the layout's target rows 0 to 4 (the tints and
+    // overprints, the black ramp and the C+M+Y gray ramp), 25 a row, row by
+    // row. Each step is the patch of the list that carries its values; a
+    // step no patch carries is left out of its ramp, and no other patch
+    // takes its place. A ramp whose paper (its first step) is missing, and
+    // the dot gains of an ink whose paper or solid is, stay empty. Empty
+    // steps give the list's ramps by place or by device values again. Takes
+    // precedence over takeRampsByDeviceValues.
+    void takeRampsOfLayout(std::vector<std::array<double, 6>> steps);
+    const std::vector<std::array<double, 6>>& layoutRampSteps() const { return m_layoutRampSteps; }
+    static constexpr int kLayoutRampSteps = 5 * 25;
     // Says that the list's device values are a layout's own (a profiling
     // target found whole in it): exact, never a whole-percent writing of
     // finer values, so a near-neutral among them is no G7 gray.
@@ -279,8 +293,8 @@ public:
                                                          QStringView excludeMask, QStringView mode) const;
     // A new list (sharing this list's record and name) with this list's
     // patches in the template's order, placed by their device values: a
-    // reading belongs to the place it writes under the writing the sheet
-    // uses, else to the nearest place within the layout's tolerance
+    // reading belongs to the place it writes under a writing the sheet is
+    // written in, else to the nearest place within the layout's tolerance
     // (LayoutPlaceIndex), whatever its 8-bit code or sample id. A patch near
     // no place, or equally near two, has no place. Every place of
     // the same device values stands for the mean of all their patches (with
@@ -362,5 +376,6 @@ private:
     QString m_p2pProblem;
     bool m_rampsByDeviceValues = false;
     bool m_layoutDeviceValues = false;
+    std::vector<std::array<double, 6>> m_layoutRampSteps;
     std::array<std::unique_ptr<CodeIndex>, 2> m_UPCdict; // per side, built on first use
 };

@@ -142,7 +142,7 @@ std::shared_ptr<cCurve> QVcolorList::grayBalcurves(int index)
             curve->name = QString::fromUtf16(kRampNames[i]);
             m_curveSets.push_back(std::move(curve));
         }
-        if (isP2P() && !m_rampsByDeviceValues)
+        if (!m_layoutRampSteps.empty() || (isP2P() && !m_rampsByDeviceValues))
             selectGraybalCurves();
         else
             selectGraybalCurvesAdHock();
@@ -166,6 +166,15 @@ void QVcolorList::takeRampsByDeviceValues(bool byDeviceValues)
     m_rampProblem.clear();
 }
 
+void QVcolorList::takeRampsOfLayout(std::vector<std::array<double, 6>> steps)
+{
+    if (!steps.empty() && steps.size() != static_cast<std::size_t>(kLayoutRampSteps))
+        steps.clear();
+    m_layoutRampSteps = std::move(steps);
+    m_curveSets.clear();
+    m_rampProblem.clear();
+}
+
 QString QVcolorList::rampProblem()
 {
     grayBalcurves(0);
@@ -174,27 +183,47 @@ QString QVcolorList::rampProblem()
 
 void QVcolorList::selectGraybalCurves()
 {
-    // The ramps lie in target rows 0 to 4 of rows of 25; without that layout
-    // (setupP2P not run or failed) the positions would not address them, and
-    // the curves stay empty.
-    if (targetRowLength != 25)
-        return;
     // The places take the sheet as the calculation takes it (as a run's
     // average does): a device value the layout holds more than once (the
     // papers, a gray that is both a ramp step and a slice centre) counts with
     // the mean of its readings at each of its places. Otherwise the ramp
     // would show one of them and the run's figures for the same sheet the
     // mean, and which one depended on how the sheet was placed.
-    const std::shared_ptr<QVcolorList> means = withRepeatsAveraged();
-    // Rows 0 to 4, looked up once; a missing cell means no curves.
+    // The ramps lie in target rows 0 to 4 of rows of 25.
     std::vector<std::shared_ptr<QVcolor>> cells;
     cells.reserve(5 * 25);
-    for (int r = 0; r < 5; ++r)
-        for (int c = 0; c < 25; ++c) {
-            cells.push_back(means->colorN(means->indexFromTarget(r, c)));
-            if (!cells.back())
-                return;
+    std::shared_ptr<QVcolorList> means;
+    if (!m_layoutRampSteps.empty()) {
+        // A sheet placed on its layout that misses places: each step is the
+        // patch of its values (the layout's, which a placed patch carries),
+        // or none. Values as the list holds them: an average of sets of the
+        // same values may differ from them in the last digit.
+        means = withRepeatsAveraged();
+        std::vector<std::pair<LayoutPlaceIndex::Values, const std::shared_ptr<QVcolor>*>> byValues;
+        byValues.reserve(static_cast<std::size_t>(means->m_count0 + 1));
+        for (int i = 0; i <= means->m_count0; ++i)
+            byValues.emplace_back(LayoutPlaceIndex::valuesOf(*means->m_slots[static_cast<std::size_t>(i)]),
+                                  &means->m_slots[static_cast<std::size_t>(i)]);
+        for (const std::array<double, 6>& step : m_layoutRampSteps) {
+            const auto found = std::find_if(byValues.begin(), byValues.end(), [&step](const auto& v) {
+                return LayoutPlaceIndex::distance(v.first, step) <= 1e-9;
+            });
+            cells.push_back(found == byValues.end() ? nullptr : *found->second);
         }
+    } else {
+        // Without that layout (setupP2P not run or failed) the positions
+        // would not address them, and the curves stay empty; so does a
+        // missing cell.
+        if (targetRowLength != 25)
+            return;
+        means = withRepeatsAveraged();
+        for (int r = 0; r < 5; ++r)
+            for (int c = 0; c < 25; ++c) {
+                cells.push_back(means->colorN(means->indexFromTarget(r, c)));
+                if (!cells.back())
+                    return;
+            }
+    }
     const auto at = [&cells](int row, int column) -> const std::shared_ptr<QVcolor>& {
         return cells[static_cast<std::size_t>(row * 25 + column)];
     };
@@ -209,34 +238,44 @@ void QVcolorList::selectGraybalCurves()
         curve(i).appendControlPoint(0.0, 0.0);
 
     // Rows 0 to 2: cyan, magenta and yellow tints in columns 1 to 12 (the
-    // solid in column 12), two-colour overprints in columns 13 to 24.
+    // solid in column 12), two-colour overprints in columns 13 to 24. A
+    // step the sheet misses is left out; so are the dot gains of an ink
+    // without paper or solid.
     for (int i = 1; i <= 12; ++i) {
         for (int ink = 0; ink < 3; ++ink) {
-            const std::shared_ptr<QVcolor>& p = at(ink, i);
-            const double tvi = p->asDotGain(0, ink + 1, paper.get(), at(ink, 12).get());
-            curve(kCyan + ink).appendControlPoint(p->a(), p->b(), p);
-            curve(kCyanDG + ink).appendControlPoint(k255 * p->c(0, ink + 1), k255 * tvi);
-            const std::shared_ptr<QVcolor>& overprint = at(ink, i + 12);
-            curve(kRed + ink).appendControlPoint(overprint->a(), overprint->b(), overprint);
+            if (const std::shared_ptr<QVcolor>& p = at(ink, i)) {
+                curve(kCyan + ink).appendControlPoint(p->a(), p->b(), p);
+                if (paper && at(ink, 12)) {
+                    const double tvi = p->asDotGain(0, ink + 1, paper.get(), at(ink, 12).get());
+                    curve(kCyanDG + ink).appendControlPoint(k255 * p->c(0, ink + 1), k255 * tvi);
+                }
+            }
+            if (const std::shared_ptr<QVcolor>& overprint = at(ink, i + 12))
+                curve(kRed + ink).appendControlPoint(overprint->a(), overprint->b(), overprint);
         }
     }
     // Row 3: the black ramp (solid in column 24); row 4: the CMY gray ramp.
+    // Each starts at its paper, column 0: without it a ramp has no start.
     for (int i = 0; i < 25; ++i) {
-        const std::shared_ptr<QVcolor>& k = at(3, i);
-        const double black = k255 * k->c(0, 4);
-        curve(kBlack).appendControlPoint(black, k->Y(), k);
-        curve(kBlackDG).appendControlPoint(black, k255 * k->asDotGain(0, 4, paper.get(), at(3, 24).get()));
-        curve(kGrayKBalA).appendControlPoint(black, k->a());
-        curve(kGrayKBalB).appendControlPoint(black, k->b());
-
-        const std::shared_ptr<QVcolor>& g = at(4, i);
-        const double cyan = k255 * g->c(0, 1);
-        curve(kCMYa).appendControlPoint(cyan, g->a());
-        curve(kCMYb).appendControlPoint(cyan, g->b());
-        curve(kCMY).appendControlPoint(cyan, g->Y(), g);
+        if (const std::shared_ptr<QVcolor>& k = at(3, i); k && at(3, 0)) {
+            const double black = k255 * k->c(0, 4);
+            curve(kBlack).appendControlPoint(black, k->Y(), k);
+            if (paper && at(3, 24))
+                curve(kBlackDG).appendControlPoint(black,
+                                                   k255 * k->asDotGain(0, 4, paper.get(), at(3, 24).get()));
+            curve(kGrayKBalA).appendControlPoint(black, k->a());
+            curve(kGrayKBalB).appendControlPoint(black, k->b());
+        }
+        if (const std::shared_ptr<QVcolor>& g = at(4, i); g && at(4, 0)) {
+            const double cyan = k255 * g->c(0, 1);
+            curve(kCMYa).appendControlPoint(cyan, g->a());
+            curve(kCMYb).appendControlPoint(cyan, g->b());
+            curve(kCMY).appendControlPoint(cyan, g->Y(), g);
+        }
     }
-    curve(kCMY).scaleControlToPaper(1);
-    curve(kBlack).scaleControlToPaper(1);
+    for (int i : {kCMY, kBlack})
+        if (curve(i).controlCurve2DpointNum0() >= 0)
+            curve(i).scaleControlToPaper(1);
     for (int i : {kCMY, kBlack}) {
         QString why;
         if (!curve(i).checkForReversals(&why) && m_rampProblem.isEmpty())

@@ -148,6 +148,26 @@ unsigned inkedChannels(const LayoutPlaceIndex::Values& values)
     return mask;
 }
 
+// The device values of a P2P layout's target rows 0 to 4 (the tints and
+// overprints, the black ramp and the gray ramp), 25 a row, row by row: the
+// places setupP2P reads them from in a sheet in the layout's own order
+// (its definition's). Nothing for a layout not of rows of 25.
+std::vector<std::array<double, 6>> rampStepsOf(const LayoutPlaceIndex& places)
+{
+    const int count = places.placeCount();
+    if (count < QVcolorList::kLayoutRampSteps || count % 25 != 0)
+        return {};
+    const int rows = count / 25;
+    // The rows run across the list when its second patch is paper.
+    const bool horizontal = places.groupValues(places.groupOf(1)) == LayoutPlaceIndex::Values{};
+    std::vector<std::array<double, 6>> steps;
+    steps.reserve(static_cast<std::size_t>(QVcolorList::kLayoutRampSteps));
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 25; ++c)
+            steps.push_back(places.groupValues(places.groupOf(horizontal ? r + c * rows : r * 25 + c)));
+    return steps;
+}
+
 QString joinedWithAnd(const QStringList& items)
 {
     if (items.size() < 2)
@@ -293,7 +313,8 @@ QString cSinglaneExtraction::placementCaution(const QString& listName, const QSt
                                               const QString& strays)
 {
     if (!misfit.isEmpty())
-        return QStringLiteral("\"%1\": %2. Its patches are found by their device values alone.")
+        return QStringLiteral("\"%1\": %2. Its readings are judged at the places they fill; the empty "
+                              "places are left out.")
             .arg(listName, misfit);
     if (!strays.isEmpty())
         return QStringLiteral("\"%1\": %2.").arg(listName, strays);
@@ -354,16 +375,29 @@ cSinglaneExtraction::cSinglaneExtraction(QVcolorList& source)
     // no CMYK layout: its black places cannot be filled.)
     const int sourceChannels = source.myCDR ? source.myCDR->sourceChannelNum() : 0;
     if (fillsLayout(p2p) && sourceChannels >= p2p.places->channels()) {
+        // Each profiling target places the readings as the writings of the
+        // sheet as a whole give them.
+        std::vector<LayoutPlaceIndex::Values> values;
+        values.reserve(static_cast<std::size_t>(source.colorCount0() + 1));
+        for (int r = 0; r <= source.colorCount0(); ++r)
+            values.push_back(LayoutPlaceIndex::valuesOf(*source.colorN(r)));
+        std::vector<LayoutPlaceIndex::WritingRank> ranks;
+        for (const auto& places : measuredWith)
+            ranks.push_back(places->rankOf(values));
         std::vector<int> unplaced;
-        for (int r : p2p.placement.unplaced)
-            if (std::none_of(measuredWith.begin(), measuredWith.end(), [&](const auto& places) {
-                    return places->find(*source.colorN(r)).group >= 0;
-                }))
+        for (int r : p2p.placement.unplaced) {
+            bool theirs = false;
+            for (std::size_t t = 0; t < measuredWith.size() && !theirs; ++t)
+                theirs = measuredWith[t]->find(values[static_cast<std::size_t>(r)], ranks[t]).group >= 0;
+            if (!theirs)
                 unplaced.push_back(r);
+        }
         if (!p2p.complete()) {
             p2pMisfit = misfitText(source, p2p, unplaced, p2pName);
+            // Judged by its layout's ramps: an empty place leaves its step
+            // out, and no other reading takes it.
             misfitPart = source.placedOn(*p2p.places);
-            misfitPart->takeRampsByDeviceValues();
+            misfitPart->takeRampsOfLayout(rampStepsOf(*p2p.places));
         } else if (!unplaced.empty())
             p2pStrays = strayText(source, p2p, unplaced, p2pName);
     }

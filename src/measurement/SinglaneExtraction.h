@@ -53,8 +53,9 @@ public:
     // the places left empty; "" otherwise.
     QString p2pMisfit;
     // With p2pMisfit: the readings at the places they fill, in the layout's
-    // order and with its device values (places left empty left out), as G7
-    // Verify and Ink Test judge such a sheet; nullptr otherwise.
+    // order and with its device values (places left empty left out), with
+    // the layout's ramps (QVcolorList::takeRampsOfLayout), as G7 Verify and
+    // Ink Test judge such a sheet; nullptr otherwise.
     std::shared_ptr<QVcolorList> misfitPart;
     // For a sheet that fills every place of its P2P layout: its readings
     // that match no place (nor one of the profiling target measured with

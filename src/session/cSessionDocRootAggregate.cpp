@@ -168,6 +168,9 @@ void cSessionDocRoot::calcAggregateCurve()
     // own order: its ramps are found by their device values, as on any other
     // chart, not read from places it does not have.
     agList->takeRampsByDeviceValues(first.targetRowLength <= 0);
+    // A sheet placed on its layout that misses places: the layout's ramps,
+    // the empty steps left out.
+    agList->takeRampsOfLayout(first.layoutRampSteps());
     const int last = first.targetRowLength > 0 ? std::min(first.colorCount0(), rows * kRowLength - 1)
                                                : first.colorCount0();
     agList->appendNewColors(last + 1);

@@ -123,7 +123,7 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::acceptableMeasurementSet(std::shar
     if (!misfit.isEmpty()) {
         // A sheet that fills a layout but misses some of its places is
         // placed by the layout's places all the same: its readings at the
-        // places they fill, by their device values (a run refuses it below).
+        // places they fill, by its layout's ramps (a run refuses it below).
         if (extracted)
             candidate = std::move(extracted);
     } else if (isP2P) {

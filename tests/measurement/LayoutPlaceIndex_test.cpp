@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Where a reading belongs in a layout: the place it writes under the
-// writing the sheet uses, else the nearest place within half the smallest
+// Where a reading belongs in a layout: the place it writes under a writing
+// the sheet is written in, else the nearest place within half the smallest
 // distance between two places of the layout.
 #include "color/ColorDefRecord.h"
 #include "color/Curve.h"
@@ -9,11 +9,14 @@
 #include "measurement/QVcolorList.h"
 #include "measurement/SinglaneExtraction.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -114,39 +117,159 @@ TEST(LayoutPlaceIndex, everyWritingOfEveryPlaceBelongsToItsOwnPlace)
         }
         EXPECT_GE(checked, 275 * 11);
         // Truncated to whole percent a value may lie further off than the
-        // tolerance (P2P25's 55/44.8/44.8 written 55/44/44): it is that
-        // place's writing all the same, and lands there.
+        // tolerance (P2P25's 55/44.8/44.8 written 55/44/44): in a sheet
+        // truncated so it is that place's writing all the same, and lands
+        // there.
+        std::vector<Values> truncated;
         for (int i = 0; i <= layout->colorCount0(); ++i) {
-            Values written = LayoutPlaceIndex::valuesOf(*layout->colorN(i));
-            for (double& v : written)
+            truncated.push_back(LayoutPlaceIndex::valuesOf(*layout->colorN(i)));
+            for (double& v : truncated.back())
                 v = truncatedTo(v, 0);
-            EXPECT_EQ(places.find(written).group, places.groupOf(i))
-                << LayoutPlaceIndex::describe(written).toStdString();
         }
+        const LayoutPlaceIndex::WritingRank rank = places.rankOf(truncated);
+        for (int i = 0; i <= layout->colorCount0(); ++i)
+            EXPECT_EQ(places.find(truncated[static_cast<std::size_t>(i)], rank).group, places.groupOf(i))
+                << LayoutPlaceIndex::describe(truncated[static_cast<std::size_t>(i)]).toStdString();
     }
 }
 
-// Under every writing the index knows, every place of every built-in
-// layout writes values that belong to it alone: no writing of one place
-// gives the values of another under any writing, so where a reading lands
-// never depends on which writing the sheet uses.
-TEST(LayoutPlaceIndex, underEveryWritingEveryPlaceWritesValuesOfItsOwn)
+namespace {
+
+// The place a reading belongs to by the tolerance alone, found by looking
+// at every group: the one group within the tolerance, nearer than any
+// other; -1 when none is, or two are equally near.
+int nearestWithinTolerance(const LayoutPlaceIndex& places, const Values& reading)
 {
-    for (const char* name : {"targ_P2P25", "targ_P2P23", "targ_P2P51", "targ_IT874"}) {
+    std::vector<double> distances;
+    for (int g = 0; g < places.groupCount(); ++g)
+        distances.push_back(LayoutPlaceIndex::distance(reading, places.groupValues(g)));
+    const auto nearest = std::min_element(distances.begin(), distances.end());
+    if (*nearest > places.tolerance() + 1e-9)
+        return -1;
+    const auto asNear =
+        std::count_if(distances.begin(), distances.end(), [&](double d) { return d <= *nearest + 1e-9; });
+    return asNear == 1 ? static_cast<int>(nearest - distances.begin()) : -1;
+}
+
+Values writtenAs(const Values& values, int writing)
+{
+    Values written = values;
+    for (double& v : written)
+        v = LayoutPlaceIndex::written(v, writing);
+    return written;
+}
+
+} // namespace
+
+// A reading takes a place beyond the layout's tolerance only under a
+// writing its sheet is written in. For every place of the P2P layouts and
+// every writing the index knows, the place written so is that place's in a
+// sheet written so, and in a sheet whose every other place is written at
+// 8-bit levels to two decimals instead. In a sheet at the layout's own
+// values the same readings, added to it, are the place's when they lie
+// within the tolerance and otherwise belong to no place (they are named),
+// unless another place lies within the tolerance of them (worked out here
+// by looking at every place); a sheet read with them names them.
+TEST(LayoutPlaceIndex, aReadingBeyondTheToleranceTakesAPlaceOnlyUnderAWritingOfItsSheet)
+{
+    constexpr int eightBitAtTwoDecimals = 13 + 2;
+    ASSERT_EQ(LayoutPlaceIndex::written(45, eightBitAtTwoDecimals), 45.1);
+    for (const char* name : {"targ_P2P25", "targ_P2P23", "targ_P2P51"}) {
         SCOPED_TRACE(name);
         const auto layout = cSinglaneExtraction::targetDefinition(QString::fromLatin1(name));
         ASSERT_TRUE(layout);
         const LayoutPlaceIndex places(*layout);
+        std::vector<Values> own;
         for (int i = 0; i <= layout->colorCount0(); ++i)
-            for (int writing = 0; writing < LayoutPlaceIndex::kWritings; ++writing) {
-                Values written = LayoutPlaceIndex::valuesOf(*layout->colorN(i));
-                for (double& v : written)
-                    v = LayoutPlaceIndex::written(v, writing);
-                const LayoutPlaceIndex::Found found = places.find(written);
-                ASSERT_EQ(found.group, places.groupOf(i))
-                    << "writing " << writing << ": " << LayoutPlaceIndex::describe(written).toStdString();
-                ASSERT_GE(found.writing, 0);
+            own.push_back(LayoutPlaceIndex::valuesOf(*layout->colorN(i)));
+        // Per place, the readings of it (under some writing) further off
+        // than the tolerance, and those within it.
+        std::map<int, std::vector<Values>> beyond, within;
+        for (int writing = 0; writing < LayoutPlaceIndex::kWritings; ++writing) {
+            SCOPED_TRACE("writing " + std::to_string(writing));
+            std::vector<Values> sheet, mixed;
+            for (std::size_t i = 0; i < own.size(); ++i) {
+                sheet.push_back(writtenAs(own[i], writing));
+                mixed.push_back(writtenAs(own[i], i % 2 == 0 ? writing : eightBitAtTwoDecimals));
             }
+            const auto rank = places.rankOf(sheet);
+            const auto mixedRank = places.rankOf(mixed);
+            for (std::size_t i = 0; i < own.size(); ++i) {
+                const int group = places.groupOf(static_cast<int>(i));
+                ASSERT_EQ(places.find(sheet[i], rank).group, group)
+                    << LayoutPlaceIndex::describe(sheet[i]).toStdString();
+                ASSERT_EQ(places.find(mixed[i], mixedRank).group, group)
+                    << LayoutPlaceIndex::describe(mixed[i]).toStdString();
+                ASSERT_EQ(places.find(sheet[i], mixedRank).group, group)
+                    << LayoutPlaceIndex::describe(sheet[i]).toStdString() << " in the mixed sheet";
+                std::vector<Values>& of =
+                    LayoutPlaceIndex::distance(sheet[i], own[i]) > places.tolerance() + 1e-9 ? beyond[group]
+                                                                                             : within[group];
+                if (std::find(of.begin(), of.end(), sheet[i]) == of.end())
+                    of.push_back(sheet[i]);
+            }
+        }
+        // The sheet at the layout's values with every such reading of one
+        // place added (one reading under each writing).
+        int named = 0;
+        QStringList wrong;
+        for (int g = 0; g < places.groupCount(); ++g) {
+            std::vector<Values> sheet = own;
+            const std::vector<Values>& far = beyond[g];
+            const std::vector<Values>& near = within[g];
+            sheet.insert(sheet.end(), far.begin(), far.end());
+            sheet.insert(sheet.end(), near.begin(), near.end());
+            const auto rank = places.rankOf(sheet);
+            for (const Values& reading : far) {
+                const int found = places.find(reading, rank).group;
+                named += found < 0;
+                if (found != nearestWithinTolerance(places, reading))
+                    wrong << LayoutPlaceIndex::describe(reading) + QStringLiteral(" taken for ") +
+                                 LayoutPlaceIndex::describe(places.groupValues(g));
+            }
+            // Within the tolerance: the place's, unless as near another
+            // (at the tolerance itself: P2P51's K 1, between paper and K 2).
+            for (const Values& reading : near) {
+                const int nearest = nearestWithinTolerance(places, reading);
+                const bool tie = nearest < 0 && LayoutPlaceIndex::distance(reading, places.groupValues(g)) >=
+                                                    places.tolerance() - 1e-9;
+                if (places.find(reading, rank).group != nearest || (nearest != g && !tie))
+                    wrong << LayoutPlaceIndex::describe(reading) + QStringLiteral(" not taken for ") +
+                                 LayoutPlaceIndex::describe(places.groupValues(g));
+            }
+        }
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " readings, "
+                                     << wrong.mid(0, 8).join(QStringLiteral("; ")).toStdString();
+        EXPECT_GT(named, 0);
+
+        // Such a sheet, read: the readings that belong to no place are
+        // named, each with its row, as left out of a sheet that fills
+        // every place of its layout.
+        const QString layoutName = QString::fromLatin1(name).mid(5);
+        for (int g = 0; g < places.groupCount(); ++g) {
+            QVcolorList list;
+            list.myCDR->sourceSpace = QStringLiteral("CMYK");
+            std::vector<Values> sheet = own;
+            for (const Values& reading : beyond[g])
+                if (nearestWithinTolerance(places, reading) < 0)
+                    sheet.push_back(reading);
+            if (sheet.size() == own.size())
+                continue;
+            for (const Values& v : sheet) {
+                const std::shared_ptr<QVcolor> p = list.newColor();
+                for (int ch = 0; ch < 4; ++ch)
+                    p->setC(0, ch + 1, v[static_cast<std::size_t>(ch)]);
+            }
+            const cSinglaneExtraction extraction(list);
+            ASSERT_EQ(extraction.p2pName, layoutName)
+                << LayoutPlaceIndex::describe(places.groupValues(g)).toStdString();
+            for (std::size_t r = own.size(); r < sheet.size(); ++r) {
+                const QString named =
+                    QStringLiteral("%1 (row %2)").arg(LayoutPlaceIndex::describe(sheet[r])).arg(r + 1);
+                EXPECT_TRUE(extraction.p2pStrays.contains(named))
+                    << named.toStdString() << " in " << extraction.p2pStrays.toStdString();
+            }
+        }
     }
 }
 
@@ -175,9 +298,10 @@ TEST(LayoutPlaceIndex, aReadingNearNoPlaceOrEquallyNearTwoBelongsToNone)
         {&on25, cmykOf(50.4, 39.6, 40.6, 0), false, false, {}},
         // P2P51: paper and K 2 are 2 % apart, C 0.5 K 1 lies halfway (by
         // the largest difference of a channel). K 1 alone is K 2 written
-        // as its 8-bit level (5) in whole percent, truncated: it is K 2's.
+        // as its 8-bit level (5) in whole percent, truncated: a writing no
+        // sheet is written in here, so it lies halfway too.
         {&on51, cmykOf(0.5, 0, 0, 1), false, true, {}},
-        {&on51, cmykOf(0, 0, 0, 1), true, false, cmykOf(0, 0, 0, 2)},
+        {&on51, cmykOf(0, 0, 0, 1), false, true, {}},
         {&on51, cmykOf(0, 0, 0, 0.99), true, false, cmykOf(0, 0, 0, 0)},
         {&on51, cmykOf(40.6, 0, 0, 0), true, false, cmykOf(40, 0, 0, 0)},
         {&on51, cmykOf(41.01, 0, 0, 0), false, false, {}},
@@ -265,7 +389,8 @@ TEST(LayoutPlaceIndex, theWritingsOfAValueAsSoftwareWritesIt)
 
 // The writing a sheet uses is the one under which most of its readings
 // are exact, whatever their order: a sheet truncated to whole percent ranks
-// truncation first, one at the layout's own values the layout's writing.
+// truncation first, one at the layout's own values the layout's writing
+// alone.
 TEST(LayoutPlaceIndex, aSheetsWritingIsTheOneMostOfItsReadingsAreExactUnder)
 {
     const auto p2p25 = cSinglaneExtraction::targetDefinition(QStringLiteral("targ_P2P25"));
@@ -279,13 +404,41 @@ TEST(LayoutPlaceIndex, aSheetsWritingIsTheOneMostOfItsReadingsAreExactUnder)
             v = truncatedTo(v, 0);
         truncated.push_back(t);
     }
-    const auto first = [](const LayoutPlaceIndex::WritingRank& rank) {
-        return static_cast<int>(std::find(rank.begin(), rank.end(), 0) - rank.begin());
-    };
+    const auto first = [](const LayoutPlaceIndex::WritingRank& rank) { return rank.at(0); };
     EXPECT_EQ(first(places.rankOf(own)), 0);
     EXPECT_EQ(first(places.rankOf(truncated)), 1 + 4 * 2);
     std::reverse(truncated.begin(), truncated.end());
     EXPECT_EQ(first(places.rankOf(truncated)), 1 + 4 * 2);
+    std::reverse(truncated.begin(), truncated.end());
+    EXPECT_EQ(places.rankOf(own).used, 1);
+
+    // A sheet whose every other row is truncated is written both ways, in
+    // any order; one at the layout's values with 20 readings truncated (a
+    // few re-read rows, typos) is not written truncated: those readings are
+    // an eighth of what its main writing explains by far.
+    const auto truncation = [](const LayoutPlaceIndex::WritingRank& rank) {
+        return rank.isSheets(1 + 4 * 2);
+    };
+    std::vector<Values> mixed, fewTruncated = own;
+    for (std::size_t i = 0; i < own.size(); ++i)
+        mixed.push_back(i % 2 == 0 ? own[i] : truncated[i]);
+    int added = 0;
+    for (std::size_t i = 0; i < own.size() && added < 20; ++i)
+        if (truncated[i] != own[i]) {
+            fewTruncated.push_back(truncated[i]);
+            ++added;
+        }
+    ASSERT_EQ(added, 20);
+    for (int order = 0; order < 2; ++order) {
+        SCOPED_TRACE(order == 0 ? "as written" : "reversed");
+        EXPECT_TRUE(places.rankOf(mixed).isSheets(0));
+        EXPECT_TRUE(truncation(places.rankOf(mixed)));
+        EXPECT_EQ(places.rankOf(mixed).used, 2);
+        EXPECT_EQ(first(places.rankOf(fewTruncated)), 0);
+        EXPECT_FALSE(truncation(places.rankOf(fewTruncated)));
+        std::reverse(mixed.begin(), mixed.end());
+        std::reverse(fewTruncated.begin(), fewTruncated.end());
+    }
 }
 
 // A G7 grays list read twice, the second reading of each black step at

@@ -524,9 +524,10 @@ TEST(SheetFiguresInAnyRowOrder, everyReadingOfADeviceValueCountsOnceWhateverIdsI
 //   ids kept or renumbered.
 // - A P2P target's device values at 8-bit or 16-bit levels, or to one or
 //   three decimals, still place it (its gray steps are G7 grays at that
-//   precision), in any order; cut so that it is no P2P target, its grays
-//   (its ramp steps and slice centres) are found by their device values,
-//   every one and no near-neutral of its slices.
+//   precision), in any order; cut by a patch (its cyan 5 % tint) it misses
+//   a place of its layout, and G7 Verify and Ink Test judge it by the
+//   layout's ramps and patches all the same: the figures of the whole
+//   sheet (no slice centre joins the gray ramp of P2P51).
 TEST(SheetFiguresInAnyRowOrder, generatedMislabelledRemeasuredAndRewrittenRowsGiveOneFigureInEveryOrder)
 {
     RecordingUserMessages messages;
@@ -645,19 +646,6 @@ TEST(SheetFiguresInAnyRowOrder, generatedMislabelledRemeasuredAndRewrittenRowsGi
         }
 
         // Device values at another precision.
-        int grays = 0;
-        {
-            std::vector<std::pair<double, double>> seen;
-            for (int i = 4 * 25; i < patches; ++i) {
-                const double c = value(i, 1), m = value(i, 2);
-                const bool gray = i < 5 * 25 || i % 25 == 12;
-                if (gray && c > 0 && c < 100 &&
-                    std::find(seen.begin(), seen.end(), std::pair(c, m)) == seen.end())
-                    seen.emplace_back(c, m);
-            }
-            grays = static_cast<int>(seen.size());
-            ASSERT_GE(grays, 23);
-        }
         struct Precision
         {
             const char* name;
@@ -682,10 +670,15 @@ TEST(SheetFiguresInAnyRowOrder, generatedMislabelledRemeasuredAndRewrittenRowsGi
                 expectSameFigures(sheets.of(renumbered.make(text), QStringLiteral("variant.txt"), true),
                                   expected);
             }
-            // Without its cyan 5 % tint (no layout then places it).
+            // Without its cyan 5 % tint it misses a place of its layout,
+            // and is judged by the layout's ramps and patches all the same.
             sheet.rows.removeAt(1);
             const Figures cut = sheets.of(sheet.write(), QStringLiteral("cut.txt"), false);
-            EXPECT_EQ(cut.at("Verify CMY wdL points"), static_cast<double>(grays));
+            Figures whole;
+            for (const auto& [figure, v] : expected)
+                if (figure.starts_with("Verify ") || figure.starts_with("Ink Test "))
+                    whole[figure] = v;
+            expectSameFigures(cut, whole);
         }
     }
 }

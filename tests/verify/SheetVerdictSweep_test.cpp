@@ -15,10 +15,12 @@
 #include "compare/EvaluationSets.h"
 #include "measurement/LayoutPlaceIndex.h"
 #include "measurement/QVcolorList.h"
+#include "measurement/SinglaneExtraction.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 #include "support/MeasurementSheet.h"
 #include "support/RecordingUserMessages.h"
+#include "support/TargetPrinter.h"
 #include "verify/VerificationSamples.h"
 
 #include <QDir>
@@ -118,13 +120,24 @@ std::string sweepWritingName(int writing)
 }
 
 // A mistyped device value: the row (by sample id) and channel (0 cyan .. 3
-// black) written this many hundredths off.
+// black) written this many hundredths off; a slip, this many hundredths off
+// the value as the sheet writes it (a 1 written for a 2, 24 for 25 or 9.20
+// for 10.20).
 struct SweepTypo
 {
     QByteArray id;
     int channel;
     qint64 off;
+    bool slip = false;
 };
+
+// A written value this many hundredths off, at as many decimals.
+QByteArray sweepSlipped(const QByteArray& text, qint64 off)
+{
+    const qsizetype point = text.indexOf('.');
+    const int decimals = point < 0 ? 0 : static_cast<int>(text.size() - point - 1);
+    return QByteArray::number(text.toDouble() + static_cast<double>(off) / 100.0, 'f', decimals);
+}
 
 // The sheet with its device values written so and these typos.
 MeasurementSheet sweepWritten(const MeasurementSheet& sample, int writing,
@@ -138,9 +151,10 @@ MeasurementSheet sweepWritten(const MeasurementSheet& sample, int writing,
         for (int ch = 0; ch < 4; ++ch) {
             qint64 h = std::llround(row[cyan + ch].toDouble() * 100.0);
             bool typo = false;
+            qint64 slip = 0;
             for (const SweepTypo& t : typos)
                 if (t.id == row[id] && t.channel == ch) {
-                    h += t.off;
+                    (t.slip ? slip : h) += t.off;
                     typo = true;
                 }
             if (writing == kSweepAsSample && !typo)
@@ -149,6 +163,8 @@ MeasurementSheet sweepWritten(const MeasurementSheet& sample, int writing,
                           : writing == kSweepAsSample ? 0
                                                       : writing;
             row[cyan + ch] = kSweepWritings[w].write(h);
+            if (slip != 0)
+                row[cyan + ch] = sweepSlipped(row[cyan + ch], slip);
         }
     }
     return sheet;
@@ -205,6 +221,9 @@ struct SweepVerdict
     QString verifyWords;                   // what G7 Verify said
     QString inkTestCaution;                // what Ink Test says of the print
     std::map<std::string, double> figures; // G7 Verify's
+    // G7 Verify's |w∆L*| at each step of the gray ramp (by its cyan) and
+    // of the black ramp (by its black), paper and solids included.
+    std::map<double, double> graySteps, blackSteps;
 };
 
 std::shared_ptr<QVcolorList> sweepList(const QByteArray& text)
@@ -235,6 +254,10 @@ SweepVerdict sweepVerdictOf(const QByteArray& text, RecordingUserMessages& messa
                 verdict.figures[std::string(name) + " avg"] = a->getAverage();
                 verdict.figures[std::string(name) + " max"] = a->maxVal;
             }
+            for (std::size_t i = 0; i < g7->devValuesCMY.size() && i < g7->dLvaluesCMY.size(); ++i)
+                verdict.graySteps[g7->devValuesCMY[i]] = g7->dLvaluesCMY[i];
+            for (std::size_t i = 0; i < g7->devValuesK.size() && i < g7->dLvaluesK.size(); ++i)
+                verdict.blackSteps[g7->devValuesK[i]] = g7->dLvaluesK[i];
         }
         verdict.verifyWords = messages.messageTexts().join(u'\n');
     }
@@ -267,11 +290,13 @@ void sweepSay(const std::string& what, const std::map<std::string, double>& f)
 
 // The CMY w∆F* of sheet 2 worked out from its readings at their true
 // places: the gray ramp's steps strictly between paper and the C+M+Y solid
-// (target row 4, sample ids 102 to 124); the readings of one device value
-// (a step and the slice centre of the same values, the three papers) count
-// with their mean L*a*b*; the aim falls in a straight line from the paper's
-// a*, b* to neutral at 100 % cyan; w is the G7 weight at 2.55 C.
-std::pair<double, double> sweepGrayFByHand(const MeasurementSheet& sample)
+// (target row 4, sample ids 102 to 124, of the first `sheetRows` rows when
+// the P2P25 comes first in a file of more); the readings of one device
+// value (a step and the slice centre of the same values, the three papers,
+// a patch of another target of the same values) count with their mean
+// L*a*b*; the aim falls in a straight line from the paper's a*, b* to
+// neutral at 100 % cyan; w is the G7 weight at 2.55 C.
+std::pair<double, double> sweepGrayFByHand(const MeasurementSheet& sample, qsizetype sheetRows = -1)
 {
     const qsizetype cyan = sample.fields.indexOf("CMYK_C");
     const qsizetype a = sample.fields.indexOf("Lab_a");
@@ -291,7 +316,7 @@ std::pair<double, double> sweepGrayFByHand(const MeasurementSheet& sample)
     const auto [paperA, paperB] = mean({0, 0, 0, 0});
     double sum = 0.0, maximum = 0.0;
     int points = 0;
-    for (const SweepRow& row : sample.rows) {
+    for (const SweepRow& row : sheetRows < 0 ? sample.rows : sample.rows.mid(0, sheetRows)) {
         const int n = row[id].toInt();
         if (n < 102 || n > 124)
             continue;
@@ -313,7 +338,11 @@ std::pair<double, double> sweepGrayFByHand(const MeasurementSheet& sample)
 // The places a typo may go to without touching a figure: the tints of one
 // ink and the two-ink overprints (target rows 0 to 2, columns 1 to 11 and
 // 13 to 23), 1.6 % up in one channel: no place of the layout lies within a
-// percent of it, however it is written.
+// percent of it, however it is written; or, every second typo, a slip one
+// lower as the sheet writes it (C 25 written 24, M 10.20 as 9.20), which
+// lies 0.8 % or more off its place and within the tolerance of none, yet
+// may be exact under a writing the sheet does not use (C 9 is C 10's 8-bit
+// level, halves down, truncated to whole percent).
 std::vector<SweepTypo> sweepTypos(int count)
 {
     std::vector<SweepTypo> all;
@@ -326,6 +355,10 @@ std::vector<SweepTypo> sweepTypos(int count)
         }
     std::shuffle(all.begin(), all.end(), std::mt19937(84));
     all.resize(static_cast<std::size_t>(count));
+    for (std::size_t i = 1; i < all.size(); i += 2) {
+        all[i].off = -100;
+        all[i].slip = true;
+    }
     return all;
 }
 
@@ -613,5 +646,218 @@ TEST(SheetVerdict, withoutALayoutOnlyEqualDeviceValuesAreOnePatch)
         const auto withNeutrals = judge(neutrals, writing.decimals, "neutrals");
         EXPECT_EQ(withNeutrals->CMYavgF.binCount, 24);
         EXPECT_NEAR(withNeutrals->CMYavgF.getAverage(), fAvg, 1e-9);
+    }
+}
+
+// The combined sample: a P2P25 and an IT8.7/4 measured as one data set.
+// The IT8.7/4's readings are its own and none of the P2P25's: its K 7, 5
+// and 3 are P2P25's K 8, 6 and 4 written as their 8-bit levels truncated to
+// whole percent, and its 10/10/10, 10/6/6 and 5/3/3 10/10.2/10.2, 10/5.7/5.7
+// and 6/3.3/3.3 so, a writing the file does not use, a percent and more
+// off. (Readings of the same device values in both, the papers and K 10,
+// say, are one patch.) G7 Verify gives the figures worked out apart from
+// the program: w∆L* to two decimals, w∆F* by hand from the readings.
+// Nothing is said, in G7 Verify or Ink Test, and a run takes its P2P25.
+TEST(SheetVerdict, theCombinedSamplesProfilingTargetKeepsItsReadings)
+{
+    RecordingUserMessages messages;
+    ScopedUserMessages scope(messages);
+    QFile file(QDir(QStringLiteral(TONVALE_SAMPLES_DIR)).filePath(QStringLiteral("P2P25_with_IT8.7-4.txt")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const MeasurementSheet combined = MeasurementSheet::parse(file.readAll());
+    ASSERT_EQ(combined.rows.size(), 300 + 1617);
+    // The P2P25 comes first: its gray steps are rows 102 to 124.
+    const auto [expectedFavg, expectedFmax] = sweepGrayFByHand(combined, 300);
+    for (const SweepOrder* order : {&kSweepOrders[0], &kSweepOrders[3]}) {
+        SCOPED_TRACE(order->name);
+        MeasurementSheet sheet = combined;
+        order->apply(sheet);
+        const SweepVerdict verdict = sweepVerdictOf(sheet.write(), messages);
+        sweepSay(std::string("the combined sample, ") + order->name, verdict.figures);
+        EXPECT_NEAR(verdict.figures.at("CMY wdL avg"), 1.69, 0.005);
+        EXPECT_NEAR(verdict.figures.at("CMY wdL max"), 3.22, 0.005);
+        EXPECT_NEAR(verdict.figures.at("K wdL avg"), 2.78, 0.005);
+        EXPECT_NEAR(verdict.figures.at("K wdL max"), 5.36, 0.005);
+        EXPECT_NEAR(verdict.figures.at("CMY wdF avg"), expectedFavg, 1e-9);
+        EXPECT_NEAR(verdict.figures.at("CMY wdF max"), expectedFmax, 1e-9);
+        EXPECT_TRUE(verdict.taken) << verdict.refusal.toStdString();
+        EXPECT_TRUE(verdict.verifyWords.isEmpty()) << verdict.verifyWords.toStdString();
+        EXPECT_TRUE(verdict.inkTestCaution.isEmpty()) << verdict.inkTestCaution.toStdString();
+    }
+}
+
+namespace {
+
+// A P2P51 print on a press a little off, as the measurement writer writes
+// it (device values to two decimals).
+MeasurementSheet p2p51Print()
+{
+    const std::shared_ptr<QVcolorList> print = TargetPrinter::print(
+        TargetPrinter::PrintedTarget::P2P51, PressCondition{{4, 2, 1, 5}, 1.5, 2.0, 0.4, 62});
+    EXPECT_TRUE(print);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("P2P51 print.txt"));
+    QString error;
+    EXPECT_TRUE(TargetPrinter::write(*print, path, TargetPrinter::Values::Lab, false, &error))
+        << error.toStdString();
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return MeasurementSheet::parse(file.readAll());
+}
+
+std::array<double, 4> sweepValuesOf(const SweepRow& row, qsizetype cyan)
+{
+    return {row[cyan].toDouble(), row[cyan + 1].toDouble(), row[cyan + 2].toDouble(),
+            row[cyan + 3].toDouble()};
+}
+
+} // namespace
+
+// A P2P51 print with one reading mistyped is judged by its layout's ramps
+// all the same: a typo in a patch the G7 figures do not read (a tint, an
+// overprint, a slice patch) leaves every figure of the clean print, and no
+// slice centre joins the gray ramp; a typo in a step of the gray or black
+// ramp leaves that step out and every other step's w∆L* as it is. G7
+// Verify, Ink Test and the run's refusal name it, in every order. The
+// typos: B4's Y 14.99 written 19.99, 40/31.11/31.11 written 40/30/30 (its
+// 8-bit level truncated to whole percent, which the print does not use),
+// and places drawn across the sheet, one channel 1.6 to 5 % up, so that no
+// place lies within the layout's tolerance (1 %) of it: looked for here
+// among every place of the layout.
+TEST(SheetVerdict, aP2P51PrintThatMissesAPlaceKeepsItsLayoutsRamps)
+{
+    RecordingUserMessages messages;
+    ScopedUserMessages scope(messages);
+    const MeasurementSheet print = p2p51Print();
+    const qsizetype cyan = print.fields.indexOf("CMYK_C");
+    const qsizetype idField = std::max(print.fields.indexOf("SampleID"), print.fields.indexOf("SAMPLE_ID"));
+    ASSERT_GE(cyan, 0);
+    ASSERT_GE(idField, 0);
+    ASSERT_EQ(print.rows.size(), 300);
+    // The layout's places, by the print's rows (rows of 25: target rows 3
+    // and 4 are the black and the gray ramp), and how many places share
+    // each device value.
+    std::map<std::array<double, 4>, int> placesOf;
+    for (const SweepRow& row : print.rows)
+        ++placesOf[sweepValuesOf(row, cyan)];
+    const auto nearAPlace = [&](const std::array<double, 4>& v) {
+        for (const auto& [place, count] : placesOf) {
+            double d = 0.0;
+            for (int ch = 0; ch < 4; ++ch)
+                d = std::max(d, std::abs(place[ch] - v[ch]));
+            if (d <= 1.0 + 1e-9)
+                return true;
+        }
+        return false;
+    };
+    // A typo: the print's row, and the values written in some of its
+    // channels.
+    struct Typo
+    {
+        int row;
+        std::vector<std::pair<int, QByteArray>> written;
+    };
+    std::vector<Typo> typos;
+    const auto rowOf = [&](const std::array<double, 4>& v) {
+        for (qsizetype r = 0; r < print.rows.size(); ++r)
+            if (sweepValuesOf(print.rows[r], cyan) == v)
+                return static_cast<int>(r);
+        ADD_FAILURE() << "no such row";
+        return 0;
+    };
+    // B4 (37.5/21.99/14.99) with yellow 5 % up, and the 40 % gray step.
+    const qsizetype nameField =
+        std::max(print.fields.indexOf("SampleName"), print.fields.indexOf("SAMPLE_NAME"));
+    ASSERT_GE(nameField, 0);
+    for (qsizetype r = 0; r < print.rows.size(); ++r)
+        if (print.rows[r][nameField] == "B4" || print.rows[r][nameField] == "\"B4\"")
+            typos.push_back({static_cast<int>(r), {{2, "19.99"}}});
+    ASSERT_EQ(typos.size(), 1u);
+    ASSERT_EQ(print.rows[typos[0].row][cyan + 2], "14.99");
+    typos.push_back({rowOf({40, 31.11, 31.11, 0}), {{1, "30"}, {2, "30"}}});
+    // Places drawn across the sheet: places of a device value of their own,
+    // not the ends of the ramps; and two steps of each ramp.
+    std::vector<int> drawn;
+    for (int r = 0; r < 300; ++r) {
+        const int column = r % 25;
+        const bool rampEnd = (r / 25 == 3 || r / 25 == 4) && (column == 0 || column == 24);
+        if (!rampEnd && placesOf[sweepValuesOf(print.rows[r], cyan)] == 1)
+            drawn.push_back(r);
+    }
+    std::shuffle(drawn.begin(), drawn.end(), std::mt19937(51));
+    drawn.resize(14);
+    drawn.insert(drawn.end(), {3 * 25 + 4, 3 * 25 + 17, 4 * 25 + 7, 4 * 25 + 20});
+    for (const int r : drawn) {
+        const std::array<double, 4> v = sweepValuesOf(print.rows[r], cyan);
+        std::size_t channel = 0;
+        while (channel < 3 && v[channel] == 0.0)
+            ++channel;
+        for (const double up : {1.6, 2.6, 3.3, 5.0}) {
+            std::array<double, 4> mistyped = v;
+            mistyped[channel] += up;
+            if (mistyped[channel] < 100.0 && !nearAPlace(mistyped)) {
+                typos.push_back(
+                    {r, {{static_cast<int>(channel), QByteArray::number(mistyped[channel], 'f', 2)}}});
+                break;
+            }
+        }
+    }
+    ASSERT_GE(typos.size(), 18u);
+    const SweepVerdict clean = sweepVerdictOf(print.write(), messages);
+    ASSERT_EQ(clean.figures.at("CMY wdL points"), 23.0);
+    ASSERT_EQ(clean.figures.at("K wdL points"), 23.0);
+    for (const Typo& typo : typos) {
+        const std::array<double, 4> place = sweepValuesOf(print.rows[typo.row], cyan);
+        MeasurementSheet mistyped = print;
+        for (const auto& [channel, written] : typo.written)
+            mistyped.rows[typo.row][cyan + channel] = written;
+        const SweepRow typoRow = mistyped.rows[typo.row];
+        ASSERT_FALSE(nearAPlace(sweepValuesOf(typoRow, cyan))) << sweepNamed(typoRow, cyan).toStdString();
+        SCOPED_TRACE(sweepNamed(print.rows[typo.row], cyan).toStdString() + " written " +
+                     sweepNamed(typoRow, cyan).toStdString());
+        // The steps the print's figures keep: all but the mistyped one.
+        std::map<double, double> graySteps = clean.graySteps, blackSteps = clean.blackSteps;
+        const int targetRow = typo.row / 25;
+        if (targetRow == 3)
+            blackSteps.erase(place[3]);
+        if (targetRow == 4)
+            graySteps.erase(place[0]);
+        for (const SweepOrder* order : {&kSweepOrders[0], &kSweepOrders[3]}) {
+            SCOPED_TRACE(order->name);
+            MeasurementSheet sheet = mistyped;
+            order->apply(sheet);
+            const SweepVerdict verdict = sweepVerdictOf(sheet.write(), messages);
+            EXPECT_EQ(verdict.graySteps.size(), graySteps.size());
+            for (const auto& [step, dL] : graySteps)
+                EXPECT_NEAR(verdict.graySteps.count(step) ? verdict.graySteps.at(step) : -1.0, dL, 1e-9)
+                    << "gray step " << step;
+            EXPECT_EQ(verdict.blackSteps.size(), blackSteps.size());
+            for (const auto& [step, dL] : blackSteps)
+                EXPECT_NEAR(verdict.blackSteps.count(step) ? verdict.blackSteps.at(step) : -1.0, dL, 1e-9)
+                    << "black step " << step;
+            if (targetRow != 3 && targetRow != 4) {
+                for (const auto& [figure, value] : clean.figures)
+                    EXPECT_NEAR(verdict.figures.at(figure), value, 1e-9) << figure;
+            }
+            EXPECT_FALSE(verdict.taken);
+            // Named with its id and row in all three.
+            int rows = 0;
+            for (qsizetype r = 0; r < sheet.rows.size(); ++r) {
+                if (sheet.rows[r].mid(cyan) != typoRow.mid(cyan))
+                    continue;
+                ++rows;
+                const QString named =
+                    QStringLiteral("%1 (ID %2, row %3")
+                        .arg(sweepNamed(sheet.rows[r], cyan), QString::fromLatin1(sheet.rows[r][idField]))
+                        .arg(r + 1);
+                EXPECT_TRUE(verdict.refusal.contains(named)) << named.toStdString() << " in\n"
+                                                             << verdict.refusal.toStdString();
+                EXPECT_TRUE(verdict.verifyWords.contains(named)) << named.toStdString() << " in\n"
+                                                                 << verdict.verifyWords.toStdString();
+                EXPECT_TRUE(verdict.inkTestCaution.contains(named)) << named.toStdString() << " in\n"
+                                                                    << verdict.inkTestCaution.toStdString();
+            }
+            EXPECT_EQ(rows, 1);
+        }
     }
 }

@@ -290,7 +290,8 @@ private slots:
         // Row 300 - 88 = 212 of the reversed sheet, renumbered 212.
         const QString named = QStringLiteral(
             "\"typo.txt\": K 50.6 (ID 212, row 212; likely the K 50 place) matches no patch of the P2P25 "
-            "layout; its K 50 place is empty. Its patches are found by their device values alone.");
+            "layout; its K 50 place is empty. Its readings are judged at the places they fill; the empty "
+            "places are left out.");
         for (const int pane : {2, 4}) {
             w.selectPane(pane);
             QVlistBox* list = pane == 2 ? w.preQualPane()->listSamples() : w.postQualPane()->listSamples();
