@@ -12,6 +12,7 @@
 #include "foundation/AppServices.h"
 #include "foundation/cDocument.h"
 #include "foundation/FileChecks.h"
+#include "foundation/FolderWalk.h"
 #include "foundation/Log.h"
 #include "foundation/PrefFile.h"
 #include "foundation/HeldUserMessages.h"
@@ -80,10 +81,6 @@ QString writeRecordsFolder()
 {
     return REALEasyPrefs::defaultPrefsFolder() + QStringLiteral("/Writes in progress");
 }
-
-// Folders nested deeper than this are not walked: a link that leads back up
-// the tree, or a hostile tree, must not exhaust the stack.
-constexpr int kMaxFolderDepth = 32;
 
 const QString kUnknownFiletype = QStringLiteral("This is an unknown filetype");
 const QString kPredecessorRefused =
@@ -299,7 +296,6 @@ struct Application::OpenRead
     bool unknownSeen = false;
     // A folder with something in it was walked: the problems are told as a list.
     bool folder = false;
-    QSet<QString> visitedFolders; // canonical paths
     // Taken on the GUI thread: the files of the sessions open, which are
     // not read again (canonical paths).
     // The files of the sessions open when the read began, known by what
@@ -311,7 +307,11 @@ struct Application::OpenRead
     std::condition_variable doneSignal;
     bool finished = false; // under mutex
 
-    void collect(const QString& item, int depth);
+    // Walks what was given (FolderWalk), opening each file found.
+    void collect(const QString& item);
+    // Opens one file the walk found: `item` as given or listed, `target`
+    // where its links lead.
+    void openItem(const QString& item, const QString& target);
 };
 
 namespace {
@@ -333,63 +333,43 @@ bool Application::OpenRead::isOpenSession(const QString& path) const
         [&file](const FileChecks::FileIdentity& open) { return isSameSessionFile(open, file); });
 }
 
-void Application::OpenRead::collect(const QString& item, int depth)
+void Application::OpenRead::collect(const QString& item)
 {
-    if (item.isEmpty() || cancelled.load())
-        return;
-    // Every refusal names the item as it was given (a link by its own name).
-    const QString given = QFileInfo(item).fileName();
-    const auto notOpened = [this, &item](const QString& why) {
-        problems.append(FileChecks::notOpenedMessage(item, why));
+    // Folders are walked as every road that takes them walks them; a folder
+    // named like a document that gave nothing was taken for one by the user.
+    struct Walked
+    {
+        QString given;
+        std::size_t foundBefore;
+        qsizetype problemsBefore;
     };
-    // Links are followed to their target; a broken link has no target and
-    // is passed over like a file deleted meanwhile. A loop of links is there
-    // but leads nowhere: that is said.
-    const QString target = QFileInfo(item).canonicalFilePath();
-    if (target.isEmpty()) {
-        if (const QString why = FileChecks::notARegularFile(item); !why.isEmpty())
-            notOpened(why);
-        return;
-    }
-    const QFileInfo info(target);
-    if (info.isDir()) {
-        if (visitedFolders.contains(target)) {
-            folder = true;
-            return;
-        }
-        if (depth >= kMaxFolderDepth) {
-            folder = true;
-            problems.append(QStringLiteral("Folders nested too deeply were not opened: ") +
-                            QDir::toNativeSeparators(target));
-            return;
-        }
-        visitedFolders.insert(target);
-        const QDir dir(target);
-        const QStringList names =
-            dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
-        if (!names.isEmpty())
-            folder = true;
-        const std::size_t foundBefore = found.size();
-        const qsizetype problemsBefore = problems.size();
-        // Joined as text: QDir::filePath keeps a name beginning with ":" as
-        // it is, which Qt then takes for one of the built-in files.
-        for (const QString& name : names)
-            collect(FileChecks::inFolder(target, name), depth + 1);
-        // A folder named like a document, which gave nothing: the user took
-        // it for one.
-        const bool documentName = given.endsWith(FileTypes::Sess2Doc().extension, Qt::CaseInsensitive) ||
-                                  given.endsWith(FileTypes::TEXT().extension, Qt::CaseInsensitive);
-        if (documentName && found.size() == foundBefore && problems.size() == problemsBefore)
-            notOpened(FileChecks::emptyFolder());
-        return;
-    }
-    // A pipe, socket or device: opening it could wait for ever, and it holds
-    // no document.
-    if (const QString why = FileChecks::notARegularFile(item); !why.isEmpty()) {
-        notOpened(why);
-        return;
-    }
+    std::vector<Walked> walking;
+    FolderWalk walk;
+    walk.goOn = [this] { return !cancelled.load(); };
+    walk.problem = [this](const QString& line) { problems.append(line); };
+    walk.entered = [this, &walking](const QString& path, int) {
+        walking.push_back({QFileInfo(path).fileName(), found.size(), problems.size()});
+    };
+    walk.left = [this, &walking](const QString& path) {
+        const Walked w = walking.back();
+        walking.pop_back();
+        const bool documentName = w.given.endsWith(FileTypes::Sess2Doc().extension, Qt::CaseInsensitive) ||
+                                  w.given.endsWith(FileTypes::TEXT().extension, Qt::CaseInsensitive);
+        if (documentName && found.size() == w.foundBefore && problems.size() == w.problemsBefore)
+            problems.append(FileChecks::notOpenedMessage(path, FileChecks::emptyFolder()));
+    };
+    walk.file = [this](const QString& path, const QString& target) {
+        openItem(path, target);
+        return !cancelled.load();
+    };
+    walk.walk(item);
+    if (walk.folderSeen())
+        folder = true;
+}
 
+void Application::OpenRead::openItem(const QString& item, const QString& target)
+{
+    const QString given = QFileInfo(item).fileName();
     if (beforeRead)
         beforeRead(target);
     const QString kind = FileTypes::whatisit(target);
@@ -700,7 +680,7 @@ std::shared_ptr<Application::OpenRead> Application::readOnWorker(const QString& 
     // A read that never returns (a share that stopped answering) holds up
     // the end of the program only within a bound; it holds its own state.
     m_threads->start([read, guiThread](const std::atomic<bool>&) {
-        read->collect(read->path, 0);
+        read->collect(read->path);
         bool keep = false;
         {
             // Whether the sessions go to the GUI thread or stay here to be

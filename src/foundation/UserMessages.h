@@ -28,7 +28,9 @@ public:
 
     virtual ~UserMessages();
 
-    // A modal message with a fixed text; returns once the user has seen it.
+    // A modal message with a fixed text; returns once the user has seen it
+    // (said while another message is shown, it waits behind that one, and
+    // returns at once).
     virtual void message(const QString& text, Kind kind) = 0;
     // A modal question; Cancel also stands for "closed without an answer".
     virtual Answer ask(const Question& question) = 0;

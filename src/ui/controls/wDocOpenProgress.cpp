@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/controls/wDocOpenProgress.h"
 
+#include "ui/foundation/QtUserMessages.h"
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -91,6 +93,8 @@ QPushButton* wDocOpenProgress::addCancelButton()
         cancelButton_->setObjectName(QStringLiteral("cancelButton"));
         cancelButton_->setGeometry(192, 10, 80, 26);
         cancelButton_->show();
+        // The work can be given up while a message is up.
+        QtUserMessages::keepReachable(this);
     }
     return cancelButton_;
 }

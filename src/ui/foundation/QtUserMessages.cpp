@@ -6,7 +6,11 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QPointer>
 #include <QThread>
+#include <QWindow>
+
+#include <vector>
 
 namespace {
 
@@ -43,9 +47,78 @@ MessageBoxText fittedToTheScreen(const QString& text)
     return {shown, text};
 }
 
+const char* const kKeptReachable = "tonvaleKeptReachable";
+
+// While a box is up the windows of work under way with a Cancel are the
+// box's own (their transient parent): an application-modal window leaves the
+// windows it owns free. Each gets its own parent back when the box goes.
+class ReachableUnderBox
+{
+public:
+    explicit ReachableUnderBox(QWidget& box)
+    {
+        box.winId(); // the box's window, for the others to belong to
+        QWindow* boxWindow = box.windowHandle();
+        if (!boxWindow)
+            return;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top == &box || !top->isVisible() || !QtUserMessages::keptReachable(top) || !top->windowHandle() ||
+                ownsBox(top, box))
+                continue;
+            QWindow* window = top->windowHandle();
+            m_kept.push_back({window, window->transientParent()});
+            window->setTransientParent(boxWindow);
+        }
+    }
+    ~ReachableUnderBox()
+    {
+        for (const Kept& k : m_kept)
+            if (k.window)
+                k.window->setTransientParent(k.parent);
+    }
+    ReachableUnderBox(const ReachableUnderBox&) = delete;
+    ReachableUnderBox& operator=(const ReachableUnderBox&) = delete;
+
+private:
+    static bool ownsBox(const QWidget* window, const QWidget& box)
+    {
+        for (const QWidget* p = box.parentWidget(); p; p = p->parentWidget())
+            if (p->window() == window)
+                return true;
+        return false;
+    }
+    struct Kept
+    {
+        QPointer<QWindow> window;
+        QPointer<QWindow> parent;
+    };
+    std::vector<Kept> m_kept;
+};
+
+// The window a box speaks for: never a window of work under way, which the
+// box would block as its own parent.
+QWidget* boxParent()
+{
+    QWidget* parent = dialogParent();
+    while (parent && QtUserMessages::keptReachable(parent))
+        parent = parent->parentWidget() ? parent->parentWidget()->window() : nullptr;
+    return parent;
+}
+
 } // namespace
 
 QtUserMessages::QtUserMessages(QObject* parent) : QObject(parent) {}
+
+void QtUserMessages::keepReachable(QWidget* window)
+{
+    if (window)
+        window->setProperty(kKeptReachable, true);
+}
+
+bool QtUserMessages::keptReachable(const QWidget* window)
+{
+    return window && window->property(kKeptReachable).toBool();
+}
 
 void QtUserMessages::message(const QString& text, Kind kind)
 {
@@ -67,15 +140,36 @@ UserMessages::Answer QtUserMessages::ask(const Question& question)
 
 void QtUserMessages::showOnGuiThread(const QString& text, Kind kind)
 {
+    if (m_boxUp) {
+        m_waiting.append({text, kind});
+        return;
+    }
+    showBox(text, kind);
+    showWaiting();
+}
+
+void QtUserMessages::showWaiting()
+{
+    while (!m_boxUp && !m_waiting.isEmpty()) {
+        const Waiting next = m_waiting.takeFirst();
+        showBox(next.text, next.kind);
+    }
+}
+
+void QtUserMessages::showBox(const QString& text, Kind kind)
+{
     QMessageBox::Icon icon = QMessageBox::Information;
     if (kind == Kind::Caution)
         icon = QMessageBox::Warning;
     else if (kind == Kind::Stop)
         icon = QMessageBox::Critical;
     const MessageBoxText fit = fittedToTheScreen(text);
-    QMessageBox box(icon, QApplication::applicationDisplayName(), fit.shown, QMessageBox::Ok, dialogParent());
+    QMessageBox box(icon, QApplication::applicationDisplayName(), fit.shown, QMessageBox::Ok, boxParent());
     box.setDetailedText(fit.whole);
+    const ReachableUnderBox reachable(box);
+    m_boxUp = true;
     box.exec();
+    m_boxUp = false;
 }
 
 UserMessages::Answer QtUserMessages::askOnGuiThread(const Question& question)
@@ -83,7 +177,7 @@ UserMessages::Answer QtUserMessages::askOnGuiThread(const Question& question)
     const MessageBoxText text = fittedToTheScreen(question.text);
     const MessageBoxText detail = fittedToTheScreen(question.detail);
     QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text.shown,
-                    QMessageBox::NoButton, dialogParent());
+                    QMessageBox::NoButton, boxParent());
     box.setInformativeText(detail.shown);
     QStringList whole;
     for (const MessageBoxText* part : {&text, &detail})
@@ -96,10 +190,19 @@ UserMessages::Answer QtUserMessages::askOnGuiThread(const Question& question)
     box.setDefaultButton(yes);
     if (cancel)
         box.setEscapeButton(cancel);
-    box.exec();
+    Answer answer = Answer::Cancel;
+    {
+        const ReachableUnderBox reachable(box);
+        const bool outer = !m_boxUp;
+        m_boxUp = true;
+        box.exec();
+        m_boxUp = !outer;
+    }
     if (box.clickedButton() == yes)
-        return Answer::Yes;
-    if (box.clickedButton() == no)
-        return Answer::No;
-    return Answer::Cancel;
+        answer = Answer::Yes;
+    else if (box.clickedButton() == no)
+        answer = Answer::No;
+    if (!m_boxUp)
+        showWaiting();
+    return answer;
 }

@@ -389,6 +389,8 @@ public:
     void populateBasedOnPopup(bool expert) override;
     bool isReadingFiles() const override { return m_loading; }
     void addDroppedFiles(const QStringList& paths) override { addMeasurementFiles(paths); }
+    void giveUpReading() override { cancelLoading(); }
+    void windowReadingChanged() override { updateMeasButtons(); }
     // Whether the expert slice options are shown (the window's choice).
     bool showSecretSauce() const { return m_showSecretSauce; }
 
@@ -414,10 +416,12 @@ public:
     bool isStale() const { return m_redrawPending && hiddenByWindow(); }
     // The run's notices asked for a redraw that has not been made yet.
     bool isRedrawPending() const { return m_redrawPending; }
-    // Adds measurement files as a drop on the list does: folders give their
-    // own measurement files (not those of sub-folders, nor hidden ones).
+    // Adds measurement files as a drop on the list does: a folder gives the
+    // measurement files in it and in the folders inside it (FolderWalk),
+    // hidden ones left alone.
     // Every drop on the pane or on its window comes here; one that comes
-    // while the pane reads files is refused with a message naming it.
+    // while a run of the window reads files is refused with a message
+    // naming it.
     void addMeasurementFiles(const QStringList& paths);
 
 signals:
@@ -478,6 +482,9 @@ private:
     // Orders the rows as the last sort did.
     void applySetsOrder();
     bool m_setsSorted = false;
+    // A run of the window (this one or another) reads files: no read starts
+    // beside it.
+    bool windowReadsFiles() const;
     void startLoading(const std::shared_ptr<PendingFiles>& files);
     // Takes the next group of sets read, in order; once the read has ended
     // and every set is taken, hands them to the run (finishLoading).

@@ -5,6 +5,7 @@
 #include "ui/runpane/ccG7runs.h"
 
 #include "foundation/FileChecks.h"
+#include "foundation/FolderWalk.h"
 #include "foundation/HeldUserMessages.h"
 #include "foundation/Log.h"
 #include "foundation/NumberText.h"
@@ -148,7 +149,7 @@ void ccG7runs::updateMeasButtons()
     // so, while the list is; "-" unavailable while no set is chosen.
     QVlistBox* list = listMeasurements();
     const bool hasRow = list && list->selectionModel()->hasSelection() && list->currentRow() >= 0;
-    const bool held = busyCount > 0 || m_loading;
+    const bool held = busyCount > 0 || m_loading || windowReadsFiles();
     KeyboardFocus::setAvailable(buttonMeasPlus(), true, held);
     KeyboardFocus::setAvailable(buttonMeasMinus(), hasRow, held);
 }
@@ -472,9 +473,15 @@ bool ccG7runs::_EditClear_Action()
 
 // --- adding --------------------------------------------------------------------------------------
 
+bool ccG7runs::windowReadsFiles() const
+{
+    const wTonvale2* w = myCurveWindow();
+    return m_loading || (w && w->readingFiles());
+}
+
 void ccG7runs::openMeasurementFile()
 {
-    if (m_loading || busyCount > 0)
+    if (windowReadsFiles() || busyCount > 0)
         return;
     QString path;
     if (const FileChooser chooser = currentFileChooser())
@@ -514,17 +521,22 @@ void ccG7runs::addMeasurementFiles(const QStringList& paths)
 {
     if (!mySessionDoc || paths.isEmpty())
         return;
-    if (m_loading) {
-        // One drop at a time: its Cancel gives up that drop as a whole, and
-        // a second one queued behind it would be given up or kept without
-        // the user seeing which. Said once the platform's drag has ended.
+    if (windowReadsFiles()) {
+        // One drop at a time in a window: its Cancel gives up that drop as
+        // a whole, and a second one queued behind it, or read into another
+        // run beside it, would be given up or kept without the user seeing
+        // which. Said once the platform's drag has ended.
+        const wTonvale2* w = myCurveWindow();
+        const std::shared_ptr<cSessionDocCurve> reading = m_loading || !w ? nullptr : w->readingRun();
         QStringList names;
         for (const QString& path : paths)
             names.append(QFileInfo(path).fileName());
-        const QString text =
-            QStringLiteral("The run is still adding the measurement files dropped before. Drop these again "
-                           "once it has finished; they were not added: ") +
-            names.join(QStringLiteral(", "));
+        const QString who =
+            reading ? QStringLiteral("The run \"%1\"").arg(reading->name) : QStringLiteral("The run");
+        const QString text = who +
+                             QStringLiteral(" is still adding the measurement files dropped before. Drop these "
+                                            "again once it has finished; they were not added: ") +
+                             names.join(QStringLiteral(", "));
         QMetaObject::invokeMethod(
             this, [text] { UserMessages::show(text, UserMessages::Kind::Caution); }, Qt::QueuedConnection);
         return;
@@ -540,22 +552,24 @@ void ccG7runs::addMeasurementFiles(const QStringList& paths)
             continue;
         }
         if (info.isDir()) {
-            const qsizetype found = files->paths.size() + files->skipped.size();
-            // A folder gives its own measurement files, in name order; its
-            // sub-folders are not entered and hidden files are left alone.
-            const QFileInfoList entries =
-                QDir(path).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                                         QDir::Name | QDir::IgnoreCase);
-            for (const QFileInfo& entry : entries) {
-                if (entry.isDir() || entry.fileName().startsWith(u'.'))
-                    continue;
-                if (!SessionDrops::isMeasurementName(entry.fileName())) {
-                    files->skipped.append(entry.fileName());
-                    continue;
-                }
-                files->paths.append(entry.filePath());
-            }
-            if (files->paths.size() + files->skipped.size() == found)
+            const qsizetype found = files->paths.size() + files->skipped.size() + files->refused.size();
+            // A folder gives the measurement files in it and in the folders
+            // inside it, walked as a folder given at start is (in name
+            // order, bounded in depth and in the items looked at); hidden
+            // items are left alone, other files named as left alone.
+            FolderWalk walk;
+            walk.skipHidden = true;
+            walk.nameOrder = Qt::CaseInsensitive;
+            walk.problem = [&files](const QString& line) { files->refused.append(line); };
+            walk.file = [&files](const QString& item, const QString&) {
+                if (SessionDrops::isMeasurementName(item))
+                    files->paths.append(item);
+                else
+                    files->skipped.append(QFileInfo(item).fileName());
+                return true;
+            };
+            walk.walk(path);
+            if (files->paths.size() + files->skipped.size() + files->refused.size() == found)
                 files->refused.append(FileChecks::notOpenedMessage(path, FileChecks::emptyFolder()));
         } else {
             // A file dropped by itself goes to the run whatever its name.

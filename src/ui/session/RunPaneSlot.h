@@ -83,6 +83,12 @@ public:
     // run's pane is shown, as the platform gave them: they go the road of a
     // drop on the pane's measurement list. A stand-in pane takes none.
     virtual void addDroppedFiles(const QStringList& paths) { Q_UNUSED(paths); }
+    // Gives up the read of files under way, as its Cancel does: nothing of
+    // it reaches the run.
+    virtual void giveUpReading() {}
+    // A pane of the window began or ended reading files: while one reads, no
+    // other pane starts a read of its own.
+    virtual void windowReadingChanged() {}
 };
 
 // What a listed run holds as its pane until the pane is made: the run is

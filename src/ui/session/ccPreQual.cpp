@@ -13,6 +13,7 @@
 #include "ui/controls/ProgressWheel.h"
 #include "ui/controls/QVlistBox.h"
 #include "ui/controls/UtilityButton.h"
+#include "ui/session/SessionDrops.h"
 #include "ui/shell/ShellPlatform.h"
 
 #include <QFileInfo>
@@ -84,7 +85,9 @@ ccPreQual::ccPreQual(QWidget* parent) : QWidget(parent)
     layout->add(m_wheel, QRect(172, 24, 16, 16), L::LockLeft | L::LockTop);
 
     m_reader = std::make_unique<SampleFileReader>(
-        [this](SampleFileReader::File file) { takeSampleFile(file.path, std::move(file.set), file.error); },
+        [this](SampleFileReader::File file) {
+            m_dropResult.take([&] { return takeSampleFile(file.path, std::move(file.set), file.error); });
+        },
         [this] {
             // Listed once for all the files handed on together.
             if (const std::shared_ptr<QVcolorList> last = std::exchange(m_lastUnlisted, nullptr))
@@ -101,6 +104,9 @@ ccPreQual::ccPreQual(QWidget* parent) : QWidget(parent)
         m_stopReading->setEnabled(reading);
         // Tells whoever waits for the window to settle (automation).
         setProperty("busy", reading);
+        // The read's one message, once its last file is listed.
+        if (!reading)
+            m_dropResult.tell();
     });
 
     connect(m_plus, &UtilityButton::action, this, [this] { chooseFile(); });
@@ -134,16 +140,26 @@ void ccPreQual::chooseFile()
 
 void ccPreQual::addSampleFiles(const QStringList& paths)
 {
+    // Only files: folders are not searched. Any file is read; the reader
+    // says what is no measurement file.
     QStringList files;
-    for (const QString& path : paths) {
-        // Only measurement files: folders are not searched.
-        if (QFileInfo(path).isFile())
-            files.append(path);
+    QStringList leftOut;
+    SessionDrops::sortSampleDrop(paths, files, leftOut);
+    m_dropResult.given(int(files.size()), leftOut);
+    if (!files.isEmpty()) {
+        m_wheel->show();
+        m_reader->add(files);
+    } else if (!m_reader->isReading()) {
+        // Nothing to read: said once the drop is over (the platform's drag
+        // waits for its end).
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!m_reader->isReading())
+                    m_dropResult.tell();
+            },
+            Qt::QueuedConnection);
     }
-    if (files.isEmpty())
-        return;
-    m_wheel->show();
-    m_reader->add(files);
 }
 
 bool ccPreQual::isReading() const
@@ -151,16 +167,18 @@ bool ccPreQual::isReading() const
     return m_reader->isReading();
 }
 
-void ccPreQual::takeSampleFile(const QString& path, std::shared_ptr<QVcolorList> set, const QString& error)
+bool ccPreQual::takeSampleFile(const QString& path, std::shared_ptr<QVcolorList> set, const QString& error)
 {
     if (!set) {
         // The reader's reason, naming the file, is all there is to say; the
         // wheel turns on until the last file of the read is listed.
         UserMessages::show(EvaluationSets::unreadFileMessage(path, error), UserMessages::Kind::Stop);
-        return;
+        return false;
     }
-    if (const std::shared_ptr<QVcolorList> taken = takeSample(set))
+    const std::shared_ptr<QVcolorList> taken = takeSample(set);
+    if (taken)
         m_lastUnlisted = taken;
+    return taken != nullptr;
 }
 
 bool ccPreQual::addSampleFile(const std::shared_ptr<QVcolorList>& sample)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ui/controls/iCurvePane.h"
+#include "ui/session/SampleDropResult.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -33,10 +34,12 @@ public:
     // Checks a freshly read set and adds it (a P2P target whose rows are in
     // another order in the order of its layout); false when it was refused.
     bool addSampleFile(const std::shared_ptr<QVcolorList>& sample);
-    // Reads the files off the window's thread and adds them in the order
-    // given, each as soon as it is read (many read at once are listed a
-    // group at a time); folders and other kinds are skipped. Files given
-    // while others are read follow them. Escape stops the read.
+    // Reads the files dropped or chosen off the window's thread and adds
+    // them in the order given, each as soon as it is read (many read at once
+    // are listed a group at a time). Files given while others are read
+    // follow them. Escape stops the read. Every item left out (a folder, a
+    // pipe, a file that cannot be read or is refused) is named with its
+    // reason in one message once the read has ended.
     void addSampleFiles(const QStringList& paths);
     // Files are being read, or wait to be, or the last one read is being
     // added.
@@ -59,13 +62,16 @@ public:
 
 private:
     void chooseFile();
-    void takeSampleFile(const QString& path, std::shared_ptr<QVcolorList> set, const QString& error);
+    // True when the file's sample was taken.
+    bool takeSampleFile(const QString& path, std::shared_ptr<QVcolorList> set, const QString& error);
     // addSampleFile without listing: the sample taken, or null.
     std::shared_ptr<QVcolorList> takeSample(const std::shared_ptr<QVcolorList>& sample);
     void selectionChanged();
     void isoGraphRefreshCurves();
 
     std::unique_ptr<SampleFileReader> m_reader;
+    // What the read under way gave, said once it has ended.
+    SampleDropResult m_dropResult;
     // The last sample read and taken since the list was last drawn.
     std::shared_ptr<QVcolorList> m_lastUnlisted;
     QShortcut* m_stopReading = nullptr;

@@ -22,6 +22,7 @@
 #include "ui/verify/ccVPRmodule.h"
 
 #include <QAbstractItemDelegate>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -34,10 +35,13 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextEdit>
 #include <QToolTip>
+#include <QUrl>
 
 #include <algorithm>
 #include <utility>
@@ -113,6 +117,62 @@ protected:
     }
 };
 
+// Whether a widget of a session window edits text (or lies inside a field
+// that does, as a text box's viewport and a spin box's line edit do).
+bool inTextField(QWidget* widget, const QWidget* window)
+{
+    for (QWidget* w = widget; w && w != window; w = w->parentWidget())
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+            qobject_cast<QAbstractSpinBox*>(w))
+            return true;
+    return false;
+}
+
+// Whether a drag carries files of the file system (a file manager's drag).
+bool carriesFiles(const QMimeData& data)
+{
+    const QList<QUrl> urls = data.urls();
+    return std::any_of(urls.begin(), urls.end(),
+                       [](const QUrl& url) { return !FileChecks::localFile(url).isEmpty(); });
+}
+
+// Qt hands a drag to the widget under the pointer that takes drops, and
+// every text field does: dragged files would be pasted into it as the text of
+// their paths (the company name, the notes), the session marked changed and
+// nothing said. One filter for every text field of every session window,
+// those made later too: a drag that carries files is answered by the window
+// instead, and its files go the window's road; dragged text stays the
+// field's.
+class FileDragsPastTextFields final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) ||
+            !watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        auto* window = qobject_cast<wTonvale2*>(widget->window());
+        auto* drag = static_cast<QDropEvent*>(event);
+        if (!window || !inTextField(widget, window) || !drag->mimeData() || !carriesFiles(*drag->mimeData()))
+            return false;
+        return window->takeFileDragOnTextField(drag);
+    }
+};
+
+void routeFileDragsPastTextFields()
+{
+    static QPointer<FileDragsPastTextFields> filter;
+    if (filter || !qApp)
+        return;
+    filter = new FileDragsPastTextFields(qApp);
+    qApp->installEventFilter(filter);
+}
+
 QPushButton* paneButtonMake(const QString& caption, const QString& name, QWidget* parent)
 {
     auto* b = new QPushButton(caption, parent);
@@ -136,6 +196,7 @@ wTonvale2::wTonvale2(const std::shared_ptr<cSuperSessionDoc>& session, QWidget* 
     m_showSecretSauce = REALEasyPrefs::GetPrefBoolean(u"ExpertTools", false);
     buildControls();
     setAcceptDrops(true);
+    routeFileDragsPastTextFields();
 
     // Opening: the panes take the pane area, the run list fills.
     updateStageList();
@@ -927,7 +988,10 @@ void wTonvale2::dragMoveEvent(QDragMoveEvent* event)
         selectPane(3);
     else if (under == m_buttons[3] && m_currentPaneID != 4)
         selectPane(4);
-    if (under == m_list) {
+    // Over the run list it chooses the run under it, but not while a run
+    // reads files: a drop then is refused, and a drag that only passes over
+    // the list must not change the run the user chose.
+    if (under == m_list && !readingFiles()) {
         const int row = m_list->rowAt(m_list->viewport()->mapFrom(this, event->position().toPoint()).y());
         if (row >= 0 && row != m_list->currentRow())
             m_list->selectRow(row);
@@ -964,62 +1028,57 @@ void wTonvale2::dropFiles(const QStringList& dropped)
 {
     if (m_busy)
         return;
-    if (m_currentPaneID != 2 && m_currentPaneID != 4) {
-        // Measurement files for a run take one road wherever they land on
-        // the window (its header strip, the run list, a pane button, the
-        // run's pane off its list): the road of a drop on the run's
-        // measurement list, which reads them off this thread with its
-        // progress window and Cancel, names what gives nothing and adds
-        // them to the run in one change.
-        const auto run = currentSessDoc();
-        if (!run) {
-            QStringList names;
-            for (const QString& path : dropped)
-                names.append(QFileInfo(path).fileName());
-            const QString text = QStringLiteral("No run is chosen to add measurement files to. Choose a run in "
-                                                "the list and drop them again; they were not added: ") +
-                                 names.join(QStringLiteral(", "));
-            // Once the drop is over: the platform's drag waits for its end.
-            QMetaObject::invokeMethod(
-                this, [text] { UserMessages::show(text, UserMessages::Kind::Caution); }, Qt::QueuedConnection);
-            return;
-        }
-        const std::shared_ptr<RunPaneView> pane = runPane(run.get());
-        if (!pane)
-            return;
-        pane->addDroppedFiles(dropped);
-        // The run's pane comes forward for a drop it reads; one that gave
-        // nothing leaves the pane the user was in, and its message says why.
-        if (m_currentPaneID != 3 && pane->isReadingFiles())
-            selectPane(3);
+    if (m_currentPaneID == 2) {
+        m_preQual->addSampleFiles(dropped);
         return;
     }
-    // What gives nothing is named with the reason, as File > Open names it;
-    // a pipe or device is never opened, so the drop cannot hang on it.
-    QStringList refused;
-    QStringList paths;
-    for (const QString& path : dropped) {
-        QString why = FileChecks::notAFileOrFolder(path);
-        // The sample panes take files; they never look inside folders.
-        if (why.isEmpty() && QFileInfo(path).isDir())
-            why = QStringLiteral("is a folder, and samples are taken from measurement files only");
-        if (why.isEmpty())
-            paths.append(path);
-        else
-            refused.append(FileChecks::notOpenedMessage(path, why));
+    if (m_currentPaneID == 4) {
+        m_postQual->addSampleFiles(dropped);
+        return;
     }
-    if (!refused.isEmpty()) {
-        const QString text = refused.size() == 1
-                                 ? refused.front()
-                                 : QStringLiteral("Some files could not be opened:\n") + refused.join(u'\n');
+    // Measurement files for a run take one road wherever they land on the
+    // window (its header strip, the run list, a pane button, a text field,
+    // the run's pane off its list): the road of a drop on the run's
+    // measurement list, which reads them off this thread with its progress
+    // window and Cancel, names what gives nothing and adds them to the run
+    // in one change; while a run of the window reads, it refuses them with
+    // a word.
+    const auto run = currentSessDoc();
+    if (!run) {
+        QStringList names;
+        for (const QString& path : dropped)
+            names.append(QFileInfo(path).fileName());
+        const QString text = QStringLiteral("No run is chosen to add measurement files to. Choose a run in "
+                                            "the list and drop them again; they were not added: ") +
+                             names.join(QStringLiteral(", "));
         // Once the drop is over: the platform's drag waits for its end.
         QMetaObject::invokeMethod(
             this, [text] { UserMessages::show(text, UserMessages::Kind::Caution); }, Qt::QueuedConnection);
+        return;
     }
-    if (m_currentPaneID == 2)
-        m_preQual->addSampleFiles(paths);
+    const std::shared_ptr<RunPaneView> pane = runPane(run.get());
+    if (!pane)
+        return;
+    const bool reading = pane->isReadingFiles();
+    pane->addDroppedFiles(dropped);
+    // The run's pane comes forward for a drop it reads; one that gave
+    // nothing or was refused leaves the pane the user was in, and its
+    // message says why.
+    if (m_currentPaneID != 3 && !reading && pane->isReadingFiles())
+        selectPane(3);
+}
+
+bool wTonvale2::takeFileDragOnTextField(QDropEvent* event)
+{
+    if (event->type() == QEvent::Drop) {
+        dropEvent(event);
+        return true;
+    }
+    if (!m_busy && event->mimeData()->hasUrls())
+        event->acceptProposedAction();
     else
-        m_postQual->addSampleFiles(paths);
+        event->ignore();
+    return true;
 }
 
 // --- window --------------------------------------------------------------------------------
@@ -1131,10 +1190,25 @@ iMenuHandler* wTonvale2::menuDelegate() const
 
 bool wTonvale2::readingFiles() const
 {
+    return readingRun() != nullptr;
+}
+
+std::shared_ptr<cSessionDocCurve> wTonvale2::readingRun() const
+{
     for (const RunEntry& entry : m_runPanes)
         if (entry.pane && entry.pane->isReadingFiles())
-            return true;
-    return false;
+            return entry.run.lock();
+    return nullptr;
+}
+
+void wTonvale2::runFilesReadingChanged()
+{
+    updateRunControls();
+    // While one run reads, no other run of the window starts a read beside
+    // it: each pane holds what would start one.
+    for (const RunEntry& entry : m_runPanes)
+        if (entry.pane)
+            entry.pane->windowReadingChanged();
 }
 
 void wTonvale2::enableMenuItems(MenuBarCurve& bar)
@@ -1160,6 +1234,16 @@ void wTonvale2::enableMenuItems(MenuBarCurve& bar)
 
 void wTonvale2::closeEvent(QCloseEvent* event)
 {
+    // A close during a read of files into a run ends the read first, as its
+    // Cancel does: nothing of it reaches the run, and the question about
+    // changes that follows is about the session as the user left it (never
+    // about sets still being read, which a Save would write and a close
+    // without changes would drop). A close the user then cancels leaves the
+    // read given up.
+    if (!m_busy)
+        for (const RunEntry& entry : std::vector<RunEntry>(m_runPanes))
+            if (entry.pane && entry.pane->isReadingFiles())
+                entry.pane->giveUpReading();
     const auto s = session();
     if (s && s->isSaving() && !m_busy) {
         // The window closes (or the program quits) only once the save is

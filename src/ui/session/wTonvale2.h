@@ -68,8 +68,13 @@ public:
     // Removes the selected run after the user agreed; nothing while files
     // are read into a run.
     void removeRun();
-    // A run's pane began or ended reading files: "-" is held meanwhile.
-    void runFilesReadingChanged() { updateRunControls(); }
+    // A run's pane began or ended reading files: "-" is held meanwhile, and
+    // so is whatever would start a read into another run.
+    void runFilesReadingChanged();
+    // A pane of this window reads files dropped or chosen for its run.
+    bool readingFiles() const;
+    // The run whose pane reads files; nullptr when none does.
+    std::shared_ptr<cSessionDocCurve> readingRun() const;
     void selectStageItem(const std::shared_ptr<cSessionDocCurve>& run);
     static QString indentSpaces(int n);
     // The run list's rows for a session: each run's name, indented under its
@@ -81,11 +86,17 @@ public:
     bool showSecretSauce() const { return m_showSecretSauce; }
     void toggleSecretSauce();
     // Adds dropped measurement files where the shown pane takes them: the
-    // sample panes their files, any other pane the chosen run, by the road of
-    // a drop on its measurement list (a folder gives its own measurement
-    // files). An item that gives nothing (a pipe, a device, a link that leads
-    // nowhere, an empty folder) is named in a message with the reason.
+    // sample panes their files, any other pane the chosen run, by the road
+    // of a drop on its measurement list (a folder gives the measurement
+    // files in it and in the folders inside it). An item that gives nothing
+    // (a pipe, a device, a link that leads nowhere, an empty folder) is named
+    // in a message with the reason.
     void dropFiles(const QStringList& paths);
+    // A drag of files over a text field of the window (`event` is its enter,
+    // move or drop): a text field takes dragged text only, files go the
+    // window's road (dropFiles) as on any other place of it. Answers the
+    // event; true.
+    bool takeFileDragOnTextField(QDropEvent* event);
     // Starts renaming the selected run in the list.
     void beginRename();
     int deltaEUpdates() const { return m_deltaEUpdates; }
@@ -155,8 +166,6 @@ private:
     QList<QWidget*> otherSessionWindows() const;
     // True when some of the window lies on a screen.
     bool onScreen() const;
-    // A pane of this window reads files dropped or chosen for its run.
-    bool readingFiles() const;
     void buildControls();
     void buildVerifyPanes();
     void runSelectionChanged(bool chosen = true);

@@ -18,6 +18,7 @@
 #include "ui/controls/UtilityButton.h"
 #include "ui/controls/ccOverLay.h"
 #include "ui/foundation/FileDialogs.h"
+#include "ui/session/SessionDrops.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -35,17 +36,18 @@ using L = EdgeLayout;
 
 bool isMeasurementText(const QString& path)
 {
-    const QFileInfo info(path);
-    return info.isFile() && info.suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0;
+    return QFileInfo(path).suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0;
 }
 
-QStringList droppedTexts(const QMimeData* data)
+// The local files and folders a drag carries; each one dropped is read or
+// named with the reason it is left out.
+QStringList droppedItems(const QMimeData* data)
 {
     QStringList paths;
     if (!data || !data->hasUrls())
         return paths;
     for (const QUrl& url : data->urls())
-        if (const QString path = FileChecks::localFile(url); !path.isEmpty() && isMeasurementText(path))
+        if (const QString path = FileChecks::localFile(url); !path.isEmpty())
             paths << path;
     return paths;
 }
@@ -61,7 +63,9 @@ ccPostQual::ccPostQual(std::shared_ptr<cSuperSessionDoc> session, QWidget* paren
     : QWidget(parent), m_samples(std::move(session))
 {
     m_reader = std::make_unique<SampleFileReader>(
-        [this](SampleFileReader::File file) { takeSampleFile(file.path, std::move(file.set), file.error); },
+        [this](SampleFileReader::File file) {
+            m_dropResult.take([&] { return takeSampleFile(file.path, std::move(file.set), file.error); });
+        },
         [this] { listTakenSamples(); });
     setObjectName(QStringLiteral("ccPostQual1"));
     resize(kDesignSize);
@@ -195,6 +199,9 @@ void ccPostQual::setLoading(bool loading)
     m_stopReading->setEnabled(loading);
     // Tells whoever waits for the window to settle (automation).
     setProperty("busy", loading);
+    // The read's one message, once its last file is listed.
+    if (!loading)
+        m_dropResult.tell();
 }
 
 bool ccPostQual::isReading() const
@@ -213,24 +220,39 @@ void ccPostQual::openSampleFile()
     if (file.isEmpty() || !QFileInfo(file).isFile())
         return;
     // A file chosen is read whatever its name ends in.
+    m_dropResult.given(1, {});
     m_reader->add({file});
 }
 
 void ccPostQual::addSampleFiles(const QStringList& paths)
 {
     QStringList texts;
-    for (const QString& path : paths)
-        if (isMeasurementText(path))
-            texts << path;
-    if (!texts.isEmpty())
+    QStringList leftOut;
+    SessionDrops::sortSampleDrop(paths, texts, leftOut, &isMeasurementText,
+                                 QStringLiteral("is not a measurement text file (.txt)"));
+    m_dropResult.given(int(texts.size()), leftOut);
+    if (!texts.isEmpty()) {
         m_reader->add(texts);
+    } else if (!m_reader->isReading()) {
+        // Nothing to read: said once the drop is over (the platform's drag
+        // waits for its end).
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!m_reader->isReading())
+                    m_dropResult.tell();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
-void ccPostQual::takeSampleFile(const QString& path, std::shared_ptr<QVcolorList> set, const QString& error)
+bool ccPostQual::takeSampleFile(const QString& path, std::shared_ptr<QVcolorList> set, const QString& error)
 {
     // Listed once for all the files handed on together.
-    if (m_samples.addSampleSet(std::move(set), path, error))
-        m_samplesUnlisted = true;
+    if (!m_samples.addSampleSet(std::move(set), path, error))
+        return false;
+    m_samplesUnlisted = true;
+    return true;
 }
 
 void ccPostQual::listTakenSamples()
@@ -381,7 +403,7 @@ bool ccPostQual::eventFilter(QObject* watched, QEvent* event)
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (droppedTexts(drag->mimeData()).isEmpty()) {
+            if (droppedItems(drag->mimeData()).isEmpty()) {
                 drag->ignore();
             } else {
                 drag->setDropAction(Qt::CopyAction);
@@ -391,7 +413,7 @@ bool ccPostQual::eventFilter(QObject* watched, QEvent* event)
         }
         case QEvent::Drop: {
             auto* drop = static_cast<QDropEvent*>(event);
-            const QStringList paths = droppedTexts(drop->mimeData());
+            const QStringList paths = droppedItems(drop->mimeData());
             if (paths.isEmpty())
                 return true;
             drop->setDropAction(Qt::CopyAction);

@@ -3,6 +3,7 @@
 
 #include "ui/controls/ProgressWheel.h"
 #include "ui/controls/iCurvePane.h"
+#include "ui/session/SampleDropResult.h"
 #include "verify/VerificationSamples.h"
 
 #include <QWidget>
@@ -58,11 +59,13 @@ public:
     QVpopupMenu* popupBasedOn() const { return m_basedOn; }
     ProgressWheel* ProgressWheel1() const { return m_wheel; }
 
-    // Reads the files off the window's thread; each becomes a sample, listed
-    // and selected as soon as it is read (many read at once are listed a
-    // group at a time), in the order given. Folders and files of other kinds
-    // are passed by; files given while others are read follow them. Escape
-    // stops the read.
+    // Reads the files dropped off the window's thread; each becomes a
+    // sample, listed and selected as soon as it is read (many read at once
+    // are listed a group at a time), in the order given; files given while
+    // others are read follow them. Escape stops the read. Only measurement
+    // text files (".txt") are read: every item left out (a folder, a file of
+    // another kind, one that cannot be read or is refused) is named with its
+    // reason in one message once the read has ended.
     void addSampleFiles(const QStringList& paths);
     // Files are being read, or wait to be: the pane is busy.
     bool isReading() const;
@@ -86,11 +89,14 @@ private:
     void isoGraphRefreshCurves();
     void abGraphRefreshCurves();
     void setLoading(bool loading);
-    void takeSampleFile(const QString& path, std::shared_ptr<QVcolorList> set, const QString& error);
+    // True when the file became a sample.
+    bool takeSampleFile(const QString& path, std::shared_ptr<QVcolorList> set, const QString& error);
     void listTakenSamples();
 
     cVerificationSamples m_samples;
     std::unique_ptr<SampleFileReader> m_reader;
+    // What the read under way gave, said once it has ended.
+    SampleDropResult m_dropResult;
     // Samples were added since the list was last drawn.
     bool m_samplesUnlisted = false;
     QShortcut* m_stopReading = nullptr;

@@ -3,6 +3,7 @@
 // the selection label, removing, dropping files and folders, including and
 // excluding, and loading a session without changing it.
 #include "foundation/DocumentDialogs.h"
+#include "foundation/FolderWalk.h"
 #include "foundation/NumberText.h"
 #include "foundation/REALEasyPrefs.h"
 #include "measurement/QVcolorList.h"
@@ -23,6 +24,7 @@
 #include "ui/graphs/GraphCanvases.h"
 #include "ui/graphs/cCurveColorPatch.h"
 #include "ui/foundation/KeyboardFocus.h"
+#include "ui/foundation/QtUserMessages.h"
 #include "ui/runpane/ccG7runs.h"
 #include "ui/runpane/ccGrayControls.h"
 #include "ui/session/wTonvale2.h"
@@ -35,6 +37,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
 #include <QProgressBar>
@@ -96,9 +99,13 @@ class AnsweredCloseQuestion final : public DocumentDialogs
 public:
     QString answer;
     int asked = 0;
+    // What happens while the user reads the question (the event loop runs).
+    std::function<void()> whileAsked;
     QString askSaveBeforeClose(QObject*, const QString&) override
     {
         ++asked;
+        if (whileAsked)
+            whileAsked();
         return answer;
     }
     bool runPageSetup(QString&, QObject*) override { return false; }
@@ -337,7 +344,9 @@ private slots:
         QVERIFY(pane.ccOverLay1()->isHidden());
     }
 
-    void aDroppedFolderGivesItsOwnMeasurementFiles()
+    // A dropped folder gives the sheets in it and in the folders inside it;
+    // hidden files and files of other kinds are left alone.
+    void aDroppedFolderGivesTheSheetsInItAndInItsFolders()
     {
         QTemporaryDir dir;
         QVERIFY(QFile::copy(sample(1), dir.filePath(QStringLiteral("a.txt"))));
@@ -368,9 +377,10 @@ private slots:
         QVERIFY(progressShown());
         QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, TestWait::kHungMs);
         QVERIFY(!progressShown());
-        QCOMPARE(loaded.front().front().toInt(), 2);
+        QCOMPARE(loaded.front().front().toInt(), 3);
         pane.flushPendingRedraw();
-        QCOMPARE(pane.listMeasurements()->rowCount(), 2);
+        QCOMPARE(pane.listMeasurements()->rowCount(), 3);
+        QVERIFY(pane.mySessionDoc->measLists[2]->name.contains(u"c.txt"));
         QCOMPARE(pane.listMeasurements()->item(0, 1)->text(), pane.mySessionDoc->measLists[0]->name);
         QVERIFY(m_session->dirty());
         QVERIFY(pane.ccOverLay1()->isHidden());
@@ -452,7 +462,9 @@ private slots:
             QVERIFY(!window);
             QCOMPARE(ccG7runs::readersRunning(), 0);
             QCoreApplication::processEvents();
-            QCOMPARE(loaded.size(), 0);
+            // Given up as its Cancel gives it up: nothing added.
+            QCOMPARE(loaded.size(), 1);
+            QCOMPARE(loaded.front().front().toInt(), 0);
             QVERIFY(m_session->mySessRunDocs.front()->measLists.empty());
             m_session.reset();
         }
@@ -487,16 +499,19 @@ private slots:
 
     // A click on the window's close box at any moment of a read of dropped
     // files (before each file, while one is read, once all are read but not
-    // yet taken), with the read's progress window up, is never lost: the
-    // window closes as at any other time, asking first about the session's
-    // changes. A close that goes on ends the read, and nothing of it reaches
-    // the run; a close the user cancels leaves the read to add its files.
+    // yet taken), with the read's progress window up, is never lost and
+    // means one thing: the read ends first, as its Cancel ends it, and the
+    // window then closes as at any other time, asking first about the
+    // changes the user made. The read never goes on under the question: a
+    // Save writes the session as the user left it, without the files being
+    // read, and a close the user cancels leaves the read given up.
     void aClickOnTheCloseBoxDuringAReadIsNeverLost_data()
     {
         QTest::addColumn<QString>("answer"); // empty: the session has no changes
         QTest::newRow("no changes") << QString();
         QTest::newRow("changes, don't save") << QStringLiteral("don't save");
         QTest::newRow("changes, cancel") << QStringLiteral("cancel");
+        QTest::newRow("changes, save") << QStringLiteral("save");
     }
     void aClickOnTheCloseBoxDuringAReadIsNeverLost()
     {
@@ -506,41 +521,57 @@ private slots:
         const ScopedDocumentDialogs scope(question);
         const QStringList files{sample(1), sample(2), sample(3)};
         const int moments = int(files.size()) + 1;
+        QTemporaryDir dir;
         for (int moment = 0; moment < moments; ++moment) {
             const QString where = QStringLiteral("at moment %1").arg(moment);
             ccG7runs& pane = openWith({});
-            if (!answer.isEmpty())
+            const QString file = dir.filePath(QStringLiteral("moment %1.sess2").arg(moment));
+            if (!answer.isEmpty()) {
+                m_session->filespec = file;
                 m_session->setDirty(true);
+            }
             QPointer<wTonvale2> window = m_views.last;
             QSignalSpy loaded(&pane, &ccG7runs::filesLoaded);
             auto gate = std::make_shared<QSemaphore>();
+            const auto release = qScopeGuard([gate] { gate->release(4); });
             QVERIFY2(dropAndHoldRead(pane, files, moment, gate), qPrintable(where));
-            const wDocOpenProgress* shown = nullptr;
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* p = qobject_cast<wDocOpenProgress*>(w); p && p->isVisible())
-                    shown = p;
-            QVERIFY2(shown, qPrintable(where));
+            QVERIFY2(shownProgress(), qPrintable(where));
+            // The user takes a while over the question: a read still under
+            // way would end meanwhile.
+            question.whileAsked = [gate, &pane] {
+                gate->release(4);
+                if (!QTest::qWaitFor([&pane] { return !pane.isLoading(); }, TestWait::kHungMs))
+                    qWarning("the read did not end while the question was up");
+            };
 
             const int asked = question.asked;
+            gate->release(4); // it reads on while the window closes
             const bool accepted = clickCloseBox(window->windowHandle());
-            gate->release(); // the read goes on, if it still may
             QVERIFY2(question.asked == asked + (answer.isEmpty() ? 0 : 1), qPrintable(where));
-            if (answer == u"cancel") {
-                QVERIFY2(!accepted, qPrintable(where));
-                QVERIFY(window && window->isVisible());
-                QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, TestWait::kHungMs);
-                QCOMPARE(m_session->mySessRunDocs.front()->measLists.size(), std::size_t(3));
-                m_session->setDirty(false);
-                QVERIFY(window->close());
-            } else {
-                QVERIFY2(accepted, qPrintable(where));
+            QVERIFY2(accepted == (answer != u"cancel"), qPrintable(where));
+            if (accepted) {
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 QVERIFY2(!window, qPrintable(where));
-                QCOMPARE(ccG7runs::readersRunning(), 0);
-                QCoreApplication::processEvents();
-                QCOMPARE(loaded.size(), 0);
-                QVERIFY(m_session->mySessRunDocs.front()->measLists.empty());
             }
+            QCOMPARE(ccG7runs::readersRunning(), 0);
+            QCoreApplication::processEvents();
+            QVERIFY2(m_session->mySessRunDocs.front()->measLists.empty(), qPrintable(where));
+            if (answer == u"save") {
+                const auto saved = cSuperSessionDoc::openSessionFile(file);
+                QVERIFY2(saved, qPrintable(where));
+                const std::size_t written = saved->mySessRunDocs.front()->measLists.size();
+                saved->setDirty(false);
+                saved->close();
+                QVERIFY2(written == 0, qPrintable(where + QStringLiteral(": %1 sets saved").arg(written)));
+            }
+            QVERIFY2(loaded.size() == 1 && loaded.front().front().toInt() == 0, qPrintable(where));
+            if (answer == u"cancel") {
+                QVERIFY(window && window->isVisible());
+                QVERIFY(!shownProgress());
+                m_session->setDirty(false);
+                QVERIFY(window->close());
+            }
+            question.whileAsked = nullptr;
             m_session.reset();
         }
         QCOMPARE(m_messages.messageTexts(), QStringList());
@@ -1091,6 +1122,245 @@ private slots:
         QCOMPARE(texts.size(), 1);
         QVERIFY2(texts.front().startsWith(u"20 of 540 measurement files were added."), qPrintable(texts.front().left(200)));
         QVERIFY(texts.front().contains(u"a note 519.txt"));
+    }
+
+    // A dropped folder is searched with the folders inside it, as a folder
+    // given at start is: every sheet in the tree is added once, in name
+    // order; what the walk leaves (folders nested deeper than its bound,
+    // hidden items, a folder reached again through a link) adds nothing, and
+    // a folder cut by the bound is named.
+    void aDroppedFolderIsSearchedWithTheFoldersInsideIt_data()
+    {
+        QTest::addColumn<QStringList>("sheets");  // made in the dropped folder, by path
+        QTest::addColumn<QStringList>("added");   // the sets' names, in order
+        QTest::addColumn<QString>("link");        // a link to the dropped folder, by path; "" none
+        QTest::addColumn<QString>("said");        // a part of the one message; "" none
+        const QString deep = QStringLiteral("d/").repeated(FolderWalk::kMaxDepth);
+        QTest::newRow("sheets only in folders inside it")
+            << QStringList{QStringLiteral("x/y/b.txt"), QStringLiteral("x/a.txt"), QStringLiteral("z/c.txt")}
+            << QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")} << QString()
+            << QString();
+        QTest::newRow("at the depth bound and beyond it")
+            << QStringList{deep.left(deep.size() - 2) + QStringLiteral("shallow.txt"), deep + QStringLiteral("deep.txt")}
+            << QStringList{QStringLiteral("shallow.txt")} << QString() << QStringLiteral("nested too deeply");
+        QTest::newRow("a link back up the tree")
+            << QStringList{QStringLiteral("a.txt"), QStringLiteral("sub/b.txt")}
+            << QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")} << QStringLiteral("sub/up") << QString();
+        QTest::newRow("hidden folders and files")
+            << QStringList{QStringLiteral(".hidden/a.txt"), QStringLiteral(".b.txt"), QStringLiteral("sub/c.txt")}
+            << QStringList{QStringLiteral("c.txt")} << QString() << QString();
+    }
+    void aDroppedFolderIsSearchedWithTheFoldersInsideIt()
+    {
+        QFETCH(QStringList, sheets);
+        QFETCH(QStringList, added);
+        QFETCH(QString, link);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        const QString dropped = dir.filePath(QStringLiteral("job"));
+        for (int i = 0; i < sheets.size(); ++i) {
+            const QString path = dropped + u'/' + sheets[i];
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+            QVERIFY(QFile::copy(sample(i % 3 + 1), path));
+        }
+        if (!link.isEmpty())
+            QVERIFY(QFile::link(dropped, dropped + u'/' + link));
+        ccG7runs& pane = openWith({});
+        wTonvale2* window = m_views.last;
+        const auto run = m_session->mySessRunDocs.front();
+        QSignalSpy loaded(&pane, &ccG7runs::filesLoaded);
+        dragThroughWindow(window, middleInWindow(pane.listMeasurements()->viewport()), {dropped});
+        // Read and added, or refused at once with a word.
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() || !m_messages.messageTexts().isEmpty(), TestWait::kHungMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!pane.isLoading(), TestWait::kHungMs);
+        QStringList names;
+        for (const auto& set : run->measLists)
+            names.append(QFileInfo(set->name).fileName());
+        QCOMPARE(names, added);
+        const QStringList texts = m_messages.messageTexts();
+        if (said.isEmpty()) {
+            QCOMPARE(texts, QStringList());
+        } else {
+            QCOMPARE(texts.size(), 1);
+            QVERIFY2(texts.front().contains(said), qPrintable(texts.front()));
+        }
+    }
+
+    // While a run reads a drop, a drag that passes over the run list
+    // chooses no run, and no drop on the window starts a read beside the
+    // first, whichever run it aims at: it is refused with a word naming its
+    // files, and the first read goes on. With no read under way, a drag
+    // over the run list chooses the run under it and its drop goes there.
+    void aDragDuringAReadChangesNoRunAndItsDropIsRefused_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("reading");
+        QTest::newRow("over the run list during a read") << QStringLiteral("run list") << true;
+        QTest::newRow("on another run the user chose during a read") << QStringLiteral("chosen") << true;
+        QTest::newRow("over the run list with no read") << QStringLiteral("run list") << false;
+    }
+    void aDragDuringAReadChangesNoRunAndItsDropIsRefused()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, reading);
+        QTemporaryDir dir;
+        const QStringList first = copiesOfSampleSheets(dir, 3);
+        const QString second = dir.filePath(QStringLiteral("second drop.txt"));
+        QVERIFY(QFile::copy(sample(1), second));
+        ccG7runs& pane = openWith({});
+        wTonvale2* window = m_views.last;
+        window->newRun();
+        const auto run1 = m_session->mySessRunDocs[0];
+        const auto run2 = m_session->mySessRunDocs[1];
+        window->selectStageItem(run1);
+        window->selectPane(3);
+        QCOMPARE(window->currentSessDoc(), run1);
+        auto* pane2 = dynamic_cast<ccG7runs*>(window->runPane(run2.get()).get());
+        QVERIFY(pane2);
+        QSignalSpy loaded(&pane, &ccG7runs::filesLoaded);
+        QSignalSpy loaded2(pane2, &ccG7runs::filesLoaded);
+        auto gate = std::make_shared<QSemaphore>();
+        const auto release = qScopeGuard([gate] { gate->release(3); });
+        if (reading)
+            QVERIFY(dropAndHoldRead(pane, first, 1, gate));
+        QVlistBox* runs = window->listBoxRuns();
+        const QPoint row2 = runs->viewport()->mapTo(window, runs->visualItemRect(runs->item(1, 0)).center());
+        if (how == u"chosen") {
+            // The user chooses the other run, and drops on its own list.
+            QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, row2);
+            QCOMPARE(window->currentSessDoc(), run2);
+            dragThroughWindow(window, middleInWindow(pane2->listMeasurements()->viewport()), {second});
+        } else {
+            dragThroughWindow(window, row2, {second});
+            QCOMPARE(window->currentSessDoc(), reading ? run1 : run2);
+        }
+        if (!reading) {
+            QTRY_COMPARE_WITH_TIMEOUT(loaded2.size(), 1, TestWait::kHungMs);
+            QCOMPARE(run2->measLists.size(), std::size_t(1));
+            QCOMPARE(m_messages.messageTexts(), QStringList());
+            return;
+        }
+        QCOMPARE(ccG7runs::readersRunning(), 1);
+        QVERIFY(!pane2->isLoading());
+        // Nor does the other run's "+" start one.
+        QVERIFY2(!KeyboardFocus::takesInput(pane2->buttonMeasPlus()),
+                 "the other run's \"+\" starts a read beside the first");
+        QTRY_COMPARE_WITH_TIMEOUT(m_messages.messageTexts().size(), 1, TestWait::kHungMs);
+        const QString text = m_messages.messageTexts().front();
+        QVERIFY2(text.contains(u"second drop.txt") && text.contains(u"not added"), qPrintable(text));
+        gate->release();
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, TestWait::kHungMs);
+        QCOMPARE(run1->measLists.size(), std::size_t(3));
+        QCOMPARE(run2->measLists.size(), std::size_t(0));
+        QCOMPARE(loaded2.size(), 0);
+        QCOMPARE(m_messages.messageTexts().size(), 1);
+        QVERIFY(KeyboardFocus::takesInput(pane2->buttonMeasPlus()));
+    }
+
+    // Message boxes come one at a time, and a read's Cancel stays within
+    // reach under them. A drop refused during a read shows its message;
+    // under it the read goes on and may end, and its own end message waits
+    // until the refusal is closed; and while the refusal is up, the read's
+    // progress window takes a click on its Cancel. With the program's own
+    // message boxes, each answered through its window as the user does.
+    void messageBoxesComeOneAtATimeAndLeaveTheReadsCancelWithinReach_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("the read ends under the refusal") << false;
+        QTest::newRow("Cancel while the refusal is up") << true;
+    }
+    void messageBoxesComeOneAtATimeAndLeaveTheReadsCancelWithinReach()
+    {
+        QFETCH(bool, cancel);
+        QtUserMessages boxes;
+        const ScopedUserMessages scope(boxes);
+        QTemporaryDir dir;
+        QStringList first = copiesOfSampleSheets(dir, 2);
+        first.append(dir.filePath(QStringLiteral("a note.txt")));
+        {
+            QFile note(first.back());
+            QVERIFY(note.open(QIODevice::WriteOnly));
+            note.write("a note, not measurement data\n");
+        }
+        const QString second = dir.filePath(QStringLiteral("second drop.txt"));
+        QVERIFY(QFile::copy(sample(1), second));
+        ccG7runs& pane = openWith({});
+        wTonvale2* window = m_views.last;
+        QSignalSpy loaded(&pane, &ccG7runs::filesLoaded);
+        auto gate = std::make_shared<QSemaphore>();
+        const auto release = qScopeGuard([gate] { gate->release(3); });
+        QVERIFY(dropAndHoldRead(pane, first, 1, gate));
+        QPointer<wDocOpenProgress> progress = shownProgress();
+        QVERIFY(progress && progress->cancelButton());
+
+        // Every message box shown, and the most ever up at once.
+        const auto shownBoxes = [] {
+            QList<QMessageBox*> up;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                    up.append(box);
+            return up;
+        };
+        int mostAtOnce = 0;
+        QStringList seen;
+        bool cancelTaken = false;
+        bool readEndedUnderRefusal = false;
+        const auto closeBox = [](QMessageBox* box) {
+            QAbstractButton* ok = box->button(QMessageBox::Ok);
+            QTest::mouseClick(box->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                              ok->mapTo(box, ok->rect().center()));
+        };
+        // The user, at each pass of the event loops the boxes run.
+        QTimer user;
+        user.setInterval(1);
+        connect(&user, &QTimer::timeout, this, [&] {
+            const QList<QMessageBox*> up = shownBoxes();
+            mostAtOnce = std::max(mostAtOnce, int(up.size()));
+            if (up.isEmpty())
+                return;
+            // The user can only answer the box on top.
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !up.contains(box))
+                box = up.back();
+            if (seen.isEmpty() || seen.back() != box->text())
+                seen.append(box->text());
+            if (seen.size() > 1) {
+                // What comes after the refusal: the read's end, if any.
+                closeBox(box);
+                return;
+            }
+            if (cancel) {
+                clickThroughWindow(progress->cancelButton());
+                cancelTaken = !pane.isLoading();
+                gate->release(3); // a read the click missed goes on to its end
+                closeBox(box);
+                return;
+            }
+            // The read goes on under the refusal, and ends.
+            gate->release(3);
+            if (!loaded.isEmpty()) {
+                readEndedUnderRefusal = true;
+                closeBox(box);
+            }
+        });
+        user.start();
+        dragThroughWindow(window, middleInWindow(window->textCompany()), {second});
+        // The boxes run their own event loops: once this one runs again,
+        // every box has come and gone.
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && shownBoxes().isEmpty(), TestWait::kHungMs);
+        user.stop();
+        QCOMPARE(mostAtOnce, 1);
+        QCOMPARE(seen.size(), cancel ? 1 : 2);
+        QVERIFY2(seen.front().contains(u"second drop.txt"), qPrintable(seen.front()));
+        if (cancel) {
+            QVERIFY2(cancelTaken, "the read's Cancel took no click while the refusal was up");
+            QCOMPARE(loaded.front().front().toInt(), 0);
+            QVERIFY(m_session->mySessRunDocs.front()->measLists.empty());
+        } else {
+            QVERIFY(readEndedUnderRefusal);
+            QVERIFY2(seen.back().startsWith(u"2 of 3"), qPrintable(seen.back()));
+            QCOMPARE(m_session->mySessRunDocs.front()->measLists.size(), std::size_t(2));
+        }
     }
 
     // The progress window's Cancel, clicked while the files are read or

@@ -20,7 +20,9 @@
 #include "ui/verify/ccPostQual.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QMimeData>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -261,6 +263,44 @@ private slots:
         QCOMPARE(rows.back(), QStringLiteral("next.txt"));
         QCOMPARE(droppedPrintsList(w, pane)->currentRow(), 5);
         QVERIFY2(m_messages.messageTexts().isEmpty(), qPrintable(m_messages.messageTexts().join(u'\n')));
+    }
+
+    // One drop, one message: files that cannot be read, files of kinds the
+    // pane does not take and a folder, dropped together with a print through
+    // the window, are each named with the reason in one message once the
+    // print is listed, however many they are.
+    void oneDropGivesOneMessageNamingEveryItemLeftOut_data() { panes_data(); }
+    void oneDropGivesOneMessageNamingEveryItemLeftOut()
+    {
+        QFETCH(int, pane);
+        wTonvale2& w = openOnPane(pane);
+        QTemporaryDir dir; // not the gated folder: read at once
+        QStringList dropped{dir.filePath(QStringLiteral("print.txt"))};
+        QVERIFY(QFile::copy(sessionwindowtest::sample(1), dropped.front()));
+        for (const char* name : {"note 1.txt", "note 2.txt", "note 3.txt", "report.pdf", "chart.png", "data.csv"}) {
+            dropped.append(dir.filePath(QString::fromLatin1(name)));
+            QFile file(dropped.back());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not measurement data\n");
+        }
+        dropped.append(dir.filePath(QStringLiteral("a folder")));
+        QVERIFY(QDir().mkpath(dropped.back()));
+        QMimeData data;
+        data.setUrls(localFileUrls(dropped));
+        QVlistBox* list = droppedPrintsList(w, pane);
+        const QPoint at = list->viewport()->mapTo(&w, list->viewport()->rect().center());
+        sendWindowDrag(&w, QEvent::DragEnter, at, data);
+        sendWindowDrag(&w, QEvent::Drop, at, data);
+        QTRY_VERIFY_WITH_TIMEOUT(Automation::isIdle(&w) && !m_messages.messageTexts().isEmpty(), TestWait::kHungMs);
+        QCoreApplication::processEvents();
+        QCOMPARE(droppedPrintsRows(w, pane), QStringList{QStringLiteral("print.txt")});
+        const QStringList texts = m_messages.messageTexts();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts.front().startsWith(QStringLiteral("1 of 8 measurement files were added.\n\n")),
+                 qPrintable(texts.front()));
+        for (qsizetype i = 1; i < dropped.size(); ++i)
+            QVERIFY2(texts.front().contains(QFileInfo(dropped[i]).fileName()), qPrintable(texts.front()));
+        QCOMPARE(m_messages.messages().front().kind, UserMessages::Kind::Caution);
     }
 
     // The window closed while the prints read are handed on: it goes, and

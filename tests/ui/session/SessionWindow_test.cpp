@@ -8,6 +8,7 @@
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 #include "support/FullDisk.h"
+#include "support/PlatformDrag.h"
 #include "support/RecordingUserMessages.h"
 #include "support/TestMain.h"
 #include "support/TargetPrinter.h"
@@ -23,6 +24,7 @@
 #include "ui/compare/ccCurveCompTool.h"
 #include "ui/graphs/GraphCanvases.h"
 #include "ui/runpane/ccG7runs.h"
+#include "ui/runpane/ccGrayControls.h"
 #include "ui/session/TVIlineStyles.h"
 #include "ui/session/ccPreQual.h"
 #include "ui/session/ccSetup.h"
@@ -31,7 +33,13 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QAbstractSpinBox>
+#include <QDir>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QSet>
+#include <QTextEdit>
 #include <QMap>
 #include <QPaintEngine>
 #include <climits>
@@ -809,6 +817,109 @@ private slots:
             QCOMPARE(series[i]->dataX.back(), series[6]->dataX[std::size_t(i)]);
             QCOMPARE(series[i]->dataY.back(), series[6]->dataY[std::size_t(i)]);
         }
+    }
+
+    // Files dragged onto a text field of the window go the window's road,
+    // as on any other place of it: the field takes dragged text only. Every
+    // text field the window shows is tried, on each pane, each page of the
+    // run's pane and each page of its gray controls: a dropped folder with
+    // nothing in it is named in one message, the field keeps its text and
+    // the session stays unchanged; a sheet dropped on the run's notes is
+    // added to the run.
+    void filesDraggedOntoAnyTextFieldGoTheWindowsRoad()
+    {
+        wTonvale2::setRunPaneMaker(&ccG7runs::make);
+        const auto plainPanes = qScopeGuard([] { wTonvale2::setRunPaneMaker({}); });
+        wTonvale2& w = openNew();
+        w.show();
+        const auto run = m_session->mySessRunDocs.front();
+        const QString sample = TestPaths::referenceData(QStringLiteral("../samples/P2P25_highTVI_warmgray.txt"));
+        QVERIFY(run->addMeasurementFile(sample));
+        auto* pane = dynamic_cast<ccG7runs*>(w.runPane(run.get()).get());
+        QVERIFY(pane);
+        pane->flushPendingRedraw();
+        m_session->setDirty(false);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("empty box"));
+        QVERIFY(QDir().mkpath(folder));
+
+        const auto textOf = [](QWidget* field) {
+            if (auto* line = qobject_cast<QLineEdit*>(field))
+                return line->text();
+            if (auto* plain = qobject_cast<QPlainTextEdit*>(field))
+                return plain->toPlainText();
+            if (auto* rich = qobject_cast<QTextEdit*>(field))
+                return rich->toPlainText();
+            return qobject_cast<QAbstractSpinBox*>(field)->text();
+        };
+        // As a file manager drags files: their addresses, and their paths as
+        // text.
+        const auto dragFiles = [&w](QPoint at, const QStringList& paths) {
+            QMimeData data;
+            data.setUrls(localFileUrls(paths));
+            data.setText(paths.join(u'\n'));
+            sendWindowDrag(&w, QEvent::DragEnter, at, data);
+            sendWindowDrag(&w, QEvent::DragMove, at + QPoint(1, 1), data);
+            sendWindowDrag(&w, QEvent::Drop, at + QPoint(1, 1), data);
+        };
+        QSet<QWidget*> tried;
+        const auto tryEveryField = [&](const QString& where) {
+            for (QWidget* field : w.findChildren<QWidget*>()) {
+                if (!(qobject_cast<QLineEdit*>(field) || qobject_cast<QPlainTextEdit*>(field) ||
+                      qobject_cast<QTextEdit*>(field) || qobject_cast<QAbstractSpinBox*>(field)) ||
+                    !field->isVisible())
+                    continue;
+                // A field within another (a spin box's line edit) is tried as the other.
+                if (qobject_cast<QAbstractSpinBox*>(field->parentWidget()))
+                    continue;
+                const QPoint at = field->mapTo(&w, field->rect().center());
+                QWidget* under = w.childAt(at);
+                if (!under || !(under == field || field->isAncestorOf(under)))
+                    continue; // out of the user's reach: covered
+                const QString name = where + u' ' + field->objectName();
+                const QString before = textOf(field);
+                const int said = int(m_messages.messageTexts().size());
+                dragFiles(at, {folder});
+                QVERIFY2(textOf(field) == before, qPrintable(name + QStringLiteral(": ") + textOf(field)));
+                QVERIFY2(!m_session->dirty(), qPrintable(name));
+                // Said once the drop is over.
+                QTRY_VERIFY2_WITH_TIMEOUT(m_messages.messageTexts().size() > said, qPrintable(name), TestWait::kHungMs);
+                QCoreApplication::processEvents();
+                QVERIFY2(m_messages.messageTexts().size() == said + 1, qPrintable(name));
+                QVERIFY2(m_messages.messageTexts().back().contains(u"empty box"),
+                         qPrintable(name + u'\n' + m_messages.messageTexts().back()));
+                tried.insert(field);
+            }
+        };
+        for (const int n : {1, 2, 4, 5}) {
+            w.selectPane(n);
+            tryEveryField(QStringLiteral("pane %1").arg(n));
+        }
+        w.selectPane(3);
+        for (int page = ccG7runs::PageMeasurements; page <= ccG7runs::PageRunNotes; ++page) {
+            pane->TabPanel1()->setCurrentIndex(page);
+            for (int gray = 0; gray < (page == ccG7runs::PageCreateCurves ? 3 : 1); ++gray) {
+                if (page == ccG7runs::PageCreateCurves)
+                    pane->ccGrayControls1()->showViewChoices(gray, false, false);
+                tryEveryField(QStringLiteral("run page %1.%2").arg(page).arg(gray));
+            }
+        }
+        // The fields the user edits most, among them those of the issue.
+        QVERIFY(tried.contains(pane->EditField1()));
+        QVERIFY(tried.size() >= 6);
+        for (QLineEdit* field : w.setupPane()->findChildren<QLineEdit*>())
+            QVERIFY2(tried.contains(field) || !field->isVisibleTo(w.setupPane()), qPrintable(field->objectName()));
+
+        // A sheet dropped on the run's notes is added to the run.
+        pane->TabPanel1()->setCurrentIndex(ccG7runs::PageRunNotes);
+        const QString notes = pane->EditField1()->toPlainText();
+        const QString sheet = dir.filePath(QStringLiteral("sheet.txt"));
+        QVERIFY(QFile::copy(sample, sheet));
+        QSignalSpy loaded(pane, &ccG7runs::filesLoaded);
+        dragFiles(pane->EditField1()->mapTo(&w, pane->EditField1()->rect().center()), {sheet});
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, TestWait::kHungMs);
+        QCOMPARE(run->measLists.size(), std::size_t(2));
+        QCOMPARE(pane->EditField1()->toPlainText(), notes);
     }
 
     void inkTestTakesSamplesWithDeviceValues()

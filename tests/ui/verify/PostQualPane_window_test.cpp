@@ -328,18 +328,29 @@ private slots:
         QCOMPARE(rowTexts(*pane.listSamples()),
                  (QStringList{QStringLiteral("verify1.txt"), QStringLiteral("verify2.txt"), QStringLiteral("verify3.txt")}));
         QCOMPARE(pane.listSamples()->currentRow(), 2);
+        // One message for the drop, naming each file left out with its
+        // reason, the file of another kind too.
         QCOMPARE(messages.messageTexts().size(), 1);
-        QVERIFY2(messages.messageTexts().front().contains(QStringLiteral("bad.txt")),
-                 qPrintable(messages.messageTexts().front()));
+        const QString said = messages.messageTexts().front();
+        QVERIFY2(said.startsWith(QStringLiteral("3 of 5 measurement files were added.")) && said.contains(u"bad.txt") &&
+                     said.contains(QStringLiteral("\"notes.csv\" was not opened: it is not a measurement text file")),
+                 qPrintable(said));
         QVERIFY(!pane.ProgressWheel1()->isVisible());
         QVERIFY(!pane.property("busy").toBool());
 
-        // Only files of another kind: the list does not take them.
+        // Only files of another kind: taken as a drop, and named.
+        messages.clear();
         QMimeData csv;
         csv.setUrls({QUrl::fromLocalFile(other)});
-        QDragEnterEvent refused(QPoint(20, 20), Qt::CopyAction, &csv, Qt::LeftButton, {});
-        QApplication::sendEvent(target, &refused);
-        QVERIFY(!refused.isAccepted());
+        QDragEnterEvent csvEnter(QPoint(20, 20), Qt::CopyAction, &csv, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &csvEnter);
+        QVERIFY(csvEnter.isAccepted());
+        QDropEvent csvDrop(QPointF(20, 20), Qt::CopyAction, &csv, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &csvDrop);
+        QTRY_COMPARE(messages.messageTexts().size(), 1);
+        QVERIFY2(messages.messageTexts().front().startsWith(QStringLiteral("\"notes.csv\" was not opened")),
+                 qPrintable(messages.messageTexts().front()));
+        QCOMPARE(pane.listSamples()->rowCount(), 3);
     }
 
     // A link, dropped or chosen, is read as the file it names: the sample

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the Ink Test and verification panes of the session window take and
 // refuse when measurement lists of every kind of device values are dragged
-// onto them: an RGB print is taken as the inks it stands for, each refusal is
-// one message that names the file, what it holds and what is missing, and a
-// list whose device fields are incomplete is refused, never read with the
-// missing values as 0.
+// onto them: an RGB print is taken as the inks it stands for, each refusal
+// names the file, what it holds and what is missing (one message for a drag),
+// and a list whose device fields are incomplete is refused, never read with
+// the missing values as 0.
 #include "support/PlatformDrag.h"
 #include "support/RecordingUserMessages.h"
 #include "support/TargetPrinter.h"
@@ -246,13 +246,18 @@ private slots:
             refused[pane == 2 ? 0 : 1] << notAList;
             said[pane == 2 ? 0 : 1] << texts.front();
         }
-        // All the refused files in one drag: one message each, in drag order.
+        // All the refused files in one drag: one message for the drag,
+        // naming each in drag order with what it said alone.
         for (const int pane : {2, 4}) {
             QVlistBox* list = pane == 2 ? w.preQualPane()->listSamples() : w.postQualPane()->listSamples();
             const int rowsBefore = list->rowCount();
             messages.clear();
-            dropOnto(pane, refused[pane == 2 ? 0 : 1], QStringLiteral("all refused on pane %1").arg(pane));
-            QCOMPARE(messages.messageTexts(), said[pane == 2 ? 0 : 1]);
+            const QStringList& files = refused[pane == 2 ? 0 : 1];
+            dropOnto(pane, files, QStringLiteral("all refused on pane %1").arg(pane));
+            QCOMPARE(messages.messageTexts(),
+                     QStringList{QStringLiteral("0 of %1 measurement files were added.\n\n").arg(files.size()) +
+                                 said[pane == 2 ? 0 : 1].join(u'\n')});
+            QCOMPARE(messages.messages().front().kind, UserMessages::Kind::Stop);
             QCOMPARE(list->rowCount(), rowsBefore);
         }
         w.grab().save(QStringLiteral(TONVALE_TEST_OUTPUT_DIR "/sample_refusals.png"));

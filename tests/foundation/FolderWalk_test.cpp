@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The walk of what a user hands over, which every road that takes folders
+// shares: files in name order with the folders inside them where they come,
+// each file once however links lead back up the tree, and a hostile tree cut
+// at its bounds (the depth, the items looked at) with one line naming where.
+#include "foundation/FolderWalk.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+bool makeWalkedFile(const QString& path)
+{
+    if (!QDir().mkpath(QFileInfo(path).path()))
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
+}
+
+struct WalkedTree
+{
+    QStringList files; // relative to the walked folder, as found
+    QStringList problems;
+    bool folderSeen = false;
+};
+
+WalkedTree walkTree(const QString& item, bool skipHidden = false, Qt::CaseSensitivity order = Qt::CaseSensitive)
+{
+    WalkedTree out;
+    FolderWalk walk;
+    walk.skipHidden = skipHidden;
+    walk.nameOrder = order;
+    const QString base = QFileInfo(item).canonicalFilePath() + u'/';
+    walk.file = [&out, &base](const QString& path, const QString&) {
+        out.files.append(path.startsWith(base) ? path.mid(base.size()) : QFileInfo(path).fileName());
+        return true;
+    };
+    walk.problem = [&out](const QString& line) { out.problems.append(line); };
+    walk.walk(item);
+    out.folderSeen = walk.folderSeen();
+    return out;
+}
+
+} // namespace
+
+// A tree is walked in name order, the folders inside it where their names
+// come; the order takes case into account or not, as the road asks.
+TEST(FolderWalk, aTreeIsWalkedInNameOrderWithItsFolders)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"b.txt", "A.txt", "c/d.txt", "c/e/f.txt", "a2.txt"})
+        ASSERT_TRUE(makeWalkedFile(dir.filePath(QString::fromLatin1(name))));
+    const WalkedTree exact = walkTree(dir.path());
+    EXPECT_EQ(exact.files, (QStringList{QStringLiteral("A.txt"), QStringLiteral("a2.txt"), QStringLiteral("b.txt"),
+                                        QStringLiteral("c/d.txt"), QStringLiteral("c/e/f.txt")}));
+    EXPECT_TRUE(exact.problems.isEmpty());
+    EXPECT_TRUE(exact.folderSeen);
+    const WalkedTree anyCase = walkTree(dir.path(), false, Qt::CaseInsensitive);
+    EXPECT_EQ(anyCase.files, exact.files);
+    ASSERT_TRUE(makeWalkedFile(dir.filePath(QStringLiteral("B0.txt"))));
+    EXPECT_EQ(walkTree(dir.path(), false, Qt::CaseInsensitive).files.indexOf(QStringLiteral("B0.txt")),
+              walkTree(dir.path(), false, Qt::CaseInsensitive).files.indexOf(QStringLiteral("b.txt")) + 1);
+    EXPECT_EQ(walkTree(dir.path()).files.indexOf(QStringLiteral("B0.txt")), 1);
+}
+
+// Each side of the depth bound: a file in the deepest folder walked is
+// found, one in a folder a level deeper is not, and that folder is named.
+TEST(FolderWalk, theDepthBoundCutsTheTreeAndSaysWhere)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString deepest = dir.path();
+    for (int depth = 1; depth < FolderWalk::kMaxDepth; ++depth)
+        deepest += QStringLiteral("/d");
+    ASSERT_TRUE(makeWalkedFile(deepest + QStringLiteral("/in.txt")));
+    ASSERT_TRUE(makeWalkedFile(deepest + QStringLiteral("/d/out.txt")));
+    const WalkedTree walked = walkTree(dir.path());
+    ASSERT_EQ(walked.files.size(), 1);
+    EXPECT_TRUE(walked.files.front().endsWith(u"/in.txt"));
+    ASSERT_EQ(walked.problems.size(), 1);
+    EXPECT_EQ(walked.problems.front(), FolderWalk::tooDeepLine(QFileInfo(deepest + QStringLiteral("/d")).canonicalFilePath()));
+}
+
+// Each side of the items bound: a tree of exactly as many items as the walk
+// looks at is walked whole and silently; one more, and the walk stops there
+// with one line naming the folder.
+TEST(FolderWalk, theItemsBoundCutsTheWalkAndSaysWhere)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("many"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (int i = 0; i < FolderWalk::kMaxItems; ++i) {
+        QFile file(folder + QStringLiteral("/%1.txt").arg(i, 5, 10, QLatin1Char('0')));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const WalkedTree whole = walkTree(folder);
+    EXPECT_EQ(whole.files.size(), FolderWalk::kMaxItems);
+    EXPECT_TRUE(whole.problems.isEmpty());
+    // The folder counts as an item of the folder above it.
+    const WalkedTree cut = walkTree(dir.path());
+    EXPECT_EQ(cut.files.size(), FolderWalk::kMaxItems - 1);
+    ASSERT_EQ(cut.problems.size(), 1);
+    EXPECT_EQ(cut.problems.front(), FolderWalk::tooManyLine(QFileInfo(folder).canonicalFilePath()));
+}
+
+// A link that leads back up the tree, or to a folder walked already, walks
+// nothing twice; a link to a file is read as that file; a link to nothing is
+// passed over without a word, a pipe is named and never opened.
+TEST(FolderWalk, linksAndWhatIsNoFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(makeWalkedFile(dir.filePath(QStringLiteral("a.txt"))));
+    ASSERT_TRUE(makeWalkedFile(dir.filePath(QStringLiteral("sub/b.txt"))));
+    ASSERT_TRUE(QFile::link(dir.path(), dir.filePath(QStringLiteral("sub/up"))));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("sub")), dir.filePath(QStringLiteral("z sub again"))));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("a.txt")), dir.filePath(QStringLiteral("link to a.txt"))));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("gone.txt")), dir.filePath(QStringLiteral("nowhere.txt"))));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe.txt"))).constData(), 0600), 0);
+    const WalkedTree walked = walkTree(dir.path());
+    EXPECT_EQ(walked.files,
+              (QStringList{QStringLiteral("a.txt"), QStringLiteral("link to a.txt"), QStringLiteral("sub/b.txt")}));
+    ASSERT_EQ(walked.problems.size(), 1);
+    EXPECT_TRUE(walked.problems.front().startsWith(u"\"pipe.txt\" was not opened: it is not a regular file"))
+        << walked.problems.front().toStdString();
+}
+
+// Hidden items inside folders are passed over when the road asks; an item
+// handed over is walked whatever its name.
+TEST(FolderWalk, hiddenItemsArePassedOverWhenAsked)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString given = dir.filePath(QStringLiteral(".given"));
+    for (const char* name : {".hidden/a.txt", ".b.txt", "c.txt"})
+        ASSERT_TRUE(makeWalkedFile(given + u'/' + QString::fromLatin1(name)));
+    EXPECT_EQ(walkTree(given, true).files, QStringList{QStringLiteral("c.txt")});
+    EXPECT_EQ(walkTree(given, false).files,
+              (QStringList{QStringLiteral(".b.txt"), QStringLiteral(".hidden/a.txt"), QStringLiteral("c.txt")}));
+}
