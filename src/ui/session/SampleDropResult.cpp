@@ -13,6 +13,17 @@ void SampleDropResult::given(int files, const QStringList& leftOut)
     m_stop = m_stop || !leftOut.isEmpty();
 }
 
+void SampleDropResult::tellAfterTheDrop(QObject* context, std::function<bool()> reading)
+{
+    QMetaObject::invokeMethod(
+        context,
+        [this, reading = std::move(reading)] {
+            if (!reading())
+                tell();
+        },
+        Qt::QueuedConnection);
+}
+
 void SampleDropResult::take(const std::function<bool()>& take)
 {
     bool took = false;

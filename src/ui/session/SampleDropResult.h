@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,10 @@ public:
     // Says what the read gave, when there is something to say, and starts
     // anew for the next.
     void tell();
+    // A drop that gave nothing to read: says what it gave once the drop is
+    // over (the platform's drag waits for its end), unless a read is under
+    // way by then (`reading`), whose end says it. `context` owns this.
+    void tellAfterTheDrop(QObject* context, std::function<bool()> reading);
 
 private:
     QStringList m_lines;

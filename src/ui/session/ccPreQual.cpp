@@ -150,15 +150,7 @@ void ccPreQual::addSampleFiles(const QStringList& paths)
         m_wheel->show();
         m_reader->add(files);
     } else if (!m_reader->isReading()) {
-        // Nothing to read: said once the drop is over (the platform's drag
-        // waits for its end).
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (!m_reader->isReading())
-                    m_dropResult.tell();
-            },
-            Qt::QueuedConnection);
+        m_dropResult.tellAfterTheDrop(this, [this] { return m_reader->isReading(); });
     }
 }
 

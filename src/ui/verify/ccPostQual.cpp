@@ -234,15 +234,7 @@ void ccPostQual::addSampleFiles(const QStringList& paths)
     if (!texts.isEmpty()) {
         m_reader->add(texts);
     } else if (!m_reader->isReading()) {
-        // Nothing to read: said once the drop is over (the platform's drag
-        // waits for its end).
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (!m_reader->isReading())
-                    m_dropResult.tell();
-            },
-            Qt::QueuedConnection);
+        m_dropResult.tellAfterTheDrop(this, [this] { return m_reader->isReading(); });
     }
 }
 
