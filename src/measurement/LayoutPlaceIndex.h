@@ -42,10 +42,13 @@ class QVcolorList;
 // at two decimals and truncated to whole percent) so has both, each half
 // being far more than an eighth; a few mistyped readings that happen to be
 // exact under some other writing (K 49 for K 50 is its 8-bit level, halves
-// down, truncated), or the readings of a profiling target measured with the
-// sheet (its K 7 is P2P25's K 8 as an 8-bit level truncated), are far
-// fewer, and never make that writing the sheet's: no one typo can switch a
-// sheet's writings, and no row order can.
+// down, truncated) are far fewer, and never make that writing the sheet's:
+// no one typo can switch a sheet's writings, and no row order can. The
+// readings of a profiling target measured with the sheet are no sheet's
+// readings and are not counted at all: an IT8.7/4 written as 8-bit levels
+// truncated to whole percent beside a P2P25 at 8-bit levels to two decimals
+// would otherwise make its writing the sheet's too, and its K 7 the
+// P2P25's K 8.
 //
 // A reading exact under one of the sheet's writings belongs to the place it
 // writes under the first of them (the sheet's own ranking), however far off
@@ -70,6 +73,38 @@ class QVcolorList;
 // twice it apart: such a reading is ambiguous and belongs to neither, like
 // one nearer to no place than the tolerance. A reading that belongs to no
 // place is named by those who place sheets; it never goes to another place.
+// Its likely place is the empty group of the same inks nearest to it, when
+// that group alone is as near and no other such reading has it nearest too
+// (likelyGroups).
+//
+// A place read once too often (groupsInDoubt). A reading mistyped a percent
+// off may write another place exactly (C 6 M 3 Y 2 for C 6 M 3 Y 3 in a
+// sheet at whole percent): it fills that place beside the place's own
+// reading and leaves its own place wanting, and nothing tells which of the
+// readings there is the place's own. So a group is in doubt when one of its
+// readings is likely another group's. Counted a place (a group's readings
+// over its places), a group is read too often when more than half of the
+// layout's places hold fewer readings, and short when more than half hold
+// more; a short group is wanting for one read too often of the same inks
+// when a reading moved from the one to the other would leave the one with
+// at least as many readings a place as the other (in a sheet read once, a
+// place read twice beside an empty one; in a sheet read twice, one read
+// three times beside one read once). A short group that no reading
+// matching no place is likely for (which would explain it) likely lost a
+// reading to the nearest of the groups it is wanting for: they are in
+// doubt, and no other group read too often (a row read again beside the
+// slip stays averaged). A group in doubt takes none of its readings: they
+// are named with the short groups that likely lost one to it, and its
+// places are empty. A sheet read twice
+// whole has no group short or read too often, and a row read again, or
+// twice again, beside places read once leaves none short: their readings
+// are averaged. No row order enters the rule, and of the sheet as a whole
+// only the counts most of its places hold: a few mistyped readings move
+// them only in a sheet split evenly between two counts (half of it read
+// twice), and even there a group is in doubt only beside one it could even
+// out with. Readings the caller knows to be another target's (a profiling
+// target measured with the sheet) are not counted here, nor do they decide
+// the sheet's writings.
 //
 // Places of equal values (the papers, a gray that is both a ramp step and a
 // slice centre) are one group. The index copies what it needs from the
@@ -97,6 +132,7 @@ public:
     int placeCount() const { return static_cast<int>(m_groupOfPlace.size()); }
     int groupCount() const { return static_cast<int>(m_groups.size()); }
     int groupOf(int place) const { return m_groupOfPlace[static_cast<std::size_t>(place)]; }
+    int placesOfGroup(int group) const { return m_placesOfGroup[static_cast<std::size_t>(group)]; }
     const Values& groupValues(int group) const { return m_groups[static_cast<std::size_t>(group)]; }
     // The layout's channel count (its source space), at most kChannels.
     int channels() const { return m_channels; }
@@ -142,6 +178,18 @@ public:
     Found find(const Values& reading, const WritingRank& rank = ownOrder()) const;
     Found find(const QVcolor& reading) const { return find(valuesOf(reading)); }
 
+    // The channels that values ink, a bit each.
+    static unsigned inkedChannels(const Values& values);
+    // The likely group of each reading that belongs to no group (see above),
+    // -1 where there is none; `empty` marks the groups no reading fills.
+    std::vector<int> likelyGroups(const std::vector<Values>& readings, const std::vector<bool>& empty) const;
+    // The groups in doubt (see above), given the readings each group holds
+    // and the groups a reading of no group is likely for: for each group,
+    // the short groups that likely lost a reading to it, nearest first (none
+    // for a group not in doubt).
+    std::vector<std::vector<int>> groupsInDoubt(const std::vector<int>& readings,
+                                                const std::vector<bool>& explained) const;
+
     // The tolerance of a layout of fewer than two places: half the 1 % that
     // charts keep between patches of different values, in the units of the
     // values (percent, or levels for RGB).
@@ -152,6 +200,7 @@ private:
     int m_channels = 0;
     double m_tolerance = kWithoutLayout;
     std::vector<int> m_groupOfPlace;
+    std::vector<int> m_placesOfGroup;
     std::vector<Values> m_groups;
     std::vector<QString> m_ids;
     // Groups sorted by the sum of their values: a reading within the

@@ -457,7 +457,7 @@ std::shared_ptr<QVcolorList> QVcolorList::extractUsingUPC(const QVcolorList* tem
 
 std::shared_ptr<QVcolorList> QVcolorList::placedOn(const LayoutPlaceIndex& places,
                                                    const LayoutPlaceIndex* rival, Placement* report,
-                                                   bool makeList)
+                                                   bool makeList, const std::vector<bool>* others)
 {
     const int placeCount = places.placeCount();
     // Each reading goes to the group of places of its device values as the
@@ -470,14 +470,23 @@ std::shared_ptr<QVcolorList> QVcolorList::placedOn(const LayoutPlaceIndex& place
     std::vector<std::vector<int>> readings(static_cast<std::size_t>(places.groupCount()));
     if (report)
         *report = Placement{};
-    std::vector<LayoutPlaceIndex::Values> values;
+    const auto theirs = [others](int r) {
+        return others && static_cast<std::size_t>(r) < others->size() &&
+               (*others)[static_cast<std::size_t>(r)];
+    };
+    std::vector<LayoutPlaceIndex::Values> values, sheets;
     values.reserve(static_cast<std::size_t>(m_count0 + 1));
-    for (int r = 0; r <= m_count0; ++r)
+    for (int r = 0; r <= m_count0; ++r) {
         values.push_back(LayoutPlaceIndex::valuesOf(*m_slots[static_cast<std::size_t>(r)]));
-    // The writings the sheet is written in, by the sheet as a whole.
-    const LayoutPlaceIndex::WritingRank rank = places.rankOf(values);
+        if (!theirs(r))
+            sheets.push_back(values.back());
+    }
+    // The writings the sheet is written in, by the sheet's own readings as
+    // a whole.
+    const LayoutPlaceIndex::WritingRank rank = places.rankOf(sheets);
     const LayoutPlaceIndex::WritingRank rivalRank =
         rival ? rival->rankOf(values) : LayoutPlaceIndex::ownOrder();
+    std::vector<int> unplaced;
     for (int r = 0; r <= m_count0; ++r) {
         const LayoutPlaceIndex::Found found = places.find(values[static_cast<std::size_t>(r)], rank);
         bool placed = found.group >= 0;
@@ -487,18 +496,66 @@ std::shared_ptr<QVcolorList> QVcolorList::placedOn(const LayoutPlaceIndex& place
             if (!placed)
                 continue; // the rival's reading, not one of this layout's
         }
-        if (placed) {
+        if (placed)
             readings[static_cast<std::size_t>(found.group)].push_back(r);
-            if (report)
-                ++report->placedReadings;
-        } else if (report) {
-            report->unplaced.push_back(r);
-        }
+        else if (!theirs(r))
+            unplaced.push_back(r);
     }
-    if (report)
+    // The likely places of the readings of no place, then the groups in
+    // doubt: they take none of their readings.
+    std::vector<bool> empty(readings.size());
+    std::vector<int> held(readings.size(), 0);
+    for (std::size_t g = 0; g < readings.size(); ++g) {
+        empty[g] = readings[g].empty();
+        for (int r : readings[g])
+            held[g] += !theirs(r);
+    }
+    // (Worked out only where they matter: for a sheet that fills at least
+    // half of the layout's groups, whose readings are named, and where a
+    // group may be in doubt.)
+    std::vector<std::vector<int>> doubt = places.groupsInDoubt(held, {});
+    const bool mayDoubt = std::any_of(doubt.begin(), doubt.end(), [](const auto& d) { return !d.empty(); });
+    const auto emptyGroups = std::count(empty.begin(), empty.end(), true);
+    std::vector<int> likely;
+    if (mayDoubt || (report && 2 * emptyGroups <= static_cast<std::ptrdiff_t>(empty.size()))) {
+        std::vector<LayoutPlaceIndex::Values> unplacedValues;
+        unplacedValues.reserve(unplaced.size());
+        for (int r : unplaced)
+            unplacedValues.push_back(values[static_cast<std::size_t>(r)]);
+        likely = places.likelyGroups(unplacedValues, empty);
+    } else {
+        likely.assign(unplaced.size(), -1);
+    }
+    if (mayDoubt) {
+        std::vector<bool> explained(readings.size(), false);
+        for (int g : likely)
+            if (g >= 0)
+                explained[static_cast<std::size_t>(g)] = true;
+        doubt = places.groupsInDoubt(held, explained);
+    }
+    for (std::size_t g = 0; g < readings.size(); ++g) {
+        if (doubt[g].empty())
+            continue;
+        if (report) {
+            Placement::Doubt d;
+            d.group = static_cast<int>(g);
+            for (int r : readings[g])
+                if (!theirs(r))
+                    d.readings.push_back(r);
+            d.likely = doubt[g];
+            report->doubts.push_back(std::move(d));
+        }
+        readings[g].clear();
+    }
+    if (report) {
+        report->unplaced = unplaced;
+        report->likelyOfUnplaced = likely;
+        for (const std::vector<int>& of : readings)
+            report->placedReadings += static_cast<int>(of.size());
         for (int i = 0; i < placeCount; ++i)
             if (readings[static_cast<std::size_t>(places.groupOf(i))].empty())
                 report->emptyPlaces.push_back(i);
+    }
     if (!makeList)
         return nullptr;
     // A place stands for the mean of its group's readings: readings of one

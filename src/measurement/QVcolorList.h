@@ -305,20 +305,38 @@ public:
     // a null template.
     std::shared_ptr<QVcolorList> extractUsingUPC(const QVcolorList* templateList);
     // What a placement left over: readings that belong to no place (list
-    // indices) and places that no reading fills (template indices).
+    // indices) with the group each is likely for (-1 for none, and for all
+    // when the placement leaves more than half of the groups empty), the groups
+    // in doubt (LayoutPlaceIndex::groupsInDoubt) with the readings they
+    // hold and the groups one of them is likely for, and places that no
+    // reading fills (template indices; a group in doubt fills none).
     struct Placement
     {
+        struct Doubt
+        {
+            int group = -1;
+            std::vector<int> readings;
+            std::vector<int> likely;
+        };
         std::vector<int> unplaced;
+        std::vector<int> likelyOfUnplaced;
+        std::vector<Doubt> doubts;
         std::vector<int> emptyPlaces;
         int placedReadings = 0;
     };
     // The same through an index of the layout made once. A reading nearer
     // to a place of `rival` (the other target of a combined data set) than
     // to its own place is left to that target and counts as neither placed
-    // nor unplaced. Without makeList only *report is made (nullptr).
+    // nor unplaced. Readings marked in `others` (by list index) belong to
+    // another target measured with the sheet: they fill the places they
+    // find as any reading does (readings of equal values are one patch),
+    // but decide neither the sheet's writings nor a doubt, and one that
+    // finds no place is not this sheet's to name. Without makeList only
+    // *report is made (nullptr).
     std::shared_ptr<QVcolorList> placedOn(const LayoutPlaceIndex& places,
                                           const LayoutPlaceIndex* rival = nullptr,
-                                          Placement* report = nullptr, bool makeList = true);
+                                          Placement* report = nullptr, bool makeList = true,
+                                          const std::vector<bool>* others = nullptr);
     // Whether a device value as written (percent, or RGB levels) stands for
     // `value` of a chart that no layout places (a target of levels of its
     // own, checked in its own order) as charts write it: within a tenth (a value of three decimals

@@ -99,27 +99,33 @@ struct LayoutFit
     bool complete() const { return placed() && placement.emptyPlaces.empty(); }
 };
 
-LayoutFit fitOf(QVcolorList& source, const QString& name, QString* problem = nullptr)
+// `others`: the readings of the profiling targets measured with the sheet
+// (QVcolorList::placedOn), for a P2P layout.
+LayoutFit fitOf(QVcolorList& source, const QString& name, QString* problem = nullptr,
+                const std::vector<bool>* others = nullptr)
 {
     LayoutFit fit;
     fit.places = placesOfDefinition(name, problem);
     if (fit.placed())
-        source.placedOn(*fit.places, nullptr, &fit.placement, false);
+        source.placedOn(*fit.places, nullptr, &fit.placement, false, others);
     return fit;
 }
 
-// Two complete targets of a combined data set: a reading of one near a
-// place of the other belongs to the nearer. Placed so, a target that loses
-// a place keeps its own placement.
-void separateTargets(QVcolorList& source, LayoutFit& first, LayoutFit& second)
+// Two complete targets of a combined data set, the P2P sheet and its
+// profiling target: a reading of one near a place of the other belongs to
+// the nearer. Placed so, a target that loses a place keeps its own
+// placement.
+void separateTargets(QVcolorList& source, LayoutFit& p2p, LayoutFit& profiling,
+                     const std::vector<bool>& others)
 {
     QVcolorList::Placement placement;
-    std::shared_ptr<QVcolorList> a = source.placedOn(*first.places, second.places.get(), &placement);
+    std::shared_ptr<QVcolorList> a =
+        source.placedOn(*p2p.places, profiling.places.get(), &placement, true, &others);
     if (placement.emptyPlaces.empty())
-        first.part = std::move(a);
-    std::shared_ptr<QVcolorList> b = source.placedOn(*second.places, first.places.get(), &placement);
+        p2p.part = std::move(a);
+    std::shared_ptr<QVcolorList> b = source.placedOn(*profiling.places, p2p.places.get(), &placement);
     if (placement.emptyPlaces.empty())
-        second.part = std::move(b);
+        profiling.part = std::move(b);
 }
 
 // A sheet fills a layout's places when at least half of its groups of
@@ -136,16 +142,6 @@ bool fillsLayout(const LayoutFit& fit)
         empty[static_cast<std::size_t>(fit.places->groupOf(p))] = true;
     const auto emptyGroups = std::count(empty.begin(), empty.end(), true);
     return 2 * emptyGroups <= static_cast<std::ptrdiff_t>(empty.size());
-}
-
-// The channels a reading or place inks.
-unsigned inkedChannels(const LayoutPlaceIndex::Values& values)
-{
-    unsigned mask = 0;
-    for (std::size_t c = 0; c < values.size(); ++c)
-        if (values[c] != 0.0)
-            mask |= 1u << c;
-    return mask;
 }
 
 // The device values of a P2P layout's target rows 0 to 4 (the tints and
@@ -179,68 +175,79 @@ QString joinedWithAnd(const QStringList& items)
 // At most this many readings are named one by one in a message.
 constexpr int kNamedReadings = 40;
 
-// Names readings of a sheet that belong to no place of the layout: their
-// values, id and row, and the empty place each most likely belongs to when
-// that is unambiguous: the one empty place of the same inks nearest to it,
-// which no other such reading has nearest too.
-QStringList namedReadings(const QVcolorList& source, const LayoutFit& fit, const std::vector<int>& unplaced)
+// How a reading is named: its values, id and row.
+QString namedReading(const QVcolorList& source, int r)
 {
-    std::vector<int> emptyGroups;
-    for (int p : fit.placement.emptyPlaces) {
-        const int g = fit.places->groupOf(p);
-        if (std::find(emptyGroups.begin(), emptyGroups.end(), g) == emptyGroups.end())
-            emptyGroups.push_back(g);
-    }
-    std::vector<int> likely(unplaced.size(), -1);
-    std::map<int, int> chosen;
-    for (std::size_t i = 0; i < unplaced.size(); ++i) {
-        const LayoutPlaceIndex::Values values = LayoutPlaceIndex::valuesOf(*source.colorN(unplaced[i]));
-        double nearest = std::numeric_limits<double>::infinity();
-        int count = 0;
-        for (int g : emptyGroups) {
-            const LayoutPlaceIndex::Values& place = fit.places->groupValues(g);
-            if (inkedChannels(place) != inkedChannels(values))
-                continue;
-            const double d = LayoutPlaceIndex::distance(values, place);
-            if (d < nearest - 1e-9) {
-                nearest = d;
-                likely[i] = g;
-                count = 1;
-            } else if (d <= nearest + 1e-9) {
-                ++count;
-            }
-        }
-        if (count != 1)
-            likely[i] = -1;
-        if (likely[i] >= 0)
-            ++chosen[likely[i]];
-    }
+    const std::shared_ptr<QVcolor> reading = source.colorN(r);
+    const QString id = reading->sampleID.trimmed();
+    const QString where = id.isEmpty() ? QStringLiteral("row %1").arg(r + 1)
+                                       : QStringLiteral("ID %1, row %2").arg(id, QString::number(r + 1));
+    return QStringLiteral("%1 (%2)").arg(LayoutPlaceIndex::describe(LayoutPlaceIndex::valuesOf(*reading)),
+                                         where);
+}
+
+// Names readings of a sheet that belong to no place of the layout: their
+// values, id and row, and the empty place each is likely for
+// (LayoutPlaceIndex::likelyGroups).
+QStringList namedReadings(const QVcolorList& source, const LayoutFit& fit)
+{
+    const std::vector<int>& unplaced = fit.placement.unplaced;
+    const std::vector<int>& likely = fit.placement.likelyOfUnplaced;
     QStringList named;
     for (std::size_t i = 0; i < unplaced.size(); ++i) {
         if (named.size() == kNamedReadings) {
             named << QStringLiteral("%1 more").arg(unplaced.size() - i);
             break;
         }
-        const int r = unplaced[i];
-        const std::shared_ptr<QVcolor> reading = source.colorN(r);
-        const QString id = reading->sampleID.trimmed();
-        QString where = id.isEmpty() ? QStringLiteral("row %1").arg(r + 1)
-                                     : QStringLiteral("ID %1, row %2").arg(id, QString::number(r + 1));
-        if (likely[i] >= 0 && chosen[likely[i]] == 1)
-            where += QStringLiteral("; likely the %1 place")
-                         .arg(LayoutPlaceIndex::describe(fit.places->groupValues(likely[i])));
-        named << QStringLiteral("%1 (%2)").arg(
-            LayoutPlaceIndex::describe(LayoutPlaceIndex::valuesOf(*reading)), where);
+        QString reading = namedReading(source, unplaced[i]);
+        if (i < likely.size() && likely[i] >= 0)
+            reading.insert(reading.size() - 1,
+                           QStringLiteral("; likely the %1 place")
+                               .arg(LayoutPlaceIndex::describe(fit.places->groupValues(likely[i]))));
+        named << reading;
+    }
+    return named;
+}
+
+// Names the readings of each group in doubt (LayoutPlaceIndex::groupsInDoubt)
+// and the places one of them is likely for; the first names the layout
+// when `layout` is not empty.
+QStringList namedDoubts(const QVcolorList& source, const LayoutFit& fit, const QString& layout)
+{
+    QStringList named;
+    int readings = 0;
+    for (const QVcolorList::Placement::Doubt& doubt : fit.placement.doubts) {
+        QStringList of;
+        for (std::size_t i = 0; i < doubt.readings.size(); ++i, ++readings) {
+            if (readings == kNamedReadings) {
+                of << QStringLiteral("%1 more").arg(doubt.readings.size() - i);
+                break;
+            }
+            of << namedReading(source, doubt.readings[i]);
+        }
+        QStringList likely;
+        for (int g : doubt.likely)
+            likely << LayoutPlaceIndex::describe(fit.places->groupValues(g));
+        const QString place =
+            LayoutPlaceIndex::describe(fit.places->groupValues(doubt.group)) +
+            (named.isEmpty() && !layout.isEmpty() ? QStringLiteral(" place of the %1 layout").arg(layout)
+                                                  : QStringLiteral(" place"));
+        named << QStringLiteral("%1 fill the %2, and one of them is likely the %3 place's; which cannot be "
+                                "told, so none of them is taken")
+                     .arg(joinedWithAnd(of), place,
+                          likely.size() < 2
+                              ? likely.join(QString())
+                              : QStringList(likely.mid(0, likely.size() - 1)).join(QStringLiteral(", ")) +
+                                    QStringLiteral(" or ") + likely.back());
     }
     return named;
 }
 
 // Names the readings of a sheet that match no place of the layout it
-// fills, and the places left empty.
-QString misfitText(const QVcolorList& source, const LayoutFit& fit, const std::vector<int>& unplaced,
-                   const QString& layout)
+// fills, the groups in doubt, and the places left empty.
+QString misfitText(const QVcolorList& source, const LayoutFit& fit, const QString& layout)
 {
-    const QStringList readings = namedReadings(source, fit, unplaced);
+    const QStringList readings = namedReadings(source, fit);
     QStringList places;
     std::vector<int> groups;
     for (int p : fit.placement.emptyPlaces) {
@@ -256,25 +263,30 @@ QString misfitText(const QVcolorList& source, const LayoutFit& fit, const std::v
         places << LayoutPlaceIndex::describe(fit.places->groupValues(g));
     }
     const bool onePlace = places.size() == 1;
-    if (readings.isEmpty())
+    QStringList parts;
+    if (!readings.isEmpty())
+        parts << QStringLiteral("%1 match%2 no patch of the %3 layout")
+                     .arg(joinedWithAnd(readings),
+                          fit.placement.unplaced.size() == 1 ? QStringLiteral("es") : QString(), layout);
+    parts << namedDoubts(source, fit, readings.isEmpty() ? layout : QString());
+    if (parts.isEmpty())
         return QStringLiteral("no reading matches the %1 place%2 of the %3 layout")
             .arg(joinedWithAnd(places), onePlace ? QString() : QStringLiteral("s"), layout);
-    return QStringLiteral("%1 match%2 no patch of the %3 layout; its %4 place%5 %6 empty")
-        .arg(joinedWithAnd(readings), unplaced.size() == 1 ? QStringLiteral("es") : QString(), layout,
-             joinedWithAnd(places), onePlace ? QString() : QStringLiteral("s"),
+    return QStringLiteral("%1; its %2 place%3 %4 empty")
+        .arg(parts.join(QStringLiteral("; ")), joinedWithAnd(places),
+             onePlace ? QString() : QStringLiteral("s"),
              onePlace ? QStringLiteral("is") : QStringLiteral("are"));
 }
 
 // Names the readings of a sheet that fills every place of its layout but
 // match none of them.
-QString strayText(const QVcolorList& source, const LayoutFit& fit, const std::vector<int>& unplaced,
-                  const QString& layout)
+QString strayText(const QVcolorList& source, const LayoutFit& fit, const QString& layout)
 {
-    const bool one = unplaced.size() == 1;
+    const bool one = fit.placement.unplaced.size() == 1;
     return QStringLiteral(
                "%1 match%2 no patch of the %3 layout, whose every place has its readings: %4 left out")
-        .arg(joinedWithAnd(namedReadings(source, fit, unplaced)), one ? QStringLiteral("es") : QString(),
-             layout, one ? QStringLiteral("it is") : QStringLiteral("they are"));
+        .arg(joinedWithAnd(namedReadings(source, fit)), one ? QStringLiteral("es") : QString(), layout,
+             one ? QStringLiteral("it is") : QStringLiteral("they are"));
 }
 
 } // namespace
@@ -351,13 +363,30 @@ cSinglaneExtraction::cSinglaneExtraction(QVcolorList& source)
         profTargName = QStringLiteral("VL2052F");
         profTargVL2052 = true;
     }
+    // The readings of the profiling targets measured with the sheet: those
+    // each places, as the writings of the file as a whole give them. They
+    // are none of the sheet's strays and decide neither the sheet's
+    // writings nor a doubt (QVcolorList::placedOn), whichever target is
+    // taken.
+    std::vector<bool> theirs(static_cast<std::size_t>(std::max(source.colorCount0() + 1, 0)), false);
+    if (!measuredWith.empty()) {
+        std::vector<LayoutPlaceIndex::Values> values;
+        values.reserve(theirs.size());
+        for (int r = 0; r <= source.colorCount0(); ++r)
+            values.push_back(LayoutPlaceIndex::valuesOf(*source.colorN(r)));
+        for (const auto& places : measuredWith) {
+            const LayoutPlaceIndex::WritingRank rank = places->rankOf(values);
+            for (std::size_t r = 0; r < values.size(); ++r)
+                theirs[r] = theirs[r] || places->find(values[r], rank).group >= 0;
+        }
+    }
     // The P2P layout of a sheet is the one that places most of its readings
     // (of two placing as many, the one with fewer empty places, then the
     // first looked for): a P2P25 sheet with one slice patch mistyped is a
     // P2P25 sheet, not the P2P23 that lacks that slice.
     LayoutFit p2p;
     for (const QString& name : p2pDefinitions()) {
-        LayoutFit fit = fitOf(source, name);
+        LayoutFit fit = fitOf(source, name, nullptr, &theirs);
         if (!fit.placed())
             continue;
         const bool better = !p2p.placed() || fit.placement.placedReadings > p2p.placement.placedReadings ||
@@ -370,43 +399,28 @@ cSinglaneExtraction::cSinglaneExtraction(QVcolorList& source)
     }
     // A sheet that fills the layout is placed by its places whatever it
     // misses: every reading that lands on no place (nor on a place of a
-    // profiling target measured with it) is named.
+    // profiling target measured with it), and every group in doubt, is
+    // named.
     // (A sheet without a channel the layout inks, CMY values alone, fills
     // no CMYK layout: its black places cannot be filled.)
     const int sourceChannels = source.myCDR ? source.myCDR->sourceChannelNum() : 0;
     if (fillsLayout(p2p) && sourceChannels >= p2p.places->channels()) {
-        // Each profiling target places the readings as the writings of the
-        // sheet as a whole give them.
-        std::vector<LayoutPlaceIndex::Values> values;
-        values.reserve(static_cast<std::size_t>(source.colorCount0() + 1));
-        for (int r = 0; r <= source.colorCount0(); ++r)
-            values.push_back(LayoutPlaceIndex::valuesOf(*source.colorN(r)));
-        std::vector<LayoutPlaceIndex::WritingRank> ranks;
-        for (const auto& places : measuredWith)
-            ranks.push_back(places->rankOf(values));
-        std::vector<int> unplaced;
-        for (int r : p2p.placement.unplaced) {
-            bool theirs = false;
-            for (std::size_t t = 0; t < measuredWith.size() && !theirs; ++t)
-                theirs = measuredWith[t]->find(values[static_cast<std::size_t>(r)], ranks[t]).group >= 0;
-            if (!theirs)
-                unplaced.push_back(r);
-        }
         if (!p2p.complete()) {
-            p2pMisfit = misfitText(source, p2p, unplaced, p2pName);
+            p2pMisfit = misfitText(source, p2p, p2pName);
             // Judged by its layout's ramps: an empty place leaves its step
             // out, and no other reading takes it.
-            misfitPart = source.placedOn(*p2p.places);
+            misfitPart = source.placedOn(*p2p.places, nullptr, nullptr, true, &theirs);
             misfitPart->takeRampsOfLayout(rampStepsOf(*p2p.places));
-        } else if (!unplaced.empty())
-            p2pStrays = strayText(source, p2p, unplaced, p2pName);
+        } else if (!p2p.placement.unplaced.empty())
+            p2pStrays = strayText(source, p2p, p2pName);
     }
     if (!p2p.complete())
         p2pName.clear();
     if (profiling.complete() && p2p.complete())
-        separateTargets(source, p2p, profiling);
+        separateTargets(source, p2p, profiling, theirs);
     if (profiling.complete())
         extractedProfTarg = profiling.part ? std::move(profiling.part) : source.placedOn(*profiling.places);
     if (p2p.complete())
-        extractedP2P = p2p.part ? std::move(p2p.part) : source.placedOn(*p2p.places);
+        extractedP2P =
+            p2p.part ? std::move(p2p.part) : source.placedOn(*p2p.places, nullptr, nullptr, true, &theirs);
 }

@@ -235,32 +235,38 @@ std::shared_ptr<QVcolorList> sweepList(const QByteArray& text)
     return list;
 }
 
+// What G7 Verify makes of a sheet: its figures, its steps and its words;
+// false when it takes no sample of it.
+bool sweepG7Into(SweepVerdict& verdict, const QByteArray& text, RecordingUserMessages& messages)
+{
+    messages.clear();
+    cVerificationSamples samples;
+    const bool added = samples.addSampleSet(sweepList(text), QStringLiteral("sheet.txt")) != nullptr;
+    const auto g7 = std::dynamic_pointer_cast<cCompTest_G7>(samples.tests().getTestByName(u"G7"));
+    EXPECT_TRUE(g7);
+    if (g7) {
+        cCompResults results;
+        g7->reportResults(results);
+        const std::pair<const char*, const cAverager*> averagers[] = {
+            {"CMY wdL", &g7->CMYavgL}, {"K wdL", &g7->KavgL}, {"CMY wdF", &g7->CMYavgF}};
+        for (const auto& [name, a] : averagers) {
+            verdict.figures[std::string(name) + " points"] = a->binCount;
+            verdict.figures[std::string(name) + " avg"] = a->getAverage();
+            verdict.figures[std::string(name) + " max"] = a->maxVal;
+        }
+        for (std::size_t i = 0; i < g7->devValuesCMY.size() && i < g7->dLvaluesCMY.size(); ++i)
+            verdict.graySteps[g7->devValuesCMY[i]] = g7->dLvaluesCMY[i];
+        for (std::size_t i = 0; i < g7->devValuesK.size() && i < g7->dLvaluesK.size(); ++i)
+            verdict.blackSteps[g7->devValuesK[i]] = g7->dLvaluesK[i];
+    }
+    verdict.verifyWords = messages.messageTexts().join(u'\n');
+    return added;
+}
+
 SweepVerdict sweepVerdictOf(const QByteArray& text, RecordingUserMessages& messages)
 {
     SweepVerdict verdict;
-    {
-        messages.clear();
-        cVerificationSamples samples;
-        EXPECT_TRUE(samples.addSampleSet(sweepList(text), QStringLiteral("sheet.txt")));
-        const auto g7 = std::dynamic_pointer_cast<cCompTest_G7>(samples.tests().getTestByName(u"G7"));
-        EXPECT_TRUE(g7);
-        if (g7) {
-            cCompResults results;
-            g7->reportResults(results);
-            const std::pair<const char*, const cAverager*> averagers[] = {
-                {"CMY wdL", &g7->CMYavgL}, {"K wdL", &g7->KavgL}, {"CMY wdF", &g7->CMYavgF}};
-            for (const auto& [name, a] : averagers) {
-                verdict.figures[std::string(name) + " points"] = a->binCount;
-                verdict.figures[std::string(name) + " avg"] = a->getAverage();
-                verdict.figures[std::string(name) + " max"] = a->maxVal;
-            }
-            for (std::size_t i = 0; i < g7->devValuesCMY.size() && i < g7->dLvaluesCMY.size(); ++i)
-                verdict.graySteps[g7->devValuesCMY[i]] = g7->dLvaluesCMY[i];
-            for (std::size_t i = 0; i < g7->devValuesK.size() && i < g7->dLvaluesK.size(); ++i)
-                verdict.blackSteps[g7->devValuesK[i]] = g7->dLvaluesK[i];
-        }
-        verdict.verifyWords = messages.messageTexts().join(u'\n');
-    }
+    EXPECT_TRUE(sweepG7Into(verdict, text, messages));
     {
         messages.clear();
         const auto session = cSuperSessionDoc::create();
@@ -861,3 +867,817 @@ TEST(SheetVerdict, aP2P51PrintThatMissesAPlaceKeepsItsLayoutsRamps)
         }
     }
 }
+
+namespace {
+
+// A print of a P2P layout on a press a little off, written as a measurement
+// file with its device values as the layout writes them or rounded to whole
+// percent; its values in thousandths of a percent (a layout's own have at
+// most three decimals), by row, and its rows in the layout's order (rows of
+// 25: target row 3 is the black ramp, row 4 the C+M+Y gray ramp).
+struct SlipPrint
+{
+    MeasurementSheet sheet;
+    std::vector<std::array<qint64, 4>> values;
+    qsizetype cyan = -1;
+    qsizetype id = -1;
+    qsizetype a = -1;
+};
+
+QByteArray slipWritten(qint64 thousandths, bool whole)
+{
+    if (whole)
+        return sweepDecimal(thousandths, 1000, 0, false);
+    QByteArray text = sweepDecimal(thousandths, 1000, 3, false);
+    while (text.endsWith('0'))
+        text.chop(1);
+    if (text.endsWith('.'))
+        text.chop(1);
+    return text;
+}
+
+SlipPrint slipPrint(TargetPrinter::PrintedTarget target, bool whole)
+{
+    SlipPrint p;
+    const std::shared_ptr<QVcolorList> print =
+        TargetPrinter::print(target, PressCondition{{4, 2, 1, 5}, 1.5, 2.0, 0.4, 62});
+    EXPECT_TRUE(print);
+    if (!print)
+        return p;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("print.txt"));
+    QString error;
+    EXPECT_TRUE(TargetPrinter::write(*print, path, TargetPrinter::Values::Lab, false, &error))
+        << error.toStdString();
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    p.sheet = MeasurementSheet::parse(file.readAll());
+    p.cyan = p.sheet.fields.indexOf("CMYK_C");
+    p.id = std::max(p.sheet.fields.indexOf("SampleID"), p.sheet.fields.indexOf("SAMPLE_ID"));
+    p.a = std::max(p.sheet.fields.indexOf("Lab_a"), p.sheet.fields.indexOf("LAB_A"));
+    EXPECT_EQ(p.sheet.rows.size(), print->colorCount0() + 1);
+    for (qsizetype r = 0; r < p.sheet.rows.size(); ++r) {
+        std::array<qint64, 4> v{};
+        for (int ch = 0; ch < 4; ++ch) {
+            v[static_cast<std::size_t>(ch)] =
+                std::llround(print->colorN(static_cast<int>(r))->c(0, ch + 1) * 1000.0);
+            p.sheet.rows[r][p.cyan + ch] = slipWritten(v[static_cast<std::size_t>(ch)], whole);
+        }
+        p.values.push_back(v);
+    }
+    return p;
+}
+
+// Each place of a placed sheet by its device values (the layout's), with
+// its L*a*b*, in the layout's order (a place without readings left out).
+struct SlipPlaces
+{
+    using Place = std::array<double, 4>;
+    using Lab = std::array<double, 3>;
+    std::vector<std::pair<Place, Lab>> of;
+
+    const Lab* find(const Place& at) const
+    {
+        const auto it = std::find_if(of.begin(), of.end(), [&at](const auto& e) { return e.first == at; });
+        return it != of.end() ? &it->second : nullptr;
+    }
+    bool has(const Place& at) const { return find(at) != nullptr; }
+};
+
+SlipPlaces slipPlacesOf(const QVcolorList* placed)
+{
+    SlipPlaces places;
+    if (!placed)
+        return places;
+    places.of.reserve(static_cast<std::size_t>(placed->colorCount0() + 1));
+    for (int i = 0; i <= placed->colorCount0(); ++i) {
+        const QVcolor& p = *placed->colorN(i);
+        places.of.push_back({{p.c(0, 1), p.c(0, 2), p.c(0, 3), p.c(0, 4)}, {p.L(), p.a(), p.b()}});
+    }
+    return places;
+}
+
+// Two placed sheets' readings at a place alike (means of equal readings
+// may differ in the last digit).
+bool slipSameLab(const SlipPlaces::Lab& a, const SlipPlaces::Lab& b)
+{
+    for (std::size_t i = 0; i < 3; ++i)
+        if (std::abs(a[i] - b[i]) > 1e-9)
+            return false;
+    return true;
+}
+
+// The places of `clean` (a placed sheet that fills every place) that
+// `placed` (placed on the same layout) lacks or reads otherwise.
+std::vector<SlipPlaces::Place> slipChanged(const SlipPlaces& clean, const SlipPlaces& placed)
+{
+    std::vector<SlipPlaces::Place> changed;
+    auto it = placed.of.begin();
+    for (const auto& [at, lab] : clean.of) {
+        if (it != placed.of.end() && it->first == at) {
+            if (!slipSameLab(it->second, lab))
+                changed.push_back(at);
+            ++it;
+        } else {
+            changed.push_back(at);
+        }
+    }
+    EXPECT_TRUE(it == placed.of.end()) << "a place the clean sheet lacks";
+    return changed;
+}
+
+// The CMY w∆F* of each gray step (target row 4, columns 1 to 23) of a print
+// worked out from the rows it keeps, by hand: readings of one device value
+// count with their mean a*, b*; the aim falls in a straight line from the
+// paper's a*, b* to neutral at 100 % cyan; w is the G7 weight at 2.55 C.
+// Keyed by the step's cyan.
+std::map<double, double> slipGrayFByHand(const SlipPrint& p, const std::vector<bool>& kept)
+{
+    std::map<std::array<qint64, 4>, std::array<double, 3>> sums; // a, b, n
+    for (qsizetype r = 0; r < p.sheet.rows.size(); ++r) {
+        if (!kept[static_cast<std::size_t>(r)])
+            continue;
+        std::array<double, 3>& s = sums[p.values[static_cast<std::size_t>(r)]];
+        s[0] += p.sheet.rows[r][p.a].toDouble();
+        s[1] += p.sheet.rows[r][p.a + 1].toDouble();
+        s[2] += 1;
+    }
+    const std::array<double, 3>& paper = sums.at({0, 0, 0, 0});
+    const double paperA = paper[0] / paper[2], paperB = paper[1] / paper[2];
+    std::map<double, double> steps;
+    for (int column = 1; column <= 23; ++column) {
+        const std::array<qint64, 4>& v = p.values[static_cast<std::size_t>(4 * 25 + column)];
+        const auto at = sums.find(v);
+        if (at == sums.end())
+            continue;
+        const double level = 2.55 * static_cast<double>(v[0]) / 1000.0;
+        const double aim = 1.0 - level / 255.0;
+        steps[static_cast<double>(v[0]) / 1000.0] =
+            G7AimFormulas::weight(level) * std::hypot(paperA * aim - at->second[0] / at->second[2],
+                                                      paperB * aim - at->second[1] / at->second[2]);
+    }
+    return steps;
+}
+
+} // namespace
+
+namespace {
+
+// The layouts a slip is looked for in: their tolerance, and how many slips
+// they have (inked channels of places one lower, and one higher short of
+// 100).
+struct SlipLayout
+{
+    const char* name;
+    TargetPrinter::PrintedTarget target;
+    double tolerance;
+    int slips;
+};
+
+const SlipLayout kSlipLayouts[] = {{"P2P25", TargetPrinter::PrintedTarget::P2P25, 0.5, 736 + 716},
+                                   {"P2P23", TargetPrinter::PrintedTarget::P2P23, 0.5, 661 + 641},
+                                   {"P2P51", TargetPrinter::PrintedTarget::P2P51, 1.0, 736 + 706}};
+
+class SlipSweep : public ::testing::TestWithParam<int>
+{
+};
+
+} // namespace
+
+// A reading mistyped a percent off in one channel may write another place
+// of its layout exactly (in a P2P25 sheet at whole percent, the slice patch
+// 6/3.3/2.3 written 6/2/2, which is 6/2.3/2.3's); it then fills that place
+// beside the place's own reading, and nothing tells which of the two is the
+// place's own. For every place of P2P25, P2P23 and P2P51, written at whole
+// percent and as the layout writes it, every channel one lower and one
+// higher: the slip is named or it lies within the tolerance of its own
+// place (half the layouts' closest places' distance: 0.5 % for P2P25 and
+// P2P23, 1 % for P2P51) and is that place's; where it writes another place,
+// every reading there is named and neither place takes it (in the sheet read
+// twice too, its own place keeping its other reading); no other place loses
+// or changes its reading. Where that leaves out a place G7 Verify reads (a
+// ramp step; a solid the aims start from), or on one slip of every ramp
+// step, G7 Verify names it and gives the clean print's w∆L* at every other
+// step, and the w∆F* worked out by hand from the readings it keeps; a run
+// refuses such a sheet while it leaves a place empty, and Ink Test names
+// the slip too.
+TEST_P(SlipSweep, aReadingMistypedOntoAnotherPlaceIsNamedAndTakesNeitherPlace)
+{
+    RecordingUserMessages messages;
+    ScopedUserMessages scope(messages);
+    using Place = std::array<double, 4>;
+    const auto describe = [](const Place& v) {
+        return LayoutPlaceIndex::describe({v[0], v[1], v[2], v[3], 0, 0}).toStdString();
+    };
+    // The step of a ramp G7 Verify keys by its device value (a percentage
+    // of its level: 60 may be 60.000000000000007).
+    const auto erase = [](std::map<double, double>& steps, double v) {
+        for (auto it = steps.begin(); it != steps.end(); ++it)
+            if (std::abs(it->first - v) < 1e-6) {
+                steps.erase(it);
+                return;
+            }
+    };
+    const SlipLayout& layout = kSlipLayouts[GetParam()];
+    const auto definition =
+        cSinglaneExtraction::targetDefinition(QStringLiteral("targ_") + QLatin1String(layout.name));
+    ASSERT_TRUE(definition);
+    const LayoutPlaceIndex index(*definition);
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(std::string(layout.name) + (whole ? " at whole percent" : " as the layout writes it"));
+        const SlipPrint print = slipPrint(layout.target, whole);
+        ASSERT_GE(print.cyan, 0);
+        ASSERT_GE(print.id, 0);
+        ASSERT_GE(print.a, 0);
+        const qsizetype rows = print.sheet.rows.size();
+        const QByteArray cleanText = print.sheet.write();
+        MeasurementSheet twiceSheet = print.sheet;
+        twiceSheet.rows += print.sheet.rows;
+        const std::shared_ptr<QVcolorList> list = sweepList(cleanText);
+        const std::shared_ptr<QVcolorList> twice = sweepList(twiceSheet.write());
+        QVcolorList::Placement report;
+        const auto cleanPlaces = slipPlacesOf(list->placedOn(index, nullptr, &report).get());
+        ASSERT_TRUE(report.unplaced.empty() && report.emptyPlaces.empty());
+        ASSERT_TRUE(
+            slipChanged(cleanPlaces, slipPlacesOf(twice->placedOn(index, nullptr, &report).get())).empty());
+        ASSERT_TRUE(report.unplaced.empty() && report.emptyPlaces.empty());
+        std::vector<Place> distinctPlaces;
+        for (const auto& [at, lab] : cleanPlaces.of)
+            distinctPlaces.push_back(at);
+        std::sort(distinctPlaces.begin(), distinctPlaces.end());
+        distinctPlaces.erase(std::unique(distinctPlaces.begin(), distinctPlaces.end()), distinctPlaces.end());
+        SweepVerdict cleanVerdict;
+        sweepG7Into(cleanVerdict, cleanText, messages);
+        ASSERT_TRUE(cleanVerdict.verifyWords.isEmpty()) << cleanVerdict.verifyWords.toStdString();
+        ASSERT_EQ(cleanVerdict.graySteps.size(), 25u);
+        ASSERT_EQ(cleanVerdict.blackSteps.size(), 25u);
+        // The places G7 Verify reads: the ramps (with paper and the
+        // solids their aims start from).
+        std::map<Place, bool> rampSteps;
+        for (int column = 0; column < 25; ++column)
+            for (const int rampRow : {3, 4}) {
+                const std::array<qint64, 4>& v =
+                    print.values[static_cast<std::size_t>(rampRow * 25 + column)];
+                rampSteps[{v[0] / 1000.0, v[1] / 1000.0, v[2] / 1000.0, v[3] / 1000.0}] = column == 24;
+            }
+        std::map<Place, bool> stepJudged;
+        int named = 0, onAnother = 0, atItsOwn = 0, judged = 0;
+        for (qsizetype i = 0; i < rows; ++i)
+            for (int ch = 0; ch < 4; ++ch)
+                for (const int dir : {-1, 1}) {
+                    const std::array<qint64, 4>& values = print.values[static_cast<std::size_t>(i)];
+                    const qint64 v = values[static_cast<std::size_t>(ch)];
+                    if (v < 1000 || v + dir * 1000 > 100000)
+                        continue;
+                    const Place own = {values[0] / 1000.0, values[1] / 1000.0, values[2] / 1000.0,
+                                       values[3] / 1000.0};
+                    MeasurementSheet sheet = print.sheet;
+                    SweepRow& row = sheet.rows[i];
+                    row[print.cyan + ch] = sweepSlipped(row[print.cyan + ch], dir * 100);
+                    const Place written = sweepValuesOf(row, print.cyan);
+                    SCOPED_TRACE(sweepNamed(print.sheet.rows[i], print.cyan).toStdString() + " written " +
+                                 sweepNamed(row, print.cyan).toStdString());
+                    // Where the slip belongs by hand: to the place whose
+                    // values it carries as the sheet writes them, else to
+                    // the one place nearest to it within the tolerance
+                    // (the largest difference of a channel), else to
+                    // none. The rows of that place, when it is another.
+                    std::vector<qsizetype> others;
+                    for (qsizetype r = 0; r < rows; ++r)
+                        if (r != i && sweepValuesOf(print.sheet.rows[r], print.cyan) == written)
+                            others.push_back(r);
+                    Place another = {-1, -1, -1, -1};
+                    bool atOwn = false;
+                    if (others.empty()) {
+                        double nearest = 1e9;
+                        int asNear = 0;
+                        Place at{};
+                        for (const Place& p : distinctPlaces) {
+                            double d = 0.0;
+                            for (std::size_t c = 0; c < 4; ++c)
+                                d = std::max(d, std::abs(p[c] - written[c]));
+                            if (d < nearest - 1e-9) {
+                                nearest = d;
+                                at = p;
+                                asNear = 1;
+                            } else if (d <= nearest + 1e-9) {
+                                ++asNear;
+                            }
+                        }
+                        if (nearest <= layout.tolerance + 1e-9 && asNear == 1) {
+                            atOwn = at == own;
+                            for (qsizetype r = 0; r < rows && !atOwn; ++r)
+                                if (print.values[static_cast<std::size_t>(r)] ==
+                                    std::array<qint64, 4>{
+                                        std::llround(at[0] * 1000), std::llround(at[1] * 1000),
+                                        std::llround(at[2] * 1000), std::llround(at[3] * 1000)})
+                                    others.push_back(r);
+                        }
+                    }
+                    if (!others.empty()) {
+                        const std::array<qint64, 4>& o =
+                            print.values[static_cast<std::size_t>(others.front())];
+                        another = {o[0] / 1000.0, o[1] / 1000.0, o[2] / 1000.0, o[3] / 1000.0};
+                    }
+                    // Placed once and twice, the slip in the second reading.
+                    const auto placedWith = [&](QVcolorList& of, qsizetype at,
+                                                QVcolorList::Placement& placement) {
+                        QVcolor& patch = *of.colorN(static_cast<int>(at));
+                        const double was = patch.c(0, ch + 1);
+                        patch.setC(0, ch + 1, written[static_cast<std::size_t>(ch)]);
+                        const auto placed = slipPlacesOf(of.placedOn(index, nullptr, &placement).get());
+                        patch.setC(0, ch + 1, was);
+                        return placed;
+                    };
+                    const auto unplaced = [](const QVcolorList::Placement& placement, qsizetype r) {
+                        return std::find(placement.unplaced.begin(), placement.unplaced.end(), r) !=
+                               placement.unplaced.end();
+                    };
+                    QVcolorList::Placement once;
+                    const auto places = placedWith(*list, i, once);
+                    if (atOwn) {
+                        // Within the tolerance of its own place: its.
+                        ++atItsOwn;
+                        EXPECT_TRUE(once.unplaced.empty() && once.emptyPlaces.empty());
+                        EXPECT_TRUE(slipChanged(cleanPlaces, places).empty());
+                        continue;
+                    }
+                    ++named;
+                    const auto keepsTheRest = [&](const SlipPlaces& kept) {
+                        for (const Place& at : slipChanged(cleanPlaces, kept))
+                            EXPECT_TRUE(at == own || at == another) << describe(at) << " lost or changed";
+                    };
+                    keepsTheRest(places);
+                    if (others.empty()) {
+                        EXPECT_TRUE(unplaced(once, i));
+                    } else {
+                        // Named with every reading of the place it writes;
+                        // neither place takes them.
+                        ++onAnother;
+                        EXPECT_FALSE(unplaced(once, i));
+                        EXPECT_FALSE(places.has(another)) << describe(another) << " kept";
+                        QVcolor& patch = *list->colorN(static_cast<int>(i));
+                        const double was = patch.c(0, ch + 1);
+                        patch.setC(0, ch + 1, written[static_cast<std::size_t>(ch)]);
+                        const QString words = cSinglaneExtraction(*list).p2pMisfit;
+                        patch.setC(0, ch + 1, was);
+                        for (qsizetype r : others)
+                            EXPECT_TRUE(words.contains(QStringLiteral("%1 (ID %2, row %3")
+                                                           .arg(sweepNamed(sheet.rows[r], print.cyan),
+                                                                QString::fromLatin1(sheet.rows[r][print.id]))
+                                                           .arg(r + 1)))
+                                << "row " << r + 1 << " in " << words.toStdString();
+                        EXPECT_TRUE(words.contains(
+                            QStringLiteral("%1 (ID %2, row %3")
+                                .arg(sweepNamed(row, print.cyan), QString::fromLatin1(row[print.id]))
+                                .arg(i + 1)))
+                            << words.toStdString();
+                        // Read twice: neither place takes them either, and
+                        // its own place keeps its other reading (as clean
+                        // when it is the place's only one).
+                        const auto placedTwice = placedWith(*twice, rows + i, report);
+                        EXPECT_FALSE(placedTwice.has(another)) << describe(another) << " kept";
+                        EXPECT_TRUE(placedTwice.has(own));
+                        if (placedTwice.has(own) && !places.has(own)) {
+                            EXPECT_TRUE(slipSameLab(*placedTwice.find(own), *cleanPlaces.find(own)));
+                        }
+                        keepsTheRest(placedTwice);
+                    }
+                    // G7 Verify: where a slip from or onto a ramp step lands
+                    // on another place, where it leaves a solid, and on the
+                    // first slip of each step.
+                    const bool ontoAStep = rampSteps.count(own) || rampSteps.count(another);
+                    const bool firstOfAStep = rampSteps.count(own) && !stepJudged[own];
+                    const bool aSolid = (rampSteps.count(own) && rampSteps.at(own)) ||
+                                        (rampSteps.count(another) && rampSteps.at(another));
+                    if (!(ontoAStep && !others.empty()) && !firstOfAStep && !aSolid)
+                        continue;
+                    stepJudged[own] = true;
+                    ++judged;
+                    const QByteArray text = sheet.write();
+                    // A run takes the sheet while every place has a reading
+                    // (the slip named and left out); G7 Verify has no aim
+                    // without the solid black.
+                    SweepVerdict verdict;
+                    const bool noBlack = own == Place{0, 0, 0, 100} && !places.has(own);
+                    if (judged == 1 || (!others.empty() && onAnother == 1)) {
+                        verdict = sweepVerdictOf(text, messages);
+                        EXPECT_EQ(verdict.taken, once.emptyPlaces.empty());
+                        for (const QString* words : {&verdict.refusal, &verdict.inkTestCaution})
+                            EXPECT_TRUE(words->contains(QStringLiteral("(ID %1, row %2")
+                                                            .arg(QString::fromLatin1(row[print.id]))
+                                                            .arg(i + 1)))
+                                << words->toStdString();
+                    } else {
+                        EXPECT_EQ(sweepG7Into(verdict, text, messages), !noBlack);
+                    }
+                    EXPECT_TRUE(verdict.verifyWords.contains(
+                        QStringLiteral("%1 (ID %2, row %3")
+                            .arg(sweepNamed(row, print.cyan), QString::fromLatin1(row[print.id]))
+                            .arg(i + 1)))
+                        << verdict.verifyWords.toStdString();
+                    // A solid the aims start from, left out or read fewer
+                    // times: no aim, or another aim.
+                    if (aSolid)
+                        continue;
+                    std::map<double, double> graySteps = cleanVerdict.graySteps;
+                    std::map<double, double> blackSteps = cleanVerdict.blackSteps;
+                    for (const Place& at : {own, another})
+                        if (rampSteps.count(at) && !places.has(at))
+                            erase(at[3] == 0.0 ? graySteps : blackSteps, at[3] == 0.0 ? at[0] : at[3]);
+                    EXPECT_EQ(verdict.graySteps.size(), graySteps.size());
+                    EXPECT_EQ(verdict.blackSteps.size(), blackSteps.size());
+                    // Every step as in the clean print but its own, whose
+                    // other readings, where it has some, take its place.
+                    const auto compare = [&](const std::map<double, double>& got,
+                                             const std::map<double, double>& want, double ownStep) {
+                        for (const auto& [step, dL] : want) {
+                            if (std::abs(step - ownStep) < 1e-6)
+                                continue;
+                            double at = -1.0;
+                            for (const auto& [s, d] : got)
+                                if (std::abs(s - step) < 1e-6)
+                                    at = d;
+                            EXPECT_NEAR(at, dL, 1e-9) << "step " << step;
+                        }
+                    };
+                    compare(verdict.graySteps, graySteps, own[3] == 0.0 ? own[0] : -1.0);
+                    compare(verdict.blackSteps, blackSteps, own[3] != 0.0 ? own[3] : -1.0);
+                    std::vector<bool> kept(static_cast<std::size_t>(rows), true);
+                    kept[static_cast<std::size_t>(i)] = false;
+                    for (qsizetype r : others)
+                        kept[static_cast<std::size_t>(r)] = false;
+                    const std::map<double, double> F = slipGrayFByHand(print, kept);
+                    double sum = 0.0, maximum = 0.0;
+                    for (const auto& [step, dF] : F) {
+                        sum += dF;
+                        maximum = std::max(maximum, dF);
+                    }
+                    EXPECT_EQ(verdict.figures.at("CMY wdF points"), static_cast<double>(F.size()));
+                    EXPECT_NEAR(verdict.figures.at("CMY wdF avg"), sum / static_cast<double>(F.size()), 1e-9);
+                    EXPECT_NEAR(verdict.figures.at("CMY wdF max"), maximum, 1e-9);
+                }
+        if (qEnvironmentVariableIsSet("TONVALE_SHOW_FIGURES"))
+            std::printf("[slips] %s %s: %d named (%d onto another place), %d within the tolerance of their "
+                        "own place; %d judged by G7 Verify\n",
+                        layout.name, whole ? "at whole percent" : "as the layout writes it", named, onAnother,
+                        atItsOwn, judged);
+        EXPECT_EQ(named + atItsOwn, layout.slips);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLayout, SlipSweep,
+                         ::testing::Range(0, static_cast<int>(std::size(kSlipLayouts))));
+
+// The other side: a place read more often than the others, with no place
+// left wanting, holds the mean of its readings without a word. For P2P25,
+// P2P23 and P2P51 at whole percent and as the layout writes them: every
+// target row (25 places) measured again, or twice again, its L* each time
+// 0.4 higher, and the sheet measured twice whole. And with the gray ramp
+// measured again: beside a slice patch of a gray step mistyped beyond the
+// tolerance, which alone is named, likely for its place (which it
+// explains); and beside a slice patch mistyped onto its neighbour, nearer
+// to it than any gray step, where that neighbour alone is in doubt. Every
+// other place holds the mean of its readings, worked out here from the
+// rows; a run takes the sheet with its gray ramp measured again.
+TEST(SheetVerdict, aRowMeasuredAgainIsAveragedWithoutAWord)
+{
+    RecordingUserMessages messages;
+    ScopedUserMessages scope(messages);
+    using Place = std::array<double, 4>;
+    using Values = std::array<qint64, 4>;
+    const std::pair<const char*, TargetPrinter::PrintedTarget> layouts[] = {
+        {"P2P25", TargetPrinter::PrintedTarget::P2P25},
+        {"P2P23", TargetPrinter::PrintedTarget::P2P23},
+        {"P2P51", TargetPrinter::PrintedTarget::P2P51}};
+    for (const auto& [layout, target] : layouts) {
+        for (const bool whole : {true, false}) {
+            const SlipPrint print = slipPrint(target, whole);
+            ASSERT_GE(print.cyan, 0);
+            const qsizetype rows = print.sheet.rows.size();
+            const qsizetype L = print.a - 1;
+            const auto placeOf = [](const Values& v) {
+                return Place{v[0] / 1000.0, v[1] / 1000.0, v[2] / 1000.0, v[3] / 1000.0};
+            };
+            // The layout's values of a reading as written (none for a typo).
+            const auto valuesOf = [&](const SweepRow& row) -> const Values* {
+                for (qsizetype p = 0; p < rows; ++p)
+                    if (sweepValuesOf(print.sheet.rows[p], print.cyan) == sweepValuesOf(row, print.cyan))
+                        return &print.values[static_cast<std::size_t>(p)];
+                return nullptr;
+            };
+            struct Case
+            {
+                std::string name;
+                MeasurementSheet sheet;
+                qsizetype mistyped = -1;      // the row
+                std::vector<Place> empty;     // the places it leaves empty
+                std::vector<qsizetype> named; // the rows named
+            };
+            std::vector<Case> cases;
+            const auto measuredAgain = [&](Case& c, qsizetype targetRow, int again) {
+                for (int k = 1; k <= again; ++k)
+                    for (qsizetype r = targetRow * 25; r < targetRow * 25 + 25; ++r) {
+                        SweepRow row = print.sheet.rows[r];
+                        row[L] = QByteArray::number(row[L].toDouble() + 0.4 * k, 'f', 2);
+                        c.sheet.rows << row;
+                    }
+            };
+            for (qsizetype targetRow = 0; targetRow < rows / 25; ++targetRow)
+                for (const int again : {1, 2}) {
+                    cases.push_back({"row " + std::to_string(targetRow) + " measured " +
+                                         std::to_string(again + 1) + " times",
+                                     print.sheet,
+                                     -1,
+                                     {},
+                                     {}});
+                    measuredAgain(cases.back(), targetRow, again);
+                }
+            cases.push_back({"measured twice", print.sheet, -1, {}, {}});
+            cases.back().sheet.rows += print.sheet.rows;
+            // The gray ramp again, and the slice patch beside its 50 % step
+            // (C 50, M 4 % higher) written 1.6 % higher still.
+            {
+                Case c{"gray ramp measured again, a slice patch mistyped", print.sheet, -1, {}, {}};
+                measuredAgain(c, 4, 1);
+                const Values step = print.values[4 * 25 + 13];
+                for (qsizetype r = 5 * 25; r < rows && c.mistyped < 0; ++r) {
+                    const Values& v = print.values[static_cast<std::size_t>(r)];
+                    if (v[0] == step[0] && v[2] == step[2] && v[1] > step[1] && v[3] == 0)
+                        c.mistyped = r;
+                }
+                ASSERT_GE(c.mistyped, 0);
+                c.sheet.rows[c.mistyped][print.cyan + 1] =
+                    sweepSlipped(c.sheet.rows[c.mistyped][print.cyan + 1], 160);
+                c.empty = {placeOf(print.values[static_cast<std::size_t>(c.mistyped)])};
+                c.named = {c.mistyped};
+                cases.push_back(c);
+            }
+            // The gray ramp again, and a slice patch one off onto its
+            // neighbour, nearer to it than to any gray step: the first so.
+            {
+                Case c{"gray ramp measured again, a slice patch written as its neighbour",
+                       print.sheet,
+                       -1,
+                       {},
+                       {}};
+                measuredAgain(c, 4, 1);
+                for (qsizetype r = 5 * 25; r < rows && c.mistyped < 0; ++r)
+                    for (int ch = 1; ch < 3 && c.mistyped < 0; ++ch) {
+                        SweepRow row = print.sheet.rows[r];
+                        row[print.cyan + ch] = sweepSlipped(row[print.cyan + ch], 100);
+                        const Values* onto = valuesOf(row);
+                        const Place own = placeOf(print.values[static_cast<std::size_t>(r)]);
+                        if (!onto || *onto == print.values[static_cast<std::size_t>(r)])
+                            continue;
+                        const auto d = [](const Place& a, const Place& b) {
+                            double m = 0.0;
+                            for (std::size_t k = 0; k < 4; ++k)
+                                m = std::max(m, std::abs(a[k] - b[k]));
+                            return m;
+                        };
+                        bool nearest = std::count(print.values.begin(), print.values.end(),
+                                                  print.values[static_cast<std::size_t>(r)]) == 1;
+                        for (int column = 0; column < 25 && nearest; ++column)
+                            nearest =
+                                d(own, placeOf(print.values[static_cast<std::size_t>(4 * 25 + column)])) >
+                                d(own, placeOf(*onto));
+                        if (!nearest)
+                            continue;
+                        c.mistyped = r;
+                        c.sheet.rows[r] = row;
+                        c.empty = {own, placeOf(*onto)};
+                        for (qsizetype o = 0; o < rows; ++o)
+                            if (print.values[static_cast<std::size_t>(o)] == *onto)
+                                c.named.push_back(o);
+                        c.named.push_back(r);
+                    }
+                // (P2P51's slices are 2 % apart and more: no slip of one
+                // writes a neighbour.)
+                if (c.mistyped >= 0)
+                    cases.push_back(c);
+                else
+                    EXPECT_EQ(std::string(layout), "P2P51");
+            }
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(layout) + ", " + c.name +
+                             (whole ? " at whole percent" : " as the layout writes it"));
+                const std::shared_ptr<QVcolorList> list = sweepList(c.sheet.write());
+                const cSinglaneExtraction extraction(*list);
+                // The mean L*a*b* of each place's rows, by hand.
+                std::map<Values, std::array<double, 4>> sums;
+                for (qsizetype r = 0; r < c.sheet.rows.size(); ++r) {
+                    const Values* v = valuesOf(c.sheet.rows[r]);
+                    if (!v || r == c.mistyped)
+                        continue;
+                    std::array<double, 4>& sum = sums[*v];
+                    for (int k = 0; k < 3; ++k)
+                        sum[static_cast<std::size_t>(k)] += c.sheet.rows[r][L + k].toDouble();
+                    sum[3] += 1;
+                }
+                if (c.mistyped < 0) {
+                    EXPECT_TRUE(extraction.p2pMisfit.isEmpty() && extraction.p2pStrays.isEmpty())
+                        << extraction.p2pMisfit.toStdString() << extraction.p2pStrays.toStdString();
+                    ASSERT_TRUE(extraction.extractedP2P);
+                } else {
+                    // Only the places of the mistyped reading, and the rows
+                    // there.
+                    for (qsizetype r : c.named)
+                        EXPECT_TRUE(extraction.p2pMisfit.contains(
+                            QStringLiteral("%1 (ID %2, row %3")
+                                .arg(sweepNamed(c.sheet.rows[r], print.cyan),
+                                     QString::fromLatin1(c.sheet.rows[r][print.id]))
+                                .arg(r + 1)))
+                            << "row " << r + 1 << " in " << extraction.p2pMisfit.toStdString();
+                    QStringList empty;
+                    for (const Place& at : c.empty)
+                        empty << LayoutPlaceIndex::describe({at[0], at[1], at[2], at[3], 0, 0});
+                    EXPECT_TRUE(extraction.p2pMisfit.endsWith(
+                        QStringLiteral("; its %1 place%2 empty")
+                            .arg(empty.join(QStringLiteral(" and ")),
+                                 empty.size() == 1 ? QStringLiteral(" is") : QStringLiteral("s are"))))
+                        << extraction.p2pMisfit.toStdString();
+                    EXPECT_EQ(extraction.p2pMisfit.count(QStringLiteral("(ID ")),
+                              static_cast<qsizetype>(c.named.size()))
+                        << extraction.p2pMisfit.toStdString();
+                    for (const Place& at : c.empty)
+                        sums.erase({std::llround(at[0] * 1000), std::llround(at[1] * 1000),
+                                    std::llround(at[2] * 1000), std::llround(at[3] * 1000)});
+                }
+                const std::shared_ptr<QVcolorList> placed =
+                    extraction.misfitPart ? extraction.misfitPart : extraction.extractedP2P;
+                const SlipPlaces got = slipPlacesOf(placed.get());
+                std::size_t expected = 0;
+                for (qsizetype r = 0; r < rows; ++r)
+                    expected += sums.count(print.values[static_cast<std::size_t>(r)]);
+                EXPECT_EQ(got.of.size(), expected);
+                for (const auto& [at, lab] : got.of) {
+                    const auto sum = sums.find({std::llround(at[0] * 1000), std::llround(at[1] * 1000),
+                                                std::llround(at[2] * 1000), std::llround(at[3] * 1000)});
+                    EXPECT_TRUE(sum != sums.end() && slipSameLab(lab, {sum->second[0] / sum->second[3],
+                                                                       sum->second[1] / sum->second[3],
+                                                                       sum->second[2] / sum->second[3]}))
+                        << LayoutPlaceIndex::describe({at[0], at[1], at[2], at[3], 0, 0}).toStdString();
+                }
+            }
+            // A run takes the sheet with its gray ramp measured again.
+            SCOPED_TRACE(std::string(layout) + (whole ? " at whole percent" : " as the layout writes it"));
+            const SweepVerdict verdict = sweepVerdictOf(cases[2 * 4].sheet.write(), messages);
+            EXPECT_TRUE(verdict.taken) << verdict.refusal.toStdString();
+            EXPECT_TRUE(verdict.verifyWords.isEmpty()) << verdict.verifyWords.toStdString();
+            EXPECT_TRUE(verdict.inkTestCaution.isEmpty()) << verdict.inkTestCaution.toStdString();
+        }
+    }
+}
+
+namespace {
+
+// A writing of a device value given in thousandths of a percent.
+struct CombinedWriting
+{
+    const char* name;
+    QByteArray (*write)(qint64 thousandths);
+};
+
+// The 8-bit level of a value in thousandths of a percent (halves up or
+// down).
+qint64 combinedLevel(qint64 thousandths, bool halfDown)
+{
+    const qint64 twice = 2 * thousandths * 255; // 2 * level * 100000
+    return halfDown ? -sweepFloorDiv(-(twice - 100000), 200000) : sweepFloorDiv(twice + 100000, 200000);
+}
+
+const CombinedWriting kCombinedWritings[] = {
+    {"as the layout writes it", [](qint64 t) { return slipWritten(t, false); }},
+    {"whole percent", [](qint64 t) { return sweepDecimal(t, 1000, 0, false); }},
+    {"two decimals", [](qint64 t) { return sweepDecimal(t, 1000, 2, false); }},
+    {"whole percent, truncated", [](qint64 t) { return sweepDecimal(t, 1000, 0, true); }},
+    {"8-bit levels at one decimal",
+     [](qint64 t) { return sweepDecimal(combinedLevel(t, false) * 100, 255, 1, false); }},
+    {"8-bit levels at two decimals",
+     [](qint64 t) { return sweepDecimal(combinedLevel(t, false) * 100, 255, 2, false); }},
+    {"8-bit levels truncated to whole percent",
+     [](qint64 t) { return sweepDecimal(combinedLevel(t, false) * 100, 255, 0, true); }},
+    {"8-bit levels, halves down, truncated to whole percent",
+     [](qint64 t) { return sweepDecimal(combinedLevel(t, true) * 100, 255, 0, true); }},
+};
+
+// The P2P25 first (0) or the IT8.7/4 first (1).
+class CombinedSweep : public ::testing::TestWithParam<int>
+{
+};
+
+} // namespace
+
+// A P2P25 and an IT8.7/4 measured as one file, each written in its own
+// way, in either order: the IT8.7/4's readings are its own and decide
+// nothing of the P2P25's writings. Its K 7, say, is the P2P25's K 8 as an
+// 8-bit level truncated to whole percent; written so beside a P2P25 at
+// 8-bit levels to two decimals it is still no K 8. Every P2P25 place holds
+// the mean of its own readings and of the IT8.7/4's that carry its values,
+// as the layout gives them or as the P2P25 writes them (the paper, K 10),
+// worked out here from the rows; nothing is said. Where the two writings make a P2P25 place and an IT8.7/4
+// place of other values write alike (the P2P25 itself truncated from 8-bit levels: its K 8 written 7, as the
+// IT8.7/4's K 7 is), the readings cannot be told apart and are one patch: such places are passed over here.
+TEST_P(CombinedSweep, aProfilingTargetMeasuredWithTheSheetDecidesNothingOfItsWritings)
+{
+    RecordingUserMessages messages;
+    ScopedUserMessages scope(messages);
+    using Values = std::array<qint64, 4>;
+    int passedOver = 0, checked = 0, wrongCombos = 0;
+    const bool p2pFirst = GetParam() == 0;
+    const std::shared_ptr<QVcolorList> print = TargetPrinter::printCombined(
+        p2pFirst ? std::initializer_list<TargetPrinter::PrintedTarget>{TargetPrinter::PrintedTarget::P2P25,
+                                                                       TargetPrinter::PrintedTarget::IT874}
+                 : std::initializer_list<TargetPrinter::PrintedTarget>{TargetPrinter::PrintedTarget::IT874,
+                                                                       TargetPrinter::PrintedTarget::P2P25},
+        PressCondition{{4, 2, 1, 5}, 1.5, 2.0, 0.4, 62});
+    ASSERT_TRUE(print);
+    ASSERT_EQ(print->colorCount0() + 1, 300 + 1617);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("combined.txt"));
+    ASSERT_TRUE(TargetPrinter::write(*print, path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const MeasurementSheet sheet = MeasurementSheet::parse(file.readAll());
+    const qsizetype cyan = sheet.fields.indexOf("CMYK_C");
+    const qsizetype L = std::max(sheet.fields.indexOf("Lab_L"), sheet.fields.indexOf("LAB_L"));
+    ASSERT_GE(cyan, 0);
+    ASSERT_GE(L, 0);
+    std::vector<Values> values;
+    for (int r = 0; r <= print->colorCount0(); ++r) {
+        Values v{};
+        for (int ch = 0; ch < 4; ++ch)
+            v[static_cast<std::size_t>(ch)] = std::llround(print->colorN(r)->c(0, ch + 1) * 1000.0);
+        values.push_back(v);
+    }
+    const qsizetype p2pFrom = p2pFirst ? 0 : 1617;
+    const auto isP2P = [&](qsizetype r) { return r >= p2pFrom && r < p2pFrom + 300; };
+    for (const CombinedWriting& p2pWriting : kCombinedWritings)
+        for (const CombinedWriting& it8Writing : kCombinedWritings) {
+            SCOPED_TRACE(std::string(p2pFirst ? "P2P25 first" : "IT8.7/4 first") + ", P2P25 " +
+                         p2pWriting.name + ", IT8.7/4 " + it8Writing.name);
+            MeasurementSheet written = sheet;
+            for (qsizetype r = 0; r < written.rows.size(); ++r)
+                for (int ch = 0; ch < 4; ++ch)
+                    written.rows[r][cyan + ch] =
+                        (isP2P(r) ? p2pWriting : it8Writing)
+                            .write(values[static_cast<std::size_t>(r)][static_cast<std::size_t>(ch)]);
+            const std::shared_ptr<QVcolorList> list = sweepList(written.write());
+            const cSinglaneExtraction extraction(*list);
+            EXPECT_EQ(extraction.p2pName, QStringLiteral("P2P25"));
+            EXPECT_TRUE(extraction.extractedProfTarg);
+            if (extraction.p2pName != QLatin1String("P2P25") || !extraction.extractedP2P) {
+                ++wrongCombos;
+                continue;
+            }
+            EXPECT_TRUE(extraction.p2pStrays.isEmpty()) << extraction.p2pStrays.toStdString();
+            // By hand: each P2P25 place's own readings and the IT8.7/4's
+            // written alike.
+            std::map<Values, std::array<double, 4>> sums; // L, a, b, n
+            std::map<Values, bool> alikeOfOtherValues;
+            std::map<std::array<double, 4>, Values> placeWritten;
+            for (qsizetype r = p2pFrom; r < p2pFrom + 300; ++r) {
+                const Values& v = values[static_cast<std::size_t>(r)];
+                placeWritten[sweepValuesOf(written.rows[r], cyan)] = v;
+                placeWritten[{v[0] / 1000.0, v[1] / 1000.0, v[2] / 1000.0, v[3] / 1000.0}] = v;
+            }
+            for (qsizetype r = 0; r < written.rows.size(); ++r) {
+                const auto place = placeWritten.find(sweepValuesOf(written.rows[r], cyan));
+                if (place == placeWritten.end())
+                    continue;
+                if (!isP2P(r) && values[static_cast<std::size_t>(r)] != place->second)
+                    alikeOfOtherValues[place->second] = true;
+                std::array<double, 4>& s = sums[place->second];
+                for (int k = 0; k < 3; ++k)
+                    s[static_cast<std::size_t>(k)] += written.rows[r][L + k].toDouble();
+                s[3] += 1;
+            }
+            const SlipPlaces got = slipPlacesOf(extraction.extractedP2P.get());
+            EXPECT_EQ(got.of.size(), 300u);
+            bool wrong = false;
+            for (const auto& [at, lab] : got.of) {
+                const Values v = {std::llround(at[0] * 1000), std::llround(at[1] * 1000),
+                                  std::llround(at[2] * 1000), std::llround(at[3] * 1000)};
+                if (alikeOfOtherValues.count(v)) {
+                    ++passedOver;
+                    continue;
+                }
+                ++checked;
+                const auto s = sums.find(v);
+                ASSERT_TRUE(s != sums.end());
+                const bool same = slipSameLab(lab, {s->second[0] / s->second[3], s->second[1] / s->second[3],
+                                                    s->second[2] / s->second[3]});
+                EXPECT_TRUE(same)
+                    << LayoutPlaceIndex::describe({at[0], at[1], at[2], at[3], 0, 0}).toStdString();
+                wrong = wrong || !same;
+            }
+            wrongCombos += wrong;
+        }
+    if (qEnvironmentVariableIsSet("TONVALE_SHOW_FIGURES"))
+        std::printf("[combined] %d places checked, %d passed over; %d files wrong\n", checked, passedOver,
+                    wrongCombos);
+    EXPECT_EQ(wrongCombos, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothOrders, CombinedSweep, ::testing::Range(0, 2));
