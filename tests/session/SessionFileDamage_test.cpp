@@ -33,6 +33,15 @@ namespace {
 
 using Target = TargetPrinter::PrintedTarget;
 
+// The file made anew (a file of its own, not the one a session opened
+// before) holding `bytes`.
+bool writeFileAnew(const QString& file, const QByteArray& bytes)
+{
+    QFile::remove(file);
+    QFile out(file);
+    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+}
+
 struct DamageItem
 {
     QString path; // "run0/measureSet1/s01.txt"
@@ -696,11 +705,7 @@ TEST_F(SessionFileDamage, aSetWhoseOwnNameAloneIsInDoubtIsReadAndBothNamesAreTol
         QByteArray bytes = original;
         const qsizetype name = inHeader ? set->local + 30 : set->central + 46;
         bytes[name + 17] = 'g'; // "flat press.txt" -> "glat press.txt"
-        QFile::remove(file);
-        {
-            QFile out(file);
-            ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
-        }
+        ASSERT_TRUE(writeFileAnew(file, bytes));
         messages.clear();
         const auto session = cSuperSessionDoc::openSessionFile(file);
         ASSERT_TRUE(session);
@@ -761,11 +766,7 @@ TEST_F(SessionFileDamage, anEntryReadByItsLocalHeaderIsToldAsRepairedAndOnlyALos
             if (withLost)
                 bytes[lostRecord.data + lostRecord.storedSize / 2] =
                     char(bytes[lostRecord.data + lostRecord.storedSize / 2] ^ 0x5A);
-            QFile::remove(file);
-            {
-                QFile out(file);
-                ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
-            }
+            ASSERT_TRUE(writeFileAnew(file, bytes));
             messages.clear();
             const auto session = cSuperSessionDoc::openSessionFile(file);
             ASSERT_TRUE(session);
