@@ -1820,13 +1820,19 @@ void expectPlacesHoldTheirMeans(const QVcolorList* placed, const MeasurementShee
     EXPECT_EQ(at, placed->colorCount0() + 1);
 }
 
-// G7 Verify's figures of a file and of its readings averaged by hand alike.
+// G7 Verify's figures of a file and of its readings averaged by hand alike:
+// w∆F* and the counts exactly; w∆L* as a user reads it, to two decimals, as
+// the aims start from the paper's Y, which a place of several readings
+// takes as the mean of their Y, while the sheet averaged by hand carries
+// L*a*b* alone (the paper's Y of its mean L*, a thousandth or so of w∆L*
+// off where sheets of one run are averaged).
 void expectFiguresOf(const SweepVerdict& verdict, const MeasurementSheet& byHand, RecordingUserMessages& messages)
 {
     SweepVerdict expected;
     ASSERT_TRUE(sweepG7Into(expected, byHand.write(), messages)) << expected.verifyWords.toStdString();
     for (const auto& [figure, value] : expected.figures)
-        EXPECT_NEAR(verdict.figures.at(figure), value, 1e-6) << figure;
+        EXPECT_NEAR(verdict.figures.at(figure), value, figure.rfind("CMY wdF", 0) == 0 || figure.find("points") != std::string::npos ? 1e-6 : 0.005)
+            << figure;
 }
 
 class TakenWhole : public ::testing::TestWithParam<int>
@@ -1936,9 +1942,11 @@ TEST_P(TakenWhole, rowsMeasuredAgainAndSkippedPatchesAreTakenWhole)
                                   named + u'.');
                     continue;
                 }
-                EXPECT_EQ(verdict.verifyWords, QStringLiteral("\"sheet.txt\": ") + named +
-                                                   QStringLiteral(". Its readings are judged at the places they "
-                                                                  "fill; the empty places are left out."));
+                EXPECT_EQ(verdict.verifyWords,
+                          empty ? QStringLiteral("\"sheet.txt\": ") + named +
+                                      QStringLiteral(". Its readings are judged at the places they fill; the "
+                                                     "empty places are left out.")
+                                : QString());
                 expectFiguresOf(verdict, averagedByHand(one.sheet, means, cyan, L), messages);
             }
         }
