@@ -81,9 +81,10 @@ std::shared_ptr<QVcolorList> laidOutPrint(std::shared_ptr<QVcolorList> print, QS
     std::shared_ptr<QVcolorList> ordered;
     QString misfit;
     QString strays;
-    print->processSinglaneForP2P(ordered, nullptr, nullptr, &misfit, &strays);
+    QString disagreement;
+    print->processSinglaneForP2P(ordered, nullptr, nullptr, &misfit, &strays, &disagreement);
     if (caution)
-        *caution = cSinglaneExtraction::placementCaution(print->name, misfit, strays);
+        *caution = cSinglaneExtraction::placementCaution(print->name, misfit, strays, disagreement);
     // A print that fills a layout but misses some of its places: its
     // readings at the places they fill, judged by its layout's ramps, in
     // every row order, its own included.

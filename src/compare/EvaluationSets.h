@@ -56,7 +56,8 @@ double inkAmountOfRGB(double value);
 // in any row order in the order of the layout its device values (or sample
 // ids) match; one that no layout places (CMY values only, say) finds its
 // ramps by device values, as any other chart. *caution names the readings
-// of a print that fills a P2P layout and land on no place of it
+// of a print that fills a P2P layout and land on no place of it, and its
+// places whose readings disagree in colour
 // (cSinglaneExtraction::placementCaution); "" when there are none. Null
 // for null.
 std::shared_ptr<QVcolorList> laidOutPrint(std::shared_ptr<QVcolorList> print, QString* caution = nullptr);

@@ -234,9 +234,6 @@ LayoutPlaceIndex::LayoutPlaceIndex(const QVcolorList& layout)
         if (added)
             m_groups.push_back(v);
         m_groupOfPlace.push_back(at->second);
-        if (added)
-            m_placesOfGroup.push_back(0);
-        ++m_placesOfGroup[static_cast<std::size_t>(at->second)];
         m_ids.push_back(place->sampleID);
     }
     m_bySum.reserve(m_groups.size());
@@ -338,103 +335,39 @@ std::vector<int> LayoutPlaceIndex::likelyGroups(const std::vector<Values>& readi
     std::vector<int> chosen(m_groups.size(), 0);
     const auto isEmpty = [&empty](int g) { return static_cast<std::size_t>(g) < empty.size() && empty[g]; };
     for (std::size_t i = 0; i < readings.size(); ++i) {
-        const unsigned inks = inkedChannels(readings[i]);
+        // The groups nearest to the reading, of any inks, filled or not,
+        // looked for within kLikelyReach: a group nearer than d has a sum
+        // within kChannels d.
+        const double reach = kLikelyReach + kPlaceEpsilon;
         double nearest = std::numeric_limits<double>::infinity();
         int count = 0;
-        const auto look = [&](const std::pair<double, int>& at) {
-            if (!isEmpty(at.second) || inkedChannels(m_groups[static_cast<std::size_t>(at.second)]) != inks)
-                return;
-            const double d = distance(readings[i], m_groups[static_cast<std::size_t>(at.second)]);
+        int at = -1;
+        const double sum = sumOfPlaceValues(readings[i]);
+        const auto from =
+            std::lower_bound(m_bySum.begin(), m_bySum.end(), std::pair(sum - kChannels * reach, -1));
+        for (auto it = from; it != m_bySum.end() && it->first - sum <= kChannels * reach; ++it) {
+            const double d = distance(readings[i], m_groups[static_cast<std::size_t>(it->second)]);
+            if (d > reach)
+                continue;
             if (d < nearest - kPlaceEpsilon) {
                 nearest = d;
-                likely[i] = at.second;
+                at = it->second;
                 count = 1;
             } else if (d <= nearest + kPlaceEpsilon) {
                 ++count;
             }
-        };
-        // Outwards along the sums of the groups' values: a group nearer than
-        // d has a sum within kChannels d.
-        const double sum = sumOfPlaceValues(readings[i]);
-        const auto from = std::lower_bound(m_bySum.begin(), m_bySum.end(), std::pair(sum, -1));
-        for (auto up = from; up != m_bySum.end() && up->first - sum <= kChannels * (nearest + kPlaceEpsilon);
-             ++up)
-            look(*up);
-        for (auto down = from;
-             down != m_bySum.begin() && sum - std::prev(down)->first <= kChannels * (nearest + kPlaceEpsilon);
-             --down)
-            look(*std::prev(down));
-        if (count != 1)
-            likely[i] = -1;
-        if (likely[i] >= 0)
-            ++chosen[static_cast<std::size_t>(likely[i])];
+        }
+        // Likely for the one nearest group alone, when no reading fills it
+        // and it inks what the reading inks.
+        if (count == 1 && isEmpty(at) &&
+            inkedChannels(m_groups[static_cast<std::size_t>(at)]) == inkedChannels(readings[i])) {
+            likely[i] = at;
+            ++chosen[static_cast<std::size_t>(at)];
+        }
     }
     for (int& g : likely)
         if (g >= 0 && chosen[static_cast<std::size_t>(g)] != 1)
             g = -1;
-    return likely;
-}
-
-std::vector<std::vector<int>> LayoutPlaceIndex::groupsInDoubt(const std::vector<int>& readings,
-                                                              const std::vector<bool>& explained) const
-{
-    const std::size_t groups = std::min(m_groups.size(), readings.size());
-    std::vector<std::vector<int>> likely(m_groups.size());
-    // Readings a place of each group (equal fractions divide alike), and of
-    // every place, in order: how many places hold more, or fewer, than a
-    // group.
-    std::vector<double> perPlace(groups);
-    std::vector<double> ofPlaces;
-    ofPlaces.reserve(m_groupOfPlace.size());
-    for (std::size_t g = 0; g < groups; ++g) {
-        perPlace[g] = static_cast<double>(readings[g]) / m_placesOfGroup[g];
-        ofPlaces.insert(ofPlaces.end(), static_cast<std::size_t>(m_placesOfGroup[g]), perPlace[g]);
-    }
-    std::sort(ofPlaces.begin(), ofPlaces.end());
-    const auto most = [&ofPlaces](std::ptrdiff_t places) {
-        return 2 * places > static_cast<std::ptrdiff_t>(ofPlaces.size());
-    };
-    const auto wanting = [&](std::size_t s) {
-        return most(ofPlaces.end() - std::upper_bound(ofPlaces.begin(), ofPlaces.end(), perPlace[s]));
-    };
-    const auto overRead = [&](std::size_t g) {
-        return most(std::lower_bound(ofPlaces.begin(), ofPlaces.end(), perPlace[g]) - ofPlaces.begin());
-    };
-    std::vector<std::size_t> readTooOften;
-    for (std::size_t g = 0; g < groups; ++g)
-        if (overRead(g))
-            readTooOften.push_back(g);
-    // Each short group that no unmatched reading explains: the groups read
-    // too often nearest to it of those it is wanting for.
-    for (std::size_t s = 0; s < groups && !readTooOften.empty(); ++s) {
-        if (!wanting(s) || (s < explained.size() && explained[s]))
-            continue;
-        const unsigned inks = inkedChannels(m_groups[s]);
-        double nearest = std::numeric_limits<double>::infinity();
-        std::vector<std::size_t> nearestOnes;
-        for (const std::size_t g : readTooOften) {
-            // One reading moved from g to s leaves g at least as many a
-            // place: (r_g - 1) / k_g >= (r_s + 1) / k_s.
-            if (inkedChannels(m_groups[g]) != inks ||
-                (readings[g] - 1LL) * m_placesOfGroup[s] < (readings[s] + 1LL) * m_placesOfGroup[g])
-                continue;
-            const double d = distance(m_groups[g], m_groups[s]);
-            if (d < nearest - kPlaceEpsilon) {
-                nearest = d;
-                nearestOnes.assign(1, g);
-            } else if (d <= nearest + kPlaceEpsilon) {
-                nearestOnes.push_back(g);
-            }
-        }
-        for (const std::size_t g : nearestOnes)
-            likely[g].push_back(static_cast<int>(s));
-    }
-    // Nearest first.
-    for (std::size_t g = 0; g < likely.size(); ++g)
-        std::stable_sort(likely[g].begin(), likely[g].end(), [&](int a, int b) {
-            return distance(m_groups[g], m_groups[static_cast<std::size_t>(a)]) <
-                   distance(m_groups[g], m_groups[static_cast<std::size_t>(b)]) - kPlaceEpsilon;
-        });
     return likely;
 }
 

@@ -73,38 +73,25 @@ class QVcolorList;
 // twice it apart: such a reading is ambiguous and belongs to neither, like
 // one nearer to no place than the tolerance. A reading that belongs to no
 // place is named by those who place sheets; it never goes to another place.
-// Its likely place is the empty group of the same inks nearest to it, when
-// that group alone is as near and no other such reading has it nearest too
-// (likelyGroups).
+// Its likely place (likelyGroups) is an empty group of the same inks that
+// is the nearest of all the layout's groups to it, alone that near, and no
+// farther than kLikelyReach (a slip of a digit or two: K 50.6 for K 50,
+// C 52 for C 50), when no other such reading has it likely too. A reading
+// farther from every place, or nearer to a place that has its readings, is
+// named without a likely place: a place 5 % away is no likely one.
 //
-// A place read once too often (groupsInDoubt). A reading mistyped a percent
-// off may write another place exactly (C 6 M 3 Y 2 for C 6 M 3 Y 3 in a
-// sheet at whole percent): it fills that place beside the place's own
-// reading and leaves its own place wanting, and nothing tells which of the
-// readings there is the place's own. So a group is in doubt when one of its
-// readings is likely another group's. Counted a place (a group's readings
-// over its places), a group is read too often when more than half of the
-// layout's places hold fewer readings, and short when more than half hold
-// more; a short group is wanting for one read too often of the same inks
-// when a reading moved from the one to the other would leave the one with
-// at least as many readings a place as the other (in a sheet read once, a
-// place read twice beside an empty one; in a sheet read twice, one read
-// three times beside one read once). A short group that no reading
-// matching no place is likely for (which would explain it) likely lost a
-// reading to the nearest of the groups it is wanting for: they are in
-// doubt, and no other group read too often (a row read again beside the
-// slip stays averaged). A group in doubt takes none of its readings: they
-// are named with the short groups that likely lost one to it, and its
-// places are empty. A sheet read twice
-// whole has no group short or read too often, and a row read again, or
-// twice again, beside places read once leaves none short: their readings
-// are averaged. No row order enters the rule, and of the sheet as a whole
-// only the counts most of its places hold: a few mistyped readings move
-// them only in a sheet split evenly between two counts (half of it read
-// twice), and even there a group is in doubt only beside one it could even
-// out with. Readings the caller knows to be another target's (a profiling
-// target measured with the sheet) are not counted here, nor do they decide
-// the sheet's writings.
+// How often a place is read is no evidence. A reading that names one place
+// (exact under the sheet's writing, or within the tolerance) is that
+// place's and is averaged there, however many readings the place or its
+// neighbours hold: a row measured again, a sheet measured two or three
+// times, a sheet that skips or tears patches, and any mix of them are
+// ordinary sheets, and a place that no reading names is empty. A typo that
+// writes another place exactly (C 6 M 3 Y 2 for C 6 M 3 Y 3 in a sheet at
+// whole percent) so fills that place beside its own readings; nothing in
+// the device values tells it, and only the readings' colours can
+// (QVcolorList::placedOn names a place whose readings disagree in colour
+// far beyond how readings of one patch agree). No row order and no count
+// enters any rule here.
 //
 // Places of equal values (the papers, a gray that is both a ramp step and a
 // slice centre) are one group. The index copies what it needs from the
@@ -132,7 +119,6 @@ public:
     int placeCount() const { return static_cast<int>(m_groupOfPlace.size()); }
     int groupCount() const { return static_cast<int>(m_groups.size()); }
     int groupOf(int place) const { return m_groupOfPlace[static_cast<std::size_t>(place)]; }
-    int placesOfGroup(int group) const { return m_placesOfGroup[static_cast<std::size_t>(group)]; }
     const Values& groupValues(int group) const { return m_groups[static_cast<std::size_t>(group)]; }
     // The layout's channel count (its source space), at most kChannels.
     int channels() const { return m_channels; }
@@ -183,12 +169,9 @@ public:
     // The likely group of each reading that belongs to no group (see above),
     // -1 where there is none; `empty` marks the groups no reading fills.
     std::vector<int> likelyGroups(const std::vector<Values>& readings, const std::vector<bool>& empty) const;
-    // The groups in doubt (see above), given the readings each group holds
-    // and the groups a reading of no group is likely for: for each group,
-    // the short groups that likely lost a reading to it, nearest first (none
-    // for a group not in doubt).
-    std::vector<std::vector<int>> groupsInDoubt(const std::vector<int>& readings,
-                                                const std::vector<bool>& explained) const;
+    // How far a reading may lie from the place it is likely for, in the
+    // units of the values (a slip of a digit or two of a percentage).
+    static constexpr double kLikelyReach = 2.0;
 
     // The tolerance of a layout of fewer than two places: half the 1 % that
     // charts keep between patches of different values, in the units of the
@@ -200,7 +183,6 @@ private:
     int m_channels = 0;
     double m_tolerance = kWithoutLayout;
     std::vector<int> m_groupOfPlace;
-    std::vector<int> m_placesOfGroup;
     std::vector<Values> m_groups;
     std::vector<QString> m_ids;
     // Groups sorted by the sum of their values: a reading within the

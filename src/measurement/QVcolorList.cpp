@@ -501,57 +501,65 @@ std::shared_ptr<QVcolorList> QVcolorList::placedOn(const LayoutPlaceIndex& place
         else if (!theirs(r))
             unplaced.push_back(r);
     }
-    // The likely places of the readings of no place, then the groups in
-    // doubt: they take none of their readings.
-    std::vector<bool> empty(readings.size());
-    std::vector<int> held(readings.size(), 0);
-    for (std::size_t g = 0; g < readings.size(); ++g) {
-        empty[g] = readings[g].empty();
-        for (int r : readings[g])
-            held[g] += !theirs(r);
-    }
-    // (Worked out only where they matter: for a sheet that fills at least
-    // half of the layout's groups, whose readings are named, and where a
-    // group may be in doubt.)
-    std::vector<std::vector<int>> doubt = places.groupsInDoubt(held, {});
-    const bool mayDoubt = std::any_of(doubt.begin(), doubt.end(), [](const auto& d) { return !d.empty(); });
-    const auto emptyGroups = std::count(empty.begin(), empty.end(), true);
-    std::vector<int> likely;
-    if (mayDoubt || (report && 2 * emptyGroups <= static_cast<std::ptrdiff_t>(empty.size()))) {
-        std::vector<LayoutPlaceIndex::Values> unplacedValues;
-        unplacedValues.reserve(unplaced.size());
-        for (int r : unplaced)
-            unplacedValues.push_back(values[static_cast<std::size_t>(r)]);
-        likely = places.likelyGroups(unplacedValues, empty);
-    } else {
-        likely.assign(unplaced.size(), -1);
-    }
-    if (mayDoubt) {
-        std::vector<bool> explained(readings.size(), false);
-        for (int g : likely)
-            if (g >= 0)
-                explained[static_cast<std::size_t>(g)] = true;
-        doubt = places.groupsInDoubt(held, explained);
-    }
-    for (std::size_t g = 0; g < readings.size(); ++g) {
-        if (doubt[g].empty())
-            continue;
-        if (report) {
-            Placement::Doubt d;
-            d.group = static_cast<int>(g);
-            for (int r : readings[g])
-                if (!theirs(r))
-                    d.readings.push_back(r);
-            d.likely = doubt[g];
-            report->doubts.push_back(std::move(d));
+    // The largest ∆E*ab between two readings (0 for fewer than two, and
+    // for a list without colour values). Most places' readings lie within
+    // a box whose diagonal is under the line; only the others are compared
+    // pair by pair.
+    const bool coloured =
+        myCDR && (myCDR->destSpace.compare(u"Lab ", Qt::CaseInsensitive) == 0 ||
+                  myCDR->destSpace.compare(u"XYZ ", Qt::CaseInsensitive) == 0);
+    std::vector<std::array<double, 3>> labs;
+    const auto colourSpread = [&](const std::vector<int>& of) {
+        if (!coloured || of.size() < 2)
+            return 0.0;
+        labs.clear();
+        std::array<double, 3> low{}, high{};
+        for (int r : of) {
+            const QVcolor& reading = *m_slots[static_cast<std::size_t>(r)];
+            const std::array<double, 3> lab{reading.L(), reading.a(), reading.b()};
+            if (!std::isfinite(lab[0]) || !std::isfinite(lab[1]) || !std::isfinite(lab[2]))
+                continue;
+            for (std::size_t k = 0; k < 3; ++k) {
+                low[k] = labs.empty() ? lab[k] : std::min(low[k], lab[k]);
+                high[k] = labs.empty() ? lab[k] : std::max(high[k], lab[k]);
+            }
+            labs.push_back(lab);
         }
-        readings[g].clear();
-    }
+        const auto distance = [](const std::array<double, 3>& p, const std::array<double, 3>& q) {
+            return std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) +
+                             (p[2] - q[2]) * (p[2] - q[2]));
+        };
+        if (labs.size() < 2 || distance(low, high) <= kDisagreeingColours)
+            return 0.0;
+        double spread = 0.0;
+        for (std::size_t i = 0; i < labs.size(); ++i)
+            for (std::size_t j = i + 1; j < labs.size(); ++j)
+                spread = std::max(spread, distance(labs[i], labs[j]));
+        return spread;
+    };
+    // The likely places of the readings of no place, worked out only where
+    // they are named: for a sheet that fills at least half of the layout's
+    // groups.
     if (report) {
-        report->unplaced = unplaced;
-        report->likelyOfUnplaced = likely;
-        for (const std::vector<int>& of : readings)
-            report->placedReadings += static_cast<int>(of.size());
+        std::vector<bool> empty(readings.size());
+        for (std::size_t g = 0; g < readings.size(); ++g)
+            empty[g] = readings[g].empty();
+        const auto emptyGroups = std::count(empty.begin(), empty.end(), true);
+        if (2 * emptyGroups <= static_cast<std::ptrdiff_t>(empty.size())) {
+            std::vector<LayoutPlaceIndex::Values> unplacedValues;
+            unplacedValues.reserve(unplaced.size());
+            for (int r : unplaced)
+                unplacedValues.push_back(values[static_cast<std::size_t>(r)]);
+            report->likelyOfUnplaced = places.likelyGroups(unplacedValues, empty);
+        } else {
+            report->likelyOfUnplaced.assign(unplaced.size(), -1);
+        }
+        report->unplaced = std::move(unplaced);
+        for (std::size_t g = 0; g < readings.size(); ++g) {
+            report->placedReadings += static_cast<int>(readings[g].size());
+            if (const double spread = colourSpread(readings[g]); spread > kDisagreeingColours)
+                report->disagreements.push_back({static_cast<int>(g), readings[g], spread});
+        }
         for (int i = 0; i < placeCount; ++i)
             if (readings[static_cast<std::size_t>(places.groupOf(i))].empty())
                 report->emptyPlaces.push_back(i);
@@ -710,9 +718,11 @@ std::shared_ptr<QVcolorList> QVcolorList::primariesSecondaries() const
 
 bool QVcolorList::processSinglaneForP2P(std::shared_ptr<QVcolorList>& p2pList,
                                         iSinglaneExtractChooser* chooser, QString* definitionProblem,
-                                        QString* misfit, QString* strays)
+                                        QString* misfit, QString* strays, QString* disagreement)
 {
     const cSinglaneExtraction extraction(*this);
+    if (disagreement)
+        *disagreement = extraction.p2pDisagreement;
     if (definitionProblem)
         *definitionProblem = extraction.definitionProblem;
     if (misfit)

@@ -223,10 +223,11 @@ public:
     // p2pList is set to the readings at the places they fill, with the
     // layout's device values and its ramps (misfitPart). Of
     // a sheet that fills every place, *strays names the readings that match
-    // none and are left out.
+    // none and are left out. Of either, *disagreement names the places whose
+    // readings disagree in colour (cSinglaneExtraction::p2pDisagreement).
     bool processSinglaneForP2P(std::shared_ptr<QVcolorList>& p2pList, iSinglaneExtractChooser* chooser,
                                QString* definitionProblem = nullptr, QString* misfit = nullptr,
-                               QString* strays = nullptr);
+                               QString* strays = nullptr, QString* disagreement = nullptr);
 
     // --- ramp curves and slices ---------------------------------------------------
     // One of the sixteen ramp curves (0 "kCyan" ... 15 "kGrayKBalB"), built
@@ -306,33 +307,43 @@ public:
     std::shared_ptr<QVcolorList> extractUsingUPC(const QVcolorList* templateList);
     // What a placement left over: readings that belong to no place (list
     // indices) with the group each is likely for (-1 for none, and for all
-    // when the placement leaves more than half of the groups empty), the groups
-    // in doubt (LayoutPlaceIndex::groupsInDoubt) with the readings they
-    // hold and the groups one of them is likely for, and places that no
-    // reading fills (template indices; a group in doubt fills none).
+    // when the placement leaves more than half of the groups empty;
+    // LayoutPlaceIndex::likelyGroups), places that no reading fills
+    // (template indices), and the groups whose readings disagree in colour
+    // (below), with all their readings (list indices) and the largest
+    // ∆E*ab between two of them.
     struct Placement
     {
-        struct Doubt
+        struct Disagreement
         {
             int group = -1;
             std::vector<int> readings;
-            std::vector<int> likely;
+            double spread = 0.0;
         };
         std::vector<int> unplaced;
         std::vector<int> likelyOfUnplaced;
-        std::vector<Doubt> doubts;
+        std::vector<Disagreement> disagreements;
         std::vector<int> emptyPlaces;
         int placedReadings = 0;
     };
-    // The same through an index of the layout made once. A reading nearer
+    // Readings of one place disagree in colour when two of them lie more
+    // than this ∆E*ab apart: sheets of one press run differ by a few units
+    // at most on any patch (the sample sheets: 2.7 at most, 0.9 at the
+    // median), while neighbouring black steps 5 % apart differ by 3 to 6,
+    // and a typo that writes another patch's values carries that patch's
+    // colour. A list without colour values has no disagreement.
+    static constexpr double kDisagreeingColours = 3.5;
+    // The same through an index of the layout made once. Every reading that
+    // names a place is that place's and is averaged there, however many
+    // readings the place or any other holds. A reading nearer
     // to a place of `rival` (the other target of a combined data set) than
     // to its own place is left to that target and counts as neither placed
     // nor unplaced. Readings marked in `others` (by list index) belong to
     // another target measured with the sheet: they fill the places they
     // find as any reading does (readings of equal values are one patch),
-    // but decide neither the sheet's writings nor a doubt, and one that
-    // finds no place is not this sheet's to name. Without makeList only
-    // *report is made (nullptr).
+    // but do not decide the sheet's writings, and one that finds no place
+    // is not this sheet's to name. Without makeList only *report is made
+    // (nullptr).
     std::shared_ptr<QVcolorList> placedOn(const LayoutPlaceIndex& places,
                                           const LayoutPlaceIndex* rival = nullptr,
                                           Placement* report = nullptr, bool makeList = true,

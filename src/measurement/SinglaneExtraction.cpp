@@ -5,6 +5,7 @@
 #include "color/QVcolor.h"
 #include "color/ResourceTexts.h"
 #include "foundation/AppServices.h"
+#include "foundation/NumberText.h"
 #include "measurement/LayoutPlaceIndex.h"
 #include "measurement/QVcolorList.h"
 
@@ -209,42 +210,41 @@ QStringList namedReadings(const QVcolorList& source, const LayoutFit& fit)
     return named;
 }
 
-// Names the readings of each group in doubt (LayoutPlaceIndex::groupsInDoubt)
-// and the places one of them is likely for; the first names the layout
-// when `layout` is not empty.
-QStringList namedDoubts(const QVcolorList& source, const LayoutFit& fit, const QString& layout)
+// Names each place whose readings disagree in colour
+// (QVcolorList::Placement::disagreements): the place, how far apart its
+// readings lie, and each reading with its values, id, row and L*a*b*.
+QString disagreementText(const QVcolorList& source, const LayoutFit& fit)
 {
     QStringList named;
     int readings = 0;
-    for (const QVcolorList::Placement::Doubt& doubt : fit.placement.doubts) {
+    for (const QVcolorList::Placement::Disagreement& d : fit.placement.disagreements) {
         QStringList of;
-        for (std::size_t i = 0; i < doubt.readings.size(); ++i, ++readings) {
+        for (std::size_t i = 0; i < d.readings.size(); ++i, ++readings) {
             if (readings == kNamedReadings) {
-                of << QStringLiteral("%1 more").arg(doubt.readings.size() - i);
+                of << QStringLiteral("%1 more").arg(d.readings.size() - i);
                 break;
             }
-            of << namedReading(source, doubt.readings[i]);
+            const QVcolor& reading = *source.colorN(d.readings[i]);
+            QString text = namedReading(source, d.readings[i]);
+            text.insert(text.size() - 1, QStringLiteral("; L*a*b* %1 %2 %3")
+                                             .arg(NumberText::format(reading.L(), u"-0.00"),
+                                                  NumberText::format(reading.a(), u"-0.00"),
+                                                  NumberText::format(reading.b(), u"-0.00")));
+            of << text;
         }
-        QStringList likely;
-        for (int g : doubt.likely)
-            likely << LayoutPlaceIndex::describe(fit.places->groupValues(g));
-        const QString place =
-            LayoutPlaceIndex::describe(fit.places->groupValues(doubt.group)) +
-            (named.isEmpty() && !layout.isEmpty() ? QStringLiteral(" place of the %1 layout").arg(layout)
-                                                  : QStringLiteral(" place"));
-        named << QStringLiteral("%1 fill the %2, and one of them is likely the %3 place's; which cannot be "
-                                "told, so none of them is taken")
-                     .arg(joinedWithAnd(of), place,
-                          likely.size() < 2
-                              ? likely.join(QString())
-                              : QStringList(likely.mid(0, likely.size() - 1)).join(QStringLiteral(", ")) +
-                                    QStringLiteral(" or ") + likely.back());
+        named << QStringLiteral("the readings of its %1 place differ in colour by up to %2 \u0394E*ab, far "
+                                "more than readings of one patch do, so one of them may carry another "
+                                "patch's device values: %3")
+                     .arg(LayoutPlaceIndex::describe(fit.places->groupValues(d.group)),
+                          NumberText::format(d.spread, u"0.0"), joinedWithAnd(of));
     }
-    return named;
+    if (named.isEmpty())
+        return QString();
+    return named.join(QStringLiteral("; ")) + QStringLiteral("; they are averaged as written");
 }
 
 // Names the readings of a sheet that match no place of the layout it
-// fills, the groups in doubt, and the places left empty.
+// fills, and the places left empty.
 QString misfitText(const QVcolorList& source, const LayoutFit& fit, const QString& layout)
 {
     const QStringList readings = namedReadings(source, fit);
@@ -263,18 +263,12 @@ QString misfitText(const QVcolorList& source, const LayoutFit& fit, const QStrin
         places << LayoutPlaceIndex::describe(fit.places->groupValues(g));
     }
     const bool onePlace = places.size() == 1;
-    QStringList parts;
-    if (!readings.isEmpty())
-        parts << QStringLiteral("%1 match%2 no patch of the %3 layout")
-                     .arg(joinedWithAnd(readings),
-                          fit.placement.unplaced.size() == 1 ? QStringLiteral("es") : QString(), layout);
-    parts << namedDoubts(source, fit, readings.isEmpty() ? layout : QString());
-    if (parts.isEmpty())
+    if (readings.isEmpty())
         return QStringLiteral("no reading matches the %1 place%2 of the %3 layout")
             .arg(joinedWithAnd(places), onePlace ? QString() : QStringLiteral("s"), layout);
-    return QStringLiteral("%1; its %2 place%3 %4 empty")
-        .arg(parts.join(QStringLiteral("; ")), joinedWithAnd(places),
-             onePlace ? QString() : QStringLiteral("s"),
+    return QStringLiteral("%1 match%2 no patch of the %3 layout; its %4 place%5 %6 empty")
+        .arg(joinedWithAnd(readings), fit.placement.unplaced.size() == 1 ? QStringLiteral("es") : QString(),
+             layout, joinedWithAnd(places), onePlace ? QString() : QStringLiteral("s"),
              onePlace ? QStringLiteral("is") : QStringLiteral("are"));
 }
 
@@ -322,15 +316,23 @@ std::shared_ptr<QVcolorList> cSinglaneExtraction::targetDefinition(const QString
 }
 
 QString cSinglaneExtraction::placementCaution(const QString& listName, const QString& misfit,
-                                              const QString& strays)
+                                              const QString& strays, const QString& disagreement)
 {
+    QStringList sentences;
     if (!misfit.isEmpty())
-        return QStringLiteral("\"%1\": %2. Its readings are judged at the places they fill; the empty "
-                              "places are left out.")
-            .arg(listName, misfit);
-    if (!strays.isEmpty())
-        return QStringLiteral("\"%1\": %2.").arg(listName, strays);
-    return QString();
+        sentences << misfit + QStringLiteral(". Its readings are judged at the places they fill; the empty "
+                                             "places are left out.");
+    else if (!strays.isEmpty())
+        sentences << strays + u'.';
+    if (!disagreement.isEmpty()) {
+        QString text = disagreement + u'.';
+        if (!sentences.isEmpty())
+            text[0] = text[0].toUpper();
+        sentences << text;
+    }
+    if (sentences.isEmpty())
+        return QString();
+    return QStringLiteral("\"%1\": %2").arg(listName, sentences.join(u' '));
 }
 
 const QStringList& cSinglaneExtraction::p2pDefinitions()
@@ -365,9 +367,8 @@ cSinglaneExtraction::cSinglaneExtraction(QVcolorList& source)
     }
     // The readings of the profiling targets measured with the sheet: those
     // each places, as the writings of the file as a whole give them. They
-    // are none of the sheet's strays and decide neither the sheet's
-    // writings nor a doubt (QVcolorList::placedOn), whichever target is
-    // taken.
+    // are none of the sheet's strays and do not decide the sheet's
+    // writings (QVcolorList::placedOn), whichever target is taken.
     std::vector<bool> theirs(static_cast<std::size_t>(std::max(source.colorCount0() + 1, 0)), false);
     if (!measuredWith.empty()) {
         std::vector<LayoutPlaceIndex::Values> values;
@@ -399,8 +400,8 @@ cSinglaneExtraction::cSinglaneExtraction(QVcolorList& source)
     }
     // A sheet that fills the layout is placed by its places whatever it
     // misses: every reading that lands on no place (nor on a place of a
-    // profiling target measured with it), and every group in doubt, is
-    // named.
+    // profiling target measured with it) is named, and so is every place
+    // whose readings disagree in colour.
     // (A sheet without a channel the layout inks, CMY values alone, fills
     // no CMYK layout: its black places cannot be filled.)
     const int sourceChannels = source.myCDR ? source.myCDR->sourceChannelNum() : 0;
@@ -413,6 +414,7 @@ cSinglaneExtraction::cSinglaneExtraction(QVcolorList& source)
             misfitPart->takeRampsOfLayout(rampStepsOf(*p2p.places));
         } else if (!p2p.placement.unplaced.empty())
             p2pStrays = strayText(source, p2p, p2pName);
+        p2pDisagreement = disagreementText(source, p2p);
     }
     if (!p2p.complete())
         p2pName.clear();

@@ -62,10 +62,17 @@ public:
     // it), left out; "" when there are none.
     QString p2pStrays;
 
+    // For a sheet that fills a P2P layout (at least half of its places):
+    // each place whose readings disagree in colour
+    // (QVcolorList::Placement::disagreements), with its readings; they
+    // are averaged as written all the same. "" when there is none.
+    QString p2pDisagreement;
+
     // What G7 Verify, Ink Test and a run taking a sheet say of its
-    // placement (p2pMisfit, p2pStrays of the sheet named `listName`); ""
-    // when both are empty.
-    static QString placementCaution(const QString& listName, const QString& misfit, const QString& strays);
+    // placement (p2pMisfit, p2pStrays and p2pDisagreement of the sheet
+    // named `listName`), in one message; "" when all are empty.
+    static QString placementCaution(const QString& listName, const QString& misfit, const QString& strays,
+                                    const QString& disagreement = QString());
 
     // The P2P layouts, in the order they are looked for: "targ_P2P25",
     // "targ_P2P23", "targ_P2P51".

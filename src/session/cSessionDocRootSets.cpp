@@ -107,8 +107,9 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::acceptableMeasurementSet(std::shar
     QString definitionProblem;
     QString misfit;
     QString strays;
+    QString disagreement;
     const bool goOn = candidate->processSinglaneForP2P(extracted, SessionViews::current().singlaneChooser(),
-                                                       &definitionProblem, &misfit, &strays);
+                                                       &definitionProblem, &misfit, &strays, &disagreement);
     // A definition of the user's that could not serve is said for a file
     // that does not read in its own order, where it could have mattered.
     if (!inOwnOrder && !definitionProblem.isEmpty() && firstTimeSaid(definitionProblem))
@@ -158,8 +159,10 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::acceptableMeasurementSet(std::shar
         candidate->takeRampsByDeviceValues();
     // Taken so, a sheet that misses places of its layout still says which
     // of its readings match no place; one that fills every place, which of
-    // its readings it leaves out.
-    if (const QString caution = cSinglaneExtraction::placementCaution(candidate->name, misfit, strays);
+    // its readings it leaves out; either, which of its places hold readings
+    // that disagree in colour.
+    if (const QString caution =
+            cSinglaneExtraction::placementCaution(candidate->name, misfit, strays, disagreement);
         !caution.isEmpty())
         UserMessages::show(caution, UserMessages::Kind::Caution);
     // A set whose gray ramps keep reversals is still added, as before; the

@@ -3,10 +3,12 @@
 
 #include "color/ColorDefRecord.h"
 #include "compare/EvaluationSets.h"
+#include "foundation/HeldUserMessages.h"
 #include "foundation/UserMessages.h"
 #include "measurement/ChartRecognition.h"
 #include "measurement/ColorListReader.h"
 #include "measurement/QVcolorList.h"
+#include "measurement/SinglaneExtraction.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -46,7 +49,7 @@ cVerificationSamples::cVerificationSamples(std::shared_ptr<cSuperSessionDoc> ses
 cVerificationSamples::~cVerificationSamples() = default;
 
 QString cVerificationSamples::referenceMessage(const QString& fileName, const QVcolorList* set,
-                                               const QString& writtenSpace)
+                                               const QString& writtenSpace, const QString& placement)
 {
     QString text =
         QStringLiteral("Error determining reference from \"%1\". Measurement list must contain paper "
@@ -75,6 +78,8 @@ QString cVerificationSamples::referenceMessage(const QString& fileName, const QV
     else if (noBlack && space.compare(u"RGB ", Qt::CaseInsensitive) == 0)
         text += QStringLiteral(
             " (its device values are RGB, which stand for cyan, magenta and yellow without black)");
+    if (!placement.isEmpty())
+        text += QStringLiteral(", as ") + placement;
     return text + u'.';
 }
 
@@ -99,24 +104,54 @@ std::shared_ptr<cSessionDocCurve> cVerificationSamples::addSampleSet(std::shared
     // of it speaks of the values written.
     const QString writtenSpace = candidate->myCDR ? candidate->myCDR->sourceSpace : QString();
     candidate = EvaluationSets::inkPrintOf(std::move(candidate));
+    const QString fileName = QFileInfo(path).fileName();
+    // What the run says of the sample's placement on its layout: said with
+    // the sample when it is taken, and as the reason of the refusal when it
+    // lacks a patch the reference needs (a place left empty), never both.
+    QString placement;
+    QString placementCaution;
+    {
+        const cSinglaneExtraction extraction(*candidate);
+        QStringList why;
+        for (const QString* text : {&extraction.p2pMisfit, &extraction.p2pDisagreement})
+            if (!text->isEmpty())
+                why << *text;
+        placement = why.join(QStringLiteral("; "));
+        placementCaution =
+            cSessionDocRoot::namedAfterFile(path, cSinglaneExtraction::placementCaution(
+                                                      candidate->name, extraction.p2pMisfit,
+                                                      extraction.p2pStrays, extraction.p2pDisagreement));
+    }
+    // Everything said until the sample is taken or refused is held, and
+    // said in its order then.
+    auto held = std::make_unique<HeldUserMessages>();
+    const auto say = [&held](const QString& text = QString(), UserMessages::Kind kind = UserMessages::Kind::Stop,
+                             const QString& but = QString()) {
+        const QList<HeldUserMessages::Entry> said = held->held();
+        held.reset();
+        for (const HeldUserMessages::Entry& e : said)
+            if (but.isEmpty() || e.text != but)
+                UserMessages::show(e.text, e.kind);
+        if (!text.isEmpty())
+            UserMessages::show(text, kind);
+    };
     auto run = std::make_shared<cSessionDocCurve>();
     run->allowNonP2Ptarget = true;
     const std::shared_ptr<QVcolorList> set = run->addMeasurementSetOfFile(std::move(candidate), path);
-    if (!set)
+    if (!set) {
+        say();
         return nullptr; // refused (reported) or a cancelled extraction
+    }
     // Without device values no patch can be found by its tint: say so
     // rather than blame missing patches.
     if (!set->myCDR || set->myCDR->sourceSpace.trimmed().isEmpty()) {
-        UserMessages::show(EvaluationSets::noDeviceValuesMessage(QFileInfo(path).fileName(),
-                                                                 ChartRecognition::hasColourValues(*set)),
-                           UserMessages::Kind::Stop);
+        say(EvaluationSets::noDeviceValuesMessage(fileName, ChartRecognition::hasColourValues(*set)));
         return nullptr;
     }
     // Fewer than three colours or nothing measured: nothing this pane can
     // judge.
-    const QString fileName = QFileInfo(path).fileName();
     if (const QString problem = EvaluationSets::sampleProblem(*set, fileName); !problem.isEmpty()) {
-        UserMessages::show(problem, UserMessages::Kind::Stop);
+        say(problem);
         return nullptr;
     }
     run->name = set->name;
@@ -132,17 +167,20 @@ std::shared_ptr<cSessionDocCurve> cVerificationSamples::addSampleSet(std::shared
     } catch (const std::exception& e) {
         // Only missing patches earn the patch message; any other failure
         // is passed on as it is.
-        UserMessages::show(hasReferencePatches(*set)
-                               ? QStringLiteral("Error determining reference from \"%1\": %2")
-                                     .arg(fileName, QString::fromUtf8(e.what()))
-                               : referenceMessage(fileName, set.get(), writtenSpace),
-                           UserMessages::Kind::Stop);
+        if (hasReferencePatches(*set))
+            say(QStringLiteral("Error determining reference from \"%1\": %2")
+                    .arg(fileName, QString::fromUtf8(e.what())));
+        else
+            say(referenceMessage(fileName, set.get(), writtenSpace, placement), UserMessages::Kind::Stop,
+                placementCaution);
         return nullptr;
     }
     if (!hasReferencePatches(*set)) {
-        UserMessages::show(referenceMessage(fileName, set.get(), writtenSpace), UserMessages::Kind::Stop);
+        say(referenceMessage(fileName, set.get(), writtenSpace, placement), UserMessages::Kind::Stop,
+            placementCaution);
         return nullptr;
     }
+    say();
     if (set->isP2P())
         set->setupP2P();
     samples.push_back(run);

@@ -63,9 +63,12 @@ public:
     // The refusal of a sample that lacks a patch the reference needs, with
     // the patches `set` lacks when it is given, and its device values when
     // they lack black: of `writtenSpace` as the file has them ("RGB " read
-    // as CMY), or of the set's own space.
+    // as CMY), or of the set's own space; and `placement`, what its
+    // placement on its layout says (places left empty, readings that
+    // disagree), as the reason.
     static QString referenceMessage(const QString& fileName, const QVcolorList* set = nullptr,
-                                    const QString& writtenSpace = QString());
+                                    const QString& writtenSpace = QString(),
+                                    const QString& placement = QString());
 
 private:
     cCompareTestSet m_tests;

@@ -317,6 +317,52 @@ TEST(LayoutPlaceIndex, aReadingNearNoPlaceOrEquallyNearTwoBelongsToNone)
     }
 }
 
+// A reading of no place is likely for an empty place only where that is the
+// nearest place of all to it, alone, of the same inks and at most 2 % away:
+// a slip of a digit or two. A place 2.5 % or 3 % away, or one farther than
+// a place that has its readings, is no likely place.
+TEST(LayoutPlaceIndex, aReadingIsLikelyOnlyForAnEmptyPlaceNearestToIt)
+{
+    const auto p2p25 = cSinglaneExtraction::targetDefinition(QStringLiteral("targ_P2P25"));
+    ASSERT_TRUE(p2p25);
+    const LayoutPlaceIndex on25(*p2p25);
+    const auto groupOf = [&on25](const Values& v) {
+        for (int g = 0; g < on25.groupCount(); ++g)
+            if (on25.groupValues(g) == v)
+                return g;
+        ADD_FAILURE() << "no such place";
+        return -1;
+    };
+    struct Case
+    {
+        Values reading;
+        Values empty;  // the one empty place
+        bool likely;   // for that place
+    };
+    const Case cases[] = {
+        {cmykOf(0, 0, 0, 50.6), cmykOf(0, 0, 0, 50), true},
+        {cmykOf(52, 0, 0, 0), cmykOf(50, 0, 0, 0), true},
+        {cmykOf(0, 0, 0, 47), cmykOf(0, 0, 0, 45), true},
+        // 2.5 % from K 45 and from K 50 alike; 3 % from K 50.
+        {cmykOf(0, 0, 0, 47.5), cmykOf(0, 0, 0, 45), false},
+        {cmykOf(0, 0, 0, 53), cmykOf(0, 0, 0, 50), false},
+        // K 10, which has its reading, is nearer than the empty K 15.
+        {cmykOf(0, 0, 0, 12), cmykOf(0, 0, 0, 15), false},
+        // Other inks than the empty place's.
+        {cmykOf(0, 0.4, 0, 51), cmykOf(0, 0, 0, 50), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(LayoutPlaceIndex::describe(c.reading).toStdString());
+        std::vector<bool> empty(static_cast<std::size_t>(on25.groupCount()), false);
+        const int g = groupOf(c.empty);
+        ASSERT_GE(g, 0);
+        empty[static_cast<std::size_t>(g)] = true;
+        EXPECT_EQ(on25.likelyGroups({c.reading}, empty), std::vector<int>{c.likely ? g : -1});
+        // Two readings likely for one place: neither is.
+        EXPECT_EQ(on25.likelyGroups({c.reading, c.reading}, empty), (std::vector<int>{-1, -1}));
+    }
+}
+
 // Without a layout, readings are one patch only when their device values
 // are equal, in any order: K 10 and K 10.2, paper and K 0.5 and K 1, two
 // consecutive 8-bit levels are each a patch of their own.

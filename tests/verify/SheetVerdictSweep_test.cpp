@@ -263,10 +263,10 @@ bool sweepG7Into(SweepVerdict& verdict, const QByteArray& text, RecordingUserMes
     return added;
 }
 
-SweepVerdict sweepVerdictOf(const QByteArray& text, RecordingUserMessages& messages)
+SweepVerdict sweepVerdictOf(const QByteArray& text, RecordingUserMessages& messages, bool verifyTakes = true)
 {
     SweepVerdict verdict;
-    EXPECT_TRUE(sweepG7Into(verdict, text, messages));
+    EXPECT_EQ(sweepG7Into(verdict, text, messages), verifyTakes);
     {
         messages.clear();
         const auto session = cSuperSessionDoc::create();
@@ -896,11 +896,11 @@ QByteArray slipWritten(qint64 thousandths, bool whole)
     return text;
 }
 
-SlipPrint slipPrint(TargetPrinter::PrintedTarget target, bool whole)
+SlipPrint slipPrint(TargetPrinter::PrintedTarget target, bool whole, std::uint64_t seed = 62)
 {
     SlipPrint p;
     const std::shared_ptr<QVcolorList> print =
-        TargetPrinter::print(target, PressCondition{{4, 2, 1, 5}, 1.5, 2.0, 0.4, 62});
+        TargetPrinter::print(target, PressCondition{{4, 2, 1, 5}, 1.5, 2.0, 0.4, seed});
     EXPECT_TRUE(print);
     if (!print)
         return p;
@@ -991,13 +991,15 @@ std::vector<SlipPlaces::Place> slipChanged(const SlipPlaces& clean, const SlipPl
 // count with their mean a*, b*; the aim falls in a straight line from the
 // paper's a*, b* to neutral at 100 % cyan; w is the G7 weight at 2.55 C.
 // Keyed by the step's cyan.
-std::map<double, double> slipGrayFByHand(const SlipPrint& p, const std::vector<bool>& kept)
+std::map<double, double> slipGrayFByHand(const SlipPrint& p, const std::vector<bool>& kept,
+                                         const std::vector<std::array<qint64, 4>>* asWritten = nullptr)
 {
+    const std::vector<std::array<qint64, 4>>& values = asWritten ? *asWritten : p.values;
     std::map<std::array<qint64, 4>, std::array<double, 3>> sums; // a, b, n
     for (qsizetype r = 0; r < p.sheet.rows.size(); ++r) {
         if (!kept[static_cast<std::size_t>(r)])
             continue;
-        std::array<double, 3>& s = sums[p.values[static_cast<std::size_t>(r)]];
+        std::array<double, 3>& s = sums[values[static_cast<std::size_t>(r)]];
         s[0] += p.sheet.rows[r][p.a].toDouble();
         s[1] += p.sheet.rows[r][p.a + 1].toDouble();
         s[2] += 1;
@@ -1047,21 +1049,23 @@ class SlipSweep : public ::testing::TestWithParam<int>
 // A reading mistyped a percent off in one channel may write another place
 // of its layout exactly (in a P2P25 sheet at whole percent, the slice patch
 // 6/3.3/2.3 written 6/2/2, which is 6/2.3/2.3's); it then fills that place
-// beside the place's own reading, and nothing tells which of the two is the
-// place's own. For every place of P2P25, P2P23 and P2P51, written at whole
-// percent and as the layout writes it, every channel one lower and one
-// higher: the slip is named or it lies within the tolerance of its own
-// place (half the layouts' closest places' distance: 0.5 % for P2P25 and
-// P2P23, 1 % for P2P51) and is that place's; where it writes another place,
-// every reading there is named and neither place takes it (in the sheet read
-// twice too, its own place keeping its other reading); no other place loses
-// or changes its reading. Where that leaves out a place G7 Verify reads (a
-// ramp step; a solid the aims start from), or on one slip of every ramp
-// step, G7 Verify names it and gives the clean print's w∆L* at every other
-// step, and the w∆F* worked out by hand from the readings it keeps; a run
-// refuses such a sheet while it leaves a place empty, and Ink Test names
-// the slip too.
-TEST_P(SlipSweep, aReadingMistypedOntoAnotherPlaceIsNamedAndTakesNeitherPlace)
+// beside the place's own reading, and nothing in the device values tells
+// it. For every place of P2P25, P2P23 and P2P51, written at whole percent
+// and as the layout writes it, every channel one lower and one higher: the
+// slip matches no place and is named, or it lies within the tolerance of
+// its own place (half the layouts' closest places' distance: 0.5 % for
+// P2P25 and P2P23, 1 % for P2P51) and is that place's; where it writes
+// another place, that place takes it beside its own readings, as written,
+// its own place is left empty and named (in the sheet read twice it keeps
+// its other reading and nothing is empty), and the place's readings are
+// said to disagree exactly when two of them lie more than the line apart
+// in ∆E*ab, worked out here; no other place loses or changes its reading.
+// Where that changes a place G7 Verify reads (a ramp step; a solid the aims
+// start from), or on one slip of every ramp step, G7 Verify names it and
+// gives the clean print's w∆L* at every other step, and the w∆F* worked out
+// by hand from the readings as written; a run refuses such a sheet while
+// it leaves a place empty, and Ink Test names the slip too.
+TEST_P(SlipSweep, aReadingMistypedOntoAnotherPlaceIsTakenThereAndItsOwnPlaceIsNamed)
 {
     RecordingUserMessages messages;
     ScopedUserMessages scope(messages);
@@ -1208,36 +1212,90 @@ TEST_P(SlipSweep, aReadingMistypedOntoAnotherPlaceIsNamedAndTakesNeitherPlace)
                             EXPECT_TRUE(at == own || at == another) << describe(at) << " lost or changed";
                     };
                     keepsTheRest(places);
+                    // What is said of the slip: the slip itself when it
+                    // matches no place; else its own place when that is
+                    // left empty, and the readings of the place it writes
+                    // when they disagree in colour.
+                    QStringList said;
+                    const QString slipNamed =
+                        QStringLiteral("%1 (ID %2, row %3")
+                            .arg(sweepNamed(row, print.cyan), QString::fromLatin1(row[print.id]))
+                            .arg(i + 1);
                     if (others.empty()) {
                         EXPECT_TRUE(unplaced(once, i));
+                        said << slipNamed;
                     } else {
-                        // Named with every reading of the place it writes;
-                        // neither place takes them.
+                        // Taken by the place it writes, beside that place's
+                        // own readings: their mean by hand.
                         ++onAnother;
                         EXPECT_FALSE(unplaced(once, i));
-                        EXPECT_FALSE(places.has(another)) << describe(another) << " kept";
+                        const qsizetype L = print.a - 1;
+                        std::vector<qsizetype> there = others;
+                        there.push_back(i);
+                        std::array<double, 3> mean{};
+                        double spread = 0.0;
+                        for (qsizetype r : there) {
+                            for (int k = 0; k < 3; ++k)
+                                mean[static_cast<std::size_t>(k)] +=
+                                    sheet.rows[r][L + k].toDouble() / static_cast<double>(there.size());
+                            for (qsizetype o : there)
+                                spread = std::max(spread, std::hypot(sheet.rows[r][L].toDouble() -
+                                                                         sheet.rows[o][L].toDouble(),
+                                                                     sheet.rows[r][L + 1].toDouble() -
+                                                                         sheet.rows[o][L + 1].toDouble(),
+                                                                     sheet.rows[r][L + 2].toDouble() -
+                                                                         sheet.rows[o][L + 2].toDouble()));
+                        }
+                        ASSERT_TRUE(places.has(another)) << describe(another) << " left out";
+                        for (int k = 0; k < 3; ++k)
+                            EXPECT_NEAR((*places.find(another))[static_cast<std::size_t>(k)],
+                                        mean[static_cast<std::size_t>(k)], 1e-9);
+                        // Its own place is left empty where the slip was
+                        // its only reading.
+                        bool ownKeeps = false;
+                        for (qsizetype r = 0; r < rows; ++r)
+                            ownKeeps = ownKeeps || (r != i && print.values[static_cast<std::size_t>(r)] == values);
+                        EXPECT_EQ(places.has(own), ownKeeps);
                         QVcolor& patch = *list->colorN(static_cast<int>(i));
                         const double was = patch.c(0, ch + 1);
                         patch.setC(0, ch + 1, written[static_cast<std::size_t>(ch)]);
-                        const QString words = cSinglaneExtraction(*list).p2pMisfit;
+                        const cSinglaneExtraction extraction(*list);
                         patch.setC(0, ch + 1, was);
-                        for (qsizetype r : others)
-                            EXPECT_TRUE(words.contains(QStringLiteral("%1 (ID %2, row %3")
-                                                           .arg(sweepNamed(sheet.rows[r], print.cyan),
-                                                                QString::fromLatin1(sheet.rows[r][print.id]))
-                                                           .arg(r + 1)))
-                                << "row " << r + 1 << " in " << words.toStdString();
-                        EXPECT_TRUE(words.contains(
-                            QStringLiteral("%1 (ID %2, row %3")
-                                .arg(sweepNamed(row, print.cyan), QString::fromLatin1(row[print.id]))
-                                .arg(i + 1)))
-                            << words.toStdString();
-                        // Read twice: neither place takes them either, and
-                        // its own place keeps its other reading (as clean
-                        // when it is the place's only one).
+                        if (!ownKeeps) {
+                            const QString empty = QStringLiteral("no reading matches the %1 place of the %2 layout")
+                                                      .arg(QString::fromStdString(describe(own)),
+                                                           QLatin1String(layout.name));
+                            EXPECT_EQ(extraction.p2pMisfit, empty);
+                            said << empty;
+                        } else {
+                            EXPECT_TRUE(extraction.p2pMisfit.isEmpty()) << extraction.p2pMisfit.toStdString();
+                        }
+                        // Said to disagree exactly when two readings there
+                        // lie farther apart than the line, naming them all.
+                        const bool disagree = spread > QVcolorList::kDisagreeingColours;
+                        EXPECT_EQ(!extraction.p2pDisagreement.isEmpty(), disagree)
+                            << spread << " " << extraction.p2pDisagreement.toStdString();
+                        if (disagree) {
+                            EXPECT_TRUE(extraction.p2pDisagreement.startsWith(
+                                QStringLiteral("the readings of its %1 place differ in colour")
+                                    .arg(QString::fromStdString(describe(another)))))
+                                << extraction.p2pDisagreement.toStdString();
+                            for (qsizetype r : there)
+                                EXPECT_TRUE(extraction.p2pDisagreement.contains(
+                                    QStringLiteral("%1 (ID %2, row %3; L*a*b* ")
+                                        .arg(sweepNamed(sheet.rows[r], print.cyan),
+                                             QString::fromLatin1(sheet.rows[r][print.id]))
+                                        .arg(r + 1)))
+                                    << "row " << r + 1 << " in " << extraction.p2pDisagreement.toStdString();
+                            said << slipNamed;
+                        }
+                        // Read twice: its own place keeps its other reading
+                        // (as clean when it is the place's only one), and
+                        // the place it writes takes it.
                         const auto placedTwice = placedWith(*twice, rows + i, report);
-                        EXPECT_FALSE(placedTwice.has(another)) << describe(another) << " kept";
+                        EXPECT_TRUE(placedTwice.has(another)) << describe(another) << " left out";
                         EXPECT_TRUE(placedTwice.has(own));
+                        EXPECT_TRUE(report.emptyPlaces.empty());
                         if (placedTwice.has(own) && !places.has(own)) {
                             EXPECT_TRUE(slipSameLab(*placedTwice.find(own), *cleanPlaces.find(own)));
                         }
@@ -1250,32 +1308,30 @@ TEST_P(SlipSweep, aReadingMistypedOntoAnotherPlaceIsNamedAndTakesNeitherPlace)
                     const bool firstOfAStep = rampSteps.count(own) && !stepJudged[own];
                     const bool aSolid = (rampSteps.count(own) && rampSteps.at(own)) ||
                                         (rampSteps.count(another) && rampSteps.at(another));
-                    if (!(ontoAStep && !others.empty()) && !firstOfAStep && !aSolid)
+                    if ((!(ontoAStep && !others.empty()) && !firstOfAStep && !aSolid) || said.isEmpty())
                         continue;
                     stepJudged[own] = true;
                     ++judged;
                     const QByteArray text = sheet.write();
                     // A run takes the sheet while every place has a reading
-                    // (the slip named and left out); G7 Verify has no aim
-                    // without the solid black.
+                    // (the slip named, and left out or taken where it
+                    // writes); G7 Verify has no aim without the solid
+                    // black.
                     SweepVerdict verdict;
                     const bool noBlack = own == Place{0, 0, 0, 100} && !places.has(own);
                     if (judged == 1 || (!others.empty() && onAnother == 1)) {
                         verdict = sweepVerdictOf(text, messages);
                         EXPECT_EQ(verdict.taken, once.emptyPlaces.empty());
                         for (const QString* words : {&verdict.refusal, &verdict.inkTestCaution})
-                            EXPECT_TRUE(words->contains(QStringLiteral("(ID %1, row %2")
-                                                            .arg(QString::fromLatin1(row[print.id]))
-                                                            .arg(i + 1)))
-                                << words->toStdString();
+                            for (const QString& one : std::as_const(said))
+                                EXPECT_TRUE(words->contains(one)) << one.toStdString() << " in\n"
+                                                                  << words->toStdString();
                     } else {
                         EXPECT_EQ(sweepG7Into(verdict, text, messages), !noBlack);
                     }
-                    EXPECT_TRUE(verdict.verifyWords.contains(
-                        QStringLiteral("%1 (ID %2, row %3")
-                            .arg(sweepNamed(row, print.cyan), QString::fromLatin1(row[print.id]))
-                            .arg(i + 1)))
-                        << verdict.verifyWords.toStdString();
+                    for (const QString& one : std::as_const(said))
+                        EXPECT_TRUE(verdict.verifyWords.contains(one)) << one.toStdString() << " in\n"
+                                                                       << verdict.verifyWords.toStdString();
                     // A solid the aims start from, left out or read fewer
                     // times: no aim, or another aim.
                     if (aSolid)
@@ -1288,11 +1344,13 @@ TEST_P(SlipSweep, aReadingMistypedOntoAnotherPlaceIsNamedAndTakesNeitherPlace)
                     EXPECT_EQ(verdict.graySteps.size(), graySteps.size());
                     EXPECT_EQ(verdict.blackSteps.size(), blackSteps.size());
                     // Every step as in the clean print but its own, whose
-                    // other readings, where it has some, take its place.
+                    // other readings, where it has some, take its place,
+                    // and the one it writes, which takes it.
                     const auto compare = [&](const std::map<double, double>& got,
-                                             const std::map<double, double>& want, double ownStep) {
+                                             const std::map<double, double>& want, double ownStep,
+                                             double anotherStep) {
                         for (const auto& [step, dL] : want) {
-                            if (std::abs(step - ownStep) < 1e-6)
+                            if (std::abs(step - ownStep) < 1e-6 || std::abs(step - anotherStep) < 1e-6)
                                 continue;
                             double at = -1.0;
                             for (const auto& [s, d] : got)
@@ -1301,13 +1359,20 @@ TEST_P(SlipSweep, aReadingMistypedOntoAnotherPlaceIsNamedAndTakesNeitherPlace)
                             EXPECT_NEAR(at, dL, 1e-9) << "step " << step;
                         }
                     };
-                    compare(verdict.graySteps, graySteps, own[3] == 0.0 ? own[0] : -1.0);
-                    compare(verdict.blackSteps, blackSteps, own[3] != 0.0 ? own[3] : -1.0);
+                    const bool anotherSet = !others.empty();
+                    compare(verdict.graySteps, graySteps, own[3] == 0.0 ? own[0] : -1.0,
+                            anotherSet && another[3] == 0.0 ? another[0] : -1.0);
+                    compare(verdict.blackSteps, blackSteps, own[3] != 0.0 ? own[3] : -1.0,
+                            anotherSet && another[3] != 0.0 ? another[3] : -1.0);
+                    // The slip left out where it matches no place, else
+                    // counted at the place it writes.
                     std::vector<bool> kept(static_cast<std::size_t>(rows), true);
-                    kept[static_cast<std::size_t>(i)] = false;
-                    for (qsizetype r : others)
-                        kept[static_cast<std::size_t>(r)] = false;
-                    const std::map<double, double> F = slipGrayFByHand(print, kept);
+                    std::vector<std::array<qint64, 4>> asWritten = print.values;
+                    if (anotherSet)
+                        asWritten[static_cast<std::size_t>(i)] = print.values[static_cast<std::size_t>(others.front())];
+                    else
+                        kept[static_cast<std::size_t>(i)] = false;
+                    const std::map<double, double> F = slipGrayFByHand(print, kept, &asWritten);
                     double sum = 0.0, maximum = 0.0;
                     for (const auto& [step, dF] : F) {
                         sum += dF;
@@ -1337,9 +1402,12 @@ INSTANTIATE_TEST_SUITE_P(EveryLayout, SlipSweep,
 // measured again: beside a slice patch of a gray step mistyped beyond the
 // tolerance, which alone is named, likely for its place (which it
 // explains); and beside a slice patch mistyped onto its neighbour, nearer
-// to it than any gray step, where that neighbour alone is in doubt. Every
-// other place holds the mean of its readings, worked out here from the
-// rows; a run takes the sheet with its gray ramp measured again.
+// to it than any gray step, which that neighbour takes beside its own
+// reading (its colour tells it from them by a unit or so, no more than
+// readings of one patch differ), its own place left empty and named alone.
+// Every other place holds the mean of its readings, worked out here from
+// the rows, and no place's readings are said to disagree; a run takes the
+// sheet with its gray ramp measured again.
 TEST(SheetVerdict, aRowMeasuredAgainIsAveragedWithoutAWord)
 {
     RecordingUserMessages messages;
@@ -1373,6 +1441,7 @@ TEST(SheetVerdict, aRowMeasuredAgainIsAveragedWithoutAWord)
                 qsizetype mistyped = -1;      // the row
                 std::vector<Place> empty;     // the places it leaves empty
                 std::vector<qsizetype> named; // the rows named
+                bool ontoAnother = false;     // the mistyped row is that place's
             };
             std::vector<Case> cases;
             const auto measuredAgain = [&](Case& c, qsizetype targetRow, int again) {
@@ -1446,11 +1515,8 @@ TEST(SheetVerdict, aRowMeasuredAgainIsAveragedWithoutAWord)
                             continue;
                         c.mistyped = r;
                         c.sheet.rows[r] = row;
-                        c.empty = {own, placeOf(*onto)};
-                        for (qsizetype o = 0; o < rows; ++o)
-                            if (print.values[static_cast<std::size_t>(o)] == *onto)
-                                c.named.push_back(o);
-                        c.named.push_back(r);
+                        c.empty = {own};
+                        c.ontoAnother = true;
                     }
                 // (P2P51's slices are 2 % apart and more: no slip of one
                 // writes a neighbour.)
@@ -1468,17 +1534,25 @@ TEST(SheetVerdict, aRowMeasuredAgainIsAveragedWithoutAWord)
                 std::map<Values, std::array<double, 4>> sums;
                 for (qsizetype r = 0; r < c.sheet.rows.size(); ++r) {
                     const Values* v = valuesOf(c.sheet.rows[r]);
-                    if (!v || r == c.mistyped)
+                    if (!v || (r == c.mistyped && !c.ontoAnother))
                         continue;
                     std::array<double, 4>& sum = sums[*v];
                     for (int k = 0; k < 3; ++k)
                         sum[static_cast<std::size_t>(k)] += c.sheet.rows[r][L + k].toDouble();
                     sum[3] += 1;
                 }
+                EXPECT_TRUE(extraction.p2pDisagreement.isEmpty()) << extraction.p2pDisagreement.toStdString();
                 if (c.mistyped < 0) {
                     EXPECT_TRUE(extraction.p2pMisfit.isEmpty() && extraction.p2pStrays.isEmpty())
                         << extraction.p2pMisfit.toStdString() << extraction.p2pStrays.toStdString();
                     ASSERT_TRUE(extraction.extractedP2P);
+                } else if (c.ontoAnother) {
+                    // Its own place alone is named, and left out.
+                    EXPECT_EQ(extraction.p2pMisfit,
+                              QStringLiteral("no reading matches the %1 place of the %2 layout")
+                                  .arg(LayoutPlaceIndex::describe(
+                                           {c.empty[0][0], c.empty[0][1], c.empty[0][2], c.empty[0][3], 0, 0}),
+                                       QLatin1String(layout)));
                 } else {
                     // Only the places of the mistyped reading, and the rows
                     // there.
@@ -1681,3 +1755,400 @@ TEST_P(CombinedSweep, aProfilingTargetMeasuredWithTheSheetDecidesNothingOfItsWri
 }
 
 INSTANTIATE_TEST_SUITE_P(BothOrders, CombinedSweep, ::testing::Range(0, 2));
+
+namespace {
+
+using WrittenPlace = std::array<double, 4>;
+using HandMeans = std::map<WrittenPlace, std::array<double, 4>>; // L, a, b, n
+
+// The mean L*a*b* of the rows of each device value as written, by hand:
+// every reading a file gives a place is that place's.
+HandMeans meansByHand(const MeasurementSheet& sheet, qsizetype cyan, qsizetype L)
+{
+    HandMeans sums;
+    for (const SweepRow& row : sheet.rows) {
+        std::array<double, 4>& s = sums[sweepValuesOf(row, cyan)];
+        for (int k = 0; k < 3; ++k)
+            s[static_cast<std::size_t>(k)] += row[L + k].toDouble();
+        s[3] += 1;
+    }
+    for (auto& [at, s] : sums)
+        for (int k = 0; k < 3; ++k)
+            s[static_cast<std::size_t>(k)] /= s[3];
+    return sums;
+}
+
+// `layout` (one row a place, in the layout's order) with each place's
+// L*a*b* the mean by hand, the places no reading has left out: the file's
+// readings averaged by hand into one sheet read once.
+MeasurementSheet averagedByHand(const MeasurementSheet& layout, const HandMeans& means, qsizetype cyan,
+                                qsizetype L)
+{
+    MeasurementSheet sheet = layout;
+    sheet.rows.clear();
+    for (SweepRow row : layout.rows) {
+        const auto mean = means.find(sweepValuesOf(row, cyan));
+        if (mean == means.end())
+            continue;
+        for (int k = 0; k < 3; ++k)
+            row[L + k] = QByteArray::number(mean->second[static_cast<std::size_t>(k)], 'f', 12);
+        sheet.rows << row;
+    }
+    return sheet;
+}
+
+// Each place of a placed sheet (`layout` giving the places in order, as
+// written) holds the mean by hand of its rows; the places no row has are
+// left out.
+void expectPlacesHoldTheirMeans(const QVcolorList* placed, const MeasurementSheet& layout, const HandMeans& means,
+                                qsizetype cyan)
+{
+    ASSERT_TRUE(placed);
+    int at = 0;
+    for (const SweepRow& row : layout.rows) {
+        const WrittenPlace v = sweepValuesOf(row, cyan);
+        const auto mean = means.find(v);
+        if (mean == means.end())
+            continue;
+        ASSERT_LE(at, placed->colorCount0()) << sweepNamed(row, cyan).toStdString() << " left out";
+        const QVcolor& p = *placed->colorN(at++);
+        for (int ch = 0; ch < 4; ++ch)
+            ASSERT_NEAR(p.c(0, ch + 1), v[static_cast<std::size_t>(ch)], 0.01) << sweepNamed(row, cyan).toStdString();
+        EXPECT_TRUE(slipSameLab({p.L(), p.a(), p.b()}, {mean->second[0], mean->second[1], mean->second[2]}))
+            << sweepNamed(row, cyan).toStdString();
+    }
+    EXPECT_EQ(at, placed->colorCount0() + 1);
+}
+
+// G7 Verify's figures of a file and of its readings averaged by hand alike:
+// w∆F* and the counts exactly; w∆L* as a user reads it, to two decimals, as
+// the aims start from the paper's Y, which a place of several readings
+// takes as the mean of their Y, while the sheet averaged by hand carries
+// L*a*b* alone (the paper's Y of its mean L*, a thousandth or so of w∆L*
+// off where sheets of one run are averaged).
+void expectFiguresOf(const SweepVerdict& verdict, const MeasurementSheet& byHand, RecordingUserMessages& messages)
+{
+    SweepVerdict expected;
+    ASSERT_TRUE(sweepG7Into(expected, byHand.write(), messages)) << expected.verifyWords.toStdString();
+    for (const auto& [figure, value] : expected.figures)
+        EXPECT_NEAR(verdict.figures.at(figure), value, figure.rfind("CMY wdF", 0) == 0 || figure.find("points") != std::string::npos ? 1e-6 : 0.005)
+            << figure;
+}
+
+class TakenWhole : public ::testing::TestWithParam<int>
+{
+};
+
+} // namespace
+
+// Counts are no evidence. For P2P25, P2P23 and P2P51: two sheets of one run
+// in one file, sheet 1's gray ramp measured again (L* 0.4 up) and sheet 2
+// missing each patch in turn (the instrument skipped it); and one sheet with
+// its gray ramp read three times and each patch torn in turn (read in no
+// pass). Every reading is its place's: each place holds the mean of the
+// rows written with its values, worked out here, a torn place alone is
+// empty and named, and nothing else is said. On a few positions G7 Verify
+// gives the figures of the readings averaged by hand into one sheet, a run
+// takes the two sheets and refuses a sheet with an empty place, and a sheet
+// whose K 100 is torn is refused by G7 Verify in one message that says why.
+TEST_P(TakenWhole, rowsMeasuredAgainAndSkippedPatchesAreTakenWhole)
+{
+    RecordingUserMessages messages;
+    ScopedUserMessages scope(messages);
+    const SlipLayout& layout = kSlipLayouts[GetParam()];
+    SCOPED_TRACE(layout.name);
+    const SlipPrint one = slipPrint(layout.target, false, 62);
+    const SlipPrint two = slipPrint(layout.target, false, 63);
+    ASSERT_GE(one.cyan, 0);
+    const qsizetype cyan = one.cyan, L = one.a - 1, rows = one.sheet.rows.size();
+    ASSERT_EQ(two.sheet.rows.size(), rows);
+    const auto again = [&](MeasurementSheet& sheet, int times) {
+        for (int k = 1; k <= times; ++k)
+            for (qsizetype r = 4 * 25; r < 5 * 25; ++r) {
+                SweepRow row = one.sheet.rows[r];
+                row[L] = QByteArray::number(row[L].toDouble() + 0.4 * k, 'f', 2);
+                sheet.rows << row;
+            }
+    };
+    // The positions G7 Verify and a run judge: a gray step, a black step,
+    // the first slice patch and the K 100.
+    const qsizetype judged[] = {4 * 25 + 13, 3 * 25 + 10, 5 * 25, 3 * 25 + 24};
+    const auto isJudged = [&judged](qsizetype r) { return std::find(std::begin(judged), std::end(judged), r) != std::end(judged); };
+    int taken = 0, torn = 0;
+    for (qsizetype skip = 0; skip < rows; ++skip) {
+        SCOPED_TRACE("patch " + sweepNamed(one.sheet.rows[skip], cyan).toStdString() + " (row " +
+                     std::to_string(skip + 1) + ")");
+        {
+            SCOPED_TRACE("two sheets, sheet 2 skipping it");
+            MeasurementSheet sheet = one.sheet;
+            again(sheet, 1);
+            for (qsizetype r = 0; r < rows; ++r)
+                if (r != skip)
+                    sheet.rows << two.sheet.rows[r];
+            const HandMeans means = meansByHand(sheet, cyan, L);
+            const QByteArray text = sheet.write();
+            const std::shared_ptr<QVcolorList> list = sweepList(text);
+            const cSinglaneExtraction extraction(*list);
+            EXPECT_EQ(extraction.p2pName, QLatin1String(layout.name));
+            EXPECT_TRUE(extraction.p2pMisfit.isEmpty() && extraction.p2pStrays.isEmpty() &&
+                        extraction.p2pDisagreement.isEmpty())
+                << extraction.p2pMisfit.toStdString() << extraction.p2pStrays.toStdString()
+                << extraction.p2pDisagreement.toStdString();
+            expectPlacesHoldTheirMeans(extraction.extractedP2P.get(), one.sheet, means, cyan);
+            taken += extraction.extractedP2P != nullptr;
+            if (isJudged(skip)) {
+                const SweepVerdict verdict = sweepVerdictOf(text, messages);
+                EXPECT_TRUE(verdict.taken) << verdict.refusal.toStdString();
+                EXPECT_TRUE(verdict.verifyWords.isEmpty()) << verdict.verifyWords.toStdString();
+                EXPECT_TRUE(verdict.inkTestCaution.isEmpty()) << verdict.inkTestCaution.toStdString();
+                expectFiguresOf(verdict, averagedByHand(one.sheet, means, cyan, L), messages);
+            }
+        }
+        {
+            SCOPED_TRACE("one sheet, its gray ramp read three times, the patch torn");
+            MeasurementSheet sheet = one.sheet;
+            again(sheet, 2);
+            const WrittenPlace tornValues = sweepValuesOf(one.sheet.rows[skip], cyan);
+            // Torn, it is read in no pass.
+            QList<SweepRow> kept;
+            for (qsizetype r = 0; r < sheet.rows.size(); ++r)
+                if (r != skip && !(r >= rows && sweepValuesOf(sheet.rows[r], cyan) == tornValues &&
+                                   skip >= 4 * 25 && skip < 5 * 25))
+                    kept << sheet.rows[r];
+            sheet.rows = kept;
+            const HandMeans means = meansByHand(sheet, cyan, L);
+            const bool empty = means.count(tornValues) == 0;
+            const QByteArray text = sheet.write();
+            const std::shared_ptr<QVcolorList> list = sweepList(text);
+            const cSinglaneExtraction extraction(*list);
+            EXPECT_TRUE(extraction.p2pStrays.isEmpty() && extraction.p2pDisagreement.isEmpty())
+                << extraction.p2pStrays.toStdString() << extraction.p2pDisagreement.toStdString();
+            const QString named = QStringLiteral("no reading matches the %1 place of the %2 layout")
+                                      .arg(sweepNamed(one.sheet.rows[skip], cyan), QLatin1String(layout.name));
+            EXPECT_EQ(extraction.p2pMisfit, empty ? named : QString());
+            torn += empty;
+            expectPlacesHoldTheirMeans(empty ? extraction.misfitPart.get() : extraction.extractedP2P.get(),
+                                       one.sheet, means, cyan);
+            if (isJudged(skip)) {
+                const SweepVerdict verdict = sweepVerdictOf(text, messages, skip != 3 * 25 + 24);
+                EXPECT_EQ(verdict.taken, !empty) << verdict.refusal.toStdString();
+                if (skip == 3 * 25 + 24) {
+                    // Without its K 100, G7 Verify has no reference: one
+                    // message, saying why.
+                    EXPECT_EQ(verdict.verifyWords,
+                              QStringLiteral("Error determining reference from \"sheet.txt\". Measurement list "
+                                             "must contain paper white, 100% K and 300% CMY patches minimum: it "
+                                             "has no 100% K patch, as ") +
+                                  named + u'.');
+                    continue;
+                }
+                EXPECT_EQ(verdict.verifyWords,
+                          empty ? QStringLiteral("\"sheet.txt\": ") + named +
+                                      QStringLiteral(". Its readings are judged at the places they fill; the "
+                                                     "empty places are left out.")
+                                : QString());
+                expectFiguresOf(verdict, averagedByHand(one.sheet, means, cyan, L), messages);
+            }
+        }
+    }
+    EXPECT_EQ(taken, rows);
+    // Every place torn is empty but those that share their values with
+    // another (the papers, a gray step and its slice centre).
+    EXPECT_GT(torn, rows / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLayout, TakenWhole, ::testing::Range(0, static_cast<int>(std::size(kSlipLayouts))));
+
+// Sheets of one press run differ a little at every patch; readings of one
+// patch alike. Taken without a word, each place the mean of its readings
+// and G7 Verify's figures those of the readings averaged by hand: the
+// project's three sample sheets in one file (1.70/3.33, 2.77/5.33,
+// 1.54/3.01); the three with sheet 3 skipping its second target row; and
+// sample sheet 2 with its paper read five times.
+TEST(SheetVerdict, sheetsOfOneRunAndReadingsOfOnePatchAreTakenWithoutAWord)
+{
+    RecordingUserMessages messages;
+    ScopedUserMessages scope(messages);
+    std::vector<MeasurementSheet> sheets;
+    for (const char* name : {"P2P25_highTVI_warmgray_sheet1.txt", "P2P25_highTVI_warmgray_sheet2.txt",
+                             "P2P25_highTVI_warmgray_sheet3.txt"}) {
+        QFile file(QDir(QStringLiteral(TONVALE_SAMPLES_DIR)).filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        sheets.push_back(MeasurementSheet::parse(file.readAll()));
+        ASSERT_EQ(sheets.back().rows.size(), 300);
+    }
+    const MeasurementSheet& layout = sheets[1];
+    const qsizetype cyan = layout.fields.indexOf("CMYK_C");
+    const qsizetype L = layout.fields.indexOf("Lab_L");
+    ASSERT_GE(cyan, 0);
+    ASSERT_GE(L, 0);
+    struct Case
+    {
+        const char* name;
+        MeasurementSheet sheet;
+        bool sampleFigures;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"three sheets in one file", layout, true});
+    cases.back().sheet.rows = sheets[0].rows + sheets[1].rows + sheets[2].rows;
+    cases.push_back({"three sheets, sheet 3 skipping a row", layout, false});
+    cases.back().sheet.rows = sheets[0].rows + sheets[1].rows + sheets[2].rows.mid(0, 50) + sheets[2].rows.mid(75);
+    cases.push_back({"paper read five times", layout, false});
+    for (int k = 1; k <= 4; ++k) {
+        SweepRow paper = layout.rows[75];
+        ASSERT_EQ(sweepValuesOf(paper, cyan), (WrittenPlace{0, 0, 0, 0}));
+        paper[L] = QByteArray::number(paper[L].toDouble() + 0.1 * (k - 2), 'f', 2);
+        paper[L + 2] = QByteArray::number(paper[L + 2].toDouble() - 0.1 * k, 'f', 2);
+        cases.back().sheet.rows << paper;
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HandMeans means = meansByHand(c.sheet, cyan, L);
+        const QByteArray text = c.sheet.write();
+        const std::shared_ptr<QVcolorList> list = sweepList(text);
+        const cSinglaneExtraction extraction(*list);
+        EXPECT_TRUE(extraction.p2pDisagreement.isEmpty()) << extraction.p2pDisagreement.toStdString();
+        expectPlacesHoldTheirMeans(extraction.extractedP2P.get(), layout, means, cyan);
+        const SweepVerdict verdict = sweepVerdictOf(text, messages);
+        sweepSay(c.name, verdict.figures);
+        EXPECT_TRUE(verdict.taken) << verdict.refusal.toStdString();
+        EXPECT_TRUE(verdict.verifyWords.isEmpty()) << verdict.verifyWords.toStdString();
+        EXPECT_TRUE(verdict.inkTestCaution.isEmpty()) << verdict.inkTestCaution.toStdString();
+        expectFiguresOf(verdict, averagedByHand(layout, means, cyan, L), messages);
+        if (c.sampleFigures) {
+            EXPECT_NEAR(verdict.figures.at("CMY wdL avg"), 1.70, 0.005);
+            EXPECT_NEAR(verdict.figures.at("CMY wdL max"), 3.33, 0.005);
+            EXPECT_NEAR(verdict.figures.at("K wdL avg"), 2.77, 0.005);
+            EXPECT_NEAR(verdict.figures.at("K wdL max"), 5.33, 0.005);
+            EXPECT_NEAR(verdict.figures.at("CMY wdF avg"), 1.54, 0.005);
+            EXPECT_NEAR(verdict.figures.at("CMY wdF max"), 3.01, 0.005);
+        }
+    }
+}
+
+// A typo that writes another place exactly can be told only by its colour.
+// Sample sheet 2, every black step written as its neighbour one step down
+// or up (and K 100 as K 4): with the black ramp measured again, the typo in
+// the second pass; and in the sheet read once. The place it writes takes
+// it, as written; its readings are said to disagree, naming the place and
+// every reading there, exactly when two of them lie more than the line
+// apart in ∆E*ab (worked out here), which K 45 written 40 and K 100
+// written 4 do; a place left empty is named as such. Every place holds the
+// mean of the rows written with its values. For those two, G7 Verify and
+// Ink Test say it in one caution, and a run takes the sheet measured again
+// with that caution; G7 Verify gives the figures of the file as written,
+// and refuses the sheet without its K 100 in one message that says why.
+TEST(SheetVerdict, aTypoThatWritesAnotherPlaceIsNamedByItsColour)
+{
+    RecordingUserMessages messages;
+    ScopedUserMessages scope(messages);
+    const MeasurementSheet sample = MeasurementSheet::parse(sweepSampleText());
+    const qsizetype cyan = sample.fields.indexOf("CMYK_C");
+    const qsizetype L = sample.fields.indexOf("Lab_L");
+    const qsizetype id = sample.fields.indexOf("SampleID");
+    ASSERT_GE(cyan, 0);
+    ASSERT_GE(L, 0);
+    // The black ramp: rows 76 to 100, K 0 to 100.
+    const qsizetype first = 75;
+    ASSERT_EQ(sweepValuesOf(sample.rows[first], cyan), (WrittenPlace{0, 0, 0, 0}));
+    ASSERT_EQ(sweepValuesOf(sample.rows[first + 24], cyan), (WrittenPlace{0, 0, 0, 100}));
+    std::vector<std::pair<int, int>> typos; // step written as step
+    for (int s = 0; s < 25; ++s)
+        for (const int n : {s - 1, s + 1})
+            if (n >= 0 && n < 25)
+                typos.emplace_back(s, n);
+    typos.emplace_back(24, 2);
+    int said = 0, unsaid = 0;
+    for (const auto& [s, n] : typos) {
+        const SweepRow& step = sample.rows[first + s];
+        const SweepRow& onto = sample.rows[first + n];
+        const bool named = (s == 9 && n == 8) || (s == 24 && n == 2); // K 45 as 40, K 100 as 4
+        for (const bool measuredAgain : {true, false}) {
+            SCOPED_TRACE(sweepNamed(step, cyan).toStdString() + " written " + sweepNamed(onto, cyan).toStdString() +
+                         (measuredAgain ? ", the black ramp measured again" : ", read once"));
+            MeasurementSheet sheet = sample;
+            qsizetype typo = first + s;
+            if (measuredAgain) {
+                for (qsizetype r = first; r < first + 25; ++r) {
+                    SweepRow row = sample.rows[r];
+                    row[id] = QByteArray::number(sheet.rows.size() + 1);
+                    row[L] = QByteArray::number(row[L].toDouble() + 0.3, 'f', 2);
+                    sheet.rows << row;
+                }
+                typo = sheet.rows.size() - 25 + s;
+            }
+            for (int ch = 0; ch < 4; ++ch)
+                sheet.rows[typo][cyan + ch] = onto[cyan + ch];
+            // By hand: the readings of the place it writes, and how far
+            // apart they lie.
+            std::vector<qsizetype> there;
+            for (qsizetype r = 0; r < sheet.rows.size(); ++r)
+                if (sweepValuesOf(sheet.rows[r], cyan) == sweepValuesOf(onto, cyan))
+                    there.push_back(r);
+            double spread = 0.0;
+            for (qsizetype r : there)
+                for (qsizetype o : there)
+                    spread = std::max(spread, std::hypot(sheet.rows[r][L].toDouble() - sheet.rows[o][L].toDouble(),
+                                                         sheet.rows[r][L + 1].toDouble() - sheet.rows[o][L + 1].toDouble(),
+                                                         sheet.rows[r][L + 2].toDouble() - sheet.rows[o][L + 2].toDouble()));
+            const bool disagree = spread > QVcolorList::kDisagreeingColours;
+            if (named) {
+                EXPECT_TRUE(disagree) << spread;
+            }
+            (disagree ? said : unsaid) += 1;
+            const HandMeans means = meansByHand(sheet, cyan, L);
+            const bool empty = means.count(sweepValuesOf(step, cyan)) == 0;
+            EXPECT_EQ(empty, !measuredAgain && s != 0);
+            const QByteArray text = sheet.write();
+            const std::shared_ptr<QVcolorList> list = sweepList(text);
+            const cSinglaneExtraction extraction(*list);
+            const QString emptyNamed = QStringLiteral("no reading matches the %1 place of the P2P25 layout")
+                                           .arg(sweepNamed(step, cyan));
+            EXPECT_EQ(extraction.p2pMisfit, empty ? emptyNamed : QString());
+            EXPECT_EQ(!extraction.p2pDisagreement.isEmpty(), disagree) << spread;
+            if (disagree) {
+                EXPECT_TRUE(extraction.p2pDisagreement.startsWith(
+                    QStringLiteral("the readings of its %1 place differ in colour").arg(sweepNamed(onto, cyan))))
+                    << extraction.p2pDisagreement.toStdString();
+                EXPECT_EQ(extraction.p2pDisagreement.count(QStringLiteral("; L*a*b* ")),
+                          static_cast<qsizetype>(there.size()));
+                for (qsizetype r : there)
+                    EXPECT_TRUE(extraction.p2pDisagreement.contains(
+                        QStringLiteral("%1 (ID %2, row %3; L*a*b* ")
+                            .arg(sweepNamed(sheet.rows[r], cyan), QString::fromLatin1(sheet.rows[r][id]))
+                            .arg(r + 1)))
+                        << "row " << r + 1 << " in " << extraction.p2pDisagreement.toStdString();
+            }
+            expectPlacesHoldTheirMeans(empty ? extraction.misfitPart.get() : extraction.extractedP2P.get(), sample,
+                                       means, cyan);
+            if (!named)
+                continue;
+            const bool noBlack = !measuredAgain && s == 24;
+            const SweepVerdict verdict = sweepVerdictOf(text, messages, !noBlack);
+            EXPECT_EQ(verdict.taken, !empty) << verdict.refusal.toStdString();
+            const QString caution = cSinglaneExtraction::placementCaution(
+                QStringLiteral("sheet.txt"), extraction.p2pMisfit, QString(), extraction.p2pDisagreement);
+            EXPECT_EQ(verdict.inkTestCaution, caution);
+            if (measuredAgain) {
+                // Said once, first (a ramp the typo turns back is said
+                // after it).
+                for (const QString* words : {&verdict.verifyWords, &verdict.refusal}) {
+                    EXPECT_EQ(words->split(u'\n').front(), caution) << words->toStdString();
+                    EXPECT_EQ(words->count(QStringLiteral("differ in colour")), 1) << words->toStdString();
+                }
+                expectFiguresOf(verdict, averagedByHand(sample, means, cyan, L), messages);
+            } else if (s == 24) {
+                EXPECT_EQ(verdict.verifyWords,
+                          QStringLiteral("Error determining reference from \"sheet.txt\". Measurement list must "
+                                         "contain paper white, 100% K and 300% CMY patches minimum: it has no 100% "
+                                         "K patch, as ") +
+                              emptyNamed + QStringLiteral("; ") + extraction.p2pDisagreement + u'.');
+            } else {
+                EXPECT_EQ(verdict.verifyWords, caution);
+                expectFiguresOf(verdict, averagedByHand(sample, means, cyan, L), messages);
+            }
+        }
+    }
+    if (qEnvironmentVariableIsSet("TONVALE_SHOW_FIGURES"))
+        std::printf("[typos] %d black-step typos said to disagree, %d not\n", said, unsaid);
+}
