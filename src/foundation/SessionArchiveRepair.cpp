@@ -180,8 +180,13 @@ namespace {
 // How many times a name taken in or looked up is gone through: its folders
 // found, its parts and itself hashed, and compared where a hash matches.
 constexpr qint64 kNamePasses = 3;
+// The work of looking up, or keeping, one folder of a name (a hash table's
+// lookup), counted as that many bytes.
+constexpr qint64 kFolderWork = 32;
 // No folder of that name.
 constexpr quint32 kNoFolder = 0xFFFFFFFF;
+// The own name of a session folder's settings (the session's, a run's).
+constexpr QByteArrayView kSettingsItem("prefsFile");
 
 QByteArrayView lastPart(QByteArrayView name)
 {
@@ -203,6 +208,9 @@ NameEvidence::NameEvidence(ReadMeter& meter, const SessionContainer::Limits& lim
     : m_meter(meter), m_longest(limits.maxNameBytes), m_deepest(limits.maxDepth),
       m_seed(QHashSeed::globalSeed())
 {
+    // The settings item every folder of a session holds, its own and each
+    // run's: a name that its reader takes, whatever else the file holds.
+    m_itemNames.insert(keyOf(kSettingsItem));
 }
 
 // Whether `name` may be an entry's: no longer, and in no more folders, than
@@ -211,7 +219,10 @@ bool NameEvidence::takes(QByteArrayView name) const
 {
     if (name.isEmpty() || name.size() > m_longest || !m_meter.step(kNamePasses * name.size()))
         return false;
-    return std::count(name.begin(), name.end(), '/') <= m_deepest;
+    // Each of its folders is looked up, or kept, once: work that grows with
+    // the folders, not with the bytes of the name.
+    const auto folders = qint64(std::count(name.begin(), name.end(), '/'));
+    return folders <= m_deepest && m_meter.step(kFolderWork * folders);
 }
 
 NameEvidence::Key NameEvidence::keyOf(QByteArrayView bytes, quint32 folder) const
@@ -258,12 +269,19 @@ bool NameEvidence::confirms(QByteArrayView name, QByteArrayView other) const
 {
     // Each folder on its path, and a folder entry's own, holds agreed
     // entries.
-    if (!takes(name) || m_names.contains(keyOf(name)) || folderOf(name) == kNoFolder)
+    if (!takes(name) || m_names.contains(keyOf(name)))
         return false;
-    // A text item's own name stands for an agreed one elsewhere, unless it
-    // is the other name's too (then only the folders tell the two apart).
-    return name.endsWith('/') || (!other.endsWith('/') && lastPart(name) == lastPart(other)) ||
-           m_itemNames.contains(keyOf(lastPart(name)));
+    const quint32 folder = folderOf(name);
+    if (folder == kNoFolder)
+        return false;
+    if (name.endsWith('/'))
+        return true;
+    // A text item's name is no agreed folder's; its own name stands for an
+    // agreed one elsewhere, unless it is the other name's too (then only
+    // the folders tell the two apart).
+    return !m_folders.contains(keyOf(lastPart(name), folder)) &&
+           ((!other.endsWith('/') && lastPart(name) == lastPart(other)) ||
+            m_itemNames.contains(keyOf(lastPart(name))));
 }
 
 NameEvidence::Choice NameEvidence::choose(QByteArrayView recordName, QByteArrayView headerName) const
@@ -276,6 +294,19 @@ NameEvidence::Choice NameEvidence::choose(QByteArrayView recordName, QByteArrayV
                             : Choice::Neither;
 }
 
+void NameEvidence::addRecord(QByteArrayView name)
+{
+    if (takes(name))
+        m_recordNames.insert(keyOf(name));
+}
+
+// Whether `name` (a text item's) is a folder that agreed names hold.
+bool NameEvidence::isAgreedFolder(QByteArrayView name) const
+{
+    const quint32 folder = folderOf(name);
+    return folder != kNoFolder && m_folders.contains(keyOf(lastPart(name), folder));
+}
+
 std::optional<NameEvidence::Choice> NameEvidence::byOwnNameAlone(QByteArrayView recordName,
                                                                  QByteArrayView headerName) const
 {
@@ -285,10 +316,36 @@ std::optional<NameEvidence::Choice> NameEvidence::byOwnNameAlone(QByteArrayView 
     if (recordName.lastIndexOf('/') != slash || recordName.first(slash + 1) != headerName.first(slash + 1) ||
         m_names.contains(keyOf(recordName)) || m_names.contains(keyOf(headerName)))
         return std::nullopt;
-    return nameAnEntryCanHave(headerName.sliced(slash + 1)) ||
-                   !nameAnEntryCanHave(recordName.sliced(slash + 1))
-               ? Choice::Header
-               : Choice::Record;
+    const auto canBe = [this, slash](QByteArrayView name) {
+        return nameAnEntryCanHave(name.sliced(slash + 1)) && !isAgreedFolder(name);
+    };
+    if (canBe(headerName))
+        return Choice::Header;
+    if (canBe(recordName))
+        return Choice::Record;
+    return std::nullopt;
+}
+
+NameEvidence::Decision NameEvidence::decide(const Dispute& dispute) const
+{
+    const QByteArrayView record = dispute.recordName;
+    const QByteArrayView header = dispute.headerName;
+    const bool headerIsAnotherRecords = takes(header) && m_recordNames.contains(keyOf(header));
+    const Choice confirmed = choose(record, header);
+    if (!dispute.sameContents) {
+        if (confirmed == Choice::Header && !headerIsAnotherRecords)
+            return {Choice::Header, false, false};
+        if (confirmed == Choice::Record)
+            return {Choice::Record, false, false};
+        return {Choice::Neither, false, true};
+    }
+    if (headerIsAnotherRecords)
+        return {confirms(record, header) ? Choice::Record : Choice::Neither, false, false};
+    if (confirmed == Choice::Neither || confirmed == Choice::Both) {
+        if (const std::optional<Choice> own = byOwnNameAlone(record, header))
+            return {*own, true, false};
+    }
+    return {confirmed, false, false};
 }
 
 ArchiveSource::ArchiveSource(const QByteArray& file, const HandedArchive& archive, ReadMeter& meter)
@@ -793,6 +850,7 @@ HandedArchive DirectoryFinder::readByLocalHeaders(QString* repaired,
     // (its record's offset may be what is damaged), is taken.
     QSet<qint64> vouched;
     QSet<QByteArray> vouchedNames; // the file's own bytes, not copies
+    NameEvidence evidence(m_meter, m_limits);
     for (const auto& record : wholeRecords) {
         const auto nameLength = qsizetype(little(m_bytes, record.first + 28, 2));
         if (nameLength <= m_limits.maxNameBytes && m_meter.step(nameLength))
@@ -883,6 +941,8 @@ HandedArchive DirectoryFinder::readByLocalHeaders(QString* repaired,
             unmatched.push_back(name);
             continue;
         }
+        if (!name.contains('\0'))
+            evidence.addRecord(name);
         const auto offset = qint64(little(m_bytes, at + 42, 4));
         std::optional<std::size_t> match;
         std::optional<std::size_t> otherName; // a header of another name where the record points
@@ -922,7 +982,6 @@ HandedArchive DirectoryFinder::readByLocalHeaders(QString* repaired,
     for (std::size_t k = 0; k < disagreeing.size(); ++k)
         if (disputedBy[disagreeing[k].first] < 0 && !nameMatched[disagreeing[k].first])
             disputedBy[disagreeing[k].first] = int(k);
-    NameEvidence evidence(m_meter, m_limits);
     for (std::size_t i = 0; i < locals.size(); ++i)
         if (locals[i].problem.isEmpty() && disputedBy[i] < 0 && !locals[i].name.contains('\0'))
             evidence.add(locals[i].name);
@@ -932,19 +991,14 @@ HandedArchive DirectoryFinder::readByLocalHeaders(QString* repaired,
     for (std::size_t i = 0; i < locals.size(); ++i) {
         if (disputedBy[i] >= 0) {
             const auto k = std::size_t(disputedBy[i]);
-            const QByteArray& recordName = disagreeing[k].second;
-            const Choice confirmed = evidence.choose(recordName, locals[i].name);
-            // A record of another checksum or size may be another entry's:
-            // its name is taken only where it alone is confirmed, and the
-            // entry is otherwise read by its header's, as any header.
+            // An entry whose record gives other contents, and that the rule
+            // does not give the record's name, is read by its header's, as
+            // any header.
             const bool same = sameContents(m_bytes, disagreeingRecord[k], locals[i].at);
-            chosen[i] = same || confirmed == Choice::Record ? confirmed : Choice::Header;
-            if (same && (confirmed == Choice::Neither || confirmed == Choice::Both)) {
-                if (const std::optional<Choice> own = evidence.byOwnNameAlone(recordName, locals[i].name)) {
-                    chosen[i] = *own;
-                    ownNamed[i] = true;
-                }
-            }
+            const NameEvidence::Decision decision =
+                evidence.decide({disagreeing[k].second, locals[i].name, same});
+            chosen[i] = decision.apart ? Choice::Header : decision.chosen;
+            ownNamed[i] = decision.ownNameAlone;
             if (!same && chosen[i] == Choice::Header)
                 disputedBy[i] = -2; // no dispute: the record is named as not whole
         }
@@ -1092,7 +1146,7 @@ HandedArchive DirectoryFinder::readByLocalHeaders(QString* repaired,
                                             "own local headers, and %1 bytes of the file belong to none of "
                                             "them: any entry whose header is lost there is missing")
                            .arg(astray),
-         nothingMissing});
+         nothingMissing, nothingMissing});
     if (repaired)
         *repaired = QStringLiteral("its directory is damaged or missing; %1 of %2 entries found by "
                                    "their local headers are whole")
@@ -1292,7 +1346,7 @@ bool DirectoryFinder::rebuildAround(qsizetype end, HandedArchive& handed, QStrin
     if (!m_meter.step(qint64(kDirectoryPasses) * (end - start)))
         return false;
     QSet<qsizetype> nulNamed; // and names longer than any entry's: left out
-    QSet<QByteArray> recordNames;
+    NameEvidence evidence(m_meter, m_limits);
     const qsizetype droppedBefore = dropped.size();
     for (qsizetype at = start; at >= 0 && at < end; at = afterRecord(at, end)) {
         const qsizetype nameLength = qsizetype(little(m_bytes, at + 28, 2));
@@ -1315,7 +1369,7 @@ bool DirectoryFinder::rebuildAround(qsizetype end, HandedArchive& handed, QStrin
             dropped.resize(droppedBefore);
             return false;
         }
-        recordNames.insert(nameAt(m_bytes, at + kDirectoryRecordBytes, nameLength));
+        evidence.addRecord(QByteArrayView(m_bytes).sliced(at + kDirectoryRecordBytes, nameLength));
     }
 
     // The local header each record points at, where it is the only record
@@ -1328,7 +1382,6 @@ bool DirectoryFinder::rebuildAround(qsizetype end, HandedArchive& handed, QStrin
     for (qsizetype at = start; at >= 0 && at < end; at = afterRecord(at, end))
         if (!nulNamed.contains(at))
             ++recordsAtHeader[qint64(little(m_bytes, at + 42, 4))];
-    NameEvidence evidence(m_meter, m_limits);
     QHash<qsizetype, qsizetype> headerOf;
     std::vector<std::pair<qsizetype, QByteArray>> disputed; // a record, its header's name
     for (qsizetype at = start; at >= 0 && at < end; at = afterRecord(at, end)) {
@@ -1362,31 +1415,16 @@ bool DirectoryFinder::rebuildAround(qsizetype end, HandedArchive& handed, QStrin
     for (const auto& [at, headerName] : disputed) {
         const QByteArray recordName =
             nameAt(m_bytes, at + kDirectoryRecordBytes, qsizetype(little(m_bytes, at + 28, 2)));
-        // A header of another checksum or size may be another entry's: its
-        // name is taken only where it alone is confirmed, and the record is
-        // otherwise read by its own name, as any record. So is a header of
-        // another record's name, whose record then takes its own only where
-        // that is confirmed.
-        const bool headerTakes = !recordNames.contains(headerName);
+        // A record whose header gives other contents, and that the rule
+        // does not give the header's name, is read by its own, as any
+        // record.
         const bool same = sameContents(m_bytes, at, headerOf.value(at));
-        Choice chosen = Choice::Record;
-        if (!same) {
-            chosen = headerTakes && evidence.choose(recordName, headerName) == Choice::Header
-                         ? Choice::Header
-                         : Choice::Record;
-        } else if (!headerTakes) {
-            chosen = evidence.confirms(recordName, headerName) ? Choice::Record : Choice::Neither;
-        } else {
-            chosen = evidence.choose(recordName, headerName);
-            if (chosen == Choice::Neither || chosen == Choice::Both) {
-                if (const std::optional<Choice> own = evidence.byOwnNameAlone(recordName, headerName)) {
-                    chosen = *own;
-                    ownNamed.insert(at);
-                }
-            }
-        }
-        if (chosen == Choice::Record && !same)
+        const NameEvidence::Decision decision = evidence.decide({recordName, headerName, same});
+        const Choice chosen = decision.chosen;
+        if (decision.apart || (chosen == Choice::Record && !same))
             continue;
+        if (decision.ownNameAlone)
+            ownNamed.insert(at);
         if (chosen == Choice::Header) {
             headerNamed.insert(at, headerName);
         } else if (chosen == Choice::Record) {

@@ -57,14 +57,20 @@ QString shownName(const QString& name);
 //
 // The work a read may cause follows the file's size. Work on the file's own
 // bytes (its headers, records and names, looked at, compared, hashed or
-// copied, and what libzip reads to open it) stops at kWorkPerFileByte times
-// the file's size and kWorkAllowance, however small the file. Work on what
-// its entries hold (inflated, or searched for the end of their data, and
-// what libzip reads of them) may go on besides to twice what a container
-// holds (maxTotalBytes), and never to more than twice what the file's bytes
-// can inflate to (kMostInflatedPerByte each); past that it counts as work
-// on the file's bytes. What is inflated is bounded and asked about by the
-// reader of the entries besides.
+// copied, each folder of a name looked up, and what libzip reads to open
+// it) stops at kWorkPerFileByte times the file's size and kWorkAllowance,
+// however small the file. Work on what its entries hold may go on besides
+// to twice what a container holds, 2 x min(maxTotalBytes,
+// kMostInflatedPerByte x the file's size), and past that it counts as work
+// on the file's bytes. Twice the container's total, not its item limit,
+// as a hostile file may make each of two stages work through a whole
+// container's worth of data, in entries each within the item limit: the
+// search by local headers, which inflates or searches entries' data up to
+// maxTotalBytes in all, and libzip's reading of the entries, whose data the
+// reader takes up to maxTotalBytes in all. Never more than what the file's
+// bytes can inflate to (kMostInflatedPerByte each) for either, so that a
+// small file is held to a small bound. What is inflated is bounded and
+// asked about by the reader of the entries besides.
 class ReadMeter
 {
 public:
@@ -131,7 +137,8 @@ struct RecordPlace
 // a text item's own name (the last part of its path), where the two names
 // differ in it, stands for an agreed text item in another folder too
 // ("prefsFile" beside the sets of each run folder, a set's file where
-// another run holds the same set). Where exactly one of the two names is
+// another run holds the same set); "prefsFile", the settings every folder of
+// a session holds, always stands for one. Where exactly one of the two names is
 // confirmed, the entry takes it and is named as read otherwise; where
 // neither or both are, it is named and left out (byOwnNameAlone() aside).
 // So a name that one damaged field alone gives never makes a folder of its
@@ -144,13 +151,53 @@ struct RecordPlace
 // bytes, not copied (they must outlive this), and each folder is kept once,
 // as its own name in the folder that holds it, hashed once. Every byte taken
 // in or looked up is counted by the meter.
+//
+// decide() is the one place that says which name such an entry is read by:
+// both roads ask it, the directory's (DirectoryFinder::archive) and the
+// local headers' (DirectoryFinder::fromLocalHeaders), each with the names
+// its record and header agree on (add) and the names of every whole record
+// of the file (addRecord), so that the same file reads the same whichever
+// way its entries are found.
 class NameEvidence
 {
 public:
     enum class Choice { Record, Header, Neither, Both };
 
+    // An entry whose whole directory record and whole local header give it
+    // two names; `sameContents`: the header gives the record's checksum and
+    // sizes (or leaves them to a data descriptor).
+    struct Dispute
+    {
+        QByteArrayView recordName;
+        QByteArrayView headerName;
+        bool sameContents = true;
+    };
+    // Which name it is read by: Record or Header; Neither or Both when it
+    // is named by both and left out. `ownNameAlone`: by the rule of an own
+    // name alone. `apart`: the two fields give other contents, and neither
+    // name is confirmed alone: they are not taken for one entry's, and each
+    // road reads what it found (the record, or the header) as it is.
+    struct Decision
+    {
+        Choice chosen = Choice::Neither;
+        bool ownNameAlone = false;
+        bool apart = false;
+    };
+
     NameEvidence(ReadMeter& meter, const SessionContainer::Limits& limits);
+    // A name that a whole record and its whole local header agree on.
     void add(QByteArrayView name);
+    // The name of a whole directory record, whatever its header says.
+    void addRecord(QByteArrayView name);
+    // The rule, for one entry, in this order. A header of other contents
+    // may be another entry's: its name is taken only where it alone is
+    // confirmed and no other record gives it. A header whose name another
+    // whole record gives is never taken: the record's name is, where it is
+    // confirmed. Otherwise the name the file confirms (choose), and where
+    // neither or both are, the rule of an own name alone (byOwnNameAlone).
+    // Never a name that another entry's whole record gives, an agreed
+    // name, or an agreed folder.
+    Decision decide(const Dispute& dispute) const;
     // Whether `name` is confirmed where an entry's other name is `other`.
     bool confirms(QByteArrayView name, QByteArrayView other) const;
     // Which of an entry's two names is confirmed.
@@ -163,8 +210,10 @@ public:
     // place is taken, so it is read whole under one of the names, and both
     // are named: the local header's, as the entry is read by its header
     // wherever the directory fails (the same file reads the same, whichever
-    // way its entries are found), or the record's where the header's is no
-    // name an entry can have (not UTF-8, a control character, a separator).
+    // way its entries are found), or the record's where the header's cannot
+    // be this entry's: no name an entry can have (not UTF-8, a control
+    // character, a separator) or an agreed folder's. Where the record's
+    // cannot be either, nullopt.
     std::optional<Choice> byOwnNameAlone(QByteArrayView recordName, QByteArrayView headerName) const;
 
 private:
@@ -185,6 +234,7 @@ private:
     bool takes(QByteArrayView name) const;
     Key keyOf(QByteArrayView bytes, quint32 folder = 0) const;
     quint32 folderOf(QByteArrayView name) const;
+    bool isAgreedFolder(QByteArrayView name) const;
 
     ReadMeter& m_meter;
     qsizetype m_longest;
@@ -193,6 +243,7 @@ private:
     QSet<Key> m_names;
     QHash<Key, quint32> m_folders; // every folder on an agreed name's path, numbered from 1
     QSet<Key> m_itemNames;         // the last part of every agreed text item's path
+    QSet<Key> m_recordNames;       // every whole record's name
 };
 
 // The archive handed to libzip, made without copying the file: `leading`

@@ -289,10 +289,17 @@ private:
         if (disputed || (place && place->fieldsFromHeader)) {
             QString chosen;
             const bool usable = nameProblem(st.name, chosen).isEmpty();
+            // Named by both its names: the other may be the one no other
+            // entry is read by.
             if (usable && alreadyInTree(chosen)) {
                 notTaken(chosen,
-                         QStringLiteral("its directory record and its local header name it otherwise, "
-                                        "and the name it would be read by is another entry's"));
+                         disputed ? QStringLiteral("its directory record and its local header name it "
+                                                   "otherwise (\"%1\"), and the name it would be read by is "
+                                                   "another entry's")
+                                        .arg(shownName(QString::fromUtf8(place->otherName)))
+                                  : QStringLiteral("its directory record and its local header name it "
+                                                   "otherwise, and the name it would be read by is another "
+                                                   "entry's"));
                 return QString();
             }
             if (usable && st.encryption_method == ZIP_EM_NONE &&
@@ -339,7 +346,7 @@ private:
                                       "record names it \"%1\")")
                      : QStringLiteral("its directory record does not agree with its local header on "
                                       "its own name alone: it was read by its record's, as its local "
-                                      "header's is no name an entry can have (\"%1\")"))
+                                      "header's is no name this entry can take (\"%1\")"))
                     .arg(shownName(QString::fromUtf8(place->otherName))));
         else if (readOtherwiseWhole && disputed)
             readOtherwise(

@@ -15,11 +15,17 @@ class SessionContainerItem;
 // records it: its name as stored (made fit to be shown) and why. `read` says
 // that the entry was read whole all the same (by its own local header) and
 // is in the tree, so saving loses nothing of it but rewrites the directory.
+// `endUnknown` marks the archive's directory made again from its entries'
+// local headers where every byte before it belongs to an entry found whole:
+// entries that followed the last one found (a file cut right after an
+// entry) leave no trace in the file, and only what the entries themselves
+// say (a session's counts) can tell whether any are missing.
 struct SessionContainerDamage
 {
     QString entry;
     QString reason;
     bool read = false;
+    bool endUnknown = false;
 };
 namespace SessionContainerTree {
 struct Tree;
@@ -64,7 +70,10 @@ struct SessionContainerLimits
 // confirmed it is named and left out, unless the two names agree on every
 // folder and differ in its own name alone: then it is read under its local
 // header's name (its record's where the header's is no name an entry can
-// have) and both are named. A directory made again from the local headers
+// have or an agreed folder's) and both are named. Both ways of finding the
+// entries (by the directory, by the local headers) ask one rule for the
+// name (NameEvidence::decide), so the same file reads the same either way.
+// A directory made again from the local headers
 // is named too, as repaired where every byte before it belongs to an entry
 // found whole, as lost otherwise. A method or flag in its record that
 // the reader cannot read by is taken from its whole local header. Names

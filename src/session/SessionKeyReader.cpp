@@ -343,6 +343,38 @@ QString cSessionKeyReader::storedCountProblem(const std::optional<QString>& stor
     return problem + holds + u'.';
 }
 
+std::vector<int> cSessionKeyReader::countedNotHeld(const std::optional<QString>& stored,
+                                                   const std::vector<int>& held, int most)
+{
+    std::vector<int> missing;
+    if (!stored)
+        return missing;
+    const WholeNumber last = parseWholeNumber(*stored);
+    if (last.kind != WholeNumber::Kind::Value || last.value < 0)
+        return missing;
+    const auto end = static_cast<int>(std::min<std::int64_t>(last.value + 1, most));
+    for (int index = 0; index < end; ++index)
+        if (!std::binary_search(held.begin(), held.end(), index))
+            missing.push_back(index);
+    return missing;
+}
+
+void cSessionLoadReport::tellRemadeDirectory()
+{
+    if (remadeDirectory < 0 || remadeDirectory >= repairedEntries.size())
+        return;
+    if (!entriesMissing.isEmpty()) {
+        damagedEntries.append(repairedEntries.takeAt(remadeDirectory));
+        repairReasons.removeAt(remadeDirectory);
+        damageReasons.append(
+            QStringLiteral("the file ends, or its directory is damaged, after its last whole entry: the "
+                           "directory was made again from the entries' own local headers, and the "
+                           "session names entries that the file no longer holds, which are lost: %1")
+                .arg(namesList(entriesMissing)));
+    }
+    remadeDirectory = -1;
+}
+
 cSessionKeyReader::HeldEntries cSessionKeyReader::heldEntries(const SessionContainerItem& folder,
                                                               const QString& folderPath, QStringView prefix,
                                                               bool numberedFolders,

@@ -70,6 +70,20 @@ struct cSessionLoadReport
     // directory.
     QStringList repairedEntries;
     QStringList repairReasons;
+    // The place in repairedEntries of the file's directory where it was
+    // made again from its entries' local headers with nothing before it
+    // missing, or -1. Entries that followed the last one found leave no
+    // trace in the file: whether any are lost is told by what the session
+    // itself names (entriesMissing). Where it names none, the directory is
+    // told as repaired; otherwise it is told as damaged, with them.
+    qsizetype remadeDirectory = -1;
+    // Entries that the session's own counts or its runs' settings name and
+    // the file no longer holds, by their path in the file, where its
+    // directory was made again (remadeDirectory): the runs up to "runNum0",
+    // a run's sets up to its "measureSetNum", a run named as a source. They
+    // are lost: a save over the file asks first. Their counts' disagreement
+    // is told with them, not apart.
+    QStringList entriesMissing;
 
     bool empty() const
     {
@@ -77,7 +91,7 @@ struct cSessionLoadReport
                setCountProblems.isEmpty() && runCountProblem.isEmpty() && entriesNotRead.isEmpty() &&
                runsLeftOut.isEmpty() && damagedEntries.isEmpty() && runsWithoutSettings.isEmpty() &&
                runsWithLostSources.isEmpty() && runsCutShort.isEmpty() && runsInDoubt.isEmpty() &&
-               repairedEntries.isEmpty();
+               repairedEntries.isEmpty() && entriesMissing.isEmpty();
     }
     // Shows what the report holds of the session file at `path`, one message
     // for each kind of problem, each naming the file: several files can be
@@ -106,6 +120,10 @@ struct cSessionLoadReport
                                           const QStringList& reasons);
     // "a", "b" and 3 more: at most `shown` names, each in quotes.
     static QString namesList(const QStringList& names, qsizetype shown = 10);
+    // Where the file's directory was made again from its entries
+    // (remadeDirectory) and the session names entries it no longer holds:
+    // the directory is told as damaged, naming them, in place of repaired.
+    void tellRemadeDirectory();
 };
 
 // Typed reading of the keys of the current key/value store (a session or
@@ -158,6 +176,11 @@ public:
     // named.
     static QString storedCountProblem(const std::optional<QString>& stored, QStringView items,
                                       const std::vector<int>& held, QStringView prefix, int notRead = 0);
+    // The indices that a stored count (the index of the last entry) names
+    // and that are not among `held` (ascending), below `most`; none when
+    // the count is missing or no whole number.
+    static std::vector<int> countedNotHeld(const std::optional<QString>& stored, const std::vector<int>& held,
+                                           int most);
 
     // What the reader takes of a folder of the session file: its keys (the
     // text item "prefsFile") and its numbered entries ("run<n>" at the root,

@@ -459,7 +459,16 @@ bool cSessionDocCurve::loadSessionDocument(const SessionContainerItem& folder, c
             settingsRead ? cSessionKeyReader::storedCountProblem(keys.raw(u"measureSetNum"), u"sets",
                                                                  setIndices, u"measureSet", setLike)
                          : QString();
-        if (!countProblem.isEmpty())
+        // Where the file's directory was made again from its entries, sets
+        // the count names and the folder does not hold may have followed
+        // its last whole entry: they are named as lost, with their count.
+        const std::vector<int> missing =
+            settingsRead && report.remadeDirectory >= 0
+                ? cSessionKeyReader::countedNotHeld(keys.raw(u"measureSetNum"), setIndices, maxSets)
+                : std::vector<int>();
+        for (const int index : missing)
+            report.entriesMissing.append(folder.name() + u'/' + setKey(index));
+        if (!countProblem.isEmpty() && missing.empty())
             report.setCountProblems.append(
                 QStringLiteral("\"%1\": ").arg(name.isEmpty() ? folder.name() : name) + countProblem);
         if (setFolders.size() > std::size_t(maxSets)) {
@@ -496,6 +505,10 @@ bool cSessionDocCurve::loadSessionDocument(const SessionContainerItem& folder, c
         const std::shared_ptr<QVcolorList> set = readStoredSet(setFolder, sets);
         if (!set) {
             ++report.unreadableSets;
+            // An empty set folder where the directory was made again from
+            // the entries: its file may have followed the last whole entry.
+            if (report.remadeDirectory >= 0 && setFolder.children().isEmpty())
+                report.entriesMissing.append(folder.name() + u'/' + setFolder.name());
             continue;
         }
         set->selected = selectedFlags[k];

@@ -115,10 +115,10 @@ std::optional<WindowBounds> readWindowBounds(cSessionKeyReader& keys)
 QString lostQuestion(int unread, int leftOut, const QStringList& runsLeftOut,
                      const QStringList& entriesNotRead, const QStringList& damaged,
                      const QStringList& withoutSettings, const QStringList& lostSources,
-                     const QStringList& inDoubt)
+                     const QStringList& inDoubt, const QStringList& missing)
 {
     if (!runsLeftOut.isEmpty() || !entriesNotRead.isEmpty() || !damaged.isEmpty() ||
-        !withoutSettings.isEmpty() || !lostSources.isEmpty() || !inDoubt.isEmpty()) {
+        !withoutSettings.isEmpty() || !lostSources.isEmpty() || !inDoubt.isEmpty() || !missing.isEmpty()) {
         QStringList parts;
         if (unread > 0)
             parts.append(unread == 1 ? QStringLiteral("1 measurement set that could not be read")
@@ -138,6 +138,9 @@ QString lostQuestion(int unread, int leftOut, const QStringList& runsLeftOut,
         if (!damaged.isEmpty())
             parts.append(QStringLiteral("entries that are damaged in the file (%1)")
                              .arg(cSessionLoadReport::namesList(damaged)));
+        if (!missing.isEmpty())
+            parts.append(QStringLiteral("entries that the session names and its file no longer holds (%1)")
+                             .arg(cSessionLoadReport::namesList(missing)));
         if (!withoutSettings.isEmpty())
             parts.append(QStringLiteral("the settings of runs, which could not be read (%1)")
                              .arg(cSessionLoadReport::namesList(withoutSettings)));
@@ -183,13 +186,13 @@ QString lostQuestion(int unread, int leftOut, const QStringList& runsLeftOut,
 QString leftOutQuestion(int unread, int leftOut, const QStringList& runsLeftOut,
                         const QStringList& entriesNotRead, const QStringList& damaged,
                         const QStringList& withoutSettings, const QStringList& lostSources,
-                        const QStringList& inDoubt, const QStringList& repaired)
+                        const QStringList& inDoubt, const QStringList& missing, const QStringList& repaired)
 {
     const bool lost = unread > 0 || leftOut > 0 || !runsLeftOut.isEmpty() || !entriesNotRead.isEmpty() ||
                       !damaged.isEmpty() || !withoutSettings.isEmpty() || !lostSources.isEmpty() ||
-                      !inDoubt.isEmpty();
+                      !inDoubt.isEmpty() || !missing.isEmpty();
     QString text = lost ? lostQuestion(unread, leftOut, runsLeftOut, entriesNotRead, damaged, withoutSettings,
-                                       lostSources, inDoubt)
+                                       lostSources, inDoubt, missing)
                         : QString();
     if (!repaired.isEmpty()) {
         if (!text.isEmpty())
@@ -285,9 +288,9 @@ std::shared_ptr<cSuperSessionDoc::SaveJob> cSuperSessionDoc::beginSave(bool asNe
     const bool overCopy = isDamaged() && !overDamaged && m_damagedFile.sameBytesAt(target, maxBytes);
     if (overDamaged || overCopy) {
         UserMessages::Question question;
-        question.text =
-            leftOutQuestion(m_unreadSets, m_setsLeftOut, m_runsLeftOut, m_entriesNotRead, m_damagedEntries,
-                            m_runsWithoutSettings, m_runsWithLostSources, m_runsInDoubt, m_repairedEntries);
+        question.text = leftOutQuestion(m_unreadSets, m_setsLeftOut, m_runsLeftOut, m_entriesNotRead,
+                                        m_damagedEntries, m_runsWithoutSettings, m_runsWithLostSources,
+                                        m_runsInDoubt, m_entriesMissing, m_repairedEntries);
         question.detail = QStringLiteral("Choose Save As to keep the original file.");
         question.yesText = QStringLiteral("Save");
         question.noText = QStringLiteral("Cancel");
@@ -627,7 +630,12 @@ bool cSuperSessionDoc::readFromContainer(const SessionContainer& container, Read
     // An entry read whole by its own local header is in the tree, and a
     // directory made again from entries found whole loses nothing: repaired,
     // not lost; a save over the file writes them under a new directory.
+    // A directory made again with nothing before it missing may still have
+    // lost entries after the last one found: what the session names tells
+    // (cSessionLoadReport::remadeDirectory).
     for (const SessionContainerDamage& damage : container.damagedEntries()) {
+        if (damage.read && damage.endUnknown)
+            report.remadeDirectory = report.repairedEntries.size();
         (damage.read ? report.repairedEntries : report.damagedEntries).append(damage.entry);
         (damage.read ? report.repairReasons : report.damageReasons).append(damage.reason);
     }
@@ -697,8 +705,19 @@ bool cSuperSessionDoc::readFromContainer(const SessionContainer& container, Read
     // write.
     std::vector<std::pair<int, SessionContainerItem>> runFolders;
     std::vector<int> runIndices;
+    std::vector<int> folderIndices; // of every folder named as a run, a run or not
+    std::vector<int> emptiedRuns;   // run folders whose runs are told as missing
     for (auto& [index, folder] : held.numbered) {
+        folderIndices.push_back(index);
         if (!cSessionDocCurve::folderHoldsARun(folder)) {
+            // An empty run folder where the directory was made again from
+            // the entries: what it held may have followed the last whole
+            // entry, and the run is told as missing with the directory.
+            if (report.remadeDirectory >= 0 && folder.children().isEmpty()) {
+                report.entriesMissing.append(folder.name());
+                emptiedRuns.push_back(index);
+                continue;
+            }
             report.damagedEntries.append(folder.name());
             report.damageReasons.append(
                 QStringLiteral("it holds neither a run's settings nor a measurement set that can be read"));
@@ -708,8 +727,21 @@ bool cSuperSessionDoc::readFromContainer(const SessionContainer& container, Read
         runIndices.push_back(index);
         runFolders.emplace_back(index, std::move(folder));
     }
-    report.runCountProblem =
-        cSessionKeyReader::storedCountProblem(storedRunNum0, u"runs", runIndices, u"run", runLike);
+    // Where the file's directory was made again from its entries, the runs
+    // the count names and the file does not hold may have followed its last
+    // whole entry: they are named as lost, with their count.
+    const std::vector<int> runsMissing =
+        report.remadeDirectory >= 0 ? cSessionKeyReader::countedNotHeld(storedRunNum0, folderIndices, maxRuns)
+                                    : std::vector<int>();
+    for (const int index : runsMissing)
+        report.entriesMissing.append(QStringLiteral("run") + QString::number(index));
+    if (runsMissing.empty()) {
+        std::vector<int> counted = runIndices;
+        counted.insert(counted.end(), emptiedRuns.begin(), emptiedRuns.end());
+        std::sort(counted.begin(), counted.end());
+        report.runCountProblem =
+            cSessionKeyReader::storedCountProblem(storedRunNum0, u"runs", counted, u"run", runLike);
+    }
     // Runs beyond what a session reads are not made; they are named, so
     // that the file is not saved over them unasked.
     if (runFolders.size() > std::size_t(maxRuns)) {
@@ -830,6 +862,7 @@ bool cSuperSessionDoc::readFromContainer(const SessionContainer& container, Read
     for (const auto& run : mySessRunDocs)
         if (inDoubt.count(run.get()))
             report.runsInDoubt.append(run->name);
+    report.tellRemadeDirectory();
     // Every run solved its curves when it was read, before the runs were
     // linked; a run based on another run now only composes its final curves
     // on its source's. In dependency order each source is final before the
@@ -896,6 +929,7 @@ void cSuperSessionDoc::showRead(const ReadResult& read)
     m_runsWithLostSources = read.report.runsWithLostSources;
     m_runsInDoubt = read.report.runsInDoubt;
     m_repairedEntries = read.report.repairedEntries;
+    m_entriesMissing = read.report.entriesMissing;
     m_damagedFile = read.opened;
     m_damagedFileReplaced = false;
     read.report.showMessages(filespec);
@@ -947,6 +981,10 @@ cSuperSessionDoc::linkLoadedSources(const std::vector<std::pair<const cSessionDo
             continue;
         }
         if (found == answering.end()) {
+            // Where the directory was made again from the entries, the
+            // source may be a run that followed the last whole entry.
+            if (report.remadeDirectory >= 0 && !report.entriesMissing.contains(run->sourceCurvesName))
+                report.entriesMissing.append(run->sourceCurvesName);
             App::debugLog(QStringLiteral("\"%1\" was based on \"%2\", which the file does not hold")
                               .arg(run->name, run->sourceCurvesName));
             doubts.push_back(

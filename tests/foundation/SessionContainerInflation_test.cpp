@@ -545,6 +545,32 @@ TEST(SessionContainerBoundedWork, costlyFilesAreReadInWorkAndMemoryInProportionT
     }
 }
 
+// Names nested deeper than the container takes are no entry's: their
+// folders are never looked up nor kept, so that names of 1,024 bytes made of
+// 640 folders each cost what names of one folder cost, as the meter counts
+// every folder a name's folders are looked up or kept for.
+TEST(SessionContainerBoundedWork, namesDeeperThanTheContainerTakesCostWhatShallowNamesCost)
+{
+    using namespace HostileSessionFiles;
+    const auto workOf = [](const QByteArray& bytes) {
+        ReadMeter meter(bytes.size(), kLimits, [] { return true; });
+        QString repaired;
+        QList<SessionContainerDamage> damage;
+        const SessionArchiveRepair::DirectoryFinder finder(bytes, kLimits, meter);
+        SessionArchiveRepair::HandedArchive handed = finder.archive(&repaired, damage);
+        if (handed.null)
+            handed = finder.fromLocalHeaders(&repaired, damage);
+        EXPECT_FALSE(meter.stopped());
+        return meter.work();
+    };
+    const QByteArray deep = slashedNames(800, false);
+    const QByteArray shallow = slashedNames(800, false, 0, 1024, 1);
+    ASSERT_EQ(deep.size(), shallow.size());
+    const qint64 deepWork = workOf(deep);
+    const qint64 shallowWork = workOf(shallow);
+    EXPECT_LE(deepWork, shallowWork * 5 / 4) << deepWork << " against " << shallowWork;
+}
+
 // The work a read may cause follows the file's size: work on the file's own
 // bytes stops at kWorkPerFileByte times its size and the allowance, however
 // small the file; work on its entries' data may go on besides to twice what

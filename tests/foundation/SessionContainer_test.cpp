@@ -1655,3 +1655,160 @@ TEST(SessionContainer, anEntryGivenTwoNamesTakesTheOneItsRuleGives)
         }
     }
 }
+
+// Which name an entry whose whole record and whole local header give two
+// names is read by is decided in one place, which both roads ask: the same
+// file reads the same through its directory and with its end record cut
+// off (every record still whole). Each case takes a condition of the rule
+// from a side where it decides: never a name that another entry's whole
+// record gives, an agreed name or an agreed folder; a folder told by its
+// own parent (the set folders of one run are not another's); the rule of an
+// own name alone where both names are confirmed as well as neither; the
+// record's name where the header's cannot be the entry's; a name another
+// entry is read by already. Every entry left out or read by one of its two
+// names is told once, by both.
+TEST(SessionContainer, theNameRulesReadAFileAlikeOnBothRoads)
+{
+    using ZipBuilder::Entry;
+    using ZipBuilder::Layout;
+    const QList<Entry> session = {
+        {"prefsFile", "runNum0\r3\r", false, {}},
+        {"run0/", {}, false, {}},
+        {"run0/prefsFile", "runName\rA\r", false, {}},
+        {"run0/measureSet0/", {}, false, {}},
+        {"run0/measureSet1/", {}, false, {}},
+        {"run0/measureSet1/b.txt", "set b of run 0", false, {}}, // 5
+        {"run0/measureSet0/a.txt", "set a of run 0", false, {}}, // 6
+        {"run1/", {}, false, {}},
+        {"run1/prefsFile", "runName\rB\r", false, {}},
+        {"run1/measureSet0/", {}, false, {}},
+        {"run1/measureSet0/a.txt", "set a of run 1", false, {}}, // 10
+        {"run3/", {}, false, {}},
+        {"run3/prefsFile", "runName\rC\r", false, {}},
+        {"run3/measureSet0/", {}, false, {}},
+        {"run3/measureSet0/abc", "set of run 3", false, {}}, // 14
+        {"run3/measureSet0/sub/", {}, false, {}},
+        {"run3/measureSet1/", {}, false, {}},
+        {"run3/measureSet1/p.txt", "set p of run 3", false, {}}, // 17
+        {"run3/measureSet1/r.txt", "set r of run 3", false, {}}, // 18
+    };
+    const QList<Entry> settingsAlone = {
+        {"prefsFile", "runNum0\r0\r", false, {}},
+        {"run0/", {}, false, {}},
+        {"run0/measureSet0/", {}, false, {}},
+        {"run0/measureSet0/a.txt", "set a of run 0", false, {}},
+    };
+    struct Named
+    {
+        qsizetype entry;
+        QByteArray record; // the same length as its name
+        QByteArray header;
+    };
+    struct Case
+    {
+        const char* what;
+        const QList<Entry>* entries;
+        QList<Named> names;
+        QList<std::pair<QByteArray, qsizetype>> readAs; // where a named entry's data is
+        QList<QByteArray> told;                         // in what is told of them, in one line each
+    };
+    const Case cases[] = {
+        {"two sets whose records and headers swap their names: the header of another record's name is "
+         "never taken, a record's name where the file confirms it",
+         &session,
+         {{5, "run0/measureSet1/b.txt", "run0/measureSet0/a.txt"},
+          {6, "run0/measureSet0/a.txt", "run0/measureSet1/b.txt"}},
+         {{"run0/measureSet0/a.txt", 6}},
+         {"run0/measureSet1/b.txt: its directory record and its local header name it otherwise "
+          "(\"run0/measureSet0/a.txt\"), and the file confirms neither name",
+          "run0/measureSet0/a.txt: its directory record does not agree with its local header: it was "
+          "read by the name the rest of the file confirms (its local header names it "
+          "\"run0/measureSet1/b.txt\")"}},
+        {"a set whose header names it as an agreed folder: its record's free name is taken",
+         &session,
+         {{14, "run3/measureSet0/abc", "run3/measureSet0/sub"}},
+         {{"run3/measureSet0/abc", 14}},
+         {"run3/measureSet0/abc: its directory record does not agree with its local header on its own "
+          "name alone: it was read by its record's, as its local header's is no name this entry can take "
+          "(\"run3/measureSet0/sub\")"}},
+        {"two entries whose headers give one own name: the second is told by both its names",
+         &session,
+         {{17, "run3/measureSet1/p.txt", "run3/measureSet1/q.txt"},
+          {18, "run3/measureSet1/r.txt", "run3/measureSet1/q.txt"}},
+         {{"run3/measureSet1/q.txt", 17}},
+         {"run3/measureSet1/q.txt: its directory record does not agree with its local header on its own "
+          "name alone: it was read by its local header's (its record names it \"run3/measureSet1/p.txt\")",
+          "run3/measureSet1/q.txt: its directory record and its local header name it otherwise "
+          "(\"run3/measureSet1/r.txt\"), and the name it would be read by is another entry's"}},
+        {"a record of an agreed name: the rule of an own name alone does not take the header's",
+         &session,
+         {{17, "run3/measureSet1/r.txt", "run3/measureSet1/p.txt"}},
+         {},
+         {"run3/measureSet1/r.txt: its directory record and its local header name it otherwise "
+          "(\"run3/measureSet1/p.txt\"), and the file confirms neither name"}},
+        {"both own names stand for agreed sets elsewhere: the rule of an own name alone reads it",
+         &session,
+         {{10, "run1/measureSet0/a.txt", "run1/measureSet0/b.txt"}},
+         {{"run1/measureSet0/b.txt", 10}},
+         {"run1/measureSet0/b.txt: its directory record does not agree with its local header on its own "
+          "name alone: it was read by its local header's (its record names it \"run1/measureSet0/a.txt\")"}},
+        {"a set's folder garbled in its header to one only another run holds",
+         &session,
+         {{10, "run1/measureSet0/a.txt", "run1/measureSet1/a.txt"}},
+         {{"run1/measureSet0/a.txt", 10}},
+         {"run1/measureSet0/a.txt: its directory record does not agree with its local header: it was read "
+          "by the name the rest of the file confirms (its local header names it "
+          "\"run1/measureSet1/a.txt\")"}},
+        {"the settings garbled in their header's own name, no other settings in the file",
+         &settingsAlone,
+         {{0, "prefsFile", "prefsFilf"}},
+         {{"prefsFile", 0}},
+         {"prefsFile: its directory record does not agree with its local header: it was read by the name "
+          "the rest of the file confirms (its local header names it \"prefsFilf\")"}},
+    };
+    for (const Case& c : cases) {
+        Layout layout;
+        const QByteArray whole = ZipBuilder::archive(*c.entries, &layout);
+        QByteArray named = whole;
+        QSet<qsizetype> disputed;
+        for (const Named& n : c.names) {
+            const Layout::Record& r = layout.entries.at(n.entry);
+            ASSERT_EQ(n.record.size(), r.name.size());
+            ASSERT_EQ(n.header.size(), r.name.size());
+            named.replace(r.central + 46, r.name.size(), n.record);
+            named.replace(r.local + 30, r.name.size(), n.header);
+            disputed.insert(n.entry);
+        }
+        QStringList expected;
+        for (qsizetype i = 0; i < c.entries->size(); ++i)
+            if (!disputed.contains(i))
+                expected.append(QString::fromUtf8(c.entries->at(i).name));
+        for (const auto& [path, entry] : c.readAs)
+            expected.append(QString::fromUtf8(path));
+        expected.sort();
+        for (const bool byLocalHeaders : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (byLocalHeaders ? ", by the local headers" : ""));
+            const QByteArray bytes = byLocalHeaders ? named.left(layout.end) : named;
+            QString detail;
+            const auto container = SessionContainer::openBytes(bytes, nullptr, &detail);
+            ASSERT_TRUE(container) << qPrintable(detail);
+            QStringList paths = pathsUnder(container->root());
+            paths.sort();
+            EXPECT_EQ(paths.join(u' ').toStdString(), expected.join(u' ').toStdString());
+            for (const auto& [path, entry] : c.readAs) {
+                SessionContainerItem item = container->root();
+                for (const QString& part : QString::fromUtf8(path).split(u'/'))
+                    item = item.child(part);
+                EXPECT_EQ(textOf(item), c.entries->at(entry).data) << path.constData();
+            }
+            QStringList told;
+            for (const QString& line : damageTold(*container))
+                if (!line.startsWith(QStringLiteral("the directory of the archive")))
+                    told.append(line);
+            EXPECT_EQ(told.size(), c.told.size()) << qPrintable(told.join(u'\n'));
+            for (const QByteArray& line : c.told)
+                EXPECT_TRUE(told.contains(QString::fromUtf8(line))) << line.constData() << "\n"
+                                                                    << qPrintable(told.join(u'\n'));
+        }
+    }
+}

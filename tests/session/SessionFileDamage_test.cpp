@@ -810,3 +810,106 @@ TEST_F(SessionFileDamage, anEntryReadByItsLocalHeaderIsToldAsRepairedAndOnlyALos
         }
     }
 }
+
+// A session file cut right after a whole entry leaves no trace of what
+// followed: its directory is made again from the entries found, and only
+// what the session itself names (its count of runs, each run's count of
+// sets, the run each run is based on) tells what is missing. At every such
+// cut of a saved session of four runs, each based on the one before, the
+// runs and sets the file no longer holds are named as lost in one message,
+// and a save over the file asks, naming them; where nothing is missing (the
+// cut right after the last entry, or a directory garbled in place) the
+// directory is told as repaired and nothing as lost.
+TEST_F(SessionFileDamage, aFileCutAfterAWholeEntryNamesWhatTheSessionNamesAndTheFileNoLongerHolds)
+{
+    const QString original = path(QStringLiteral("four runs.sess2"));
+    {
+        auto session = cSuperSessionDoc::create();
+        session->display();
+        std::vector<std::shared_ptr<cSessionDocCurve>> runs{session->mySessRunDocs.front()};
+        for (int k = 1; k < 4; ++k)
+            runs.push_back(session->newSession());
+        ASSERT_TRUE(runs[0]->addMeasurementFile(printedFile(QStringLiteral("a0.txt"), Target::P2P25)));
+        ASSERT_TRUE(runs[0]->addMeasurementFile(printedFile(QStringLiteral("a1.txt"), Target::P2P23)));
+        for (int k = 1; k < 4; ++k) {
+            ASSERT_TRUE(runs[std::size_t(k)]->addMeasurementFile(
+                printedFile(QStringLiteral("b%1.txt").arg(k), Target::P2P25)));
+            runs[std::size_t(k)]->setSourceCurves(runs[std::size_t(k) - 1]);
+        }
+        session->filespec = original;
+        ASSERT_TRUE(session->saveSessionDocument());
+        session->close();
+    }
+    const QByteArray whole = fileBytes(original);
+    const ZipBuilder::Layout layout = ZipBuilder::layoutOf(whole);
+    ASSERT_EQ(layout.entries.size(), 1 + 4 * 2 + 5 * 2) << "the session's, the runs', the sets' entries";
+
+    // The runs and sets of the whole file, by their folders.
+    QStringList parts;
+    for (const ZipBuilder::Layout::Record& r : layout.entries)
+        if (r.name.endsWith('/'))
+            parts.append(QString::fromUtf8(r.name).chopped(1));
+    // Whether a text item in `folder` lies whole before `cut`.
+    const auto holdsAnItem = [&layout](const QString& folder, qsizetype cut) {
+        return std::any_of(layout.entries.begin(), layout.entries.end(), [&](const auto& r) {
+            return !r.name.endsWith('/') && r.name.startsWith((folder + u'/').toUtf8()) &&
+                   r.data + r.storedSize <= cut;
+        });
+    };
+    const QString file = path(QStringLiteral("cut.sess2"));
+    std::vector<std::pair<QString, QByteArray>> cases;
+    for (qsizetype k = 0; k < layout.entries.size(); ++k) {
+        const qsizetype cut = k + 1 < layout.entries.size() ? layout.entries[k + 1].local : layout.directory;
+        cases.push_back({QStringLiteral("cut after \"%1\"").arg(QString::fromUtf8(layout.entries[k].name)),
+                         whole.left(cut)});
+    }
+    QByteArray garbled = whole;
+    garbled[layout.directory + 2] = 'x';
+    cases.push_back({QStringLiteral("the directory's first record garbled"), garbled});
+    int lossy = 0;
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(qPrintable(what));
+        // A run the session counts, or a set the run's own settings count,
+        // of which nothing whole is left.
+        QStringList missing;
+        for (const QString& part : parts) {
+            const qsizetype slash = part.indexOf(u'/');
+            if (!holdsAnItem(part, bytes.size()) &&
+                (slash < 0 || holdsAnItem(part.left(slash), bytes.size())))
+                missing.append(part);
+        }
+        const bool nothingLost = bytes.size() >= layout.directory;
+        EXPECT_EQ(missing.isEmpty(), nothingLost) << qPrintable(missing.join(u' '));
+        lossy += nothingLost ? 0 : 1;
+        ASSERT_TRUE(writeFileAnew(file, bytes));
+        messages.clear();
+        const auto session = cSuperSessionDoc::openSessionFile(file);
+        ASSERT_TRUE(session);
+        const QStringList told = messages.messageTexts();
+        const QString all = told.join(u'\n');
+        SCOPED_TRACE(qPrintable(all));
+        // One account: what is missing is told as lost, and nothing says
+        // that nothing is lost or tells the counts' disagreement apart.
+        EXPECT_EQ(all.contains(QStringLiteral("Nothing of them is lost")), nothingLost);
+        EXPECT_FALSE(all.contains(QStringLiteral("does not match")));
+        for (const QString& part : missing)
+            EXPECT_TRUE(all.contains(u'"' + part + u'"')) << qPrintable(part);
+        EXPECT_TRUE(session->isDamaged());
+
+        messages.clear();
+        messages.queueAnswer(UserMessages::Answer::No);
+        session->setDirty(true);
+        EXPECT_FALSE(session->saveSessionDocument());
+        ASSERT_EQ(messages.questions().size(), 1);
+        const QString question = messages.questions().front();
+        EXPECT_EQ(question.contains(QStringLiteral("loses them for good")), !nothingLost)
+            << qPrintable(question);
+        for (const QString& part : missing)
+            EXPECT_TRUE(question.contains(u'"' + part + u'"')) << qPrintable(part) << "\n"
+                                                               << qPrintable(question);
+        EXPECT_EQ(fileBytes(file), bytes);
+        session->setDirty(false);
+        session->close();
+    }
+    EXPECT_EQ(lossy, layout.entries.size() - 1);
+}
