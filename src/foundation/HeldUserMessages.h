@@ -29,6 +29,8 @@ public:
     {
         return m_previous ? m_previous->ask(question) : Answer::Cancel;
     }
+    // Where questions go.
+    UserMessages* passedOnTo() const { return m_previous; }
     const QList<Entry>& held() const { return m_held; }
     QStringList texts() const
     {

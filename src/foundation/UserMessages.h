@@ -33,6 +33,8 @@ public:
     // returns at once).
     virtual void message(const QString& text, Kind kind) = 0;
     // A modal question; Cancel also stands for "closed without an answer".
+    // Asked while another message is shown, it waits until that one is
+    // closed.
     virtual Answer ask(const Question& question) = 0;
 
     // The implementation in the installed AppServices, or the logging fallback.

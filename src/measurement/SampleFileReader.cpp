@@ -46,10 +46,9 @@ struct SampleFileReader::Batch
 };
 
 SampleFileReader::SampleFileReader(Handler handler, std::function<void()> handedOn, QObject* parent)
-    : QObject(parent), m_handler(std::move(handler)), m_handedOn(std::move(handedOn)),
-      m_task(std::make_unique<SampleReadTask>())
+    : QObject(parent), m_handler(std::move(handler)), m_handedOn(std::move(handedOn))
 {
-    connect(m_task.get(), &LongTask::finished, this, [this] { scheduleHandOn(); });
+    replaceTask();
 }
 
 SampleFileReader::~SampleFileReader()
@@ -65,6 +64,21 @@ SampleFileReader::~SampleFileReader()
         connect(left, &LongTask::finished, left, &QObject::deleteLater);
     }
     m_task.reset();
+}
+
+void SampleFileReader::replaceTask()
+{
+    if (m_task) {
+        // It goes once its run is cleaned up (its thread has ended).
+        LongTask* left = m_task.release();
+        disconnect(left, nullptr, this, nullptr);
+        if (left->isRunning())
+            connect(left, &LongTask::finished, left, &QObject::deleteLater);
+        else
+            left->deleteLater();
+    }
+    m_task = std::make_unique<SampleReadTask>();
+    connect(m_task.get(), &LongTask::finished, this, [this] { scheduleHandOn(); });
 }
 
 void SampleFileReader::add(const QStringList& paths)
@@ -92,6 +106,24 @@ void SampleFileReader::cancel()
         m_batch->cancelled = true;
         m_task->setUserCancelled(true);
     }
+    tell();
+}
+
+void SampleFileReader::stop()
+{
+    cancel();
+    // A handler at work (one that waits for the user) ends the read itself
+    // once it returns: cancelled, nothing more is handed on.
+    if (!m_batch || m_handing)
+        return;
+    if (!m_task->cancelAndWait(QDeadlineTimer(stopReadingWithinMs)))
+        App::debugLog(QStringLiteral("a read of measurement files did not end in time; it is left to end"));
+    // The task's run is cleaned up later on this thread; a read given now
+    // starts on a task of its own.
+    replaceTask();
+    // What was read and not handed on goes with the read.
+    m_batch.reset();
+    m_taken = 0;
     tell();
 }
 

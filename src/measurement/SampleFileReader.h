@@ -65,6 +65,11 @@ public:
     // waiting: what was handed on stays, nothing more is. Busy until the
     // reading thread has ended.
     void cancel();
+    // Stops the read now, as cancel does, and waits for its thread within
+    // stopReadingWithinMs: once it returns the reader is idle (readingChanged
+    // told) and hands nothing more on. A read that does not end in time is
+    // left to end by itself. (While a file is handed on, as cancel.)
+    void stop();
 
 signals:
     // isReading changed.
@@ -73,6 +78,8 @@ signals:
 private:
     struct Batch;
     void startReading();
+    // A new task in place of one left to end by itself.
+    void replaceTask();
     // Asks for one pass of handOn in the next pass of the event loop.
     void scheduleHandOn();
     void handOn();

@@ -62,7 +62,8 @@ public:
     {
         {
             const std::lock_guard lock(m_mutex);
-            m_permits += files;
+            // Every file, once let through all: also when asked again.
+            m_permits = files >= kAll - m_permits ? kAll : m_permits + files;
         }
         m_changed.notify_all();
     }

@@ -13,7 +13,8 @@
 namespace sessionwindowtest {
 
 // The session's windows for run-pane tests and benchmarks: real session windows (so each
-// run gets its real pane), no progress windows, and a save dialog answered
+// run gets its real pane), no progress windows, `chooser` for combined
+// targets, and a save dialog answered
 // with `saveAs` (empty: cancelled). `whilePaused`, when set, runs wherever the
 // model lets events run.
 class PaneViews final : public SessionViews
@@ -26,7 +27,7 @@ public:
         return window;
     }
     iCurveView* curveView() override { return nullptr; }
-    iSinglaneExtractChooser* singlaneChooser() override { return nullptr; }
+    iSinglaneExtractChooser* singlaneChooser() override { return chooser; }
     void processEvents(int) override
     {
         if (whilePaused)
@@ -37,6 +38,8 @@ public:
 
     QPointer<wTonvale2> last;
     QString saveAs;
+    // What asks which part of a combined target to take; none by default.
+    iSinglaneExtractChooser* chooser = nullptr;
     std::function<void()> whilePaused;
 };
 

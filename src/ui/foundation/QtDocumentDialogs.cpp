@@ -4,6 +4,7 @@
 #include "foundation/Log.h"
 #include "foundation/SafeFileWriter.h"
 #include "foundation/UserMessages.h"
+#include "ui/foundation/QtUserMessages.h"
 #include "ui/foundation/wDialogCloseSaving.h"
 
 #include <QPageSetupDialog>
@@ -48,7 +49,9 @@ QList<double> numbers(const QString& text, int count)
 QString QtDocumentDialogs::askSaveBeforeClose(QObject* window, const QString& documentName)
 {
     wDialogCloseSaving dialog(asWidget(window), documentName.trimmed());
-    dialog.exec();
+    // One window asks at a time: after the message up, if any, and a
+    // message said meanwhile (a read that ends) waits for the answer.
+    QtUserMessages::runInTurn(dialog);
     return dialog.selection();
 }
 
@@ -57,7 +60,8 @@ bool QtDocumentDialogs::runPageSetup(QString& pageSettings, QObject* window)
     QPrinter printer;
     printer.setPageLayout(pageLayoutFromText(pageSettings, printer.pageLayout()));
     QPageSetupDialog dialog(&printer, asWidget(window));
-    if (dialog.exec() != QDialog::Accepted)
+    QtUserMessages::runInTurn(dialog);
+    if (dialog.result() != QDialog::Accepted)
         return false;
     pageSettings = pageSettingsText(printer.pageLayout());
     return true;
@@ -70,7 +74,8 @@ bool QtDocumentDialogs::runPrint(const QString* pageSettings, QObject* window,
     if (pageSettings)
         printer.setPageLayout(pageLayoutFromText(*pageSettings, printer.pageLayout()));
     QPrintDialog dialog(&printer, asWidget(window));
-    if (dialog.exec() != QDialog::Accepted)
+    QtUserMessages::runInTurn(dialog);
+    if (dialog.result() != QDialog::Accepted)
         return false;
     return printOn(printer, printPage);
 }

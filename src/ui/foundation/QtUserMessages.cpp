@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/foundation/QtUserMessages.h"
 
+#include "foundation/HeldUserMessages.h"
 #include "ui/foundation/WindowPlacement.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QThread>
 #include <QWindow>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -140,17 +144,15 @@ UserMessages::Answer QtUserMessages::ask(const Question& question)
 
 void QtUserMessages::showOnGuiThread(const QString& text, Kind kind)
 {
-    if (m_boxUp) {
-        m_waiting.append({text, kind});
-        return;
-    }
-    showBox(text, kind);
+    // In the order said: after those waiting, which a box closed a moment
+    // ago may not have shown yet.
+    m_waiting.append({text, kind});
     showWaiting();
 }
 
 void QtUserMessages::showWaiting()
 {
-    while (!m_boxUp && !m_waiting.isEmpty()) {
+    while (!boxUp() && !m_waiting.isEmpty()) {
         const Waiting next = m_waiting.takeFirst();
         showBox(next.text, next.kind);
     }
@@ -166,14 +168,120 @@ void QtUserMessages::showBox(const QString& text, Kind kind)
     const MessageBoxText fit = fittedToTheScreen(text);
     QMessageBox box(icon, QApplication::applicationDisplayName(), fit.shown, QMessageBox::Ok, boxParent());
     box.setDetailedText(fit.whole);
-    const ReachableUnderBox reachable(box);
-    m_boxUp = true;
-    box.exec();
-    m_boxUp = false;
+    present(box, {});
+}
+
+bool QtUserMessages::boxUp() const
+{
+    return std::any_of(m_up.begin(), m_up.end(), [](const QPointer<QObject>& box) { return !box.isNull(); });
+}
+
+void QtUserMessages::boxDown(QObject* box)
+{
+    const qsizetype before = m_up.size();
+    m_up.removeIf([box](const QPointer<QObject>& up) { return up.isNull() || up == box; });
+    if (m_up.size() != before)
+        emit boxGone();
+}
+
+bool QtUserMessages::eventFilter(QObject* watched, QEvent* event)
+{
+    // A box closed is no longer up, though its exec returns only once the
+    // callers that ran in its event loop have returned.
+    if (event->type() == QEvent::Hide && m_up.contains(watched))
+        boxDown(watched);
+    return QObject::eventFilter(watched, event);
+}
+
+void QtUserMessages::waitForTurn()
+{
+    // Called from the event loop of the box that is up (a read's timer, a
+    // worker's question): this loop goes on as that box's would, until the
+    // box is closed.
+    while (boxUp()) {
+        QEventLoop loop;
+        connect(this, &QtUserMessages::boxGone, &loop, &QEventLoop::quit);
+        // The program ends meanwhile: every loop ends, the box's too.
+        if (loop.exec() != 0)
+            return;
+    }
+}
+
+void QtUserMessages::present(QDialog& box, const std::function<void()>& exec)
+{
+    const QPointer<QDialog> alive(&box);
+    {
+        const ReachableUnderBox reachable(box);
+        m_up.append(&box);
+        box.installEventFilter(this);
+        const QMetaObject::Connection finished =
+            connect(&box, &QDialog::finished, this, [this, &box] { boxDown(&box); });
+        const QMetaObject::Connection gone =
+            connect(&box, &QObject::destroyed, this, [this](QObject* went) { boxDown(went); });
+        if (exec)
+            exec();
+        else
+            box.exec();
+        disconnect(finished);
+        disconnect(gone);
+        if (alive)
+            box.removeEventFilter(this);
+    }
+    boxDown(alive.data());
+}
+
+void QtUserMessages::takeTurn()
+{
+    waitForTurn();
+    // The messages said before come first.
+    showWaiting();
+}
+
+void QtUserMessages::inTurn(QDialog& box, const std::function<void()>& exec)
+{
+    takeTurn();
+    present(box, exec);
+    showWaiting();
+}
+
+namespace {
+
+QtUserMessages* installedBoxes()
+{
+    // Behind messages held back for a while (a file's, named with it), the
+    // boxes are still those that ask.
+    UserMessages* asking = &UserMessages::current();
+    while (auto* held = dynamic_cast<HeldUserMessages*>(asking))
+        asking = held->passedOnTo();
+    auto* boxes = dynamic_cast<QtUserMessages*>(asking);
+    return boxes && QThread::currentThread() == boxes->thread() ? boxes : nullptr;
+}
+
+} // namespace
+
+void QtUserMessages::waitTurn()
+{
+    if (QtUserMessages* boxes = installedBoxes())
+        boxes->takeTurn();
+}
+
+void QtUserMessages::runInTurn(QDialog& dialog, const std::function<void()>& exec)
+{
+    if (QtUserMessages* boxes = installedBoxes()) {
+        boxes->inTurn(dialog, exec);
+        return;
+    }
+    if (exec)
+        exec();
+    else
+        dialog.exec();
 }
 
 UserMessages::Answer QtUserMessages::askOnGuiThread(const Question& question)
 {
+    // Made once its turn has come: its window is the one it speaks for,
+    // never the box that was up.
+    takeTurn();
     const MessageBoxText text = fittedToTheScreen(question.text);
     const MessageBoxText detail = fittedToTheScreen(question.detail);
     QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text.shown,
@@ -190,19 +298,10 @@ UserMessages::Answer QtUserMessages::askOnGuiThread(const Question& question)
     box.setDefaultButton(yes);
     if (cancel)
         box.setEscapeButton(cancel);
-    Answer answer = Answer::Cancel;
-    {
-        const ReachableUnderBox reachable(box);
-        const bool outer = !m_boxUp;
-        m_boxUp = true;
-        box.exec();
-        m_boxUp = !outer;
-    }
+    inTurn(box, {});
     if (box.clickedButton() == yes)
-        answer = Answer::Yes;
-    else if (box.clickedButton() == no)
-        answer = Answer::No;
-    if (!m_boxUp)
-        showWaiting();
-    return answer;
+        return Answer::Yes;
+    if (box.clickedButton() == no)
+        return Answer::No;
+    return Answer::Cancel;
 }

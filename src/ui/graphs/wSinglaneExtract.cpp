@@ -4,6 +4,7 @@
 #include "foundation/UserMessages.h"
 #include "measurement/QVcolorList.h"
 #include "ui/foundation/FileDialogs.h"
+#include "ui/foundation/QtUserMessages.h"
 #include "ui/foundation/WindowPlacement.h"
 
 #include <QKeyEvent>
@@ -133,10 +134,15 @@ iSinglaneExtractChooser::Choice SinglaneExtractChooser::chooseSinglane(const cSi
                            UserMessages::Kind::Stop);
         return Choice::Cancel;
     }
+    // It waits its turn as a box does: a file read while a message is up
+    // opens it once the message is closed, never over it.
+    QtUserMessages::waitTurn();
     wSinglaneExtract dialog(extraction, parentWindow ? parentWindow : dialogParent());
-    if (runModal)
-        runModal(dialog);
-    else
-        dialog.exec();
+    QtUserMessages::runInTurn(dialog, [this, &dialog] {
+        if (runModal)
+            runModal(dialog);
+        else
+            dialog.exec();
+    });
     return dialog.cancelled() ? Choice::Cancel : Choice::ContinueWithP2P;
 }

@@ -718,6 +718,20 @@ void ccG7runs::cancelLoading()
     emit filesLoaded(0);
 }
 
+QString ccG7runs::giveUpReading()
+{
+    if (!m_loading || !m_reading)
+        return {};
+    const qsizetype handed = m_reading->paths.size();
+    const QString run = mySessionDoc ? mySessionDoc->name : QString();
+    cancelLoading();
+    return QStringLiteral(
+               "Closing the window stopped the reading of measurement files into the run \"%1\": 0 of %2 "
+               "measurement files were added. Drop them again to add them.")
+        .arg(run)
+        .arg(handed);
+}
+
 void ccG7runs::takeReadSets()
 {
     const std::shared_ptr<PendingFiles> files = m_reading;

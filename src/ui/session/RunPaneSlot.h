@@ -83,9 +83,10 @@ public:
     // run's pane is shown, as the platform gave them: they go the road of a
     // drop on the pane's measurement list. A stand-in pane takes none.
     virtual void addDroppedFiles(const QStringList& paths) { Q_UNUSED(paths); }
-    // Gives up the read of files under way, as its Cancel does: nothing of
-    // it reaches the run.
-    virtual void giveUpReading() {}
+    // The window closes: gives up the read of files under way, as its
+    // Cancel does (nothing of it reaches the run), and answers what is to be
+    // said of it, empty when no read was under way.
+    virtual QString giveUpReading() { return {}; }
     // A pane of the window began or ended reading files: while one reads, no
     // other pane starts a read of its own.
     virtual void windowReadingChanged() {}

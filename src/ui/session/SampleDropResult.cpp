@@ -54,3 +54,20 @@ void SampleDropResult::tell()
     UserMessages::show(text, taken == 0 || (given == 1 && stop) ? UserMessages::Kind::Stop
                                                                 : UserMessages::Kind::Caution);
 }
+
+QString SampleDropResult::stopped(const QString& pane)
+{
+    const QStringList lines = std::exchange(m_lines, {});
+    const int given = std::exchange(m_given, 0);
+    const int taken = std::exchange(m_taken, 0);
+    m_stop = false;
+    QString text =
+        QStringLiteral("Closing the window stopped the reading of measurement files into %1: %2 of %3 "
+                       "measurement files were added.")
+            .arg(pane)
+            .arg(taken)
+            .arg(given);
+    if (!lines.isEmpty())
+        text += QStringLiteral("\n\n") + lines.join(u'\n');
+    return text;
+}

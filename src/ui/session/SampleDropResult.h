@@ -27,6 +27,11 @@ public:
     // Says what the read gave, when there is something to say, and starts
     // anew for the next.
     void tell();
+    // The read was stopped before its end (the window closes): what it gave
+    // until then, said as the stop of the reading into `pane` with how many
+    // files of those given were added, then every line held. Starts anew;
+    // the tell that follows the read's end has nothing left to say.
+    QString stopped(const QString& pane);
     // A drop that gave nothing to read: says what it gave once the drop is
     // over (the platform's drag waits for its end), unless a read is under
     // way by then (`reading`), whose end says it. `context` owns this.

@@ -159,6 +159,17 @@ bool ccPreQual::isReading() const
     return m_reader->isReading();
 }
 
+QString ccPreQual::stopReadingForClose()
+{
+    if (!m_reader->isReading())
+        return {};
+    // Taken first: the read's end, told as the reader stops, then finds
+    // nothing left to say.
+    const QString said = m_dropResult.stopped(QStringLiteral("Ink Test"));
+    m_reader->stop();
+    return said;
+}
+
 bool ccPreQual::takeSampleFile(const QString& path, std::shared_ptr<QVcolorList> set, const QString& error)
 {
     if (!set) {

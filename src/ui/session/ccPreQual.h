@@ -44,6 +44,11 @@ public:
     // Files are being read, or wait to be, or the last one read is being
     // added.
     bool isReading() const;
+    // The window closes: the read under way stops now, as Escape stops it
+    // (what is listed stays), and nothing more of it is said. Answers what
+    // is to be said of it (how many files were added, every item left out),
+    // empty when no read was under way.
+    QString stopReadingForClose();
     void removeSampleFile();
     void updateSampleList(const std::shared_ptr<QVcolorList>& list);
 

@@ -1214,16 +1214,14 @@ void wTonvale2::runFilesReadingChanged()
 void wTonvale2::enableMenuItems(MenuBarCurve& bar)
 {
     const auto s = session();
-    // While files are read into a run, what would save, close or quit the
-    // session is unavailable: it would save or drop the session without
-    // them. A quit closes every session window.
+    // While files are read into a run, what would save the session is
+    // unavailable: it would save the session without them. Close and Quit
+    // stay, as the close box does: each closes through closeEvent, which
+    // ends the read first.
     const bool reading = readingFiles();
-    bar.enable(QStringLiteral("FileClose"), !reading);
+    bar.enable(QStringLiteral("FileClose"));
     bar.enable(QStringLiteral("FileSave"), s && s->dirty() && !m_busy && !reading);
     bar.enable(QStringLiteral("FileSaveAs"), s != nullptr && !m_busy && !reading);
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (const auto* window = qobject_cast<const wTonvale2*>(w); window && window->readingFiles())
-            bar.enable(QStringLiteral("FileQuit"), false);
     bar.enable(QStringLiteral("FilePageSetup"), s != nullptr);
     const auto run = currentSessDoc();
     const bool print = run && m_currentPaneID == 3 && run->agListAvailable;
@@ -1232,18 +1230,33 @@ void wTonvale2::enableMenuItems(MenuBarCurve& bar)
     bar.enable(QStringLiteral("FileExportMeasurementFile"), run && m_currentPaneID == 3 && run->selectedMeas != nullptr);
 }
 
+QStringList wTonvale2::stopReadsForClose()
+{
+    QStringList said;
+    const auto note = [&said](const QString& text) {
+        if (!text.isEmpty())
+            said.append(text);
+    };
+    for (const RunEntry& entry : std::vector<RunEntry>(m_runPanes))
+        if (entry.pane && entry.pane->isReadingFiles())
+            note(entry.pane->giveUpReading());
+    note(m_preQual->stopReadingForClose());
+    note(m_postQual->stopReadingForClose());
+    return said;
+}
+
 void wTonvale2::closeEvent(QCloseEvent* event)
 {
-    // A close during a read of files into a run ends the read first, as its
-    // Cancel does: nothing of it reaches the run, and the question about
-    // changes that follows is about the session as the user left it (never
-    // about sets still being read, which a Save would write and a close
-    // without changes would drop). A close the user then cancels leaves the
-    // read given up.
+    // Every close (the close box, Close and its key, Quit) comes here. A
+    // close during a read of files, into a run or into Ink Test or G7
+    // Verify, ends the read first, as its Cancel does: nothing of a run's
+    // read reaches the run, and the question about changes that follows is
+    // about the session as the user left it (never about sets still being
+    // read, which a Save would write and a close without changes would
+    // drop), with no read going on under it to end in a message over it.
+    QStringList stopped;
     if (!m_busy)
-        for (const RunEntry& entry : std::vector<RunEntry>(m_runPanes))
-            if (entry.pane && entry.pane->isReadingFiles())
-                entry.pane->giveUpReading();
+        stopped = stopReadsForClose();
     const auto s = session();
     if (s && s->isSaving() && !m_busy) {
         // The window closes (or the program quits) only once the save is
@@ -1252,7 +1265,18 @@ void wTonvale2::closeEvent(QCloseEvent* event)
         s->waitForSaves();
         QApplication::restoreOverrideCursor();
     }
+    // What a stopped read added is said before the question (one box at a
+    // time), or once the window stays without one; a window that closes at
+    // once takes the read with it and says nothing.
+    const auto sayStopped = [&stopped] {
+        if (!stopped.isEmpty())
+            UserMessages::show(std::exchange(stopped, {}).join(QStringLiteral("\n\n")),
+                               UserMessages::Kind::Caution);
+    };
+    if (s && s->dirty())
+        sayStopped();
     if (m_busy || (s && s->cancelClose())) {
+        sayStopped();
         event->ignore();
         return;
     }

@@ -166,6 +166,9 @@ private:
     QList<QWidget*> otherSessionWindows() const;
     // True when some of the window lies on a screen.
     bool onScreen() const;
+    // Ends every read of files under way in the window's panes, as each
+    // one's Cancel ends it; what is to be said of each.
+    QStringList stopReadsForClose();
     void buildControls();
     void buildVerifyPanes();
     void runSelectionChanged(bool chosen = true);

@@ -209,6 +209,17 @@ bool ccPostQual::isReading() const
     return m_reader->isReading();
 }
 
+QString ccPostQual::stopReadingForClose()
+{
+    if (!m_reader->isReading())
+        return {};
+    // Taken first: the read's end, told as the reader stops, then finds
+    // nothing left to say.
+    const QString said = m_dropResult.stopped(QStringLiteral("G7 Verify"));
+    m_reader->stop();
+    return said;
+}
+
 void ccPostQual::openSampleFile()
 {
     const QString path =

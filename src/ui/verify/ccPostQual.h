@@ -69,6 +69,11 @@ public:
     void addSampleFiles(const QStringList& paths);
     // Files are being read, or wait to be: the pane is busy.
     bool isReading() const;
+    // The window closes: the read under way stops now, as Escape stops it
+    // (what is listed stays), and nothing more of it is said. Answers what
+    // is to be said of it (how many files were added, every item left out),
+    // empty when no read was under way.
+    QString stopReadingForClose();
     void openSampleFile();
     void removeSampleFile();
     // Fills the (hidden) Based On pop-up with the session's runs.

@@ -20,11 +20,12 @@
 #include "ui/controls/UtilityButton.h"
 #include "ui/controls/ccOverLay.h"
 #include "ui/controls/wDocOpenProgress.h"
+#include "ui/foundation/KeyboardFocus.h"
+#include "ui/foundation/QtUserMessages.h"
 #include "ui/graphs/ChartSeams.h"
 #include "ui/graphs/GraphCanvases.h"
 #include "ui/graphs/cCurveColorPatch.h"
-#include "ui/foundation/KeyboardFocus.h"
-#include "ui/foundation/QtUserMessages.h"
+#include "ui/graphs/wSinglaneExtract.h"
 #include "ui/runpane/ccG7runs.h"
 #include "ui/runpane/ccGrayControls.h"
 #include "ui/session/wTonvale2.h"
@@ -390,10 +391,11 @@ private slots:
     }
 
     // Commands given while dropped files are read are not taken and lost in
-    // silence: from the moment of the drop the menu shows the window's file
-    // commands and Quit unavailable, also to their keys, and once the files
-    // are in, Save saves them.
-    void fileCommandsAreUnavailableWhileDroppedFilesAreRead()
+    // silence: from the moment of the drop the menu shows Save and Save As
+    // unavailable, also to their keys, and once the files are in, Save saves
+    // them. Close and Quit stay available, as the close box does: they end
+    // the read first.
+    void saveIsUnavailableWhileDroppedFilesAreRead()
     {
         ccG7runs& pane = openWith({});
         wTonvale2* window = m_views.last;
@@ -420,11 +422,13 @@ private slots:
         QSignalSpy loaded(&pane, &ccG7runs::filesLoaded);
         dropOn(*pane.listMeasurements(), {sample(1), sample(2), sample(3)});
         QVERIFY(pane.isLoading());
-        // A key pressed now finds the commands unavailable, before any menu opens.
-        for (const QString& item : commands)
-            QVERIFY2(!bar->action(item)->isEnabled(), qPrintable(item));
-        for (const QString& item : commands)
-            QVERIFY2(!offered(item), qPrintable(item));
+        // A key pressed now finds the saves unavailable, before any menu
+        // opens, and the closes available.
+        for (const QString& item : commands) {
+            const bool closes = item == u"FileClose" || item == u"FileQuit";
+            QVERIFY2(bar->action(item)->isEnabled() == closes, qPrintable(item));
+            QVERIFY2(offered(item) == closes, qPrintable(item));
+        }
 
         QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, TestWait::kHungMs);
         QCOMPARE(loaded.front().front().toInt(), 3);
@@ -502,9 +506,10 @@ private slots:
     // yet taken), with the read's progress window up, is never lost and
     // means one thing: the read ends first, as its Cancel ends it, and the
     // window then closes as at any other time, asking first about the
-    // changes the user made. The read never goes on under the question: a
-    // Save writes the session as the user left it, without the files being
-    // read, and a close the user cancels leaves the read given up.
+    // changes the user made, after a word that the read was stopped. The
+    // read never goes on under the question: a Save writes the session as
+    // the user left it, without the files being read, and a close the user
+    // cancels leaves the read given up.
     void aClickOnTheCloseBoxDuringAReadIsNeverLost_data()
     {
         QTest::addColumn<QString>("answer"); // empty: the session has no changes
@@ -574,7 +579,15 @@ private slots:
             question.whileAsked = nullptr;
             m_session.reset();
         }
-        QCOMPARE(m_messages.messageTexts(), QStringList());
+        // Each close that asked said first that the read was stopped, none
+        // of its files added; one that closed at once said nothing.
+        const QStringList said = m_messages.messageTexts();
+        QCOMPARE(said.size(), answer.isEmpty() ? 0 : moments);
+        for (const QString& text : said)
+            QVERIFY2(text.startsWith(
+                         u"Closing the window stopped the reading of measurement files into the run") &&
+                         text.contains(u"0 of 3 measurement files were added."),
+                     qPrintable(text));
     }
 
     // A dropped file that never finishes reading (a share that stopped
@@ -1361,6 +1374,103 @@ private slots:
             QVERIFY2(seen.back().startsWith(u"2 of 3"), qPrintable(seen.back()));
             QCOMPARE(m_session->mySessRunDocs.front()->measLists.size(), std::size_t(2));
         }
+    }
+
+    // A file holding the P2P target and a profiling target, read while a
+    // message box is up (a drop refused during the read): the window that
+    // asks which part to take waits its turn as every box does, and opens
+    // once the box is closed, never over it. With no box up it opens at once.
+    void theCombinedTargetChoiceWaitsForTheBoxUp_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("a refusal is up when the file is read") << true;
+        QTest::newRow("no box is up") << false;
+    }
+    void theCombinedTargetChoiceWaitsForTheBoxUp()
+    {
+        QFETCH(bool, refused);
+        QtUserMessages boxes;
+        const ScopedUserMessages scope(boxes);
+        // The program's chooser, counting the model's asks before it shows.
+        struct CountingChooser final : iSinglaneExtractChooser
+        {
+            SinglaneExtractChooser real;
+            int asked = 0;
+            Choice chooseSinglane(const cSinglaneExtraction& extraction) override
+            {
+                ++asked;
+                return real.chooseSinglane(extraction);
+            }
+        } chooser;
+        const auto shownBoxes = [] {
+            QList<QMessageBox*> up;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                    up.append(box);
+            return up;
+        };
+        int shown = 0;
+        qsizetype boxesUnderIt = -1;
+        chooser.real.runModal = [&](wSinglaneExtract& dialog) {
+            ++shown;
+            dialog.show();
+            boxesUnderIt = shownBoxes().size();
+            dialog.continueButton()->click();
+        };
+        m_views.chooser = &chooser;
+        const auto noChooser = qScopeGuard([this] { m_views.chooser = nullptr; });
+        QTemporaryDir dir;
+        const QStringList files = copiesOfSampleSheets(dir, 1)
+                                  << dir.filePath(QStringLiteral("sheet002 combined.txt"));
+        QVERIFY(QFile::copy(QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_with_IT8.7-4.txt"), files.back()));
+        const QString second = dir.filePath(QStringLiteral("second drop.txt"));
+        QVERIFY(QFile::copy(sample(1), second));
+        ccG7runs& pane = openWith({});
+        wTonvale2* window = m_views.last;
+        QSignalSpy loaded(&pane, &ccG7runs::filesLoaded);
+        auto gate = std::make_shared<QSemaphore>();
+        const auto release = qScopeGuard([gate] { gate->release(3); });
+        QVERIFY(dropAndHoldRead(pane, files, 0, gate));
+
+        int mostAtOnce = 0;
+        QStringList seen;
+        QTimer user;
+        user.setInterval(1);
+        connect(&user, &QTimer::timeout, this, [&] {
+            const QList<QMessageBox*> up = shownBoxes();
+            mostAtOnce = std::max(mostAtOnce, int(up.size()));
+            if (up.isEmpty())
+                return;
+            QMessageBox* box = up.back();
+            if (seen.isEmpty() || seen.back() != box->text())
+                seen.append(box->text());
+            // The read goes on under the box; the user reads the box until
+            // the model has asked for the choice.
+            gate->release(3);
+            if (chooser.asked == 0)
+                return;
+            QAbstractButton* ok = box->button(QMessageBox::Ok);
+            QTest::mouseClick(box->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                              ok->mapTo(box, ok->rect().center()));
+        });
+        user.start();
+        if (refused)
+            dragThroughWindow(window, middleInWindow(window->textCompany()), {second});
+        else
+            gate->release(3);
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && shownBoxes().isEmpty(), TestWait::kHungMs);
+        user.stop();
+        QCOMPARE(chooser.asked, 1);
+        QCOMPARE(shown, 1);
+        QVERIFY2(boxesUnderIt == 0,
+                 qPrintable(QStringLiteral("the choice opened over %1 box(es)").arg(boxesUnderIt)));
+        QVERIFY(mostAtOnce <= 1);
+        if (refused) {
+            QVERIFY(!seen.isEmpty());
+            QVERIFY2(seen.front().contains(u"second drop.txt"), qPrintable(seen.front()));
+        }
+        QCOMPARE(loaded.front().front().toInt(), 2);
+        QCOMPARE(m_session->mySessRunDocs.front()->measLists.size(), std::size_t(2));
     }
 
     // The progress window's Cancel, clicked while the files are read or

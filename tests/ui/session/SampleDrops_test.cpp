@@ -3,8 +3,10 @@
 // measurement files, the Ink Test pane and the verification pane: the
 // window's event loop runs while the files read are handed to the pane, the
 // window is busy until the last is listed, and Escape or closing the window
-// in the middle leaves a sound pane, or none.
+// in the middle leaves a sound pane, or none. Every close during a read of
+// any pane (these two, a run's) ends the read before the window asks.
 #include "app/Automation.h"
+#include "foundation/DocumentDialogs.h"
 #include "measurement/SampleFileReader.h"
 #include "session/cSuperSessionDoc.h"
 #include "support/GatedColorListReader.h"
@@ -15,19 +17,26 @@
 #include "support/TestMain.h"
 #include "support/TestWait.h"
 #include "ui/controls/QVlistBox.h"
+#include "ui/runpane/ccG7runs.h"
 #include "ui/session/ccPreQual.h"
 #include "ui/session/wTonvale2.h"
+#include "ui/shell/MenuBarCurve.h"
 #include "ui/verify/ccPostQual.h"
 
+#include <QAction>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <functional>
 
 namespace {
@@ -79,6 +88,25 @@ private:
     }
     std::function<void()> m_look;
     bool m_stopped = false;
+};
+
+// The question before a session with changes closes: what stood when it
+// was asked, and what was said while the user read it.
+class CloseQuestionSeen final : public DocumentDialogs
+{
+public:
+    QString answer;
+    int asked = 0;
+    std::function<void()> whileAsked;
+    QString askSaveBeforeClose(QObject*, const QString&) override
+    {
+        ++asked;
+        if (whileAsked)
+            whileAsked();
+        return answer;
+    }
+    bool runPageSetup(QString&, QObject*) override { return false; }
+    bool runPrint(const QString*, QObject*, const std::function<void(QPainter*)>&) override { return false; }
 };
 
 } // namespace
@@ -328,6 +356,153 @@ private slots:
         QVERIFY(closed);
         QCoreApplication::processEvents();
         QVERIFY2(m_messages.messageTexts().isEmpty(), qPrintable(m_messages.messageTexts().join(u'\n')));
+    }
+
+    // Every way of closing the window (its close box, Ctrl+W typed to the
+    // window, File > Close chosen in the menu), during a read of many files
+    // into any pane of it that reads (a run's, Ink Test, G7 Verify), with a
+    // change of the user's not saved: the read ends first, as its Cancel
+    // ends it, then the question asks, and no read goes on under it to end
+    // in a message over it. Before the question one message says that the
+    // read was stopped and how many of the files were added (a run's read
+    // adds none of them, a sample pane keeps those listed). Cancel in the
+    // question keeps the window and what was listed; Don't Save closes it.
+    void everyCloseDuringAReadEndsTheReadBeforeTheQuestion_data()
+    {
+        QTest::addColumn<int>("pane");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("answer");
+        const struct
+        {
+            const char* name;
+            int pane;
+        } panes[] = {{"run", 3}, {"Ink Test", kInkTestPane}, {"G7 Verify", kVerificationPane}};
+        for (const auto& pane : panes) {
+            for (const char* how : {"close box", "Ctrl+W", "File > Close"})
+                QTest::addRow("%s, %s, cancel", pane.name, how)
+                    << pane.pane << QString::fromLatin1(how) << QStringLiteral("cancel");
+            QTest::addRow("%s, close box, don't save", pane.name)
+                << pane.pane << QStringLiteral("close box") << QStringLiteral("don't save");
+        }
+    }
+    void everyCloseDuringAReadEndsTheReadBeforeTheQuestion()
+    {
+        QFETCH(int, pane);
+        QFETCH(QString, how);
+        QFETCH(QString, answer);
+        wTonvale2::setRunPaneMaker(&ccG7runs::make);
+        const auto plainPanes = qScopeGuard([] { wTonvale2::setRunPaneMaker({}); });
+        CloseQuestionSeen question;
+        question.answer = answer;
+        const ScopedDocumentDialogs dialogs(question);
+        wTonvale2& w = openOnPane(pane);
+        const QPointer<wTonvale2> window(&w);
+        ccG7runs* runPane =
+            pane == 3 ? dynamic_cast<ccG7runs*>(w.runPane(m_session->mySessRunDocs.front().get()).get())
+                      : nullptr;
+        QVERIFY(pane != 3 || runPane);
+        QVlistBox* list = runPane ? runPane->listMeasurements() : droppedPrintsList(w, pane);
+        const auto reading = [&] {
+            return runPane ? runPane->isLoading() || ccG7runs::readersRunning() > 0
+                           : (pane == kInkTestPane ? w.preQualPane()->isReading()
+                                                   : w.postQualPane()->isReading()) ||
+                                 SampleFileReader::readsRunning() > 0;
+        };
+        // A run's read is held at its fourth file; a sample pane's lists five
+        // prints and is held at the sixth.
+        auto gate = std::make_shared<QSemaphore>();
+        const auto release = qScopeGuard([gate] { gate->release(kManyPrints); });
+        if (runPane) {
+            auto reached = std::make_shared<std::atomic<bool>>(false);
+            runPane->beforeReadingFile = [reached, gate](int index) {
+                if (index != 3)
+                    return;
+                reached->store(true);
+                gate->tryAcquire(1, TestWait::kHungMs);
+            };
+            QVERIFY(dragOnto(list->viewport(), localFileUrls(m_prints)).dropAccepted);
+            QTRY_VERIFY_WITH_TIMEOUT(reached->load(), TestWait::kHungMs);
+        } else {
+            QVERIFY(dragOnto(list, localFileUrls(m_prints)).dropAccepted);
+            m_reader->allow(5);
+            QVERIFY(m_reader->waitUntilHeldAt(6));
+            QTRY_COMPARE_WITH_TIMEOUT(list->rowCount(), 5, TestWait::kHungMs);
+        }
+        QVERIFY(reading());
+        m_session->setDirty(true);
+        // The user comes back to the window from the read's progress window,
+        // if one took the focus, as keys reach only the active window.
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(reading());
+
+        bool readingWhenAsked = true;
+        QStringList saidBeforeAsked;
+        QStringList saidWhileAsked;
+        int listedWhenAsked = -1;
+        question.whileAsked = [&] {
+            readingWhenAsked = reading();
+            listedWhenAsked = list->rowCount();
+            saidBeforeAsked = m_messages.messageTexts();
+            // The user takes a while over the question: a read still under
+            // way would end meanwhile, and say so.
+            m_reader->allowAll();
+            gate->release(kManyPrints);
+            if (!QTest::qWaitFor([&] { return !reading(); }, TestWait::kHungMs))
+                qWarning("the read did not end while the question was up");
+            QCoreApplication::processEvents();
+            saidWhileAsked = m_messages.messageTexts().mid(saidBeforeAsked.size());
+        };
+        // The files go on being read on their thread; the window's thread
+        // takes none of them before the close.
+        m_reader->allowAll();
+        gate->release(kManyPrints);
+        if (how == u"close box") {
+            clickCloseBox(w.windowHandle());
+        } else if (how == u"Ctrl+W") {
+            QTest::keyClick(w.windowHandle(), Qt::Key_W, Qt::ControlModifier);
+        } else {
+            // As the menu does: it shows its items as they stand, and an item
+            // the user can choose is one enabled.
+            MenuBarCurve* bar = MenuBarCurve::of(&w);
+            QVERIFY(bar);
+            QAction* close = bar->action(QStringLiteral("FileClose"));
+            for (QMenu* menu : bar->menuBar()->findChildren<QMenu*>())
+                if (menu->actions().contains(close))
+                    emit menu->aboutToShow();
+            QVERIFY2(close->isEnabled(), "File > Close is unavailable during the read");
+            close->trigger();
+        }
+        QCOMPARE(question.asked, 1);
+        QVERIFY2(!readingWhenAsked, "the read went on under the question");
+        QVERIFY2(saidWhileAsked.isEmpty(),
+                 qPrintable(QStringLiteral("said over the question: ") + saidWhileAsked.join(u'\n')));
+        QCOMPARE(saidBeforeAsked.size(), 1);
+        const QString word = saidBeforeAsked.front();
+        const QString where =
+            runPane ? QStringLiteral("into the run \"%1\"").arg(m_session->mySessRunDocs.front()->name)
+            : pane == kInkTestPane ? QStringLiteral("into Ink Test")
+                                   : QStringLiteral("into G7 Verify");
+        QVERIFY2(
+            word.startsWith(QStringLiteral("Closing the window stopped the reading of measurement files ") +
+                            where + u':'),
+            qPrintable(word));
+        QVERIFY2(word.contains(QStringLiteral("%1 of %2 measurement files were added.")
+                                   .arg(runPane ? 0 : listedWhenAsked)
+                                   .arg(kManyPrints)),
+                 qPrintable(word));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (answer == u"cancel") {
+            QVERIFY(window && window->isVisible());
+            QCoreApplication::processEvents();
+            QCOMPARE(list->rowCount(), listedWhenAsked);
+            QCOMPARE(list->rowCount(), runPane ? 0 : 5);
+            QVERIFY(!reading());
+            QCOMPARE(m_messages.messageTexts().size(), 1);
+        } else {
+            QVERIFY(!window);
+            QCOMPARE(m_messages.messageTexts().size(), 1);
+        }
     }
 
     // A print that never finishes reading (a share that stopped answering):
