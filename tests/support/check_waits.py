@@ -45,8 +45,9 @@ A bound passes when it is kHungMs, a value (a constant, a parameter's
 default) made from it in the same file and taken down nowhere after (every
 other assignment to it, `bound /= 100` or `bound = 5000`, is read too: only
 `=` of such a value and `+=` or `*=` of one or of a positive number keep it),
-or a sum or product of those and positive numbers, also inside a wrapper that keeps a count of milliseconds
-(std::chrono::milliseconds, QDeadlineTimer, an integer cast). Anything else
+or a sum or product of those and positive numbers, also inside a wrapper
+that keeps a count of milliseconds (std::chrono::milliseconds,
+QDeadlineTimer, an integer cast). Anything else
 is a time of its own: divided, taken from, the smaller of it and another
 (qMin, std::min, std::clamp), chosen by ?:, read in another unit
 (std::chrono::seconds, duration_cast<seconds>(...).count()). Waits on the window

@@ -198,6 +198,8 @@ left=$(ls -A "$work/install-tmp")
 two_users() {
     set -euo pipefail
     build=$1 uninstall=$2 other=$3
+    local source
+    source=$(dirname "$(dirname "$uninstall")")
     fail() { echo "$*" >&2; exit 1; }
     mount -t tmpfs tmpfs /tmp
     mkdir /tmp/upper /tmp/overlay-work /tmp/other-home
@@ -208,8 +210,8 @@ two_users() {
         env HOME=/tmp/other-home TMPDIR=/tmp/other-home)
     local uid
     uid=$(id -u "$other")
-    if ! "${as_other[@]}" test -r "$build/cmake_install.cmake"; then
-        echo "Not checked that two users' installs keep a list each: $other cannot read $build" >&2
+    if ! "${as_other[@]}" test -r "$build/cmake_install.cmake" -a -r "$source/cmake/TonvaleInstallList.cmake"; then
+        echo "Not checked that two users' installs keep a list each: $other cannot read $build and $source" >&2
         return 0
     fi
     "${as_other[@]}" cmake --install "$build" --prefix /tmp/other-home/prefix --component desktop >/dev/null
