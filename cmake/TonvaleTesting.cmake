@@ -8,7 +8,7 @@ find_package(GTest REQUIRED)
 
 # The temporary and home folders of the tests, in the build folder: a test
 # run writes nothing into the user's (scripts/test empties them before a run
-# and names what a run left in them). A test program takes a home of its own
+# and names what a run left in them), nor into the source tree. A test program takes a home of its own
 # inside TONVALE_TEST_TMPDIR (support/TestMain.cpp); HOME here is for the
 # scripts and the programs they start. The temporary folder holds the
 # single-instance sockets of the programs the tests start, whose paths the
@@ -21,6 +21,9 @@ file(MAKE_DIRECTORY ${TONVALE_TEST_TMPDIR} ${TONVALE_TEST_HOME})
 set(TONVALE_TEST_ENVIRONMENT
     "TMPDIR=${TONVALE_TEST_TMPDIR}"
     "HOME=${TONVALE_TEST_HOME}"
+    # Nothing in the source tree: a Python check would write __pycache__
+    # beside the modules it imports.
+    "PYTHONDONTWRITEBYTECODE=1"
     "QT_QPA_PLATFORM=offscreen"
     "LC_ALL=C.UTF-8"
     "QT_LOGGING_RULES=tonvale2.debug=false"

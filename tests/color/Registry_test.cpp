@@ -2,6 +2,7 @@
 // The colorimetric tables: shared curves made once, completely, for every thread.
 #include "color/CMS.h"
 #include "color/Curve.h"
+#include "support/TestWait.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +26,14 @@ TEST(Registry, sharedCurvesAreMadeOnceAndCompletely)
 
     // First requests from many threads at once all get the same, complete curves.
     cCMS fresh;
-    std::vector<std::thread> threads;
+    std::vector<TestWait::Thread> threads;
     std::vector<std::array<cCurve*, 3>> seen(8);
     for (std::size_t t = 0; t < seen.size(); ++t)
         threads.emplace_back([&fresh, &seen, t] {
             seen[t] = {fresh.stdObs10y().get(), fresh.weighting10X().get(), fresh.statusT_BlueFilter().get()};
             EXPECT_EQ(fresh.stdObs10y()->curveArray1D.size(), 41u);
         });
-    for (std::thread& t : threads)
+    for (TestWait::Thread& t : threads)
         t.join();
     for (const auto& s : seen)
         EXPECT_EQ(s, seen[0]);

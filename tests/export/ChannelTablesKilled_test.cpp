@@ -16,6 +16,7 @@
 #include "foundation/AppServices.h"
 #include "foundation/SafeFileWriter.h"
 #include "support/FullDisk.h"
+#include "support/TestWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -122,7 +123,7 @@ bool killedAtStep(int killAt, const std::function<void()>& write, const QString&
         ::_exit(0);
     }
     int status = 0;
-    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(TestWait::waitForChild(child, &status)) << "the writing process hung";
     if (WIFSIGNALED(status)) {
         EXPECT_EQ(WTERMSIG(status), SIGKILL);
         return true;
@@ -327,7 +328,7 @@ TEST(ChannelTablesKilled, atRandomMomentsLeavesOneWholeSet)
             ::kill(child, SIGKILL);
         }
         int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(TestWait::waitForChild(child, &status)) << "round " << round << ": the writing process hung";
         ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round;
 
         SafeFileWriter::removeAbandonedWrites(records, {});

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "foundation/ObjectArena.h"
+#include "support/TestWait.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +107,7 @@ TEST(ObjectArena, releasesFromAnotherThread)
     }
     EXPECT_GE(blocks, 2);
     EXPECT_EQ(g_alive.load(), 200000);
-    std::thread([moved = std::move(objects)]() mutable { moved.clear(); }).join();
+    TestWait::Thread([moved = std::move(objects)]() mutable { moved.clear(); }).join();
     EXPECT_EQ(g_alive.load(), 0);
 }
 

@@ -150,7 +150,7 @@ TEST(ProgressManager, stopUpdatesWaitsForATextBeingDeliveredOnAnotherThread)
     };
     manager.getUpdates(&slow);
     std::future<void> inside = entered.get_future();
-    std::thread sender([&] { manager.sendUpdateString(u"x"_s); });
+    TestWait::Thread sender([&] { manager.sendUpdateString(u"x"_s); });
     if (inside.wait_for(std::chrono::milliseconds(TestWait::kHungMs)) != std::future_status::ready) {
         release.set_value();
         sender.join();
@@ -165,7 +165,7 @@ TEST(ProgressManager, stopUpdatesWaitsForATextBeingDeliveredOnAnotherThread)
     std::atomic<pid_t> ownerId{0};
     std::atomic<bool> returnedWhileReceiving{false};
     slow.onLeave = [&] { receiving = false; };
-    std::thread owner([&] {
+    TestWait::Thread owner([&] {
         ownerId = static_cast<pid_t>(::syscall(SYS_gettid));
         manager.stopUpdates(&slow);
         returnedWhileReceiving = receiving.load();

@@ -234,7 +234,7 @@ TEST(SessionContainerInflation, cancellingStopsTheReadingInsideAnEntry)
     std::unique_ptr<SessionContainer> container;
     QString detail;
 
-    std::thread reader([&] {
+    TestWait::Thread reader([&] {
         container = SessionContainer::openBytes(bytes, nullptr, &detail, kLimits, [&](qint64 inflated) {
             std::unique_lock lock(mutex);
             last = std::max(last, inflated);

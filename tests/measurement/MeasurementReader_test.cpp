@@ -12,6 +12,7 @@
 #include "measurement/SharedListReading.h"
 #include "support/RecordingUserMessages.h"
 #include "support/TestPaths.h"
+#include "support/TestWait.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -384,10 +385,10 @@ TEST(MeasurementReader, spectraOfAListAreOneSharedBlock)
     // Several threads asking for the curve at once get the same one.
     std::vector<cCurve*> seen(4, nullptr);
     {
-        std::vector<std::thread> threads;
+        std::vector<TestWait::Thread> threads;
         for (std::size_t t = 0; t < seen.size(); ++t)
             threads.emplace_back([&, t] { seen[t] = &*last->spec; });
-        for (std::thread& t : threads)
+        for (TestWait::Thread& t : threads)
             t.join();
     }
     for (cCurve* c : seen)

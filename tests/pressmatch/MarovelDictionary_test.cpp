@@ -4,6 +4,7 @@
 #include "pressmatch/PressMatch.h"
 
 #include "color/ColorGlobals.h"
+#include "support/TestWait.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +16,13 @@ TEST(MarovelDictionary, builtOnceAndCompleteForRacingThreads)
     PressMatch::registerCurveFactory();
     constexpr int kThreads = 4;
     std::vector<std::shared_ptr<const ColorGlobals::MarovelCurveMap>> seen(kThreads);
-    std::vector<std::thread> threads;
+    std::vector<TestWait::Thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&seen, t] {
             ColorGlobals::generateMarovelCurves();
             seen[static_cast<std::size_t>(t)] = ColorGlobals::marovelCurvesGlobal();
         });
-    for (std::thread& t : threads)
+    for (TestWait::Thread& t : threads)
         t.join();
     for (const auto& map : seen) {
         ASSERT_TRUE(map);

@@ -205,7 +205,7 @@ TEST_F(SessionBackgroundSave, aSecondSaveWaitsForTheFirstAndACloseWaitsForTheSav
     session->setDirty(true);
     HeldDisk disk;
     ASSERT_TRUE(session->saveInBackground(false));
-    std::thread letGo([&disk] {
+    TestWait::Thread letGo([&disk] {
         if (disk.waitForWrites(1))
             disk.release();
     });

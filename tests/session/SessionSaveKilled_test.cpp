@@ -16,6 +16,7 @@
 #include "support/FullDisk.h"
 #include "support/RecordingUserMessages.h"
 #include "support/TestPaths.h"
+#include "support/TestWait.h"
 
 #include "foundation/AppServices.h"
 #include "foundation/REALEasyPrefs.h"
@@ -133,7 +134,7 @@ TEST(SessionSaveKilled, atRandomMomentsLeavesAWholeRecentSaveAndNothingInTheTemp
             std::chrono::microseconds(std::uniform_int_distribution<long long>(0, window)(random)));
         ::kill(child, SIGKILL);
         int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(TestWait::waitForChild(child, &status)) << "round " << round << ": the saving process hung";
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "round " << round << ": the saving process stopped on its own, status " << status;
 
@@ -214,7 +215,7 @@ TEST(SessionSaveKilled, theNextStartRemovesWhatAKilledPreferencesWriteAndFirstSa
             ::_exit(3);
         }
         int status = 0;
-        return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) &&
+        return child > 0 && TestWait::waitForChild(child, &status) && WIFSIGNALED(status) &&
                WTERMSIG(status) == SIGKILL;
     };
     ASSERT_TRUE(killedWriting([&prefs] {

@@ -3,12 +3,16 @@
 # Two runs of the scripts in one build folder take turns (hold_build_folder,
 # scripts/common.sh): the second says that it waits, starts nothing while
 # the first runs, and runs whole once the first has ended; a run in another
-# folder does not wait. A process a run's step leaves running does not hold
-# the folder. Killing the process of a run (what `kill` of the script a user
-# started sends) ends its step and lets the folder go: the next run starts,
-# and nothing of the killed one runs beside it. The runs are stand-ins of
+# folder does not wait. A process a run's step leaves running, outside the
+# step's group, does not hold the folder. Killing the process of a run (what
+# `kill` of the script a user started sends) ends its step and lets the
+# folder go: the next run starts, and nothing of the killed one's step runs
+# beside it, not even a process of it that takes the signal and goes on (a
+# test program that starts gdb for a stack dump). A run killed so that it
+# cannot end its step (kill -9) leaves the step running: the next run says
+# so and waits until the step has ended. The runs are stand-ins of
 # scripts/test whose step (ctest's place) records its process, leaves a
-# process running if asked, and ends when told to.
+# process running if asked (in its group or outside it), and ends when told to.
 #   build_folder_lock_test.sh <scripts folder>
 set -euo pipefail
 scripts="$1"
@@ -33,6 +37,12 @@ cat > "$work/step" <<SCRIPT
 set -euo pipefail
 name="\$1"
 echo "\$\$" > "$work/step-\$name"
+if [ -e "$work/linger-\$name" ]; then
+    # A process of the step's group that outlives a TERM, as a test program
+    # would that takes it for a crash and starts gdb.
+    bash -c 'trap "" TERM; echo "\$\$" > "$work/lingering-\$0"
+        until [ ! -d "$work" ]; do sleep 0.05; done' "\$name" </dev/null >/dev/null 2>&1 &
+fi
 if [ -e "$work/leave-\$name" ]; then
     # What a test may leave: a process that outlives the run.
     setsid bash -c 'echo "\$\$" > "$work/left-\$0"
@@ -51,6 +61,13 @@ wait_for() {
         exit 1
     fi
 }
+# Whether the process `pid` runs (a zombie, which nobody may reap here, does not).
+runs() {
+    local line
+    read -r line 2>/dev/null < "/proc/$1/stat" || return 1
+    line=${line##*) }
+    [ "${line%% *}" != Z ]
+}
 # Waits until `file` is there; fails naming it after $hung_after seconds.
 wait_for_file() {
     if ! timeout "$hung_after" bash -c "until [ -s '$1' ]; do sleep 0.05; done"; then
@@ -59,7 +76,7 @@ wait_for_file() {
     fi
 }
 
-touch "$work/leave-first"
+touch "$work/leave-first" "$work/linger-second"
 bash "$work/run" first "$work/build" 2> "$work/first.err" &
 first=$!
 wait_for "$work/log" "first started"
@@ -85,22 +102,45 @@ wait_for_file "$work/left-first"
 kill -0 "$(cat "$work/left-first")" || { echo "the process the first run left is gone" >&2; exit 1; }
 
 # The second run's process is killed while its step runs: the step ends
-# with it, and a third run then has the folder.
+# with it, a process of the step that outlives the TERM too, and only then
+# does a third run have the folder.
 bash "$work/run" third "$work/build" 2> "$work/third.err" &
 third=$!
 wait_for "$work/third.err" "$work/build is in use by another run of the scripts: waiting for it to end"
 wait_for_file "$work/step-second"
+wait_for_file "$work/lingering-second"
 kill "$second"
 killed=0
 wait "$second" || killed=$?
 [ "$killed" -ne 0 ] || { echo "the killed run ended as if it had finished" >&2; exit 1; }
+for process in step-second lingering-second; do
+    if runs "$(cat "$work/$process")"; then
+        echo "the killed run ended while its step's process ($process) runs on" >&2
+        exit 1
+    fi
+done
 wait_for "$work/log" "third started"
-if kill -0 "$(cat "$work/step-second")" 2>/dev/null; then
-    echo "the killed run's step runs on beside the next run" >&2
+
+# The third run is killed so that it cannot end its step (kill -9): the step
+# runs on, and a fourth run says so and waits until it has ended.
+wait_for_file "$work/step-third"
+kill -9 "$third"
+{ wait "$third"; } 2>/dev/null || true
+runs "$(cat "$work/step-third")" || { echo "the step of a run killed with -9 is gone at once" >&2; exit 1; }
+bash "$work/run" fourth "$work/build" 2> "$work/fourth.err" &
+fourth=$!
+group=$(cat "$work/step-third")
+wait_for "$work/fourth.err" "A step of a run that was killed still runs in $work/build (process group $group):\
+ waiting for it to end (\`kill -- -$group\` ends it)"
+if grep -q "fourth started" "$work/log"; then
+    echo "the fourth run started while the step of the run killed with -9 ran:" >&2
+    cat "$work/log" >&2
     exit 1
 fi
 touch "$work/end-third"
-wait "$third"
+wait_for "$work/log" "fourth started"
+touch "$work/end-fourth"
+wait "$fourth"
 touch "$work/end-left"
 
 expected="first started
@@ -109,7 +149,8 @@ elsewhere ended
 first ended
 second started
 third started
-third ended"
+fourth started
+fourth ended"
 if [ "$(cat "$work/log")" != "$expected" ]; then
     echo "the runs did not take turns:" >&2
     cat "$work/log" >&2
@@ -120,5 +161,5 @@ if [ -s "$work/first.err" ] || [ -s "$work/elsewhere.err" ]; then
     cat "$work/first.err" "$work/elsewhere.err" >&2
     exit 1
 fi
-echo "two runs in one build folder take turns, and a killed run lets the next have it; runs in other folders" \
-    "do not wait"
+echo "two runs in one build folder take turns, a killed run lets the next have it once nothing of its step runs," \
+    "a run killed with -9 makes the next wait for its step; runs in other folders do not wait"

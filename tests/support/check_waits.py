@@ -32,12 +32,22 @@ speed. The waits looked at:
   waits without any bound, which only CTest's limit ends: wait() of a
   thread, a future or a latch; get() or result() of a future that no
   bounded wait_for or isFinished() found ready; acquire() of a semaphore;
-  exec() of a QEventLoop that no QTimer::singleShot quits
+  exec() of a QEventLoop (with flags or without) that no QTimer::singleShot
+  quits; QCoreApplication::exec() (QGuiApplication's, QApplication's,
+  qApp->exec()) that no timer set up since the last one quits or exits
+  (a QTimer::singleShot, or a QTimer whose timeout is connected to it, whose
+  start() is then a bound); join() of a std::thread with no bounded wait
+  before it in its block (TestWait::Thread waits for its end flag first);
+  a thread pool's waitForDone() without a bound; waitpid() or waitid()
+  without WNOHANG, and wait() of a child (TestWait::waitForChild polls)
 
 A bound passes when it is kHungMs, a value (a constant, a parameter's
-default) made from it in the same file, or a sum or product of those and
-positive numbers, also inside a wrapper that keeps a count of milliseconds
-(std::chrono::milliseconds, QDeadlineTimer, an integer cast). Anything else
+default) made from it in the same file and taken down nowhere after (every
+other assignment to it, `bound /= 100` or `bound = 5000`, is read too: only
+`=` of such a value and `+=` or `*=` of one or of a positive number keep it),
+or a sum or product of those and positive numbers, also inside a wrapper
+that keeps a count of milliseconds (std::chrono::milliseconds,
+QDeadlineTimer, an integer cast). Anything else
 is a time of its own: divided, taken from, the smaller of it and another
 (qMin, std::min, std::clamp), chosen by ?:, read in another unit
 (std::chrono::seconds, duration_cast<seconds>(...).count()). Waits on the window
@@ -76,6 +86,7 @@ CALLS = [
     (re.compile(r"(?:\.|->)hasExpired\s*\("), 0, 1, None),
     (re.compile(r"(?<![\w.>])(?:::)?poll\s*\("), 2, 3, None),
     (re.compile(r"\bQTimer::singleShot\s*\("), 0, 3, None),
+    (re.compile(r"\bwaitForDone\s*\("), 0, 1, "waitForDone() without a bound waits for ever"),
 ]
 PLAIN = [
     (re.compile(r"::now\(\)\s*\+\s*"), "a deadline"),
@@ -92,7 +103,12 @@ SPY_WAIT = re.compile(r"(\w+|\))\s*(?:\.|->)wait\s*\(\s*\)")
 FUTURE_TAKE = re.compile(r"(\w+|\))\s*(?:\.|->)\s*(get|result|results|takeResult)\s*\(\s*\)")
 FUTURE_MADE = re.compile(r"\b(?:get_future|share|std::async|async|QtConcurrent::\w+)\s*$")
 ACQUIRE = re.compile(r"(?:\.|->)\s*acquire\s*\(")
-LOOP_EXEC = re.compile(r"(\w+)\s*(?:\.|->)\s*exec\s*\(\s*\)")
+LOOP_EXEC = re.compile(r"(\w+)\s*(?:\.|->)\s*exec\s*\(")
+APP_EXEC = re.compile(r"\b(?:(?:QCoreApplication|QGuiApplication|QApplication)\s*::|qApp\s*->)\s*exec\s*\(\s*\)")
+QUITS = re.compile(r"\b(?:quit|exit)\b")
+JOIN = re.compile(r"(\w+|\))\s*(?:\.|->)\s*join\s*\(\s*\)")
+THREAD_MADE = re.compile(r"\bstd::j?thread\s*$")
+CHILD_WAIT = re.compile(r"(?<![\w.>:])(?:::)?\b(waitpid|waitid|wait)\s*\(")
 LOOP = re.compile(r"\b(?:while|for)\s*$")
 
 
@@ -297,7 +313,25 @@ def named(code, name, depth):
         if not args or len(args) != 1:
             return None
         made = args[0]
-    return kind_of(code, made, depth + 1)
+    kind = kind_of(code, made, depth + 1)
+    if kind != "hung":
+        return kind
+    # Made from kHungMs, and taken down nowhere after: every other assignment
+    # keeps it that (another kHungMs value, or more added or multiplied).
+    name_at = re.escape(name)
+    if re.search(r"(?:--|\+\+)\s*\b%s\b|(?<![\w.>:])%s\s*(?:--|\+\+)" % (name_at, name_at), code):
+        return None
+    for m in re.finditer(r"(?<![\w.>:])%s\s*(\+=|-=|\*=|/=|%%=|<<=|>>=|&=|\|=|\^=|=(?!=))" % name_at, code):
+        if m.start() <= defined.start() <= m.end():
+            continue
+        made = expression_after(code, m.end())
+        later = kind_of(code, made, depth + 1)
+        if m.group(1) == "=" and later == "hung":
+            continue
+        if m.group(1) in ("+=", "*=") and later in ("hung", "number"):
+            continue
+        return None
+    return kind
 
 
 def made_from_hung(code, bound):
@@ -435,6 +469,45 @@ def ended_by_a_timer(code, loop, start, end):
     return False
 
 
+def thread_names(code):
+    """The names the file gives a std::thread, and those of the loops over a container of them."""
+    names = set(re.findall(r"\bstd::j?thread\s*[*&]?\s*(\w+)\s*[({;=:]", code))
+    containers = set(re.findall(r"<\s*std::j?thread\s*>\s*[*&]?\s*(\w+)\s*[({;=]", code))
+    for m in re.finditer(r"\bfor\s*\(\s*(?:const\s+)?auto\s*&{0,2}\s*(\w+)\s*:\s*(\w+)\s*\)", code):
+        if m.group(2) in containers:
+            names.add(m.group(1))
+    return names
+
+
+def quitting_timers(code):
+    """The names of the QTimers whose timeout is connected to a quit or an exit (not one a condition chooses)."""
+    names = set()
+    for m in re.finditer(r"\bconnect\s*\(", code):
+        args, _ = arguments(code, m.end() - 1)
+        # A timer that quits only when a look finds its condition is a poll, not a bound.
+        if (
+            args
+            and len(args) >= 3
+            and "QTimer::timeout" in args[1]
+            and QUITS.search(" ".join(args[2:]))
+            and not re.search(r"\bif\b|\?", " ".join(args[2:]))
+        ):
+            names.add(args[0].lstrip("&").strip())
+    return names
+
+
+def quit_by_a_timer(code, start, end, timers):
+    """True when a timer set up between `start` and `end` quits or exits the application's loop."""
+    for m in re.finditer(r"\bQTimer::singleShot\s*\(", code[start:end]):
+        args, _ = arguments(code, start + m.end() - 1)
+        if args and len(args) >= 3 and QUITS.search(" ".join(args[2:])):
+            return True
+    for name in timers:
+        if re.search(r"\b%s\s*(?:\.|->)\s*start\s*\(" % re.escape(name), code[start:end]):
+            return True
+    return False
+
+
 def receiver_is(code, at, names, made):
     """True when the receiver that ends at `at` (a name, or a call's closing bracket) is one of `names`, or
     the result of a call whose name `made` matches."""
@@ -463,6 +536,7 @@ def check(tests_folder):
             def say(at, what):
                 found.append("%s:%d: %s" % (relative, code.count("\n", 0, at) + 1, what))
 
+            bounded = []  # where the waits found bounded by kHungMs begin
             for pattern, index, needs, default in CALLS:
                 for m in pattern.finditer(code):
                     args, _ = arguments(code, m.end() - 1)
@@ -471,7 +545,7 @@ def check(tests_folder):
                     call = m.group(0).rstrip("( \t").lstrip(".->:")
                     if pattern.pattern.startswith(r"\bQTimer"):
                         # Only a timer that ends an event loop bounds a wait.
-                        if len(args) < 3 or "quit" not in args[2]:
+                        if len(args) < 3 or not QUITS.search(" ".join(args[2:])):
                             continue
                     if call == "wait" and not args:
                         continue  # named below: a spy's takes Qt's 5 s, any other waits for ever
@@ -487,11 +561,15 @@ def check(tests_folder):
                         continue  # ends the loop once the events waiting now are handled
                     if not made_from_hung(code, bound):
                         say(m.start(), "%s bounded by %s, not TestWait::kHungMs" % (call, " ".join(bound.split())))
+                    else:
+                        bounded.append(m.start())
             for pattern, what in PLAIN:
                 for m in pattern.finditer(code):
                     bound = expression_after(code, m.end())
                     if bound and not made_from_hung(code, bound):
                         say(m.start(), "%s of %s, not TestWait::kHungMs" % (what, " ".join(bound.split())))
+                    elif bound:
+                        bounded.append(m.start())
             for m in ELAPSED_AFTER.finditer(code):
                 bound = m.group(1)
                 if not made_from_hung(code, bound):
@@ -524,6 +602,35 @@ def check(tests_folder):
                 say(m.start(), "%s() of a future before it is ready waits for ever" % m.group(2))
             for m in ACQUIRE.finditer(code):
                 say(m.start(), "acquire() waits for ever: tryAcquire(n, TestWait::kHungMs)")
+            timers = quitting_timers(code)
+            for name in timers:
+                for m in re.finditer(r"\b%s\s*(?:\.|->)\s*start\s*\(" % re.escape(name), code):
+                    args, _ = arguments(code, m.end() - 1)
+                    if not args or not made_from_hung(code, args[0]):
+                        say(m.start(), "a timer that ends the application's loop started with %s, not "
+                            "TestWait::kHungMs" % (" ".join(args[0].split()) if args else "no bound"))
+            previous = 0
+            for m in APP_EXEC.finditer(code):
+                if not quit_by_a_timer(code, previous, m.start(), timers):
+                    say(m.start(), "the application's exec() that no timer quits waits for ever")
+                previous = m.end()
+            threads = thread_names(code)
+            for m in JOIN.finditer(code):
+                if not receiver_is(code, m.end(1), threads, THREAD_MADE):
+                    continue
+                block = enclosing_brace(code, m.start())
+                if not any(block < at < m.start() for at in bounded):
+                    say(m.start(), "join() of a thread waits for ever: join a TestWait::Thread, or after a bounded "
+                        "wait for the thread's end")
+            for m in CHILD_WAIT.finditer(code):
+                if code[: m.start()].rstrip().endswith(("void", "int", "bool", "pid_t")):
+                    continue  # a function of that name, declared
+                args, _ = arguments(code, m.end() - 1)
+                if args is None:
+                    continue
+                options = {"waitpid": 2, "waitid": 3}.get(m.group(1))
+                if options is None or len(args) <= options or "WNOHANG" not in args[options]:
+                    say(m.start(), "%s() without WNOHANG waits for ever: TestWait::waitForChild" % m.group(1))
             loops = event_loop_names(code)
             for m in LOOP_EXEC.finditer(code):
                 declared = [at for name, at in loops if name == m.group(1) and at < m.start()]

@@ -108,6 +108,46 @@ CASES = [
     ("for (const Row& row : rows) {\n    row.start();\n    QTest::qSleep(100);\n    QVERIFY(row.done());\n}", True),
     ("std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<long long>(0, w)(random)));",
      False),
+    # A bound made from kHungMs stays one only while nothing takes it down after.
+    ("int bound = TestWait::kHungMs;\nbound /= 100;\nQVERIFY(spy.wait(bound));", True),
+    ("int bound = TestWait::kHungMs;\nbound = 5000;\nQVERIFY(spy.wait(bound));", True),
+    ("int bound = TestWait::kHungMs;\n--bound;\nQVERIFY(spy.wait(bound));", True),
+    ("int bound = TestWait::kHungMs;\nbound += 1000;\nbound *= 2;\nQVERIFY(spy.wait(bound));", False),
+    ("int bound = TestWait::kHungMs;\nif (slow)\n    bound = TestWait::kHungMs * 2;\nQVERIFY(spy.wait(bound));", False),
+    # A thread's join() waits for ever, but after a bounded wait for its end.
+    ("std::thread worker(run);\nworker.join();", True),
+    ("std::vector<std::thread> all;\nfor (std::thread& t : all)\n    t.join();", True),
+    ("std::vector<std::thread> all;\nfor (auto& t : all)\n    t.join();", True),
+    ("std::thread(run).join();", True),
+    ("TestWait::Thread worker(run);\nworker.join();", False),
+    ("std::thread worker(run);\nQVERIFY(QTest::qWaitFor([&] { return ended.load(); }, TestWait::kHungMs));\n"
+     "worker.join();", False),
+    ("std::thread worker(run);\nif (ready)\n    worker.join();\n{\n    QTRY_VERIFY(done);\n}", True),
+    ("const QString line = parts.join(u',');\nconst QString all = names.join();", False),
+    # A child's end waited for without WNOHANG.
+    ("int status = 0;\n::waitpid(child, &status, 0);", True),
+    ("int status = 0;\nwaitid(P_PID, id_t(child), &info, WEXITED);", True),
+    ("int status = 0;\n::wait(&status);", True),
+    ("while (::waitpid(child, &status, WNOHANG) == 0 && !hung.hasExpired())\n    QThread::msleep(1);", False),
+    # A pool's waitForDone() takes no bound of itself.
+    ("pool.waitForDone();", True),
+    ("QThreadPool::globalInstance()->waitForDone(30000);", True),
+    ("QVERIFY(pool.waitForDone(TestWait::kHungMs));", False),
+    # An event loop's exec() with flags, and the application's.
+    ("QEventLoop loop;\nloop.exec(QEventLoop::ExcludeUserInputEvents);", True),
+    ("QEventLoop loop;\nQTimer::singleShot(TestWait::kHungMs, &loop, &QEventLoop::quit);\n"
+     "loop.exec(QEventLoop::ExcludeUserInputEvents);", False),
+    ("QTimer::singleShot(0, this, [] { QApplication::closeAllWindows(); });\nQCOMPARE(QApplication::exec(), 0);", True),
+    ("QTimer giveUp;\nconnect(&giveUp, &QTimer::timeout, this, [] { QCoreApplication::exit(7); });\n"
+     "giveUp.start(TestWait::kHungMs);\nconst int code = QCoreApplication::exec();", False),
+    ("QTimer giveUp;\nconnect(&giveUp, &QTimer::timeout, this, [] { QCoreApplication::exit(7); });\n"
+     "giveUp.start(60000);\nconst int code = QCoreApplication::exec();", True),
+    ("QTimer::singleShot(TestWait::kHungMs, qApp, [] { QCoreApplication::exit(1); });\nqApp->exec();", False),
+    ("QTimer::singleShot(120000, &app, [] { QCoreApplication::exit(1); });\nQApplication::exec();", True),
+    ("QTimer::singleShot(TestWait::kHungMs, qApp, [] { QCoreApplication::exit(1); });\nQApplication::exec();\n"
+     "QApplication::exec();", True),
+    ("QTimer poll;\nconnect(&poll, &QTimer::timeout, &loop, [&] {\n    if (done)\n        loop.quit();\n});\n"
+     "poll.start(1);", False),
 ]
 
 

@@ -171,7 +171,7 @@ private slots:
             connect(&instance, &SingleInstance::messageReceived, this, [&answered] { ++answered; });
             bool handedOver = false;
             inFolder(folder.path(), [&] {
-                std::thread later(
+                TestWait::Thread later(
                     [&handedOver, name] { handedOver = SingleInstance::sendToRunning({name}); });
                 QTRY_COMPARE_WITH_TIMEOUT(answered, 1, TestWait::kHungMs);
                 later.join();

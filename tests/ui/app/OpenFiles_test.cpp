@@ -1007,11 +1007,16 @@ private slots:
             });
             user.start(5);
             QTimer::singleShot(0, &app, [&app, file] { app.openfile(file); });
+            QTimer giveUp;
+            giveUp.setSingleShot(true);
+            connect(&giveUp, &QTimer::timeout, this, [] { QCoreApplication::exit(7); });
+            giveUp.start(TestWait::kHungMs);
             const int code = QApplication::exec();
+            giveUp.stop();
             // The windows gone, Qt asks for a quit of its own, which would
             // end the next event loop at once.
             QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
-            QCOMPARE(code, 0);
+            QCOMPARE(code, 0); // quit, not given up on
             user.stop();
             QVERIFY(quitChosen);
             QVERIFY(app.sessions().empty());
@@ -1120,7 +1125,7 @@ private slots:
             QCOMPARE(reads->load(), 3);
         } else {
             // Bounded: a program that does not end fails here.
-            QTimer::singleShot(120000, &app, [] { QCoreApplication::exit(1); });
+            QTimer::singleShot(TestWait::kHungMs, &app, [] { QCoreApplication::exit(1); });
             const int code = QApplication::exec();
             QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
             QCOMPARE(code, 0);

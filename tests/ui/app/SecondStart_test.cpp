@@ -61,7 +61,7 @@ public:
 
 private:
     bool m_handedOver = false;
-    std::thread m_thread;
+    TestWait::Thread m_thread;
 };
 
 // A later start that writes `first`, half-closes its end, tries to write
@@ -103,7 +103,7 @@ public:
 private:
     bool m_ended = false;
     std::atomic<bool> m_finished{false};
-    std::thread m_thread;
+    TestWait::Thread m_thread;
 };
 
 // The socket an earlier version of the program listens on, for the user and

@@ -309,7 +309,12 @@ private slots:
         QPointer<wTonvale2> window = app.sessionWindows().value(0);
         QVERIFY(window);
         QTimer::singleShot(0, this, [] { QApplication::closeAllWindows(); });
-        QCOMPARE(QApplication::exec(), 0);
+        QTimer giveUp;
+        giveUp.setSingleShot(true);
+        connect(&giveUp, &QTimer::timeout, this, [] { QCoreApplication::exit(7); });
+        giveUp.start(TestWait::kHungMs);
+        QCOMPARE(QApplication::exec(), 0); // ended, not given up on
+        giveUp.stop();
         QTRY_VERIFY(!window);
         QTRY_VERIFY(app.sessions().empty());
     }
@@ -475,7 +480,12 @@ private slots:
                 QTRY_VERIFY_WITH_TIMEOUT(app.splash()->appSetupComplete(), TestWait::kHungMs);
                 platform.advanceTo(3000);
                 QTimer::singleShot(0, &app, [&app] { app.menuAction(QStringLiteral("FileQuit"), nullptr); });
-                QCOMPARE(QApplication::exec(), 0);
+                QTimer giveUp;
+                giveUp.setSingleShot(true);
+                connect(&giveUp, &QTimer::timeout, this, [] { QCoreApplication::exit(7); });
+                giveUp.start(TestWait::kHungMs);
+                QCOMPARE(QApplication::exec(), 0); // ended, not given up on
+                giveUp.stop();
             }
             QCOMPARE(Application::threadsRunning(), 0);
         }

@@ -23,22 +23,25 @@ for tool in desktop-file-validate xdg-mime gio; do
         fail "$tool is missing (desktop-file-utils, xdg-utils, libglib2.0-bin): run scripts/setup, which installs it"
 done
 
-# An install writes nothing into the build folder but CMake's own lists of
-# what it installed (install_manifest_<component>.txt), so that an install as
-# root (into a system folder) leaves nothing there that the user's own next
-# install could not replace. The installs below see the build folder
-# read-only, those lists and the temporary folder aside (a test run's is in
-# the build folder), in a mount namespace of their own (unshare, util-linux):
+# An install writes nothing into the build folder but the lists of what it
+# installed: the installing user's own (installed-by-<uid>/install_manifest_
+# <component>.txt), which scripts/uninstall reads, and CMake's
+# (install_manifest_<component>.txt), so that an install as root (into a
+# system folder) leaves nothing there that the user's own next install could
+# not replace. The installs below see the build folder read-only, those lists
+# and the temporary folder aside (a test run's is in the build folder), in a
+# mount namespace of their own (unshare, util-linux), where the user is root:
 # a write anywhere else in it fails the install.
 manifests=("$build/install_manifest_program.txt" "$build/install_manifest_desktop.txt")
 touch "${manifests[@]}"
 if unshare --map-root-user --mount true 2>/dev/null; then
+    own_lists="$build/installed-by-0"
     install_with_build_read_only() {
         unshare --map-root-user --mount bash -euc '
             build=$1 work=$2; shift 2
             mount --bind "$build" "$build"
             for writable in "$build/install_manifest_program.txt" "$build/install_manifest_desktop.txt" \
-                "${TMPDIR:-/tmp}" "$work"; do
+                "$build/installed-by-0" "${TMPDIR:-/tmp}" "$work"; do
                 mount --bind "$writable" "$writable"
             done
             mount -o remount,bind,ro "$build"
@@ -47,8 +50,15 @@ if unshare --map-root-user --mount true 2>/dev/null; then
 else
     echo "Not checked that an install writes nothing into the build folder: this system gives no" \
         "user and mount namespace (unshare --map-root-user --mount)" >&2
+    own_lists="$build/installed-by-$(id -u)"
     install_with_build_read_only() { "$@"; }
 fi
+# The installing user's folder of lists, as an install leaves it (its own, 755).
+if [ ! -d "$own_lists" ] || [ -L "$own_lists" ]; then
+    rm -f "$own_lists"
+    mkdir -m 755 "$own_lists"
+fi
+lists=("$own_lists/install_manifest_program.txt" "$own_lists/install_manifest_desktop.txt")
 
 prefix="$work/prefix"
 install_with_build_read_only cmake --install "$build" --prefix "$prefix" --component program >/dev/null
@@ -109,8 +119,12 @@ runs=$(grep -c '^run ' "$work/opened.txt" || true)
 # nothing into the build folder, and removes nothing a list names that is not
 # the program's own, nor anything from a list another user could write.
 uninstall="$here/../../../scripts/uninstall"
-installed=$(cat "${manifests[@]}")
-install_with_build_read_only bash "$uninstall" "${manifests[@]}" >/dev/null
+for list in "${lists[@]}"; do
+    [ -O "$list" ] && [ -z "$(find "$list" -perm /022)" ] || fail "the install's own list $list is not its user's alone"
+done
+installed=$(cat "${lists[@]}")
+grep -qxF "$prefix/bin/tonvale2" <<< "$installed" || fail "the install's own lists do not name the program"
+install_with_build_read_only bash "$uninstall" "$build" >/dev/null
 while IFS= read -r file; do
     [ -z "$file" ] || [ ! -e "$file" ] || fail "the uninstall left $file"
 done <<< "$installed"
@@ -160,6 +174,8 @@ heeding_permissions=()
     { chmod u+w "${manifests[1]}"; fail "an install stopped at the list of installed files another user left"; }
 test -s "$work/again/share/applications/tonvale2.desktop" || fail "the install after another user's installed no entry"
 grep -qxF "$work/again/share/applications/tonvale2.desktop" "${manifests[1]}" ||
+    fail "the install after another user's wrote no list of CMake's"
+grep -qxF "$work/again/share/applications/tonvale2.desktop" "$build/installed-by-$(id -u)/install_manifest_desktop.txt" ||
     fail "the install after another user's wrote no list of its own"
 # An install that stops at the desktop entry (its folder cannot be written)
 # fails and leaves nothing in the temporary folder.
@@ -172,4 +188,59 @@ if TMPDIR="$work/install-tmp" "${heeding_permissions[@]}" cmake --install "$buil
 fi
 left=$(ls -A "$work/install-tmp")
 [ -z "$left" ] || fail "the failed install left in the temporary folder: $left"
+# Two users' installs from one build folder: a user's, then root's (into a
+# system folder). Each keeps its own list, owned by whoever installed; root's
+# replaces what the user left at its name (a folder open to all) and writes
+# nothing into the user's; then each user's uninstall removes that user's own
+# install. As root only (setpriv runs the user's steps as nobody), in a mount
+# namespace where the build folder is an overlay the user owns, on a tmpfs:
+# nothing reaches the real build folder or temporary folder.
+two_users() {
+    set -euo pipefail
+    build=$1 uninstall=$2 other=$3
+    local source
+    source=$(dirname "$(dirname "$uninstall")")
+    fail() { echo "$*" >&2; exit 1; }
+    mount -t tmpfs tmpfs /tmp
+    mkdir /tmp/upper /tmp/overlay-work /tmp/other-home
+    mount -t overlay overlay -o "lowerdir=$build,upperdir=/tmp/upper,workdir=/tmp/overlay-work" "$build"
+    rm -rf "$build"/installed-by-* "$build"/install_manifest*.txt
+    chown "$other" "$build" /tmp/other-home
+    local as_other=(setpriv --reuid="$other" --regid="$(id -g "$other")" --clear-groups
+        env HOME=/tmp/other-home TMPDIR=/tmp/other-home)
+    local uid
+    uid=$(id -u "$other")
+    if ! "${as_other[@]}" test -r "$build/cmake_install.cmake" -a -r "$source/cmake/TonvaleInstallList.cmake"; then
+        echo "Not checked that two users' installs keep a list each: $other cannot read $build and $source" >&2
+        return 0
+    fi
+    "${as_other[@]}" cmake --install "$build" --prefix /tmp/other-home/prefix --component desktop >/dev/null
+    local user_list="$build/installed-by-$uid/install_manifest_desktop.txt"
+    [ "$(stat -c %u "$user_list")" = "$uid" ] || fail "the user's install left no list of the user's own"
+    local user_listed
+    user_listed=$(cat "$user_list")
+    "${as_other[@]}" mkdir -m 777 "$build/installed-by-0"
+    "${as_other[@]}" touch "$build/installed-by-0/install_manifest_desktop.txt"
+    cmake --install "$build" --prefix /tmp/system --component desktop >/dev/null
+    local root_list="$build/installed-by-0/install_manifest_desktop.txt"
+    [ "$(stat -c %u:%a "$build/installed-by-0")" = 0:755 ] && [ "$(stat -c %u:%a "$root_list")" = 0:644 ] ||
+        fail "root's list after a user's install is not root's alone: $(ls -ld "$build/installed-by-0" "$root_list")"
+    grep -qxF /tmp/system/share/applications/tonvale2.desktop "$root_list" || fail "root's list names not its install"
+    [ "$(stat -c %u "$user_list")" = "$uid" ] && [ "$(cat "$user_list")" = "$user_listed" ] ||
+        fail "root's install changed the user's list"
+    bash "$uninstall" "$build" >/dev/null || fail "root's uninstall after a user's install failed"
+    test ! -e /tmp/system/share/applications/tonvale2.desktop || fail "root's uninstall left root's entry"
+    test -e /tmp/other-home/prefix/share/applications/tonvale2.desktop || fail "root's uninstall removed the user's"
+    "${as_other[@]}" bash "$uninstall" "$build" >/dev/null || fail "the user's uninstall after root's failed"
+    test ! -e /tmp/other-home/prefix/share/applications/tonvale2.desktop || fail "the user's uninstall left its entry"
+}
+if [ "$(id -u)" != 0 ]; then
+    echo "Not checked that two users' installs keep a list each: that needs root" >&2
+elif ! unshare --mount bash -c 'mount -t tmpfs tmpfs /mnt && mkdir /mnt/u /mnt/w /mnt/m &&
+        mount -t overlay overlay -o lowerdir=/etc,upperdir=/mnt/u,workdir=/mnt/w /mnt/m' 2>/dev/null; then
+    echo "Not checked that two users' installs keep a list each: this system gives no mount namespace" \
+        "with a tmpfs and an overlay (unshare --mount)" >&2
+else
+    unshare --mount bash -c "$(declare -f two_users); two_users \"\$@\"" bash "$build" "$uninstall" nobody
+fi
 echo "installed, validated, found by type, and a session opened through the entry"
