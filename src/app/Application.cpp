@@ -86,6 +86,17 @@ const QString kUnknownFiletype = QStringLiteral("This is an unknown filetype");
 const QString kPredecessorRefused =
     QStringLiteral("Tonvale2 does not directly open Tonvale1 documents at this time");
 
+// Why a file of a known kind that opens nothing (a picture, a profile) was
+// not opened, to follow "... was not opened: it".
+QString notOpenedKind(QStringView kind)
+{
+    if (kind == u"image")
+        return QStringLiteral("is a picture or PDF file, not a session or measurement file");
+    if (kind == u"profile")
+        return QStringLiteral("is an ICC profile, not a session or measurement file");
+    return QStringLiteral("is not a session or measurement file");
+}
+
 struct WebPage
 {
     const char16_t* item;
@@ -414,6 +425,10 @@ void Application::OpenRead::openItem(const QString& item, const QString& target)
         if (!f.set->readFile(target, &f.error))
             f.set.reset();
         found.push_back(std::move(f));
+    } else {
+        // Every other file found is named with what it is: a picture or a
+        // profile given among sheets is not passed over without a word.
+        problems.append(FileChecks::notOpenedMessage(item, notOpenedKind(kind)));
     }
 }
 

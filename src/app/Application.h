@@ -72,7 +72,9 @@ public:
     // openProgressDelayMs the document-open window shows, which lets the
     // user cancel (nothing of that path is opened then, nothing is left).
     // The windows are made here, on the GUI thread. A path given while
-    // another is read is opened after it.
+    // another is read is opened after it. Every file that opens nothing (of
+    // no known kind, a picture, a profile, a refused set …) is named with
+    // its reason, in one message for all that a folder held.
     void openfile(const QString& path);
     int openProgressDelayMs = 300;
     // Called on the worker before each file found is read (tests make a read

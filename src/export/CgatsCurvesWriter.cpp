@@ -85,8 +85,9 @@ QByteArray CgatsCurvesWriter::build(const cCurveExportInput& input, QString* err
                      QStringLiteral(" / ") + NumberText::format(input.mediaAimB, u"-#.00");
     }
     lines << QStringLiteral("#");
-    // CGATS readers that follow the standard (lcms2's among them) need the
-    // field count before the data format.
+    // A CGATS reader that sizes its columns by the field count (lcms2's,
+    // given a sheet type in place of the creator line) needs it before the
+    // data format.
     lines << QStringLiteral("NUMBER_OF_FIELDS 6");
     lines << QStringLiteral("BEGIN_DATA_FORMAT");
     lines << QStringLiteral("SampleID\tSampleName\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K");

@@ -12,10 +12,12 @@
 // CGATS curve text: one row per output control point with the four channel
 // values in percent (or, with the Delta option, the correction in percentage
 // points), after a comment block that says which run the values belong to and
-// how gray balance was set. The layout is that of the measurement writer for
-// a CMYK set without measured values, with the field count that standard
-// CGATS readers need ("NUMBER_OF_FIELDS 6") before the data format; the
-// per-channel tables carry the same rows, one ink per file.
+// how gray balance was set. The file begins with the quoted creator line
+// "File created by Tonvale2", as this export has always begun, and gives the
+// field count ("NUMBER_OF_FIELDS 6") before the data format. A CGATS reader
+// that takes the first line for the sheet type (lcms2's) refuses the file as
+// written; with a sheet type there it reads the rest, which needs the field
+// count. The per-channel tables carry the same rows, one ink per file.
 namespace CgatsCurvesWriter {
 
 // One row of the working set.

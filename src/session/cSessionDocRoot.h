@@ -257,7 +257,9 @@ public:
     // session file holds. The writer and the reader use these, and every
     // place where a name or a set enters refuses more, with the message
     // below, so that nothing saved is dropped when the file is opened again.
-    // The sets are as many as earlier versions of the program saved in a run.
+    // The session file's format sets no bound on either: these are the
+    // program's own, so that a file naming any number of sets costs a bounded
+    // read.
     static constexpr qsizetype maxNameLength = 1024;
     static constexpr int maxSets = 1501;
     static QString nameTooLongMessage();

@@ -172,7 +172,8 @@ TEST(ColorMath, labFromXYZClampsAStarAndBStar)
         EXPECT_GE(value.a(), -128.0);
         EXPECT_LE(value.b(), 127.0);
     }
-    // The unclamped values of the Part's examples, to show the clamp bites.
+    // The unclamped a* and b* of the third and fourth cases, worked by hand:
+    // beyond the range, so the clamp bites.
     EXPECT_NEAR(500 * (std::cbrt(0.6 / 0.9642944) - fy15), 161.19, 0.01);
     EXPECT_NEAR(200 * (fy05 - std::cbrt(1.0 / 0.8251038)), -139.56, 0.01);
 

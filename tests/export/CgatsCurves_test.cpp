@@ -12,6 +12,7 @@
 #include "support/FullDisk.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -91,6 +92,31 @@ TEST(CgatsCurves, AnIndependentReaderGetsTheCurveValuesBack)
         EXPECT_STREQ(cmsIT8GetData(it8.get(), "A0", "SampleName"), ".00");
         EXPECT_STREQ(cmsIT8GetData(it8.get(), "A4", "SampleName"), "100.00");
     }
+}
+
+// The file as the export writes it keeps its quoted creator line first.
+// lcms2's CGATS reader takes the first line for the sheet type, one or two
+// words outside quotes, and refuses the file as written, from disk or from
+// memory. Once that line names a sheet type it reads the rest, and then it
+// needs the field count the export writes before the data format.
+TEST(CgatsCurves, Lcms2RefusesTheCreatorLineAndNeedsTheFieldCount)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("untitled curves.txt"));
+    ASSERT_TRUE(CgatsCurvesWriter::exportOutputCurvesCGATS(linearRun(), path).ok);
+    const QByteArray written = readFile(path);
+    ASSERT_TRUE(written.startsWith("\"File created by Tonvale2\"\n"));
+
+    EXPECT_EQ(IT8(cmsIT8LoadFromFile(nullptr, QFile::encodeName(path).constData())), nullptr);
+    EXPECT_EQ(IT8(cmsIT8LoadFromMem(nullptr, written.constData(), static_cast<cmsUInt32Number>(written.size()))),
+              nullptr);
+
+    ASSERT_NE(loadIT8(written), nullptr);
+    const QByteArray count = "NUMBER_OF_FIELDS 6\n";
+    ASSERT_EQ(written.count(count), 1);
+    QByteArray uncounted = written;
+    uncounted.replace(count, "");
+    EXPECT_EQ(loadIT8(uncounted), nullptr);
 }
 
 TEST(CgatsCurves, OurMeasurementReaderGetsTheCurveValuesBack)

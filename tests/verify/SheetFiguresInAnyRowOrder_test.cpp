@@ -418,7 +418,7 @@ TEST(SheetFiguresInAnyRowOrder, aRowWhoseDeviceValuesAreNotItsIdsIsPlacedByItsDe
     ASSERT_EQ(stepAsSliceCentre.row("188").mid(2), stepAsSliceCentre.row("114").mid(2));
 
     const Figures expected = sheets.of(stepAsSliceCentre.text(), QStringLiteral("expected.txt"), true);
-    // As computed apart from the program, to the two decimals.
+    // As computed apart from the program, to two decimals.
     EXPECT_NEAR(expected.at("Verify CMY wdL avg"), 1.89, 0.005);
     EXPECT_NEAR(expected.at("Verify CMY wdL max"), 3.63, 0.005);
     EXPECT_NEAR(expected.at("Verify CMY wdF avg"), 1.64, 0.005);

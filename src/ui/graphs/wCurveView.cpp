@@ -77,7 +77,12 @@ wCurveView::wCurveView(QWidget* parent) : QWidget(parent, Qt::Window)
     m_values->setColumnCount(3);
     m_values->setHorizontalHeaderLabels({QStringLiteral("entry"), QStringLiteral("X"), QStringLiteral("Y")});
     m_values->verticalHeader()->setVisible(false);
-    m_values->horizontalHeader()->setStretchLastSection(true);
+    // Each column is as wide as its widest text, the heading's included, so
+    // that every value shows whole (a curve's values run to 17 digits); the
+    // table scrolls sideways where its columns are wider than it is.
+    m_values->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_values->horizontalHeader()->setResizeContentsPrecision(-1);
+    m_values->horizontalHeader()->setStretchLastSection(false);
     m_values->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_values->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_values->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -87,9 +92,7 @@ wCurveView::wCurveView(QWidget* parent) : QWidget(parent, Qt::Window)
     small.setPointSizeF(small.pointSizeF() * 0.85);
     m_values->setFont(small);
     m_values->verticalHeader()->setDefaultSectionSize(QFontMetrics(small).height() + 4);
-    m_values->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_values->setColumnWidth(0, 40);
-    m_values->setColumnWidth(1, 64);
+    m_values->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
     m_showControl = new QCheckBox(QStringLiteral("Show Control"), this);
     m_showControl->setFont(small);

@@ -260,6 +260,50 @@ private slots:
             QVERIFY(w->windowTitle().startsWith(QStringLiteral("Tonvale2 Session: untitled session ")));
     }
 
+    // A folder's pictures and profiles, found beside a sheet, are named in
+    // the folder's one message with what they are, whatever their name's
+    // ending (or, for a profile, its content alone) made them; the sheet
+    // opens, and nothing beeps: these are kinds the program knows.
+    void picturesAndProfilesInAFolderAreNamed()
+    {
+        Application app;
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        FakeShellPlatform platform;
+        ScopedShellPlatform platformScope(platform);
+        QTemporaryDir dir;
+        const QString inner = dir.filePath(QStringLiteral("inner"));
+        QVERIFY(QDir().mkpath(inner));
+        QVERIFY(QFile::copy(kSample, dir.filePath(QStringLiteral("sheet.txt"))));
+        const QString picture = QStringLiteral("is a picture or PDF file, not a session or measurement file.");
+        const QString profile = QStringLiteral("is an ICC profile, not a session or measurement file.");
+        QStringList expected;
+        for (const char* ending : {"jpg", "tif", "gif", "pct", "png", "pdf", "JPEG", "tiff", "pict"}) {
+            const QString name = QStringLiteral("picture.") + QLatin1String(ending);
+            writeFile(inner + u'/' + name, "not read");
+            expected << QStringLiteral("\"%1\" was not opened: it %2").arg(name, picture);
+        }
+        for (const char* name : {"profile.icc", "profile.ICM", "profile.pf ", "profile without ending",
+                                 "profile named.txt"}) {
+            writeFile(inner + u'/' + QLatin1String(name), iccHeader());
+            expected << QStringLiteral("\"%1\" was not opened: it %2").arg(QLatin1String(name), profile);
+        }
+
+        app.openfile(dir.path());
+        QApplication::processEvents();
+
+        QCOMPARE(app.sessions().size(), std::size_t(1));
+        QCOMPARE(app.sessions().front()->mySessRunDocs.front()->measLists.size(), std::size_t(1));
+        QCOMPARE(messages.messages().size(), 1);
+        const QString said = messages.messageTexts().front();
+        QVERIFY2(said.startsWith(QStringLiteral("Some files could not be opened:\n")), qPrintable(said));
+        QStringList lines = said.split(u'\n').mid(1);
+        lines.sort();
+        expected.sort();
+        QCOMPARE(lines, expected);
+        QCOMPARE(platform.beeps, 0);
+    }
+
     // A refused measurement file opens no window; the folder's summary names
     // every refused file and says why.
     void refusedMeasurementFilesOpenNoWindow()
@@ -374,6 +418,8 @@ private slots:
         writeFile(dir.filePath(QStringLiteral("two lines")), "press 4\ncoated stock\n");
         writeFile(dir.filePath(QStringLiteral("cmyk list")),
                   "C\tM\tY\tK\tL\ta\tb\n0\t0\t0\t0\t95\t0\t-2\n100\t0\t0\t0\t55\t-37\t-50\n");
+        writeFile(dir.filePath(QStringLiteral("proof.pdf")), "%PDF-1.4\n");
+        writeFile(dir.filePath(QStringLiteral("press.icc")), iccHeader());
         QVERIFY(makeWhatIsNoFileToRead(dir));
 
         const QString device =
@@ -386,6 +432,12 @@ private slots:
             {"empty", QStringLiteral("This is an unknown filetype: empty")},
             {"two lines", QStringLiteral("This is an unknown filetype: two lines")},
             {"cmyk list", QStringLiteral("This is an unknown filetype: cmyk list")},
+            {"proof.pdf",
+             QStringLiteral("\"proof.pdf\" was not opened: it is a picture or PDF file, not a session or "
+                            "measurement file.")},
+            {"press.icc",
+             QStringLiteral(
+                 "\"press.icc\" was not opened: it is an ICC profile, not a session or measurement file.")},
             {"fifo.txt",
              QStringLiteral(
                  "\"fifo.txt\" was not opened: it is not a regular file (a pipe, socket or device).")},
@@ -405,7 +457,8 @@ private slots:
             app.openfile(dir.filePath(QString::fromUtf8(name)));
             QCOMPARE(messages.messageTexts(), said.isEmpty() ? QStringList() : QStringList{said});
         }
-        // The files of no known kind beep, as the program always did.
+        // The files of no known kind beep, as the program always did; a
+        // picture or a profile, of a kind the program knows, does not.
         QCOMPARE(platform.beeps, 4);
         QVERIFY(app.sessions().empty());
     }

@@ -8,6 +8,7 @@
 #include "color/Curve.h"
 #include "color/QVcolor.h"
 #include "foundation/AppServices.h"
+#include "foundation/NumberText.h"
 #include "measurement/AggregateList.h"
 #include "measurement/QVcolorList.h"
 #include "numerics/cSurface.h"
@@ -33,6 +34,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -428,6 +430,65 @@ private slots:
         wCurveView* fresh = wCurveView::instance();
         QCOMPARE(fresh->curveList()->rowCount(), 0);
         fresh->close();
+    }
+
+    // Every cell of the value table shows its whole text, the value in its
+    // shortest exact form, at the widths the table gives it: values of 17
+    // digits, negative and tiny ones, the working points and the control
+    // points, under long and short headings alike.
+    void curveViewValuesShowWhole()
+    {
+        QPointer<wCurveView> view = wCurveView::instance();
+        auto curve = std::make_shared<cCurve>();
+        const double ys[] = {-0.1 / 3, 1.0 / 7, 12.345678901234567, 100.0 / 3, 2e-9, 254.99999999999997};
+        for (int i = 0; i < 6; ++i)
+            curve->appendControlPoint(i == 5 ? 255.0 : 51.0 * i + (i % 2) / 3.0, ys[i]);
+        view->addCurve(curve, QStringLiteral("long"), QStringLiteral("C input, percent of 255"),
+                       QStringLiteral("Y"));
+        view->curveList()->selectRow(0);
+        QVlistBox* table = view->valueTable();
+        const QStyle* style = table->style();
+        // The room the style leaves a cell's text (QVlistBox's tips measure it so).
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+        const auto expectWhole = [&](const QString& what) {
+            QCoreApplication::processEvents();
+            const QFontMetrics metrics(table->font());
+            int longest = 0;
+            for (int row = 0; row < table->rowCount(); ++row)
+                for (int column = 0; column < 3; ++column) {
+                    const QString text = table->item(row, column)->text();
+                    const int room = table->visualRect(table->model()->index(row, column)).width() - 2 * margin;
+                    longest = std::max(longest, int(text.size()));
+                    QVERIFY2(metrics.horizontalAdvance(text) <= room,
+                             qPrintable(QStringLiteral("%1 row %2 column %3: \"%4\" in %5 pixels")
+                                            .arg(what)
+                                            .arg(row)
+                                            .arg(column)
+                                            .arg(text)
+                                            .arg(room)));
+                }
+            // Some value ran long, or this shows nothing.
+            QVERIFY2(longest >= 17, qPrintable(what));
+            const QFontMetrics heading(table->horizontalHeader()->font());
+            for (int column = 0; column < 3; ++column)
+                QVERIFY(heading.horizontalAdvance(table->horizontalHeaderItem(column)->text()) <
+                        table->horizontalHeader()->sectionSize(column));
+        };
+        // The working curve: 256 points.
+        QCOMPARE(table->rowCount(), 256);
+        for (int i = 0; i < 256; i += 17) {
+            QCOMPARE(table->item(i, 1)->text(), NumberText::toText(curve->curveArray2D(0, i)));
+            QCOMPARE(table->item(i, 2)->text(), NumberText::toText(curve->curveArray2D(1, i)));
+        }
+        expectWhole(QStringLiteral("working"));
+        // The control points, their own values.
+        view->showControlBox()->click();
+        QCOMPARE(table->rowCount(), 6);
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(table->item(i, 2)->text(), NumberText::toText(ys[i]));
+        expectWhole(QStringLiteral("control"));
+        view->close();
+        QTRY_VERIFY(!view);
     }
 
     void sliceViewStepsAndTurns()

@@ -904,7 +904,7 @@ private slots:
                 tryEveryField(QStringLiteral("run page %1.%2").arg(page).arg(gray));
             }
         }
-        // The fields the user edits most, among them those of the issue.
+        // The fields the user edits most, the run's notes among them.
         QVERIFY(tried.contains(pane->EditField1()));
         QVERIFY(tried.size() >= 6);
         for (QLineEdit* field : w.setupPane()->findChildren<QLineEdit*>())
