@@ -358,7 +358,7 @@ void Application::OpenRead::collect(const QString& item)
     FolderWalk walk;
     walk.goOn = [this] { return !cancelled.load(); };
     walk.problem = [this](const QString& line) { problems.append(line); };
-    walk.entered = [this, &walking](const QString& path, int) {
+    walk.entered = [this, &walking](const QString& path) {
         walking.push_back({QFileInfo(path).fileName(), found.size(), problems.size()});
     };
     walk.left = [this, &walking](const QString& path) {

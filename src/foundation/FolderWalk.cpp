@@ -12,21 +12,49 @@
 
 namespace {
 
-// The names a folder lists, at most `most` + 1 of them (one more than is
-// taken tells that there are more), in name order.
-QStringList folderNames(const QString& folder, int most, Qt::CaseSensitivity order)
+struct FolderListing
 {
-    QStringList names;
-    QDirIterator items(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    while (names.size() <= most && items.hasNext()) {
-        items.next();
-        names.append(items.fileName());
-    }
-    std::sort(names.begin(), names.end(), [order](const QString& a, const QString& b) {
+    QStringList names;  // the first `keep` in name order of the names read
+    qsizetype read = 0; // names read, hidden ones too
+    bool more = false;  // the folder lists more than `budget` names
+};
+
+// Reads at most `budget` names of a folder (and one more, to tell that it
+// lists more), keeping the first `keep` in name order; hidden names are read
+// and counted but not kept when `skipHidden`. What is kept stays within
+// twice `keep` while the folder is read, whatever its size.
+FolderListing listFolder(const QString& folder, qsizetype keep, qsizetype budget, Qt::CaseSensitivity order,
+                         bool skipHidden)
+{
+    const auto before = [order](const QString& a, const QString& b) {
         const int c = a.compare(b, order);
         return c != 0 ? c < 0 : a < b;
-    });
-    return names;
+    };
+    const auto trim = [&](QStringList& names) {
+        if (names.size() <= keep)
+            return;
+        std::nth_element(names.begin(), names.begin() + keep, names.end(), before);
+        names.resize(keep);
+    };
+    FolderListing out;
+    QDirIterator items(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    while (items.hasNext()) {
+        if (out.read >= budget) {
+            out.more = true;
+            break;
+        }
+        items.next();
+        ++out.read;
+        QString name = items.fileName();
+        if (skipHidden && name.startsWith(u'.'))
+            continue;
+        out.names.append(std::move(name));
+        if (out.names.size() >= 2 * keep + 64)
+            trim(out.names);
+    }
+    trim(out.names);
+    std::sort(out.names.begin(), out.names.end(), before);
+    return out;
 }
 
 } // namespace
@@ -38,9 +66,17 @@ QString FolderWalk::tooDeepLine(const QString& folder)
 
 QString FolderWalk::tooManyLine(const QString& folder)
 {
-    return QStringLiteral("Only the first %1 items found in folders were looked at; the rest were not opened, "
-                          "from: %2")
+    return QStringLiteral("Only the first %1 items found in folders, in name order, were looked at; the rest "
+                          "were not opened, from: %2")
         .arg(kMaxItems)
+        .arg(QDir::toNativeSeparators(folder));
+}
+
+QString FolderWalk::tooManyNamesLine(const QString& folder, int bound)
+{
+    return QStringLiteral("Folders were read no further than %1 names in all: of this folder only the names "
+                          "read were looked at, in name order, and no folder after it was opened: %2")
+        .arg(bound)
         .arg(QDir::toNativeSeparators(folder));
 }
 
@@ -86,27 +122,42 @@ bool FolderWalk::walkItem(const QString& item, int depth)
             problem(tooDeepLine(target));
         return true;
     }
-    // Nothing more is listed once the walk has looked at all it may.
+    // Nothing more is listed once the walk has looked at all it may, nor
+    // read once it has read all it may.
     if (m_cut)
         return false;
-    m_visited.insert(target);
-    const int room = kMaxItems - m_items;
-    QStringList names = folderNames(target, room, nameOrder);
-    if (names.size() > room) {
-        m_cut = true;
-        if (problem)
-            problem(tooManyLine(target));
-        names.resize(room);
+    if (m_readCut) {
+        m_folderSeen = true;
+        return true;
     }
-    m_items += int(names.size());
-    if (!names.isEmpty())
+    m_visited.insert(target);
+    // One more name than the walk may still look at tells whether it cuts
+    // in this folder; the folders inside it may make it cut sooner.
+    const FolderListing listing =
+        listFolder(target, qsizetype(kMaxItems - m_items) + 1,
+                   std::max<qsizetype>(maxNamesRead - m_namesRead, 0), nameOrder, skipHidden);
+    m_namesRead += listing.read + (listing.more ? 1 : 0);
+    if (listing.more) {
+        m_readCut = true;
+        if (problem)
+            problem(tooManyNamesLine(target, maxNamesRead));
+    }
+    if (listing.read > 0 || listing.more)
         m_folderSeen = true;
     if (entered)
-        entered(item, int(names.size()));
+        entered(item);
     bool more = true;
-    for (const QString& name : std::as_const(names)) {
-        if (skipHidden && name.startsWith(u'.'))
-            continue;
+    for (const QString& name : listing.names) {
+        // The first item beyond the bound, in the walk's order, is in this
+        // folder: it is named.
+        if (m_items >= kMaxItems) {
+            m_cut = true;
+            if (problem)
+                problem(tooManyLine(target));
+            more = false;
+            break;
+        }
+        ++m_items;
         // Joined as text: QDir::filePath keeps a name beginning with ":" as
         // it is, which Qt then takes for one of the built-in files.
         if (!walkItem(FileChecks::inFolder(target, name), depth + 1)) {

@@ -150,11 +150,19 @@ void cSuperSessionDoc::calculationSucceeded(const cSessionDocRoot& run)
     std::erase_if(m_toldProblems, [&run](const ToldProblem& p) { return p.run == &run; });
 }
 
-std::shared_ptr<QVcolorList> cSuperSessionDoc::addMeasurementFile(const QString& path)
+std::shared_ptr<cSessionDocCurve> cSuperSessionDoc::runForGivenFiles()
 {
     if (mySessRunDocs.empty())
-        newSession()->display();
-    const std::shared_ptr<cSessionDocCurve> run = mySessRunDocs.front();
+        if (const std::shared_ptr<cSessionDocCurve> run = newSession())
+            run->display();
+    return mySessRunDocs.empty() ? nullptr : mySessRunDocs.front();
+}
+
+std::shared_ptr<QVcolorList> cSuperSessionDoc::addMeasurementFile(const QString& path)
+{
+    const std::shared_ptr<cSessionDocCurve> run = runForGivenFiles();
+    if (!run)
+        return nullptr;
     std::shared_ptr<QVcolorList> set = run->addMeasurementFile(path);
     if (!set)
         return nullptr;
@@ -165,9 +173,9 @@ std::shared_ptr<QVcolorList> cSuperSessionDoc::addMeasurementFile(const QString&
 
 std::shared_ptr<QVcolorList> cSuperSessionDoc::addMeasurementSet(std::shared_ptr<QVcolorList> set, bool* cancelled)
 {
-    if (mySessRunDocs.empty())
-        newSession()->display();
-    const std::shared_ptr<cSessionDocCurve> run = mySessRunDocs.front();
+    const std::shared_ptr<cSessionDocCurve> run = runForGivenFiles();
+    if (!run)
+        return nullptr;
     set = run->addMeasurementSet(std::move(set), cancelled);
     if (!set)
         return nullptr;

@@ -178,8 +178,11 @@ public:
     std::shared_ptr<cSessionDocCurve> newSession();
     // Takes the run (by identity) out of the list; runs based on it keep it.
     void removeRun(const cSessionDocCurve* run);
-    // Adds the file to the first run (made and shown first when the session
-    // has none), applies the run's output control-point set and
+    // The run a measurement file given to the session goes to: its first
+    // run, made ("Run 1 - Calibration") and shown first when the session has
+    // none. Null only when no run can be made.
+    std::shared_ptr<cSessionDocCurve> runForGivenFiles();
+    // Adds the file to the first run (runForGivenFiles), applies the run's output control-point set and
     // recalculates the run, exactly as opening a measurement file into a
     // new session does. The set, or null when the run refused the file.
     std::shared_ptr<QVcolorList> addMeasurementFile(const QString& path);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -111,6 +112,110 @@ TEST(FolderWalk, theItemsBoundCutsTheWalkAndSaysWhere)
     EXPECT_EQ(cut.files.size(), FolderWalk::kMaxItems - 1);
     ASSERT_EQ(cut.problems.size(), 1);
     EXPECT_EQ(cut.problems.front(), FolderWalk::tooManyLine(QFileInfo(folder).canonicalFilePath()));
+}
+
+// The items looked at are the first in the walk's order (name order, a
+// folder's items where the folder comes), whatever order the system lists
+// them in: of a folder holding more, the first kMaxItems names are walked,
+// the next one is where the walk names its cut. In a tree, the items of a
+// folder inside count where the folder comes, before the names after it.
+TEST(FolderWalk, theItemsLookedAtAreTheFirstInNameOrder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // One folder of kMaxItems + 2000 files, made in an order of names
+    // unlike name order; every name is counted by its place in name order.
+    const QString flat = dir.filePath(QStringLiteral("flat"));
+    ASSERT_TRUE(QDir().mkpath(flat));
+    const int made = FolderWalk::kMaxItems + 2000;
+    QStringList inNameOrder;
+    for (int i = 0; i < made; ++i)
+        inNameOrder.append(QStringLiteral("%1.dat").arg(i, 5, 10, QLatin1Char('0')));
+    for (int i = 0; i < made; ++i) {
+        // 7919 is prime to `made`: every name once, out of order.
+        QFile file(flat + u'/' + inNameOrder[int((qint64(i) * 7919) % made)]);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const WalkedTree walked = walkTree(flat);
+    ASSERT_EQ(walked.files.size(), FolderWalk::kMaxItems);
+    EXPECT_EQ(walked.files, inNameOrder.mid(0, FolderWalk::kMaxItems));
+    ASSERT_EQ(walked.problems.size(), 1);
+    EXPECT_EQ(walked.problems.front(), FolderWalk::tooManyLine(QFileInfo(flat).canonicalFilePath()));
+
+    // A tree: "a" holds kMaxItems - 2 files, then "b.txt" and "c.txt" beside
+    // it. "a" and its files are the first kMaxItems - 1 items, "b.txt" the
+    // last one looked at, "c.txt" the first left, in the folder named.
+    const QString tree = dir.filePath(QStringLiteral("tree"));
+    ASSERT_TRUE(QDir().mkpath(tree + QStringLiteral("/a")));
+    for (int i = 0; i < FolderWalk::kMaxItems - 2; ++i) {
+        QFile file(tree + QStringLiteral("/a/%1.dat").arg(i, 5, 10, QLatin1Char('0')));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(makeWalkedFile(tree + QStringLiteral("/b.txt")));
+    ASSERT_TRUE(makeWalkedFile(tree + QStringLiteral("/c.txt")));
+    const WalkedTree cut = walkTree(tree);
+    ASSERT_EQ(cut.files.size(), FolderWalk::kMaxItems - 1);
+    EXPECT_EQ(cut.files.back(), QStringLiteral("b.txt"));
+    EXPECT_FALSE(cut.files.contains(QStringLiteral("c.txt")));
+    ASSERT_EQ(cut.problems.size(), 1);
+    EXPECT_EQ(cut.problems.front(), FolderWalk::tooManyLine(QFileInfo(tree).canonicalFilePath()));
+}
+
+// Each side of the bound on names read, which counts every entry a folder
+// lists (hidden ones too): a tree whose folders list exactly as many names
+// as the walk reads is walked whole and silently; one more, and the folder
+// where the reading stops is named, its items taken in name order among the
+// names read, and no folder after it is read. However large a folder, the
+// walk reads no more than one name beyond the bound.
+TEST(FolderWalk, theNamesReadAreBoundedAndTheCutIsNamed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // The root lists "a", "b" and "c"; "a" and "c" hold 10 files each, "b"
+    // 10 hidden ones: 33 names in all.
+    for (const char* folder : {"a", "b", "c"})
+        for (int i = 0; i < 10; ++i)
+            ASSERT_TRUE(makeWalkedFile(
+                dir.filePath(QStringLiteral("%1/%2%3.txt")
+                                 .arg(QLatin1String(folder), *folder == 'b' ? QStringLiteral(".") : QString())
+                                 .arg(i))));
+    const auto walkWithin = [&dir](int bound) {
+        WalkedTree out;
+        FolderWalk walk;
+        walk.skipHidden = true;
+        walk.maxNamesRead = bound;
+        const QString base = QFileInfo(dir.path()).canonicalFilePath() + u'/';
+        walk.file = [&out, &base](const QString& path, const QString&) {
+            out.files.append(path.mid(base.size()));
+            return true;
+        };
+        walk.problem = [&out](const QString& line) { out.problems.append(line); };
+        walk.walk(dir.path());
+        EXPECT_LE(walk.namesRead(), bound + 1);
+        return out;
+    };
+    const WalkedTree whole = walkWithin(33);
+    EXPECT_EQ(whole.files.size(), 20);
+    EXPECT_TRUE(whole.problems.isEmpty()) << whole.problems.join(u'\n').toStdString();
+    // 3 + 10 + 10 read before "c"; of "c" only 9 names are read.
+    const WalkedTree cut = walkWithin(32);
+    ASSERT_EQ(cut.files.size(), 19);
+    QStringList ofC = cut.files.filter(QRegularExpression(QStringLiteral("^c/")));
+    EXPECT_EQ(ofC.size(), 9);
+    QStringList sorted = ofC;
+    sorted.sort();
+    EXPECT_EQ(ofC, sorted);
+    ASSERT_EQ(cut.problems.size(), 1);
+    EXPECT_EQ(
+        cut.problems.front(),
+        FolderWalk::tooManyNamesLine(QFileInfo(dir.filePath(QStringLiteral("c"))).canonicalFilePath(), 32));
+    // Cut in "a": "b" and "c" are not read.
+    const WalkedTree early = walkWithin(8);
+    EXPECT_EQ(early.files.size(), 5);
+    ASSERT_EQ(early.problems.size(), 1);
+    EXPECT_EQ(
+        early.problems.front(),
+        FolderWalk::tooManyNamesLine(QFileInfo(dir.filePath(QStringLiteral("a"))).canonicalFilePath(), 8));
 }
 
 // A link that leads back up the tree, or to a folder walked already, walks

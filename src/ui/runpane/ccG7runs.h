@@ -389,6 +389,7 @@ public:
     void populateBasedOnPopup(bool expert) override;
     bool isReadingFiles() const override { return m_loading; }
     void addDroppedFiles(const QStringList& paths) override { addMeasurementFiles(paths); }
+    void addSortedDrop(const SessionDrops::RunDrop& drop) override;
     QString giveUpReading() override;
     void windowReadingChanged() override { updateMeasButtons(); }
     // Whether the expert slice options are shown (the window's choice).
@@ -417,8 +418,8 @@ public:
     // The run's notices asked for a redraw that has not been made yet.
     bool isRedrawPending() const { return m_redrawPending; }
     // Adds measurement files as a drop on the list does: a folder gives the
-    // measurement files in it and in the folders inside it (FolderWalk),
-    // hidden ones left alone.
+    // measurement files in it and in the folders inside it
+    // (SessionDrops::sortRunDrop), hidden ones left alone.
     // Every drop on the pane or on its window comes here; one that comes
     // while a run of the window reads files is refused with a message
     // naming it.
@@ -534,6 +535,20 @@ private:
     // The row whose entry the list has just committed (-1: none), taken
     // before Tab moves the list on to the next cell.
     int m_committedRow = -1;
+    // The table's rows as the user saw them when an edit ended (their spans
+    // in the viewport and their points, the edited row's being the point it
+    // holds now), until the table is drawn again: a press made on them (the
+    // click that ended the edit, or one made before the redraw) is taken for
+    // the point the user saw under the pointer, wherever its row now stands.
+    struct RowsSeen
+    {
+        std::vector<std::pair<int, int>> spans; // top, height
+        std::vector<std::optional<double>> points;
+    };
+    std::optional<RowsSeen> m_rowsSeen;
+    bool m_pressTakenForSeenRow = false; // its release goes with it
+    // The output list's viewport: true when the event was taken.
+    bool outputListViewportEvent(QEvent* event);
 
     // Options (ccG7runsOptions.cpp): one change of the run's options; false
     // when the run refused it (the controls show the run again).

@@ -669,6 +669,7 @@ void ccG7runs::connectControls()
                     ListBoxOutput_CellGotFocus(row, column);
             });
     output->installEventFilter(this);
+    output->viewport()->installEventFilter(this);
     connect(PopupOutputCurves(), &QComboBox::currentIndexChanged, this,
             [this](int) { PopupOutputCurves_Change(); });
     connect(buttonOutputPointPlus(), &UtilityButton::action, this, &ccG7runs::buttonOutputPointPlus_Action);

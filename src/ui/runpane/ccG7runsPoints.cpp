@@ -21,6 +21,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -186,6 +188,8 @@ void ccG7runs::selectOutputPoint(std::optional<double> point, int column)
 void ccG7runs::refreshOutputList()
 {
     QVlistBox* list = ListBoxOutput();
+    // Rows built again are no longer the rows an edit's end saw.
+    m_rowsSeen.reset();
     // The selected point stays selected, and the rows stay scrolled as
     // they were, through a redraw.
     const std::optional<double> selectedPoint = selectedOutputPoint();
@@ -331,6 +335,11 @@ void ccG7runs::outputPointEditEnded(QWidget* editor, QAbstractItemDelegate::EndE
     std::optional<double> point = pointOfRow(*list, row);
     const bool added = !point;
     const std::vector<double> before = mySessionDoc ? mySessionDoc->outputCurvePoints : std::vector<double>();
+    RowsSeen seen;
+    for (int r = 0; r < list->rowCount(); ++r) {
+        seen.spans.emplace_back(list->rowViewportPosition(r), list->rowHeight(r));
+        seen.points.push_back(pointOfRow(*list, r));
+    }
     m_pointEditEnding = true;
     ListBoxOutput_CellLostFocus(row, 0);
     m_pointEditEnding = false;
@@ -356,6 +365,11 @@ void ccG7runs::outputPointEditEnded(QWidget* editor, QAbstractItemDelegate::EndE
         if (pointOfRow(*list, r) == point)
             at = r;
     const bool addedNothing = added && at < 0;
+    // A click on a cell that ended the edit comes to the list once it is
+    // built again, at the place of a row that the sorting may have given to
+    // another point: it is taken for the point the user saw there.
+    seen.points[std::size_t(row)] = addedNothing ? std::nullopt : point;
+    m_rowsSeen = std::move(seen);
     if (addedNothing)
         at = std::min(row, list->rowCount() - 1);
     if (at < 0 || list->columnCount() == 0)
@@ -382,6 +396,47 @@ void ccG7runs::outputPointEditEnded(QWidget* editor, QAbstractItemDelegate::EndE
     selectOutputPoint(pointOfRow(*list, nextRow), nextColumn);
     if (QTableWidgetItem* next = list->item(nextRow, nextColumn); next && (next->flags() & Qt::ItemIsEditable))
         list->editItem(next);
+}
+
+bool ccG7runs::outputListViewportEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Paint:
+        // What the user sees from now on is the table as it stands.
+        m_rowsSeen.reset();
+        return false;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        const std::optional<RowsSeen> seen = std::exchange(m_rowsSeen, std::nullopt);
+        if (!seen)
+            return false;
+        QVlistBox* list = ListBoxOutput();
+        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        std::optional<double> point;
+        for (std::size_t r = 0; r < seen->spans.size(); ++r)
+            if (at.y() >= seen->spans[r].first && at.y() < seen->spans[r].first + seen->spans[r].second)
+                point = seen->points[r];
+        const int column = list->columnAt(at.x());
+        int now = -1;
+        for (int r = 0; point && r < list->rowCount(); ++r)
+            if (pointOfRow(*list, r) == point)
+                now = r;
+        // A place that showed no point (below the rows, a new row that added
+        // nothing) is the list's to answer, as it stands.
+        if (now < 0 || column < 0)
+            return false;
+        selectOutputPoint(point, column);
+        list->scrollTo(list->currentIndex());
+        m_pressTakenForSeenRow = true;
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        // The release of a press taken here: the list saw no press, and
+        // would take it for a click on the cell now under the pointer.
+        return std::exchange(m_pressTakenForSeenRow, false);
+    default:
+        return false;
+    }
 }
 
 void ccG7runs::ListBoxOutput_CellLostFocus(int row, int column)

@@ -5,7 +5,6 @@
 #include "ui/runpane/ccG7runs.h"
 
 #include "foundation/FileChecks.h"
-#include "foundation/FolderWalk.h"
 #include "foundation/HeldUserMessages.h"
 #include "foundation/Log.h"
 #include "foundation/NumberText.h"
@@ -541,51 +540,22 @@ void ccG7runs::addMeasurementFiles(const QStringList& paths)
             this, [text] { UserMessages::show(text, UserMessages::Kind::Caution); }, Qt::QueuedConnection);
         return;
     }
-    auto files = std::make_shared<PendingFiles>();
-    files->summarise = true;
-    for (const QString& path : paths) {
-        const QFileInfo info(path);
-        // A pipe or device is never opened; a link that leads nowhere or in
-        // a loop, and a file gone meanwhile, are named as File > Open names them.
-        if (const QString why = FileChecks::notAFileOrFolder(path); !why.isEmpty()) {
-            files->refused.append(FileChecks::notOpenedMessage(path, why));
-            continue;
-        }
-        if (info.isDir()) {
-            const qsizetype found = files->paths.size() + files->skipped.size() + files->refused.size();
-            // A folder gives the measurement files in it and in the folders
-            // inside it, walked as a folder given at start is (in name
-            // order, bounded in depth and in the items looked at); hidden
-            // items are left alone, other files named as left alone.
-            FolderWalk walk;
-            walk.skipHidden = true;
-            walk.nameOrder = Qt::CaseInsensitive;
-            walk.problem = [&files](const QString& line) { files->refused.append(line); };
-            walk.file = [&files](const QString& item, const QString&) {
-                if (SessionDrops::isMeasurementName(item))
-                    files->paths.append(item);
-                else
-                    files->skipped.append(QFileInfo(item).fileName());
-                return true;
-            };
-            walk.walk(path);
-            if (files->paths.size() + files->skipped.size() + files->refused.size() == found)
-                files->refused.append(FileChecks::notOpenedMessage(path, FileChecks::emptyFolder()));
-        } else {
-            // A file dropped by itself goes to the run whatever its name.
-            files->paths.append(path);
-        }
-    }
-    if (files->paths.isEmpty()) {
-        QStringList lines{QStringLiteral("No measurement files were found in what was dropped. Measurement "
-                                         "files are text files (.txt) with CGATS measurement data.")};
-        lines += files->refused;
-        if (!files->skipped.isEmpty())
-            lines.append(QStringLiteral("Not measurement files, left alone: ") +
-                         files->skipped.join(QStringLiteral(", ")));
-        UserMessages::show(lines.join(u'\n'), UserMessages::Kind::Caution);
+    addSortedDrop(SessionDrops::sortRunDrop(paths));
+}
+
+void ccG7runs::addSortedDrop(const SessionDrops::RunDrop& drop)
+{
+    if (!mySessionDoc)
+        return;
+    if (drop.files.isEmpty()) {
+        UserMessages::show(SessionDrops::nothingToReadMessage(drop), UserMessages::Kind::Caution);
         return;
     }
+    auto files = std::make_shared<PendingFiles>();
+    files->summarise = true;
+    files->paths = drop.files;
+    files->skipped = drop.leftAlone;
+    files->refused = drop.refused;
     ccAnalyzeColorTool()->dirtyTests();
     startLoading(files);
 }

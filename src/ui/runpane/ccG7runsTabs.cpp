@@ -312,6 +312,8 @@ bool ccG7runs::eventFilter(QObject* watched, QEvent* event)
     }
     if (listEvent(watched, event))
         return true;
+    if (watched == static_cast<QObject*>(ListBoxOutput()->viewport()) && outputListViewportEvent(event))
+        return true;
     if (event->type() == QEvent::KeyPress) {
         const int code = keyCodeOf(static_cast<QKeyEvent*>(event));
         if (watched == static_cast<QObject*>(TabPanel1()) && TabPanel1_KeyDown(code))

@@ -5,6 +5,7 @@
 #include "ui/compare/ccCurveCompTool.h"
 #include "ui/controls/iCurvePane.h"
 #include "ui/graphs/cQVGraphCanvas2.h"
+#include "ui/session/SessionDrops.h"
 
 #include <QHash>
 #include <QPoint>
@@ -83,6 +84,9 @@ public:
     // run's pane is shown, as the platform gave them: they go the road of a
     // drop on the pane's measurement list. A stand-in pane takes none.
     virtual void addDroppedFiles(const QStringList& paths) { Q_UNUSED(paths); }
+    // A drop sorted already (the window made the run for it): its files are
+    // read and added, what gave nothing named, as for addDroppedFiles.
+    virtual void addSortedDrop(const SessionDrops::RunDrop& drop) { Q_UNUSED(drop); }
     // The window closes: gives up the read of files under way, as its
     // Cancel does (nothing of it reaches the run), and answers what is to be
     // said of it, empty when no read was under way.

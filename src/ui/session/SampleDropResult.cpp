@@ -4,28 +4,46 @@
 #include "foundation/HeldUserMessages.h"
 #include "foundation/UserMessages.h"
 
+#include <algorithm>
 #include <utility>
 
 void SampleDropResult::given(int files, const QStringList& leftOut)
 {
-    m_given += files + int(leftOut.size());
-    m_lines += leftOut;
-    m_stop = m_stop || !leftOut.isEmpty();
+    Drop drop;
+    drop.id = ++m_lastId;
+    drop.lines = leftOut;
+    drop.given = files + int(leftOut.size());
+    drop.files = files;
+    drop.stop = !leftOut.isEmpty();
+    m_drops.push_back(std::move(drop));
 }
 
-void SampleDropResult::tellAfterTheDrop(QObject* context, std::function<bool()> reading)
+void SampleDropResult::tellAfterTheDrop(QObject* context)
 {
     QMetaObject::invokeMethod(
         context,
-        [this, reading = std::move(reading)] {
-            if (!reading())
-                tell();
+        [this, id = m_lastId] {
+            // Told already when a read's end came first.
+            const auto drop =
+                std::find_if(m_drops.begin(), m_drops.end(), [id](const Drop& d) { return d.id == id; });
+            if (drop == m_drops.end() || drop->handed < drop->files)
+                return;
+            const Drop told = *drop;
+            m_drops.erase(drop);
+            say(told);
         },
         Qt::QueuedConnection);
 }
 
 void SampleDropResult::take(const std::function<bool()>& take)
 {
+    auto drop =
+        std::find_if(m_drops.begin(), m_drops.end(), [](const Drop& d) { return d.handed < d.files; });
+    if (drop == m_drops.end()) {
+        // A file no drop announced is a drop of its own.
+        given(1, {});
+        drop = std::prev(m_drops.end());
+    }
     bool took = false;
     QList<HeldUserMessages::Entry> said;
     {
@@ -33,34 +51,53 @@ void SampleDropResult::take(const std::function<bool()>& take)
         took = take();
         said = held.held();
     }
-    m_taken += took ? 1 : 0;
+    ++drop->handed;
+    drop->taken += took ? 1 : 0;
     for (const HeldUserMessages::Entry& e : std::as_const(said)) {
-        m_lines.append(e.text);
-        m_stop = m_stop || e.kind == UserMessages::Kind::Stop;
+        drop->lines.append(e.text);
+        drop->stop = drop->stop || e.kind == UserMessages::Kind::Stop;
+    }
+}
+
+void SampleDropResult::listed()
+{
+    while (!m_drops.empty() && m_drops.front().handed >= m_drops.front().files) {
+        const Drop told = std::move(m_drops.front());
+        m_drops.pop_front();
+        say(told);
     }
 }
 
 void SampleDropResult::tell()
 {
-    const QStringList lines = std::exchange(m_lines, {});
-    const int given = std::exchange(m_given, 0);
-    const int taken = std::exchange(m_taken, 0);
-    const bool stop = std::exchange(m_stop, false);
-    if (lines.isEmpty())
+    const std::deque<Drop> drops = std::exchange(m_drops, {});
+    for (const Drop& drop : drops)
+        say(drop);
+}
+
+void SampleDropResult::say(const Drop& drop)
+{
+    if (drop.lines.isEmpty())
         return;
-    QString text = lines.join(u'\n');
-    if (given > 1)
-        text = QStringLiteral("%1 of %2 measurement files were added.\n\n").arg(taken).arg(given) + text;
-    UserMessages::show(text, taken == 0 || (given == 1 && stop) ? UserMessages::Kind::Stop
-                                                                : UserMessages::Kind::Caution);
+    QString text = drop.lines.join(u'\n');
+    if (drop.given > 1)
+        text = QStringLiteral("%1 of %2 measurement files were added.\n\n").arg(drop.taken).arg(drop.given) +
+               text;
+    UserMessages::show(text, drop.taken == 0 || (drop.given == 1 && drop.stop) ? UserMessages::Kind::Stop
+                                                                               : UserMessages::Kind::Caution);
 }
 
 QString SampleDropResult::stopped(const QString& pane)
 {
-    const QStringList lines = std::exchange(m_lines, {});
-    const int given = std::exchange(m_given, 0);
-    const int taken = std::exchange(m_taken, 0);
-    m_stop = false;
+    const std::deque<Drop> drops = std::exchange(m_drops, {});
+    QStringList lines;
+    int given = 0;
+    int taken = 0;
+    for (const Drop& drop : drops) {
+        lines += drop.lines;
+        given += drop.given;
+        taken += drop.taken;
+    }
     QString text =
         QStringLiteral("Closing the window stopped the reading of measurement files into %1: %2 of %3 "
                        "measurement files were added.")

@@ -92,6 +92,8 @@ ccPreQual::ccPreQual(QWidget* parent) : QWidget(parent)
             // Listed once for all the files handed on together.
             if (const std::shared_ptr<QVcolorList> last = std::exchange(m_lastUnlisted, nullptr))
                 updateSampleList(last);
+            // Each drop's message once its last file is listed.
+            m_dropResult.listed();
         });
     // Escape stops a read of many files; what is listed stays.
     m_stopReading = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -104,7 +106,7 @@ ccPreQual::ccPreQual(QWidget* parent) : QWidget(parent)
         m_stopReading->setEnabled(reading);
         // Tells whoever waits for the window to settle (automation).
         setProperty("busy", reading);
-        // The read's one message, once its last file is listed.
+        // The message of each drop not told yet, once the read has ended.
         if (!reading)
             m_dropResult.tell();
     });
@@ -149,8 +151,9 @@ void ccPreQual::addSampleFiles(const QStringList& paths)
     if (!files.isEmpty()) {
         m_wheel->show();
         m_reader->add(files);
-    } else if (!m_reader->isReading()) {
-        m_dropResult.tellAfterTheDrop(this, [this] { return m_reader->isReading(); });
+    } else {
+        // Its own message, also while an earlier drop is read.
+        m_dropResult.tellAfterTheDrop(this);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "ui/controls/UtilityButton.h"
 #include "ui/foundation/KeyboardFocus.h"
 #include "ui/foundation/WindowPlacement.h"
+#include "ui/session/SessionDrops.h"
 #include "ui/session/ccPreQual.h"
 #include "ui/session/ccSetup.h"
 #include "ui/shell/ShellArt.h"
@@ -1043,7 +1044,31 @@ void wTonvale2::dropFiles(const QStringList& dropped)
     // window and Cancel, names what gives nothing and adds them to the run
     // in one change; while a run of the window reads, it refuses them with
     // a word.
-    const auto run = currentSessDoc();
+    auto run = currentSessDoc();
+    const auto s = session();
+    if (!run && s && s->mySessRunDocs.empty()) {
+        // A session without runs: the drop makes the first run, as a
+        // measurement file given to the session does, once it holds a file
+        // to read; all of them go to that run.
+        const SessionDrops::RunDrop drop = SessionDrops::sortRunDrop(dropped);
+        if (drop.files.isEmpty()) {
+            QMetaObject::invokeMethod(
+                this,
+                [text = SessionDrops::nothingToReadMessage(drop)] {
+                    UserMessages::show(text, UserMessages::Kind::Caution);
+                },
+                Qt::QueuedConnection);
+            return;
+        }
+        run = s->runForGivenFiles();
+        const std::shared_ptr<RunPaneView> pane = run ? runPane(run.get()) : nullptr;
+        if (!pane)
+            return;
+        pane->addSortedDrop(drop);
+        if (m_currentPaneID != 3 && pane->isReadingFiles())
+            selectPane(3);
+        return;
+    }
     if (!run) {
         QStringList names;
         for (const QString& path : dropped)

@@ -66,7 +66,11 @@ ccPostQual::ccPostQual(std::shared_ptr<cSuperSessionDoc> session, QWidget* paren
         [this](SampleFileReader::File file) {
             m_dropResult.take([&] { return takeSampleFile(file.path, std::move(file.set), file.error); });
         },
-        [this] { listTakenSamples(); });
+        [this] {
+            listTakenSamples();
+            // Each drop's message once its last file is listed.
+            m_dropResult.listed();
+        });
     setObjectName(QStringLiteral("ccPostQual1"));
     resize(kDesignSize);
     buildControls();
@@ -199,7 +203,7 @@ void ccPostQual::setLoading(bool loading)
     m_stopReading->setEnabled(loading);
     // Tells whoever waits for the window to settle (automation).
     setProperty("busy", loading);
-    // The read's one message, once its last file is listed.
+    // The message of each drop not told yet, once the read has ended.
     if (!loading)
         m_dropResult.tell();
 }
@@ -244,8 +248,9 @@ void ccPostQual::addSampleFiles(const QStringList& paths)
     m_dropResult.given(int(texts.size()), leftOut);
     if (!texts.isEmpty()) {
         m_reader->add(texts);
-    } else if (!m_reader->isReading()) {
-        m_dropResult.tellAfterTheDrop(this, [this] { return m_reader->isReading(); });
+    } else {
+        // Its own message, also while an earlier drop is read.
+        m_dropResult.tellAfterTheDrop(this);
     }
 }
 

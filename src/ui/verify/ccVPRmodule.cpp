@@ -4,6 +4,7 @@
 #include "foundation/FileChecks.h"
 #include "foundation/REALEasyPrefs.h"
 #include "foundation/TaskClock.h"
+#include "foundation/UserMessages.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 #include "ui/controls/EdgeLayout.h"
@@ -375,37 +376,94 @@ bool ccVPRmodule::eventFilter(QObject* watched, QEvent* event)
         placePicture();
     if (watched != m_open1 && watched != m_open2)
         return QWidget::eventFilter(watched, event);
-    const auto firstText = [](const QMimeData* data) {
+    // Every drag of files over an Open... button is the button's: its drop
+    // is taken or refused here with a word, and never passes on to the
+    // window, whose road would give the files to a run and bring another
+    // pane forward.
+    const auto files = [](const QMimeData* data) {
+        QStringList paths;
         if (data && data->hasUrls())
             for (const QUrl& url : data->urls())
-                if (const QString path = FileChecks::localFile(url);
-                    !path.isEmpty() && QFileInfo(path).isFile() &&
-                    path.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
-                    return path;
-        return QString();
+                if (const QString path = FileChecks::localFile(url); !path.isEmpty())
+                    paths.append(path);
+        return paths;
     };
     switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (m_job->isRunning() || firstText(drag->mimeData()).isEmpty())
+        if (files(drag->mimeData()).isEmpty()) {
             drag->ignore();
-        else
-            drag->acceptProposedAction();
+        } else {
+            drag->setDropAction(Qt::CopyAction);
+            drag->accept();
+        }
         return true;
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        const QString path = firstText(drop->mimeData());
-        if (path.isEmpty() || m_job->isRunning())
+        const QStringList paths = files(drop->mimeData());
+        if (paths.isEmpty())
             return true;
-        drop->acceptProposedAction();
-        setTarget(watched == m_open2, path);
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
+        dropTargets(watched == m_open2, paths);
         return true;
     }
     default:
         return QWidget::eventFilter(watched, event);
     }
+}
+
+void ccVPRmodule::dropTargets(bool training, const QStringList& paths)
+{
+    const auto names = [&paths] {
+        QStringList out;
+        for (const QString& path : paths)
+            out.append(QFileInfo(path).fileName());
+        return out.join(QStringLiteral(", "));
+    };
+    // Said once the platform's drag has ended.
+    const auto tell = [this](const QString& text, UserMessages::Kind kind) {
+        QMetaObject::invokeMethod(
+            this, [text, kind] { UserMessages::show(text, kind); }, Qt::QueuedConnection);
+    };
+    if (m_job->isRunning()) {
+        tell(QStringLiteral("A virtual press run is under way: its targets cannot change until it has ended. "
+                            "These were not taken: ") +
+                 names(),
+             UserMessages::Kind::Caution);
+        return;
+    }
+    QString taken;
+    QStringList lines;
+    for (const QString& path : paths) {
+        QString why = FileChecks::notAFileOrFolder(path);
+        if (why.isEmpty() && QFileInfo(path).isDir())
+            why = QStringLiteral("is a folder, and a target is taken from a measurement file only");
+        else if (why.isEmpty() && QFileInfo(path).suffix().compare(u"txt", Qt::CaseInsensitive) != 0)
+            why = QStringLiteral("is not a measurement text file (.txt)");
+        else if (why.isEmpty() && !taken.isEmpty())
+            why = QStringLiteral("is not the first measurement text file dropped, and the button takes one");
+        if (why.isEmpty())
+            taken = path;
+        else
+            lines.append(FileChecks::notOpenedMessage(path, why));
+    }
+    if (!taken.isEmpty())
+        setTarget(training, taken);
+    if (lines.isEmpty())
+        return;
+    const QString target =
+        training ? QStringLiteral("training target") : QStringLiteral("target to be curved");
+    const QString head =
+        taken.isEmpty() ? QStringLiteral("No measurement text file (.txt) was found in what was dropped; the "
+                                         "%1 stays as it was.")
+                              .arg(target)
+                        : QStringLiteral("\"%1\" is the %2; the other items dropped were not taken.")
+                              .arg(QFileInfo(taken).fileName(), target);
+    tell(head + u'\n' + lines.join(u'\n'),
+         taken.isEmpty() ? UserMessages::Kind::Stop : UserMessages::Kind::Caution);
 }
 
 void ccVPRmodule::updateState()

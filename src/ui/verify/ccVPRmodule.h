@@ -98,6 +98,11 @@ public:
     // A measurement file for the target to curve (or the training target),
     // as the Open... buttons and drops on them give it.
     void setTarget(bool training, const QString& path);
+    // Items dropped on an Open... button (`training`: the training target's):
+    // the first measurement text file (.txt) becomes the target; every other
+    // item is named, with its reason, in one message once the drop is over.
+    // While a press run is under way nothing is taken, and that is said.
+    void dropTargets(bool training, const QStringList& paths);
 
     static QString selectFileText() { return QStringLiteral("<select file>"); }
 

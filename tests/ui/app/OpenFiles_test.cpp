@@ -15,6 +15,7 @@
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 #include "support/BindMount.h"
+#include "support/FolderOfManyItems.h"
 #include "support/PlatformClose.h"
 #include "support/PlatformDrag.h"
 #include "support/RecordingUserMessages.h"
@@ -397,6 +398,36 @@ private slots:
         QCOMPARE(app.sessions().size(), std::size_t(1));
         QCOMPARE(messages.messages().size(), 1);
         QVERIFY(messages.messageTexts().front().contains(QStringLiteral("nested too deeply")));
+    }
+
+    // A folder given at start of more items than the walk looks at opens the
+    // first of them in name order, whatever order the system lists them in:
+    // each sheet whose name comes first and the one at the bound opens, the
+    // one right after it does not, and the folder where the walk stopped is
+    // named in the one message.
+    void aFolderOfManyItemsOpensItsFirstItemsInNameOrder()
+    {
+        Application app;
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        FakeShellPlatform platform;
+        ScopedShellPlatform platformScope(platform);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("job"));
+        const FolderOfManyItems made = makeFolderOfManyItems(folder, kSample);
+        QVERIFY(made.items > FolderWalk::kMaxItems);
+        QSignalSpy opened(&app, &Application::measurementFileOpened);
+        app.openfile(folder);
+        QStringList names;
+        for (const QList<QVariant>& file : std::as_const(opened))
+            if (file.at(1).toBool())
+                names.append(QFileInfo(file.at(0).toString()).fileName());
+        QCOMPARE(names, made.firstSheets + QStringList{made.sheetAtTheBound});
+        QCOMPARE(app.sessions().size(), std::size_t(6));
+        QCOMPARE(messages.messages().size(), 1);
+        const QString text = messages.messageTexts().front();
+        QVERIFY(text.contains(FolderWalk::tooManyLine(QFileInfo(folder).canonicalFilePath())));
+        QVERIFY(!text.contains(made.sheetBeyond));
     }
 
     // Each file refused alone says which file it is and why: a file of no

@@ -405,12 +405,15 @@ private slots:
     }
 
     // However an edit of a control point ends (Return, Enter, Tab,
-    // Shift+Tab, a click on another control or on another cell, Escape),
-    // whatever was typed (a new value, nothing, text without a number, a
-    // point that is there already, the text erased), in a point's row or in
-    // a new row: the table keeps the current cell the user expects, its row
-    // selected, and the next arrow key goes on from it. Keys and clicks go to
-    // the window, which routes them.
+    // Shift+Tab, a click on another control or on a cell of any other row,
+    // Escape), whatever was typed (a new value sorted before or after the
+    // rows it passes, nothing, text without a number, a point that is there
+    // already, the text erased), in a point's row or in a new row: the table
+    // keeps the current cell the user expects, its row selected, and the
+    // next arrow key goes on from it. A click makes the cell the user
+    // clicked current: that of the point its row showed, wherever the
+    // sorting has moved the row. Keys and clicks go to the window, which
+    // routes them.
     void everyEndOfAnEditLeavesTheExpectedCurrentCell()
     {
         MeasuredPane p;
@@ -451,116 +454,144 @@ private slots:
             std::optional<QString> text;
         };
         const Typed typings[] = {{"a new value", QStringLiteral("55")},
+                                 {"a new value sorted past the rows after it", QStringLiteral("75")},
+                                 {"a new value sorted before the rows above it", QStringLiteral("5")},
                                  {"nothing typed", std::nullopt},
                                  {"text without a number", QStringLiteral("abc")},
                                  {"a point already there", QStringLiteral("40")},
                                  {"the text erased", QString()}};
+        // A click on a cell ends the edit on every row but the edited one,
+        // each time on another column.
+        const auto clickedRows = [&](bool newRow) {
+            QList<int> rows;
+            for (int r = 0; r < int(steps.size()); ++r)
+                if (newRow || r != 3)
+                    rows.append(r);
+            return rows;
+        };
         for (const bool newRow : {false, true}) {
             for (const auto& [end, endName] : ends) {
                 for (const Typed& typed : typings) {
-                    const QString name =
-                        QStringLiteral("%1 in %2 after %3")
-                            .arg(QLatin1String(endName),
-                                 newRow ? QStringLiteral("a new row") : QStringLiteral("30 %"),
-                                 QLatin1String(typed.name));
-                    if (p.pane->PopupOutputCurves()->currentIndex() != 3)
-                        chooseSet(*p.pane, 3);
-                    QCOMPARE(column(*list, 0), steps);
-                    // The edit begins as the user begins it: the "+" button,
-                    // or a click in the row and F2 in its Entry cell.
-                    if (newRow) {
-                        click(p.pane->buttonOutputPointPlus(),
-                              p.pane->buttonOutputPointPlus()->rect().center());
-                    } else {
-                        clickCell(3, 1);
-                        key(Qt::Key_Left);
-                        key(Qt::Key_F2);
-                    }
-                    QVERIFY2(editorOf(*list), qPrintable(name));
-                    if (typed.text) {
-                        key(Qt::Key_A, Qt::ControlModifier);
-                        if (typed.text->isEmpty())
-                            key(Qt::Key_Backspace);
-                        for (const QChar c : *typed.text)
-                            QTest::keyClick(handle, c.toLatin1());
-                    }
-                    switch (end) {
-                    case End::Return:
-                        key(Qt::Key_Return);
-                        break;
-                    case End::Enter:
-                        key(Qt::Key_Enter, Qt::KeypadModifier);
-                        break;
-                    case End::Tab:
-                        key(Qt::Key_Tab);
-                        break;
-                    case End::ShiftTab:
-                        key(Qt::Key_Backtab, Qt::ShiftModifier);
-                        break;
-                    case End::ClickControl:
-                        click(p.pane->RadioExportFile(), p.pane->RadioExportFile()->rect().center());
-                        break;
-                    case End::ClickCell:
-                        clickCell(8, 2);
-                        break;
-                    case End::Escape:
-                        key(Qt::Key_Escape);
-                        break;
-                    }
-                    QTRY_VERIFY2(!editorOf(*list), qPrintable(name));
-                    p.pane->flushPendingRedraw();
-                    QCoreApplication::processEvents();
+                    for (const int clickedRow :
+                         end == End::ClickCell ? clickedRows(newRow) : QList<int>{-1}) {
+                        const int clickedColumn = clickedRow < 0 ? -1 : 1 + clickedRow % 4;
+                        const QString name =
+                            QStringLiteral("%1 in %2 after %3")
+                                .arg(QLatin1String(endName),
+                                     newRow ? QStringLiteral("a new row") : QStringLiteral("30 %"),
+                                     QLatin1String(typed.name)) +
+                            (clickedRow < 0 ? QString()
+                                            : QStringLiteral(" (the cell of %1 in column %2)")
+                                                  .arg(steps[clickedRow])
+                                                  .arg(clickedColumn));
+                        if (p.pane->PopupOutputCurves()->currentIndex() != 3)
+                            chooseSet(*p.pane, 3);
+                        QCOMPARE(column(*list, 0), steps);
+                        // The edit begins as the user begins it: the "+" button,
+                        // or a click in the row and F2 in its Entry cell.
+                        if (newRow) {
+                            click(p.pane->buttonOutputPointPlus(),
+                                  p.pane->buttonOutputPointPlus()->rect().center());
+                        } else {
+                            clickCell(3, 1);
+                            key(Qt::Key_Left);
+                            key(Qt::Key_F2);
+                        }
+                        QVERIFY2(editorOf(*list), qPrintable(name));
+                        if (typed.text) {
+                            key(Qt::Key_A, Qt::ControlModifier);
+                            if (typed.text->isEmpty())
+                                key(Qt::Key_Backspace);
+                            for (const QChar c : *typed.text)
+                                QTest::keyClick(handle, c.toLatin1());
+                        }
+                        switch (end) {
+                        case End::Return:
+                            key(Qt::Key_Return);
+                            break;
+                        case End::Enter:
+                            key(Qt::Key_Enter, Qt::KeypadModifier);
+                            break;
+                        case End::Tab:
+                            key(Qt::Key_Tab);
+                            break;
+                        case End::ShiftTab:
+                            key(Qt::Key_Backtab, Qt::ShiftModifier);
+                            break;
+                        case End::ClickControl:
+                            click(p.pane->RadioExportFile(), p.pane->RadioExportFile()->rect().center());
+                            break;
+                        case End::ClickCell:
+                            clickCell(clickedRow, clickedColumn);
+                            break;
+                        case End::Escape:
+                            key(Qt::Key_Escape);
+                            break;
+                        }
+                        QTRY_VERIFY2(!editorOf(*list), qPrintable(name));
+                        p.pane->flushPendingRedraw();
+                        QCoreApplication::processEvents();
 
-                    // By hand: only a new value, typed and not given up, is
-                    // taken; it sorts in at 55 %, in place of 30 % when it was
-                    // typed over it. The row that holds the edited point
-                    // then: 55 % when taken, else 30 % in its own row; a new
-                    // row that added nothing is gone, and the last row
-                    // (100 %), which stood above it, takes its part.
-                    const bool taken = typed.text == QStringLiteral("55") && end != End::Escape;
-                    QStringList expected = steps;
-                    if (taken) {
-                        if (!newRow)
-                            expected.removeOne(QStringLiteral("30.0"));
-                        expected.insert(expected.indexOf(QStringLiteral("60.0")), QStringLiteral("55.0"));
+                        // By hand: only a new value (55, 75 or 5 %), typed and
+                        // not given up, is taken; it sorts in among the steps of
+                        // 10 %, in place of 30 % when it was typed over it. The
+                        // row that holds the edited point then: the new value
+                        // when taken, else 30 % in its own row; a new row that
+                        // added nothing is gone, and the last row (100 %), which
+                        // stood above it, takes its part.
+                        const bool taken =
+                            typed.text && typed.text->size() > 0 && typed.text->front().isDigit() &&
+                            !steps.contains(*typed.text + QStringLiteral(".0")) && end != End::Escape;
+                        QStringList expected = steps;
+                        const QString newValue = taken ? *typed.text + QStringLiteral(".0") : QString();
+                        if (taken) {
+                            if (!newRow)
+                                expected.removeOne(QStringLiteral("30.0"));
+                            const qsizetype after =
+                                std::count_if(expected.begin(), expected.end(), [&](const QString& t) {
+                                    return t.toDouble() < newValue.toDouble();
+                                });
+                            expected.insert(after, newValue);
+                        }
+                        QVERIFY2(column(*list, 0) == expected,
+                                 qPrintable(name + QStringLiteral(": ") + column(*list, 0).join(u' ')));
+                        const QString held = taken    ? newValue
+                                             : newRow ? QStringLiteral("100.0")
+                                                      : QStringLiteral("30.0");
+                        const int heldRow = int(expected.indexOf(held));
+                        const bool addedNothing = newRow && !taken;
+                        QModelIndex want = list->model()->index(heldRow, 0);
+                        if (end == End::Tab && !addedNothing)
+                            want = list->model()->index(heldRow, 1);
+                        else if (end == End::ShiftTab && !addedNothing)
+                            want = list->model()->index(heldRow - 1, 4);
+                        else if (end == End::ClickCell)
+                            want =
+                                list->model()->index(int(expected.indexOf(steps[clickedRow])), clickedColumn);
+                        const auto where = [&] {
+                            return QStringLiteral("%1: the current cell is (%2, %3), not (%4, %5)")
+                                .arg(name)
+                                .arg(list->currentIndex().row())
+                                .arg(list->currentIndex().column())
+                                .arg(want.row())
+                                .arg(want.column());
+                        };
+                        QVERIFY2(list->currentIndex() == want, qPrintable(where()));
+                        QVERIFY2(list->selectionModel()->selectedRows().size() == 1 &&
+                                     list->selectionModel()->isRowSelected(want.row(), QModelIndex()),
+                                 qPrintable(name));
+                        QVERIFY2(p.pane->buttonOutputPointMinus()->isEnabled(), qPrintable(name));
+                        if (end == End::ClickControl) {
+                            QVERIFY2(p.pane->RadioExportFile()->hasFocus(), qPrintable(name));
+                            continue;
+                        }
+                        // The next Down goes on from there, not from the first cell.
+                        QVERIFY2(QApplication::focusWidget() == list, qPrintable(name));
+                        key(Qt::Key_Down);
+                        want = list->model()->index(std::min(want.row() + 1, list->rowCount() - 1),
+                                                    want.column());
+                        QVERIFY2(list->currentIndex() == want, qPrintable(where()));
                     }
-                    QVERIFY2(column(*list, 0) == expected,
-                             qPrintable(name + QStringLiteral(": ") + column(*list, 0).join(u' ')));
-                    const QString held = taken    ? QStringLiteral("55.0")
-                                         : newRow ? QStringLiteral("100.0")
-                                                  : QStringLiteral("30.0");
-                    const int heldRow = int(expected.indexOf(held));
-                    const bool addedNothing = newRow && !taken;
-                    QModelIndex want = list->model()->index(heldRow, 0);
-                    if (end == End::Tab && !addedNothing)
-                        want = list->model()->index(heldRow, 1);
-                    else if (end == End::ShiftTab && !addedNothing)
-                        want = list->model()->index(heldRow - 1, 4);
-                    else if (end == End::ClickCell)
-                        want = list->model()->index(8, 2);
-                    const auto where = [&] {
-                        return QStringLiteral("%1: the current cell is (%2, %3), not (%4, %5)")
-                            .arg(name)
-                            .arg(list->currentIndex().row())
-                            .arg(list->currentIndex().column())
-                            .arg(want.row())
-                            .arg(want.column());
-                    };
-                    QVERIFY2(list->currentIndex() == want, qPrintable(where()));
-                    QVERIFY2(list->selectionModel()->selectedRows().size() == 1 &&
-                                 list->selectionModel()->isRowSelected(want.row(), QModelIndex()),
-                             qPrintable(name));
-                    QVERIFY2(p.pane->buttonOutputPointMinus()->isEnabled(), qPrintable(name));
-                    if (end == End::ClickControl) {
-                        QVERIFY2(p.pane->RadioExportFile()->hasFocus(), qPrintable(name));
-                        continue;
-                    }
-                    // The next Down goes on from there, not from the first cell.
-                    QVERIFY2(QApplication::focusWidget() == list, qPrintable(name));
-                    key(Qt::Key_Down);
-                    want =
-                        list->model()->index(std::min(want.row() + 1, list->rowCount() - 1), want.column());
-                    QVERIFY2(list->currentIndex() == want, qPrintable(where()));
                 }
             }
         }

@@ -9,6 +9,7 @@
 #include "measurement/QVcolorList.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
+#include "support/FolderOfManyItems.h"
 #include "support/PlatformClose.h"
 #include "support/PlatformDrag.h"
 #include "support/RecordingUserMessages.h"
@@ -1197,6 +1198,79 @@ private slots:
             QCOMPARE(texts.size(), 1);
             QVERIFY2(texts.front().contains(said), qPrintable(texts.front()));
         }
+    }
+
+    // A dropped folder of more items than the walk looks at gives the first
+    // of them in name order, whatever order the system lists them in: the
+    // sheets whose names come first are added, and the one at the bound; the
+    // one right after it is not, and the folder where the walk stopped is
+    // named in the drop's one message.
+    void aFolderOfManyItemsGivesItsFirstItemsInNameOrder()
+    {
+        QTemporaryDir dir;
+        const QString dropped = dir.filePath(QStringLiteral("job"));
+        const FolderOfManyItems made = makeFolderOfManyItems(dropped, sample(1));
+        QVERIFY(made.items > FolderWalk::kMaxItems);
+        ccG7runs& pane = openWith({});
+        wTonvale2* window = m_views.last;
+        const auto run = m_session->mySessRunDocs.front();
+        QSignalSpy loaded(&pane, &ccG7runs::filesLoaded);
+        dragThroughWindow(window, middleInWindow(pane.listMeasurements()->viewport()), {dropped});
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, TestWait::kHungMs);
+        QStringList names;
+        for (const auto& set : run->measLists)
+            names.append(QFileInfo(set->name).fileName());
+        QCOMPARE(names, made.firstSheets + QStringList{made.sheetAtTheBound});
+        QCOMPARE(m_messages.messageTexts(),
+                 QStringList{QStringLiteral("6 of 6 measurement files were added.\n\n") +
+                             FolderWalk::tooManyLine(QFileInfo(dropped).canonicalFilePath())});
+    }
+
+    // A session without runs takes a drop as it takes a measurement file
+    // given to it: the drop makes its first run, and every file of the drop
+    // goes to that run, read as a drop on a run's list is. A drop that holds
+    // nothing to read makes no run and says why.
+    void aDropOnASessionWithoutRunsMakesItsFirstRun()
+    {
+        openWith({});
+        wTonvale2* window = m_views.last;
+        // The user removes the session's only run.
+        m_messages.queueAnswer(UserMessages::Answer::Yes);
+        clickThroughWindow(window->buttonStageMinus());
+        QVERIFY(m_session->mySessRunDocs.empty());
+        QVERIFY(!window->currentSessDoc());
+
+        // Nothing to read: a folder of notes; no run is made.
+        QTemporaryDir dir;
+        const QString notes = dir.filePath(QStringLiteral("notes"));
+        QVERIFY(QDir().mkpath(notes));
+        QFile note(notes + QStringLiteral("/note.pdf"));
+        QVERIFY(note.open(QIODevice::WriteOnly));
+        note.close();
+        const QPoint beside = window->content()->mapTo(window, QPoint(4, 4));
+        dragThroughWindow(window, beside, {notes});
+        QTRY_COMPARE_WITH_TIMEOUT(m_messages.messageTexts().size(), 1, TestWait::kHungMs);
+        QCOMPARE(
+            m_messages.messageTexts().front(),
+            QStringLiteral("No measurement files were found in what was dropped. Measurement files are text "
+                           "files (.txt) with CGATS measurement data.\nNot measurement files, left alone: "
+                           "note.pdf"));
+        QVERIFY(m_session->mySessRunDocs.empty());
+        m_messages.clear();
+
+        // Three sheets: one run, "Run 1 - Calibration", holds them, chosen and shown.
+        dragThroughWindow(window, beside, {sample(1), sample(2), sample(3)});
+        QCOMPARE(m_session->mySessRunDocs.size(), std::size_t(1));
+        const auto run = m_session->mySessRunDocs.front();
+        QCOMPARE(run->name, QStringLiteral("Run 1 - Calibration"));
+        QCOMPARE(window->currentSessDoc(), run);
+        auto* pane = dynamic_cast<ccG7runs*>(window->runPane(run.get()).get());
+        QVERIFY(pane);
+        QTRY_VERIFY_WITH_TIMEOUT(!pane->isLoading(), TestWait::kHungMs);
+        QCOMPARE(run->measLists.size(), std::size_t(3));
+        QCOMPARE(m_session->mySessRunDocs.size(), std::size_t(1));
+        QCOMPARE(window->currentPaneID(), 3);
+        QVERIFY2(m_messages.messageTexts().isEmpty(), qPrintable(m_messages.messageTexts().join(u'\n')));
     }
 
     // While a run reads a drop, a drag that passes over the run list

@@ -331,6 +331,61 @@ private slots:
         QCOMPARE(m_messages.messages().front().kind, UserMessages::Kind::Caution);
     }
 
+    // Each drop gets a message of its own, also one made while an earlier
+    // drop is read: a drop of nothing to read (a folder) says so at once, a
+    // second drop of files says what it gave once its files are listed, and
+    // neither is merged into the first drop's message, nor it into theirs.
+    void aDropDuringAReadGetsAMessageOfItsOwn_data() { panes_data(); }
+    void aDropDuringAReadGetsAMessageOfItsOwn()
+    {
+        QFETCH(int, pane);
+        wTonvale2& w = openOnPane(pane);
+        // Each drop holds a file the pane leaves out: a table of notes, not
+        // measurement data (G7 Verify takes no ".csv" file, Ink Test cannot
+        // read it).
+        const auto note = [this](const char* name) {
+            const QString path = m_dir->filePath(QString::fromLatin1(name));
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write("not measurement data\n") <= 0)
+                qWarning("%s could not be written", name);
+            return path;
+        };
+        const QStringList first = m_prints + QStringList{note("first notes.csv")};
+        const DragOutcome drag = dragOnto(droppedPrintsList(w, pane), localFileUrls(first));
+        QVERIFY(drag.dropAccepted);
+        QVERIFY(m_reader->waitUntilHeldAt(1));
+
+        const QString folder = m_dir->filePath(QStringLiteral("a folder"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(dragOnto(droppedPrintsList(w, pane), localFileUrls({folder})).dropAccepted);
+        QTRY_COMPARE_WITH_TIMEOUT(m_messages.messageTexts().size(), 1, TestWait::kHungMs);
+        QCOMPARE(m_messages.messageTexts().front(),
+                 QStringLiteral("\"a folder\" was not opened: it is a folder, and samples are taken from "
+                                "measurement files only."));
+        QVERIFY(!Automation::isIdle(&w));
+
+        const QString next = m_dir->filePath(QStringLiteral("next.txt"));
+        QVERIFY(QFile::copy(sessionwindowtest::sample(1), next));
+        const QStringList second{next, note("second notes.csv")};
+        QVERIFY(dragOnto(droppedPrintsList(w, pane), localFileUrls(second)).dropAccepted);
+        m_reader->allowAll();
+        QTRY_VERIFY_WITH_TIMEOUT(Automation::isIdle(&w), TestWait::kHungMs);
+        QCoreApplication::processEvents();
+        QCOMPARE(droppedPrintsTaken(w, pane), std::size_t(kManyPrints + 1));
+        const QStringList texts = m_messages.messageTexts();
+        QCOMPARE(texts.size(), 3);
+        QVERIFY2(texts[1].startsWith(QStringLiteral("%1 of %2 measurement files were added.\n\n")
+                                         .arg(kManyPrints)
+                                         .arg(kManyPrints + 1)),
+                 qPrintable(texts[1]));
+        QVERIFY2(texts[1].contains(u"first notes.csv") && !texts[1].contains(u"second notes.csv"),
+                 qPrintable(texts[1]));
+        QVERIFY2(texts[2].startsWith(QStringLiteral("1 of 2 measurement files were added.\n\n")),
+                 qPrintable(texts[2]));
+        QVERIFY2(texts[2].contains(u"second notes.csv") && !texts[2].contains(u"first notes.csv"),
+                 qPrintable(texts[2]));
+    }
+
     // The window closed while the prints read are handed on: it goes, and
     // nothing is handed to the pane that went with it.
     void closingTheWindowWhilePrintsAreHandedOn_data() { panes_data(); }

@@ -936,8 +936,10 @@ private:
                            .arg(name);
         // Beside the panes while a run's pane, the Setup or the Virtual Press
         // Run pane is shown, the drop takes the road of the run's list.
+        // A session without runs makes its first run for a drop that holds
+        // a file to read: this one holds none, and makes none.
         const bool forTheRun = onList || (shown != 2 && shown != 4);
-        if (forTheRun && !m_window->currentSessDoc())
+        if (forTheRun && !m_window->currentSessDoc() && !m_session->mySessRunDocs.empty())
             expected = QStringLiteral("No run is chosen to add measurement files to. Choose a run in the list and "
                                       "drop them again; they were not added: ") +
                        name;

@@ -92,6 +92,95 @@ private slots:
         QCOMPARE(verify->listSamples()->rowCount(), 3);
     }
 
+    // Files dragged from a file manager onto an Open... button of the
+    // virtual press run pane, through the window, are the button's, however
+    // many and of whatever kind: the first measurement text file becomes its
+    // target, every other item is named with its reason in one message, and
+    // nothing passes on to the run: the pane stays, the run holds no set.
+    void filesDroppedOnAnOpenButtonAreTakenOrNamedAndThePaneStays()
+    {
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        wTonvale2::setScreenWidthProvider([](const QWidget*) { return 1000; });
+        const auto session = cSuperSessionDoc::create();
+        const auto run = session->newSession();
+        wTonvale2 w(session);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.paneButton(5)->click();
+        QCOMPARE(w.currentPaneID(), 5);
+        ccVPRmodule* vpr = w.vprPane();
+        QTemporaryDir dir;
+        const auto made = [&dir](const char* name) {
+            const QString path = dir.filePath(QString::fromLatin1(name));
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write("not measurement data\n") <= 0)
+                qWarning("%s could not be written", name);
+            return path;
+        };
+        const QString sheets = QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray_sheet%1.txt");
+        struct Case
+        {
+            const char* name;
+            bool training;
+            QStringList dropped;
+            QString target; // the button's target after the drop
+            QString said;   // the one message
+        };
+        const QString report = made("report.pdf");
+        const QString table = made("table.csv");
+        const Case cases[] = {
+            {"three sheets",
+             false,
+             {sheets.arg(1), sheets.arg(2), sheets.arg(3)},
+             sheets.arg(1),
+             QStringLiteral(
+                 "\"P2P25_highTVI_warmgray_sheet1.txt\" is the target to be curved; the other items "
+                 "dropped were not taken.\n"
+                 "\"P2P25_highTVI_warmgray_sheet2.txt\" was not opened: it is not the first measurement "
+                 "text file dropped, and the button takes one.\n"
+                 "\"P2P25_highTVI_warmgray_sheet3.txt\" was not opened: it is not the first measurement "
+                 "text file dropped, and the button takes one.")},
+            {"a PDF and a table",
+             true,
+             {report, table},
+             QString(),
+             QStringLiteral(
+                 "No measurement text file (.txt) was found in what was dropped; the training target "
+                 "stays as it was.\n"
+                 "\"report.pdf\" was not opened: it is not a measurement text file (.txt).\n"
+                 "\"table.csv\" was not opened: it is not a measurement text file (.txt).")},
+            {"a folder and a sheet",
+             true,
+             {dir.path(), sheets.arg(2)},
+             sheets.arg(2),
+             QStringLiteral("\"P2P25_highTVI_warmgray_sheet2.txt\" is the training target; the other items "
+                            "dropped were not taken.\n\"%1\" was not opened: it is a folder, and a target is "
+                            "taken from a measurement file only.")
+                 .arg(QFileInfo(dir.path()).fileName())},
+        };
+        for (const Case& c : cases) {
+            messages.clear();
+            QPushButton* button = c.training ? vpr->PushButton2() : vpr->PushButton1();
+            const QPoint at = button->mapTo(&w, button->rect().center());
+            QCOMPARE(w.childAt(at), static_cast<QWidget*>(button));
+            QMimeData data;
+            data.setUrls(localFileUrls(c.dropped));
+            sendWindowDrag(&w, QEvent::DragEnter, at, data);
+            sendWindowDrag(&w, QEvent::DragMove, at + QPoint(1, 1), data);
+            sendWindowDrag(&w, QEvent::Drop, at + QPoint(1, 1), data);
+            QTRY_VERIFY2_WITH_TIMEOUT(!messages.messageTexts().isEmpty(), c.name, TestWait::kHungMs);
+            QCoreApplication::processEvents();
+            QCOMPARE(messages.messageTexts(), QStringList{c.said});
+            QCOMPARE(c.training ? vpr->targetToTrain : vpr->targetToCurve,
+                     c.target.isEmpty() ? QString() : QFileInfo(c.target).absoluteFilePath());
+            QCOMPARE(w.currentPaneID(), 5);
+            QVERIFY(vpr->isVisible());
+            QVERIFY(!w.readingFiles());
+            QVERIFY(run->measLists.empty());
+        }
+    }
+
     // Seven prints dragged onto the verification pane's list: the window is
     // busy until the last of them is listed, so whoever waits for it to
     // settle (the whole-program tests' automation before "verifydump")

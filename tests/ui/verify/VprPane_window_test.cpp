@@ -113,13 +113,26 @@ private slots:
             QApplication::sendEvent(pane.PushButton2(), &drop);
             QCOMPARE(pane.textFileName1()->text(), QStringLiteral("p2p.txt"));
             QCOMPARE(pane.targetToTrain, QFileInfo(target).absoluteFilePath());
+            // Files of another kind are the button's too, refused with a
+            // word; the training target stays.
+            RecordingUserMessages messages;
+            ScopedUserMessages scope(messages);
             const QString csv = dir.filePath(QStringLiteral("notes.csv"));
             QFile::copy(target, csv);
             QMimeData other;
             other.setUrls({QUrl::fromLocalFile(csv)});
             QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &other, Qt::LeftButton, {});
             QApplication::sendEvent(pane.PushButton2(), &refused);
-            QVERIFY(!refused.isAccepted());
+            QVERIFY(refused.isAccepted());
+            QDropEvent refusedDrop(QPointF(5, 5), Qt::CopyAction, &other, Qt::LeftButton, {});
+            QApplication::sendEvent(pane.PushButton2(), &refusedDrop);
+            QTRY_COMPARE(messages.messageTexts().size(), 1);
+            QCOMPARE(
+                messages.messageTexts().front(),
+                QStringLiteral("No measurement text file (.txt) was found in what was dropped; the training "
+                               "target stays as it was.\n\"notes.csv\" was not opened: it is not a "
+                               "measurement text file (.txt)."));
+            QCOMPARE(pane.targetToTrain, QFileInfo(target).absoluteFilePath());
         }
 
         // A cancelled dialog empties the target and the label says so.
