@@ -17,7 +17,6 @@
 #include <optional>
 #include <vector>
 
-#include <signal.h>
 #include <unistd.h>
 
 #ifdef TONVALE_TEST_WIDGETS
@@ -167,31 +166,6 @@ QList<QByteArray> testCases(int index, const QObject& test)
 #endif
 } // namespace
 
-namespace
-{
-void endAsAsked(int signum)
-{
-    // The handler is gone (SA_RESETHAND): the signal, raised again, ends the
-    // program as it would have without one, once this returns.
-    ::raise(signum);
-}
-
-// A test program told to stop (kill, Ctrl+C, a closed terminal: scripts/test
-// passes them on when it is killed) ends at once. QtTest would otherwise
-// catch these as crashes and start gdb for a stack dump, which outlives the
-// run; it leaves a signal that has a handler alone, so one is installed
-// before it starts. Crashes (SIGSEGV, SIGABRT ...) keep QtTest's dump.
-void endAtOnceWhenStopped()
-{
-    struct sigaction act {};
-    act.sa_handler = endAsAsked;
-    act.sa_flags = SA_RESETHAND;
-    sigemptyset(&act.sa_mask);
-    for (const int signum : {SIGTERM, SIGHUP, SIGINT})
-        ::sigaction(signum, &act, nullptr);
-}
-} // namespace
-
 bool TestMain::registerQtTest(ObjectFactory factory)
 {
     qtTests().push_back(std::move(factory));
@@ -219,7 +193,6 @@ void TestMain::prepareEnvironment()
 int main(int argc, char** argv)
 {
     static OwnHome home;
-    endAtOnceWhenStopped();
     TestMain::prepareEnvironment();
 #ifdef TONVALE_TEST_WIDGETS
     QApplication app(argc, argv);
