@@ -124,6 +124,7 @@ struct RecordPlace
     bool byHeader = false;
     bool fieldsFromHeader = false;
     bool ownNameAlone = false;
+    bool headerShared = false; // the header's name is another disputed entry's header's too
 };
 
 // The names of an archive that two of its fields agree on (a directory
@@ -177,11 +178,14 @@ public:
     // name alone. `apart`: the two fields give other contents, and neither
     // name is confirmed alone: they are not taken for one entry's, and each
     // road reads what it found (the record, or the header) as it is.
+    // `headerShared`: its header's name is another such entry's header's
+    // too, and was no evidence.
     struct Decision
     {
         Choice chosen = Choice::Neither;
         bool ownNameAlone = false;
         bool apart = false;
+        bool headerShared = false;
     };
 
     NameEvidence(ReadMeter& meter, const SessionContainer::Limits& limits);
@@ -189,6 +193,9 @@ public:
     void add(QByteArrayView name);
     // The name of a whole directory record, whatever its header says.
     void addRecord(QByteArrayView name);
+    // The name the whole local header of an entry gives where its whole
+    // record gives another: every such entry's, before any is decided.
+    void addDisputedHeader(QByteArrayView name);
     // The rule, for one entry, in this order. A header of other contents
     // may be another entry's: its name is taken only where it alone is
     // confirmed and no other record gives it. A header whose name another
@@ -196,7 +203,13 @@ public:
     // confirmed. Otherwise the name the file confirms (choose), and where
     // neither or both are, the rule of an own name alone (byOwnNameAlone).
     // Never a name that another entry's whole record gives, an agreed
-    // name, or an agreed folder.
+    // name, or an agreed folder. A name that the headers of two such
+    // entries give is neither's evidence (the bytes cannot tell which of
+    // them it belongs to, and the order they stand in is no evidence):
+    // each is judged as if its header's name were none it can take, by its
+    // record's name alone, which it takes where the file confirms it, or by
+    // the rule of an own name alone; otherwise it is left out. So each of
+    // them reads the same whatever order they stand in.
     Decision decide(const Dispute& dispute) const;
     // Whether `name` is confirmed where an entry's other name is `other`.
     bool confirms(QByteArrayView name, QByteArrayView other) const;
@@ -214,7 +227,9 @@ public:
     // be this entry's: no name an entry can have (not UTF-8, a control
     // character, a separator) or an agreed folder's. Where the record's
     // cannot be either, nullopt.
-    std::optional<Choice> byOwnNameAlone(QByteArrayView recordName, QByteArrayView headerName) const;
+    // `headerTakes` false: the header's name is none this entry can take.
+    std::optional<Choice> byOwnNameAlone(QByteArrayView recordName, QByteArrayView headerName,
+                                         bool headerTakes = true) const;
 
 private:
     // A name, a folder's own name in the folder (its number) that holds it,
@@ -244,6 +259,8 @@ private:
     QHash<Key, quint32> m_folders; // every folder on an agreed name's path, numbered from 1
     QSet<Key> m_itemNames;         // the last part of every agreed text item's path
     QSet<Key> m_recordNames;       // every whole record's name
+    QSet<Key> m_disputedHeaders;   // the header's name of every entry whose record names it otherwise
+    QSet<Key> m_sharedHeaders;     // of those, the names two or more such headers give
 };
 
 // The archive handed to libzip, made without copying the file: `leading`

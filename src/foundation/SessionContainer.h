@@ -70,7 +70,10 @@ struct SessionContainerLimits
 // confirmed it is named and left out, unless the two names agree on every
 // folder and differ in its own name alone: then it is read under its local
 // header's name (its record's where the header's is no name an entry can
-// have or an agreed folder's) and both are named. Both ways of finding the
+// have or an agreed folder's) and both are named. A name that the headers
+// of two such entries give is neither's: each is read by its record's name
+// where that passes the same rule, and is otherwise left out, named by both
+// its names, whatever order the two stand in. Both ways of finding the
 // entries (by the directory, by the local headers) ask one rule for the
 // name (NameEvidence::decide), so the same file reads the same either way.
 // A directory made again from the local headers
