@@ -95,7 +95,8 @@ QString shownName(const QString& name)
 }
 
 ReadMeter::ReadMeter(qint64 fileBytes, const SessionContainer::Limits& limits, std::function<bool()> goOn)
-    : m_goOn(std::move(goOn)), m_fileCap(kWorkPerFileByte * std::max<qint64>(fileBytes, 0) + kWorkAllowance),
+    : m_goOn(std::move(goOn)),
+      m_fileCap(kWorkPerFileByte * std::max<qint64>(fileBytes, 0) + limits.workAllowance),
       m_dataCap(2 * std::min(std::max<qint64>(limits.maxTotalBytes, 0),
                              kMostInflatedPerByte * std::max<qint64>(fileBytes, 0)))
 {

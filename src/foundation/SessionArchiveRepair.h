@@ -58,9 +58,10 @@ QString shownName(const QString& name);
 // The work a read may cause follows the file's size. Work on the file's own
 // bytes (its headers, records and names, looked at, compared, hashed or
 // copied, each folder of a name looked up, and what libzip reads to open
-// it) stops at kWorkPerFileByte times the file's size and kWorkAllowance,
-// however small the file. Work on what its entries hold may go on besides
-// to twice what a container holds, 2 x min(maxTotalBytes,
+// it) stops at kWorkPerFileByte times the file's size and the limits'
+// workAllowance (kWorkAllowance), however small the file. Work on what its
+// entries hold may go on besides to twice what a container holds,
+// 2 x min(maxTotalBytes,
 // kMostInflatedPerByte x the file's size), and past that it counts as work
 // on the file's bytes. Twice the container's total, not its item limit,
 // as a hostile file may make each of two stages work through a whole
@@ -76,7 +77,8 @@ class ReadMeter
 public:
     static constexpr qint64 kAskEvery = qint64(1) << 20;
     static constexpr qint64 kWorkPerFileByte = 8;
-    static constexpr qint64 kWorkAllowance = qint64(16) << 20;
+    // The allowance a container's limits give by default (workAllowance).
+    static constexpr qint64 kWorkAllowance = SessionContainer::Limits().workAllowance;
     // Deflate's largest ratio: 258 bytes from two bits.
     static constexpr qint64 kMostInflatedPerByte = 1032;
     enum class Work { File, Data };

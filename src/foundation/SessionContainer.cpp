@@ -155,6 +155,10 @@ public:
         const QString reread = readAgainByLocalHeaders(bytes, finder);
         if (!reread.isEmpty())
             return reread;
+        // A read stopped at its cap in the last entry's data is refused as
+        // any other, not taken as that entry's damage.
+        if (meter.stopped())
+            return meter.cancelled() ? cancelledText() : QStringLiteral("the file takes too much work to read");
         m_tree.totalBytes = m_totalBytes;
         return QString();
     }

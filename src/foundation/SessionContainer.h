@@ -44,6 +44,11 @@ struct SessionContainerLimits
     // session writes (a run's folder, a set's folder and a set's file name
     // of 120 characters), far below what the archive's fields can state.
     int maxNameBytes = 1024;
+    // The work a read may do on the file's own bytes beyond
+    // kWorkPerFileByte times its size, however small the file (see
+    // SessionArchiveRepair::ReadMeter). Only tests change it, to pin the
+    // reader's caps with small files.
+    qint64 workAllowance = qint64(16) << 20;
 };
 
 // The single-file container of a session: a small tree of named folders and
