@@ -95,7 +95,8 @@ QString shownName(const QString& name)
 }
 
 ReadMeter::ReadMeter(qint64 fileBytes, const SessionContainer::Limits& limits, std::function<bool()> goOn)
-    : m_goOn(std::move(goOn)), m_fileCap(kWorkPerFileByte * std::max<qint64>(fileBytes, 0) + kWorkAllowance),
+    : m_goOn(std::move(goOn)),
+      m_fileCap(kWorkPerFileByte * std::max<qint64>(fileBytes, 0) + limits.workAllowance),
       m_dataCap(2 * std::min(std::max<qint64>(limits.maxTotalBytes, 0),
                              kMostInflatedPerByte * std::max<qint64>(fileBytes, 0)))
 {
@@ -307,8 +308,20 @@ bool NameEvidence::isAgreedFolder(QByteArrayView name) const
     return folder != kNoFolder && m_folders.contains(keyOf(lastPart(name), folder));
 }
 
+void NameEvidence::addDisputedHeader(QByteArrayView name)
+{
+    if (!takes(name))
+        return;
+    const Key key = keyOf(name);
+    if (m_disputedHeaders.contains(key))
+        m_sharedHeaders.insert(key);
+    else
+        m_disputedHeaders.insert(key);
+}
+
 std::optional<NameEvidence::Choice> NameEvidence::byOwnNameAlone(QByteArrayView recordName,
-                                                                 QByteArrayView headerName) const
+                                                                 QByteArrayView headerName,
+                                                                 bool headerTakes) const
 {
     if (!takes(recordName) || !takes(headerName) || recordName.endsWith('/') || headerName.endsWith('/'))
         return std::nullopt;
@@ -319,7 +332,7 @@ std::optional<NameEvidence::Choice> NameEvidence::byOwnNameAlone(QByteArrayView 
     const auto canBe = [this, slash](QByteArrayView name) {
         return nameAnEntryCanHave(name.sliced(slash + 1)) && !isAgreedFolder(name);
     };
-    if (canBe(headerName))
+    if (headerTakes && canBe(headerName))
         return Choice::Header;
     if (canBe(recordName))
         return Choice::Record;
@@ -331,6 +344,18 @@ NameEvidence::Decision NameEvidence::decide(const Dispute& dispute) const
     const QByteArrayView record = dispute.recordName;
     const QByteArrayView header = dispute.headerName;
     const bool headerIsAnotherRecords = takes(header) && m_recordNames.contains(keyOf(header));
+    if (takes(header) && m_sharedHeaders.contains(keyOf(header))) {
+        // Judged as where its header's name is none it can take: by its
+        // record's, where the file confirms it or by the rule of an own
+        // name alone.
+        if (confirms(record, header))
+            return {Choice::Record, false, false, true};
+        if (dispute.sameContents && !headerIsAnotherRecords) {
+            if (byOwnNameAlone(record, header, false))
+                return {Choice::Record, true, false, true};
+        }
+        return {Choice::Neither, false, !dispute.sameContents, true};
+    }
     const Choice confirmed = choose(record, header);
     if (!dispute.sameContents) {
         if (confirmed == Choice::Header && !headerIsAnotherRecords)
@@ -574,9 +599,16 @@ QString storedName(const QByteArray& bytes, qsizetype at, qsizetype length)
 }
 
 // Why an entry whose record and local header give two names (the header's
-// `other`) is left out: the file confirms neither, or both.
-QString undecidedReason(const QString& other, NameEvidence::Choice chosen)
+// `other`) is left out: the file confirms neither, or both; or the header's
+// is another such entry's header's too, and the file does not confirm the
+// record's.
+QString undecidedReason(const QString& other, NameEvidence::Choice chosen, bool headerShared = false)
 {
+    if (headerShared)
+        return QStringLiteral("its directory record and its local header name it otherwise (\"%1\"), "
+                              "another entry's local header gives that name too, and the file does not "
+                              "confirm its record's")
+            .arg(other);
     return QStringLiteral("its directory record and its local header name it otherwise (\"%1\"), and the "
                           "file confirms %2")
         .arg(other, chosen == NameEvidence::Choice::Both ? QStringLiteral("both names, in two folders")
@@ -985,9 +1017,13 @@ HandedArchive DirectoryFinder::readByLocalHeaders(QString* repaired,
     for (std::size_t i = 0; i < locals.size(); ++i)
         if (locals[i].problem.isEmpty() && disputedBy[i] < 0 && !locals[i].name.contains('\0'))
             evidence.add(locals[i].name);
+    for (std::size_t i = 0; i < locals.size(); ++i)
+        if (disputedBy[i] >= 0)
+            evidence.addDisputedHeader(locals[i].name);
     using Choice = NameEvidence::Choice;
     std::vector<Choice> chosen(locals.size(), Choice::Header); // Neither or Both: left out
     std::vector<bool> ownNamed(locals.size(), false);          // by the rule of an own name alone
+    std::vector<bool> sharedHeader(locals.size(), false);      // its header's name is another's too
     for (std::size_t i = 0; i < locals.size(); ++i) {
         if (disputedBy[i] >= 0) {
             const auto k = std::size_t(disputedBy[i]);
@@ -999,6 +1035,7 @@ HandedArchive DirectoryFinder::readByLocalHeaders(QString* repaired,
                 evidence.decide({disagreeing[k].second, locals[i].name, same});
             chosen[i] = decision.apart ? Choice::Header : decision.chosen;
             ownNamed[i] = decision.ownNameAlone;
+            sharedHeader[i] = decision.headerShared;
             if (!same && chosen[i] == Choice::Header)
                 disputedBy[i] = -2; // no dispute: the record is named as not whole
         }
@@ -1038,7 +1075,8 @@ HandedArchive DirectoryFinder::readByLocalHeaders(QString* repaired,
             break;
         if (chosen[i] == Choice::Neither || chosen[i] == Choice::Both) {
             const QByteArray& recordName = disagreeing[std::size_t(disputedBy[i])].second;
-            nameLost(recordName, undecidedReason(storedName(e.name, 0, e.name.size()), chosen[i]));
+            nameLost(recordName,
+                     undecidedReason(storedName(e.name, 0, e.name.size()), chosen[i], sharedHeader[i]));
             continue;
         }
         const QByteArray& name =
@@ -1076,6 +1114,7 @@ HandedArchive DirectoryFinder::readByLocalHeaders(QString* repaired,
                 chosen[i] == Choice::Record ? e.name : disagreeing[std::size_t(disputedBy[i])].second;
             place.byHeader = chosen[i] == Choice::Header;
             place.ownNameAlone = ownNamed[i];
+            place.headerShared = sharedHeader[i];
         }
         places.push_back(std::move(place));
         handedOn[i] = true;
@@ -1410,8 +1449,11 @@ bool DirectoryFinder::rebuildAround(qsizetype end, HandedArchive& handed, QStrin
     QHash<qsizetype, QByteArray> headerNamed; // a record handed on by its header's name
     QHash<qsizetype, QByteArray> recordNamed; // by its own, the header's differing
     QSet<qsizetype> ownNamed;                 // of those, by the rule of an own name alone
+    QSet<qsizetype> sharedHeader;             // whose header's name is another's header's too
     QSet<qsizetype> undecided;
     using Choice = NameEvidence::Choice;
+    for (const auto& [at, headerName] : disputed)
+        evidence.addDisputedHeader(headerName);
     for (const auto& [at, headerName] : disputed) {
         const QByteArray recordName =
             nameAt(m_bytes, at + kDirectoryRecordBytes, qsizetype(little(m_bytes, at + 28, 2)));
@@ -1425,6 +1467,8 @@ bool DirectoryFinder::rebuildAround(qsizetype end, HandedArchive& handed, QStrin
             continue;
         if (decision.ownNameAlone)
             ownNamed.insert(at);
+        if (decision.headerShared)
+            sharedHeader.insert(at);
         if (chosen == Choice::Header) {
             headerNamed.insert(at, headerName);
         } else if (chosen == Choice::Record) {
@@ -1432,7 +1476,8 @@ bool DirectoryFinder::rebuildAround(qsizetype end, HandedArchive& handed, QStrin
         } else {
             undecided.insert(at);
             dropped.append({storedName(recordName, 0, recordName.size()),
-                            undecidedReason(storedName(headerName, 0, headerName.size()), chosen)});
+                            undecidedReason(storedName(headerName, 0, headerName.size()), chosen,
+                                            decision.headerShared)});
         }
     }
     const auto leftOut = [&nulNamed, &undecided](qsizetype at) {
@@ -1535,6 +1580,7 @@ bool DirectoryFinder::rebuildAround(qsizetype end, HandedArchive& handed, QStrin
                 place.byHeader = true;
             } else if (ownName != recordNamed.cend()) {
                 place.otherName = *ownName;
+                place.headerShared = sharedHeader.contains(at);
             }
             handed.places.push_back(std::move(place));
             ++kept;

@@ -58,9 +58,10 @@ QString shownName(const QString& name);
 // The work a read may cause follows the file's size. Work on the file's own
 // bytes (its headers, records and names, looked at, compared, hashed or
 // copied, each folder of a name looked up, and what libzip reads to open
-// it) stops at kWorkPerFileByte times the file's size and kWorkAllowance,
-// however small the file. Work on what its entries hold may go on besides
-// to twice what a container holds, 2 x min(maxTotalBytes,
+// it) stops at kWorkPerFileByte times the file's size and the limits'
+// workAllowance (kWorkAllowance), however small the file. Work on what its
+// entries hold may go on besides to twice what a container holds,
+// 2 x min(maxTotalBytes,
 // kMostInflatedPerByte x the file's size), and past that it counts as work
 // on the file's bytes. Twice the container's total, not its item limit,
 // as a hostile file may make each of two stages work through a whole
@@ -76,7 +77,8 @@ class ReadMeter
 public:
     static constexpr qint64 kAskEvery = qint64(1) << 20;
     static constexpr qint64 kWorkPerFileByte = 8;
-    static constexpr qint64 kWorkAllowance = qint64(16) << 20;
+    // The allowance a container's limits give by default (workAllowance).
+    static constexpr qint64 kWorkAllowance = SessionContainer::Limits().workAllowance;
     // Deflate's largest ratio: 258 bytes from two bits.
     static constexpr qint64 kMostInflatedPerByte = 1032;
     enum class Work { File, Data };
@@ -124,6 +126,7 @@ struct RecordPlace
     bool byHeader = false;
     bool fieldsFromHeader = false;
     bool ownNameAlone = false;
+    bool headerShared = false; // the header's name is another disputed entry's header's too
 };
 
 // The names of an archive that two of its fields agree on (a directory
@@ -177,11 +180,14 @@ public:
     // name alone. `apart`: the two fields give other contents, and neither
     // name is confirmed alone: they are not taken for one entry's, and each
     // road reads what it found (the record, or the header) as it is.
+    // `headerShared`: its header's name is another such entry's header's
+    // too, and was no evidence.
     struct Decision
     {
         Choice chosen = Choice::Neither;
         bool ownNameAlone = false;
         bool apart = false;
+        bool headerShared = false;
     };
 
     NameEvidence(ReadMeter& meter, const SessionContainer::Limits& limits);
@@ -189,6 +195,9 @@ public:
     void add(QByteArrayView name);
     // The name of a whole directory record, whatever its header says.
     void addRecord(QByteArrayView name);
+    // The name the whole local header of an entry gives where its whole
+    // record gives another: every such entry's, before any is decided.
+    void addDisputedHeader(QByteArrayView name);
     // The rule, for one entry, in this order. A header of other contents
     // may be another entry's: its name is taken only where it alone is
     // confirmed and no other record gives it. A header whose name another
@@ -196,7 +205,13 @@ public:
     // confirmed. Otherwise the name the file confirms (choose), and where
     // neither or both are, the rule of an own name alone (byOwnNameAlone).
     // Never a name that another entry's whole record gives, an agreed
-    // name, or an agreed folder.
+    // name, or an agreed folder. A name that the headers of two such
+    // entries give is neither's evidence (the bytes cannot tell which of
+    // them it belongs to, and the order they stand in is no evidence):
+    // each is judged as if its header's name were none it can take, by its
+    // record's name alone, which it takes where the file confirms it, or by
+    // the rule of an own name alone; otherwise it is left out. So each of
+    // them reads the same whatever order they stand in.
     Decision decide(const Dispute& dispute) const;
     // Whether `name` is confirmed where an entry's other name is `other`.
     bool confirms(QByteArrayView name, QByteArrayView other) const;
@@ -214,7 +229,9 @@ public:
     // be this entry's: no name an entry can have (not UTF-8, a control
     // character, a separator) or an agreed folder's. Where the record's
     // cannot be either, nullopt.
-    std::optional<Choice> byOwnNameAlone(QByteArrayView recordName, QByteArrayView headerName) const;
+    // `headerTakes` false: the header's name is none this entry can take.
+    std::optional<Choice> byOwnNameAlone(QByteArrayView recordName, QByteArrayView headerName,
+                                         bool headerTakes = true) const;
 
 private:
     // A name, a folder's own name in the folder (its number) that holds it,
@@ -244,6 +261,8 @@ private:
     QHash<Key, quint32> m_folders; // every folder on an agreed name's path, numbered from 1
     QSet<Key> m_itemNames;         // the last part of every agreed text item's path
     QSet<Key> m_recordNames;       // every whole record's name
+    QSet<Key> m_disputedHeaders;   // the header's name of every entry whose record names it otherwise
+    QSet<Key> m_sharedHeaders;     // of those, the names two or more such headers give
 };
 
 // The archive handed to libzip, made without copying the file: `leading`

@@ -155,6 +155,10 @@ public:
         const QString reread = readAgainByLocalHeaders(bytes, finder);
         if (!reread.isEmpty())
             return reread;
+        // A read stopped at its cap in the last entry's data is refused as
+        // any other, not taken as that entry's damage.
+        if (meter.stopped())
+            return meter.cancelled() ? cancelledText() : QStringLiteral("the file takes too much work to read");
         m_tree.totalBytes = m_totalBytes;
         return QString();
     }
@@ -344,9 +348,13 @@ private:
                      ? QStringLiteral("its directory record does not agree with its local header on "
                                       "its own name alone: it was read by its local header's (its "
                                       "record names it \"%1\")")
-                     : QStringLiteral("its directory record does not agree with its local header on "
-                                      "its own name alone: it was read by its record's, as its local "
-                                      "header's is no name this entry can take (\"%1\")"))
+                     : place->headerShared
+                         ? QStringLiteral("its directory record does not agree with its local header on "
+                                          "its own name alone: it was read by its record's, as another "
+                                          "entry's local header gives its local header's too (\"%1\")")
+                         : QStringLiteral("its directory record does not agree with its local header on "
+                                          "its own name alone: it was read by its record's, as its local "
+                                          "header's is no name this entry can take (\"%1\")"))
                     .arg(shownName(QString::fromUtf8(place->otherName))));
         else if (readOtherwiseWhole && disputed)
             readOtherwise(

@@ -44,6 +44,11 @@ struct SessionContainerLimits
     // session writes (a run's folder, a set's folder and a set's file name
     // of 120 characters), far below what the archive's fields can state.
     int maxNameBytes = 1024;
+    // The work a read may do on the file's own bytes beyond
+    // kWorkPerFileByte times its size, however small the file (see
+    // SessionArchiveRepair::ReadMeter). Only tests change it, to pin the
+    // reader's caps with small files.
+    qint64 workAllowance = qint64(16) << 20;
 };
 
 // The single-file container of a session: a small tree of named folders and
@@ -70,7 +75,10 @@ struct SessionContainerLimits
 // confirmed it is named and left out, unless the two names agree on every
 // folder and differ in its own name alone: then it is read under its local
 // header's name (its record's where the header's is no name an entry can
-// have or an agreed folder's) and both are named. Both ways of finding the
+// have or an agreed folder's) and both are named. A name that the headers
+// of two such entries give is neither's: each is read by its record's name
+// where that passes the same rule, and is otherwise left out, named by both
+// its names, whatever order the two stand in. Both ways of finding the
 // entries (by the directory, by the local headers) ask one rule for the
 // name (NameEvidence::decide), so the same file reads the same either way.
 // A directory made again from the local headers

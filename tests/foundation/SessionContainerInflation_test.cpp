@@ -595,6 +595,115 @@ TEST(SessionContainerBoundedWork, theWorkAReadMayCauseFollowsTheFileSize)
     }
 }
 
+// The meter's caps, pinned with files read whole: each file opens with its
+// caps at the work it takes, and is refused with "too much work" one unit of
+// work below, also where the cap is reached in its last entry's data. Work
+// on the file's own bytes stops at kWorkPerFileByte times its size and the
+// limits' allowance: a small session, and a hostile file of headers named
+// otherwise than their records, need some of the allowance (libzip's look
+// for the end record alone is more than eight bytes of work per byte of a
+// small file), and no more than every read has. Work on the entries' data
+// is not counted against that cap up to twice the container's total: where
+// the total is below the megabyte the search by local headers may search
+// all the same, an entry searched to the end of the file and an item
+// searched and read open with a total of half that work, and are refused
+// with one byte less.
+TEST(SessionContainerBoundedWork, filesJustWithinTheMetersCapsOpenAndFilesJustBeyondAreRefused)
+{
+    const auto refusal = [](const QByteArray& bytes, const SessionContainer::Limits& limits) {
+        QString detail;
+        const bool opened = SessionContainer::openBytes(bytes, nullptr, &detail, limits) != nullptr;
+        return opened ? QString() : detail;
+    };
+    // The least value in (low, high] at which `opens`, given that it is
+    // refused at `low` and opens at `high`.
+    const auto least = [](qint64 low, qint64 high, const std::function<bool(qint64)>& opens) {
+        while (high - low > 1) {
+            const qint64 mid = low + (high - low) / 2;
+            (opens(mid) ? high : low) = mid;
+        }
+        return high;
+    };
+    const auto withAllowance = [](qint64 allowance, qint64 total = kLimits.maxTotalBytes) {
+        SessionContainer::Limits limits;
+        limits.workAllowance = allowance;
+        limits.maxTotalBytes = total;
+        return limits;
+    };
+    const QString tooMuch = QStringLiteral("the file takes too much work to read");
+
+    struct File
+    {
+        const char* what;
+        QByteArray bytes;
+        qint64 leastAllowance; // the allowance it needs lies in (leastAllowance, mostAllowance]
+        qint64 mostAllowance;
+    };
+    const QList<ZipBuilder::Entry> session = {
+        {"prefsFile", "runNum0\r1\r", false, {}},
+        {"run0/", {}, false, {}},
+        {"run0/prefsFile", "runName\rA\r", false, {}},
+        {"run0/measureSet0/", {}, false, {}},
+        {"run0/measureSet0/a.txt", QByteArray("CMYK 100 0 0 0\n").repeated(20), true, {}},
+    };
+    const QByteArray hostile = HostileSessionFiles::headersNamedOtherwiseThanTheirRecords(1000);
+    const File files[] = {
+        {"a small session", ZipBuilder::archive(session), 0, ReadMeter::kWorkAllowance},
+        {"headers named otherwise than their records", hostile, 0, ReadMeter::kWorkAllowance},
+    };
+    for (const File& f : files) {
+        SCOPED_TRACE(f.what);
+        const qint64 size = f.bytes.size();
+        ASSERT_EQ(refusal(f.bytes, kLimits), QString()) << "opens with the program's own limits";
+        const qint64 low = -ReadMeter::kWorkPerFileByte * size;
+        ASSERT_EQ(refusal(f.bytes, withAllowance(low)), tooMuch) << "refused with no work at all";
+        const qint64 needed = least(low, ReadMeter::kWorkAllowance,
+                                    [&](qint64 a) { return refusal(f.bytes, withAllowance(a)).isEmpty(); });
+        EXPECT_GT(needed, f.leastAllowance);
+        EXPECT_LE(needed, f.mostAllowance);
+        EXPECT_EQ(refusal(f.bytes, withAllowance(needed)), QString());
+        EXPECT_EQ(refusal(f.bytes, withAllowance(needed - 1)), tooMuch);
+    }
+
+    {
+        // Below a megabyte of total the search by local headers may search
+        // a megabyte all the same (for the end of entries without sizes),
+        // more than twice the total: past that, it counts as work on the
+        // file's bytes. A settings item of 32 KiB without sizes, then an
+        // entry without sizes cut short, whose 512 KiB are searched to the
+        // end of the file for a descriptor.
+        SCOPED_TRACE("an entry without sizes searched to the end of the file");
+        const qsizetype item = 32 << 10;
+        const qsizetype searched = 512 << 10;
+        ZipBuilder::Layout layout;
+        const QByteArray whole = ZipBuilder::archive(
+            {{"prefsFile", QByteArray(item, 'p'), false, {}, {}, ZipBuilder::Descriptor::Signed},
+             {"run0/prefsFile", QByteArray(searched, 'q'), false, {}, {}, ZipBuilder::Descriptor::Signed}},
+            &layout);
+        const QByteArray bytes = whole.left(layout.entries.at(1).data + searched);
+        const qint64 low = -ReadMeter::kWorkPerFileByte * bytes.size();
+        // The work on its own bytes, its data's under its cap.
+        const qint64 own = least(low, ReadMeter::kWorkAllowance,
+                                 [&](qint64 a) { return refusal(bytes, withAllowance(a)).isEmpty(); });
+        EXPECT_LE(own, 0) << "no allowance needed: within eight bytes of work per byte";
+        const auto opens = [&](qint64 total) { return refusal(bytes, withAllowance(own, total)).isEmpty(); };
+        ASSERT_TRUE(opens(searched + 2 * item));
+        ASSERT_EQ(refusal(bytes, withAllowance(own, item)), tooMuch);
+        const qint64 total = least(item, searched + 2 * item, opens);
+        // The work on its data: the item searched and read, the entry cut
+        // short searched.
+        EXPECT_GE(2 * total, 2 * item + searched);
+        EXPECT_LE(2 * total, 2 * item + searched + (qint64(16) << 10));
+        QString detail;
+        const auto container = SessionContainer::openBytes(bytes, nullptr, &detail, withAllowance(own, total));
+        ASSERT_TRUE(container) << qPrintable(detail);
+        QByteArray settings;
+        EXPECT_TRUE(container->root().child(QStringLiteral("prefsFile")).read(settings));
+        EXPECT_EQ(settings, QByteArray(item, 'p'));
+        EXPECT_EQ(refusal(bytes, withAllowance(own, total - 1)), tooMuch);
+    }
+}
+
 // libzip reads the archive handed to it through a source that counts every
 // byte it serves (so Cancel is asked during libzip's own work and ends it)
 // and that, while libzip opens the archive, serves no more than twice the

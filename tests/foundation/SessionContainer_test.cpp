@@ -1664,9 +1664,10 @@ TEST(SessionContainer, anEntryGivenTwoNamesTakesTheOneItsRuleGives)
 // record gives, an agreed name or an agreed folder; a folder told by its
 // own parent (the set folders of one run are not another's); the rule of an
 // own name alone where both names are confirmed as well as neither; the
-// record's name where the header's cannot be the entry's; a name another
-// entry is read by already. Every entry left out or read by one of its two
-// names is told once, by both.
+// record's name where the header's cannot be the entry's; a name the
+// headers of two entries give, which neither takes, whatever order they
+// stand in. Every entry left out or read by one of its two names is told
+// once, by both.
 TEST(SessionContainer, theNameRulesReadAFileAlikeOnBothRoads)
 {
     using ZipBuilder::Entry;
@@ -1692,6 +1693,9 @@ TEST(SessionContainer, theNameRulesReadAFileAlikeOnBothRoads)
         {"run3/measureSet1/p.txt", "set p of run 3", false, {}}, // 17
         {"run3/measureSet1/r.txt", "set r of run 3", false, {}}, // 18
     };
+    // The same, p.txt and r.txt in the other order.
+    QList<Entry> swapped = session;
+    swapped.swapItemsAt(17, 18);
     const QList<Entry> settingsAlone = {
         {"prefsFile", "runNum0\r0\r", false, {}},
         {"run0/", {}, false, {}},
@@ -1731,15 +1735,40 @@ TEST(SessionContainer, theNameRulesReadAFileAlikeOnBothRoads)
          {"run3/measureSet0/abc: its directory record does not agree with its local header on its own "
           "name alone: it was read by its record's, as its local header's is no name this entry can take "
           "(\"run3/measureSet0/sub\")"}},
-        {"two entries whose headers give one own name: the second is told by both its names",
+        {"two entries whose headers give one own name: neither takes it, each takes its record's",
          &session,
          {{17, "run3/measureSet1/p.txt", "run3/measureSet1/q.txt"},
           {18, "run3/measureSet1/r.txt", "run3/measureSet1/q.txt"}},
-         {{"run3/measureSet1/q.txt", 17}},
-         {"run3/measureSet1/q.txt: its directory record does not agree with its local header on its own "
-          "name alone: it was read by its local header's (its record names it \"run3/measureSet1/p.txt\")",
-          "run3/measureSet1/q.txt: its directory record and its local header name it otherwise "
-          "(\"run3/measureSet1/r.txt\"), and the name it would be read by is another entry's"}},
+         {{"run3/measureSet1/p.txt", 17}, {"run3/measureSet1/r.txt", 18}},
+         {"run3/measureSet1/p.txt: its directory record does not agree with its local header on its own "
+          "name alone: it was read by its record's, as another entry's local header gives its local "
+          "header's too (\"run3/measureSet1/q.txt\")",
+          "run3/measureSet1/r.txt: its directory record does not agree with its local header on its own "
+          "name alone: it was read by its record's, as another entry's local header gives its local "
+          "header's too (\"run3/measureSet1/q.txt\")"}},
+        {"the same two entries in the other order: the same reading",
+         &swapped,
+         {{17, "run3/measureSet1/r.txt", "run3/measureSet1/q.txt"},
+          {18, "run3/measureSet1/p.txt", "run3/measureSet1/q.txt"}},
+         {{"run3/measureSet1/p.txt", 18}, {"run3/measureSet1/r.txt", 17}},
+         {"run3/measureSet1/p.txt: its directory record does not agree with its local header on its own "
+          "name alone: it was read by its record's, as another entry's local header gives its local "
+          "header's too (\"run3/measureSet1/q.txt\")",
+          "run3/measureSet1/r.txt: its directory record does not agree with its local header on its own "
+          "name alone: it was read by its record's, as another entry's local header gives its local "
+          "header's too (\"run3/measureSet1/q.txt\")"}},
+        {"two entries whose headers give one name, one record's name in a folder the file does not hold: "
+         "that entry is left out, told by both its names, the other takes its record's",
+         &session,
+         {{17, "run3/measureSet1/p.txt", "run3/measureSet1/q.txt"},
+          {18, "run9/measureSet1/r.txt", "run3/measureSet1/q.txt"}},
+         {{"run3/measureSet1/p.txt", 17}},
+         {"run3/measureSet1/p.txt: its directory record does not agree with its local header on its own "
+          "name alone: it was read by its record's, as another entry's local header gives its local "
+          "header's too (\"run3/measureSet1/q.txt\")",
+          "run9/measureSet1/r.txt: its directory record and its local header name it otherwise "
+          "(\"run3/measureSet1/q.txt\"), another entry's local header gives that name too, and the file "
+          "does not confirm its record's"}},
         {"a record of an agreed name: the rule of an own name alone does not take the header's",
          &session,
          {{17, "run3/measureSet1/r.txt", "run3/measureSet1/p.txt"}},
