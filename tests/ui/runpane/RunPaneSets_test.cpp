@@ -9,6 +9,7 @@
 #include "measurement/QVcolorList.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
+#include "support/AnsweredCloseQuestion.h"
 #include "support/FolderOfManyItems.h"
 #include "support/PlatformClose.h"
 #include "support/PlatformDrag.h"
@@ -94,25 +95,6 @@ void dropOn(QVlistBox& list, const QStringList& paths)
     QDropEvent drop(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(list.viewport(), &drop);
 }
-
-// The question before a session with changes closes, answered at once.
-class AnsweredCloseQuestion final : public DocumentDialogs
-{
-public:
-    QString answer;
-    int asked = 0;
-    // What happens while the user reads the question (the event loop runs).
-    std::function<void()> whileAsked;
-    QString askSaveBeforeClose(QObject*, const QString&) override
-    {
-        ++asked;
-        if (whileAsked)
-            whileAsked();
-        return answer;
-    }
-    bool runPageSetup(QString&, QObject*) override { return false; }
-    bool runPrint(const QString*, QObject*, const std::function<void(QPainter*)>&) override { return false; }
-};
 
 // Copies of the sample press run's sheets, as many files as asked, in a
 // folder of their own.

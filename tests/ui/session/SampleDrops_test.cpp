@@ -9,6 +9,7 @@
 #include "foundation/DocumentDialogs.h"
 #include "measurement/SampleFileReader.h"
 #include "session/cSuperSessionDoc.h"
+#include "support/AnsweredCloseQuestion.h"
 #include "support/GatedColorListReader.h"
 #include "support/PlatformClose.h"
 #include "support/PlatformDrag.h"
@@ -88,25 +89,6 @@ private:
     }
     std::function<void()> m_look;
     bool m_stopped = false;
-};
-
-// The question before a session with changes closes: what stood when it
-// was asked, and what was said while the user read it.
-class CloseQuestionSeen final : public DocumentDialogs
-{
-public:
-    QString answer;
-    int asked = 0;
-    std::function<void()> whileAsked;
-    QString askSaveBeforeClose(QObject*, const QString&) override
-    {
-        ++asked;
-        if (whileAsked)
-            whileAsked();
-        return answer;
-    }
-    bool runPageSetup(QString&, QObject*) override { return false; }
-    bool runPrint(const QString*, QObject*, const std::function<void(QPainter*)>&) override { return false; }
 };
 
 } // namespace
@@ -447,7 +429,7 @@ private slots:
         QFETCH(QString, answer);
         wTonvale2::setRunPaneMaker(&ccG7runs::make);
         const auto plainPanes = qScopeGuard([] { wTonvale2::setRunPaneMaker({}); });
-        CloseQuestionSeen question;
+        AnsweredCloseQuestion question;
         question.answer = answer;
         const ScopedDocumentDialogs dialogs(question);
         wTonvale2& w = openOnPane(pane);
