@@ -290,9 +290,10 @@ private slots:
         QVERIFY(writeAll(QDir(unrelated).filePath(QStringLiteral("letter.odt")), QByteArray("PK\x03\x04 not really", 16)));
         QVERIFY(writeAll(QDir(unrelated).filePath(QStringLiteral("budget.ods")), QByteArray("numbers")));
         open(unrelated);
+        // The picture is named with what it is, and does not beep.
         expectSaid({QStringLiteral("Some files could not be opened:\n") + kUnknownFile +
-                    QStringLiteral(": budget.ods\n\"holiday.png\" was not opened: it is a picture or PDF file, not a "
-                                   "session or measurement file.\n") +
+                    QStringLiteral(": budget.ods\n\"holiday.png\" was not opened: it is a picture or PDF file, "
+                                   "not a session or measurement file.\n") +
                     kUnknownFile + QStringLiteral(": letter.odt")},
                    {});
         QCOMPARE(m_openEvents, QStringList{QStringLiteral("beep")});
