@@ -219,11 +219,10 @@ private slots:
         QCOMPARE(list->rowCount(), 1);
         WALK_OK(Walk::dropFiles(list, {Places::get().sample(QStringLiteral("P2P25_highTVI_warmgray_sheet2.txt")),
                                        Places::get().sample(QStringLiteral("P2P25_highTVI_warmgray_sheet3.txt"))}));
-        // While the sheets are read, what would save or quit without them
-        // is plainly unavailable, not taken and dropped.
-        for (const char* item : {"FileSaveAs", "FileQuit"})
-            QVERIFY2(Walk::chooseMenu(w, QString::fromLatin1(item)).endsWith(QStringLiteral(" is disabled")),
-                     item);
+        // While the sheets are read, what would save without them is
+        // plainly unavailable, not taken and dropped (Close and Quit stay:
+        // they end the read first).
+        QVERIFY(Walk::chooseMenu(w, QStringLiteral("FileSaveAs")).endsWith(QStringLiteral(" is disabled")));
         QTRY_COMPARE_WITH_TIMEOUT(run->measLists.size(), std::size_t(3), kSettle);
         expectSaid({});
         // The list shows the three sheets, each included.
