@@ -219,9 +219,9 @@ private slots:
         QCOMPARE(list->rowCount(), 1);
         WALK_OK(Walk::dropFiles(list, {Places::get().sample(QStringLiteral("P2P25_highTVI_warmgray_sheet2.txt")),
                                        Places::get().sample(QStringLiteral("P2P25_highTVI_warmgray_sheet3.txt"))}));
-        // While the sheets are read, what would save without them is plainly
-        // unavailable, not taken and dropped. (Quit and every close stay
-        // available: they end the read first and say what it added.)
+        // While the sheets are read, what would save without them is
+        // plainly unavailable, not taken and dropped (Close and Quit stay:
+        // they end the read first).
         QVERIFY(Walk::chooseMenu(w, QStringLiteral("FileSaveAs")).endsWith(QStringLiteral(" is disabled")));
         QTRY_COMPARE_WITH_TIMEOUT(run->measLists.size(), std::size_t(3), kSettle);
         expectSaid({});
