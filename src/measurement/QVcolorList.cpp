@@ -4,6 +4,7 @@
 
 #include "color/ColorDefRecord.h"
 #include "color/ColorGlobals.h"
+#include "color/ColorMath.h"
 #include "color/Curve.h"
 #include "color/QVcolor.h"
 #include "color/UPCcodes.h"
@@ -505,36 +506,33 @@ std::shared_ptr<QVcolorList> QVcolorList::placedOn(const LayoutPlaceIndex& place
     // for a list without colour values). Most places' readings lie within
     // a box whose diagonal is under the line; only the others are compared
     // pair by pair.
-    const bool coloured =
-        myCDR && (myCDR->destSpace.compare(u"Lab ", Qt::CaseInsensitive) == 0 ||
-                  myCDR->destSpace.compare(u"XYZ ", Qt::CaseInsensitive) == 0);
-    std::vector<std::array<double, 3>> labs;
+    const bool coloured = myCDR && (myCDR->destSpace.compare(u"Lab ", Qt::CaseInsensitive) == 0 ||
+                                    myCDR->destSpace.compare(u"XYZ ", Qt::CaseInsensitive) == 0);
+    std::vector<ColorMath::Lab> labs;
     const auto colourSpread = [&](const std::vector<int>& of) {
         if (!coloured || of.size() < 2)
             return 0.0;
         labs.clear();
-        std::array<double, 3> low{}, high{};
+        ColorMath::Lab low, high;
         for (int r : of) {
             const QVcolor& reading = *m_slots[static_cast<std::size_t>(r)];
-            const std::array<double, 3> lab{reading.L(), reading.a(), reading.b()};
-            if (!std::isfinite(lab[0]) || !std::isfinite(lab[1]) || !std::isfinite(lab[2]))
+            const ColorMath::Lab lab{reading.L(), reading.a(), reading.b()};
+            if (!std::isfinite(lab.L) || !std::isfinite(lab.a) || !std::isfinite(lab.b))
                 continue;
-            for (std::size_t k = 0; k < 3; ++k) {
-                low[k] = labs.empty() ? lab[k] : std::min(low[k], lab[k]);
-                high[k] = labs.empty() ? lab[k] : std::max(high[k], lab[k]);
-            }
+            low = labs.empty() ? lab
+                               : ColorMath::Lab{std::min(low.L, lab.L), std::min(low.a, lab.a),
+                                                std::min(low.b, lab.b)};
+            high = labs.empty() ? lab
+                                : ColorMath::Lab{std::max(high.L, lab.L), std::max(high.a, lab.a),
+                                                 std::max(high.b, lab.b)};
             labs.push_back(lab);
         }
-        const auto distance = [](const std::array<double, 3>& p, const std::array<double, 3>& q) {
-            return std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) +
-                             (p[2] - q[2]) * (p[2] - q[2]));
-        };
-        if (labs.size() < 2 || distance(low, high) <= kDisagreeingColours)
+        if (labs.size() < 2 || ColorMath::deltaE76(low, high) <= kDisagreeingColours)
             return 0.0;
         double spread = 0.0;
         for (std::size_t i = 0; i < labs.size(); ++i)
             for (std::size_t j = i + 1; j < labs.size(); ++j)
-                spread = std::max(spread, distance(labs[i], labs[j]));
+                spread = std::max(spread, ColorMath::deltaE76(labs[i], labs[j]));
         return spread;
     };
     // The likely places of the readings of no place, worked out only where
