@@ -29,6 +29,13 @@ public:
     {
         return m_previous ? m_previous->ask(question) : Answer::Cancel;
     }
+    void askInTurn(const Question& question, QObject* owner, std::function<void(Answer)> answered) override
+    {
+        if (m_previous)
+            m_previous->askInTurn(question, owner, std::move(answered));
+        else if (answered)
+            answered(Answer::Cancel);
+    }
     // Where questions go.
     UserMessages* passedOnTo() const { return m_previous; }
     const QList<Entry>& held() const { return m_held; }

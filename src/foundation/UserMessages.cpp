@@ -30,6 +30,13 @@ LoggingUserMessages g_loggingMessages;
 
 UserMessages::~UserMessages() = default;
 
+void UserMessages::askInTurn(const Question& question, QObject*, std::function<void(Answer)> answered)
+{
+    const Answer answer = ask(question);
+    if (answered)
+        answered(answer);
+}
+
 UserMessages& UserMessages::current()
 {
     UserMessages* installed = AppServices::part(&AppServices::messages);

@@ -3,6 +3,10 @@
 
 #include <QString>
 
+#include <functional>
+
+class QObject;
+
 // The model never shows a window. Whatever it must tell or ask the user goes
 // through this interface: the application installs a Qt implementation that
 // shows modal message boxes on the GUI thread, and tests install a recording
@@ -36,6 +40,12 @@ public:
     // Asked while another message is shown, it waits until that one is
     // closed.
     virtual Answer ask(const Question& question) = 0;
+    // The same question asked in its turn, for code whose window, pane or
+    // read can go while the user thinks: the caller goes on at once, and
+    // `answered` runs with the answer once it is given, on the thread that
+    // asked, or never when `owner` (null: the program) has gone before. This
+    // default asks at once (ask) and answers before it returns.
+    virtual void askInTurn(const Question& question, QObject* owner, std::function<void(Answer)> answered);
 
     // The implementation in the installed AppServices, or the logging fallback.
     static UserMessages& current();

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QThread>
+#include <QAbstractButton>
 #include <QWindow>
 
 #include <algorithm>
@@ -109,9 +110,103 @@ QWidget* boxParent()
     return parent;
 }
 
+
+// The owner the messages said on this thread now speak for.
+thread_local const QObject* t_speakingFor = nullptr;
+
+// `object` is `owner` or lies within it (its QObject child, or theirs).
+bool within(const QObject* object, const QObject* owner)
+{
+    for (const QObject* o = object; o; o = o->parent())
+        if (o == owner)
+            return true;
+    return false;
+}
+
+// The window a box of `owner` speaks for: the owner's own window when it is
+// a widget or lies within one.
+QWidget* ownersWindow(const QObject* owner)
+{
+    for (const QObject* o = owner; o; o = o->parent())
+        if (o->isWidgetType()) {
+            auto* window = static_cast<const QWidget*>(o)->window();
+            while (window && QtUserMessages::keptReachable(window))
+                window = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+            return const_cast<QWidget*>(window);
+        }
+    return nullptr;
+}
+
+QtUserMessages* g_fallbackBoxes = nullptr;
+
+QtUserMessages* installedBoxes()
+{
+    // Behind messages held back for a while (a file's, named with it), the
+    // boxes are still those that ask.
+    UserMessages* asking = &UserMessages::current();
+    while (auto* held = dynamic_cast<HeldUserMessages*>(asking))
+        asking = held->passedOnTo();
+    auto* boxes = dynamic_cast<QtUserMessages*>(asking);
+    if (boxes && QThread::currentThread() == boxes->thread())
+        return boxes;
+    // No boxes installed (a test's recording messages): the dialogs still
+    // take turns among themselves.
+    if (!g_fallbackBoxes && qApp)
+        g_fallbackBoxes = new QtUserMessages(qApp);
+    return g_fallbackBoxes;
+}
+
 } // namespace
 
+// A box waiting for its turn (or up): a message, made when its turn comes,
+// or a dialog made by its caller.
+struct QtUserMessages::Turn
+{
+    // The owner, and whether there is one: a turn whose owner has gone is
+    // never shown nor answered.
+    QPointer<QObject> owner;
+    const QObject* ownerKey = nullptr;
+    QMetaObject::Connection ownerGone;
+    QPointer<QDialog> dialog;
+    QString text;
+    Kind kind = Kind::Note;
+    std::function<void(int)> answered;
+    std::function<void(QDialog&)> show;
+    // Made within the window in front when its turn comes (a question of
+    // the program's, no window's own).
+    bool parentAtShow = false;
+
+    bool ownerAlive() const { return !ownerKey || !owner.isNull(); }
+};
+
+struct QtUserMessages::Up
+{
+    std::shared_ptr<Turn> turn;
+    QDialog* dialog = nullptr; // for matching only, once it may be gone
+    std::unique_ptr<ReachableUnderBox> reachable;
+    QMetaObject::Connection finished;
+    QMetaObject::Connection destroyed;
+};
+
 QtUserMessages::QtUserMessages(QObject* parent) : QObject(parent) {}
+
+QtUserMessages::~QtUserMessages()
+{
+    if (g_fallbackBoxes == this)
+        g_fallbackBoxes = nullptr;
+    for (const auto& turn : std::as_const(m_turns)) {
+        disconnect(turn->ownerGone);
+        delete turn->dialog.data();
+    }
+    m_turns.clear();
+    if (m_up) {
+        disconnect(m_up->finished);
+        disconnect(m_up->destroyed);
+        if (QDialog* dialog = m_up->turn->dialog)
+            dialog->deleteLater();
+        m_up.reset();
+    }
+}
 
 void QtUserMessages::keepReachable(QWidget* window)
 {
@@ -124,81 +219,349 @@ bool QtUserMessages::keptReachable(const QWidget* window)
     return window && window->property(kKeptReachable).toBool();
 }
 
+QtUserMessages::SpeakingFor::SpeakingFor(const QObject* owner) : m_previous(t_speakingFor)
+{
+    t_speakingFor = owner;
+}
+
+QtUserMessages::SpeakingFor::~SpeakingFor()
+{
+    t_speakingFor = m_previous;
+}
+
 void QtUserMessages::message(const QString& text, Kind kind)
 {
     if (QThread::currentThread() == thread()) {
-        showOnGuiThread(text, kind);
+        queueMessage(text, kind, t_speakingFor);
         return;
     }
-    QMetaObject::invokeMethod(this, [&] { showOnGuiThread(text, kind); }, Qt::BlockingQueuedConnection);
+    // From a worker: it goes on at once, and the message is the program's.
+    QMetaObject::invokeMethod(this, [this, text, kind] { queueMessage(text, kind, nullptr); },
+                              Qt::QueuedConnection);
 }
 
-UserMessages::Answer QtUserMessages::ask(const Question& question)
+void QtUserMessages::queueMessage(const QString& text, Kind kind, const QObject* owner)
 {
-    if (QThread::currentThread() == thread())
-        return askOnGuiThread(question);
-    Answer answer = Answer::Cancel;
-    QMetaObject::invokeMethod(this, [&] { answer = askOnGuiThread(question); }, Qt::BlockingQueuedConnection);
-    return answer;
+    auto turn = std::make_shared<Turn>();
+    turn->text = text;
+    turn->kind = kind;
+    if (owner) {
+        turn->owner = const_cast<QObject*>(owner);
+        turn->ownerKey = owner;
+        turn->ownerGone = connect(owner, &QObject::destroyed, this, [this, owner] { drop(owner); });
+    }
+    m_turns.append(turn);
+    next();
 }
 
-void QtUserMessages::showOnGuiThread(const QString& text, Kind kind)
+void QtUserMessages::openInTurn(QObject* owner, QDialog* dialog, std::function<void(int)> answered,
+                                std::function<void(QDialog&)> show)
 {
-    // In the order said: after those waiting, which a box closed a moment
-    // ago may not have shown yet.
-    m_waiting.append({text, kind});
-    showWaiting();
+    if (!dialog)
+        return;
+    if (QtUserMessages* boxes = installedBoxes())
+        boxes->enqueue(owner, dialog, std::move(answered), std::move(show), false);
+    else
+        delete dialog;
 }
 
-void QtUserMessages::showWaiting()
+void QtUserMessages::enqueue(QObject* owner, QDialog* dialog, std::function<void(int)> answered,
+                             std::function<void(QDialog&)> show, bool parentAtShow)
 {
-    while (!boxUp() && !m_waiting.isEmpty()) {
-        const Waiting next = m_waiting.takeFirst();
-        showBox(next.text, next.kind);
+    auto turn = std::make_shared<Turn>();
+    turn->dialog = dialog;
+    turn->answered = std::move(answered);
+    turn->show = std::move(show);
+    turn->parentAtShow = parentAtShow;
+    if (owner) {
+        turn->owner = owner;
+        turn->ownerKey = owner;
+        turn->ownerGone = connect(owner, &QObject::destroyed, this, [this, owner] { drop(owner); });
+    }
+    // A dialog that goes before its turn (with its parent window) is
+    // dropped when its turn would come.
+    m_turns.append(turn);
+    next();
+}
+
+void QtUserMessages::dropTurnsOf(const QObject* owner)
+{
+    if (QtUserMessages* boxes = installedBoxes())
+        boxes->drop(owner);
+    if (g_fallbackBoxes && g_fallbackBoxes != installedBoxes())
+        g_fallbackBoxes->drop(owner);
+}
+
+bool QtUserMessages::hasTurns(const QObject* owner)
+{
+    QtUserMessages* boxes = installedBoxes();
+    return boxes && boxes->has(owner);
+}
+
+bool QtUserMessages::anyTurns()
+{
+    QtUserMessages* boxes = installedBoxes();
+    return boxes && (boxes->boxUp() || !boxes->m_turns.isEmpty());
+}
+
+void QtUserMessages::raiseBoxUp()
+{
+    QtUserMessages* boxes = installedBoxes();
+    if (!boxes)
+        return;
+    QWidget* up = boxes->m_up ? boxes->m_up->turn->dialog.data() : nullptr;
+    if (!up)
+        for (const QPointer<QObject>& waited : std::as_const(boxes->m_waitedUp))
+            if (auto* w = qobject_cast<QWidget*>(waited.data()))
+                up = w;
+    if (up && up->isVisible()) {
+        up->raise();
+        up->activateWindow();
     }
 }
 
-void QtUserMessages::showBox(const QString& text, Kind kind)
+bool QtUserMessages::has(const QObject* owner) const
 {
-    QMessageBox::Icon icon = QMessageBox::Information;
-    if (kind == Kind::Caution)
-        icon = QMessageBox::Warning;
-    else if (kind == Kind::Stop)
-        icon = QMessageBox::Critical;
-    const MessageBoxText fit = fittedToTheScreen(text);
-    QMessageBox box(icon, QApplication::applicationDisplayName(), fit.shown, QMessageBox::Ok, boxParent());
-    box.setDetailedText(fit.whole);
-    present(box, {});
+    const auto mine = [owner](const std::shared_ptr<Turn>& t) {
+        return t->ownerKey && t->owner && within(t->owner, owner);
+    };
+    return std::any_of(m_turns.begin(), m_turns.end(), mine) || (m_up && mine(m_up->turn));
+}
+
+void QtUserMessages::drop(const QObject* owner)
+{
+    // Those of the owner or within it, and those whose owner has gone.
+    const auto goes = [owner](const std::shared_ptr<Turn>& t) {
+        if (!t->ownerKey)
+            return false;
+        return t->ownerKey == owner || t->owner.isNull() || within(t->owner, owner);
+    };
+    for (qsizetype i = 0; i < m_turns.size();) {
+        const std::shared_ptr<Turn> turn = m_turns[i];
+        if (!goes(turn)) {
+            ++i;
+            continue;
+        }
+        m_turns.removeAt(i);
+        disconnect(turn->ownerGone);
+        if (turn->dialog)
+            turn->dialog->deleteLater();
+    }
+    if (m_up && goes(m_up->turn)) {
+        const std::unique_ptr<Up> up = std::move(m_up);
+        disconnect(up->finished);
+        disconnect(up->destroyed);
+        disconnect(up->turn->ownerGone);
+        up->reachable.reset();
+        if (QDialog* dialog = up->turn->dialog) {
+            dialog->hide();
+            dialog->deleteLater();
+        }
+        emit boxGone();
+    }
+    // Later: a window that goes may still be on its way (its children
+    // going first), and none of its boxes may show meanwhile.
+    postNext();
+}
+
+void QtUserMessages::postNext()
+{
+    if (m_nextPosted)
+        return;
+    m_nextPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_nextPosted = false;
+            next();
+        },
+        Qt::QueuedConnection);
 }
 
 bool QtUserMessages::boxUp() const
 {
-    return std::any_of(m_up.begin(), m_up.end(), [](const QPointer<QObject>& box) { return !box.isNull(); });
+    return m_up || std::any_of(m_waitedUp.begin(), m_waitedUp.end(),
+                               [](const QPointer<QObject>& box) { return !box.isNull(); });
+}
+
+void QtUserMessages::next()
+{
+    while (!boxUp() && !m_turns.isEmpty()) {
+        const std::shared_ptr<Turn> turn = m_turns.takeFirst();
+        if (!turn->ownerAlive()) {
+            disconnect(turn->ownerGone);
+            if (turn->dialog)
+                turn->dialog->deleteLater();
+            continue;
+        }
+        if (!turn->dialog && turn->text.isNull())
+            continue; // a dialog that went with its window before its turn
+        showTurn(turn);
+    }
+}
+
+void QtUserMessages::showTurn(std::shared_ptr<Turn> turn)
+{
+    if (!turn->dialog) {
+        QMessageBox::Icon icon = QMessageBox::Information;
+        if (turn->kind == Kind::Caution)
+            icon = QMessageBox::Warning;
+        else if (turn->kind == Kind::Stop)
+            icon = QMessageBox::Critical;
+        const MessageBoxText fit = fittedToTheScreen(turn->text);
+        QWidget* parent = turn->ownerKey ? ownersWindow(turn->owner) : nullptr;
+        auto* box = new QMessageBox(icon, QApplication::applicationDisplayName(), fit.shown, QMessageBox::Ok,
+                                    parent ? parent : boxParent());
+        box->setDetailedText(fit.whole);
+        turn->dialog = box;
+    }
+    QDialog* dialog = turn->dialog;
+    if (turn->parentAtShow)
+        dialog->setParent(boxParent(), dialog->windowFlags());
+    m_up = std::make_unique<Up>();
+    m_up->turn = turn;
+    m_up->dialog = dialog;
+    if (dialog->windowModality() == Qt::NonModal)
+        dialog->setWindowModality(Qt::ApplicationModal);
+    m_up->reachable = std::make_unique<ReachableUnderBox>(*dialog);
+    m_up->finished = connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
+        if (m_up && m_up->dialog == dialog)
+            closedUp(result);
+    });
+    // Gone while up (with its window): no answer, and the next box comes.
+    m_up->destroyed = connect(dialog, &QObject::destroyed, this, [this, dialog] {
+        if (!m_up || m_up->dialog != dialog)
+            return;
+        disconnect(m_up->finished);
+        disconnect(m_up->turn->ownerGone);
+        m_up.reset();
+        emit boxGone();
+        postNext();
+    });
+    if (turn->show)
+        turn->show(*dialog);
+    else
+        dialog->show();
+}
+
+void QtUserMessages::closedUp(int result)
+{
+    const std::unique_ptr<Up> up = std::move(m_up);
+    disconnect(up->finished);
+    disconnect(up->destroyed);
+    disconnect(up->turn->ownerGone);
+    up->reachable.reset();
+    if (QDialog* dialog = up->turn->dialog)
+        dialog->deleteLater();
+    emit boxGone();
+    // The answer first: what it opens waits behind the boxes already
+    // waiting.
+    if (up->turn->answered && up->turn->ownerAlive())
+        up->turn->answered(result);
+    next();
+}
+
+QDialog* QtUserMessages::makeQuestionBox(const Question& question)
+{
+    const MessageBoxText text = fittedToTheScreen(question.text);
+    const MessageBoxText detail = fittedToTheScreen(question.detail);
+    auto* box = new QMessageBox(QMessageBox::Question, QApplication::applicationDisplayName(), text.shown,
+                                QMessageBox::NoButton, nullptr);
+    box->setInformativeText(detail.shown);
+    QStringList whole;
+    for (const MessageBoxText* part : {&text, &detail})
+        if (!part->whole.isEmpty())
+            whole.append(part->whole);
+    box->setDetailedText(whole.join(QStringLiteral("\n\n")));
+    QPushButton* yes = box->addButton(question.yesText, QMessageBox::AcceptRole);
+    QPushButton* no = box->addButton(question.noText, QMessageBox::DestructiveRole);
+    yes->setObjectName(QStringLiteral("answerYes"));
+    no->setObjectName(QStringLiteral("answerNo"));
+    if (question.withCancel)
+        box->setEscapeButton(box->addButton(QMessageBox::Cancel));
+    box->setDefaultButton(yes);
+    return box;
+}
+
+namespace {
+
+UserMessages::Answer answerOf(const QMessageBox& box)
+{
+    const QAbstractButton* clicked = box.clickedButton();
+    if (clicked && clicked->objectName() == u"answerYes")
+        return UserMessages::Answer::Yes;
+    if (clicked && clicked->objectName() == u"answerNo")
+        return UserMessages::Answer::No;
+    return UserMessages::Answer::Cancel;
+}
+
+} // namespace
+
+void QtUserMessages::askInTurn(const Question& question, QObject* owner, std::function<void(Answer)> answered)
+{
+    if (QThread::currentThread() != thread()) {
+        // From a worker: asked on the GUI thread, answered there.
+        QMetaObject::invokeMethod(
+            this, [this, question, owner, answered] { askInTurn(question, owner, answered); },
+            Qt::QueuedConnection);
+        return;
+    }
+    QDialog* box = makeQuestionBox(question);
+    QWidget* window = owner ? ownersWindow(owner) : nullptr;
+    if (window)
+        box->setParent(window, box->windowFlags());
+    const QPointer<QDialog> guard(box);
+    enqueue(
+        owner, box,
+        [guard, answered](int) {
+            // The box is deleted later: its clicked button is still known.
+            const auto* asked = qobject_cast<QMessageBox*>(guard.data());
+            if (answered)
+                answered(asked ? answerOf(*asked) : Answer::Cancel);
+        },
+        {}, !window);
+}
+
+UserMessages::Answer QtUserMessages::ask(const Question& question)
+{
+    if (QThread::currentThread() != thread()) {
+        Answer answer = Answer::Cancel;
+        QMetaObject::invokeMethod(this, [&] { answer = ask(question); }, Qt::BlockingQueuedConnection);
+        return answer;
+    }
+    const std::unique_ptr<QDialog> box(makeQuestionBox(question));
+    box->setParent(boxParent(), box->windowFlags());
+    box->setWindowModality(Qt::ApplicationModal);
+    present(*box, {});
+    return answerOf(static_cast<QMessageBox&>(*box));
 }
 
 void QtUserMessages::boxDown(QObject* box)
 {
-    const qsizetype before = m_up.size();
-    m_up.removeIf([box](const QPointer<QObject>& up) { return up.isNull() || up == box; });
-    if (m_up.size() != before)
+    const qsizetype before = m_waitedUp.size();
+    m_waitedUp.removeIf([box](const QPointer<QObject>& up) { return up.isNull() || up == box; });
+    if (m_waitedUp.size() != before) {
         emit boxGone();
+        postNext();
+    }
 }
 
 bool QtUserMessages::eventFilter(QObject* watched, QEvent* event)
 {
     // A box closed is no longer up, though its exec returns only once the
     // callers that ran in its event loop have returned.
-    if (event->type() == QEvent::Hide && m_up.contains(watched))
+    if (event->type() == QEvent::Hide && m_waitedUp.contains(watched))
         boxDown(watched);
     return QObject::eventFilter(watched, event);
 }
 
 void QtUserMessages::waitForTurn()
 {
-    // Called from the event loop of the box that is up (a read's timer, a
-    // worker's question): this loop goes on as that box's would, until the
-    // box is closed.
-    while (boxUp()) {
+    while (boxUp() || !m_turns.isEmpty()) {
+        if (!boxUp())
+            next();
+        if (!boxUp())
+            break;
         QEventLoop loop;
         connect(this, &QtUserMessages::boxGone, &loop, &QEventLoop::quit);
         // The program ends meanwhile: every loop ends, the box's too.
@@ -212,7 +575,7 @@ void QtUserMessages::present(QDialog& box, const std::function<void()>& exec)
     const QPointer<QDialog> alive(&box);
     {
         const ReachableUnderBox reachable(box);
-        m_up.append(&box);
+        m_waitedUp.append(&box);
         box.installEventFilter(this);
         const QMetaObject::Connection finished =
             connect(&box, &QDialog::finished, this, [this, &box] { boxDown(&box); });
@@ -230,78 +593,21 @@ void QtUserMessages::present(QDialog& box, const std::function<void()>& exec)
     boxDown(alive.data());
 }
 
-void QtUserMessages::takeTurn()
-{
-    waitForTurn();
-    // The messages said before come first.
-    showWaiting();
-}
-
-void QtUserMessages::inTurn(QDialog& box, const std::function<void()>& exec)
-{
-    takeTurn();
-    present(box, exec);
-    showWaiting();
-}
-
-namespace {
-
-QtUserMessages* installedBoxes()
-{
-    // Behind messages held back for a while (a file's, named with it), the
-    // boxes are still those that ask.
-    UserMessages* asking = &UserMessages::current();
-    while (auto* held = dynamic_cast<HeldUserMessages*>(asking))
-        asking = held->passedOnTo();
-    auto* boxes = dynamic_cast<QtUserMessages*>(asking);
-    return boxes && QThread::currentThread() == boxes->thread() ? boxes : nullptr;
-}
-
-} // namespace
-
 void QtUserMessages::waitTurn()
 {
     if (QtUserMessages* boxes = installedBoxes())
-        boxes->takeTurn();
+        boxes->waitForTurn();
 }
 
 void QtUserMessages::runInTurn(QDialog& dialog, const std::function<void()>& exec)
 {
     if (QtUserMessages* boxes = installedBoxes()) {
-        boxes->inTurn(dialog, exec);
+        boxes->waitForTurn();
+        boxes->present(dialog, exec);
         return;
     }
     if (exec)
         exec();
     else
         dialog.exec();
-}
-
-UserMessages::Answer QtUserMessages::askOnGuiThread(const Question& question)
-{
-    // Made once its turn has come: its window is the one it speaks for,
-    // never the box that was up.
-    takeTurn();
-    const MessageBoxText text = fittedToTheScreen(question.text);
-    const MessageBoxText detail = fittedToTheScreen(question.detail);
-    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text.shown,
-                    QMessageBox::NoButton, boxParent());
-    box.setInformativeText(detail.shown);
-    QStringList whole;
-    for (const MessageBoxText* part : {&text, &detail})
-        if (!part->whole.isEmpty())
-            whole.append(part->whole);
-    box.setDetailedText(whole.join(QStringLiteral("\n\n")));
-    QPushButton* yes = box.addButton(question.yesText, QMessageBox::AcceptRole);
-    QPushButton* no = box.addButton(question.noText, QMessageBox::DestructiveRole);
-    QPushButton* cancel = question.withCancel ? box.addButton(QMessageBox::Cancel) : nullptr;
-    box.setDefaultButton(yes);
-    if (cancel)
-        box.setEscapeButton(cancel);
-    inTurn(box, {});
-    if (box.clickedButton() == yes)
-        return Answer::Yes;
-    if (box.clickedButton() == no)
-        return Answer::No;
-    return Answer::Cancel;
 }

@@ -9,54 +9,103 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QDialog;
 class QWidget;
 
-// Shows the model's messages and questions as modal message boxes. Calls from
-// a worker thread are carried over to the GUI thread and wait for the answer.
+// Shows the model's messages and questions as message boxes, one at a time,
+// and runs the program's other dialogs that ask (the question before a
+// session closes, a combined target's choice, page setup, printing, file
+// dialogs) in the same turns.
 //
-// One window asks at a time, and the Cancel of work under way within reach.
-// The program's modal windows that tell or ask are its boxes: message boxes,
-// questions, and the dialogs that run in turn (runInTurn: the question before
-// a session closes, the choice of a combined target's part, page setup and
-// printing).
-// - A message said while a box is up (its event loop runs timers: a read
-//   ends, a drop is refused, a file opened meanwhile fails) waits until that
-//   box is closed and then shows, in the order said; its caller goes on
-//   without waiting for it.
-// - A question or a dialog in turn needs its answer: asked while a box is up,
-//   its caller waits (the event loop runs, as under the box) until that box
-//   is closed; the messages waiting show first, then it.
-// - A box is modal to the whole application, except to the windows that show
-//   work under way with its Cancel (keepReachable): while a box is up they
-//   are made its own windows, which its modality leaves free, so that the
-//   work can be given up while a message is read.
+// Nothing waits for its turn on the stack of the code that wants it: a box
+// that cannot be shown now is queued with its owner (a window, a pane, a
+// read) and the code that needs its answer goes on from it (a slot).
+// - A message is queued and shown once no box is up, in the order said; its
+//   caller goes on at once. A message said on a worker thread is carried
+//   over to the GUI thread and queued there.
+// - A box in turn (openInTurn, askInTurn) is shown once the boxes before it
+//   have been closed; its answer is given to the slot that asked for it.
+// - What an owner has waiting goes with it: when the owner is destroyed, or
+//   its turns are dropped (a window that closes, a read that ends), its
+//   queued boxes are never shown and its slots never called; its box up is
+//   closed without an answer. The messages said while code speaks for an
+//   owner (SpeakingFor) are that owner's.
+// - A box is modal to the whole application (unless the dialog asks for less
+//   itself: the question before a session closes is its window's only),
+//   except to the windows that show work under way with its Cancel
+//   (keepReachable): while a box is up they are made its own windows, which
+//   its modality leaves free, so that the work can be given up while a
+//   message is read.
 class QtUserMessages final : public QObject, public UserMessages
 {
     Q_OBJECT
 public:
     explicit QtUserMessages(QObject* parent = nullptr);
+    ~QtUserMessages() override;
 
     void message(const QString& text, Kind kind) override;
+    // Asks at once, over any box up, and waits for the answer: for callers
+    // that nothing can take away while it is up (the box is modal to the
+    // whole application). The program's windows ask in turn (askInTurn).
     Answer ask(const Question& question) override;
+    void askInTurn(const Question& question, QObject* owner, std::function<void(Answer)> answered) override;
 
     // Marks a window that shows work under way and its Cancel: no message
     // box blocks it.
     static void keepReachable(QWidget* window);
     static bool keptReachable(const QWidget* window);
 
+    // Shows `dialog` in its turn among the boxes of the installed messages
+    // (at once when they are not these, or nothing is up) and takes it over:
+    // it is deleted once answered or dropped. `answered` runs with its result
+    // (QDialog::DialogCode, or the value given to done()) once it is closed,
+    // unless `owner` (null: the program) has gone or dropped its turns
+    // before. `show` shows the dialog (empty: as a box, see above); it must
+    // not wait for it to close.
+    static void openInTurn(QObject* owner, QDialog* dialog, std::function<void(int result)> answered,
+                           std::function<void(QDialog&)> show = {});
+    // What `owner` and the objects within it (its QObject children, and
+    // theirs) have waiting goes: queued boxes and messages are dropped, a box
+    // of theirs up is closed unanswered.
+    static void dropTurnsOf(const QObject* owner);
+    // `owner` or an object within it has a box up or waiting.
+    static bool hasTurns(const QObject* owner);
+    // A box of the installed messages is up, or waits for one that is.
+    static bool anyTurns();
+    // Brings the box up, if any, above the windows (a window opened while it
+    // is up must not cover it).
+    static void raiseBoxUp();
+
+    // While it lives, the messages said on this thread are `owner`'s: they go
+    // with it (dropTurnsOf, or its end) if they have not been shown yet.
+    class SpeakingFor
+    {
+    public:
+        explicit SpeakingFor(const QObject* owner);
+        ~SpeakingFor();
+        SpeakingFor(const SpeakingFor&) = delete;
+        SpeakingFor& operator=(const SpeakingFor&) = delete;
+
+    private:
+        const QObject* m_previous;
+    };
+
     // Runs a modal dialog of the program's own (`exec` shows it and returns
-    // once it is answered; empty: dialog.exec()) in its turn among the boxes
-    // of the installed messages, when they are these; at once otherwise.
+    // once it is answered; empty: dialog.exec()) once no box is up, waiting
+    // for its turn in an event loop of its own. Kept for callers that
+    // nothing can close while they wait; the program's windows use
+    // openInTurn.
     static void runInTurn(QDialog& dialog, const std::function<void()>& exec = {});
     // Waits for the turn of a dialog about to be made (runInTurn then shows
-    // it at once): it is made within the window it speaks for, never within
-    // the box that was up.
+    // it at once). As runInTurn: for callers that cannot go meanwhile.
     static void waitTurn();
 
     // A box of these messages is up now.
     bool boxUp() const;
+    // Boxes waiting for their turn.
+    qsizetype turnsWaiting() const { return m_turns.size(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -66,30 +115,29 @@ signals:
     void boxGone();
 
 private:
-    // Shows `box` as a box in turn: once no other is up, after the messages
-    // waiting; messages said while it is up wait for it.
-    void inTurn(QDialog& box, const std::function<void()>& exec);
-    // Shows `box` now, counted as up until it is closed or gone.
+    struct Turn;
+    struct Up;
+    void enqueue(QObject* owner, QDialog* dialog, std::function<void(int)> answered,
+                 std::function<void(QDialog&)> show, bool parentAtShow);
+    // Shows the next box waiting, if none is up.
+    void next();
+    // next() in the next pass of the event loop.
+    void postNext();
+    void showTurn(std::shared_ptr<Turn> turn);
+    void closedUp(int result);
+    void drop(const QObject* owner);
+    bool has(const QObject* owner) const;
+    void queueMessage(const QString& text, Kind kind, const QObject* owner);
+    QDialog* makeQuestionBox(const Question& question);
+    // Shows `box` now, counted as up until it is closed or gone, and waits
+    // for it (the transitional runInTurn).
     void present(QDialog& box, const std::function<void()>& exec);
-    // Waits, with the event loop running, until no box is up.
     void waitForTurn();
-    // waitForTurn, then the messages waiting.
-    void takeTurn();
     void boxDown(QObject* box);
-    void showOnGuiThread(const QString& text, Kind kind);
-    Answer askOnGuiThread(const Question& question);
-    // Shows the messages that waited for the box that was up, in turn.
-    void showWaiting();
-    void showBox(const QString& text, Kind kind);
 
-    struct Waiting
-    {
-        QString text;
-        Kind kind;
-    };
-    QList<Waiting> m_waiting;
-    // The boxes up, from shown until closed (hidden, finished) or gone; a
-    // closed box counts no more although its exec has not returned yet,
-    // when a caller in turn runs in its event loop.
-    QList<QPointer<QObject>> m_up;
+    QList<std::shared_ptr<Turn>> m_turns;
+    std::unique_ptr<Up> m_up;
+    // The boxes shown and waited for by runInTurn and ask.
+    QList<QPointer<QObject>> m_waitedUp;
+    bool m_nextPosted = false;
 };

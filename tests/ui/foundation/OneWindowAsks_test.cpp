@@ -21,8 +21,8 @@ namespace {
 
 enum class AskingWindow { Message, Question, CloseQuestion };
 
-// Shows one box of the kind, named `name`, through the program's own road;
-// returns once it is answered (a message said under another returns at once).
+// Shows one box of the kind, named `name`, through the program's own road
+// (a message or a question in turn returns at once).
 void showAskingWindow(AskingWindow kind, const QString& name)
 {
     switch (kind) {
@@ -32,7 +32,7 @@ void showAskingWindow(AskingWindow kind, const QString& name)
     case AskingWindow::Question: {
         UserMessages::Question q;
         q.text = name;
-        UserMessages::current().ask(q);
+        UserMessages::current().askInTurn(q, nullptr, {});
         return;
     }
     case AskingWindow::CloseQuestion:
