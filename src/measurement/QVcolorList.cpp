@@ -504,8 +504,8 @@ std::shared_ptr<QVcolorList> QVcolorList::placedOn(const LayoutPlaceIndex& place
     }
     // The largest ∆E*ab between two readings (0 for fewer than two, and
     // for a list without colour values). Most places' readings lie within
-    // a box whose diagonal is under the line; only the others are compared
-    // pair by pair.
+    // a box whose diagonal is under the line; only the others are searched
+    // (ColorMath::largestDeltaE76).
     const bool coloured = myCDR && (myCDR->destSpace.compare(u"Lab ", Qt::CaseInsensitive) == 0 ||
                                     myCDR->destSpace.compare(u"XYZ ", Qt::CaseInsensitive) == 0);
     std::vector<ColorMath::Lab> labs;
@@ -529,11 +529,7 @@ std::shared_ptr<QVcolorList> QVcolorList::placedOn(const LayoutPlaceIndex& place
         }
         if (labs.size() < 2 || ColorMath::deltaE76(low, high) <= kDisagreeingColours)
             return 0.0;
-        double spread = 0.0;
-        for (std::size_t i = 0; i < labs.size(); ++i)
-            for (std::size_t j = i + 1; j < labs.size(); ++j)
-                spread = std::max(spread, ColorMath::deltaE76(labs[i], labs[j]));
-        return spread;
+        return ColorMath::largestDeltaE76(labs);
     };
     // The likely places of the readings of no place, worked out only where
     // they are named: for a sheet that fills at least half of the layout's
