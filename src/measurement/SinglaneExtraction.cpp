@@ -335,6 +335,15 @@ QString cSinglaneExtraction::placementCaution(const QString& listName, const QSt
     return QStringLiteral("\"%1\": %2").arg(listName, sentences.join(u' '));
 }
 
+QString cSinglaneExtraction::placementReason(const QString& misfit, const QString& disagreement)
+{
+    QStringList why;
+    for (const QString* text : {&misfit, &disagreement})
+        if (!text->isEmpty())
+            why << *text;
+    return why.join(QStringLiteral("; "));
+}
+
 const QStringList& cSinglaneExtraction::p2pDefinitions()
 {
     static const QStringList names{QStringLiteral("targ_P2P25"), QStringLiteral("targ_P2P23"),

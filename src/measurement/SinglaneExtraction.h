@@ -74,6 +74,12 @@ public:
     static QString placementCaution(const QString& listName, const QString& misfit, const QString& strays,
                                     const QString& disagreement = QString());
 
+    // Why a sheet that fills a P2P layout but leaves places empty lacks
+    // what it lacks, as a refusal of it says: its misfit, and the places
+    // whose readings disagree in colour (one of them may carry the empty
+    // place's device values), joined by "; "; "" when both are empty.
+    static QString placementReason(const QString& misfit, const QString& disagreement);
+
     // The P2P layouts, in the order they are looked for: "targ_P2P25",
     // "targ_P2P23", "targ_P2P51".
     static const QStringList& p2pDefinitions();

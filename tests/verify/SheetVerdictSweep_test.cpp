@@ -2144,6 +2144,10 @@ TEST(SheetVerdict, aTypoThatWritesAnotherPlaceIsNamedByItsColour)
                                          "contain paper white, 100% K and 300% CMY patches minimum: it has no 100% "
                                          "K patch, as ") +
                               emptyNamed + QStringLiteral("; ") + extraction.p2pDisagreement + u'.');
+                // The run's refusal gives the same reason in the same words.
+                EXPECT_EQ(verdict.refusal, cSessionDocRoot::notP2PMessage() + QStringLiteral("\n\"sheet.txt\": ") +
+                                               emptyNamed + QStringLiteral("; ") + extraction.p2pDisagreement +
+                                               u'.');
             } else {
                 EXPECT_EQ(verdict.verifyWords, caution);
                 expectFiguresOf(verdict, averagedByHand(sample, means, cyan, L), messages);
