@@ -13,7 +13,6 @@
 #include "compare/CompResults.h"
 #include "compare/CompTestG7.h"
 #include "compare/EvaluationSets.h"
-#include "foundation/NumberText.h"
 #include "measurement/LayoutPlaceIndex.h"
 #include "measurement/QVcolorList.h"
 #include "measurement/SinglaneExtraction.h"
@@ -2212,7 +2211,7 @@ TEST(SheetVerdict, spreadsWorkedOutWhereTheFileIsReadAreThoseOfItsColours)
     EXPECT_EQ(said, cSinglaneExtraction(*plain).p2pDisagreement);
     const auto saysSpread = [](const QString& words, double spread) {
         return words.contains(QStringLiteral("differ in colour by up to %1 \u0394E*ab")
-                                  .arg(NumberText::format(spread, u"0.0")));
+                                  .arg(cSinglaneExtraction::spreadText(spread)));
     };
     EXPECT_TRUE(saysSpread(said, largest(*plain))) << said.toStdString();
     // One reading moved 20 L* away, in both lists, after the first was
