@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <vector>
+
 // The colorimetric formulas of the colour classes on plain numbers: CIE 1976
 // L*a*b* and its inverse, hue angles and the colour differences. No
-// allocation and no Qt types: the patch classes, the lists and the
-// benchmarks call them in tight loops.
+// allocation (but for the largest difference within a set) and no Qt types:
+// the patch classes, the lists and the benchmarks call them in tight loops.
 //
 // XYZ is relative to a white whose Y is 1. Every formula is evaluated in
 // double precision in the order written in ColorMath.cpp.
@@ -47,5 +49,12 @@ double deltaE94(const Lab& ref, const Lab& sample);
 double deltaE2000(const Lab& ref, const Lab& sample);
 // CMC l:c.
 double deltaECMC(const Lab& ref, const Lab& sample, double l, double c);
+
+// The largest deltaE76 between two of the points: exactly the figure that
+// comparing every pair with deltaE76 gives (0 for fewer than two points), in
+// time near-linear in their count for sets of measured colours. Points with
+// a coordinate that is not finite are left out. (Allocates; the points are
+// taken as a copy to reorder.)
+double largestDeltaE76(std::vector<Lab> points);
 
 } // namespace ColorMath

@@ -18,6 +18,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <unordered_map>
 
 namespace {
@@ -282,6 +283,43 @@ void QVcolorList::emptyList()
     forgetCaches();
 }
 
+// The spreads of the places worked out, by the colours of their readings in
+// list order: a place of the same readings on another layout, or placed
+// again, finds its spread here. A few are kept, the latest.
+struct QVcolorList::ColourSpreads
+{
+    static constexpr std::size_t kKept = 16;
+    std::mutex lock;
+    std::vector<std::pair<std::vector<ColorMath::Lab>, double>> kept;
+
+    double of(const std::vector<ColorMath::Lab>& labs)
+    {
+        const auto same = [&labs](const std::vector<ColorMath::Lab>& other) {
+            return other.size() == labs.size() &&
+                   std::equal(other.begin(), other.end(), labs.begin(), [](const auto& x, const auto& y) {
+                       return x.L == y.L && x.a == y.a && x.b == y.b;
+                   });
+        };
+        {
+            const std::lock_guard hold(lock);
+            for (const auto& [colours, spread] : kept)
+                if (same(colours))
+                    return spread;
+        }
+        const double spread = ColorMath::largestDeltaE76(labs);
+        const std::lock_guard hold(lock);
+        if (kept.size() == kKept)
+            kept.erase(kept.begin());
+        kept.emplace_back(labs, spread);
+        return spread;
+    }
+};
+
+void QVcolorList::prepareColourSpreads()
+{
+    const cSinglaneExtraction placed(*this);
+}
+
 void QVcolorList::forgetCaches()
 {
     m_curveSets.clear();
@@ -504,8 +542,8 @@ std::shared_ptr<QVcolorList> QVcolorList::placedOn(const LayoutPlaceIndex& place
     }
     // The largest ∆E*ab between two readings (0 for fewer than two, and
     // for a list without colour values). Most places' readings lie within
-    // a box whose diagonal is under the line; only the others are compared
-    // pair by pair.
+    // a box whose diagonal is under the line; only the others are searched,
+    // and each of those once for the colours of its readings.
     const bool coloured = myCDR && (myCDR->destSpace.compare(u"Lab ", Qt::CaseInsensitive) == 0 ||
                                     myCDR->destSpace.compare(u"XYZ ", Qt::CaseInsensitive) == 0);
     std::vector<ColorMath::Lab> labs;
@@ -529,11 +567,15 @@ std::shared_ptr<QVcolorList> QVcolorList::placedOn(const LayoutPlaceIndex& place
         }
         if (labs.size() < 2 || ColorMath::deltaE76(low, high) <= kDisagreeingColours)
             return 0.0;
-        double spread = 0.0;
-        for (std::size_t i = 0; i < labs.size(); ++i)
-            for (std::size_t j = i + 1; j < labs.size(); ++j)
-                spread = std::max(spread, ColorMath::deltaE76(labs[i], labs[j]));
-        return spread;
+        std::shared_ptr<ColourSpreads> spreads;
+        {
+            static std::mutex making;
+            const std::lock_guard hold(making);
+            if (!m_colourSpreads)
+                m_colourSpreads = std::make_shared<ColourSpreads>();
+            spreads = m_colourSpreads;
+        }
+        return spreads->of(labs);
     };
     // The likely places of the readings of no place, worked out only where
     // they are named: for a sheet that fills at least half of the layout's

@@ -348,6 +348,14 @@ public:
                                           const LayoutPlaceIndex* rival = nullptr,
                                           Placement* report = nullptr, bool makeList = true,
                                           const std::vector<bool>* others = nullptr);
+    // Works out the colour spreads of the places the list's readings fill
+    // on every layout a sheet is placed on (cSinglaneExtraction), and keeps
+    // them with the list, so that whoever takes the list later finds them
+    // made: a reader calls it where it reads the file, off the window's
+    // thread, before it hands the list on. The spreads kept are those of
+    // the readings' colours as they are then; a place whose readings have
+    // changed since has its spread worked out anew.
+    void prepareColourSpreads();
     // Whether a device value as written (percent, or RGB levels) stands for
     // `value` of a chart that no layout places (a target of levels of its
     // own, checked in its own order) as charts write it: within a tenth (a value of three decimals
@@ -407,4 +415,8 @@ private:
     bool m_layoutDeviceValues = false;
     std::vector<std::array<double, 6>> m_layoutRampSteps;
     std::array<std::unique_ptr<CodeIndex>, 2> m_UPCdict; // per side, built on first use
+    // The colour spreads of places worked out (placedOn), by the colours of
+    // their readings; made on first use.
+    struct ColourSpreads;
+    std::shared_ptr<ColourSpreads> m_colourSpreads;
 };

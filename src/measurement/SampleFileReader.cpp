@@ -153,6 +153,10 @@ void SampleFileReader::startReading()
             const QString target = QFileInfo(file.path).canonicalFilePath();
             file.set = iColorListReader::current()->readMeasurementFile(target.isEmpty() ? file.path : target,
                                                                         &file.error);
+            // What taking it costs by its readings is done here, not on the
+            // owner's thread.
+            if (file.set)
+                file.set->prepareColourSpreads();
             batch->read.store(i + 1);
             if (batch->wakePosted.exchange(true))
                 continue;

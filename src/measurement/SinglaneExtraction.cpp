@@ -236,7 +236,7 @@ QString disagreementText(const QVcolorList& source, const LayoutFit& fit)
                                 "more than readings of one patch do, so one of them may carry another "
                                 "patch's device values: %3")
                      .arg(LayoutPlaceIndex::describe(fit.places->groupValues(d.group)),
-                          NumberText::format(d.spread, u"0.0"), joinedWithAnd(of));
+                          cSinglaneExtraction::spreadText(d.spread), joinedWithAnd(of));
     }
     if (named.isEmpty())
         return QString();
@@ -333,6 +333,29 @@ QString cSinglaneExtraction::placementCaution(const QString& listName, const QSt
     if (sentences.isEmpty())
         return QString();
     return QStringLiteral("\"%1\": %2").arg(listName, sentences.join(u' '));
+}
+
+QString cSinglaneExtraction::placementReason(const QString& misfit, const QString& disagreement)
+{
+    QStringList why;
+    for (const QString* text : {&misfit, &disagreement})
+        if (!text->isEmpty())
+            why << *text;
+    return why.join(QStringLiteral("; "));
+}
+
+QString cSinglaneExtraction::spreadText(double spread)
+{
+    // A double's shortest text has at most 17 significant digits: at
+    // enough decimals the text reads as the spread itself.
+    QString text;
+    for (int decimals = 1; decimals <= 24; ++decimals) {
+        text = NumberText::format(spread, QString(QStringLiteral("0.") + QString(decimals, u'0')));
+        bool ok = false;
+        if (const double read = text.toDouble(&ok); !ok || read > QVcolorList::kDisagreeingColours)
+            break;
+    }
+    return text;
 }
 
 const QStringList& cSinglaneExtraction::p2pDefinitions()

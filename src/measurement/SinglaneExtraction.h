@@ -74,6 +74,18 @@ public:
     static QString placementCaution(const QString& listName, const QString& misfit, const QString& strays,
                                     const QString& disagreement = QString());
 
+    // Why a sheet that fills a P2P layout but leaves places empty lacks
+    // what it lacks, as a refusal of it says: its misfit, and the places
+    // whose readings disagree in colour (one of them may carry the empty
+    // place's device values), joined by "; "; "" when both are empty.
+    static QString placementReason(const QString& misfit, const QString& disagreement);
+    // The largest ∆E*ab between readings of a place that disagree in colour
+    // (more than QVcolorList::kDisagreeingColours), as the messages print
+    // it: with the fewest decimals, one at least, at which the text reads
+    // as a number above that line, so that it never reads as the line
+    // itself ("3.51", never "3.5").
+    static QString spreadText(double spread);
+
     // The P2P layouts, in the order they are looked for: "targ_P2P25",
     // "targ_P2P23", "targ_P2P51".
     static const QStringList& p2pDefinitions();

@@ -143,7 +143,8 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::acceptableMeasurementSet(std::shar
         // Say what the file holds, and where it can be used instead.
         QString message = notP2PMessage();
         if (!misfit.isEmpty())
-            message += QStringLiteral("\n\"%1\": %2.").arg(candidate->name, misfit);
+            message += QStringLiteral("\n\"%1\": %2.")
+                           .arg(candidate->name, cSinglaneExtraction::placementReason(misfit, disagreement));
         else if (const QString found = ChartRecognition::refusedAs(*candidate); !found.isEmpty())
             message += QStringLiteral("\n\"%1\" is %2.").arg(candidate->name, found);
         UserMessages::show(message, UserMessages::Kind::Stop);

@@ -112,11 +112,7 @@ std::shared_ptr<cSessionDocCurve> cVerificationSamples::addSampleSet(std::shared
     QString placementCaution;
     {
         const cSinglaneExtraction extraction(*candidate);
-        QStringList why;
-        for (const QString* text : {&extraction.p2pMisfit, &extraction.p2pDisagreement})
-            if (!text->isEmpty())
-                why << *text;
-        placement = why.join(QStringLiteral("; "));
+        placement = cSinglaneExtraction::placementReason(extraction.p2pMisfit, extraction.p2pDisagreement);
         placementCaution =
             cSessionDocRoot::namedAfterFile(path, cSinglaneExtraction::placementCaution(
                                                       candidate->name, extraction.p2pMisfit,

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -393,4 +394,105 @@ TEST(ColorDifferences, missingValuesAreNeverAPerfectMatch)
     for (const char16_t* metric : {u"dE 76", u"", u"delta"})
         EXPECT_EQ(lab.deltaE(lab, metric), ColorGlobals::kMissingValue);
     EXPECT_EQ(lab.deltaE(lab, u"dE76"), 0.0);
+}
+
+// The largest ∆E*ab within a set is the figure comparing every pair gives,
+// to the last bit, on sets of every shape: spread in a box, in a ball, on a
+// sphere (every point extreme), on a line, in a plane, on a lattice (many
+// equal distances), of repeated points, with points far out, and of one to
+// a few points.
+TEST(ColorDifferences, largestDifferenceOfASetIsThatOfEveryPair)
+{
+    // By hand: a 3-4-5 triangle with a point inside; a unit cube's corners.
+    EXPECT_EQ(ColorMath::largestDeltaE76({{0, 0, 0}, {3, 4, 0}, {1, 1, 0.5}}), 5.0);
+    std::vector<ColorMath::Lab> cube;
+    for (int i = 0; i < 8; ++i)
+        cube.push_back({double(i & 1), double((i >> 1) & 1), double((i >> 2) & 1)});
+    EXPECT_EQ(ColorMath::largestDeltaE76(cube), std::sqrt(3.0));
+    EXPECT_EQ(ColorMath::largestDeltaE76({}), 0.0);
+    EXPECT_EQ(ColorMath::largestDeltaE76({{55.1, -0.58, -2.04}}), 0.0);
+    EXPECT_EQ(ColorMath::largestDeltaE76({{1, 2, 3}, {1, 2, 3}, {1, 2, 3}}), 0.0);
+    // Points that are not finite are left out, as the lists leave them.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(ColorMath::largestDeltaE76({{0, 0, 0}, {nan, 0, 0}, {0, 3, 4}, {0, HUGE_VAL, 0}}), 5.0);
+
+    const auto everyPair = [](const std::vector<ColorMath::Lab>& points) {
+        double spread = 0.0;
+        for (std::size_t i = 0; i < points.size(); ++i)
+            for (std::size_t j = i + 1; j < points.size(); ++j)
+                spread = std::max(spread, ColorMath::deltaE76(points[i], points[j]));
+        return spread;
+    };
+    std::mt19937_64 random(20260216);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    enum Shape { Box, Ball, Sphere, Line, Plane, Lattice, Repeats, FarOut, Shapes };
+    const char* names[] = {"box", "ball", "sphere", "line", "plane", "lattice", "repeats", "far out"};
+    const int sizes[] = {1, 2, 3, 4, 5, 8, 9, 16, 17, 33, 100, 257, 1000, 3000};
+    int sets = 0;
+    for (int shape = 0; shape < Shapes; ++shape)
+        for (const int size : sizes)
+            for (int round = 0; round < (size <= 100 ? 12 : 3); ++round) {
+                const ColorMath::Lab centre{55.10 + 40 * unit(random), -0.58 + 60 * unit(random),
+                                            -2.04 + 60 * unit(random)};
+                const double reach = std::pow(10.0, 3 * unit(random));
+                const ColorMath::Lab along{unit(random), unit(random), unit(random)};
+                const ColorMath::Lab across{unit(random), unit(random), unit(random)};
+                std::vector<ColorMath::Lab> points;
+                for (int i = 0; i < size; ++i) {
+                    ColorMath::Lab d;
+                    switch (Shape(shape)) {
+                    case Box:
+                        d = {unit(random), unit(random), unit(random)};
+                        break;
+                    case Ball:
+                        d = {normal(random), normal(random), normal(random)};
+                        break;
+                    case Sphere: {
+                        d = {normal(random), normal(random), normal(random)};
+                        const double r = std::sqrt(d.L * d.L + d.a * d.a + d.b * d.b);
+                        d = r > 0 ? ColorMath::Lab{d.L / r, d.a / r, d.b / r} : ColorMath::Lab{1, 0, 0};
+                        break;
+                    }
+                    case Line: {
+                        // Integer steps along a line: many equal distances.
+                        const double t = std::floor(8 * unit(random));
+                        d = {t * along.L, t * along.a, t * along.b};
+                        break;
+                    }
+                    case Plane: {
+                        const double s = unit(random), t = unit(random);
+                        d = {s * along.L + t * across.L, s * along.a + t * across.a, s * along.b + t * across.b};
+                        break;
+                    }
+                    case Lattice:
+                        d = {std::round(2 * unit(random)), std::round(2 * unit(random)),
+                             std::round(2 * unit(random))};
+                        break;
+                    case Repeats:
+                        // A few colours read over and over, exactly.
+                        if (i % 3 != 0) {
+                            points.push_back(points[std::size_t(i) / 2]);
+                            continue;
+                        }
+                        d = {unit(random), unit(random), unit(random)};
+                        break;
+                    case FarOut:
+                        // A tight cloud and a few readings of other patches.
+                        d = i % 97 == 5 ? ColorMath::Lab{30 * unit(random), 30 * unit(random), 30 * unit(random)}
+                                        : ColorMath::Lab{0.01 * unit(random), 0.01 * unit(random),
+                                                         0.01 * unit(random)};
+                        break;
+                    case Shapes:
+                        break;
+                    }
+                    points.push_back({centre.L + reach * d.L, centre.a + reach * d.a, centre.b + reach * d.b});
+                }
+                std::shuffle(points.begin(), points.end(), random);
+                const double expected = everyPair(points);
+                const double found = ColorMath::largestDeltaE76(points);
+                ASSERT_EQ(found, expected) << names[shape] << " of " << size << " points, round " << round;
+                ++sets;
+            }
+    EXPECT_GT(sets, 500);
 }

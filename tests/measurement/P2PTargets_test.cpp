@@ -7,6 +7,7 @@
 #include "color/QVcolor.h"
 #include "color/nColor.h"
 #include "foundation/AppServices.h"
+#include "foundation/NumberText.h"
 #include "foundation/Numerics.h"
 #include "measurement/QVcolorList.h"
 #include "measurement/SinglaneExtraction.h"
@@ -1246,4 +1247,54 @@ TEST(P2PTargets, aWrittenDeviceValueStandsForTheChartsValueAtItsPrecision)
     for (const Case& c : cases)
         EXPECT_EQ(QVcolorList::sameWrittenValue(c.written, c.value, c.rgb), c.same)
             << c.written << " for " << c.value << (c.rgb ? " (RGB)" : "");
+}
+
+// The spread of a place's readings that disagree is printed with the fewest
+// decimals, one at least, at which it reads as a number above the line it
+// passed: never as the line itself ("3.5" for 3.51), at any precision, and
+// rounded as every number the program prints.
+TEST(P2PTargets, aSpreadAboveTheLineNeverReadsAsTheLine)
+{
+    const double line = QVcolorList::kDisagreeingColours;
+    ASSERT_EQ(line, 3.5);
+    const std::pair<double, const char*> byHand[] = {
+        {76.3, "76.3"}, {3.6, "3.6"},   {3.96, "4.0"},  {3.51, "3.51"},
+        {3.549, "3.55"}, {3.5004, "3.5004"}, {std::nextafter(3.5, 4.0), "3.5000000000000004"}};
+    for (const auto& [spread, text] : byHand)
+        EXPECT_EQ(cSinglaneExtraction::spreadText(spread), QString::fromLatin1(text)) << spread;
+    // Values just above the line at every precision: a step of 1 to 9 in
+    // the last place, a hair off it either way, and the halfway points
+    // that round either way.
+    int checked = 0;
+    for (int precision = 1; precision <= 16; ++precision) {
+        const double unit = std::pow(10.0, -precision);
+        for (int k = 1; k <= 9; ++k)
+            for (const double v : {line + k * unit, line + (k - 0.5) * unit, line + (k + 0.5) * unit})
+                for (const double spread : {std::nextafter(v, 0.0), v, std::nextafter(v, 10.0)}) {
+                    if (!(spread > line))
+                        continue;
+                    const QString text = cSinglaneExtraction::spreadText(spread);
+                    bool ok = false;
+                    const double read = text.toDouble(&ok);
+                    ASSERT_TRUE(ok) << text.toStdString();
+                    EXPECT_GT(read, line) << text.toStdString() << " for " << spread;
+                    const qsizetype decimals = text.size() - text.indexOf(u'.') - 1;
+                    ASSERT_GE(text.indexOf(u'.'), 0) << text.toStdString();
+                    EXPECT_GE(decimals, 1);
+                    // Rounded to its decimals (from the shortest text of the
+                    // double, as every number is): within half a unit of the
+                    // last, and the rounding of that text.
+                    const double ulp = std::nextafter(spread, 10.0) - spread;
+                    EXPECT_LE(std::abs(read - spread), 0.5 * std::pow(10.0, -double(decimals)) + 2 * ulp)
+                        << text.toStdString() << " for " << spread;
+                    // And none fewer would do: one decimal less reads as the line.
+                    if (decimals > 1) {
+                        const QString mask = QStringLiteral("0.") + QString(decimals - 1, u'0');
+                        EXPECT_LE(NumberText::format(spread, mask).toDouble(), line)
+                            << text.toStdString() << " for " << spread;
+                    }
+                    ++checked;
+                }
+    }
+    EXPECT_GT(checked, 300);
 }

@@ -2143,6 +2143,10 @@ TEST(SheetVerdict, aTypoThatWritesAnotherPlaceIsNamedByItsColour)
                                          "contain paper white, 100% K and 300% CMY patches minimum: it has no 100% "
                                          "K patch, as ") +
                               emptyNamed + QStringLiteral("; ") + extraction.p2pDisagreement + u'.');
+                // The run's refusal gives the same reason in the same words.
+                EXPECT_EQ(verdict.refusal, cSessionDocRoot::notP2PMessage() + QStringLiteral("\n\"sheet.txt\": ") +
+                                               emptyNamed + QStringLiteral("; ") + extraction.p2pDisagreement +
+                                               u'.');
             } else {
                 EXPECT_EQ(verdict.verifyWords, caution);
                 expectFiguresOf(verdict, averagedByHand(sample, means, cyan, L), messages);
@@ -2151,4 +2155,76 @@ TEST(SheetVerdict, aTypoThatWritesAnotherPlaceIsNamedByItsColour)
     }
     if (qEnvironmentVariableIsSet("TONVALE_SHOW_FIGURES"))
         std::printf("[typos] %d black-step typos said to disagree, %d not\n", said, unsaid);
+}
+
+// The colour spreads a reader works out where it reads a file
+// (QVcolorList::prepareColourSpreads) are those of the list's colours: the
+// words about a place whose readings disagree are those a list not prepared
+// gives, the figure is the largest ∆E*ab of any two of its readings (by
+// hand, every pair), and a list whose colours change after it was prepared
+// is judged by its colours as they are then.
+TEST(SheetVerdict, spreadsWorkedOutWhereTheFileIsReadAreThoseOfItsColours)
+{
+    RecordingUserMessages messages;
+    ScopedUserMessages scope(messages);
+    const MeasurementSheet sample = MeasurementSheet::parse(sweepSampleText());
+    const qsizetype cyan = sample.fields.indexOf("CMYK_C");
+    const qsizetype L = sample.fields.indexOf("Lab_L");
+    const qsizetype id = sample.fields.indexOf("SampleID");
+    const auto k50At = std::find_if(sample.rows.begin(), sample.rows.end(), [&](const SweepRow& row) {
+        return sweepValuesOf(row, cyan) == WrittenPlace{0, 0, 0, 50};
+    });
+    ASSERT_NE(k50At, sample.rows.end());
+    const SweepRow& k50 = *k50At;
+    // 300 more readings of the K 50 place, their colours spread ±3 about
+    // one colour.
+    MeasurementSheet sheet = sample;
+    std::mt19937 random(95);
+    std::uniform_real_distribution<double> spread(-3.0, 3.0);
+    const double centre[3] = {55.10, -0.58, -2.04};
+    for (int i = 0; i < 300; ++i) {
+        SweepRow row = k50;
+        row[id] = QByteArray::number(sheet.rows.size() + 1);
+        for (int c = 0; c < 3; ++c)
+            row[L + c] = QByteArray::number(centre[c] + spread(random), 'f', 2);
+        sheet.rows << row;
+    }
+    const QByteArray text = sheet.write();
+    const std::shared_ptr<QVcolorList> prepared = sweepList(text);
+    prepared->prepareColourSpreads();
+    const std::shared_ptr<QVcolorList> plain = sweepList(text);
+    // By hand: every pair of the place's readings.
+    const auto largest = [&](const QVcolorList& list) {
+        std::vector<int> there;
+        for (int r = 0; r <= list.colorCount0(); ++r)
+            if (r < sheet.rows.size() && sweepValuesOf(sheet.rows[r], cyan) == sweepValuesOf(k50, cyan))
+                there.push_back(r);
+        double most = 0.0;
+        for (int r : there)
+            for (int o : there)
+                most = std::max(most, std::hypot(list.colorN(r)->L() - list.colorN(o)->L(),
+                                                 list.colorN(r)->a() - list.colorN(o)->a(),
+                                                 list.colorN(r)->b() - list.colorN(o)->b()));
+        return most;
+    };
+    const QString said = cSinglaneExtraction(*prepared).p2pDisagreement;
+    EXPECT_EQ(said, cSinglaneExtraction(*plain).p2pDisagreement);
+    const auto saysSpread = [](const QString& words, double spread) {
+        return words.contains(QStringLiteral("differ in colour by up to %1 \u0394E*ab")
+                                  .arg(cSinglaneExtraction::spreadText(spread)));
+    };
+    EXPECT_TRUE(saysSpread(said, largest(*plain))) << said.toStdString();
+    // One reading moved 20 L* away, in both lists, after the first was
+    // prepared.
+    const int moved = int(sheet.rows.size()) - 7;
+    for (const auto& list : {prepared, plain}) {
+        QVcolor& reading = *list->colorN(moved);
+        const double before = reading.L();
+        reading.defineAsLab(before + 20.0, reading.a(), reading.b());
+        ASSERT_EQ(reading.L(), before + 20.0);
+    }
+    const QString saidNow = cSinglaneExtraction(*prepared).p2pDisagreement;
+    EXPECT_EQ(saidNow, cSinglaneExtraction(*plain).p2pDisagreement);
+    EXPECT_TRUE(saysSpread(saidNow, largest(*plain))) << saidNow.toStdString();
+    EXPECT_GT(largest(*plain), 20.0);
 }

@@ -547,6 +547,20 @@ private:
     };
     std::optional<RowsSeen> m_rowsSeen;
     bool m_pressTakenForSeenRow = false; // its release goes with it
+    // A press so taken, where and when it was made: the rest of a double
+    // click begun with it (a second press near it in place and time, and
+    // the double click the system makes of the two) goes to the same
+    // point, however the table has been drawn since, and the double click
+    // opens that point's cell as one on the row itself does.
+    struct SeenClick
+    {
+        double point = 0.0;
+        int column = 0;
+        QPoint at;
+        quint64 time = 0;
+        Qt::MouseButton button = Qt::NoButton;
+    };
+    std::optional<SeenClick> m_seenClick;
     // The output list's viewport: true when the event was taken.
     bool outputListViewportEvent(QEvent* event);
 

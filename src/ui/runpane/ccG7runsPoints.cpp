@@ -24,6 +24,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QSignalBlocker>
 #include <QTimer>
 
@@ -407,27 +408,56 @@ bool ccG7runs::outputListViewportEvent(QEvent* event)
         return false;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
-        const std::optional<RowsSeen> seen = std::exchange(m_rowsSeen, std::nullopt);
-        if (!seen)
-            return false;
         QVlistBox* list = ListBoxOutput();
-        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint at = mouse->position().toPoint();
+        const bool doubleClick = event->type() == QEvent::MouseButtonDblClick;
+        const auto rowOf = [list](std::optional<double> point) {
+            int now = -1;
+            for (int r = 0; point && r < list->rowCount(); ++r)
+                if (pointOfRow(*list, r) == point)
+                    now = r;
+            return now;
+        };
+        // Takes the press for the point and column the user aimed at; a
+        // double click opens the cell's editor, as on the row itself.
+        const auto take = [&](double point, int column) {
+            selectOutputPoint(point, column);
+            list->scrollTo(list->currentIndex());
+            if (doubleClick && (list->editTriggers() & QAbstractItemView::DoubleClicked))
+                if (QTableWidgetItem* cell = list->currentItem(); cell && (cell->flags() & Qt::ItemIsEditable))
+                    list->editItem(cell);
+            m_pressTakenForSeenRow = true;
+        };
+        const std::optional<RowsSeen> seen = std::exchange(m_rowsSeen, std::nullopt);
+        const std::optional<SeenClick> begun = std::exchange(m_seenClick, std::nullopt);
+        if (!seen) {
+            // The second press of a double click begun on a row as it was
+            // seen, or the double click itself: near the first press in
+            // place and time, as the system counts them.
+            const QStyleHints* hints = QGuiApplication::styleHints();
+            if (!begun || mouse->button() != begun->button ||
+                mouse->timestamp() - begun->time >= quint64(std::max(hints->mouseDoubleClickInterval(), 0)) ||
+                std::abs(at.x() - begun->at.x()) > hints->mouseDoubleClickDistance() ||
+                std::abs(at.y() - begun->at.y()) > hints->mouseDoubleClickDistance() || rowOf(begun->point) < 0)
+                return false;
+            take(begun->point, begun->column);
+            if (!doubleClick)
+                m_seenClick = begun;
+            return true;
+        }
         std::optional<double> point;
         for (std::size_t r = 0; r < seen->spans.size(); ++r)
             if (at.y() >= seen->spans[r].first && at.y() < seen->spans[r].first + seen->spans[r].second)
                 point = seen->points[r];
         const int column = list->columnAt(at.x());
-        int now = -1;
-        for (int r = 0; point && r < list->rowCount(); ++r)
-            if (pointOfRow(*list, r) == point)
-                now = r;
         // A place that showed no point (below the rows, a new row that added
         // nothing) is the list's to answer, as it stands.
-        if (now < 0 || column < 0)
+        if (rowOf(point) < 0 || column < 0)
             return false;
-        selectOutputPoint(point, column);
-        list->scrollTo(list->currentIndex());
-        m_pressTakenForSeenRow = true;
+        take(*point, column);
+        if (!doubleClick)
+            m_seenClick = SeenClick{*point, column, at, mouse->timestamp(), mouse->button()};
         return true;
     }
     case QEvent::MouseButtonRelease:

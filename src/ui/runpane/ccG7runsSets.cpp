@@ -607,8 +607,12 @@ void ccG7runs::startLoading(const std::shared_ptr<PendingFiles>& files)
             }
             auto set = std::make_shared<QVcolorList>();
             QString error;
-            if (set->readFile(r.path, &error))
+            if (set->readFile(r.path, &error)) {
+                // What taking it costs by its readings is done here, not on
+                // the window's thread.
+                set->prepareColourSpreads();
                 r.set = std::move(set);
+            }
             else
                 r.error = error.isEmpty() ? QStringLiteral("The file could not be read.") : error;
             files->done.fetch_add(1);

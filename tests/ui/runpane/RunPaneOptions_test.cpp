@@ -597,6 +597,102 @@ private slots:
         }
     }
 
+    // A double click whose first press ends an edit of a control point goes
+    // to the point the user double-clicked, as the table showed it then,
+    // however the edit re-sorted the rows under the pointer: its cell
+    // becomes current, and an Entry cell opens its editor. A click made
+    // after the double-click time, on the table as drawn again, goes to
+    // the row it now shows. The events go to the window as the system
+    // sends them (press, release, press, double click, release).
+    void aDoubleClickThatEndsAnEditGoesToThePointDoubleClicked()
+    {
+        MeasuredPane p;
+        QWidget* window = p.pane->window();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QWindow* handle = window->windowHandle();
+        QVlistBox* list = p.pane->ListBoxOutput();
+        QStringList steps;
+        for (int percent = 0; percent <= 100; percent += 10)
+            steps.append(percent == 0 ? QStringLiteral(".0") : QStringLiteral("%1.0").arg(percent));
+        const auto cellCentre = [&](int row, int column) {
+            return list->viewport()->mapTo(window,
+                                           list->visualRect(list->model()->index(row, column)).center());
+        };
+        // 10 % edited to 95: it sorts after 90 %, and every row between
+        // moves up by one.
+        QStringList edited = steps;
+        edited.removeOne(QStringLiteral("10.0"));
+        edited.insert(edited.indexOf(QStringLiteral("100.0")), QStringLiteral("95.0"));
+        const auto beginEdit = [&] {
+            if (p.pane->PopupOutputCurves()->currentIndex() != 3 || column(*list, 0) != steps)
+                chooseSet(*p.pane, 3);
+            QCOMPARE(column(*list, 0), steps);
+            QTest::mouseMove(handle, cellCentre(1, 1));
+            QTest::mouseClick(handle, Qt::LeftButton, {}, cellCentre(1, 1));
+            QTest::keyClick(handle, Qt::Key_Left);
+            QTest::keyClick(handle, Qt::Key_F2);
+            QVERIFY(editorOf(*list));
+            QTest::keyClick(handle, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(handle, '9');
+            QTest::keyClick(handle, '5');
+        };
+        for (int row = 0; row < int(steps.size()); ++row)
+            for (const int clickedColumn : {0, 2}) {
+                // (The edited Entry cell is its editor's: a press there stays in it.)
+                if (row == 1 && clickedColumn == 0)
+                    continue;
+                // The point the row showed; the edited row shows the new value.
+                const QString shown = row == 1 ? QStringLiteral("95.0") : steps[row];
+                const QString name = QStringLiteral("a double click on the row that showed %1, column %2")
+                                         .arg(steps[row])
+                                         .arg(clickedColumn);
+                beginEdit();
+                QTest::mouseMove(handle, cellCentre(row, clickedColumn));
+                QTest::mouseDClick(handle, Qt::LeftButton, {}, cellCentre(row, clickedColumn));
+                QCoreApplication::processEvents();
+                QCOMPARE(column(*list, 0), edited);
+                const QModelIndex want = list->model()->index(int(edited.indexOf(shown)), clickedColumn);
+                QVERIFY2(list->currentIndex() == want,
+                         qPrintable(QStringLiteral("%1: the current cell is (%2, %3), not (%4, %5)")
+                                        .arg(name)
+                                        .arg(list->currentIndex().row())
+                                        .arg(list->currentIndex().column())
+                                        .arg(want.row())
+                                        .arg(want.column())));
+                QLineEdit* editor = editorOf(*list);
+                if (clickedColumn == 0) {
+                    // The Entry cell of that point opens, its value to edit.
+                    QVERIFY2(editor, qPrintable(name));
+                    QCOMPARE(list->indexAt(editor->geometry().center()), want);
+                    QCOMPARE(editor->text(), shown);
+                    QTest::keyClick(handle, Qt::Key_Escape);
+                    QTRY_VERIFY2(!editorOf(*list), qPrintable(name));
+                } else {
+                    QVERIFY2(!editor, qPrintable(name));
+                }
+                QCOMPARE(column(*list, 0), edited);
+            }
+        // Two clicks apart in time are two clicks: the second, on the table
+        // drawn again, goes to the row it shows there (40 % where 30 % was),
+        // and a double click there then opens that row's Entry.
+        beginEdit();
+        QTest::mouseClick(handle, Qt::LeftButton, {}, cellCentre(3, 0));
+        QCOMPARE(list->currentIndex(), list->model()->index(int(edited.indexOf(QStringLiteral("30.0"))), 0));
+        QVERIFY(!editorOf(*list));
+        p.pane->flushPendingRedraw();
+        list->viewport()->repaint();
+        QTest::mouseClick(handle, Qt::LeftButton, {}, cellCentre(3, 2));
+        QCOMPARE(list->currentIndex(), list->model()->index(3, 2));
+        QCOMPARE(list->item(3, 0)->text(), QStringLiteral("40.0"));
+        QTest::mouseDClick(handle, Qt::LeftButton, {}, cellCentre(3, 0));
+        QLineEdit* editor = editorOf(*list);
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("40.0"));
+        QTest::keyClick(handle, Qt::Key_Escape);
+        QTRY_VERIFY(!editorOf(*list));
+    }
+
     void sortingAndCellColours()
     {
         MeasuredPane p;
