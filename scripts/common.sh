@@ -51,7 +51,10 @@ configure_and_build() {
 #   running: the next run, once it has the lock, finds the step in the
 #   record and waits, saying so and naming the command that ends it, until
 #   none of its processes runs. It ends none itself: the user may want to
-#   see what the killed run left.
+#   see what the killed run left. The command sends KILL: a window test
+#   program takes a TERM for a crash and starts gdb for a stack dump (QtTest
+#   6.4 puts its handler before any of the program's), which under the
+#   sanitizers may take minutes per program.
 # The record is written by the step's first process before it lets the
 # lock go and starts the command (see `held`), so no run can take the folder
 # between a step's start and its record. No process of a step holds the
@@ -218,7 +221,7 @@ wait_for_last_step() {
             [ "${#outside[@]}" -eq 0 ] || what="${what:+$what and }processes ${outside[*]}"
             ending+=("${outside[@]}")
             echo "A step of a run that was killed still runs in $(dirname "$record") ($what):" \
-                "waiting for it to end (\`kill -- ${ending[*]}\` ends it)" >&2
+                "waiting for it to end (\`kill -KILL -- ${ending[*]}\` ends it)" >&2
             said=1
         fi
         sleep 0.2

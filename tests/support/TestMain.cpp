@@ -29,7 +29,6 @@
 
 #include "support/TestWait.h"
 
-#include <csignal>
 #include <cstdio>
 #else
 #include <QCoreApplication>
@@ -93,29 +92,6 @@ void useCLocale()
     QLocale::setDefault(QLocale::c());
 }
 #ifdef TONVALE_TEST_WIDGETS
-// The signals that end a program by request (a run of the tests that is
-// ended, `kill` of its process group, a closed terminal, Ctrl+C) end a
-// window test program at once, as they end any other. QtTest takes them for
-// a crash and starts gdb for a stack dump, which takes the next TERM for a
-// crash again; it leaves a signal alone that has a handler already, so the
-// signals of real crashes (SEGV, ABRT ...) keep its dumps. The handler gives
-// the signal back its default action and raises it again.
-void endByDefault(int signal)
-{
-    ::signal(signal, SIG_DFL);
-    ::raise(signal);
-}
-
-void endAtOnceWhenAsked()
-{
-    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
-        struct sigaction action = {};
-        action.sa_handler = endByDefault;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(signal, &action, nullptr);
-    }
-}
-
 // The shard of the program's test cases this run takes, from the variables
 // GoogleTest reads (GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX): the cases of all
 // classes, in order, are dealt out in turn, so every case runs in exactly one
@@ -221,7 +197,6 @@ int main(int argc, char** argv)
 #ifdef TONVALE_TEST_WIDGETS
     QApplication app(argc, argv);
     useCLocale();
-    endAtOnceWhenAsked();
     bool onlyOk = false;
     const int only = qEnvironmentVariableIntValue(kListedClass, &onlyOk);
     const Shard shard = shardFromEnvironment();

@@ -79,7 +79,7 @@ wait_for_file() {
     fi
 }
 
-touch "$work/leave-first" "$work/linger-second" "$work/leave-third"
+touch "$work/leave-first" "$work/linger-second" "$work/leave-third" "$work/linger-third"
 bash "$work/run" first "$work/build" 2> "$work/first.err" &
 first=$!
 wait_for "$work/log" "first started"
@@ -129,9 +129,11 @@ wait_for "$work/log" "third started"
 
 # The third run is killed so that it cannot end its step (kill -9): the step
 # runs on, with the process it left outside its group, and a fourth run says
-# so and waits until both have ended. The command it names ends them.
+# so and waits until both have ended. The command it names ends them, also
+# the step's process that outlives a TERM.
 wait_for_file "$work/step-third"
 wait_for_file "$work/left-third"
+wait_for_file "$work/lingering-third"
 kill -9 "$third"
 { wait "$third"; } 2>/dev/null || true
 runs "$(cat "$work/step-third")" || { echo "the step of a run killed with -9 is gone at once" >&2; exit 1; }
@@ -140,18 +142,18 @@ fourth=$!
 group=$(cat "$work/step-third")
 left=$(cat "$work/left-third")
 wait_for "$work/fourth.err" "A step of a run that was killed still runs in $work/build (process group $group and\
- processes $left): waiting for it to end (\`kill -- -$group $left\` ends it)"
+ processes $left): waiting for it to end (\`kill -KILL -- -$group $left\` ends it)"
 if grep -q "fourth started" "$work/log"; then
     echo "the fourth run started while the step of the run killed with -9 ran:" >&2
     cat "$work/log" >&2
     exit 1
 fi
 # The command the fourth run names, as the user would type it.
-advice=$(sed -n 's/.*(`\(kill -- [-0-9 ]*\)` ends it)$/\1/p' "$work/fourth.err")
+advice=$(sed -n 's/.*(`\(kill -KILL -- [-0-9 ]*\)` ends it)$/\1/p' "$work/fourth.err")
 [ -n "$advice" ] || { echo "the fourth run names no command that ends the killed run's step:" >&2; cat "$work/fourth.err" >&2; exit 1; }
 bash -c "$advice"
 wait_for "$work/log" "fourth started"
-for process in step-third left-third; do
+for process in step-third left-third lingering-third; do
     if runs "$(cat "$work/$process")"; then
         echo "\`$advice\`, as the fourth run advised, left the killed run's $process running" >&2
         exit 1
