@@ -29,27 +29,36 @@ configure_and_build() {
 # tests' temporary and home folders and rebuilds what the other's tests are
 # running. The script itself takes a lock (flock) on a file in the build
 # folder (.scripts-running), on a descriptor of its own, so the lock lives
-# exactly as long as the process the user sees for the run. A second run
-# says that it waits and runs when the first has ended, before it touches
-# anything (the packages, the configuration, the build, the tests' folders).
+# exactly as long as the process the user sees for the run (or until
+# release_build_folder). A second run says that it waits and runs when the
+# first has ended, before it touches anything (the packages, the
+# configuration, the build, the tests' folders).
 #
 # From then on every step of the run goes through `held`, as a process group
 # of its own, recorded in the build folder (.scripts-step: the group's id,
-# its first process's start time and the boot). Nothing of a run outlives it,
-# whatever ends it:
+# its first process's start time, the boot, and the step's mark). Every
+# process the step starts carries the mark in its environment (a variable
+# TONVALE_SCRIPTS_STEP_<mark>, the mark a random number, so that a run inside
+# a step keeps the outer step's mark beside its own), also one that leaves the group
+# (`timeout`, which runs its command in a group of its own, or setsid), so
+# that the step's processes are found wherever they went. Nothing of a run
+# outlives it, whatever ends it:
 # - a step that ends, or a run ended by a signal it can trap (kill, Ctrl+C,
-#   a closed terminal), ends the step's whole group: TERM, and KILL to what
-#   is still there after 10 s; the script goes on or ends only once no
-#   process of the group runs;
+#   a closed terminal), ends the step's group and every process with its
+#   mark: TERM, and KILL to what is still there after 10 s; the script goes
+#   on or ends only once none of them runs;
 # - a run ended by a signal it cannot trap (kill -9) leaves its step
-#   running: the next run, once it has the lock, finds the group in the
-#   record and waits, saying so, until no process of it runs (it ends no
-#   process itself: a group's id, once free, may be another's).
+#   running: the next run, once it has the lock, finds the step in the
+#   record and waits, saying so and naming the command that ends it, until
+#   none of its processes runs. It ends none itself: the user may want to
+#   see what the killed run left. The command sends KILL: a window test
+#   program takes a TERM for a crash and starts gdb for a stack dump (QtTest
+#   6.4 puts its handler before any of the program's), which under the
+#   sanitizers may take minutes per program.
 # The record is written by the step's first process before it lets the
 # lock go and starts the command (see `held`), so no run can take the folder
-# between a step's start and its record. A process that leaves its group
-# (setsid: a program a test starts as a desktop would) is no part of the
-# run; it does not hold the folder either.
+# between a step's start and its record. No process of a step holds the
+# lock, so what a step leaves running never holds the folder.
 hold_build_folder() {
     local dir="$1"
     mkdir -p "$dir"
@@ -65,34 +74,42 @@ hold_build_folder() {
     trap 'end_held_run 143' TERM
 }
 
+# release_build_folder: lets the folder go before the script ends (its steps
+# have all ended); what runs after it is no step of the run.
+release_build_folder() {
+    trap - HUP INT TERM
+    exec {build_folder_lock}>&-
+    build_folder_lock=
+}
+
 # held <command> <arguments...>: a step of a run that holds its build folder
 # (a command, not a shell function). It runs as a process group of its own
 # (setsid, which runs the command in the process it is given: the step's
-# pid is its group's). That first process writes the record of the step,
-# then closes its copy of the lock's descriptor and becomes the command, so
-# that no process a test leaves running holds the folder after the run. The
-# script waits for it in `wait`, which a signal interrupts at once: the trap
-# then ends the step's whole group before the script ends. Outside a held
-# folder (scripts/run) the command simply runs.
+# pid is its group's), with the step's mark in its environment. That first
+# process writes the record of the step, then closes its copy of the lock's
+# descriptor and becomes the command. The script waits for it in `wait`,
+# which a signal interrupts at once: the trap then ends the step before the
+# script ends. Outside a held folder the command simply runs.
 held() {
     if [ -z "${build_folder_lock:-}" ]; then
         "$@"
         return
     fi
     held_starting=1
-    setsid bash -c '
-        record=$1 lock=$2; shift 2
+    held_mark="$SRANDOM$SRANDOM$SRANDOM"
+    setsid env "TONVALE_SCRIPTS_STEP_$held_mark=1" bash -c '
+        record=$1 lock=$2 mark=$3; shift 3
         read -r stat < "/proc/$$/stat"
         fields=(${stat##*) })
         read -r boot < /proc/sys/kernel/random/boot_id
-        echo "$$ ${fields[19]} $boot" > "$record"
+        echo "$$ ${fields[19]} $boot $mark" > "$record"
         exec {lock}>&-
-        exec "$@"' held-step "$held_record" "$build_folder_lock" "$@" &
+        exec "$@"' held-step "$held_record" "$build_folder_lock" "$held_mark" "$@" &
     held_step=$!
     held_starting=
     local status=0
     wait "$held_step" || status=$?
-    end_step_group "$held_step"
+    end_step "$held_step" "$held_mark"
     held_step=
     return "$status"
 }
@@ -106,9 +123,22 @@ end_held_run() {
     if [ -n "$step" ]; then
         kill -TERM -- "-$step" 2>/dev/null || kill -TERM "$step" 2>/dev/null || true
         wait "$step" 2>/dev/null || true
-        end_step_group "$step"
+        end_step "$step" "${held_mark:-}"
     fi
     exit "$1"
+}
+
+# marked_processes <mark>: the ids of the running processes whose
+# environment carries the step's mark (those of other users' cannot be
+# read, and a zombie's environment is empty).
+marked_processes() {
+    [ -n "$1" ] || return 0
+    local file
+    grep -lzxF -- "TONVALE_SCRIPTS_STEP_$1=1" /proc/[0-9]*/environ 2>/dev/null |
+        while IFS= read -r file; do
+            file=${file#/proc/}
+            echo "${file%/environ}"
+        done
 }
 
 # group_runs <group id>: whether a process of the group runs. A zombie does
@@ -125,15 +155,31 @@ group_runs() {
     return 1
 }
 
-# end_step_group <group id>: ends what is left of a step's group (TERM, then
-# KILL after 10 s) and returns once nothing of it runs; then clears the record.
-end_step_group() {
-    local group="$1" waited=0
-    if group_runs "$group"; then
-        kill -TERM -- "-$group" 2>/dev/null || true
-        while group_runs "$group"; do
+# step_runs <group id> <mark>: whether a process of the step runs, in its
+# group or, with its mark, outside it.
+step_runs() {
+    group_runs "$1" || [ -n "$(marked_processes "$2")" ]
+}
+
+# signal_step <signal> <group id> <mark>: sends the signal to the step's
+# group and to every process with its mark.
+signal_step() {
+    kill "-$1" -- "-$2" 2>/dev/null || true
+    local pid
+    for pid in $(marked_processes "$3"); do
+        kill "-$1" "$pid" 2>/dev/null || true
+    done
+}
+
+# end_step <group id> <mark>: ends what is left of a step (TERM, then KILL
+# after 10 s) and returns once nothing of it runs; then clears the record.
+end_step() {
+    local group="$1" mark="$2" waited=0
+    if step_runs "$group" "$mark"; then
+        signal_step TERM "$group" "$mark"
+        while step_runs "$group" "$mark"; do
             if [ "$waited" -eq 100 ]; then
-                kill -KILL -- "-$group" 2>/dev/null || true
+                signal_step KILL "$group" "$mark"
             fi
             waited=$((waited + 1))
             sleep 0.1
@@ -143,24 +189,39 @@ end_step_group() {
 }
 
 # wait_for_last_step <record>: waits until no process of the step a killed
-# run left (in the record) runs. A record of another boot, or one whose
-# group's first process is there but started at another time (its id given
-# to another process since), names nothing of that run.
+# run left (in the record) runs. A record of another boot names nothing of
+# that run; nor does a group whose first process is there but started at
+# another time (its id given to another process since), though processes
+# with the step's mark still count.
 wait_for_last_step() {
-    local record="$1" group start boot now said=
+    local record="$1" group start boot mark now said=
     [ -s "$record" ] || return 0
-    read -r group start boot < "$record" || return 0
+    read -r group start boot mark < "$record" || return 0
     read -r now < /proc/sys/kernel/random/boot_id
     [[ "$group" =~ ^[0-9]+$ ]] && [ "$boot" = "$now" ] || return 0
-    while group_runs "$group"; do
-        local line fields
-        if read -r line 2>/dev/null < "/proc/$group/stat"; then
-            fields=(${line##*) })
-            [ "${fields[19]}" = "$start" ] || break
-        fi
+    [[ "$mark" =~ ^[0-9]+$ ]] || mark=
+    local line fields
+    if read -r line 2>/dev/null < "/proc/$group/stat"; then
+        fields=(${line##*) })
+        [ "${fields[19]}" = "$start" ] || group=
+    fi
+    while { [ -n "$group" ] && group_runs "$group"; } || [ -n "$(marked_processes "$mark")" ]; do
         if [ -z "$said" ]; then
-            echo "A step of a run that was killed still runs in $(dirname "$record") (process group $group):" \
-                "waiting for it to end (\`kill -- -$group\` ends it)" >&2
+            # The group, and each process of the step outside it.
+            local pid what= ending=() outside=()
+            if [ -n "$group" ] && group_runs "$group"; then
+                ending=("-$group")
+                what="process group $group"
+            fi
+            for pid in $(marked_processes "$mark"); do
+                read -r line 2>/dev/null < "/proc/$pid/stat" || continue
+                fields=(${line##*) })
+                [ "${fields[2]}" = "$group" ] || outside+=("$pid")
+            done
+            [ "${#outside[@]}" -eq 0 ] || what="${what:+$what and }processes ${outside[*]}"
+            ending+=("${outside[@]}")
+            echo "A step of a run that was killed still runs in $(dirname "$record") ($what):" \
+                "waiting for it to end (\`kill -KILL -- ${ending[*]}\` ends it)" >&2
             said=1
         fi
         sleep 0.2

@@ -3,14 +3,17 @@
 # Two runs of the scripts in one build folder take turns (hold_build_folder,
 # scripts/common.sh): the second says that it waits, starts nothing while
 # the first runs, and runs whole once the first has ended; a run in another
-# folder does not wait. A process a run's step leaves running, outside the
-# step's group, does not hold the folder. Killing the process of a run (what
+# folder does not wait. A process a run's step leaves running outside the
+# step's group (setsid, or `timeout`'s group of its own) ends with the step,
+# and holds nothing. Killing the process of a run (what
 # `kill` of the script a user started sends) ends its step and lets the
 # folder go: the next run starts, and nothing of the killed one's step runs
 # beside it, not even a process of it that takes the signal and goes on (a
 # test program that starts gdb for a stack dump). A run killed so that it
-# cannot end its step (kill -9) leaves the step running: the next run says
-# so and waits until the step has ended. The runs are stand-ins of
+# cannot end its step (kill -9) leaves the step running, with what it left
+# outside its group: the next run says so, naming the command that ends
+# them, and waits until they have ended, and that command ends them. The
+# runs are stand-ins of
 # scripts/test whose step (ctest's place) records its process, leaves a
 # process running if asked (in its group or outside it), and ends when told to.
 #   build_folder_lock_test.sh <scripts folder>
@@ -76,7 +79,7 @@ wait_for_file() {
     fi
 }
 
-touch "$work/leave-first" "$work/linger-second"
+touch "$work/leave-first" "$work/linger-second" "$work/leave-third" "$work/linger-third"
 bash "$work/run" first "$work/build" 2> "$work/first.err" &
 first=$!
 wait_for "$work/log" "first started"
@@ -96,10 +99,13 @@ if grep -q "second started" "$work/log"; then
 fi
 touch "$work/end-first"
 wait "$first"
-# What the first run's step left running holds nothing.
+# What the first run's step left running outside its group ended with it.
 wait_for "$work/log" "second started"
 wait_for_file "$work/left-first"
-kill -0 "$(cat "$work/left-first")" || { echo "the process the first run left is gone" >&2; exit 1; }
+if runs "$(cat "$work/left-first")"; then
+    echo "the process the first run's step left outside its group runs on after the run" >&2
+    exit 1
+fi
 
 # The second run's process is killed while its step runs: the step ends
 # with it, a process of the step that outlives the TERM too, and only then
@@ -122,23 +128,37 @@ done
 wait_for "$work/log" "third started"
 
 # The third run is killed so that it cannot end its step (kill -9): the step
-# runs on, and a fourth run says so and waits until it has ended.
+# runs on, with the process it left outside its group, and a fourth run says
+# so and waits until both have ended. The command it names ends them, also
+# the step's process that outlives a TERM.
 wait_for_file "$work/step-third"
+wait_for_file "$work/left-third"
+wait_for_file "$work/lingering-third"
 kill -9 "$third"
 { wait "$third"; } 2>/dev/null || true
 runs "$(cat "$work/step-third")" || { echo "the step of a run killed with -9 is gone at once" >&2; exit 1; }
 bash "$work/run" fourth "$work/build" 2> "$work/fourth.err" &
 fourth=$!
 group=$(cat "$work/step-third")
-wait_for "$work/fourth.err" "A step of a run that was killed still runs in $work/build (process group $group):\
- waiting for it to end (\`kill -- -$group\` ends it)"
+left=$(cat "$work/left-third")
+wait_for "$work/fourth.err" "A step of a run that was killed still runs in $work/build (process group $group and\
+ processes $left): waiting for it to end (\`kill -KILL -- -$group $left\` ends it)"
 if grep -q "fourth started" "$work/log"; then
     echo "the fourth run started while the step of the run killed with -9 ran:" >&2
     cat "$work/log" >&2
     exit 1
 fi
-touch "$work/end-third"
+# The command the fourth run names, as the user would type it.
+advice=$(sed -n 's/.*(`\(kill -KILL -- [-0-9 ]*\)` ends it)$/\1/p' "$work/fourth.err")
+[ -n "$advice" ] || { echo "the fourth run names no command that ends the killed run's step:" >&2; cat "$work/fourth.err" >&2; exit 1; }
+bash -c "$advice"
 wait_for "$work/log" "fourth started"
+for process in step-third left-third lingering-third; do
+    if runs "$(cat "$work/$process")"; then
+        echo "\`$advice\`, as the fourth run advised, left the killed run's $process running" >&2
+        exit 1
+    fi
+done
 touch "$work/end-fourth"
 wait "$fourth"
 touch "$work/end-left"

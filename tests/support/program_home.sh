@@ -8,6 +8,12 @@ work="$(mktemp -d)"
 # takes this long, however busy the machine: a slow start arrives and passes.
 hung_after=480
 trap 'chmod -R u+rwx "$work" 2>/dev/null || true; rm -rf "$work"' EXIT
+# A script ended by a signal (a run of the tests that is ended) removes it
+# too: bash runs the EXIT trap of a script that a signal ends only when the
+# signal has a trap of its own.
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
 export XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"

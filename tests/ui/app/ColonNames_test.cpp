@@ -33,6 +33,19 @@ namespace {
 
 const QString kSample = QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray.txt");
 
+// Types `text` into the window as a keyboard does, whatever letters it holds
+// (the folder typed is in the tests' temporary folder, whose path is the
+// user's): each character one press and release of a key whose text it is.
+// QTest's keys by char take one byte of Latin-1 each, and no letter beyond.
+void typeInto(QWindow* window, const QString& text)
+{
+    for (const char32_t code : text.toUcs4()) {
+        const QString letter = QString::fromUcs4(&code, 1);
+        const Qt::Key key = code < 0x80 ? QTest::asciiToKey(char(code)) : Qt::Key(QChar::toUpper(code));
+        QTest::sendKeyEvent(QTest::Click, window, key, letter, Qt::NoModifier);
+    }
+}
+
 // A folder whose names begin with ":" or hold one, each a real file: the
 // sample as ":x.txt" and "a:b.txt", in a folder named ":" as "inside.txt"
 // and as "ui/credits.txt" (so that ":/ui/credits.txt", taken in this
@@ -423,8 +436,7 @@ private slots:
                 return;
             }
             ++next;
-            for (const QChar c : step.typed)
-                QTest::keyClick(dialog->windowHandle(), c.toLatin1());
+            typeInto(dialog->windowHandle(), step.typed);
             QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
         });
         typing.start(10);

@@ -16,6 +16,14 @@ build=$1
 session=$2
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../../support/program_home.sh"
+# xdg-mime splits the desktop's data folders (XDG_DATA_DIRS) at blanks, so
+# the prefix, which the desktop's data folders name, is in a short folder of
+# this test's own in /tmp, whatever the temporary folder's path holds. The
+# two users' part below mounts its scratch space on a folder made there too.
+short=$(mktemp -d /tmp/tonvale2-install.XXXXXX)
+two_users_scratch=
+trap 'chmod -R u+rwx "$work" "$short" 2>/dev/null || true; rm -rf "$work" "$short"
+    [ -z "$two_users_scratch" ] || rmdir "$two_users_scratch" 2>/dev/null || true' EXIT
 
 fail() { echo "$*" >&2; exit 1; }
 for tool in desktop-file-validate xdg-mime gio; do
@@ -60,7 +68,7 @@ if [ ! -d "$own_lists" ] || [ -L "$own_lists" ]; then
 fi
 lists=("$own_lists/install_manifest_program.txt" "$own_lists/install_manifest_desktop.txt")
 
-prefix="$work/prefix"
+prefix="$short/prefix"
 install_with_build_read_only cmake --install "$build" --prefix "$prefix" --component program >/dev/null
 install_with_build_read_only cmake --install "$build" --prefix "$prefix" --component desktop >/dev/null
 entry="$prefix/share/applications/tonvale2.desktop"
@@ -80,11 +88,11 @@ grep -qx 'application/x-tonvale2-session=tonvale2.desktop;' "$prefix/share/appli
 # The desktop as a user's session after an install into another prefix: its
 # data folders name the prefix's share folder (README), its PATH does not
 # name the prefix's bin folder.
-cp "$session" "$work/job.sess2"
+cp "$session" "$short/job.sess2"
 desktop() {
     env PATH=/usr/bin:/bin XDG_DATA_DIRS="$prefix/share:/usr/share" XDG_CURRENT_DESKTOP=GNOME "$@"
 }
-type=$(desktop xdg-mime query filetype "$work/job.sess2")
+type=$(desktop xdg-mime query filetype "$short/job.sess2")
 [ "$type" = application/x-tonvale2-session ] || fail "xdg-mime gives '$type' for a session file"
 handler=$(desktop xdg-mime query default application/x-tonvale2-session)
 [ "$handler" = tonvale2.desktop ] || fail "xdg-mime opens session files with '$handler'"
@@ -96,7 +104,7 @@ handler=$(desktop xdg-mime query default application/x-tonvale2-session)
 # that process ends; or at once when the program has already been and gone,
 # having written its dump. The time bound only ends a program that hangs.
 export QT_QPA_PLATFORM=offscreen
-desktop TONVALE2_AUTOMATION="dump:$work/opened.txt;menu:FileQuit" gio open "$work/job.sess2" ||
+desktop TONVALE2_AUTOMATION="dump:$work/opened.txt;menu:FileQuit" gio open "$short/job.sess2" ||
     fail "gio could not open a session file through the entry"
 program="$prefix/bin/tonvale2"
 hang=$((SECONDS + hung_after))
@@ -132,7 +140,7 @@ test ! -e "$prefix/share/mime/application/x-tonvale2-session.xml" ||
     fail "after the uninstall the MIME database in the prefix still holds the session type"
 ! grep -q 'tonvale2' "$prefix/share/applications/mimeinfo.cache" ||
     fail "after the uninstall the desktop database in the prefix still names the entry"
-type=$(desktop xdg-mime query filetype "$work/job.sess2")
+type=$(desktop xdg-mime query filetype "$short/job.sess2")
 [ "$type" != application/x-tonvale2-session ] || fail "after the uninstall a session file is still of its type"
 handler=$(desktop xdg-mime query default application/x-tonvale2-session || true)
 [ -z "$handler" ] || fail "after the uninstall xdg-mime still opens session files with '$handler'"
@@ -193,46 +201,56 @@ left=$(ls -A "$work/install-tmp")
 # replaces what the user left at its name (a folder open to all) and writes
 # nothing into the user's; then each user's uninstall removes that user's own
 # install. As root only (setpriv runs the user's steps as nobody), in a mount
-# namespace where the build folder is an overlay the user owns, on a tmpfs:
-# nothing reaches the real build folder or temporary folder.
+# namespace where the build folder is an overlay the user owns, its changes
+# and the users' prefixes on a tmpfs mounted on a folder of this test's own
+# in /tmp (not on /tmp itself, which may hold the build folder and the
+# sources): nothing reaches the real build folder or temporary folder.
 two_users() {
     set -euo pipefail
-    build=$1 uninstall=$2 other=$3
+    build=$1 uninstall=$2 other=$3 scratch=$4
     local source
     source=$(dirname "$(dirname "$uninstall")")
     fail() { echo "$*" >&2; exit 1; }
-    mount -t tmpfs tmpfs /tmp
-    mkdir /tmp/upper /tmp/overlay-work /tmp/other-home
-    mount -t overlay overlay -o "lowerdir=$build,upperdir=/tmp/upper,workdir=/tmp/overlay-work" "$build"
+    mount -t tmpfs -o mode=755 tmpfs "$scratch"
+    mkdir "$scratch/lower" "$scratch/upper" "$scratch/overlay-work" "$scratch/other-home"
+    # The build folder is the overlay's lower layer by a path of plain
+    # letters: the overlay's options cannot hold every path (a "," or ":").
+    mount --bind "$build" "$scratch/lower"
+    mount -t overlay overlay \
+        -o "lowerdir=$scratch/lower,upperdir=$scratch/upper,workdir=$scratch/overlay-work" "$build"
     rm -rf "$build"/installed-by-* "$build"/install_manifest*.txt
-    chown "$other" "$build" /tmp/other-home
+    chown "$other" "$build" "$scratch/other-home"
     local as_other=(setpriv --reuid="$other" --regid="$(id -g "$other")" --clear-groups
-        env HOME=/tmp/other-home TMPDIR=/tmp/other-home)
+        env HOME="$scratch/other-home" TMPDIR="$scratch/other-home")
     local uid
     uid=$(id -u "$other")
     if ! "${as_other[@]}" test -r "$build/cmake_install.cmake" -a -r "$source/cmake/TonvaleInstallList.cmake"; then
         echo "Not checked that two users' installs keep a list each: $other cannot read $build and $source" >&2
         return 0
     fi
-    "${as_other[@]}" cmake --install "$build" --prefix /tmp/other-home/prefix --component desktop >/dev/null
+    "${as_other[@]}" cmake --install "$build" --prefix "$scratch/other-home/prefix" --component desktop >/dev/null
     local user_list="$build/installed-by-$uid/install_manifest_desktop.txt"
     [ "$(stat -c %u "$user_list")" = "$uid" ] || fail "the user's install left no list of the user's own"
     local user_listed
     user_listed=$(cat "$user_list")
     "${as_other[@]}" mkdir -m 777 "$build/installed-by-0"
     "${as_other[@]}" touch "$build/installed-by-0/install_manifest_desktop.txt"
-    cmake --install "$build" --prefix /tmp/system --component desktop >/dev/null
+    cmake --install "$build" --prefix "$scratch/system" --component desktop >/dev/null
     local root_list="$build/installed-by-0/install_manifest_desktop.txt"
     [ "$(stat -c %u:%a "$build/installed-by-0")" = 0:755 ] && [ "$(stat -c %u:%a "$root_list")" = 0:644 ] ||
         fail "root's list after a user's install is not root's alone: $(ls -ld "$build/installed-by-0" "$root_list")"
-    grep -qxF /tmp/system/share/applications/tonvale2.desktop "$root_list" || fail "root's list names not its install"
+    grep -qxF "$scratch/system/share/applications/tonvale2.desktop" "$root_list" || fail "root's list names not its install"
     [ "$(stat -c %u "$user_list")" = "$uid" ] && [ "$(cat "$user_list")" = "$user_listed" ] ||
         fail "root's install changed the user's list"
     bash "$uninstall" "$build" >/dev/null || fail "root's uninstall after a user's install failed"
-    test ! -e /tmp/system/share/applications/tonvale2.desktop || fail "root's uninstall left root's entry"
-    test -e /tmp/other-home/prefix/share/applications/tonvale2.desktop || fail "root's uninstall removed the user's"
+    test ! -e "$scratch/system/share/applications/tonvale2.desktop" || fail "root's uninstall left root's entry"
+    test -e "$scratch/other-home/prefix/share/applications/tonvale2.desktop" || fail "root's uninstall removed the user's"
+    # What root's install left in the user's build folder goes with root's
+    # uninstall: the user can remove the build folder.
+    test ! -e "$build/installed-by-0" || fail "root's uninstall left its lists: $(ls -lA "$build/installed-by-0")"
     "${as_other[@]}" bash "$uninstall" "$build" >/dev/null || fail "the user's uninstall after root's failed"
-    test ! -e /tmp/other-home/prefix/share/applications/tonvale2.desktop || fail "the user's uninstall left its entry"
+    test ! -e "$scratch/other-home/prefix/share/applications/tonvale2.desktop" || fail "the user's uninstall left its entry"
+    test ! -e "$build/installed-by-$uid" || fail "the user's uninstall left the user's lists"
 }
 if [ "$(id -u)" != 0 ]; then
     echo "Not checked that two users' installs keep a list each: that needs root" >&2
@@ -241,6 +259,8 @@ elif ! unshare --mount bash -c 'mount -t tmpfs tmpfs /mnt && mkdir /mnt/u /mnt/w
     echo "Not checked that two users' installs keep a list each: this system gives no mount namespace" \
         "with a tmpfs and an overlay (unshare --mount)" >&2
 else
-    unshare --mount bash -c "$(declare -f two_users); two_users \"\$@\"" bash "$build" "$uninstall" nobody
+    two_users_scratch=$(mktemp -d /tmp/tonvale2-two-users.XXXXXX)
+    unshare --mount bash -c "$(declare -f two_users); two_users \"\$@\"" bash "$build" "$uninstall" nobody \
+        "$two_users_scratch"
 fi
 echo "installed, validated, found by type, and a session opened through the entry"

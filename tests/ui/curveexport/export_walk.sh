@@ -19,7 +19,7 @@ exports="click:RadioExportPScurve;click:buttonExport;dismiss;click:RadioExportLi
 
 TONVALE2_AUTOMATION_SAVE_AS="$saved" TONVALE2_AUTOMATION_EXPORT_DIR="$work/first" \
 TONVALE2_AUTOMATION="pane:3;tab:Create Curves;choose:PopupOutputCurves=#0;$exports;dump:$work/first.txt;screenshot:$out/export_walk_create_curves.png;menu:FileSaveAs;menu:FileQuit" \
-    timeout "$hung_after" "$program" "$sample"
+    timeout --foreground "$hung_after" "$program" "$sample"
 
 test -s "$saved" || { echo "the session was not saved to $saved"; exit 1; }
 for f in "untitled curves.acv" "untitled link.icc"; do
@@ -33,7 +33,7 @@ test "$(grep '^  points 0:' "$work/first.txt" | wc -w)" -eq $((25 + 2)) ||
 
 TONVALE2_AUTOMATION_EXPORT_DIR="$work/second" \
 TONVALE2_AUTOMATION="pane:3;tab:Create Curves;$exports;dump:$work/second.txt;screenshot:$out/export_walk_reopened.png;menu:FileQuit" \
-    timeout "$hung_after" "$program" "$saved"
+    timeout --foreground "$hung_after" "$program" "$saved"
 
 if ! diff -u "$work/first.txt" "$work/second.txt"; then
     echo "the reopened session differs from the saved one"

@@ -24,7 +24,7 @@ done
 script="$script;menu:FileSaveAs;menu:FileQuit"
 
 TONVALE2_AUTOMATION_SAVE_AS="$work/three sheets.sess2" TONVALE2_AUTOMATION="$script" \
-    timeout "$hung_after" "$program" "${sheet}1.txt"
+    timeout --foreground "$hung_after" "$program" "${sheet}1.txt"
 
 test -s "$work/dump.txt" || { echo "no dump of the session"; exit 1; }
 grep -q '^run .* sets 3 included 3 ' "$work/dump.txt" || { echo "expected three included sets:"; cat "$work/dump.txt"; exit 1; }

@@ -17,12 +17,12 @@ mkdir -p "$(dirname "$saved")"
 
 TONVALE2_AUTOMATION_SAVE_AS="$saved" \
 TONVALE2_AUTOMATION="dump:$work/first.txt;menu:FileSaveAs;screenshot:$out/whole_program_first_start.png;menu:FileQuit" \
-    timeout "$hung_after" "$program" "$sample"
+    timeout --foreground "$hung_after" "$program" "$sample"
 
 test -s "$saved" || { echo "the session was not saved to $saved"; exit 1; }
 
 TONVALE2_AUTOMATION="dump:$work/second.txt;screenshot:$out/whole_program_reopened.png;menu:FileQuit" \
-    timeout "$hung_after" "$program" "$saved"
+    timeout --foreground "$hung_after" "$program" "$saved"
 
 test -s "$work/first.txt" || { echo "no dump of the first start"; exit 1; }
 grep -q '^run ' "$work/first.txt" || { echo "the first start listed no run"; exit 1; }

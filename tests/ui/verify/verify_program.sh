@@ -30,7 +30,7 @@ script+=";pane:4;drop:$virtual;verifydump:$work/verify_all.txt;screenshot:$out/v
 script+=";menu:FileSaveAs;menu:FileQuit"
 
 TONVALE2_AUTOMATION_SAVE_AS="$work/verify.sess2" TONVALE2_AUTOMATION="$script" \
-    timeout "$hung_after" "$program" "$samples/P2P25_highTVI_warmgray.txt"
+    timeout --foreground "$hung_after" "$program" "$samples/P2P25_highTVI_warmgray.txt"
 
 fail() { echo "$1"; for f in "$work"/verify*.txt; do [ -f "$f" ] && { echo "--- $f"; cat "$f"; }; done; exit 1; }
 
