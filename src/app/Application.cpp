@@ -43,7 +43,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QSet>
 #include <QThread>
 #include <QTimer>
@@ -883,6 +882,7 @@ void Application::adopt(const std::shared_ptr<cSuperSessionDoc>& session)
 void Application::windowMade(wTonvale2* window)
 {
     connect(window, &wTonvale2::sessionClosed, this, &Application::sessionClosed);
+    connect(window, &wTonvale2::closeKept, this, &Application::windowKept);
     connect(window, &wTonvale2::savedAs, this, [this](const QString& path) {
         if (recentItemsMenu)
             recentItemsMenu->addItem(path);
@@ -914,8 +914,8 @@ void Application::sessionClosed(cSuperSessionDoc* session)
         [this, closed] {
             std::erase_if(m_sessions,
                           [&closed](const auto& s) { return !closed.owner_before(s) && !s.owner_before(closed); });
-            if (quitting && m_sessions.empty())
-                endProgram();
+            // A Quit under way asks the next window.
+            askNextWindowToQuit();
         },
         Qt::QueuedConnection);
 }
@@ -1003,12 +1003,8 @@ wAboutbox* Application::showAboutBox()
 {
     auto* box = new wAboutbox;
     box->setAttribute(Qt::WA_DeleteOnClose);
-    // Sessions that stopped an earlier Quit may stop this one too: Qt asks
-    // them first.
-    connect(box, &wAboutbox::closed, this, [this] {
-        if (quitting)
-            QCoreApplication::quit();
-    });
+    // Closing it ends nothing: the program ends by Quit's answers, or when
+    // its last window goes.
     box->show();
     box->fullDisplay();
     return box;
@@ -1141,24 +1137,46 @@ void Application::buildWindowsMenu(MenuBarCurve& bar) const
 
 void Application::quit()
 {
+    // Each session window is asked in turn whether it may close, one at a
+    // time; Quit chosen again meanwhile goes on with the same questions.
     quitting = true;
-    bool kept = false;
-    {
-        // Files handed over while the windows ask wait for the answers.
-        const QScopedValueRollback asking(m_askingToQuit, true);
-        QList<QPointer<wTonvale2>> windows;
-        for (wTonvale2* window : sessionWindows())
-            windows.append(window);
-        for (const QPointer<wTonvale2>& window : std::as_const(windows))
-            if (window && !window->close()) {
-                kept = true; // the user kept a session open: the quit stops here
-                break;
-            }
+    m_askingToQuit = true;
+    askNextWindowToQuit();
+}
+
+void Application::askNextWindowToQuit()
+{
+    if (!m_askingToQuit)
+        return;
+    QList<QPointer<wTonvale2>> windows;
+    for (wTonvale2* window : sessionWindows()) {
+        // A question up or waiting (asked before the Quit, or by it) is
+        // answered first: the Quit goes on from its answer, and no window
+        // is asked twice.
+        if (window->askingBeforeClose())
+            return;
+        windows.append(window);
     }
-    if (kept)
-        openWaiting();
-    else
-        endProgram();
+    for (const QPointer<wTonvale2>& window : std::as_const(windows)) {
+        if (!window || window->close())
+            continue;
+        // It asks now (the Quit goes on from its answer), or the user kept
+        // it and the Quit is over (windowKept).
+        return;
+    }
+    m_askingToQuit = false;
+    endProgram();
+}
+
+void Application::windowKept()
+{
+    if (!m_askingToQuit)
+        return;
+    // A session the user kept ends the Quit: nothing later quits because of
+    // it, and what was handed over meanwhile opens.
+    quitting = false;
+    m_askingToQuit = false;
+    openWaiting();
 }
 
 void Application::endProgram()

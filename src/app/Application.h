@@ -46,7 +46,9 @@ public:
     QString appName;                  // "Tonvale2" from start-up on
     bool curveMode = false;           // the calibration mode, from start-up on
     QStringList filepeg;              // files handed over before start-up was done
-    bool quitting = false;            // File > Quit was chosen; never cleared
+    // File > Quit was chosen and goes on: set by Quit, cleared when a window
+    // it asked is kept (Cancel), which ends that Quit.
+    bool quitting = false;
     std::unique_ptr<cRecentItemsList> recentItemsMenu;
     bool versionCheckingDisabled = false;
     bool OKtoOpen = false;            // start-up has passed the splash
@@ -167,6 +169,12 @@ private:
     void noteInFront(QWidget* window);
     void buildWindowsMenu(MenuBarCurve& bar) const;
     void quit();
+    // Quit's next step: closes the next session window, which closes at
+    // once or asks (the Quit goes on from its answer); ends the program
+    // once none is left.
+    void askNextWindowToQuit();
+    // A session window told to close stays: a Quit under way is over.
+    void windowKept();
     // The program ends (no session window is left to stop it): what is read
     // or handed over from now on is not opened.
     void endProgram();
@@ -193,7 +201,8 @@ private:
     QList<QPointer<QWidget>> m_windowOrder; // most recently active first
     bool m_started = false;
     bool m_reading = false;         // a path to open is being read
-    // Quit asks the session windows, one by one, whether they may close.
+    // Quit asks the session windows, one by one, whether they may close:
+    // from Quit until the last closes or one is kept.
     bool m_askingToQuit = false;
     // The quit goes on, or the program ends otherwise: nothing more opens.
     bool m_ending = false;

@@ -26,6 +26,14 @@ UnattendedDocumentDialogs g_unattendedDialogs;
 
 DocumentDialogs::~DocumentDialogs() = default;
 
+void DocumentDialogs::askSaveBeforeCloseInTurn(QObject* window, const QString& documentName,
+                                               std::function<void(const QString& choice)> answered)
+{
+    const QString choice = askSaveBeforeClose(window, documentName);
+    if (answered)
+        answered(choice);
+}
+
 DocumentDialogs& DocumentDialogs::current()
 {
     DocumentDialogs* installed = AppServices::part(&AppServices::dialogs);

@@ -27,6 +27,13 @@ public:
     // Returns the choice as a lower-case word: "save", "don't save" or
     // "cancel", or "" when the dialog was closed without a choice.
     virtual QString askSaveBeforeClose(QObject* window, const QString& documentName) = 0;
+    // The same question asked in its turn, for a window that can go while
+    // the user thinks: the caller goes on at once, and `answered` runs with
+    // the choice once it is given, or never when `window` has gone or
+    // dropped its turns first. This default asks at once
+    // (askSaveBeforeClose) and answers before it returns.
+    virtual void askSaveBeforeCloseInTurn(QObject* window, const QString& documentName,
+                                          std::function<void(const QString& choice)> answered);
     // Runs the page-setup dialog on the document's page settings (an opaque
     // text that the GUI both writes and reads; empty for the defaults).
     // True when the user confirmed; the settings then hold the choice.

@@ -83,6 +83,35 @@ bool cDocument::cancelClose()
     return true;
 }
 
+void cDocument::cancelCloseInTurn(std::function<void(bool keepOpen)> decided)
+{
+    if (!dirty()) {
+        decided(false);
+        return;
+    }
+    const std::weak_ptr<int> alive = m_lifetime;
+    DocumentDialogs::current().askSaveBeforeCloseInTurn(
+        myWindow, displayName(), [this, alive, decided = std::move(decided)](const QString& selection) {
+            if (alive.expired())
+                return;
+            if (selection.compare(u"save", Qt::CaseInsensitive) == 0) {
+                saveDocumentInTurn([this, alive, decided] {
+                    if (!alive.expired())
+                        decided(dirty());
+                });
+                return;
+            }
+            // As cancelClose: only "don't save" closes without the changes.
+            decided(selection.compare(u"don't save", Qt::CaseInsensitive) != 0);
+        });
+}
+
+void cDocument::saveDocumentInTurn(std::function<void()> done)
+{
+    saveDocument();
+    done();
+}
+
 void cDocument::close()
 {
     closeDocument();

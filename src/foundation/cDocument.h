@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 class QPainter;
@@ -72,6 +74,14 @@ public:
     // "save" saves and stays open when the save failed or was cancelled,
     // "don't save" closes, and "cancel" or no choice at all keeps it open.
     virtual bool cancelClose();
+    // The same decision for a window that can go while the user thinks: the
+    // question is its window's (myWindow), asked in its turn
+    // (DocumentDialogs::askSaveBeforeCloseInTurn), and nothing waits for it.
+    // `decided(keepOpen)` runs once the outcome is known: at once for a
+    // clean document, else after the answer and the save it asks for
+    // (saveDocumentInTurn); never when the document or its window has gone
+    // first.
+    virtual void cancelCloseInTurn(std::function<void(bool keepOpen)> decided);
     virtual void close();
     virtual void display();
     virtual bool pageSetup();
@@ -112,6 +122,10 @@ protected:
     virtual void openWindow() {}
     virtual void printWindow(QPainter* page) { Q_UNUSED(page); }
     virtual void saveMyDocument() {}
+    // The save the question before closing asks for; `done` runs once it is
+    // over, saved or not (never when the document has gone first). This
+    // default saves at once (saveDocument).
+    virtual void saveDocumentInTurn(std::function<void()> done);
 
     // Where cancelClose gets its answer: the installed DocumentDialogs.
     virtual QString askSaveBeforeClose();
@@ -129,6 +143,8 @@ private:
     void dropSafeSaveFolder(const QString& written);
 
     bool m_dirtyInt = false;
+    // Lives as long as the document: what answers later sees it gone.
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
     quint64 m_changeCount = 0;
     QStringList m_safeSaveFolders; // private temporary folders of unfinished saves
 };

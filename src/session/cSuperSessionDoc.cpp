@@ -360,6 +360,16 @@ bool cSuperSessionDoc::cancelClose()
     return cDocument::cancelClose();
 }
 
+void cSuperSessionDoc::cancelCloseInTurn(std::function<void(bool keepOpen)> decided)
+{
+    if (m_busy > 0) {
+        decided(true);
+        return;
+    }
+    waitForSaves();
+    cDocument::cancelCloseInTurn(std::move(decided));
+}
+
 void cSuperSessionDoc::close()
 {
     waitForSaves();
@@ -403,6 +413,11 @@ void cSuperSessionDoc::closeDocument()
 void cSuperSessionDoc::saveMyDocument()
 {
     saveSessionDocument();
+}
+
+void cSuperSessionDoc::saveDocumentInTurn(std::function<void()> done)
+{
+    saveInTurn([done = std::move(done)](bool) { done(); });
 }
 
 // --- dependency order ----------------------------------------------------------

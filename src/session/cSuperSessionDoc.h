@@ -223,8 +223,17 @@ public:
     // Writes the session to its file, asking for one when it has none, and
     // returns once it is written (after the saves still running in the
     // background). False when nothing was written (cancelled, refused or
-    // failed; a failure has been reported).
+    // failed; a failure has been reported). The question about a file the
+    // session was opened from without some of it is asked in its turn
+    // (saveInTurn): when it waits for the user (the program's boxes),
+    // false is returned and the save follows the answer.
     bool saveSessionDocument();
+    // The same save for a window that can go while the user thinks: the
+    // question about a damaged file, when due, is its window's, asked in
+    // turn, and `done(saved)` runs once the save is over, at once or after
+    // the answer; never when the session or its window has gone first (the
+    // save goes with them).
+    void saveInTurn(std::function<void(bool saved)> done);
     // Save (or Save As, asking for a file) for the window, which must not
     // wait for the disk: only a copy of what is saved is taken here
     // (SessionSaveSnapshot); the archive is made and written on a worker,
@@ -234,7 +243,9 @@ public:
     // saveSessionDocument reports it, and the session stays dirty; Save As
     // keeps the file it had. Saves run one after the other, in the order
     // asked, never two on one file. False when no save was started
-    // (cancelled or refused) or the copy could not be taken (reported).
+    // (cancelled or refused) or the copy could not be taken (reported);
+    // true too while the question about a damaged file waits in its turn
+    // (the save starts from its answer).
     bool saveInBackground(bool asNewFile);
     // A save started by saveInBackground has not been finished yet.
     bool isSaving() const { return !m_saves.empty(); }
@@ -291,6 +302,11 @@ public:
     // --- document ------------------------------------------------------------------------------
     // Refused (the document stays open) while the session is busy.
     bool cancelClose() override;
+    // Kept open at once while the session is busy; the question comes after
+    // the saves running in the background are on the disk.
+    void cancelCloseInTurn(std::function<void(bool keepOpen)> decided) override;
+    // Busy: recalculating, loading or taking a save's copy (no close then).
+    bool busy() const { return m_busy > 0; }
     void close() override;
 
 signals:
@@ -311,6 +327,7 @@ protected:
     void openWindow() override;
     void closeDocument() override;
     void saveMyDocument() override;
+    void saveDocumentInTurn(std::function<void()> done) override;
 
 private:
     // Marks the session busy (no close, no second recalculation, load or
@@ -343,9 +360,18 @@ private:
                       cSessionLoadReport& report);
     // One save: its file, the copy it writes, and how it ended.
     struct SaveJob;
-    // Asks for the file when needed and takes the save's copy; nullptr when
-    // no save is made (busy, cancelled, refused).
-    std::shared_ptr<SaveJob> beginSave(bool asNewFile);
+    // Asks for the file when needed and, before a file that the session was
+    // opened from without some of it, whether to lose that (in turn, see
+    // saveInTurn); then takes the save's copy and gives it to `then`:
+    // nullptr when no save is made (busy, cancelled, refused). `then` runs
+    // at once or after the answer, never when the session or its window
+    // has gone first.
+    void beginSave(bool asNewFile, std::function<void(std::shared_ptr<SaveJob>)> then);
+    // The save's copy of the session now, for `target`.
+    std::shared_ptr<SaveJob> takeSaveCopy(const QString& target, bool asNewFile, bool overDamaged);
+    // Writes a save's copy on a worker, after the saves before it; false
+    // when there is nothing to write (the copy failed: told in its turn).
+    bool startBackgroundSave(const std::shared_ptr<SaveJob>& job);
     // The session's entries into the snapshot.
     bool takeSnapshot(SessionSaveSnapshot& snapshot, QString* error);
     // Makes the archive and writes it (any thread).
@@ -363,6 +389,8 @@ private:
     bool m_recalculating = false;
     bool m_loading = false;
     int m_busy = 0;
+    // A save waits for the answer to its question: no second save starts.
+    bool m_askingBeforeSave = false;
     // What the reading of m_damagedFile left out. The file is known by its
     // identity when it was read (the numbers the system gives it), not by
     // its path: moved or renamed since, it still holds what was left out;

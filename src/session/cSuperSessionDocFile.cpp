@@ -22,11 +22,13 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QPointer>
 
 #include <algorithm>
 #include <atomic>
 #include <future>
 #include <limits>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -255,11 +257,17 @@ struct cSuperSessionDoc::SaveJob
     }
 };
 
-std::shared_ptr<cSuperSessionDoc::SaveJob> cSuperSessionDoc::beginSave(bool asNewFile)
+void cSuperSessionDoc::beginSave(bool asNewFile, std::function<void(std::shared_ptr<SaveJob>)> then)
 {
     if (m_busy > 0) {
         App::debugLog(QStringLiteral("\"%1\" is busy and is not saved now").arg(name));
-        return nullptr;
+        then(nullptr);
+        return;
+    }
+    if (m_askingBeforeSave) {
+        App::debugLog(QStringLiteral("\"%1\" waits for an answer before it is saved").arg(name));
+        then(nullptr);
+        return;
     }
     QString target = asNewFile ? QString() : filespec;
     if (target.isEmpty()) {
@@ -268,8 +276,10 @@ std::shared_ptr<cSuperSessionDoc::SaveJob> cSuperSessionDoc::beginSave(bool asNe
             suggested.chop(6);
         target =
             SessionViews::current().chooseSessionSaveFile(suggested + QStringLiteral(".sess2"), myWindow);
-        if (target.isEmpty())
-            return nullptr;
+        if (target.isEmpty()) {
+            then(nullptr);
+            return;
+        }
     }
     // The damaged file by whatever path leads to it now (a linked folder, a
     // bind mount, a second name of the file, a new name or folder it was
@@ -286,25 +296,50 @@ std::shared_ptr<cSuperSessionDoc::SaveJob> cSuperSessionDoc::beginSave(bool asNe
     const bool overDamaged = isDamaged() && m_damagedFile.sameFileAt(target) &&
                              (!m_damagedFileReplaced || m_damagedFile.sameBytesAt(target, maxBytes));
     const bool overCopy = isDamaged() && !overDamaged && m_damagedFile.sameBytesAt(target, maxBytes);
-    if (overDamaged || overCopy) {
-        UserMessages::Question question;
-        question.text = leftOutQuestion(m_unreadSets, m_setsLeftOut, m_runsLeftOut, m_entriesNotRead,
-                                        m_damagedEntries, m_runsWithoutSettings, m_runsWithLostSources,
-                                        m_runsInDoubt, m_entriesMissing, m_repairedEntries);
-        question.detail = QStringLiteral("Choose Save As to keep the original file.");
-        question.yesText = QStringLiteral("Save");
-        question.noText = QStringLiteral("Cancel");
-        question.withCancel = false;
-        if (UserMessages::current().ask(question) != UserMessages::Answer::Yes)
-            return nullptr;
+    if (!overDamaged && !overCopy) {
+        then(takeSaveCopy(target, asNewFile, false));
+        return;
     }
+    UserMessages::Question question;
+    question.text = leftOutQuestion(m_unreadSets, m_setsLeftOut, m_runsLeftOut, m_entriesNotRead, m_damagedEntries,
+                                    m_runsWithoutSettings, m_runsWithLostSources, m_runsInDoubt, m_entriesMissing,
+                                    m_repairedEntries);
+    question.detail = QStringLiteral("Choose Save As to keep the original file.");
+    question.yesText = QStringLiteral("Save");
+    question.noText = QStringLiteral("Cancel");
+    question.withCancel = false;
+    // Asked in its turn, the window's: nothing waits for the answer on a
+    // stack, and the save goes on from it, with the copy taken then. A
+    // window that closes meanwhile takes the question, and the save, with
+    // it.
+    m_askingBeforeSave = true;
+    QObject* owner = myWindow ? myWindow.data() : static_cast<QObject*>(this);
+    const QPointer<cSuperSessionDoc> alive(this);
+    UserMessages::current().askInTurn(
+        question, owner, [alive, target, asNewFile, then = std::move(then)](UserMessages::Answer answer) {
+            if (!alive)
+                return;
+            alive->m_askingBeforeSave = false;
+            if (answer != UserMessages::Answer::Yes || alive->m_busy > 0) {
+                then(nullptr);
+                return;
+            }
+            then(alive->takeSaveCopy(target, asNewFile, true));
+        });
+    // Dropped with the window unanswered: the next save asks again.
+    if (owner != this)
+        connect(owner, &QObject::destroyed, this, [this] { m_askingBeforeSave = false; }, Qt::SingleShotConnection);
+}
 
+std::shared_ptr<cSuperSessionDoc::SaveJob> cSuperSessionDoc::takeSaveCopy(const QString& target, bool asNewFile,
+                                                                           bool overDamaged)
+{
     BusyScope busy(*this);
     auto job = std::make_shared<SaveJob>();
     job->target = target;
     job->asNewFile = asNewFile;
     job->existed = QFileInfo::exists(target);
-    job->overDamaged = overDamaged || overCopy;
+    job->overDamaged = overDamaged;
     job->changeCount = changeCount();
     job->snapshot = std::make_unique<SessionSaveSnapshot>();
     if (!takeSnapshot(*job->snapshot, &job->problem)) {
@@ -385,19 +420,38 @@ bool cSuperSessionDoc::finishSave(SaveJob& job)
 
 bool cSuperSessionDoc::saveSessionDocument()
 {
+    const auto saved = std::make_shared<bool>(false);
+    saveInTurn([saved](bool written) { *saved = written; });
+    return *saved;
+}
+
+void cSuperSessionDoc::saveInTurn(std::function<void(bool saved)> done)
+{
     waitForSaves();
-    const std::shared_ptr<SaveJob> job = beginSave(false);
-    if (!job)
-        return false;
-    writeSave(*job);
-    return finishSave(*job);
+    const QPointer<cSuperSessionDoc> alive(this);
+    beginSave(false, [alive, done = std::move(done)](const std::shared_ptr<SaveJob>& job) {
+        bool saved = false;
+        if (alive && job) {
+            writeSave(*job);
+            saved = alive->finishSave(*job);
+        }
+        if (alive && done)
+            done(saved);
+    });
 }
 
 bool cSuperSessionDoc::saveInBackground(bool asNewFile)
 {
-    const std::shared_ptr<SaveJob> job = beginSave(asNewFile);
-    if (!job)
-        return false;
+    // Started, or waiting for the answer that starts it.
+    auto started = std::make_shared<std::optional<bool>>();
+    beginSave(asNewFile, [this, started](const std::shared_ptr<SaveJob>& job) {
+        *started = job && startBackgroundSave(job);
+    });
+    return started->value_or(true);
+}
+
+bool cSuperSessionDoc::startBackgroundSave(const std::shared_ptr<SaveJob>& job)
+{
     const bool started = job->stage == SaveJob::Stage::Pending;
     std::shared_future<void> previous;
     if (!m_saves.empty())

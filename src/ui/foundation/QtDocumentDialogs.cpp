@@ -7,7 +7,9 @@
 #include "ui/foundation/QtUserMessages.h"
 #include "ui/foundation/wDialogCloseSaving.h"
 
+#include <QEventLoop>
 #include <QPageSetupDialog>
+#include <QPointer>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
@@ -46,13 +48,54 @@ QList<double> numbers(const QString& text, int count)
 
 } // namespace
 
+namespace {
+
+// The question before a session closes, queued in its turn; the dialog,
+// which the queue owns and deletes once answered or dropped.
+wDialogCloseSaving* askCloseInTurn(QObject* window, const QString& documentName,
+                                   std::function<void(const QString& choice)> answered)
+{
+    // Within its window, and modal to it alone: the other windows stay at
+    // the user's hand. One window asks at a time: it shows after the box up,
+    // if any, and a message said meanwhile (a read that ends) waits for the
+    // answer. The question goes with its window.
+    auto* dialog = new wDialogCloseSaving(asWidget(window), documentName.trimmed());
+    const QPointer<wDialogCloseSaving> asked(dialog);
+    QtUserMessages::openInTurn(window, dialog, [asked, answered = std::move(answered)](int) {
+        // Deleted later: its choice is still there.
+        if (answered)
+            answered(asked ? asked->selection() : QString());
+    });
+    return dialog;
+}
+
+} // namespace
+
 QString QtDocumentDialogs::askSaveBeforeClose(QObject* window, const QString& documentName)
 {
-    wDialogCloseSaving dialog(asWidget(window), documentName.trimmed());
-    // One window asks at a time: after the message up, if any, and a
-    // message said meanwhile (a read that ends) waits for the answer.
-    QtUserMessages::runInTurn(dialog);
-    return dialog.selection();
+    // Asked in turn as the windows ask, and waited for here: for callers
+    // that nothing can take away while the question is up. A question
+    // dropped unanswered (its window went) ends the wait with no choice.
+    QString choice;
+    bool done = false;
+    QEventLoop loop;
+    const QPointer<wDialogCloseSaving> asked =
+        askCloseInTurn(window, documentName, [&choice, &done, &loop](const QString& given) {
+            choice = given;
+            done = true;
+            loop.quit();
+        });
+    if (!done && asked) {
+        QObject::connect(asked, &QObject::destroyed, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return choice;
+}
+
+void QtDocumentDialogs::askSaveBeforeCloseInTurn(QObject* window, const QString& documentName,
+                                                 std::function<void(const QString& choice)> answered)
+{
+    askCloseInTurn(window, documentName, std::move(answered));
 }
 
 bool QtDocumentDialogs::runPageSetup(QString& pageSettings, QObject* window)

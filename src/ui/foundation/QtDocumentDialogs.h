@@ -18,7 +18,11 @@ class QPrinter;
 class QtDocumentDialogs final : public DocumentDialogs
 {
 public:
+    // Waits for the answer in an event loop of its own: for callers that
+    // nothing can close meanwhile. The program's windows ask in turn.
     QString askSaveBeforeClose(QObject* window, const QString& documentName) override;
+    void askSaveBeforeCloseInTurn(QObject* window, const QString& documentName,
+                                  std::function<void(const QString& choice)> answered) override;
     bool runPageSetup(QString& pageSettings, QObject* window) override;
     bool runPrint(const QString* pageSettings, QObject* window,
                   const std::function<void(QPainter*)>& printPage) override;

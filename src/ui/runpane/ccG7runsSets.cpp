@@ -852,13 +852,26 @@ void ccG7runs::removeMeasFile()
         q.yesText = QStringLiteral("Delete");
         q.noText = QStringLiteral("Cancel");
         q.withCancel = false;
-        if (UserMessages::current().ask(q) == UserMessages::Answer::Yes) {
-            busy(true);
-            if (const std::shared_ptr<QVcolorList> set = setOfRow(list, row))
-                mySessionDoc->removeMeasurementList(set);
-            flushPendingRedraw();
-            busy(false);
-        }
+        // Asked in turn, the pane's: the set goes once the user agrees, if
+        // the pane, its run and the set in it are still there then and no
+        // read has begun.
+        const QPointer<ccG7runs> self(this);
+        const std::weak_ptr<cSessionDocCurve> run = mySessionDoc;
+        const std::weak_ptr<QVcolorList> named = setOfRow(list, row);
+        UserMessages::current().askInTurn(q, this, [self, run, named](UserMessages::Answer answer) {
+            const std::shared_ptr<cSessionDocCurve> doc = run.lock();
+            const std::shared_ptr<QVcolorList> set = named.lock();
+            if (!self || answer != UserMessages::Answer::Yes || !doc || self->mySessionDoc != doc || !set ||
+                self->m_loading)
+                return;
+            if (std::find(doc->measLists.begin(), doc->measLists.end(), set) != doc->measLists.end()) {
+                self->busy(true);
+                doc->removeMeasurementList(set);
+                self->flushPendingRedraw();
+                self->busy(false);
+            }
+            self->ccOverLay1()->setVisible(self->listMeasurements()->rowCount() == 0);
+        });
     }
     ccOverLay1()->setVisible(list->rowCount() == 0);
 }

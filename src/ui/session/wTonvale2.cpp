@@ -13,6 +13,7 @@
 #include "ui/controls/QVpopupMenu.h"
 #include "ui/controls/UtilityButton.h"
 #include "ui/foundation/KeyboardFocus.h"
+#include "ui/foundation/QtUserMessages.h"
 #include "ui/foundation/WindowPlacement.h"
 #include "ui/session/SessionDrops.h"
 #include "ui/session/ccPreQual.h"
@@ -39,6 +40,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTextEdit>
 #include <QToolTip>
@@ -638,37 +640,55 @@ void wTonvale2::removeRun()
         q.yesText = QStringLiteral("Delete");
         q.noText = QStringLiteral("Cancel");
         q.withCancel = false;
-        if (UserMessages::current().ask(q) != UserMessages::Answer::Yes)
-            return;
-        // The run's pane goes first: nothing may draw or take keys from it.
-        if (const auto pane = builtRunPane(run.get())) {
-            pane->widget()->hide();
-            if (m_currentPane == pane.get())
-                m_currentPane = nullptr;
-        }
-        std::erase_if(m_runPanes, [&run](const RunEntry& e) { return e.run.lock() == run; });
-        // No run is chosen from here on, also while the session lets the run
-        // go: the list it redraws then must not choose (and show) the run
-        // that moved into the removed run's row.
-        m_currentRun.reset();
-        {
-            const QSignalBlocker block(m_list);
-            m_list->clearSelection();
-            m_list->setCurrentItem(nullptr);
-        }
-        s->removeRun(run.get());
-        // Runs based on the removed run stand on their own from now on, as
-        // they do when a session is read without their source.
-        for (const auto& other : s->mySessRunDocs)
-            if (other->mySourceCurveDoc == run)
-                other->setSourceCurves(nullptr);
-        // Each run stays listed under its source.
-        s->sortDocsByDependency();
-        run->close();
-        updateRunControls();
-        updateStageList();
-        s->setDirty(true);
+        // Asked in turn, the window's: the run goes once the user agrees,
+        // if the window and the run are still there then.
+        const QPointer<wTonvale2> self(this);
+        const std::weak_ptr<cSessionDocCurve> named = run;
+        UserMessages::current().askInTurn(q, this, [self, named](UserMessages::Answer answer) {
+            if (self && answer == UserMessages::Answer::Yes)
+                self->removeRunAgreed(named.lock());
+        });
+        return;
     }
+    selectPane(3);
+}
+
+void wTonvale2::removeRunAgreed(const std::shared_ptr<cSessionDocCurve>& run)
+{
+    const auto s = session();
+    // Still a run of the session, and no read or recalculation has begun
+    // since the question (the run may have gone, or be read into).
+    if (!s || !run || m_busy || readingFiles() ||
+        std::find(s->mySessRunDocs.begin(), s->mySessRunDocs.end(), run) == s->mySessRunDocs.end())
+        return;
+    // The run's pane goes first: nothing may draw or take keys from it.
+    if (const auto pane = builtRunPane(run.get())) {
+        pane->widget()->hide();
+        if (m_currentPane == pane.get())
+            m_currentPane = nullptr;
+    }
+    std::erase_if(m_runPanes, [&run](const RunEntry& e) { return e.run.lock() == run; });
+    // No run is chosen from here on, also while the session lets the run
+    // go: the list it redraws then must not choose (and show) the run
+    // that moved into the removed run's row.
+    m_currentRun.reset();
+    {
+        const QSignalBlocker block(m_list);
+        m_list->clearSelection();
+        m_list->setCurrentItem(nullptr);
+    }
+    s->removeRun(run.get());
+    // Runs based on the removed run stand on their own from now on, as
+    // they do when a session is read without their source.
+    for (const auto& other : s->mySessRunDocs)
+        if (other->mySourceCurveDoc == run)
+            other->setSourceCurves(nullptr);
+    // Each run stays listed under its source.
+    s->sortDocsByDependency();
+    run->close();
+    updateRunControls();
+    updateStageList();
+    s->setDirty(true);
     selectPane(3);
 }
 
@@ -1298,16 +1318,60 @@ void wTonvale2::closeEvent(QCloseEvent* event)
             UserMessages::show(std::exchange(stopped, {}).join(QStringLiteral("\n\n")),
                                UserMessages::Kind::Caution);
     };
-    if (s && s->dirty())
-        sayStopped();
-    if (m_busy || (s && s->cancelClose())) {
-        sayStopped();
-        event->ignore();
+    const bool answered = std::exchange(m_closeAnswered, false);
+    const bool kept = m_busy || (s && s->busy());
+    if (!kept && (answered || !s || !s->dirty())) {
+        closeNow(event);
         return;
     }
+    event->ignore();
+    sayStopped();
+    if (kept) {
+        emit closeKept();
+        return;
+    }
+    // The question is the window's, asked in its turn, and the close goes
+    // on from its answer (closeAnswered); asked once, however many times
+    // the window is told to close while it waits.
+    if (m_closeAsked)
+        return;
+    m_closeAsked = true;
+    const QPointer<wTonvale2> self(this);
+    {
+        const QScopedValueRollback closing(m_inCloseEvent, true);
+        s->cancelCloseInTurn([self](bool keepOpen) {
+            if (self)
+                self->closeAnswered(keepOpen);
+        });
+    }
+    // Answered at once (a question that does not wait): this event closes.
+    if (std::exchange(m_closeAnswered, false)) {
+        closeNow(event);
+    }
+}
+
+void wTonvale2::closeAnswered(bool keepOpen)
+{
+    m_closeAsked = false;
+    if (keepOpen) {
+        emit closeKept();
+        return;
+    }
+    // The window closes now, without asking again.
+    m_closeAnswered = true;
+    if (!m_inCloseEvent)
+        close();
+}
+
+void wTonvale2::closeNow(QCloseEvent* event)
+{
     event->accept();
     m_currentPane = nullptr;
-    if (s) {
+    m_closeAsked = false;
+    // What the window has waiting (its questions, its panes' choices and
+    // messages not yet shown) goes with it: said before now, or not at all.
+    QtUserMessages::dropTurnsOf(this);
+    if (const auto s = session()) {
         s->close();
         emit sessionClosed(s.get());
     }

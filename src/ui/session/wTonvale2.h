@@ -68,6 +68,9 @@ public:
     // Removes the selected run after the user agreed; nothing while files
     // are read into a run.
     void removeRun();
+    // Its question about the window's close is up or waits for its turn (or
+    // the save its answer asked for runs): the close goes on from it.
+    bool askingBeforeClose() const { return m_closeAsked; }
     // A run's pane began or ended reading files: "-" is held meanwhile, and
     // so is whatever would start a read into another run.
     void runFilesReadingChanged();
@@ -146,6 +149,9 @@ public:
 
 signals:
     void sessionClosed(cSuperSessionDoc* session);
+    // The window was told to close and stays: the user kept it (Cancel in
+    // its question, a save that was not made) or it is busy.
+    void closeKept();
     void savedAs(const QString& path);
     // A click on the header picture.
     void aboutBoxRequested();
@@ -169,6 +175,14 @@ private:
     // Ends every read of files under way in the window's panes, as each
     // one's Cancel ends it; what is to be said of each.
     QStringList stopReadsForClose();
+    // The answer to the question before closing: the window closes now, or
+    // stays.
+    void closeAnswered(bool keepOpen);
+    // Accepts the close: what the window has waiting goes, and the session
+    // closes.
+    void closeNow(QCloseEvent* event);
+    // The run the user agreed to remove, if it is still the session's.
+    void removeRunAgreed(const std::shared_ptr<cSessionDocCurve>& run);
     void buildControls();
     void buildVerifyPanes();
     void runSelectionChanged(bool chosen = true);
@@ -192,6 +206,11 @@ private:
     bool m_showSecretSauce = false;
     bool m_busy = false;
     bool m_shownOnce = false;
+    // The close: its question asked and not yet answered; answered so that
+    // the window closes (the close that follows asks nothing); under way.
+    bool m_closeAsked = false;
+    bool m_closeAnswered = false;
+    bool m_inCloseEvent = false;
     int m_deltaEUpdates = 0;
     int m_editingRow = -1;
     QString m_baseTitle;

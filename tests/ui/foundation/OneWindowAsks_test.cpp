@@ -22,7 +22,7 @@ namespace {
 enum class AskingWindow { Message, Question, CloseQuestion };
 
 // Shows one box of the kind, named `name`, through the program's own road
-// (a message or a question in turn returns at once).
+// (a message, a question or the close question in turn returns at once).
 void showAskingWindow(AskingWindow kind, const QString& name)
 {
     switch (kind) {
@@ -36,7 +36,7 @@ void showAskingWindow(AskingWindow kind, const QString& name)
         return;
     }
     case AskingWindow::CloseQuestion:
-        QtDocumentDialogs().askSaveBeforeClose(nullptr, name);
+        QtDocumentDialogs().askSaveBeforeCloseInTurn(nullptr, name, {});
         return;
     }
 }
