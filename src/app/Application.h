@@ -165,6 +165,8 @@ private:
     // Puts `window` first in the front-to-back order at once, without
     // waiting for the desktop to report it active.
     void noteInFront(QWidget* window);
+    // A window just shown would cover the box up (see eventFilter).
+    static bool coversTheBox(const QWidget* shown);
     void buildWindowsMenu(MenuBarCurve& bar) const;
     void quit();
     // The program ends (no session window is left to stop it): what is read

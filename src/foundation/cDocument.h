@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 class QPainter;
@@ -74,8 +76,12 @@ public:
     virtual bool cancelClose();
     virtual void close();
     virtual void display();
-    virtual bool pageSetup();
-    virtual void print(QObject* window);
+    // Page setup and printing, each dialog in its turn within the
+    // document's window (`window` for printing), going with it: `done` runs
+    // with the answer (accepted: the page settings are the document's then;
+    // printed), never when the window or the document has gone before.
+    virtual void pageSetup(std::function<void(bool accepted)> done = {});
+    virtual void print(QObject* window, std::function<void(bool printed)> done = {});
     // Second and last step of a safe save: finishes the contents written to
     // `written` into `target`. Returns target on success, "" on failure
     // (also when a first save wrote nothing). A copy that safeSaveSetup
@@ -131,6 +137,8 @@ private:
     bool m_dirtyInt = false;
     quint64 m_changeCount = 0;
     QStringList m_safeSaveFolders; // private temporary folders of unfinished saves
+    // Held while the document lives: what answers later asks it first.
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };
 
 // The application-wide count of created documents, which numbers new

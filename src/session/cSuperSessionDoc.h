@@ -235,7 +235,11 @@ public:
     // keeps the file it had. Saves run one after the other, in the order
     // asked, never two on one file. False when no save was started
     // (cancelled or refused) or the copy could not be taken (reported).
-    bool saveInBackground(bool asNewFile);
+    bool saveInBackground(bool asNewFile, const QString& chosenFile = QString());
+    // saveInBackground for the window, whose save dialog (Save As, or a
+    // session without a file) comes in its turn with the program's other
+    // boxes and goes with the window: the save starts from its answer.
+    void saveInBackgroundInTurn(bool asNewFile);
     // A save started by saveInBackground has not been finished yet.
     bool isSaving() const { return !m_saves.empty(); }
     // Waits for the saves running in the background and finishes them (their
@@ -345,7 +349,9 @@ private:
     struct SaveJob;
     // Asks for the file when needed and takes the save's copy; nullptr when
     // no save is made (busy, cancelled, refused).
-    std::shared_ptr<SaveJob> beginSave(bool asNewFile);
+    // `chosenFile`: the file already chosen for it ("" asks for one where
+    // it needs one).
+    std::shared_ptr<SaveJob> beginSave(bool asNewFile, const QString& chosenFile = QString());
     // The session's entries into the snapshot.
     bool takeSnapshot(SessionSaveSnapshot& snapshot, QString* error);
     // Makes the archive and writes it (any thread).

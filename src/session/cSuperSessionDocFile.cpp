@@ -21,6 +21,7 @@
 #include "session/cSessionDocCurve.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <QHash>
 
 #include <algorithm>
@@ -255,13 +256,13 @@ struct cSuperSessionDoc::SaveJob
     }
 };
 
-std::shared_ptr<cSuperSessionDoc::SaveJob> cSuperSessionDoc::beginSave(bool asNewFile)
+std::shared_ptr<cSuperSessionDoc::SaveJob> cSuperSessionDoc::beginSave(bool asNewFile, const QString& chosenFile)
 {
     if (m_busy > 0) {
         App::debugLog(QStringLiteral("\"%1\" is busy and is not saved now").arg(name));
         return nullptr;
     }
-    QString target = asNewFile ? QString() : filespec;
+    QString target = !chosenFile.isEmpty() ? chosenFile : asNewFile ? QString() : filespec;
     if (target.isEmpty()) {
         QString suggested = name;
         if (StringWorks::endsWith(suggested, u".sess2"))
@@ -393,9 +394,26 @@ bool cSuperSessionDoc::saveSessionDocument()
     return finishSave(*job);
 }
 
-bool cSuperSessionDoc::saveInBackground(bool asNewFile)
+void cSuperSessionDoc::saveInBackgroundInTurn(bool asNewFile)
 {
-    const std::shared_ptr<SaveJob> job = beginSave(asNewFile);
+    if (!asNewFile && !filespec.isEmpty()) {
+        saveInBackground(false);
+        return;
+    }
+    QString suggested = name;
+    if (StringWorks::endsWith(suggested, u".sess2"))
+        suggested.chop(6);
+    const QPointer<cSuperSessionDoc> self(this);
+    SessionViews::current().chooseSessionSaveFileInTurn(suggested + QStringLiteral(".sess2"), myWindow,
+                                                        [self, asNewFile](const QString& chosen) {
+                                                            if (self && !chosen.isEmpty())
+                                                                self->saveInBackground(asNewFile, chosen);
+                                                        });
+}
+
+bool cSuperSessionDoc::saveInBackground(bool asNewFile, const QString& chosenFile)
+{
+    const std::shared_ptr<SaveJob> job = beginSave(asNewFile, chosenFile);
     if (!job)
         return false;
     const bool started = job->stage == SaveJob::Stage::Pending;
