@@ -42,6 +42,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSet>
 #include <QThread>
@@ -1044,8 +1045,29 @@ bool Application::eventFilter(QObject* watched, QEvent* event)
         auto* w = static_cast<QWidget*>(watched);
         if (w->isWindow())
             noteInFront(w);
+        if (event->type() == QEvent::Show && coversTheBox(w))
+            QMetaObject::invokeMethod(this, [] { QtUserMessages::raiseBoxUp(); }, Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool Application::coversTheBox(const QWidget* shown)
+{
+    // A window of its own that comes up while a box is up or waits (a
+    // session a later start hands over, a window a command opens) would
+    // stand above the box that holds the program: the box comes back on
+    // top once it is shown. Modal windows are boxes themselves, and a
+    // window within one (a dialog the box opened) stays above it; menus and
+    // tips go by themselves.
+    if (!shown->isWindow() || !QtUserMessages::anyTurns())
+        return false;
+    const Qt::WindowType type = shown->windowType();
+    if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen)
+        return false;
+    for (const QWidget* w = shown; w; w = w->parentWidget())
+        if (w->isWindow() && w->windowModality() != Qt::NonModal)
+            return false;
+    return true;
 }
 
 void Application::noteInFront(QWidget* window)
@@ -1071,14 +1093,22 @@ QUrl Application::webPage(const QString& item) const
 
 bool Application::menuAction(const QString& item, QAction* action)
 {
+    // The program's commands speak for the program, whichever window's
+    // menu gave them: what they say stays when that window closes.
+    const QtUserMessages::SpeakingFor speaking(nullptr);
     if (item == u"FileNewSession") {
         newDocument();
     } else if (item == u"FileOpen") {
-        // Over the window whose menu was used (the action's parent is its menu).
-        QWidget* parent = action ? qobject_cast<QWidget*>(action->parent()) : nullptr;
-        const QString path = ShellPlatform::current().chooseFileToOpen(dialogParent(parent));
-        if (!path.isEmpty())
-            openfile(path);
+        // Within the window whose menu was used (the action's parent is its
+        // menu, a window of its own), in its turn; the open is the program's
+        // and goes on from the answer.
+        QWidget* window = action ? qobject_cast<QWidget*>(action->parent()) : nullptr;
+        while (window && (!window->isWindow() || qobject_cast<QMenu*>(window)))
+            window = window->parentWidget();
+        ShellPlatform::current().chooseFileToOpenInTurn(this, window, [this](const QString& path) {
+            if (!path.isEmpty())
+                openfile(path);
+        });
     } else if (item == u"FileQuit") {
         quit();
     } else if (item == u"EditPreferences") {

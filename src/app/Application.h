@@ -167,6 +167,8 @@ private:
     // Puts `window` first in the front-to-back order at once, without
     // waiting for the desktop to report it active.
     void noteInFront(QWidget* window);
+    // A window just shown would cover the box up (see eventFilter).
+    static bool coversTheBox(const QWidget* shown);
     void buildWindowsMenu(MenuBarCurve& bar) const;
     void quit();
     // Quit's next step: closes the next session window, which closes at

@@ -42,6 +42,13 @@ QString ShellSessionViews::chooseSessionSaveFile(const QString& suggestedName, Q
     return ShellPlatform::current().chooseSessionSaveFile(qobject_cast<QWidget*>(window), suggestedName);
 }
 
+void ShellSessionViews::chooseSessionSaveFileInTurn(const QString& suggestedName, QObject* window,
+                                                    std::function<void(const QString&)> answered)
+{
+    ShellPlatform::current().chooseSessionSaveFileInTurn(window, qobject_cast<QWidget*>(window), suggestedName,
+                                                         std::move(answered));
+}
+
 QString ShellSessionViews::chooseRawSlicesFile(const QString& suggestedName)
 {
     // A dialog is asked on the window's thread only; a slice set built on a

@@ -19,6 +19,8 @@ public:
     void processEvents(int milliseconds) override;
     std::unique_ptr<iOpenProgress> openProgress() override { return nullptr; }
     QString chooseSessionSaveFile(const QString& suggestedName, QObject* window) override;
+    void chooseSessionSaveFileInTurn(const QString& suggestedName, QObject* window,
+                                     std::function<void(const QString& path)> answered) override;
     QString chooseRawSlicesFile(const QString& suggestedName) override;
 
     // Called with each window made (the application keeps its sessions).

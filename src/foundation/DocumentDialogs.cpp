@@ -34,6 +34,23 @@ void DocumentDialogs::askSaveBeforeCloseInTurn(QObject* window, const QString& d
         answered(choice);
 }
 
+void DocumentDialogs::runPageSetupInTurn(QObject* window, const QString& pageSettings,
+                                         std::function<void(bool, const QString&)> answered)
+{
+    QString settings = pageSettings;
+    const bool accepted = runPageSetup(settings, window);
+    if (answered)
+        answered(accepted, settings);
+}
+
+void DocumentDialogs::runPrintInTurn(QObject* window, const std::optional<QString>& pageSettings,
+                                     std::function<void(QPainter*)> printPage, std::function<void(bool)> answered)
+{
+    const bool printed = runPrint(pageSettings ? &*pageSettings : nullptr, window, printPage);
+    if (answered)
+        answered(printed);
+}
+
 DocumentDialogs& DocumentDialogs::current()
 {
     DocumentDialogs* installed = AppServices::part(&AppServices::dialogs);

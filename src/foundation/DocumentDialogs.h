@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QObject;
 class QPainter;
@@ -43,6 +44,16 @@ public:
     // the page and returns true.
     virtual bool runPrint(const QString* pageSettings, QObject* window,
                           const std::function<void(QPainter*)>& printPage) = 0;
+
+    // The same in turn with the program's other boxes, the caller going on
+    // from the answer: `answered` runs once the user has answered (with the
+    // settings chosen, or whether the page was printed), never when `window`
+    // has gone or dropped its turns before; the dialog goes with the window.
+    // The defaults run the dialogs above and answer at once.
+    virtual void runPageSetupInTurn(QObject* window, const QString& pageSettings,
+                                    std::function<void(bool accepted, const QString& pageSettings)> answered);
+    virtual void runPrintInTurn(QObject* window, const std::optional<QString>& pageSettings,
+                                std::function<void(QPainter*)> printPage, std::function<void(bool printed)> answered);
 
     // The installed implementation, or the fallback.
     static DocumentDialogs& current();

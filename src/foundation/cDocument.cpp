@@ -124,17 +124,36 @@ void cDocument::display()
         myWindow->setProperty("windowModified", false);
 }
 
-bool cDocument::pageSetup()
+void cDocument::pageSetup(std::function<void(bool)> done)
 {
     if (!printerSetupRef)
         printerSetupRef = QString();
-    return DocumentDialogs::current().runPageSetup(*printerSetupRef, myWindow);
+    const std::weak_ptr<const bool> alive = m_alive;
+    DocumentDialogs::current().runPageSetupInTurn(
+        myWindow, *printerSetupRef,
+        [this, alive, done = std::move(done)](bool accepted, const QString& settings) {
+            if (alive.expired())
+                return;
+            if (accepted)
+                printerSetupRef = settings;
+            if (done)
+                done(accepted);
+        });
 }
 
-void cDocument::print(QObject* window)
+void cDocument::print(QObject* window, std::function<void(bool)> done)
 {
-    DocumentDialogs::current().runPrint(printerSetupRef ? &*printerSetupRef : nullptr, window,
-                                        [this](QPainter* page) { printWindow(page); });
+    const std::weak_ptr<const bool> alive = m_alive;
+    DocumentDialogs::current().runPrintInTurn(
+        window, printerSetupRef,
+        [this, alive](QPainter* page) {
+            if (!alive.expired())
+                printWindow(page);
+        },
+        [alive, done = std::move(done)](bool printed) {
+            if (!alive.expired() && done)
+                done(printed);
+        });
 }
 
 QString cDocument::safeSaveSetup(const QString& target)

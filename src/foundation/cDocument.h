@@ -84,8 +84,12 @@ public:
     virtual void cancelCloseInTurn(std::function<void(bool keepOpen)> decided);
     virtual void close();
     virtual void display();
-    virtual bool pageSetup();
-    virtual void print(QObject* window);
+    // Page setup and printing, each dialog in its turn within the
+    // document's window (`window` for printing), going with it: `done` runs
+    // with the answer (accepted: the page settings are the document's then;
+    // printed), never when the window or the document has gone before.
+    virtual void pageSetup(std::function<void(bool accepted)> done = {});
+    virtual void print(QObject* window, std::function<void(bool printed)> done = {});
     // Second and last step of a safe save: finishes the contents written to
     // `written` into `target`. Returns target on success, "" on failure
     // (also when a first save wrote nothing). A copy that safeSaveSetup
@@ -147,6 +151,8 @@ private:
     std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
     quint64 m_changeCount = 0;
     QStringList m_safeSaveFolders; // private temporary folders of unfinished saves
+    // Held while the document lives: what answers later asks it first.
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };
 
 // The application-wide count of created documents, which numbers new

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QObject;
@@ -104,6 +105,14 @@ public:
     // The save dialog of the session kind (".sess2") offering `suggestedName`;
     // "" when the user cancelled.
     virtual QString chooseSessionSaveFile(const QString& suggestedName, QObject* window) = 0;
+    // The same in turn with the program's other boxes, the session going on
+    // from `answered` ("" when cancelled); the dialog opens within `window`
+    // and goes with it. The default asks the one above and answers at once.
+    virtual void chooseSessionSaveFileInTurn(const QString& suggestedName, QObject* window,
+                                             std::function<void(const QString& path)> answered)
+    {
+        answered(chooseSessionSaveFile(suggestedName, window));
+    }
     // True when the user asks to see a G7 calculation's intermediate curves
     // in the diagnostic curve view (Alt held as the calculation starts); read
     // once per calculation. Headless: never.

@@ -245,8 +245,13 @@ public:
     // asked, never two on one file. False when no save was started
     // (cancelled or refused) or the copy could not be taken (reported);
     // true too while the question about a damaged file waits in its turn
-    // (the save starts from its answer).
-    bool saveInBackground(bool asNewFile);
+    // (the save starts from its answer). `chosenFile`: the file already
+    // chosen for it ("" asks for one where it needs one).
+    bool saveInBackground(bool asNewFile, const QString& chosenFile = QString());
+    // saveInBackground for the window, whose save dialog (Save As, or a
+    // session without a file) comes in its turn with the program's other
+    // boxes and goes with the window: the save starts from its answer.
+    void saveInBackgroundInTurn(bool asNewFile);
     // A save started by saveInBackground has not been finished yet.
     bool isSaving() const { return !m_saves.empty(); }
     // Waits for the saves running in the background and finishes them (their
@@ -366,7 +371,9 @@ private:
     // nullptr when no save is made (busy, cancelled, refused). `then` runs
     // at once or after the answer, never when the session or its window
     // has gone first.
-    void beginSave(bool asNewFile, std::function<void(std::shared_ptr<SaveJob>)> then);
+    // `chosenFile`: the file already chosen for it ("" asks for one where
+    // it needs one).
+    void beginSave(bool asNewFile, const QString& chosenFile, std::function<void(std::shared_ptr<SaveJob>)> then);
     // The save's copy of the session now, for `target`.
     std::shared_ptr<SaveJob> takeSaveCopy(const QString& target, bool asNewFile, bool overDamaged);
     // Writes a save's copy on a worker, after the saves before it; false

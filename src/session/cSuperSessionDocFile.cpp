@@ -21,8 +21,8 @@
 #include "session/cSessionDocCurve.h"
 
 #include <QFileInfo>
-#include <QHash>
 #include <QPointer>
+#include <QHash>
 
 #include <algorithm>
 #include <atomic>
@@ -257,7 +257,8 @@ struct cSuperSessionDoc::SaveJob
     }
 };
 
-void cSuperSessionDoc::beginSave(bool asNewFile, std::function<void(std::shared_ptr<SaveJob>)> then)
+void cSuperSessionDoc::beginSave(bool asNewFile, const QString& chosenFile,
+                                 std::function<void(std::shared_ptr<SaveJob>)> then)
 {
     if (m_busy > 0) {
         App::debugLog(QStringLiteral("\"%1\" is busy and is not saved now").arg(name));
@@ -269,7 +270,7 @@ void cSuperSessionDoc::beginSave(bool asNewFile, std::function<void(std::shared_
         then(nullptr);
         return;
     }
-    QString target = asNewFile ? QString() : filespec;
+    QString target = !chosenFile.isEmpty() ? chosenFile : asNewFile ? QString() : filespec;
     if (target.isEmpty()) {
         QString suggested = name;
         if (StringWorks::endsWith(suggested, u".sess2"))
@@ -440,11 +441,28 @@ void cSuperSessionDoc::saveInTurn(std::function<void(bool saved)> done)
     });
 }
 
-bool cSuperSessionDoc::saveInBackground(bool asNewFile)
+void cSuperSessionDoc::saveInBackgroundInTurn(bool asNewFile)
+{
+    if (!asNewFile && !filespec.isEmpty()) {
+        saveInBackground(false);
+        return;
+    }
+    QString suggested = name;
+    if (StringWorks::endsWith(suggested, u".sess2"))
+        suggested.chop(6);
+    const QPointer<cSuperSessionDoc> self(this);
+    SessionViews::current().chooseSessionSaveFileInTurn(suggested + QStringLiteral(".sess2"), myWindow,
+                                                        [self, asNewFile](const QString& chosen) {
+                                                            if (self && !chosen.isEmpty())
+                                                                self->saveInBackground(asNewFile, chosen);
+                                                        });
+}
+
+bool cSuperSessionDoc::saveInBackground(bool asNewFile, const QString& chosenFile)
 {
     // Started, or waiting for the answer that starts it.
     auto started = std::make_shared<std::optional<bool>>();
-    beginSave(asNewFile, [this, started](const std::shared_ptr<SaveJob>& job) {
+    beginSave(asNewFile, chosenFile, [this, started](const std::shared_ptr<SaveJob>& job) {
         *started = job && startBackgroundSave(job);
     });
     return started->value_or(true);

@@ -15,6 +15,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -266,22 +268,31 @@ TEST(Document, pageSetupAndPrintGoThroughTheDialogs)
     FakeDocumentDialogs dialogs;
     ScopedDocumentDialogs scope(dialogs);
     TestDocument doc;
-    doc.print(nullptr);
+    // The answers, as the dialogs give them (at once, here).
+    const auto pageSetup = [&doc] {
+        std::optional<bool> accepted;
+        doc.pageSetup([&accepted](bool a) { accepted = a; });
+        return accepted;
+    };
+    std::optional<bool> printed;
+    doc.print(nullptr, [&printed](bool p) { printed = p; });
     EXPECT_EQ(doc.printed, 0) << "print dialog cancelled";
+    EXPECT_EQ(printed, false);
     EXPECT_FALSE(dialogs.printSettingsGiven) << "no page setup yet: the printer's defaults";
 
-    EXPECT_FALSE(doc.pageSetup());
+    EXPECT_EQ(pageSetup(), false);
     ASSERT_TRUE(doc.printerSetupRef.has_value()) << "the first page setup makes the settings";
     dialogs.confirm = true;
     dialogs.chosenSettings = QStringLiteral("pageSize=0;orientation=1");
-    EXPECT_TRUE(doc.pageSetup());
+    EXPECT_EQ(pageSetup(), true);
     EXPECT_EQ(*doc.printerSetupRef, QStringLiteral("pageSize=0;orientation=1"));
-    EXPECT_TRUE(doc.pageSetup());
+    EXPECT_EQ(pageSetup(), true);
     EXPECT_EQ(dialogs.settingsSeen, QStringLiteral("pageSize=0;orientation=1"))
         << "the dialog starts from them";
 
-    doc.print(nullptr);
+    doc.print(nullptr, [&printed](bool p) { printed = p; });
     EXPECT_EQ(doc.printed, 1);
+    EXPECT_EQ(printed, true);
     EXPECT_TRUE(dialogs.printSettingsGiven);
 }
 

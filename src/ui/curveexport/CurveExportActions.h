@@ -3,6 +3,8 @@
 
 #include "session/RunCurveExport.h"
 
+#include <functional>
+
 class QWidget;
 class cSessionDocRoot;
 
@@ -15,11 +17,15 @@ namespace CurveExportActions {
 
 enum class Outcome { Cancelled, Written, Failed };
 
-Outcome exportCurves(QWidget* parent, const cSessionDocRoot& run, RunCurveExport::Format format,
-                     bool optionKey = false);
+// The save dialog comes in its turn within `parent`'s window and goes with
+// `parent`; the export goes on from its answer (unless the run has gone
+// meanwhile), and `done` follows with the outcome.
+using Done = std::function<void(Outcome)>;
+void exportCurves(QWidget* parent, const cSessionDocRoot& run, RunCurveExport::Format format,
+                  bool optionKey = false, Done done = {});
 
 // The run's selected measurement set as measurement text, proposing the
 // set's name; nothing at all (Cancelled) when no set is selected.
-Outcome exportSelectedMeasurementSet(QWidget* parent, cSessionDocRoot& run);
+void exportSelectedMeasurementSet(QWidget* parent, cSessionDocRoot& run, Done done = {});
 
 } // namespace CurveExportActions

@@ -2,10 +2,12 @@
 #include "ui/foundation/FileDialogs.h"
 
 #include "foundation/FileChecks.h"
+#include "ui/foundation/QtUserMessages.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QUrl>
 
 namespace {
@@ -44,28 +46,98 @@ protected:
     }
 };
 
+// The window a dialog of `owner` opens within.
+QWidget* windowOf(const QObject* owner)
+{
+    for (const QObject* o = owner; o; o = o->parent())
+        if (o->isWidgetType())
+            return static_cast<const QWidget*>(o)->window();
+    return nullptr;
+}
+
+void askInTurn(QObject* owner, FileSystemDialog* dialog, std::function<void(const QString&)> answered)
+{
+    const QPointer<FileSystemDialog> asked(dialog);
+    // The dialog is deleted after its answer has been read.
+    QtUserMessages::openInTurn(owner, dialog, [asked, answered = std::move(answered)](int result) {
+        const QString path = result == QDialog::Accepted && asked ? asked->answer() : QString();
+        if (answered)
+            answered(path);
+    });
+}
+
+// Where the save dialog starts: the folder of `suggested` and, when it
+// names a file, that file.
+struct SaveStart
+{
+    QString folder;
+    QString file;
+};
+
+SaveStart saveStart(const QString& suggested)
+{
+    // The proposed name goes in whole, as an absolute path: the dialog
+    // takes the folder from it and shows the name as it is.
+    const QString path = FileChecks::fileSystemPath(suggested);
+    const qsizetype slash = path.lastIndexOf(u'/');
+    SaveStart start;
+    start.folder = slash > 0 ? path.left(slash) : (slash == 0 ? QStringLiteral("/") : QString());
+    if (slash >= 0 && slash < path.size() - 1)
+        start.file = path;
+    return start;
+}
+
+// Runs a dialog for a caller that cannot go on from an answer (a
+// calculation that asks where to write, a dialog asked for within the box
+// up): shown at once and waited for here, never waiting for a box up on
+// the caller's stack; while it is up, the messages said wait for it.
+bool runNow(QDialog& dialog)
+{
+    if (QtUserMessages::anyTurns())
+        return dialog.exec() == QDialog::Accepted;
+    QtUserMessages::runInTurn(dialog);
+    return dialog.result() == QDialog::Accepted;
+}
+
 } // namespace
+
+void FileDialogs::openFileInTurn(QObject* owner, QWidget* parent, const QString& caption, const QString& filter,
+                                 std::function<void(const QString&)> answered)
+{
+    auto* dialog = new FileSystemDialog(parent ? parent : windowOf(owner), caption, QString(), filter);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    askInTurn(owner, dialog, std::move(answered));
+}
+
+void FileDialogs::saveFileInTurn(QObject* owner, QWidget* parent, const QString& caption, const QString& suggested,
+                                 const QString& filter, std::function<void(const QString&)> answered)
+{
+    const SaveStart start = saveStart(suggested);
+    auto* dialog = new FileSystemDialog(parent ? parent : windowOf(owner), caption, start.folder, filter);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    if (!start.file.isEmpty())
+        dialog->selectFile(start.file);
+    askInTurn(owner, dialog, std::move(answered));
+}
 
 QString FileDialogs::askOpenFile(QWidget* parent, const QString& caption, const QString& filter)
 {
     FileSystemDialog dialog(parent, caption, QString(), filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    return dialog.exec() == QDialog::Accepted ? dialog.answer() : QString();
+    return runNow(dialog) ? dialog.answer() : QString();
 }
 
 QString FileDialogs::askSaveFile(QWidget* parent, const QString& caption, const QString& suggested,
                                  const QString& filter)
 {
-    // The proposed name goes in whole, as an absolute path: the dialog
-    // takes the folder from it and shows the name as it is.
-    const QString path = FileChecks::fileSystemPath(suggested);
-    const qsizetype slash = path.lastIndexOf(u'/');
-    const QString folder = slash > 0 ? path.left(slash) : (slash == 0 ? QStringLiteral("/") : QString());
-    FileSystemDialog dialog(parent, caption, folder, filter);
+    const SaveStart start = saveStart(suggested);
+    FileSystemDialog dialog(parent, caption, start.folder, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    if (slash >= 0 && slash < path.size() - 1)
-        dialog.selectFile(path);
-    return dialog.exec() == QDialog::Accepted ? dialog.answer() : QString();
+    if (!start.file.isEmpty())
+        dialog.selectFile(start.file);
+    return runNow(dialog) ? dialog.answer() : QString();
 }

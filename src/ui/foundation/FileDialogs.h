@@ -3,6 +3,9 @@
 
 #include <QString>
 
+#include <functional>
+
+class QObject;
 class QWidget;
 
 // Qt's file dialogs, answering paths of the file system. To Qt's dialog a
@@ -11,10 +14,23 @@ class QWidget;
 // typed, it is taken for one of them. These dialogs propose a name in a real
 // folder, take a name typed in the folder shown, and answer absolute paths.
 namespace FileDialogs {
-// Asks for a file to open; "" when the user cancelled.
+// Asks for a file to open and waits for the answer; "" when the user
+// cancelled. For callers that cannot go on from an answer: the program's
+// windows ask in turn (openFileInTurn, saveFileInTurn).
 QString askOpenFile(QWidget* parent, const QString& caption, const QString& filter);
 // Asks where to save, proposing `suggested`: a name, in the current folder
 // as Qt's dialog proposes a bare name, or an absolute path. "" when the
 // user cancelled.
 QString askSaveFile(QWidget* parent, const QString& caption, const QString& suggested, const QString& filter);
+
+// The same in turn with the program's boxes: a dialog asked for while a box
+// is up waits for it, and a message said while the dialog is up waits for
+// the dialog. The dialog is made within `parent` (null: the window of
+// `owner`) and goes with it; `answered` runs with the path ("" when the
+// user cancelled) once it is closed, never when `owner` (null: the
+// program) has gone or dropped its turns before.
+void openFileInTurn(QObject* owner, QWidget* parent, const QString& caption, const QString& filter,
+                    std::function<void(const QString& path)> answered);
+void saveFileInTurn(QObject* owner, QWidget* parent, const QString& caption, const QString& suggested,
+                    const QString& filter, std::function<void(const QString& path)> answered);
 } // namespace FileDialogs

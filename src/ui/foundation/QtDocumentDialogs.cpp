@@ -7,6 +7,8 @@
 #include "ui/foundation/QtUserMessages.h"
 #include "ui/foundation/wDialogCloseSaving.h"
 
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QEventLoop>
 #include <QPageSetupDialog>
 #include <QPointer>
@@ -14,8 +16,12 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRadioButton>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <memory>
 
 namespace {
 
@@ -121,6 +127,79 @@ bool QtDocumentDialogs::runPrint(const QString* pageSettings, QObject* window,
     if (dialog.result() != QDialog::Accepted)
         return false;
     return printOn(printer, printPage);
+}
+
+void QtDocumentDialogs::runPageSetupInTurn(QObject* window, const QString& pageSettings,
+                                           std::function<void(bool, const QString&)> answered)
+{
+    // The printer lives as long as the dialog that holds it: both go with
+    // the window, answered or not.
+    auto printer = std::make_shared<QPrinter>();
+    printer->setPageLayout(pageLayoutFromText(pageSettings, printer->pageLayout()));
+    auto* dialog = new QPageSetupDialog(printer.get(), asWidget(window));
+    QObject::connect(dialog, &QObject::destroyed, [printer] {});
+    const QPointer<QPageSetupDialog> shown(dialog);
+    QtUserMessages::openInTurn(window, dialog, [shown, printer, answered](int result) {
+        if (!answered)
+            return;
+        if (result != QDialog::Accepted || !shown) {
+            answered(false, QString());
+            return;
+        }
+        answered(true, pageSettingsText(pageLayoutShown(*shown, printer->pageLayout())));
+    });
+}
+
+void QtDocumentDialogs::runPrintInTurn(QObject* window, const std::optional<QString>& pageSettings,
+                                       std::function<void(QPainter*)> printPage, std::function<void(bool)> answered)
+{
+    auto printer = std::make_shared<QPrinter>();
+    if (pageSettings)
+        printer->setPageLayout(pageLayoutFromText(*pageSettings, printer->pageLayout()));
+    auto* dialog = new QPrintDialog(printer.get(), asWidget(window));
+    QObject::connect(dialog, &QObject::destroyed, [printer] {});
+    const QPointer<QObject> owner(window);
+    QtUserMessages::openInTurn(window, dialog, [owner, printer, printPage, answered](int result) {
+        // The print dialog hands its choices to the printer as it is
+        // accepted. What printing says is the window's.
+        const QtUserMessages::SpeakingFor speaking(owner.data());
+        const bool printed = result == QDialog::Accepted && printPage && printOn(*printer, printPage);
+        if (answered)
+            answered(printed);
+    });
+}
+
+QPageLayout QtDocumentDialogs::pageLayoutShown(const QDialog& pageSetup, const QPageLayout& fallback)
+{
+    const auto* sizes = pageSetup.findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+    const auto* units = pageSetup.findChild<QComboBox*>(QStringLiteral("unitCombo"));
+    const auto* width = pageSetup.findChild<QDoubleSpinBox*>(QStringLiteral("pageWidth"));
+    const auto* height = pageSetup.findChild<QDoubleSpinBox*>(QStringLiteral("pageHeight"));
+    const auto* landscape = pageSetup.findChild<QRadioButton*>(QStringLiteral("landscape"));
+    const auto* reverseLandscape = pageSetup.findChild<QRadioButton*>(QStringLiteral("reverseLandscape"));
+    const QDoubleSpinBox* margins[4] = {pageSetup.findChild<QDoubleSpinBox*>(QStringLiteral("leftMargin")),
+                                        pageSetup.findChild<QDoubleSpinBox*>(QStringLiteral("topMargin")),
+                                        pageSetup.findChild<QDoubleSpinBox*>(QStringLiteral("rightMargin")),
+                                        pageSetup.findChild<QDoubleSpinBox*>(QStringLiteral("bottomMargin"))};
+    if (!sizes || !units || !width || !height || !landscape ||
+        std::any_of(std::begin(margins), std::end(margins), [](const QDoubleSpinBox* m) { return !m; }))
+        return fallback;
+    const QVariant unitData = units->currentData();
+    if (!unitData.canConvert<QPageLayout::Unit>())
+        return fallback;
+    const auto unit = unitData.value<QPageLayout::Unit>();
+    QPageSize size = sizes->currentData().value<QPageSize>();
+    if (!size.isValid() || size.id() == QPageSize::Custom) {
+        const QSizeF custom(width->value(), height->value());
+        if (!(custom.width() > 0 && custom.height() > 0))
+            return fallback;
+        size = QPageSize(custom, static_cast<QPageSize::Unit>(unit));
+    }
+    const bool turned = landscape->isChecked() || (reverseLandscape && reverseLandscape->isChecked());
+    QPageLayout layout(size, turned ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(margins[0]->value(), margins[1]->value(), margins[2]->value(), margins[3]->value()),
+                       unit);
+    return layout.isValid() ? layout : fallback;
 }
 
 bool QtDocumentDialogs::printOn(QPrinter& printer, const std::function<void(QPainter*)>& printPage)

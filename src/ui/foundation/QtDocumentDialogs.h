@@ -6,6 +6,7 @@
 #include <QPageLayout>
 #include <QString>
 
+class QDialog;
 class QPrinter;
 
 // The documents' dialogs as Qt windows: the save-before-close sheet
@@ -26,6 +27,12 @@ public:
     bool runPageSetup(QString& pageSettings, QObject* window) override;
     bool runPrint(const QString* pageSettings, QObject* window,
                   const std::function<void(QPainter*)>& printPage) override;
+    // Each dialog in its turn, within `window` (it goes with the window);
+    // the answer comes to `answered`.
+    void runPageSetupInTurn(QObject* window, const QString& pageSettings,
+                            std::function<void(bool accepted, const QString& pageSettings)> answered) override;
+    void runPrintInTurn(QObject* window, const std::optional<QString>& pageSettings,
+                        std::function<void(QPainter*)> printPage, std::function<void(bool printed)> answered) override;
 
     // Prints through `printer` as its print dialog left it. Printing to a
     // file makes the PDF through SafeFileWriter: a failure (a full disk)
@@ -37,4 +44,8 @@ public:
     // The layout the text describes; parts that are missing or unreadable
     // keep the values of `defaults`.
     static QPageLayout pageLayoutFromText(const QString& text, const QPageLayout& defaults);
+    // The layout a page-setup dialog shows (what it would give its printer
+    // when accepted through exec, which alone hands it over on some
+    // platforms); `fallback` where it shows none of its own.
+    static QPageLayout pageLayoutShown(const QDialog& pageSetup, const QPageLayout& fallback);
 };

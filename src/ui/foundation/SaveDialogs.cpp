@@ -5,6 +5,8 @@
 #include "ui/foundation/FileDialogs.h"
 #include "ui/foundation/WindowPlacement.h"
 
+#include <QWidget>
+
 #include <atomic>
 
 namespace {
@@ -14,22 +16,49 @@ class QtSaveDialogs final : public SaveDialogs
 public:
     QString chooseSaveFile(QWidget* parent, const Kind& kind, const QString& suggestedName) override
     {
-        // A whole-program test on a virtual display cannot click a dialog:
-        // the environment names the folder the proposed name is saved in.
-        const QString scripted = qEnvironmentVariable("TONVALE2_AUTOMATION_EXPORT_DIR");
-        if (!scripted.isEmpty())
-            return FileChecks::inFolder(scripted, suggestedName);
+        if (const QString scripted = scriptedPath(suggestedName); !scripted.isEmpty())
+            return scripted;
+        return withEnding(kind, FileDialogs::askSaveFile(dialogParent(parent), caption(kind), suggestedName,
+                                                         filter(kind)));
+    }
 
-        const bool folder = kind.name == u"folder";
-        const bool anyFile = !folder && kind.extension.isEmpty();
-        const QString filter =
-            folder    ? QString()
-            : anyFile ? QStringLiteral("All files (*)")
-                      : QStringLiteral("%1 files (*%2);;All files (*)").arg(kind.name, kind.extension);
-        QString path = FileDialogs::askSaveFile(
-            dialogParent(parent), folder ? QStringLiteral("Save Folder") : QStringLiteral("Save"),
-            suggestedName, filter);
-        if (!path.isEmpty() && !folder && !path.endsWith(kind.extension, Qt::CaseInsensitive))
+    void chooseSaveFileInTurn(QObject* owner, QWidget* parent, const Kind& kind, const QString& suggestedName,
+                              std::function<void(const QString&)> answered) override
+    {
+        if (const QString scripted = scriptedPath(suggestedName); !scripted.isEmpty()) {
+            answered(scripted);
+            return;
+        }
+        FileDialogs::saveFileInTurn(owner, parent ? parent->window() : nullptr, caption(kind), suggestedName,
+                                    filter(kind), [kind, answered = std::move(answered)](const QString& path) {
+                                        answered(withEnding(kind, path));
+                                    });
+    }
+
+private:
+    // A whole-program test on a virtual display cannot click a dialog: the
+    // environment names the folder the proposed name is saved in.
+    static QString scriptedPath(const QString& suggestedName)
+    {
+        const QString scripted = qEnvironmentVariable("TONVALE2_AUTOMATION_EXPORT_DIR");
+        return scripted.isEmpty() ? QString() : FileChecks::inFolder(scripted, suggestedName);
+    }
+    static bool isFolder(const Kind& kind) { return kind.name == u"folder"; }
+    static QString caption(const Kind& kind)
+    {
+        return isFolder(kind) ? QStringLiteral("Save Folder") : QStringLiteral("Save");
+    }
+    static QString filter(const Kind& kind)
+    {
+        if (isFolder(kind))
+            return QString();
+        if (kind.extension.isEmpty())
+            return QStringLiteral("All files (*)");
+        return QStringLiteral("%1 files (*%2);;All files (*)").arg(kind.name, kind.extension);
+    }
+    static QString withEnding(const Kind& kind, QString path)
+    {
+        if (!path.isEmpty() && !isFolder(kind) && !path.endsWith(kind.extension, Qt::CaseInsensitive))
             path += kind.extension;
         return path;
     }
@@ -40,6 +69,12 @@ std::atomic<SaveDialogs*> g_installed{nullptr};
 } // namespace
 
 SaveDialogs::~SaveDialogs() = default;
+
+void SaveDialogs::chooseSaveFileInTurn(QObject*, QWidget* parent, const Kind& kind, const QString& suggestedName,
+                                       std::function<void(const QString&)> answered)
+{
+    answered(chooseSaveFile(parent, kind, suggestedName));
+}
 
 SaveDialogs& SaveDialogs::current()
 {

@@ -3,6 +3,9 @@
 
 #include <QString>
 
+#include <functional>
+
+class QObject;
 class QWidget;
 
 // The save dialog of the windows' exports (curve files, measurement files):
@@ -27,6 +30,13 @@ public:
     // path names a folder that may not exist yet. A path without the kind's
     // name ending gets it; a kind without one admits any file.
     virtual QString chooseSaveFile(QWidget* parent, const Kind& kind, const QString& suggestedName) = 0;
+    // The same in turn with the program's boxes, the caller going on from
+    // `answered` ("" when cancelled): the dialog opens within `parent`'s
+    // window and goes with `owner` (null: the program). The default asks
+    // the dialog above and answers at once.
+    virtual void chooseSaveFileInTurn(QObject* owner, QWidget* parent, const Kind& kind,
+                                      const QString& suggestedName,
+                                      std::function<void(const QString& path)> answered);
 
     // The installed implementation, or the Qt one.
     static SaveDialogs& current();

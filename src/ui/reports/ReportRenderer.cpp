@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -125,14 +126,21 @@ bool ReportRenderer::writePdf(const QString& path, QString* error)
     return true;
 }
 
-bool ReportRenderer::printPages(QObject* window)
+void ReportRenderer::printInTurn(std::shared_ptr<ReportRenderer> renderer, QObject* window,
+                                 std::function<void(bool)> done)
 {
-    const int pages = pageCount();
-    bool allPages = true;
-    const bool printed = DocumentDialogs::current().runPrint(
-        m_pageSettings.isEmpty() ? nullptr : &m_pageSettings, window, [&](QPainter* painter) {
+    if (!renderer)
+        return;
+    const int pages = renderer->pageCount();
+    auto allPages = std::make_shared<bool>(true);
+    std::optional<QString> settings;
+    if (!renderer->m_pageSettings.isEmpty())
+        settings = renderer->m_pageSettings;
+    DocumentDialogs::current().runPrintInTurn(
+        window, settings,
+        [renderer, allPages, pages](QPainter* painter) {
             if (auto* paged = dynamic_cast<QPagedPaintDevice*>(painter->device())) {
-                paintPages(*painter, *paged);
+                renderer->paintPages(*painter, *paged);
                 return;
             }
             // A device without pages takes the first page only.
@@ -140,12 +148,16 @@ bool ReportRenderer::printPages(QObject* window)
                                           painter->device()->height() / kUnitsHigh);
             painter->save();
             painter->scale(scale, scale);
-            m_document.drawContents(painter, QRectF(0, 0, kUnitsWide, kUnitsHigh));
+            renderer->m_document.drawContents(painter, QRectF(0, 0, kUnitsWide, kUnitsHigh));
             painter->restore();
-            allPages = pages <= 1;
+            *allPages = pages <= 1;
+        },
+        [allPages, pages, done = std::move(done)](bool printed) {
+            if (printed && !*allPages)
+                UserMessages::show(
+                    QStringLiteral("Only the first of the report's %1 pages could be printed.").arg(pages),
+                    UserMessages::Kind::Caution);
+            if (done)
+                done(printed);
         });
-    if (printed && !allPages)
-        UserMessages::show(QStringLiteral("Only the first of the report's %1 pages could be printed.").arg(pages),
-                           UserMessages::Kind::Caution);
-    return printed;
 }

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QTextDocument>
 
+#include <functional>
+#include <memory>
+
 class QObject;
 class QPagedPaintDevice;
 class QPainter;
@@ -48,9 +51,13 @@ public:
     // atomically). False, with the reason, when it could not be written.
     bool writePdf(const QString& path, QString* error = nullptr);
 
-    // Shows the print dialog and prints every page. False when the user
-    // cancelled or printing failed (the failure has been shown).
-    bool printPages(QObject* window);
+    // Shows the print dialog in its turn within `window` and prints every
+    // page of `renderer` once it is answered; `done(printed)` follows, false
+    // when the user cancelled or printing failed (the failure has been
+    // shown). The renderer is held until then, and dropped unanswered with
+    // the window.
+    static void printInTurn(std::shared_ptr<ReportRenderer> renderer, QObject* window,
+                            std::function<void(bool printed)> done = {});
 
 private:
     mLDMLprocessor::dProcessingCallback m_callback;

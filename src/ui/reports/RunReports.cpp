@@ -149,27 +149,32 @@ bool make(Kind kind, const RunReportSource& source, Output output, const QString
         graphs = ownGraphs.get();
     }
 
-    ReportPictureFolder folder;
-    lastFolder() = folder.path();
-    RunReportContext context(source.run, g7Test, *graphs, folder);
+    // The pictures and the pages stay until the print dialog is answered.
+    auto folder = std::make_shared<ReportPictureFolder>();
+    lastFolder() = folder->path();
+    RunReportContext context(source.run, g7Test, *graphs, *folder);
     ReportFields fields(context);
-    ReportRenderer renderer([&fields](const QString& command) { return fields.processReportFields(command); });
+    auto renderer = std::make_shared<ReportRenderer>(
+        [&fields](const QString& command) { return fields.processReportFields(command); });
     if (session && session->printerSetupRef)
-        renderer.setPageSettings(*session->printerSetupRef);
+        renderer->setPageSettings(*session->printerSetupRef);
 
     bool done = false;
     try {
-        renderer.expand(*templateText);
-        lastExpanded() = renderer.html();
+        renderer->expand(*templateText);
+        lastExpanded() = renderer->html();
         // Missing report files are told once the page is ready.
         if (!context.problems().isEmpty())
             UserMessages::show(context.problems().join(u'\n'), UserMessages::Kind::Caution);
         if (output == Output::Print) {
             progressWindow()->hide();
-            done = renderer.printPages(source.window);
+            // What the print dialog asks comes in its turn within the
+            // window; the report is made and goes there.
+            ReportRenderer::printInTurn(renderer, source.window, [folder](bool) {});
+            done = true;
         } else {
             QString writeError;
-            done = renderer.writePdf(pdfPath, &writeError);
+            done = renderer->writePdf(pdfPath, &writeError);
             if (!done) {
                 progressWindow()->close();
                 UserMessages::show(

@@ -31,7 +31,8 @@ struct RunReportSource
 // Each operation does nothing (and answers false or "") while the run has no
 // aggregate list. Otherwise it shows the progress window, brings the tests up
 // to date, reads the template, expands every command, and prints through
-// the print dialog or writes a PDF. Whatever fails (a template that cannot
+// the print dialog (in its turn within the source's window: print answers
+// true once the report is made and has gone there) or writes a PDF. Whatever fails (a template that cannot
 // be read, a command that raises an error, a PDF that cannot be written) is
 // told to the user, and the progress window closes in every case. The
 // pictures of a report live in a temporary folder of their own that is

@@ -349,6 +349,7 @@ public:
     QString lookupReportVal_Aim(const QString& a, const QString& b);
     // Measurement sets
     void openMeasurementFile();
+    void addChosenMeasurementFile(const QString& chosen);
     // Options and Based On
     void populateBasedOnPopup();
     // Reports

@@ -20,6 +20,7 @@
 #include "ui/controls/ccOverLay.h"
 #include "ui/controls/wDocOpenProgress.h"
 #include "ui/foundation/FileDialogs.h"
+#include "ui/foundation/QtUserMessages.h"
 #include "ui/foundation/KeyboardFocus.h"
 #include "ui/session/SessionDrops.h"
 #include "ui/session/wTonvale2.h"
@@ -482,15 +483,25 @@ void ccG7runs::openMeasurementFile()
 {
     if (windowReadsFiles() || busyCount > 0)
         return;
-    QString path;
-    if (const FileChooser chooser = currentFileChooser())
-        path = chooser(this);
-    else
-        path = FileDialogs::askOpenFile(
-            this, QStringLiteral("Open Measurement File"),
-            QStringLiteral("Measurement files (*.txt *.TXT *.cgats *.it8);;All files (*)"));
+    if (const FileChooser chooser = currentFileChooser()) {
+        addChosenMeasurementFile(chooser(this));
+        return;
+    }
+    // In its turn, within this pane's window and going with it.
+    FileDialogs::openFileInTurn(this, nullptr, QStringLiteral("Open Measurement File"),
+                                QStringLiteral("Measurement files (*.txt *.TXT *.cgats *.it8);;All files (*)"),
+                                [this](const QString& chosen) {
+                                    const QtUserMessages::SpeakingFor speaking(this);
+                                    // A read begun meanwhile keeps the run.
+                                    if (!windowReadsFiles() && busyCount == 0)
+                                        addChosenMeasurementFile(chosen);
+                                });
+}
+
+void ccG7runs::addChosenMeasurementFile(const QString& chosen)
+{
     // A name is one of the file system, whatever its first character.
-    path = FileChecks::fileSystemPath(path);
+    const QString path = FileChecks::fileSystemPath(chosen);
     if (!path.isEmpty()) {
         ccAnalyzeColorTool()->dirtyTests();
         auto files = std::make_shared<PendingFiles>();
@@ -513,6 +524,8 @@ void ccG7runs::listMeasurements_DropObject(const QMimeData& item, int action)
         w->raise();
         w->activateWindow();
     }
+    // What the drop says is this pane's, and goes with it.
+    const QtUserMessages::SpeakingFor speaking(this);
     addMeasurementFiles(paths);
 }
 
@@ -537,7 +550,12 @@ void ccG7runs::addMeasurementFiles(const QStringList& paths)
                                             "again once it has finished; they were not added: ") +
                              names.join(QStringLiteral(", "));
         QMetaObject::invokeMethod(
-            this, [text] { UserMessages::show(text, UserMessages::Kind::Caution); }, Qt::QueuedConnection);
+            this,
+            [this, text] {
+                const QtUserMessages::SpeakingFor speaking(this);
+                UserMessages::show(text, UserMessages::Kind::Caution);
+            },
+            Qt::QueuedConnection);
         return;
     }
     addSortedDrop(SessionDrops::sortRunDrop(paths));

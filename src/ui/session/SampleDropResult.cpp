@@ -3,6 +3,7 @@
 
 #include "foundation/HeldUserMessages.h"
 #include "foundation/UserMessages.h"
+#include "ui/foundation/QtUserMessages.h"
 
 #include <algorithm>
 #include <utility>
@@ -22,7 +23,7 @@ void SampleDropResult::tellAfterTheDrop(QObject* context)
 {
     QMetaObject::invokeMethod(
         context,
-        [this, id = m_lastId] {
+        [this, context, id = m_lastId] {
             // Told already when a read's end came first.
             const auto drop =
                 std::find_if(m_drops.begin(), m_drops.end(), [id](const Drop& d) { return d.id == id; });
@@ -30,6 +31,8 @@ void SampleDropResult::tellAfterTheDrop(QObject* context)
                 return;
             const Drop told = *drop;
             m_drops.erase(drop);
+            // The drop's word is its pane's, and goes with it.
+            const QtUserMessages::SpeakingFor speaking(context);
             say(told);
         },
         Qt::QueuedConnection);

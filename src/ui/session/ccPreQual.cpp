@@ -13,6 +13,7 @@
 #include "ui/controls/ProgressWheel.h"
 #include "ui/controls/QVlistBox.h"
 #include "ui/controls/UtilityButton.h"
+#include "ui/foundation/QtUserMessages.h"
 #include "ui/session/SessionDrops.h"
 #include "ui/shell/ShellPlatform.h"
 
@@ -133,11 +134,16 @@ bool ccPreQual::handlePaneChange(int code)
 
 void ccPreQual::chooseFile()
 {
-    // A name is one of the file system, whatever its first character.
-    const QString path = FileChecks::fileSystemPath(ShellPlatform::current().chooseMeasurementFileToOpen(this));
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return;
-    addSampleFiles({path});
+    // In its turn, within this pane's window and going with it; the pane
+    // goes on from the answer, speaking for itself.
+    ShellPlatform::current().chooseMeasurementFileToOpenInTurn(this, nullptr, [this](const QString& chosen) {
+        const QtUserMessages::SpeakingFor speaking(this);
+        // A name is one of the file system, whatever its first character.
+        const QString path = FileChecks::fileSystemPath(chosen);
+        if (path.isEmpty() || !QFileInfo(path).isFile())
+            return;
+        addSampleFiles({path});
+    });
 }
 
 void ccPreQual::addSampleFiles(const QStringList& paths)

@@ -239,6 +239,9 @@ std::shared_ptr<iSessionWindow> wTonvale2::create(cSuperSessionDoc& session)
 {
     auto* window = new wTonvale2(session.shared_from_this());
     window->setAttribute(Qt::WA_DeleteOnClose);
+    // What the window has waiting its turn goes as it closes, before it is
+    // gone.
+    connect(window, &wTonvale2::sessionClosed, window, [window] { QtUserMessages::dropTurnsOf(window); });
     QPointer<wTonvale2> guard(window);
     return std::shared_ptr<iSessionWindow>(window, [guard](iSessionWindow*) {
         if (guard)
@@ -969,6 +972,7 @@ void wTonvale2::handlePanelChange(int code)
 
 void wTonvale2::keyPressEvent(QKeyEvent* event)
 {
+    const QtUserMessages::SpeakingFor speaking(this);
     if (const int code = keyCode(event); code != 0 && !m_busy)
         handlePanelChange(code);
     QMainWindow::keyPressEvent(event);
@@ -977,6 +981,7 @@ void wTonvale2::keyPressEvent(QKeyEvent* event)
 bool wTonvale2::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const QtUserMessages::SpeakingFor speaking(this);
         if (const int code = keyCode(static_cast<QKeyEvent*>(event)); code != 0) {
             if (!m_busy)
                 handlePanelChange(code);
@@ -1049,6 +1054,9 @@ void wTonvale2::dropFiles(const QStringList& dropped)
 {
     if (m_busy)
         return;
+    // What the drop says is this window's: it never shows once the window
+    // has closed, nor over another window as its own.
+    const QtUserMessages::SpeakingFor speaking(this);
     if (m_currentPaneID == 2) {
         m_preQual->addSampleFiles(dropped);
         return;
@@ -1074,7 +1082,8 @@ void wTonvale2::dropFiles(const QStringList& dropped)
         if (drop.files.isEmpty()) {
             QMetaObject::invokeMethod(
                 this,
-                [text = SessionDrops::nothingToReadMessage(drop)] {
+                [this, text = SessionDrops::nothingToReadMessage(drop)] {
+                    const QtUserMessages::SpeakingFor saying(this);
                     UserMessages::show(text, UserMessages::Kind::Caution);
                 },
                 Qt::QueuedConnection);
@@ -1098,7 +1107,12 @@ void wTonvale2::dropFiles(const QStringList& dropped)
                              names.join(QStringLiteral(", "));
         // Once the drop is over: the platform's drag waits for its end.
         QMetaObject::invokeMethod(
-            this, [text] { UserMessages::show(text, UserMessages::Kind::Caution); }, Qt::QueuedConnection);
+            this,
+            [this, text] {
+                const QtUserMessages::SpeakingFor saying(this);
+                UserMessages::show(text, UserMessages::Kind::Caution);
+            },
+            Qt::QueuedConnection);
         return;
     }
     const std::shared_ptr<RunPaneView> pane = runPane(run.get());
@@ -1215,12 +1229,18 @@ bool wTonvale2::menuAction(const QString& item, QAction* action)
         // Only the copy of what is saved is taken here; the file is written
         // in the background, and the session's `saved` follows when it is
         // on the disk (a failure is told then, and the title stays).
-        s->saveInBackground(item == u"FileSaveAs");
+        // A file to save to is asked for in its turn.
+        s->saveInBackgroundInTurn(item == u"FileSaveAs");
         return true;
     }
     if (item == u"FilePageSetup") {
-        if (s->pageSetup())
-            s->setDirty(true);
+        // In its turn within this window; the answer goes to the session if
+        // both are still there.
+        const std::weak_ptr<cSuperSessionDoc> asked = s;
+        s->pageSetup([asked](bool accepted) {
+            if (const auto changed = asked.lock(); changed && accepted)
+                changed->setDirty(true);
+        });
         return true;
     }
     return false;

@@ -3,6 +3,7 @@
 
 #include "ui/controls/QVcontrolGlobals.h"
 #include "ui/foundation/KeyboardFocus.h"
+#include "ui/foundation/QtUserMessages.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -488,6 +489,10 @@ bool MenuBarCurve::dispatch(const QString& name, QAction* action)
         targets.append({h, object, object != nullptr});
     }
     const QPointer<QWidget> focus = QApplication::focusWidget();
+    // What a command says is its window's: it goes with the window if the
+    // window closes before it is shown (the program's own commands speak
+    // for the program).
+    const QtUserMessages::SpeakingFor speaking(m_window.data());
     for (const Target& t : std::as_const(targets)) {
         if (t.isObject && !t.object)
             continue;

@@ -53,6 +53,37 @@ public:
         return path;
     }
 
+    void chooseFileToOpenInTurn(QObject* owner, QWidget* parent, Answered answered) override
+    {
+        FileDialogs::openFileInTurn(owner, parent, QStringLiteral("Open"), QStringLiteral("All files (*)"),
+                                    std::move(answered));
+    }
+
+    void chooseMeasurementFileToOpenInTurn(QObject* owner, QWidget* parent, Answered answered) override
+    {
+        FileDialogs::openFileInTurn(owner, parent, QStringLiteral("Open"),
+                                    QStringLiteral("Measurement text (*.txt);;All files (*)"), std::move(answered));
+    }
+
+    void chooseSessionSaveFileInTurn(QObject* owner, QWidget* parent, const QString& suggestedName,
+                                     Answered answered) override
+    {
+        const QString scripted = qEnvironmentVariable("TONVALE2_AUTOMATION_SAVE_AS");
+        if (!scripted.isEmpty()) {
+            answered(scripted);
+            return;
+        }
+        FileDialogs::saveFileInTurn(owner, parent, QStringLiteral("Save Session"), suggestedName,
+                                    QStringLiteral("Tonvale2 session (*.sess2)"),
+                                    [answered = std::move(answered)](const QString& chosen) {
+                                        QString path = chosen;
+                                        if (!path.isEmpty() &&
+                                            !path.endsWith(QStringLiteral(".sess2"), Qt::CaseInsensitive))
+                                            path += QStringLiteral(".sess2");
+                                        answered(path);
+                                    });
+    }
+
     bool openUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
 
     void beep() override { QApplication::beep(); }

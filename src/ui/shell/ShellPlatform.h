@@ -34,6 +34,27 @@ public:
     // The save dialog for a session file offering `suggestedName`; "" when
     // cancelled.
     virtual QString chooseSessionSaveFile(QWidget* parent, const QString& suggestedName) = 0;
+    // The same dialogs in turn with the program's boxes, the caller going
+    // on from `answered` (with "" when cancelled); a dialog goes with
+    // `owner` (null: the program) and opens within `parent` (null: the
+    // owner's window). The defaults ask the dialogs above and answer at once.
+    using Answered = std::function<void(const QString& path)>;
+    virtual void chooseFileToOpenInTurn(QObject* owner, QWidget* parent, Answered answered)
+    {
+        Q_UNUSED(owner);
+        answered(chooseFileToOpen(parent));
+    }
+    virtual void chooseMeasurementFileToOpenInTurn(QObject* owner, QWidget* parent, Answered answered)
+    {
+        Q_UNUSED(owner);
+        answered(chooseMeasurementFileToOpen(parent));
+    }
+    virtual void chooseSessionSaveFileInTurn(QObject* owner, QWidget* parent, const QString& suggestedName,
+                                             Answered answered)
+    {
+        Q_UNUSED(owner);
+        answered(chooseSessionSaveFile(parent, suggestedName));
+    }
     // Hands an address to the user's browser; false when none took it.
     virtual bool openUrl(const QUrl& url) = 0;
     virtual void beep() = 0;

@@ -18,6 +18,7 @@
 #include "ui/controls/UtilityButton.h"
 #include "ui/controls/ccOverLay.h"
 #include "ui/foundation/FileDialogs.h"
+#include "ui/foundation/QtUserMessages.h"
 #include "ui/session/SessionDrops.h"
 
 #include <QDragEnterEvent>
@@ -226,10 +227,19 @@ QString ccPostQual::stopReadingForClose()
 
 void ccPostQual::openSampleFile()
 {
-    const QString path =
-        m_chooser ? m_chooser(this)
-                  : FileDialogs::askOpenFile(this, QStringLiteral("Add Verification Files"),
-                                             QStringLiteral("Measurement text (*.txt);;All files (*)"));
+    if (m_chooser) {
+        addChosenFile(m_chooser(this));
+        return;
+    }
+    // In its turn, within this pane's window and going with it.
+    FileDialogs::openFileInTurn(this, nullptr, QStringLiteral("Add Verification Files"),
+                                QStringLiteral("Measurement text (*.txt);;All files (*)"),
+                                [this](const QString& path) { addChosenFile(path); });
+}
+
+void ccPostQual::addChosenFile(const QString& path)
+{
+    const QtUserMessages::SpeakingFor speaking(this);
     // A name is one of the file system, whatever its first character.
     const QString file = FileChecks::fileSystemPath(path);
     if (file.isEmpty() || !QFileInfo(file).isFile())
@@ -428,6 +438,7 @@ bool ccPostQual::eventFilter(QObject* watched, QEvent* event)
             drop->accept();
             if (QWidget* w = window())
                 w->activateWindow();
+            const QtUserMessages::SpeakingFor speaking(this);
             addSampleFiles(paths);
             return true;
         }

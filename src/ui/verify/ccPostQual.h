@@ -75,6 +75,7 @@ public:
     // empty when no read was under way.
     QString stopReadingForClose();
     void openSampleFile();
+    void addChosenFile(const QString& path);
     void removeSampleFile();
     // Fills the (hidden) Based On pop-up with the session's runs.
     void populateBasedOnPopup();

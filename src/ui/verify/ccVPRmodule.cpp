@@ -9,6 +9,7 @@
 #include "session/cSuperSessionDoc.h"
 #include "ui/controls/EdgeLayout.h"
 #include "ui/foundation/FileDialogs.h"
+#include "ui/foundation/QtUserMessages.h"
 #include "ui/foundation/KeyboardFocus.h"
 #include "ui/verify/VprWindows.h"
 
@@ -64,6 +65,56 @@ std::optional<std::pair<double, double>> iVprChoices::askWeights(QWidget* parent
         return std::nullopt;
     return std::pair{dialog.lambdaIn, dialog.lambdaOut};
 }
+
+void iVprChoices::chooseMeasurementFileInTurn(QWidget* pane, Answered answered)
+{
+    answered(chooseMeasurementFile(pane));
+}
+
+void iVprChoices::chooseOutputFileInTurn(QWidget* pane, const QString& suggestedName, Answered answered)
+{
+    answered(chooseOutputFile(pane, suggestedName));
+}
+
+void iVprChoices::askWeightsInTurn(QWidget* pane,
+                                   std::function<void(std::optional<std::pair<double, double>>)> answered)
+{
+    answered(askWeights(pane));
+}
+
+namespace {
+
+// The program's own choices: each dialog in its turn, going with the pane.
+class QtVprChoices final : public iVprChoices
+{
+public:
+    void chooseMeasurementFileInTurn(QWidget* pane, Answered answered) override
+    {
+        FileDialogs::openFileInTurn(pane, nullptr, QString(),
+                                    QStringLiteral("Measurement text (*.txt);;All files (*)"), std::move(answered));
+    }
+    void chooseOutputFileInTurn(QWidget* pane, const QString& suggestedName, Answered answered) override
+    {
+        FileDialogs::saveFileInTurn(pane, nullptr, QString(), suggestedName,
+                                    QStringLiteral("Measurement text (*.txt)"), std::move(answered));
+    }
+    void askWeightsInTurn(QWidget* pane,
+                          std::function<void(std::optional<std::pair<double, double>>)> answered) override
+    {
+        auto* dialog = new wVPRoptions(pane ? pane->window() : nullptr);
+        const QPointer<wVPRoptions> asked(dialog);
+        QtUserMessages::openInTurn(pane, dialog, [asked, answered = std::move(answered)](int result) {
+            // Closing the dialog cancels the run: its fields may hold
+            // anything.
+            if (result != QDialog::Accepted || !asked)
+                answered(std::nullopt);
+            else
+                answered(std::pair{asked->lambdaIn, asked->lambdaOut});
+        });
+    }
+};
+
+} // namespace
 
 namespace {
 
@@ -303,7 +354,7 @@ void ccVPRmodule::fitPageToControls()
 
 iVprChoices& ccVPRmodule::choices()
 {
-    static iVprChoices qtChoices;
+    static QtVprChoices qtChoices;
     return m_choices ? *m_choices : qtChoices;
 }
 
@@ -351,7 +402,10 @@ void ccVPRmodule::populateBasedOnPopup()
 
 void ccVPRmodule::choose(bool training)
 {
-    setTarget(training, choices().chooseMeasurementFile(this));
+    choices().chooseMeasurementFileInTurn(this, [this, training](const QString& path) {
+        const QtUserMessages::SpeakingFor speaking(this);
+        setTarget(training, path);
+    });
 }
 
 void ccVPRmodule::setTarget(bool training, const QString& given)
@@ -407,6 +461,7 @@ bool ccVPRmodule::eventFilter(QObject* watched, QEvent* event)
             return true;
         drop->setDropAction(Qt::CopyAction);
         drop->accept();
+        const QtUserMessages::SpeakingFor speaking(this);
         dropTargets(watched == m_open2, paths);
         return true;
     }
@@ -484,29 +539,42 @@ void ccVPRmodule::applyVPR()
 {
     if (m_job->isRunning())
         return;
-    cVprSettings settings;
-    settings.lambdaIn = cVprSettings::lambdaInForSmoothness(m_slider->value());
+    const double lambdaIn = cVprSettings::lambdaInForSmoothness(m_slider->value());
     if (choices().expertTools() && choices().altKeyDown()) {
-        const auto weights = choices().askWeights(this);
-        if (!weights)
-            return;
-        std::tie(settings.lambdaIn, settings.lambdaOut) = *weights;
-    }
-    settings.outputFile = choices().chooseOutputFile(this, QStringLiteral("untitled.txt"));
-    if (settings.outputFile.isEmpty())
+        choices().askWeightsInTurn(this, [this](std::optional<std::pair<double, double>> weights) {
+            if (weights)
+                chooseOutputAndRun(weights->first, weights->second);
+        });
         return;
-    settings.run = mySourceSess;
-    settings.targetToCurve = targetToCurve;
-    settings.targetToTrain = targetToTrain;
-    settings.method = m_cmyk->isChecked() ? cVprSettings::Method::CMYK : cVprSettings::Method::Lab;
-    settings.invertG7Curves = m_invert->isChecked();
-    settings.nullCurves = m_null->isChecked();
-    if (!m_progress)
-        m_progress = new wVPRprogress(window());
-    m_runIsCMYK = settings.method == cVprSettings::Method::CMYK;
-    ++m_runNumber;
-    m_job->start(settings, m_progress);
-    updateState();
+    }
+    chooseOutputAndRun(lambdaIn, cVprSettings().lambdaOut);
+}
+
+void ccVPRmodule::chooseOutputAndRun(double lambdaIn, double lambdaOut)
+{
+    choices().chooseOutputFileInTurn(this, QStringLiteral("untitled.txt"), [this, lambdaIn,
+                                                                            lambdaOut](const QString& output) {
+        const QtUserMessages::SpeakingFor speaking(this);
+        // What the run needs is read now; a run started meanwhile keeps on.
+        if (output.isEmpty() || m_job->isRunning())
+            return;
+        cVprSettings settings;
+        settings.lambdaIn = lambdaIn;
+        settings.lambdaOut = lambdaOut;
+        settings.outputFile = output;
+        settings.run = mySourceSess;
+        settings.targetToCurve = targetToCurve;
+        settings.targetToTrain = targetToTrain;
+        settings.method = m_cmyk->isChecked() ? cVprSettings::Method::CMYK : cVprSettings::Method::Lab;
+        settings.invertG7Curves = m_invert->isChecked();
+        settings.nullCurves = m_null->isChecked();
+        if (!m_progress)
+            m_progress = new wVPRprogress(window());
+        m_runIsCMYK = settings.method == cVprSettings::Method::CMYK;
+        ++m_runNumber;
+        m_job->start(settings, m_progress);
+        updateState();
+    });
 }
 
 void ccVPRmodule::armProgressTimer()

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -38,6 +39,16 @@ public:
     virtual bool altKeyDown() const;
     // The two weights, or nothing when the dialog was closed.
     virtual std::optional<std::pair<double, double>> askWeights(QWidget* parent);
+
+    // The same in turn with the program's boxes, within `pane`'s window and
+    // going with the pane; the pane goes on from the answer. The defaults
+    // ask the ones above and answer at once; the program's own choices show
+    // the dialogs in turn.
+    using Answered = std::function<void(const QString& path)>;
+    virtual void chooseMeasurementFileInTurn(QWidget* pane, Answered answered);
+    virtual void chooseOutputFileInTurn(QWidget* pane, const QString& suggestedName, Answered answered);
+    virtual void askWeightsInTurn(QWidget* pane,
+                                  std::function<void(std::optional<std::pair<double, double>>)> answered);
 };
 
 // The virtual press run pane: a run of the session, the target to curve,
@@ -91,6 +102,8 @@ public:
     void activate() { populateBasedOnPopup(); }
     bool handlePaneChange(int) override { return true; }
     void applyVPR();
+    // Asks where the curved target goes, then starts the run.
+    void chooseOutputAndRun(double lambdaIn, double lambdaOut);
     // The progress timer: after a CMYK result was written it carries the
     // progress window's bar on by 10 every 500 ms and closes the window
     // once the bar is full (on AppServices::taskClock).

@@ -307,11 +307,16 @@ void wFeedbackSystem::buildFormPage(QWidget* page)
     connect(m_description, &QPlainTextEdit::textChanged, this, &wFeedbackSystem::enableSubmitButtonCheck);
     connect(m_steps, &QPlainTextEdit::textChanged, this, &wFeedbackSystem::enableSubmitButtonCheck);
     connect(m_loadFile, &QPushButton::clicked, this, [this] {
-        // A name is one of the file system, whatever its first character.
-        const QString path = FileChecks::fileSystemPath(
-            g_chooser ? g_chooser(this) : FileDialogs::askOpenFile(this, QString(), QString()));
-        if (!path.isEmpty() && QFileInfo(path).isFile())
-            addFile(QFileInfo(path));
+        const auto take = [this](const QString& chosen) {
+            // A name is one of the file system, whatever its first character.
+            const QString path = FileChecks::fileSystemPath(chosen);
+            if (!path.isEmpty() && QFileInfo(path).isFile())
+                addFile(QFileInfo(path));
+        };
+        if (g_chooser)
+            take(g_chooser(this));
+        else // in its turn, within this window and going with it
+            FileDialogs::openFileInTurn(this, this, QString(), QString(), take);
     });
     connect(m_submit, &QPushButton::clicked, this, [this] {
         m_pages->setCurrentIndex(1);

@@ -364,6 +364,8 @@ private slots:
             answer.start(10);
             bar->action(QStringLiteral("FileExportMeasurementFile"))->trigger();
         });
+        // The dialog comes in its turn, and the export goes on from its answer.
+        QTRY_VERIFY_WITH_TIMEOUT(!seen.name.isEmpty(), TestWait::kHungMs);
         QCOMPARE(seen.folder, saveIn.path());
         QCOMPARE(seen.name, QStringLiteral(":x.txt"));
         QTRY_COMPARE_WITH_TIMEOUT(messages.messageTexts().size(), 1, TestWait::kHungMs); // the export's note
@@ -377,6 +379,7 @@ private slots:
             answer.start(10);
             bar->action(QStringLiteral("FileSaveAs"))->trigger();
         });
+        QTRY_VERIFY_WITH_TIMEOUT(!seen.name.isEmpty(), TestWait::kHungMs);
         QCOMPARE(seen.folder, saveIn.path());
         QCOMPARE(seen.name, QStringLiteral(":two.sess2"));
         // The save ends on a worker; the session takes its new file then.
@@ -450,6 +453,8 @@ private slots:
         });
         giveUp.start(TestWait::kHungMs);
         QVERIFY(app.menuAction(QStringLiteral("FileOpen"), nullptr));
+        // The dialog comes in its turn; the open goes on from its answer.
+        QTRY_VERIFY_WITH_TIMEOUT(!opened.isEmpty() || !giveUp.isActive(), TestWait::kHungMs);
         typing.stop();
         QVERIFY2(!shown.contains(QStringLiteral(":")), qPrintable(shown.join(u'\n')));
         QCOMPARE(next, steps.size());

@@ -26,9 +26,29 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
+
 #include <sys/stat.h>
 
 namespace {
+
+// The outcome of an export, answered at once by the test's save dialog.
+CurveExportActions::Outcome exported(const cSessionDocRoot& run, RunCurveExport::Format format,
+                                     bool optionKey = false)
+{
+    std::optional<CurveExportActions::Outcome> outcome;
+    CurveExportActions::exportCurves(nullptr, run, format, optionKey,
+                                     [&outcome](CurveExportActions::Outcome o) { outcome = o; });
+    return outcome.value_or(CurveExportActions::Outcome::Failed);
+}
+
+CurveExportActions::Outcome exportedSet(cSessionDocRoot& run)
+{
+    std::optional<CurveExportActions::Outcome> outcome;
+    CurveExportActions::exportSelectedMeasurementSet(nullptr, run,
+                                                     [&outcome](CurveExportActions::Outcome o) { outcome = o; });
+    return outcome.value_or(CurveExportActions::Outcome::Failed);
+}
 
 using RunCurveExport::Format;
 
@@ -183,7 +203,7 @@ private slots:
         dialogs.folder = folder.path();
         const auto f = static_cast<Format>(format);
         for (bool optionKey : {false, true}) {
-            QCOMPARE(CurveExportActions::exportCurves(nullptr, *run, f, optionKey),
+            QCOMPARE(exported(*run, f, optionKey),
                      CurveExportActions::Outcome::Written);
             QCOMPARE(dialogs.kinds.last().name, kind);
             QCOMPARE(dialogs.proposed.last(), name);
@@ -202,7 +222,7 @@ private slots:
     {
         QTemporaryDir folder;
         dialogs.folder = folder.path();
-        QCOMPARE(CurveExportActions::exportCurves(nullptr, *run, Format::SingleChannel),
+        QCOMPARE(exported(*run, Format::SingleChannel),
                  CurveExportActions::Outcome::Written);
         QCOMPARE(dialogs.kinds.last().name, qs("folder"));
         QCOMPARE(dialogs.proposed.last(), qs("untitled curve set"));
@@ -221,7 +241,7 @@ private slots:
     {
         dialogs.folder.clear();
         for (const auto& info : RunCurveExport::formats())
-            QCOMPARE(CurveExportActions::exportCurves(nullptr, *run, info.format),
+            QCOMPARE(exported(*run, info.format),
                      CurveExportActions::Outcome::Cancelled);
         QVERIFY(messages.messages().isEmpty());
     }
@@ -251,7 +271,7 @@ private slots:
         dialogs.folder = folder;
         for (const auto& info : RunCurveExport::formats()) {
             messages.clear();
-            QCOMPARE(CurveExportActions::exportCurves(nullptr, *run, info.format),
+            QCOMPARE(exported(*run, info.format),
                      CurveExportActions::Outcome::Failed);
             const QString path = QDir(folder).filePath(info.defaultName);
             const ExportResult direct = RunCurveExport::write(*run, info.format, path);
@@ -274,13 +294,13 @@ private slots:
         QTemporaryDir folder;
         dialogs.folder = folder.path();
         run->selectedMeas.reset();
-        QCOMPARE(CurveExportActions::exportSelectedMeasurementSet(nullptr, *run),
+        QCOMPARE(exportedSet(*run),
                  CurveExportActions::Outcome::Cancelled);
         QVERIFY(dialogs.proposed.isEmpty());
 
         run->selectedMeas = run->measLists.front();
         const QString name = run->selectedMeas->name;
-        QCOMPARE(CurveExportActions::exportSelectedMeasurementSet(nullptr, *run),
+        QCOMPARE(exportedSet(*run),
                  CurveExportActions::Outcome::Written);
         QCOMPARE(dialogs.kinds.last().name, qs("TEXT"));
         QCOMPARE(dialogs.proposed.last(), name);

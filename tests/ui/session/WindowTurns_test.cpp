@@ -1,0 +1,311 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Two session windows and the boxes of the program taking turns: what a
+// window has waiting (its page setup, its print dialog, its messages) goes
+// with it when it closes, file dialogs take their turn with the boxes, and a
+// window opened while a box is up never covers it.
+#include "app/Application.h"
+#include "session/cSessionDocCurve.h"
+#include "session/cSuperSessionDoc.h"
+#include "support/PlatformClose.h"
+#include "support/PlatformDrag.h"
+#include "support/SessionWindowViews.h"
+#include "support/TestMain.h"
+#include "support/TestWait.h"
+#include "ui/app/ShellTestSupport.h"
+#include "ui/controls/QVlistBox.h"
+#include "ui/foundation/QtUserMessages.h"
+#include "ui/session/wTonvale2.h"
+#include "ui/shell/MenuBarCurve.h"
+#include "ui/verify/ccPostQual.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+using sessionwindowtest::sample;
+
+constexpr int kVerificationPane = 4;
+
+// The dialogs of the program shown now.
+QList<QDialog*> dialogsUp()
+{
+    QList<QDialog*> up;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+            up.append(dialog);
+    return up;
+}
+
+template <typename Dialog> Dialog* shown()
+{
+    for (QDialog* d : dialogsUp())
+        if (auto* found = qobject_cast<Dialog*>(d))
+            return found;
+    return nullptr;
+}
+
+QStringList messagesShown()
+{
+    QStringList texts;
+    for (QDialog* d : dialogsUp())
+        if (auto* box = qobject_cast<QMessageBox*>(d))
+            texts.append(box->text());
+    return texts;
+}
+
+// Lets the event loop run until nothing is left to do now (posted events,
+// deferred deletes): what would show has shown.
+void settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+// A session window with three sheets in its run: a report can be printed.
+struct Session
+{
+    std::shared_ptr<cSuperSessionDoc> session;
+    QPointer<wTonvale2> window;
+
+    explicit Session(Application& app)
+    {
+        session = app.newDocument();
+        window = qobject_cast<wTonvale2*>(session->myWindow.data());
+        const auto run = session->mySessRunDocs.front();
+        for (int sheet = 1; sheet <= 3; ++sheet)
+            run->addMeasurementFile(sample(sheet));
+        session->setDirty(false);
+        window->selectPane(3);
+    }
+    ~Session()
+    {
+        if (window) {
+            session->setDirty(false);
+            window->close();
+        }
+    }
+    // The command chosen in the window's menu.
+    void choose(const QString& command) const
+    {
+        MenuBarCurve* bar = MenuBarCurve::of(window);
+        bar->refresh();
+        QAction* action = bar->action(command);
+        QVERIFY2(action && action->isEnabled(), qPrintable(command));
+        action->trigger();
+    }
+};
+
+// A's question before it closes, as it stands: modal to A alone, so that B
+// stays usable beside it.
+QDialog* askInA(QWidget* a)
+{
+    auto* question = new QDialog(a);
+    question->setWindowTitle(QStringLiteral("A's question"));
+    question->setWindowModality(Qt::WindowModal);
+    QtUserMessages::openInTurn(a, question, {});
+    return question;
+}
+
+} // namespace
+
+class WindowTurnsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { useOwnHome(); }
+
+    void cleanup()
+    {
+        for (QDialog* up : dialogsUp())
+            up->reject();
+        QTRY_VERIFY_WITH_TIMEOUT(!QtUserMessages::anyTurns(), TestWait::kHungMs);
+    }
+
+    // B's page setup or print dialog waits behind A's question; B closes:
+    // the dialog goes with it, and nothing of B shows once A is answered.
+    // Up, it goes with the window too (the program closes it, as Quit does).
+    void aWindowsPageDialogsGoWithIt_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("waiting");
+        for (const char* command : {"FilePageSetup", "FilePrint"}) {
+            QTest::addRow("%s waiting, close box", command) << QString::fromLatin1(command) << true;
+            QTest::addRow("%s up, window closed", command) << QString::fromLatin1(command) << false;
+        }
+    }
+    void aWindowsPageDialogsGoWithIt()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, waiting);
+        Application app;
+        Session a(app);
+        Session b(app);
+        a.window->show();
+        b.window->show();
+        const QPointer<QDialog> question = waiting ? askInA(a.window) : nullptr;
+        QVERIFY(!waiting || question->isVisible());
+        b.choose(command);
+        settle();
+        const auto bsDialogUp = [] { return shown<QPageSetupDialog>() || shown<QPrintDialog>(); };
+        QCOMPARE(bsDialogUp(), !waiting);
+        QVERIFY(QtUserMessages::hasTurns(b.window));
+        // B has no changes: it closes at once, without a question.
+        b.session->setDirty(false);
+        if (waiting)
+            QVERIFY(clickCloseBox(b.window->windowHandle()));
+        else
+            b.window->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!b.window, TestWait::kHungMs);
+        if (question)
+            question->accept();
+        settle();
+        QVERIFY(!bsDialogUp());
+        QVERIFY(!QtUserMessages::anyTurns());
+        QVERIFY(a.window);
+        // A's own page setup still comes, and its answer reaches A.
+        a.session->setDirty(false);
+        a.choose(QStringLiteral("FilePageSetup"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown<QPageSetupDialog>(), TestWait::kHungMs);
+        // The layout chosen in the dialog is the one kept.
+        QPageSetupDialog* setup = shown<QPageSetupDialog>();
+        auto* landscape = setup->findChild<QRadioButton*>(QStringLiteral("landscape"));
+        QVERIFY(landscape && !landscape->isChecked());
+        QTest::mouseClick(landscape, Qt::LeftButton, Qt::NoModifier, QPoint(4, landscape->height() / 2));
+        QVERIFY(landscape->isChecked());
+        setup->accept();
+        QTRY_VERIFY_WITH_TIMEOUT(a.session->dirty(), TestWait::kHungMs);
+        QVERIFY(a.session->printerSetupRef);
+        QVERIFY2(a.session->printerSetupRef->contains(u"orientation=1"), qPrintable(*a.session->printerSetupRef));
+    }
+
+    // A drop's word in B waits behind A's question; B closes: it never
+    // shows, neither over A nor afterwards. Kept open, B's word comes.
+    void aWindowsWaitingMessageGoesWithIt_data()
+    {
+        QTest::addColumn<bool>("closeB");
+        QTest::newRow("B closes") << true;
+        QTest::newRow("B stays") << false;
+    }
+    void aWindowsWaitingMessageGoesWithIt()
+    {
+        QFETCH(bool, closeB);
+        Application app;
+        Session a(app);
+        Session b(app);
+        a.window->show();
+        b.window->show();
+        const QPointer<QDialog> question = askInA(a.window);
+        b.window->selectPane(kVerificationPane);
+        QTemporaryDir folder;
+        const QString picture = folder.filePath(QStringLiteral("picture.png"));
+        QFile file(picture);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("\x89PNG") == 4);
+        file.close();
+        const DragOutcome drag =
+            dragOnto(b.window->postQualPane()->listSamples(), localFileUrls({picture, folder.path()}));
+        QVERIFY(drag.dropAccepted);
+        settle();
+        QVERIFY(QtUserMessages::hasTurns(b.window));
+        QVERIFY(messagesShown().isEmpty());
+        if (closeB) {
+            b.session->setDirty(false);
+            QVERIFY(clickCloseBox(b.window->windowHandle()));
+            QTRY_VERIFY_WITH_TIMEOUT(!b.window, TestWait::kHungMs);
+        }
+        question->accept();
+        settle();
+        if (closeB) {
+            QVERIFY2(messagesShown().isEmpty(), qPrintable(messagesShown().join(u'\n')));
+            QVERIFY(!QtUserMessages::anyTurns());
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(messagesShown().size(), 1, TestWait::kHungMs);
+            QVERIFY2(messagesShown().front().contains(u"picture.png"), qPrintable(messagesShown().front()));
+        }
+    }
+
+    // File ▸ Open takes its turn: a message said while its dialog is up
+    // waits for it, and the dialog asked for while a message is up waits
+    // for that; the open goes on from the answer.
+    void fileDialogsTakeTheirTurn()
+    {
+        Application app;
+        Session a(app);
+        a.window->show();
+        a.choose(QStringLiteral("FileOpen"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown<QFileDialog>(), TestWait::kHungMs);
+        UserMessages::show(QStringLiteral("said while the dialog is up"));
+        settle();
+        QVERIFY(messagesShown().isEmpty());
+        shown<QFileDialog>()->reject();
+        QTRY_COMPARE_WITH_TIMEOUT(messagesShown(), QStringList{QStringLiteral("said while the dialog is up")},
+                                  TestWait::kHungMs);
+
+        // The box up first: the dialog waits, then comes.
+        a.choose(QStringLiteral("FileOpen"));
+        settle();
+        QVERIFY(!shown<QFileDialog>());
+        shown<QMessageBox>()->accept();
+        QTRY_VERIFY_WITH_TIMEOUT(shown<QFileDialog>(), TestWait::kHungMs);
+        QVERIFY(messagesShown().isEmpty());
+        shown<QFileDialog>()->reject();
+    }
+
+    // A later start hands over a file while a box is up: its new window
+    // comes up below the box, which is raised over it once it is shown.
+    void aWindowOpenedWhileABoxIsUpDoesNotCoverIt()
+    {
+        Application app;
+        Session a(app);
+        a.window->show();
+        UserMessages::show(QStringLiteral("the box up"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown<QMessageBox>(), TestWait::kHungMs);
+        const QPointer<QMessageBox> box = shown<QMessageBox>();
+        // What comes up and what is raised, in their order.
+        struct Order final : QObject
+        {
+            QStringList events;
+            QMessageBox* box = nullptr;
+            bool eventFilter(QObject* watched, QEvent* event) override
+            {
+                if (event->type() == QEvent::Show && qobject_cast<wTonvale2*>(watched))
+                    events.append(QStringLiteral("window shown"));
+                if (event->type() == QEvent::ZOrderChange && watched == box)
+                    events.append(QStringLiteral("box raised"));
+                return false;
+            }
+        } order;
+        order.box = box;
+        qApp->installEventFilter(&order);
+        const int windowsBefore = int(app.sessionWindows().size());
+        app.openfile(sample(1));
+        QTRY_COMPARE_WITH_TIMEOUT(int(app.sessionWindows().size()), windowsBefore + 1, TestWait::kHungMs);
+        QTRY_VERIFY_WITH_TIMEOUT(order.events.endsWith(QStringLiteral("box raised")), TestWait::kHungMs);
+        qApp->removeEventFilter(&order);
+        QVERIFY2(order.events.contains(u"window shown"), qPrintable(order.events.join(u", ")));
+        QVERIFY(box && box->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), static_cast<QWidget*>(box.data()),
+                                  TestWait::kHungMs);
+        box->accept();
+        for (wTonvale2* w : app.sessionWindows())
+            if (w != a.window) {
+                w->session()->setDirty(false);
+                w->close();
+            }
+    }
+};
+
+TONVALE_QTEST(WindowTurnsTest);
+#include "WindowTurns_test.moc"
