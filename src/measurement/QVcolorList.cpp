@@ -791,7 +791,7 @@ bool QVcolorList::processSinglaneForP2P(std::shared_ptr<QVcolorList>& p2pList,
     if (!extraction.extractedP2P)
         return true;
     if (extraction.extractedProfTarg && chooser &&
-        chooser->chooseSinglane(extraction) == iSinglaneExtractChooser::Choice::Cancel)
+        SinglaneChoiceInTurn::choose(*chooser, extraction) == iSinglaneExtractChooser::Choice::Cancel)
         return false;
     p2pList = extraction.extractedP2P;
     return true;

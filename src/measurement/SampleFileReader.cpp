@@ -13,6 +13,7 @@
 #include <QPointer>
 
 #include <atomic>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -102,9 +103,14 @@ int SampleFileReader::readsRunning()
 void SampleFileReader::cancel()
 {
     m_waiting.clear();
+    dropTurns();
     if (m_batch) {
         m_batch->cancelled = true;
         m_task->setUserCancelled(true);
+        // The read ends in a hand-on: its thread's end may have come
+        // already, while a handler was at work or paused.
+        m_paused = false;
+        scheduleHandOn();
     }
     tell();
 }
@@ -112,8 +118,9 @@ void SampleFileReader::cancel()
 void SampleFileReader::stop()
 {
     cancel();
-    // A handler at work (one that waits for the user) ends the read itself
-    // once it returns: cancelled, nothing more is handed on.
+    m_handedOnOwed = false;
+    // A handler at work (one that lets the event loop run) ends the read
+    // itself once it returns: cancelled, nothing more is handed on.
     if (!m_batch || m_handing)
         return;
     if (!m_task->cancelAndWait(QDeadlineTimer(stopReadingWithinMs)))
@@ -125,6 +132,34 @@ void SampleFileReader::stop()
     m_batch.reset();
     m_taken = 0;
     tell();
+}
+
+void SampleFileReader::pause()
+{
+    if (m_batch)
+        m_paused = true;
+}
+
+void SampleFileReader::resume()
+{
+    if (!m_paused)
+        return;
+    m_paused = false;
+    m_handedOnOwed = true;
+    scheduleHandOn();
+}
+
+QObject* SampleFileReader::turnOwner()
+{
+    if (!m_turns)
+        m_turns = new QObject(this);
+    return m_turns;
+}
+
+void SampleFileReader::dropTurns()
+{
+    // Its turns go with it, unanswered.
+    delete std::exchange(m_turns, nullptr);
 }
 
 void SampleFileReader::startReading()
@@ -194,17 +229,22 @@ void SampleFileReader::scheduleHandOn()
 
 void SampleFileReader::handOn()
 {
-    // A handler that waits for the user lets the event loop run: the files
-    // read meanwhile are handed on after it, in order.
-    if (m_handing)
+    // A handler that lets the event loop run: the files read meanwhile, and
+    // the read's end, are handed on after it, in order. Paused: on resume.
+    if (m_handing) {
+        m_handOnAgain = true;
+        return;
+    }
+    if (m_paused)
         return;
     m_handing = true;
+    m_handOnAgain = false;
     const QPointer<SampleFileReader> alive(this);
     QElapsedTimer pass;
     pass.start();
     int handed = 0;
     bool more = false;
-    while (m_batch) {
+    while (m_batch && !m_paused) {
         if (m_batch->cancelled)
             m_taken = m_batch->read.load();
         if (m_taken < m_batch->read.load()) {
@@ -224,8 +264,12 @@ void SampleFileReader::handOn()
             break;
         // Every file read has been handed on (a cancelled read ends short).
         m_batch.reset();
+        dropTurns();
     }
-    if (handed > 0 && m_handedOn) {
+    // The files taken are listed also while the next one waits for the
+    // user (paused).
+    if ((handed > 0 || m_handedOnOwed) && m_handedOn) {
+        m_handedOnOwed = false;
         m_handedOn();
         if (!alive)
             return;
@@ -233,7 +277,9 @@ void SampleFileReader::handOn()
     if (!m_batch && !m_waiting.isEmpty())
         startReading();
     m_handing = false;
-    if (more)
+    // What came while this pass was under way (the read's end, a wake, a
+    // cancel) is looked at in the next one.
+    if (more || std::exchange(m_handOnAgain, false))
         scheduleHandOn();
     tell();
 }

@@ -15,8 +15,16 @@ class QVcolorList;
 // reader (iColorListReader) and hands each one to its owner on the owner's
 // thread, in the order given, as soon as it is read; files given while others
 // are read follow them. A link is read as the file it names; the file handed
-// on keeps the path given. The owner's handler may wait for the user (a message,
-// a choice): the files read meanwhile are handed on after it, in order.
+// on keeps the path given. A handler that needs the user does not wait for
+// the answer: it pauses the reader, asks in turn with the read's turn owner
+// (turnOwner) and resumes from the answer; the files read meanwhile are
+// handed on after it, in order. (A handler that lets the event loop run
+// does the same without pausing.)
+//
+// The read's end is noticed whatever comes first: the reading thread's end,
+// a hand-on under way (a handler, `handedOn`) or paused, a cancel. A hand-on
+// asked for while one is under way is made once it returns, and one asked
+// for while paused once resumed; a cancel ends a pause.
 //
 // Files read faster than the owner takes them are handed on a few at a time,
 // one group in each pass of the owner's event loop, so that the window keeps
@@ -71,6 +79,20 @@ public:
     // left to end by itself. (While a file is handed on, as cancel.)
     void stop();
 
+    // Holds the hand-on: nothing more is handed on, and the reader stays
+    // busy, until resume(); for a handler that asks the user in turn. A
+    // cancel or stop meanwhile ends the read all the same (and the pause).
+    void pause();
+    // Hands on again, in the next pass of the event loop, with `handedOn`
+    // once more (the file in hand when paused has been taken since). Does
+    // nothing when not paused.
+    void resume();
+    bool isPaused() const { return m_paused; }
+    // What the read under way asks in turn is queued with this object: it
+    // goes (QtUserMessages drops it, unanswered) when the read is cancelled,
+    // stopped or ends, or with the reader. A new read has a new one.
+    QObject* turnOwner();
+
 signals:
     // isReading changed.
     void readingChanged(bool reading);
@@ -94,7 +116,16 @@ private:
     std::size_t m_taken = 0;
     // Files given while others are read, in order.
     QStringList m_waiting;
+    // The read's turns go with it.
+    void dropTurns();
+
     bool m_handing = false;
+    // A hand-on was asked for while one was under way.
+    bool m_handOnAgain = false;
+    bool m_paused = false;
+    // `handedOn` is owed for a file taken while paused.
+    bool m_handedOnOwed = false;
+    QObject* m_turns = nullptr;
     bool m_handOnScheduled = false;
     bool m_told = false;
 };

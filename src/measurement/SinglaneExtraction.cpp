@@ -449,3 +449,36 @@ cSinglaneExtraction::cSinglaneExtraction(QVcolorList& source)
         extractedP2P =
             p2p.part ? std::move(p2p.part) : source.placedOn(*p2p.places, nullptr, nullptr, true, &theirs);
 }
+
+namespace {
+thread_local SinglaneChoiceInTurn* t_choiceInTurn = nullptr;
+} // namespace
+
+SinglaneChoiceInTurn::SinglaneChoiceInTurn() : m_previous(t_choiceInTurn)
+{
+    t_choiceInTurn = this;
+}
+
+SinglaneChoiceInTurn::SinglaneChoiceInTurn(Choice given) : m_given(given), m_previous(t_choiceInTurn)
+{
+    t_choiceInTurn = this;
+}
+
+SinglaneChoiceInTurn::~SinglaneChoiceInTurn()
+{
+    t_choiceInTurn = m_previous;
+}
+
+SinglaneChoiceInTurn::Choice SinglaneChoiceInTurn::choose(iSinglaneExtractChooser& chooser,
+                                                          const cSinglaneExtraction& extraction)
+{
+    SinglaneChoiceInTurn* inTurn = t_choiceInTurn;
+    if (!inTurn)
+        return chooser.chooseSinglane(extraction);
+    if (inTurn->m_given)
+        return *inTurn->m_given;
+    if (chooser.refusedUnasked(extraction))
+        return Choice::Cancel;
+    inTurn->m_asked = extraction;
+    return Choice::Cancel;
+}

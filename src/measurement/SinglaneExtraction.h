@@ -4,8 +4,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
+class QObject;
 class QVcolorList;
 
 // The parts of a combined data set: the P2P calibration target and a
@@ -121,5 +124,58 @@ public:
 
     virtual ~iSinglaneExtractChooser() = default;
     // Called only when both a P2P part and a profiling target were found.
+    // Answers at once: for callers that nothing can take away meanwhile.
     virtual Choice chooseSinglane(const cSinglaneExtraction& extraction) = 0;
+    // Refuses without asking, saying why, an extraction it would not offer
+    // (parts of sizes no known target has): true then. None by default.
+    virtual bool refusedUnasked(const cSinglaneExtraction& extraction)
+    {
+        (void)extraction;
+        return false;
+    }
+    // Asks in turn, for the window of `near`: `answered` gets the choice
+    // once it is made, and never when `owner` has gone (or dropped its
+    // turns) before. By default it asks at once (chooseSinglane) and
+    // answers before it returns.
+    virtual void chooseSinglaneInTurn(const cSinglaneExtraction& extraction, QObject* owner, QObject* near,
+                                      std::function<void(Choice)> answered)
+    {
+        (void)owner;
+        (void)near;
+        answered(chooseSinglane(extraction));
+    }
+};
+
+// While it lives, the choice of a combined data set is not asked of the
+// chooser on this thread: the file is taken with the choice given, or,
+// with none given, given up as if cancelled, its extraction kept (asked()),
+// unless the chooser refuses it unasked (refusedUnasked).
+// For a caller that must not wait for the user: it takes a file under one
+// of these, and when the choice was asked, asks it in turn
+// (chooseSinglaneInTurn) and takes the same file again under one given the
+// answer. Taking a file again so takes it as taking it once with that
+// choice would have. Nested, the innermost counts.
+class SinglaneChoiceInTurn
+{
+public:
+    using Choice = iSinglaneExtractChooser::Choice;
+    SinglaneChoiceInTurn();
+    explicit SinglaneChoiceInTurn(Choice given);
+    ~SinglaneChoiceInTurn();
+    SinglaneChoiceInTurn(const SinglaneChoiceInTurn&) = delete;
+    SinglaneChoiceInTurn& operator=(const SinglaneChoiceInTurn&) = delete;
+
+    // The choice was asked for, with no choice given: the file was given up.
+    bool asked() const { return m_asked.has_value(); }
+    // What it was asked for; valid when asked().
+    const cSinglaneExtraction& extraction() const { return *m_asked; }
+
+    // The model's side: asks `chooser` unless one of these lives, which
+    // then answers (see above).
+    static Choice choose(iSinglaneExtractChooser& chooser, const cSinglaneExtraction& extraction);
+
+private:
+    std::optional<Choice> m_given;
+    std::optional<cSinglaneExtraction> m_asked;
+    SinglaneChoiceInTurn* m_previous;
 };

@@ -11,10 +11,13 @@
 #include "foundation/AppServices.h"
 #include "foundation/REALEasyPrefs.h"
 #include "measurement/AggregateList.h"
+#include "measurement/ColorListReader.h"
 #include "measurement/QVcolorList.h"
+#include "measurement/SinglaneExtraction.h"
 #include "session/cGrayAimCurve.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
+#include "verify/VerificationSamples.h"
 #include "support/TestPaths.h"
 
 #include <QDate>
@@ -428,6 +431,84 @@ TEST_F(RunSets, aCombinedTargetGivesItsP2PPartUnlessTheUserCancels)
     ASSERT_TRUE(part);
     EXPECT_EQ(part->colorCount0(), 299); // the P2P part, not the whole sheet
     EXPECT_EQ(run->P2Pversion, qs("25"));
+}
+
+// A caller that must not wait for the user takes a combined target with the
+// choice deferred: nothing is taken, nothing said, the chooser not asked,
+// and what would be asked is kept. Taken again with the answer, the same
+// set gives what asking at once gives: the same patches for Continue,
+// nothing for Cancel; the run and G7 Verify alike.
+TEST_F(RunSets, aCombinedTargetTakenAgainWithTheAnswerIsTakenAsIfAskedAtOnce)
+{
+    const auto sheet = TargetPrinter::printCombined({Target::P2P25, Target::IT874});
+    ASSERT_TRUE(sheet);
+    const QString file = path(QStringLiteral("combined.txt"));
+    ASSERT_TRUE(TargetPrinter::write(*sheet, file));
+    FakeSinglaneChooser chooser;
+    views.chooser = &chooser;
+    const auto samePatches = [](const QVcolorList& a, const QVcolorList& b) {
+        if (a.colorCount0() != b.colorCount0())
+            return false;
+        for (int i = 0; i <= a.colorCount0(); ++i)
+            for (int side : {0, 1})
+                for (int channel = 0; channel < 4; ++channel)
+                    if (a.colorN(i)->c(side, channel) != b.colorN(i)->c(side, channel))
+                        return false;
+        return true;
+    };
+    const auto read = [&file] { return iColorListReader::current()->readMeasurementFile(file, nullptr); };
+    using Choice = iSinglaneExtractChooser::Choice;
+    for (const Choice answer : {Choice::ContinueWithP2P, Choice::Cancel}) {
+        SCOPED_TRACE(answer == Choice::Cancel ? "cancel" : "continue");
+        chooser.answer = answer;
+        chooser.asked = 0;
+        messages.clear();
+        const auto run = std::make_shared<cSessionDocCurve>();
+        const std::shared_ptr<QVcolorList> atOnce = run->acceptableMeasurementSet(read());
+        EXPECT_EQ(chooser.asked, 1);
+        const QStringList saidAtOnce = messages.messageTexts();
+        messages.clear();
+
+        const std::shared_ptr<QVcolorList> set = read();
+        {
+            const SinglaneChoiceInTurn deferred;
+            EXPECT_FALSE(run->acceptableMeasurementSet(set));
+            ASSERT_TRUE(deferred.asked());
+            ASSERT_TRUE(deferred.extraction().extractedP2P);
+            EXPECT_EQ(deferred.extraction().extractedP2P->colorCount0(), 299);
+        }
+        EXPECT_TRUE(messages.messages().isEmpty());
+        std::shared_ptr<QVcolorList> taken;
+        {
+            const SinglaneChoiceInTurn given(answer);
+            taken = run->acceptableMeasurementSet(set);
+            EXPECT_FALSE(given.asked());
+        }
+        EXPECT_EQ(chooser.asked, 1);
+        EXPECT_EQ(messages.messageTexts(), saidAtOnce);
+        ASSERT_EQ(bool(taken), bool(atOnce));
+        if (taken) {
+            EXPECT_TRUE(samePatches(*taken, *atOnce));
+        }
+
+        // G7 Verify's sample.
+        cVerificationSamples samples;
+        {
+            const SinglaneChoiceInTurn deferred;
+            EXPECT_FALSE(samples.addSampleSet(read(), file));
+            EXPECT_TRUE(deferred.asked());
+        }
+        const std::shared_ptr<QVcolorList> again = read();
+        {
+            const SinglaneChoiceInTurn deferred;
+            EXPECT_FALSE(samples.addSampleSet(again, file));
+        }
+        {
+            const SinglaneChoiceInTurn given(answer);
+            EXPECT_EQ(samples.addSampleSet(again, file) != nullptr, answer == Choice::ContinueWithP2P);
+        }
+        EXPECT_EQ(samples.samples.size(), answer == Choice::ContinueWithP2P ? 1U : 0U);
+    }
 }
 
 // A target definition of the user's that cannot serve is said once a run,

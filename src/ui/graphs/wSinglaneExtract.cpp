@@ -9,6 +9,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -119,21 +120,27 @@ bool SinglaneExtractChooser::knownProfilingCount(const QString& target, int patc
     return patches > 0;
 }
 
-iSinglaneExtractChooser::Choice SinglaneExtractChooser::chooseSinglane(const cSinglaneExtraction& extraction)
+bool SinglaneExtractChooser::refusedUnasked(const cSinglaneExtraction& extraction)
 {
     const int p2pPatches = extraction.extractedP2P ? extraction.extractedP2P->colorCount0() + 1 : 0;
     const int profPatches = extraction.extractedProfTarg ? extraction.extractedProfTarg->colorCount0() + 1 : 0;
-    if (!knownP2PCount(p2pPatches) || !knownProfilingCount(extraction.profTargName, profPatches)) {
-        UserMessages::show(QStringLiteral("The targets in this measurement file could not be separated: the P2P "
-                                          "part has %1 patches and the %2 part %3, which is not the size of "
-                                          "either target. The file was not added.")
-                               .arg(p2pPatches)
-                               .arg(extraction.profTargName.isEmpty() ? QStringLiteral("profiling target")
-                                                                      : extraction.profTargName)
-                               .arg(profPatches),
-                           UserMessages::Kind::Stop);
+    if (knownP2PCount(p2pPatches) && knownProfilingCount(extraction.profTargName, profPatches))
+        return false;
+    UserMessages::show(QStringLiteral("The targets in this measurement file could not be separated: the P2P "
+                                      "part has %1 patches and the %2 part %3, which is not the size of "
+                                      "either target. The file was not added.")
+                           .arg(p2pPatches)
+                           .arg(extraction.profTargName.isEmpty() ? QStringLiteral("profiling target")
+                                                                  : extraction.profTargName)
+                           .arg(profPatches),
+                       UserMessages::Kind::Stop);
+    return true;
+}
+
+iSinglaneExtractChooser::Choice SinglaneExtractChooser::chooseSinglane(const cSinglaneExtraction& extraction)
+{
+    if (refusedUnasked(extraction))
         return Choice::Cancel;
-    }
     // It waits its turn as a box does: a file read while a message is up
     // opens it once the message is closed, never over it.
     QtUserMessages::waitTurn();
@@ -145,4 +152,29 @@ iSinglaneExtractChooser::Choice SinglaneExtractChooser::chooseSinglane(const cSi
             dialog.exec();
     });
     return dialog.cancelled() ? Choice::Cancel : Choice::ContinueWithP2P;
+}
+
+void SinglaneExtractChooser::chooseSinglaneInTurn(const cSinglaneExtraction& extraction, QObject* owner,
+                                                  QObject* near, std::function<void(Choice)> answered)
+{
+    if (refusedUnasked(extraction)) {
+        answered(Choice::Cancel);
+        return;
+    }
+    auto* widget = qobject_cast<QWidget*>(near);
+    QWidget* window = widget ? widget->window() : parentWindow;
+    auto* dialog = new wSinglaneExtract(extraction, window);
+    const QPointer<wSinglaneExtract> asked(dialog);
+    // Only its Cancel gives the file up; the close box continues, as
+    // Return does.
+    QtUserMessages::openInTurn(
+        owner, dialog,
+        [asked, answered = std::move(answered)](int) {
+            answered(asked && !asked->cancelled() ? Choice::ContinueWithP2P : Choice::Cancel);
+        },
+        [whenShown = shown](QDialog& shownDialog) {
+            shownDialog.show();
+            if (whenShown)
+                whenShown(static_cast<wSinglaneExtract&>(shownDialog));
+        });
 }

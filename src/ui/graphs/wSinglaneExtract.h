@@ -58,16 +58,27 @@ private:
 // Parts whose patch count is not the known count of their target are
 // refused with a message before anything is shown, so that a broken or
 // mismatched target definition can never hand the run a partial target.
+//
+// In turn (chooseSinglaneInTurn), the dialog is queued with its owner among
+// the boxes (QtUserMessages::openInTurn), made within the window that asks:
+// nothing waits for it, and it goes, unanswered, with its owner.
 class SinglaneExtractChooser final : public iSinglaneExtractChooser
 {
 public:
     Choice chooseSinglane(const cSinglaneExtraction& extraction) override;
+    void chooseSinglaneInTurn(const cSinglaneExtraction& extraction, QObject* owner, QObject* near,
+                              std::function<void(Choice)> answered) override;
 
     // Runs the dialog modally; tests replace it to press its buttons.
     std::function<void(wSinglaneExtract& dialog)> runModal;
     QWidget* parentWindow = nullptr;
+    // In turn: called once the dialog is shown (tests press its buttons).
+    std::function<void(wSinglaneExtract& dialog)> shown;
 
     // Patch counts of the targets this program knows.
     static bool knownP2PCount(int patches);
     static bool knownProfilingCount(const QString& target, int patches);
+
+    // Parts of sizes no known target has are refused with a message.
+    bool refusedUnasked(const cSinglaneExtraction& extraction) override;
 };

@@ -41,6 +41,7 @@ class QThread;
 class QTimer;
 class QToolButton;
 class QVcolorList;
+class cSinglaneExtraction;
 class QVlistBox;
 class QVpopupMenu;
 class UtilityButton;
@@ -491,6 +492,11 @@ private:
     // Takes the next group of sets read, in order; once the read has ended
     // and every set is taken, hands them to the run (finishLoading).
     void takeReadSets();
+    // Asks in turn which part of the combined data set `set` to take, the
+    // files after it waiting; the set is taken from the answer, and the
+    // read goes on.
+    void askCombinedTargetChoice(const std::shared_ptr<PendingFiles>& files, std::shared_ptr<QVcolorList> set,
+                                 const QString& name, const cSinglaneExtraction& asked);
     void finishLoading(PendingFiles& files);
     // The progress window's Cancel: the read and the sets taken so far are
     // given up; the run does not change.

@@ -11,6 +11,8 @@
 #include "foundation/REALEasyPrefs.h"
 #include "foundation/UserMessages.h"
 #include "measurement/QVcolorList.h"
+#include "measurement/SinglaneExtraction.h"
+#include "session/SessionViews.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 #include "ui/compare/ccCurveCompTool.h"
@@ -22,6 +24,7 @@
 #include "ui/foundation/FileDialogs.h"
 #include "ui/foundation/QtUserMessages.h"
 #include "ui/foundation/KeyboardFocus.h"
+#include "ui/foundation/QtUserMessages.h"
 #include "ui/session/SessionDrops.h"
 #include "ui/session/wTonvale2.h"
 #include "ui/shell/MenuBarCurve.h"
@@ -49,6 +52,7 @@
 #include <atomic>
 #include <mutex>
 #include <numeric>
+#include <optional>
 
 namespace {
 
@@ -66,6 +70,36 @@ constexpr int kSetsPerPass = 16;
 constexpr int kMillisecondsPerPass = 15;
 
 std::atomic<int> g_runPaneReaders{0};
+
+// What the run makes of a set read: the set it takes (null: refused), what
+// it says of it, and, when it would ask which part of a combined data set
+// to take and no choice is given, what it asks (nothing taken, nothing
+// said then: the set is taken again with the answer).
+struct SetTaken
+{
+    std::shared_ptr<QVcolorList> accepted;
+    QStringList said;
+    std::optional<cSinglaneExtraction> asked;
+};
+
+SetTaken takeSet(const cSessionDocRoot& run, const std::shared_ptr<QVcolorList>& set,
+                 std::optional<iSinglaneExtractChooser::Choice> given)
+{
+    SetTaken taken;
+    const HeldUserMessages held;
+    std::optional<SinglaneChoiceInTurn> choice;
+    if (given)
+        choice.emplace(*given);
+    else
+        choice.emplace();
+    taken.accepted = run.acceptableMeasurementSet(set);
+    taken.said = held.texts();
+    if (choice->asked()) {
+        taken.asked = choice->extraction();
+        taken.said.clear();
+    }
+    return taken;
+}
 
 std::shared_ptr<QVcolorList> setOfRow(const QVlistBox* list, int row)
 {
@@ -108,6 +142,13 @@ struct ccG7runs::PendingFiles
     QStringList leftOut; // files the full run did not take
     bool readEnded = false;
     bool taking = false; // a file is being taken (its checks may ask the user)
+    // A file's choice (a combined data set) is asked in turn: the files
+    // after it wait for the answer.
+    bool choosing = false;
+    // What the read asks in turn is queued with this object, a child of
+    // the pane: it goes with the read (its Cancel, its end, the window's
+    // close) and with the pane.
+    QPointer<QObject> turns;
 };
 
 // --- the busy indicator ------------------------------------------------------------------------
@@ -566,6 +607,7 @@ void ccG7runs::addSortedDrop(const SessionDrops::RunDrop& drop)
     if (!mySessionDoc)
         return;
     if (drop.files.isEmpty()) {
+        const QtUserMessages::SpeakingFor speaking(this);
         UserMessages::show(SessionDrops::nothingToReadMessage(drop), UserMessages::Kind::Caution);
         return;
     }
@@ -663,8 +705,11 @@ int ccG7runs::readersRunning()
 
 void ccG7runs::stopReading()
 {
-    if (m_reading)
+    if (m_reading) {
         m_reading->cancelled.store(true);
+        // A choice it asks goes with it, unanswered.
+        delete m_reading->turns.data();
+    }
     if (m_reader) {
         // Nothing of the read reaches this pane any more, whenever it ends.
         disconnect(m_reader.get(), nullptr, this, nullptr);
@@ -728,8 +773,9 @@ void ccG7runs::takeReadSets()
 {
     const std::shared_ptr<PendingFiles> files = m_reading;
     // A file's checks that ask the user let the event loop run: the files
-    // read meanwhile are taken after it, in order.
-    if (!files || files->taking)
+    // read meanwhile are taken after it, in order. A file whose choice is
+    // asked in turn: after its answer.
+    if (!files || files->taking || files->choosing)
         return;
     const QPointer<ccG7runs> alive(this);
     QElapsedTimer pass;
@@ -776,24 +822,28 @@ void ccG7runs::takeReadSets()
             continue;
         }
         // What the run says about the file is told with the file's name.
-        std::shared_ptr<QVcolorList> accepted;
-        QStringList said;
         files->taking = true;
-        {
-            const HeldUserMessages held;
-            accepted = mySessionDoc->acceptableMeasurementSet(std::move(r.set));
-            said = held.texts();
-        }
+        SetTaken taken = takeSet(*mySessionDoc, r.set, std::nullopt);
         if (!alive)
             return;
         files->taking = false;
         // Cancelled, or the pane let go of the files, while the user was asked.
         if (m_reading != files)
             return;
-        for (const QString& line : std::as_const(said))
+        if (taken.asked) {
+            askCombinedTargetChoice(files, std::move(r.set), name, *taken.asked);
+            if (!alive || m_reading != files)
+                return;
+            // Answered at once (a chooser that asks no one) or later.
+            if (files->choosing)
+                return;
+            continue;
+        }
+        r.set.reset();
+        for (const QString& line : std::as_const(taken.said))
             files->report.append(name + QStringLiteral(": ") + line);
-        if (accepted)
-            files->accepted.push_back(std::move(accepted));
+        if (taken.accepted)
+            files->accepted.push_back(std::move(taken.accepted));
     }
     if (m_readingProgress) {
         auto* progress = static_cast<wDocOpenProgress*>(m_readingProgress.data());
@@ -808,9 +858,49 @@ void ccG7runs::takeReadSets()
         finishLoading(*files);
 }
 
+void ccG7runs::askCombinedTargetChoice(const std::shared_ptr<PendingFiles>& files,
+                                       std::shared_ptr<QVcolorList> set, const QString& name,
+                                       const cSinglaneExtraction& asked)
+{
+    iSinglaneExtractChooser* chooser = SessionViews::current().singlaneChooser();
+    if (!chooser)
+        return;
+    if (!files->turns)
+        files->turns = new QObject(this);
+    files->choosing = true;
+    // Answered before the call returns (a chooser that asks no one), the
+    // pass under way goes on with the next file.
+    auto asking = std::make_shared<bool>(true);
+    // The answer never comes once the read has gone (the owner of its turns
+    // with it) or the pane.
+    chooser->chooseSinglaneInTurn(
+        asked, files->turns, this, [this, files, set, name, asking](iSinglaneExtractChooser::Choice choice) {
+            const bool later = !*asking;
+            files->choosing = false;
+            if (m_reading != files || !mySessionDoc)
+                return;
+            const SetTaken taken = takeSet(*mySessionDoc, set, choice);
+            for (const QString& line : taken.said)
+                files->report.append(name + QStringLiteral(": ") + line);
+            if (taken.accepted)
+                files->accepted.push_back(taken.accepted);
+            // The read goes on from the answer, in a pass of its own.
+            if (later)
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, files] {
+                        if (m_reading == files)
+                            takeReadSets();
+                    },
+                    Qt::QueuedConnection);
+        });
+    *asking = false;
+}
+
 void ccG7runs::finishLoading(PendingFiles& files)
 {
     m_reading.reset();
+    delete files.turns.data();
     if (m_readingProgress)
         m_readingProgress->close();
     int added = 0;
@@ -850,6 +940,8 @@ void ccG7runs::finishLoading(PendingFiles& files)
         else
             text = QStringLiteral("%1 of %2 measurement files were added.\n\n").arg(added).arg(handed) +
                    report.join(u'\n');
+        // The read's, and so the pane's: it goes with the window.
+        const QtUserMessages::SpeakingFor speaking(this);
         UserMessages::show(text, added > 0 ? UserMessages::Kind::Caution : UserMessages::Kind::Stop);
     }
     emit filesLoaded(added);

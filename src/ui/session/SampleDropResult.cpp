@@ -38,7 +38,7 @@ void SampleDropResult::tellAfterTheDrop(QObject* context)
         Qt::QueuedConnection);
 }
 
-void SampleDropResult::take(const std::function<bool()>& take)
+void SampleDropResult::take(const std::function<std::optional<bool>()>& take)
 {
     auto drop =
         std::find_if(m_drops.begin(), m_drops.end(), [](const Drop& d) { return d.handed < d.files; });
@@ -47,13 +47,16 @@ void SampleDropResult::take(const std::function<bool()>& take)
         given(1, {});
         drop = std::prev(m_drops.end());
     }
-    bool took = false;
+    std::optional<bool> answer;
     QList<HeldUserMessages::Entry> said;
     {
         const HeldUserMessages held;
-        took = take();
+        answer = take();
         said = held.held();
     }
+    if (!answer)
+        return;
+    const bool took = *answer;
     ++drop->handed;
     drop->taken += took ? 1 : 0;
     for (const HeldUserMessages::Entry& e : std::as_const(said)) {
@@ -78,10 +81,11 @@ void SampleDropResult::tell()
         say(drop);
 }
 
-void SampleDropResult::say(const Drop& drop)
+void SampleDropResult::say(const Drop& drop) const
 {
     if (drop.lines.isEmpty())
         return;
+    const QtUserMessages::SpeakingFor speaking(m_owner);
     QString text = drop.lines.join(u'\n');
     if (drop.given > 1)
         text = QStringLiteral("%1 of %2 measurement files were added.\n\n").arg(drop.taken).arg(drop.given) +

@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 
 // What each drop of files (or file chosen) on Ink Test or G7 Verify gave,
 // said in one message of its own once its files are listed: what is said of
@@ -25,11 +26,16 @@ public:
     // the drops before it, and `leftOut` lines naming each item that is
     // none, with the reason.
     void given(int files, const QStringList& leftOut);
+    // The messages said are `owner`'s (QtUserMessages::SpeakingFor): they
+    // go with it.
+    void speakFor(const QObject* owner) { m_owner = owner; }
     // Takes the next file of the reader through `take`, true when the pane
     // took it; the file belongs to the first drop whose files are not all
     // in. What is said meanwhile is held for that drop's message (questions
-    // go to the user at once).
-    void take(const std::function<bool()>& take);
+    // go to the user at once). No answer: the file is taken later (the
+    // pane asks the user in turn first), by another take; what was said
+    // now is dropped, to be said then.
+    void take(const std::function<std::optional<bool>()>& take);
     // The files handed on so far are listed: each drop whose files are all
     // in says what it gave.
     void listed();
@@ -58,7 +64,8 @@ private:
         int taken = 0;
         bool stop = false; // a line said as a refusal, not a caution
     };
-    static void say(const Drop& drop);
+    void say(const Drop& drop) const;
     std::deque<Drop> m_drops;
     quint64 m_lastId = 0;
+    const QObject* m_owner = nullptr;
 };

@@ -85,6 +85,8 @@ ccPreQual::ccPreQual(QWidget* parent) : QWidget(parent)
     m_wheel->hide();
     layout->add(m_wheel, QRect(172, 24, 16, 16), L::LockLeft | L::LockTop);
 
+    // What the read says is this pane's: it goes with it.
+    m_dropResult.speakFor(this);
     m_reader = std::make_unique<SampleFileReader>(
         [this](SampleFileReader::File file) {
             m_dropResult.take([&] { return takeSampleFile(file.path, std::move(file.set), file.error); });
@@ -95,7 +97,8 @@ ccPreQual::ccPreQual(QWidget* parent) : QWidget(parent)
                 updateSampleList(last);
             // Each drop's message once its last file is listed.
             m_dropResult.listed();
-        });
+        },
+        this);
     // Escape stops a read of many files; what is listed stays.
     m_stopReading = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     m_stopReading->setContext(Qt::WindowShortcut);

@@ -7,8 +7,10 @@
 #include "foundation/FileChecks.h"
 #include "measurement/QVcolorList.h"
 #include "measurement/SampleFileReader.h"
+#include "measurement/SinglaneExtraction.h"
 #include "plot/PlotItems.h"
 #include "session/cSessionDocCurve.h"
+#include "session/SessionViews.h"
 #include "session/cSuperSessionDoc.h"
 #include "ui/compare/ccCurveCompTool.h"
 #include "ui/controls/EdgeLayout.h"
@@ -63,15 +65,16 @@ QString ccPostQual::promptText()
 ccPostQual::ccPostQual(std::shared_ptr<cSuperSessionDoc> session, QWidget* parent)
     : QWidget(parent), m_samples(std::move(session))
 {
+    // What the read says is this pane's: it goes with it.
+    m_dropResult.speakFor(this);
     m_reader = std::make_unique<SampleFileReader>(
-        [this](SampleFileReader::File file) {
-            m_dropResult.take([&] { return takeSampleFile(file.path, std::move(file.set), file.error); });
-        },
+        [this](SampleFileReader::File file) { takeReadFile(std::move(file)); },
         [this] {
             listTakenSamples();
             // Each drop's message once its last file is listed.
             m_dropResult.listed();
-        });
+        },
+        this);
     setObjectName(QStringLiteral("ccPostQual1"));
     resize(kDesignSize);
     buildControls();
@@ -262,6 +265,35 @@ void ccPostQual::addSampleFiles(const QStringList& paths)
         // Its own message, also while an earlier drop is read.
         m_dropResult.tellAfterTheDrop(this);
     }
+}
+
+void ccPostQual::takeReadFile(SampleFileReader::File file)
+{
+    // A combined data set's choice is asked in turn, the read paused
+    // meanwhile; the file is taken from the answer, then the read goes on.
+    // It goes, unanswered, with the read (Escape, the window's close) and
+    // with the pane.
+    std::optional<cSinglaneExtraction> asked;
+    m_dropResult.take([&]() -> std::optional<bool> {
+        const SinglaneChoiceInTurn choice;
+        const bool took = takeSampleFile(file.path, file.set, file.error);
+        if (!choice.asked())
+            return took;
+        asked = choice.extraction();
+        return std::nullopt;
+    });
+    iSinglaneExtractChooser* chooser = SessionViews::current().singlaneChooser();
+    if (!asked || !chooser)
+        return;
+    m_reader->pause();
+    chooser->chooseSinglaneInTurn(*asked, m_reader->turnOwner(), this,
+                                  [this, file](iSinglaneExtractChooser::Choice choice) {
+                                      m_dropResult.take([&] {
+                                          const SinglaneChoiceInTurn given(choice);
+                                          return takeSampleFile(file.path, file.set, file.error);
+                                      });
+                                      m_reader->resume();
+                                  });
 }
 
 bool ccPostQual::takeSampleFile(const QString& path, std::shared_ptr<QVcolorList> set, const QString& error)

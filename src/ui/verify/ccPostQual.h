@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "measurement/SampleFileReader.h"
 #include "ui/controls/ProgressWheel.h"
 #include "ui/controls/iCurvePane.h"
 #include "ui/session/SampleDropResult.h"
@@ -18,7 +19,6 @@ class QLabel;
 class QShortcut;
 class QVlistBox;
 class QVpopupMenu;
-class SampleFileReader;
 class UtilityButton;
 class cSuperSessionDoc;
 
@@ -95,6 +95,8 @@ private:
     void isoGraphRefreshCurves();
     void abGraphRefreshCurves();
     void setLoading(bool loading);
+    // A file the reader hands on.
+    void takeReadFile(SampleFileReader::File file);
     // True when the file became a sample.
     bool takeSampleFile(const QString& path, std::shared_ptr<QVcolorList> set, const QString& error);
     void listTakenSamples();

@@ -1447,7 +1447,7 @@ private slots:
         QFETCH(bool, refused);
         QtUserMessages boxes;
         const ScopedUserMessages scope(boxes);
-        // The program's chooser, counting the model's asks before it shows.
+        // The program's chooser, counting the pane's asks before it shows.
         struct CountingChooser final : iSinglaneExtractChooser
         {
             SinglaneExtractChooser real;
@@ -1456,6 +1456,16 @@ private slots:
             {
                 ++asked;
                 return real.chooseSinglane(extraction);
+            }
+            bool refusedUnasked(const cSinglaneExtraction& extraction) override
+            {
+                return real.refusedUnasked(extraction);
+            }
+            void chooseSinglaneInTurn(const cSinglaneExtraction& extraction, QObject* owner, QObject* near,
+                                      std::function<void(Choice)> answered) override
+            {
+                ++asked;
+                real.chooseSinglaneInTurn(extraction, owner, near, std::move(answered));
             }
         } chooser;
         const auto shownBoxes = [] {
@@ -1467,9 +1477,8 @@ private slots:
         };
         int shown = 0;
         qsizetype boxesUnderIt = -1;
-        chooser.real.runModal = [&](wSinglaneExtract& dialog) {
+        chooser.real.shown = [&](wSinglaneExtract& dialog) {
             ++shown;
-            dialog.show();
             boxesUnderIt = shownBoxes().size();
             dialog.continueButton()->click();
         };
