@@ -328,10 +328,10 @@ public:
     };
     // Readings of one place disagree in colour when two of them lie more
     // than this ∆E*ab apart: sheets of one press run differ by a few units
-    // at most on any patch (the sample sheets: 2.7 at most, 0.9 at the
-    // median), while neighbouring black steps 5 % apart differ by 3 to 6,
-    // and a typo that writes another patch's values carries that patch's
-    // colour. A list without colour values has no disagreement.
+    // at most on any patch (the three sample sheets: 2.7 at most, 1.1 at
+    // the median), while their neighbouring black steps 5 % apart differ by
+    // 2.6 to 5.8, and a typo that writes another patch's values carries that
+    // patch's colour. A list without colour values has no disagreement.
     static constexpr double kDisagreeingColours = 3.5;
     // The same through an index of the layout made once. Every reading that
     // names a place is that place's and is averaged there, however many

@@ -85,8 +85,8 @@ double publishedG7Cyan(double my)
 //   steps are whole percentages of cyan, so cyan is as written, and
 //   magenta rounded (the true value within half a percent) or truncated
 //   (within a percent above): 45/35/35 for 45/35.46/35.46, 2/1/1 for
-//   2/1.49/1.49, 88/82/82 for 88/82.64/82.64; never 50/41/41, 5/3/3 or
-//   3/3/3.
+//   2/1.49/1.49, 88/82/82 for 88/82.64/82.64, 5/3/3 for 5/3.73/3.73;
+//   never 50/41/41 or 3/3/3.
 // Each reading is judged by its own writing (a list may mix them: rows at
 // 8-bit levels beside rows at whole percent). Each with half a tenth
 // besides. Both curves rise, so a box of cyan and
@@ -95,8 +95,8 @@ double publishedG7Cyan(double my)
 // magenta at least its least cyan. Every gray of the P2P25, P2P23 and P2P51
 // layouts and of the control strip lies within it at any of those
 // writings; the near-neutrals of the profiling charts (40/30/30, 60/45/45,
-// 80/65/65, 5/3/3, their values a layout's own) and of the slices at
-// decimals lie a further 0.04 % off at least.
+// 80/65/65, 5/3/3: their values a layout's own, so never a whole-percent
+// writing) and of the slices at decimals lie a further 0.04 % off at least.
 bool isG7Gray(double c, double m, cCurve& my2c, bool wholePercentWriting)
 {
     constexpr double tenth = 0.05;

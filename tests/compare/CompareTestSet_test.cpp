@@ -54,7 +54,9 @@ TEST(CompareTestSet, theTabsFollowTheModeTheSourceRunAndTheCurveMethod)
     EXPECT_EQ(tabs(set), (QStringList{QStringLiteral("Run-to-Run"), QStringLiteral("Ink & Paper"),
                                       QStringLiteral("TVI")}));
     EXPECT_EQ(set.getTestByName(u"G7"), nullptr);
-    EXPECT_EQ(set.getTestByName(u"R2R")->myRef->sessDoc, host.source);
+    const auto runToRun = set.getTestByName(u"R2R");
+    ASSERT_TRUE(runToRun);
+    EXPECT_EQ(runToRun->myRef->sessDoc, host.source);
 
     // The verification pane: its sample runs belong to no session, so the
     // pane's session decides; the G7 test exists but has no tab.

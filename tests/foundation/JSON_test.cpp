@@ -232,7 +232,9 @@ TEST(JSONreader, readTermMovesThroughATextOfSeveralValues)
     EXPECT_EQ(JSONqv::ReadTerm(QByteArrayView(text), position).toInteger(), 1);
     EXPECT_EQ(position, 2);
     EXPECT_EQ(JSONqv::ReadTerm(QByteArrayView(text), position).text(), u"two"_s);
-    EXPECT_EQ(JSONqv::ReadTerm(QByteArrayView(text), position).array()->Count(), 1);
+    const auto array = JSONqv::ReadTerm(QByteArrayView(text), position).array();
+    ASSERT_TRUE(array);
+    EXPECT_EQ(array->Count(), 1);
     EXPECT_TRUE(JSONqv::ReadTerm(QByteArrayView(text), position).isDictionary());
     JSONqv::SkipWhitespace(QByteArrayView(text), position);
     EXPECT_EQ(text[position], 'x');
@@ -297,7 +299,11 @@ TEST(JSONwriter, roundTripGivesTheSameValues)
     EXPECT_EQ(d->value(u"name").text(), u"GRACoL \"2013\" / Δ\t\\ \r\n end"_s);
     EXPECT_EQ(d->value(u"count").toInteger(), -1234567890123);
     EXPECT_EQ(d->value(u"ratio").toReal(), 0.1);
-    EXPECT_EQ(d->value(u"nested").dictionary()->value(u"lab").array()->item(2).toReal(), 1e-7);
+    const auto nested = d->value(u"nested").dictionary();
+    ASSERT_TRUE(nested);
+    const auto lab = nested->value(u"lab").array();
+    ASSERT_TRUE(lab);
+    EXPECT_EQ(lab->item(2).toReal(), 1e-7);
     // A text equal to the default text of its number comes back as a number.
     EXPECT_EQ(d->value(u"looksNumeric").kind(), Kind::Integer);
     EXPECT_EQ(d->keyAt(5), u"looksNumeric"_s); // members keep their order

@@ -32,8 +32,12 @@ TEST(JSONpath, membersIndicesAndCase)
     EXPECT_EQ(JSONqv::JSONget(u"A.B[0]", root).toInteger(), 10);
     EXPECT_EQ(JSONqv::JSONget(u"a.b[1x]", root).toInteger(), 20);   // the number at the start
     EXPECT_EQ(JSONqv::JSONget(u"a.b[1][2]", root).toInteger(), 20); // first bracket pair only
-    EXPECT_EQ(JSONqv::JSONget(u"a.b", root).array()->Count(), 3);
-    EXPECT_EQ(JSONqv::JSONget(u"a.b[-1]", root).array()->Count(), 3); // -1 means no index
+    const auto b = JSONqv::JSONget(u"a.b", root).array();
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->Count(), 3);
+    const auto noIndex = JSONqv::JSONget(u"a.b[-1]", root).array(); // -1 means no index
+    ASSERT_TRUE(noIndex);
+    EXPECT_EQ(noIndex->Count(), 3);
     EXPECT_EQ(JSONqv::JSONget(u"a.", root).dictionary(), JSONqv::JSONget(u"a", root).dictionary());
 
     for (const auto& path : {u"a.b[5]"_s, u"a.b[-2]"_s, u"a.x"_s, u""_s, u".a"_s, u"a..b"_s, u"[0]"_s,
@@ -76,7 +80,9 @@ TEST(JSONpath, firstMemberAndArrayRoots)
     EXPECT_TRUE(JSONqv::JSONget(u"_value", empty.JSONroot).isNothing());
 
     const cJSONobject arrays{u"[[1, 2], [3, 4]]"_s};
-    EXPECT_EQ(JSONqv::JSONget(u"x[1]", arrays.JSONroot).array()->item(0).toInteger(), 3);
+    const auto second = JSONqv::JSONget(u"x[1]", arrays.JSONroot).array();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->item(0).toInteger(), 3);
     EXPECT_EQ(arrays.getInteger(u"x[1].y[0]"), 3);
     EXPECT_TRUE(JSONqv::JSONget(u"[1]", arrays.JSONroot).isNothing());
 

@@ -29,6 +29,13 @@ std::shared_ptr<QVcolor> addBytes(QVcolorList& list, std::array<int, 4> bytes, c
     return p;
 }
 
+// The patch's name; a search that finds no patch fails its case, not the
+// test program.
+QString nameOf(const std::shared_ptr<QVcolor>& patch)
+{
+    return patch ? patch->name : QStringLiteral("<no patch>");
+}
+
 QStringList namesOf(const std::vector<std::shared_ptr<QVcolor>>& patches)
 {
     QStringList out;
@@ -101,13 +108,13 @@ TEST(MeasurementList, selectionByCodeText)
     addBytes(*list, {0, 0, 0, 0}, "paper");
     addBytes(*list, {0xFF, 0, 0, 0}, "cyan again");
     for (QStringView code : {u"FF", u"ff", u"FF 00 00", u"FF0000000000"})
-        EXPECT_EQ(list->selectByUPChex(0, code)->name, QStringLiteral("cyan"))
+        EXPECT_EQ(nameOf(list->selectByUPChex(0, code)), QStringLiteral("cyan"))
             << code.toString().toStdString();
-    EXPECT_EQ(list->selectByUPChex(0, u"0")->name, QStringLiteral("paper"));
-    EXPECT_EQ(list->selectByUPChex(0, u"")->name, QStringLiteral("paper"));
+    EXPECT_EQ(nameOf(list->selectByUPChex(0, u"0")), QStringLiteral("paper"));
+    EXPECT_EQ(nameOf(list->selectByUPChex(0, u"")), QStringLiteral("paper"));
     EXPECT_EQ(list->selectByUPChex(0, u"FF00000000000"), nullptr); // 13 digits
     EXPECT_EQ(list->selectByUPChex(0, u"00FF"), nullptr);
-    EXPECT_EQ(list->selectByUPC(0, 0xFF0000000000ULL)->name, QStringLiteral("cyan"));
+    EXPECT_EQ(nameOf(list->selectByUPC(0, 0xFF0000000000ULL)), QStringLiteral("cyan"));
     EXPECT_EQ(list->selectByUPC(0, 0x0000FF000000ULL), nullptr);
 }
 
@@ -120,7 +127,7 @@ TEST(MeasurementList, codeTextsThatAreNotHexNameNoPatch)
     addBytes(*list, {0xFF, 0, 0, 0}, "cyan");
     for (QStringView code : {u"GG", u"0x00", u"FF-0", u"\u00BD"})
         EXPECT_EQ(list->selectByUPChex(0, code), nullptr) << code.toString().toStdString();
-    EXPECT_EQ(list->selectByUPChex(0, u"ff 00 00 00 00 00")->name, QStringLiteral("cyan"));
+    EXPECT_EQ(nameOf(list->selectByUPChex(0, u"ff 00 00 00 00 00")), QStringLiteral("cyan"));
 }
 
 TEST(MeasurementList, maskSelectionAndTheOverprintRule)
@@ -147,6 +154,41 @@ TEST(MeasurementList, maskSelectionAndTheOverprintRule)
     EXPECT_TRUE(list->selectByUPChex(0, u"FFFFFF", u"", u"solids").empty());
     EXPECT_TRUE(list->selectByUPChex(0, u"", u"", u"").empty());
     EXPECT_TRUE(list->selectByUPChex(0, u"000000", u"", u"").empty());
+}
+
+// The overprint rule over every mix of channels 1 to 3: a patch is an
+// overprint when two of its first three channels carry the same whole
+// percentage (the fraction dropped) and that percentage is not 0. The
+// levels, with their whole percentages worked out by hand (level / 2.55):
+// 0 and 2 are 0 % (2 is 0.78 %), 3 and 5 are 1 % (1.18 and 1.96 %), 127 is
+// 49 % (49.80), 128 and 129 are 50 % (50.20 and 50.59), 255 is 100 %. So a
+// single ink at a tint (one channel only), or a tint with a trace of
+// another ink under 1 %, is never an overprint, whichever channel it is in.
+TEST(MeasurementList, theOverprintRuleOverEveryMixOfThreeChannels)
+{
+    const std::pair<int, int> levels[] = {{0, 0},    {2, 0},    {3, 1},    {5, 1},
+                                          {127, 49}, {128, 50}, {129, 50}, {255, 100}};
+    const auto list = cmykList();
+    QStringList expected;
+    for (const auto& [c, cPercent] : levels)
+        for (const auto& [m, mPercent] : levels)
+            for (const auto& [y, yPercent] : levels) {
+                const QString name = QStringLiteral("%1/%2/%3").arg(c).arg(m).arg(y);
+                addBytes(*list, {c, m, y, 0}, name.toLatin1().constData());
+                const bool overprint = (cPercent == mPercent && cPercent > 0) ||
+                                       (cPercent == yPercent && cPercent > 0) ||
+                                       (mPercent == yPercent && mPercent > 0);
+                if (overprint)
+                    expected.append(name);
+            }
+    // The selection comes sorted by code: channel 1, then 2, then 3 - the
+    // order the loops above made the patches in.
+    EXPECT_EQ(namesOf(list->selectByUPChex(0, u"FFFFFF", u"", u"overprint")), expected);
+    // The cases the rule turns on, by name.
+    for (const char* single : {"0/128/0", "128/0/0", "0/0/128", "0/255/0", "2/128/0", "0/128/2"})
+        EXPECT_FALSE(expected.contains(QLatin1String(single))) << single;
+    for (const char* pair : {"128/128/0", "128/0/129", "0/127/127", "3/5/0", "255/255/255"})
+        EXPECT_TRUE(expected.contains(QLatin1String(pair))) << pair;
 }
 
 TEST(MeasurementList, codeIndexFollowsTheListAndTheSide)

@@ -185,10 +185,12 @@ TEST(P2PTargets, recognitionAndLayout)
 
     // One patch more or fewer, or values that are neither XYZ nor L*a*b*.
     const auto list = p2pFixture("targ_P2P25", false);
+    ASSERT_TRUE(list);
     list->newColor()->setC(0, 1, 100);
     EXPECT_FALSE(list->isP2P());
     EXPECT_FALSE(list->setupP2P());
     const auto rgb = p2pFixture("targ_P2P25", true);
+    ASSERT_TRUE(rgb);
     rgb->myCDR->destSpace = QStringLiteral("RGB ");
     EXPECT_TRUE(rgb->isP2P());
     EXPECT_FALSE(rgb->setupP2P());
@@ -326,7 +328,7 @@ TEST(P2PTargets, rampCurvesOfAP2PList)
     for (bool byColumns : {false, true}) {
         SCOPED_TRACE(byColumns ? "by columns" : "by rows");
         const auto list = p2pFixture("targ_P2P25", byColumns);
-        ASSERT_TRUE(list->setupP2P());
+        ASSERT_TRUE(list && list->setupP2P());
         const char* const names[] = {"kCyan",     "kMagenta", "kYellow",    "kRed",
                                      "kGreen",    "kBlue",    "kCMY",       "kBlack",
                                      "CMY a*",    "CMY b*",   "kCyanDG",    "kMagentaDG",
@@ -412,6 +414,7 @@ TEST(P2PTargets, rampCurvesWithoutALayoutOrAPaper)
     // A P2P list whose layout was never set gets no curves rather than
     // curves from the wrong patches.
     const auto unset = p2pFixture("targ_P2P25", true);
+    ASSERT_TRUE(unset);
     for (int i = 0; i < 16; ++i)
         EXPECT_TRUE(unset->grayBalcurves(i)->empty()) << i;
 
@@ -801,6 +804,54 @@ TEST(P2PTargets, rampsOfAnotherListTakeEachDeviceValueOnceWithTheMeanOfItsReadin
     }
 }
 
+// A chart without a P2P layout builds its two-colour ramps from the
+// overprints of their two inks: red from magenta = yellow, blue from
+// cyan = magenta. A magenta tint alone has cyan and yellow equal too, at 0,
+// and is no overprint: it belongs to the magenta ramp only (as a cyan tint
+// to the cyan ramp, and a yellow tint to the yellow ramp).
+TEST(P2PTargets, rampsOfAnotherListLeaveSingleInksOutOfTheOverprintRamps)
+{
+    struct Reading
+    {
+        std::array<double, 4> device;
+        double L, a, b;
+    };
+    const Reading readings[] = {
+        {{0, 0, 0, 0}, 95.0, 0.5, -2.0},     {{0, 25, 0, 0}, 80.0, 20.0, -5.0},
+        {{0, 50, 0, 0}, 65.0, 40.0, -8.0},   {{0, 100, 0, 0}, 48.0, 74.0, -4.0},
+        {{0, 50, 50, 0}, 60.0, 40.0, 30.0},  {{50, 50, 0, 0}, 50.0, 15.0, -40.0},
+        {{50, 0, 0, 0}, 70.0, -20.0, -25.0}, {{0, 0, 50, 0}, 88.0, -3.0, 45.0},
+    };
+    auto list = std::make_shared<QVcolorList>();
+    list->myCDR->sourceSpace = QStringLiteral("CMYK");
+    for (const Reading& r : readings) {
+        const auto p = list->newColor();
+        for (int ch = 0; ch < 4; ++ch)
+            p->setC(0, ch + 1, r.device[static_cast<std::size_t>(ch)]);
+        p->defineAsLab(r.L, r.a, r.b);
+    }
+    ASSERT_FALSE(list->isP2P());
+    // (a*, b*) of each ramp's points: the paper, then its patches.
+    using Points = std::vector<std::pair<double, double>>;
+    const std::pair<int, Points> ramps[] = {
+        {0, {{0.5, -2.0}, {-20.0, -25.0}}},                           // cyan
+        {1, {{0.5, -2.0}, {20.0, -5.0}, {40.0, -8.0}, {74.0, -4.0}}}, // magenta
+        {2, {{0.5, -2.0}, {-3.0, 45.0}}},                             // yellow
+        {3, {{0.5, -2.0}, {40.0, 30.0}}},                             // red
+        {4, {}},                                                      // green: no C+Y
+        {5, {{0.5, -2.0}, {15.0, -40.0}}},                            // blue
+    };
+    for (const auto& [index, points] : ramps) {
+        SCOPED_TRACE("ramp " + std::to_string(index));
+        cCurve& ramp = *list->grayBalcurves(index);
+        ASSERT_EQ(ramp.controlCurve2DpointNum0() + 1, static_cast<int>(points.size()));
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            EXPECT_NEAR(ramp.controlCurveArray2D(0, static_cast<int>(i)), points[i].first, 1e-9) << i;
+            EXPECT_NEAR(ramp.controlCurveArray2D(1, static_cast<int>(i)), points[i].second, 1e-9) << i;
+        }
+    }
+}
+
 TEST(P2PTargets, graySlices)
 {
     struct Case
@@ -819,7 +870,7 @@ TEST(P2PTargets, graySlices)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.definition) + " " + c.slice + (c.byColumns ? " by columns" : ""));
         const auto list = p2pFixture(c.definition, c.byColumns);
-        ASSERT_TRUE(list->setupP2P());
+        ASSERT_TRUE(list && list->setupP2P());
         const auto slice = list->selectSurface<FakeSurface>(QString::fromLatin1(c.slice));
         ASSERT_TRUE(slice);
         ASSERT_EQ(slice->points.size(), 25u);
@@ -834,10 +885,12 @@ TEST(P2PTargets, graySlices)
     }
     // No row 11 on 275 patches, no rows without a layout.
     const auto small = p2pFixture("targ_P2P23", false);
-    ASSERT_TRUE(small->setupP2P());
+    ASSERT_TRUE(small && small->setupP2P());
     EXPECT_FALSE(small->slicePoints(u"G7"));
     EXPECT_EQ(small->selectSurface<FakeSurface>(u"G7"), nullptr);
-    EXPECT_FALSE(p2pFixture("targ_P2P25", false)->slicePoints(u"G1"));
+    const auto unplaced = p2pFixture("targ_P2P25", false);
+    ASSERT_TRUE(unplaced);
+    EXPECT_FALSE(unplaced->slicePoints(u"G1"));
 }
 
 TEST(P2PTargets, combinedDataSets)

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 using SliceFixtures::affineAt;
 using SliceFixtures::affineSlice;
@@ -238,6 +239,44 @@ TEST(SliceLookup, quadsLinearSlice)
     EXPECT_EQ(r.M, 40.0);
     EXPECT_EQ(r.Y, 50.0);
     EXPECT_DOUBLE_EQ(r.cieY, 0.3); // ten times 0.3, divided by ten
+}
+
+// A slice that is not affine: on the grid a* = 10 (x - 2), b* = 10 (y - 2),
+// C = a*^2 + b*, M = b*^2 - a*, Y = a* b* + 50, CIE Y = 0.2 + 1e-4 a*^2 b*.
+// On an affine slice any four corners give the affine value (interpolating
+// an affine value along any line is exact), so a wrong corner goes unseen
+// there; on these values it changes the answer. Each quad is an
+// axis-aligned rectangle [a0, a1] x [b0, b1] of patches, over which the
+// interpolation along b* and then a* is bilinear: a* b* and the linear
+// terms come out exact, and a*^2 becomes (a0 + a1) a* - a0 a1, a straight
+// line through the rectangle's two edges. The ten rectangles' a* ranges,
+// in patches of the grid: the whole grid (-20, 20), the inner 3x3 block
+// (-10, 10), the 3x3 corner blocks (-20, 0) and (0, 20) twice each, the 4x4
+// blocks (-20, 10) and (-10, 20) twice each; their b* ranges are the same.
+// The mean over the ten of (a0 + a1) a* - a0 a1: the slopes a0 + a1 sum to
+// 0 and the products -a0 a1 to 400 + 100 + 0 + 0 + 4 * 200 = 1300, so
+// a*^2 becomes 130 wherever the request lies, and so does b*^2; a*^2 b*
+// becomes 130 b*.
+TEST(SliceLookup, quadsOnASliceThatIsNotAffine)
+{
+    cSurface s;
+    for (int i = 0; i < 25; ++i) {
+        const double a = 10.0 * (i % 5 - 2), b = 10.0 * (i / 5 - 2);
+        s.addPoint(a, b, a * a + b, b * b - a, a * b + 50, 0.2 + 1e-4 * a * a * b);
+    }
+    struct Case
+    {
+        double a, b;
+    } cases[] = {{3, 4}, {-7, 12}, {0, 0}, {20, -20}, {35, -25}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.a) + ", " + std::to_string(c.b));
+        const Result r = look(s, u"quads", c.a, c.b);
+        ASSERT_EQ(r.status, SliceLookupStatus::Ok);
+        EXPECT_NEAR(r.C, 130 + c.b, 1e-9);
+        EXPECT_NEAR(r.M, 130 - c.a, 1e-9);
+        EXPECT_NEAR(r.Y, c.a * c.b + 50, 1e-9);
+        EXPECT_NEAR(r.cieY, 0.2 + 1e-4 * 130 * c.b, 1e-12);
+    }
 }
 
 TEST(SliceLookup, closestRanksByDistanceAndNeverFallsBackToPatchZero)

@@ -38,6 +38,8 @@ std::shared_ptr<cCurve> sampledCode(const QString& code)
     const std::shared_ptr<cCurve> from = dictionary().value(code);
     EXPECT_TRUE(from) << code.toStdString();
     auto curve = std::make_shared<cCurve>();
+    if (!from)
+        return curve;
     for (int i = 0; i <= 255; ++i)
         curve->appendControlPoint(i, from->lookup(i));
     return curve;
@@ -334,6 +336,7 @@ TEST(PressMatchCurves, theDictionaryHoldsEveryCodeWithItsFixedEnds)
     EXPECT_EQ(curves.size(), 408);
     EXPECT_TRUE(curves.contains(QStringLiteral("A20")) && curves.contains(QStringLiteral("H70")));
     for (auto it = curves.cbegin(); it != curves.cend(); ++it) {
+        ASSERT_TRUE(it.value()) << it.key().toStdString();
         ASSERT_NEAR(it.value()->lookup(0), 0.0, 1e-9) << it.key().toStdString();
         ASSERT_NEAR(it.value()->lookup(255), 255.0, 1e-9) << it.key().toStdString();
     }
@@ -417,9 +420,11 @@ TEST(PressMatchCurves, theSourceDocumentPublishesItsCodesAsFinalCurves)
     ASSERT_EQ(source->finalDeviceCurves.size(), 4u);
     const QString codes[] = {QStringLiteral("A50"), QStringLiteral("B45"), QStringLiteral("C60"),
                              QStringLiteral("H70")};
-    for (std::size_t ch = 0; ch < 4; ++ch)
-        EXPECT_DOUBLE_EQ(source->finalDeviceCurves[ch]->lookup(64),
-                         dictionary().value(codes[ch])->lookup(64));
+    for (std::size_t ch = 0; ch < 4; ++ch) {
+        const auto code = dictionary().value(codes[ch]);
+        ASSERT_TRUE(code && source->finalDeviceCurves[ch]) << codes[ch].toStdString();
+        EXPECT_DOUBLE_EQ(source->finalDeviceCurves[ch]->lookup(64), code->lookup(64));
+    }
 
     setDeviceCurves(*run, identity(), identity(), identity(), identity());
     run->outputCurvePoints = {64};

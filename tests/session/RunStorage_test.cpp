@@ -96,6 +96,8 @@ protected:
         {
             const auto container = SessionContainer::open(file);
             EXPECT_TRUE(container);
+            if (!container)
+                return nullptr;
             SessionContainerItem second = container->root()
                                               .child(QStringLiteral("run0"))
                                               .child(QStringLiteral("measureSet1"))

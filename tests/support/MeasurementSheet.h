@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QList>
 
+#include <gtest/gtest.h>
+
 // A measurement text cut into its header lines, its field names and its
 // data rows (each a list of fields), so that a variant of it can be written:
 // rows in another order, renumbered, repeated, other separators.
@@ -14,17 +16,31 @@ struct MeasurementSheet
     QList<QByteArray> between; // END_DATA_FORMAT up to BEGIN_DATA
     QList<QList<QByteArray>> rows;
 
+    // A text that lacks one of the markers fails the test that parses it
+    // and gives what was read before the missing marker.
     static MeasurementSheet parse(const QByteArray& text)
     {
         MeasurementSheet s;
         const QList<QByteArray> lines = text.split('\n');
-        int i = 0;
-        for (; lines[i].trimmed() != "BEGIN_DATA_FORMAT"; ++i)
+        qsizetype i = 0;
+        const auto reached = [&lines, &i](const char* marker) {
+            if (i < lines.size())
+                return lines[i].trimmed() == marker;
+            ADD_FAILURE() << "the measurement text has no line " << marker;
+            return true;
+        };
+        for (; !reached("BEGIN_DATA_FORMAT"); ++i)
             s.header << lines[i];
-        s.fields = lines[++i].trimmed().split('\t');
-        for (++i; lines[i].trimmed() != "BEGIN_DATA"; ++i)
+        if (++i >= lines.size()) {
+            ADD_FAILURE() << "the measurement text has no field names";
+            return s;
+        }
+        s.fields = lines[i].trimmed().split('\t');
+        for (++i; !reached("BEGIN_DATA"); ++i)
             s.between << lines[i];
-        for (++i; lines[i].trimmed() != "END_DATA"; ++i)
+        if (i >= lines.size())
+            return s;
+        for (++i; !reached("END_DATA"); ++i)
             s.rows << lines[i].trimmed().split('\t');
         return s;
     }

@@ -262,7 +262,8 @@ public:
         EXPECT_TRUE(writeBytes(file, text));
         Figures figures;
         verifyFigures(figures, file);
-        inkTestFigures(figures, file, *m_standard);
+        if (m_standard)
+            inkTestFigures(figures, file, *m_standard);
         if (calibrated)
             for (int method : {1, 2})
                 calibrationFigures(figures, file, method);
@@ -1020,6 +1021,8 @@ std::vector<PrintToWrite> sampleAndP2P51Print(const SheetFigures& sheets)
     const std::shared_ptr<QVcolorList> print =
         TargetPrinter::print(TargetPrinter::PrintedTarget::P2P51, offPress());
     EXPECT_TRUE(print);
+    if (!print)
+        return prints;
     QString error;
     const QString path = sheets.path(QStringLiteral("P2P51 print.txt"));
     EXPECT_TRUE(TargetPrinter::write(*print, path, TargetPrinter::Values::Lab, false, &error))

@@ -596,7 +596,8 @@ TEST(SheetVerdict, withoutALayoutOnlyEqualDeviceValuesAreOnePatch)
         auto g7 = std::dynamic_pointer_cast<cCompTest_G7>(samples.tests().getTestByName(u"G7"));
         EXPECT_TRUE(g7);
         cCompResults results;
-        g7->reportResults(results);
+        if (g7)
+            g7->reportResults(results);
         return g7;
     };
     struct Writing
@@ -611,6 +612,7 @@ TEST(SheetVerdict, withoutALayoutOnlyEqualDeviceValuesAreOnePatch)
         const std::vector<NoLayoutPatch> list = noLayoutGrayList(writing.decimals, writing.truncate);
         const auto [fAvg, fMax] = noLayoutGrayFByHand(list, 24);
         const auto plain = judge(list, writing.decimals, "plain");
+        ASSERT_TRUE(plain);
         EXPECT_EQ(plain->CMYavgF.binCount, 24);
         EXPECT_NEAR(plain->CMYavgF.getAverage(), fAvg, 1e-9);
         EXPECT_NEAR(plain->CMYavgF.maxVal, fMax, 1e-9);
@@ -625,6 +627,7 @@ TEST(SheetVerdict, withoutALayoutOnlyEqualDeviceValuesAreOnePatch)
                                        {0, 0, 0, 25 / 2.55, 87.5, 0.1, -2.0},
                                        {0, 0, 0, 26 / 2.55, 87.0, 0.1, -2.0}});
         const auto highlights = judge(more, writing.decimals, "highlights");
+        ASSERT_TRUE(highlights);
         EXPECT_EQ(highlights->CMYavgF.binCount, 24);
         EXPECT_NEAR(highlights->CMYavgF.getAverage(), fAvg, 1e-9);
         EXPECT_NEAR(highlights->CMYavgF.maxVal, fMax, 1e-9);
@@ -650,6 +653,7 @@ TEST(SheetVerdict, withoutALayoutOnlyEqualDeviceValuesAreOnePatch)
                                                {60, 46, 46, 0, 48.0, 1.0, 2.0},
                                                {80, 65, 65, 0, 34.0, 0.0, 1.0}});
         const auto withNeutrals = judge(neutrals, writing.decimals, "neutrals");
+        ASSERT_TRUE(withNeutrals);
         EXPECT_EQ(withNeutrals->CMYavgF.binCount, 24);
         EXPECT_NEAR(withNeutrals->CMYavgF.getAverage(), fAvg, 1e-9);
     }
@@ -701,6 +705,8 @@ MeasurementSheet p2p51Print()
     const std::shared_ptr<QVcolorList> print = TargetPrinter::print(
         TargetPrinter::PrintedTarget::P2P51, PressCondition{{4, 2, 1, 5}, 1.5, 2.0, 0.4, 62});
     EXPECT_TRUE(print);
+    if (!print)
+        return MeasurementSheet();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("P2P51 print.txt"));
     QString error;
