@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Application.h"
 
-#include "app/FileTypes.h"
 #include "app/ShellSessionViews.h"
 #include "app/SingleInstance.h"
 #include "ui/runpane/ccG7runs.h"
@@ -12,6 +11,7 @@
 #include "foundation/AppServices.h"
 #include "foundation/cDocument.h"
 #include "foundation/FileChecks.h"
+#include "foundation/FileTypes.h"
 #include "foundation/FolderWalk.h"
 #include "foundation/Log.h"
 #include "foundation/PrefFile.h"
@@ -88,15 +88,6 @@ const QString kPredecessorRefused =
 
 // Why a file of a known kind that opens nothing (a picture, a profile) was
 // not opened, to follow "... was not opened: it".
-QString notOpenedKind(QStringView kind)
-{
-    if (kind == u"image")
-        return QStringLiteral("is a picture or PDF file, not a session or measurement file");
-    if (kind == u"profile")
-        return QStringLiteral("is an ICC profile, not a session or measurement file");
-    return QStringLiteral("is not a session or measurement file");
-}
-
 struct WebPage
 {
     const char16_t* item;
@@ -428,7 +419,10 @@ void Application::OpenRead::openItem(const QString& item, const QString& target)
     } else {
         // Every other file found is named with what it is: a picture or a
         // profile given among sheets is not passed over without a word.
-        problems.append(FileChecks::notOpenedMessage(item, notOpenedKind(kind)));
+        QString why = FileTypes::neverReadBecause(kind);
+        if (why.isEmpty())
+            why = QStringLiteral("is not a session or measurement file");
+        problems.append(FileChecks::notOpenedMessage(item, why));
     }
 }
 

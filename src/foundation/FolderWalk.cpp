@@ -23,13 +23,9 @@ struct FolderListing
 // lists more), keeping the first `keep` in name order; hidden names are read
 // and counted but not kept when `skipHidden`. What is kept stays within
 // twice `keep` while the folder is read, whatever its size.
-FolderListing listFolder(const QString& folder, qsizetype keep, qsizetype budget, Qt::CaseSensitivity order,
-                         bool skipHidden)
+FolderListing listFolder(const QString& folder, qsizetype keep, qsizetype budget, bool skipHidden)
 {
-    const auto before = [order](const QString& a, const QString& b) {
-        const int c = a.compare(b, order);
-        return c != 0 ? c < 0 : a < b;
-    };
+    const auto before = &FolderWalk::inNameOrder;
     const auto trim = [&](QStringList& names) {
         if (names.size() <= keep)
             return;
@@ -58,6 +54,21 @@ FolderListing listFolder(const QString& folder, qsizetype keep, qsizetype budget
 }
 
 } // namespace
+
+bool FolderWalk::inNameOrder(const QString& a, const QString& b)
+{
+    // By code point, as the names' bytes on disk (UTF-8) compare: a
+    // character beyond the 16-bit range (a surrogate pair) comes after every
+    // one within it, also after U+E000 to U+FFFF.
+    const auto key = [](char16_t u) -> char32_t {
+        return u >= 0xE000 ? char32_t(u) - 0x800 : u >= 0xD800 ? char32_t(u) + 0x2000 : char32_t(u);
+    };
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return key(a[i].unicode()) < key(b[i].unicode());
+    return a.size() < b.size();
+}
 
 QString FolderWalk::tooDeepLine(const QString& folder)
 {
@@ -135,7 +146,7 @@ bool FolderWalk::walkItem(const QString& item, int depth)
     // in this folder; the folders inside it may make it cut sooner.
     const FolderListing listing =
         listFolder(target, qsizetype(kMaxItems - m_items) + 1,
-                   std::max<qsizetype>(maxNamesRead - m_namesRead, 0), nameOrder, skipHidden);
+                   std::max<qsizetype>(maxNamesRead - m_namesRead, 0), skipHidden);
     m_namesRead += listing.read + (listing.more ? 1 : 0);
     if (listing.more) {
         m_readCut = true;

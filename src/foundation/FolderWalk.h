@@ -56,9 +56,6 @@ public:
     // Items inside folders whose names begin with "." are passed over
     // without a word (an item handed over is walked whatever its name).
     bool skipHidden = false;
-    // The order of a folder's items: by name, in this case sensitivity
-    // (names equal but for case in their own order).
-    Qt::CaseSensitivity nameOrder = Qt::CaseSensitive;
     // The bound on names read (kMaxNamesRead; a test lowers it to reach it
     // with a small tree).
     int maxNamesRead = kMaxNamesRead;
@@ -76,6 +73,14 @@ public:
     // The names read from folders so far (the one read to tell that a
     // folder lists more too).
     qsizetype namesRead() const { return m_namesRead; }
+
+    // The one order of a folder's items, whoever walks it: name order,
+    // character by character by the characters' codes, letter case counting
+    // as the system counts it ("Sheet_2.txt" and "sheet_2.txt" are two names:
+    // "Sheet_2.txt" before "item_1.dat" before "sheet_2.txt"), and digits as
+    // characters ("Sheet_10.txt" before "Sheet_9.txt"). True when `a` comes
+    // before `b`.
+    static bool inNameOrder(const QString& a, const QString& b);
 
     static QString tooDeepLine(const QString& folder);
     static QString tooManyLine(const QString& folder);

@@ -33,12 +33,11 @@ struct WalkedTree
     bool folderSeen = false;
 };
 
-WalkedTree walkTree(const QString& item, bool skipHidden = false, Qt::CaseSensitivity order = Qt::CaseSensitive)
+WalkedTree walkTree(const QString& item, bool skipHidden = false)
 {
     WalkedTree out;
     FolderWalk walk;
     walk.skipHidden = skipHidden;
-    walk.nameOrder = order;
     const QString base = QFileInfo(item).canonicalFilePath() + u'/';
     walk.file = [&out, &base](const QString& path, const QString&) {
         out.files.append(path.startsWith(base) ? path.mid(base.size()) : QFileInfo(path).fileName());
@@ -53,24 +52,46 @@ WalkedTree walkTree(const QString& item, bool skipHidden = false, Qt::CaseSensit
 } // namespace
 
 // A tree is walked in name order, the folders inside it where their names
-// come; the order takes case into account or not, as the road asks.
+// come. Name order is one, whoever walks: character by character by code,
+// capitals before small letters, digits as characters.
 TEST(FolderWalk, aTreeIsWalkedInNameOrderWithItsFolders)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    for (const char* name : {"b.txt", "A.txt", "c/d.txt", "c/e/f.txt", "a2.txt"})
+    for (const char* name : {"b.txt", "A.txt", "c/d.txt", "c/e/f.txt", "a2.txt", "B0.txt", "Sheet_10.txt",
+                             "item_1.dat", "Sheet_9.txt", "sheet_9.txt", "SHEET_9.txt", "Sheet_1.txt"})
         ASSERT_TRUE(makeWalkedFile(dir.filePath(QString::fromLatin1(name))));
-    const WalkedTree exact = walkTree(dir.path());
-    EXPECT_EQ(exact.files, (QStringList{QStringLiteral("A.txt"), QStringLiteral("a2.txt"), QStringLiteral("b.txt"),
-                                        QStringLiteral("c/d.txt"), QStringLiteral("c/e/f.txt")}));
-    EXPECT_TRUE(exact.problems.isEmpty());
-    EXPECT_TRUE(exact.folderSeen);
-    const WalkedTree anyCase = walkTree(dir.path(), false, Qt::CaseInsensitive);
-    EXPECT_EQ(anyCase.files, exact.files);
-    ASSERT_TRUE(makeWalkedFile(dir.filePath(QStringLiteral("B0.txt"))));
-    EXPECT_EQ(walkTree(dir.path(), false, Qt::CaseInsensitive).files.indexOf(QStringLiteral("B0.txt")),
-              walkTree(dir.path(), false, Qt::CaseInsensitive).files.indexOf(QStringLiteral("b.txt")) + 1);
-    EXPECT_EQ(walkTree(dir.path()).files.indexOf(QStringLiteral("B0.txt")), 1);
+    const WalkedTree walked = walkTree(dir.path());
+    EXPECT_EQ(walked.files,
+              (QStringList{QStringLiteral("A.txt"), QStringLiteral("B0.txt"), QStringLiteral("SHEET_9.txt"),
+                           QStringLiteral("Sheet_1.txt"), QStringLiteral("Sheet_10.txt"), QStringLiteral("Sheet_9.txt"),
+                           QStringLiteral("a2.txt"), QStringLiteral("b.txt"), QStringLiteral("c/d.txt"),
+                           QStringLiteral("c/e/f.txt"), QStringLiteral("item_1.dat"), QStringLiteral("sheet_9.txt")}));
+    EXPECT_TRUE(walked.problems.isEmpty());
+    EXPECT_TRUE(walked.folderSeen);
+}
+
+// The one order of names, from both sides: each pair is in order one way
+// and not the other, and no name comes before itself. A character beyond
+// the 16-bit range comes after every one within it, as in the names' bytes.
+TEST(FolderWalk, nameOrderIsByCharacterCode)
+{
+    const std::pair<QString, QString> inOrder[] = {
+        {QStringLiteral("Sheet_2.txt"), QStringLiteral("item_1.dat")},
+        {QStringLiteral("item_1.dat"), QStringLiteral("sheet_2.txt")},
+        {QStringLiteral("SHEET"), QStringLiteral("Sheet")},
+        {QStringLiteral("Sheet_1.txt"), QStringLiteral("Sheet_10.txt")},
+        {QStringLiteral("Sheet_10.txt"), QStringLiteral("Sheet_9.txt")},
+        {QStringLiteral("a"), QStringLiteral("ab")},
+        {QStringLiteral("Z"), QStringLiteral("\u00e4")},
+        {QStringLiteral("\uffe0"), QString::fromUcs4(U"\U0001F600")},
+        {QStringLiteral("\ud7ff"), QString::fromUcs4(U"\U00010000")},
+    };
+    for (const auto& [first, second] : inOrder) {
+        EXPECT_TRUE(FolderWalk::inNameOrder(first, second)) << first.toStdString() << " | " << second.toStdString();
+        EXPECT_FALSE(FolderWalk::inNameOrder(second, first)) << first.toStdString() << " | " << second.toStdString();
+        EXPECT_FALSE(FolderWalk::inNameOrder(first, first)) << first.toStdString();
+    }
 }
 
 // Each side of the depth bound: a file in the deepest folder walked is

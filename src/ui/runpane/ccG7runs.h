@@ -391,7 +391,7 @@ public:
     void populateBasedOnPopup(bool expert) override;
     bool isReadingFiles() const override { return m_loading; }
     void addDroppedFiles(const QStringList& paths) override { addMeasurementFiles(paths); }
-    void addSortedDrop(const SessionDrops::RunDrop& drop) override;
+    void addSortedDrop(const SessionDrops::Drop& drop) override;
     QString giveUpReading() override;
     void windowReadingChanged() override { updateMeasButtons(); }
     // Whether the expert slice options are shown (the window's choice).

@@ -129,6 +129,8 @@ struct ccG7runs::PendingFiles
     std::atomic<bool> cancelled{false};
     QStringList skipped;    // folder items that are no measurement files
     QStringList refused;    // dropped items that gave nothing, each named with the reason
+    // The items handed over, counted as SessionDrops::Drop::items counts them.
+    int items = 0;
     bool summarise = false; // a drop: one message for every file
     // The run is full: the files after are not read, only named.
     std::atomic<bool> full{false};
@@ -547,6 +549,7 @@ void ccG7runs::addChosenMeasurementFile(const QString& chosen)
         ccAnalyzeColorTool()->dirtyTests();
         auto files = std::make_shared<PendingFiles>();
         files->paths = {path};
+        files->items = 1;
         startLoading(files);
     }
     ccOverLay1()->setVisible(listMeasurements()->rowCount() == 0);
@@ -602,7 +605,7 @@ void ccG7runs::addMeasurementFiles(const QStringList& paths)
     addSortedDrop(SessionDrops::sortRunDrop(paths));
 }
 
-void ccG7runs::addSortedDrop(const SessionDrops::RunDrop& drop)
+void ccG7runs::addSortedDrop(const SessionDrops::Drop& drop)
 {
     if (!mySessionDoc)
         return;
@@ -616,6 +619,7 @@ void ccG7runs::addSortedDrop(const SessionDrops::RunDrop& drop)
     files->paths = drop.files;
     files->skipped = drop.leftAlone;
     files->refused = drop.refused;
+    files->items = drop.items();
     ccAnalyzeColorTool()->dirtyTests();
     startLoading(files);
 }
@@ -759,14 +763,12 @@ QString ccG7runs::giveUpReading()
 {
     if (!m_loading || !m_reading)
         return {};
-    const qsizetype handed = m_reading->paths.size();
+    const int handed = m_reading->items;
     const QString run = mySessionDoc ? mySessionDoc->name : QString();
     cancelLoading();
-    return QStringLiteral(
-               "Closing the window stopped the reading of measurement files into the run \"%1\": 0 of %2 "
-               "measurement files were added. Drop them again to add them.")
-        .arg(run)
-        .arg(handed);
+    return QStringLiteral("Closing the window stopped the reading of measurement files into the run \"%1\": ")
+               .arg(run) +
+           SessionDrops::addedLine(0, handed) + QStringLiteral(" Drop them again to add them.");
 }
 
 void ccG7runs::takeReadSets()
@@ -933,13 +935,11 @@ void ccG7runs::finishLoading(PendingFiles& files)
         report.append(line);
     }
     if (!report.isEmpty()) {
-        const int handed = int(files.results.size());
         QString text;
         if (single)
             text = report.join(u'\n');
         else
-            text = QStringLiteral("%1 of %2 measurement files were added.\n\n").arg(added).arg(handed) +
-                   report.join(u'\n');
+            text = SessionDrops::addedLine(added, files.items) + QStringLiteral("\n\n") + report.join(u'\n');
         // The read's, and so the pane's: it goes with the window.
         const QtUserMessages::SpeakingFor speaking(this);
         UserMessages::show(text, added > 0 ? UserMessages::Kind::Caution : UserMessages::Kind::Stop);

@@ -86,7 +86,7 @@ public:
     virtual void addDroppedFiles(const QStringList& paths) { Q_UNUSED(paths); }
     // A drop sorted already (the window made the run for it): its files are
     // read and added, what gave nothing named, as for addDroppedFiles.
-    virtual void addSortedDrop(const SessionDrops::RunDrop& drop) { Q_UNUSED(drop); }
+    virtual void addSortedDrop(const SessionDrops::Drop& drop) { Q_UNUSED(drop); }
     // The window closes: gives up the read of files under way, as its
     // Cancel does (nothing of it reaches the run), and answers what is to be
     // said of it, empty when no read was under way.

@@ -8,14 +8,14 @@
 #include <algorithm>
 #include <utility>
 
-void SampleDropResult::given(int files, const QStringList& leftOut)
+void SampleDropResult::given(const SessionDrops::Drop& dropped)
 {
     Drop drop;
     drop.id = ++m_lastId;
-    drop.lines = leftOut;
-    drop.given = files + int(leftOut.size());
-    drop.files = files;
-    drop.stop = !leftOut.isEmpty();
+    drop.lines = dropped.refused;
+    drop.given = dropped.items();
+    drop.files = int(dropped.files.size());
+    drop.stop = !dropped.refused.isEmpty();
     m_drops.push_back(std::move(drop));
 }
 
@@ -44,7 +44,9 @@ void SampleDropResult::take(const std::function<std::optional<bool>()>& take)
         std::find_if(m_drops.begin(), m_drops.end(), [](const Drop& d) { return d.handed < d.files; });
     if (drop == m_drops.end()) {
         // A file no drop announced is a drop of its own.
-        given(1, {});
+        SessionDrops::Drop one;
+        one.files.append(QString());
+        given(one);
         drop = std::prev(m_drops.end());
     }
     std::optional<bool> answer;
@@ -88,8 +90,7 @@ void SampleDropResult::say(const Drop& drop) const
     const QtUserMessages::SpeakingFor speaking(m_owner);
     QString text = drop.lines.join(u'\n');
     if (drop.given > 1)
-        text = QStringLiteral("%1 of %2 measurement files were added.\n\n").arg(drop.taken).arg(drop.given) +
-               text;
+        text = SessionDrops::addedLine(drop.taken, drop.given) + QStringLiteral("\n\n") + text;
     UserMessages::show(text, drop.taken == 0 || (drop.given == 1 && drop.stop) ? UserMessages::Kind::Stop
                                                                                : UserMessages::Kind::Caution);
 }
@@ -106,11 +107,8 @@ QString SampleDropResult::stopped(const QString& pane)
         taken += drop.taken;
     }
     QString text =
-        QStringLiteral("Closing the window stopped the reading of measurement files into %1: %2 of %3 "
-                       "measurement files were added.")
-            .arg(pane)
-            .arg(taken)
-            .arg(given);
+        QStringLiteral("Closing the window stopped the reading of measurement files into %1: ").arg(pane) +
+        SessionDrops::addedLine(taken, given);
     if (!lines.isEmpty())
         text += QStringLiteral("\n\n") + lines.join(u'\n');
     return text;

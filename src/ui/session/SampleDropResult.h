@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ui/session/SessionDrops.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -22,10 +24,10 @@
 class SampleDropResult final
 {
 public:
-    // A drop: `files` files to read, handed to the reader after those of
-    // the drops before it, and `leftOut` lines naming each item that is
-    // none, with the reason.
-    void given(int files, const QStringList& leftOut);
+    // A drop: its files to read, handed to the reader after those of the
+    // drops before it, and its lines naming each item that gives none, with
+    // the reason; counted by its items.
+    void given(const SessionDrops::Drop& drop);
     // The messages said are `owner`'s (QtUserMessages::SpeakingFor): they
     // go with it.
     void speakFor(const QObject* owner) { m_owner = owner; }
@@ -58,7 +60,7 @@ private:
     {
         quint64 id = 0;
         QStringList lines;
-        int given = 0;  // items handed over
+        int given = 0;  // items handed over (SessionDrops::Drop::items)
         int files = 0;  // files to read
         int handed = 0; // files the reader handed on
         int taken = 0;

@@ -151,15 +151,14 @@ void ccPreQual::chooseFile()
 
 void ccPreQual::addSampleFiles(const QStringList& paths)
 {
-    // Only files: folders are not searched. Any file is read; the reader
-    // says what is no measurement file.
-    QStringList files;
-    QStringList leftOut;
-    SessionDrops::sortSampleDrop(paths, files, leftOut);
-    m_dropResult.given(int(files.size()), leftOut);
-    if (!files.isEmpty()) {
+    // Only files: folders are not searched. Any file is read but a picture,
+    // a PDF file or a profile, which are named as such; the reader says what
+    // else is no measurement file.
+    const SessionDrops::Drop drop = SessionDrops::sortSampleDrop(paths);
+    m_dropResult.given(drop);
+    if (!drop.files.isEmpty()) {
         m_wheel->show();
-        m_reader->add(files);
+        m_reader->add(drop.files);
     } else {
         // Its own message, also while an earlier drop is read.
         m_dropResult.tellAfterTheDrop(this);

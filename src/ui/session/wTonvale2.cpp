@@ -1078,7 +1078,7 @@ void wTonvale2::dropFiles(const QStringList& dropped)
         // A session without runs: the drop makes the first run, as a
         // measurement file given to the session does, once it holds a file
         // to read; all of them go to that run.
-        const SessionDrops::RunDrop drop = SessionDrops::sortRunDrop(dropped);
+        const SessionDrops::Drop drop = SessionDrops::sortRunDrop(dropped);
         if (drop.files.isEmpty()) {
             QMetaObject::invokeMethod(
                 this,

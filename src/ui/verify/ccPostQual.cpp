@@ -248,19 +248,19 @@ void ccPostQual::addChosenFile(const QString& path)
     if (file.isEmpty() || !QFileInfo(file).isFile())
         return;
     // A file chosen is read whatever its name ends in.
-    m_dropResult.given(1, {});
+    SessionDrops::Drop chosen;
+    chosen.files.append(file);
+    m_dropResult.given(chosen);
     m_reader->add({file});
 }
 
 void ccPostQual::addSampleFiles(const QStringList& paths)
 {
-    QStringList texts;
-    QStringList leftOut;
-    SessionDrops::sortSampleDrop(paths, texts, leftOut, &isMeasurementText,
-                                 QStringLiteral("is not a measurement text file (.txt)"));
-    m_dropResult.given(int(texts.size()), leftOut);
-    if (!texts.isEmpty()) {
-        m_reader->add(texts);
+    const SessionDrops::Drop drop = SessionDrops::sortSampleDrop(
+        paths, &isMeasurementText, QStringLiteral("is not a measurement text file (.txt)"));
+    m_dropResult.given(drop);
+    if (!drop.files.isEmpty()) {
+        m_reader->add(drop.files);
     } else {
         // Its own message, also while an earlier drop is read.
         m_dropResult.tellAfterTheDrop(this);

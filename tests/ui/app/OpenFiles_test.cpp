@@ -6,11 +6,11 @@
 
 #include "app/Application.h"
 #include "app/Automation.h"
-#include "app/FileTypes.h"
 #include "app/ProgramMain.h"
 #include "app/SingleInstance.h"
 #include "app/cRecentItemsList.h"
 #include "color/Curve.h"
+#include "foundation/FileTypes.h"
 #include "session/SessionViews.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
@@ -404,9 +404,17 @@ private slots:
     // first of them in name order, whatever order the system lists them in:
     // each sheet whose name comes first and the one at the bound opens, the
     // one right after it does not, and the folder where the walk stopped is
-    // named in the one message.
+    // named in the one message. Name order is the one a drop on a run takes
+    // too: capitals before small letters, digits as characters.
+    void aFolderOfManyItemsOpensItsFirstItemsInNameOrder_data()
+    {
+        QTest::addColumn<int>("naming");
+        QTest::newRow("digits first") << int(FolderNaming::Numbered);
+        QTest::newRow("letters of both cases") << int(FolderNaming::MixedCase);
+    }
     void aFolderOfManyItemsOpensItsFirstItemsInNameOrder()
     {
+        QFETCH(int, naming);
         Application app;
         RecordingUserMessages messages;
         ScopedUserMessages scope(messages);
@@ -414,7 +422,7 @@ private slots:
         ScopedShellPlatform platformScope(platform);
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("job"));
-        const FolderOfManyItems made = makeFolderOfManyItems(folder, kSample);
+        const FolderOfManyItems made = makeFolderOfManyItems(folder, kSample, FolderNaming(naming));
         QVERIFY(made.items > FolderWalk::kMaxItems);
         QSignalSpy opened(&app, &Application::measurementFileOpened);
         app.openfile(folder);
@@ -423,7 +431,7 @@ private slots:
             if (file.at(1).toBool())
                 names.append(QFileInfo(file.at(0).toString()).fileName());
         QCOMPARE(names, made.firstSheets + QStringList{made.sheetAtTheBound});
-        QCOMPARE(app.sessions().size(), std::size_t(6));
+        QCOMPARE(app.sessions().size(), std::size_t(made.firstSheets.size() + 1));
         QCOMPARE(messages.messages().size(), 1);
         const QString text = messages.messageTexts().front();
         QVERIFY(text.contains(FolderWalk::tooManyLine(QFileInfo(folder).canonicalFilePath())));

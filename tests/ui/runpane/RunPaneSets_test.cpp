@@ -1186,12 +1186,25 @@ private slots:
     // of them in name order, whatever order the system lists them in: the
     // sheets whose names come first are added, and the one at the bound; the
     // one right after it is not, and the folder where the walk stopped is
-    // named in the drop's one message.
+    // named in the drop's one message. Name order is the one a folder given
+    // at start is walked in: capitals before small letters, digits as
+    // characters.
+    void aFolderOfManyItemsGivesItsFirstItemsInNameOrder_data()
+    {
+        QTest::addColumn<int>("naming");
+        QTest::addColumn<QString>("said"); // the first line of the message
+        QTest::newRow("digits first") << int(FolderNaming::Numbered)
+                                      << QStringLiteral("6 of 6 measurement files were added.");
+        QTest::newRow("letters of both cases") << int(FolderNaming::MixedCase)
+                                               << QStringLiteral("5 of 5 measurement files were added.");
+    }
     void aFolderOfManyItemsGivesItsFirstItemsInNameOrder()
     {
+        QFETCH(int, naming);
+        QFETCH(QString, said);
         QTemporaryDir dir;
         const QString dropped = dir.filePath(QStringLiteral("job"));
-        const FolderOfManyItems made = makeFolderOfManyItems(dropped, sample(1));
+        const FolderOfManyItems made = makeFolderOfManyItems(dropped, sample(1), FolderNaming(naming));
         QVERIFY(made.items > FolderWalk::kMaxItems);
         ccG7runs& pane = openWith({});
         wTonvale2* window = m_views.last;
@@ -1204,7 +1217,7 @@ private slots:
             names.append(QFileInfo(set->name).fileName());
         QCOMPARE(names, made.firstSheets + QStringList{made.sheetAtTheBound});
         QCOMPARE(m_messages.messageTexts(),
-                 QStringList{QStringLiteral("6 of 6 measurement files were added.\n\n") +
+                 QStringList{said + QStringLiteral("\n\n") +
                              FolderWalk::tooManyLine(QFileInfo(dropped).canonicalFilePath())});
     }
 
@@ -1235,8 +1248,8 @@ private slots:
         QCOMPARE(
             m_messages.messageTexts().front(),
             QStringLiteral("No measurement files were found in what was dropped. Measurement files are text "
-                           "files (.txt) with CGATS measurement data.\nNot measurement files, left alone: "
-                           "note.pdf"));
+                           "files (.txt) with CGATS measurement data.\n\"notes\" was not opened: it is a folder "
+                           "in which no measurement file was found.\nNot measurement files, left alone: note.pdf"));
         QVERIFY(m_session->mySessRunDocs.empty());
         m_messages.clear();
 

@@ -303,7 +303,8 @@ private slots:
         WALK_OK(Walk::dropFiles(measurementList(), {unrelated}));
         expectSaid(
             {kNoMeasurementFiles +
-             QStringLiteral("\nNot measurement files, left alone: budget.ods, holiday.png, letter.odt")});
+             QStringLiteral("\n\"unrelated\" was not opened: it is a folder in which no measurement file was "
+                            "found.\nNot measurement files, left alone: budget.ods, holiday.png, letter.odt")});
         expectNothingLost();
     }
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/FileTypes.h"
+#include "foundation/FileTypes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -120,6 +120,20 @@ QString whatisit(const QString& path)
     if (endsWithAny(name, {u"icc", u"icm", u"pf "}))
         return QStringLiteral("profile");
     return hasProfileSignature(path) ? QStringLiteral("profile") : QStringLiteral("unknown");
+}
+
+QString neverReadBecause(QStringView kind)
+{
+    if (kind == u"image")
+        return QStringLiteral("is a picture or PDF file, not a session or measurement file");
+    if (kind == u"profile")
+        return QStringLiteral("is an ICC profile, not a session or measurement file");
+    return {};
+}
+
+QString notMeasurementDataBecause(const QString& path)
+{
+    return neverReadBecause(whatisit(path));
 }
 
 } // namespace FileTypes

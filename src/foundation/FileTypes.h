@@ -39,6 +39,18 @@ QString kindText(const QString& path);
 // or "unknown" (nothing recognised, unreadable, missing, or a folder).
 QString whatisit(const QString& path);
 
+// Why a file of `kind` (whatisit) is never read as a session or measurement
+// file, in the words File > Open and the drops name it with: "is a picture or
+// PDF file, not a session or measurement file" ("image"), "is an ICC
+// profile, not a session or measurement file" ("profile"); "" for every
+// other kind, which may be read.
+QString neverReadBecause(QStringView kind);
+
+// Why a file handed over by itself (dropped, given) is not read as
+// measurement data: neverReadBecause of what whatisit says it is; "" for a
+// file that may be read (or that cannot be told, left to the reader).
+QString notMeasurementDataBecause(const QString& path);
+
 // True when the first bytes of a file are measurement text (CGATS and its
 // dialects): text without NUL bytes that holds a data block.
 bool looksLikeMeasurementText(const QString& path);
