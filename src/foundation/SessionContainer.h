@@ -78,7 +78,10 @@ struct SessionContainerLimits
 // have or an agreed folder's) and both are named. A name that the headers
 // of two such entries give is neither's: each is read by its record's name
 // where that passes the same rule, and is otherwise left out, named by both
-// its names, whatever order the two stand in. Both ways of finding the
+// its names, whatever order the two stand in; so is a name that the records
+// of two such entries give (each is then read by its header's name where
+// that passes the rule), whatever order they stand in, in the directory or
+// in the file. Both ways of finding the
 // entries (by the directory, by the local headers) ask one rule for the
 // name (NameEvidence::decide), so the same file reads the same either way.
 // A directory made again from the local headers
