@@ -1233,7 +1233,7 @@ HandedArchive DirectoryFinder::readByLocalHeaders(QString* repaired,
                                             "own local headers, and %1 bytes of the file belong to none of "
                                             "them: any entry whose header is lost there is missing")
                            .arg(astray),
-         nothingMissing, nothingMissing});
+         nothingMissing, nothingMissing, true});
     if (repaired)
         *repaired = QStringLiteral("its directory is damaged or missing; %1 of %2 entries found by "
                                    "their local headers are whole")

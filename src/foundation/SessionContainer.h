@@ -20,12 +20,17 @@ class SessionContainerItem;
 // entries that followed the last one found (a file cut right after an
 // entry) leave no trace in the file, and only what the entries themselves
 // say (a session's counts) can tell whether any are missing.
+// `remade` marks that directory wherever it was made again, also where some
+// bytes before it belong to no entry found whole (`read` false): any entry
+// whose header is lost, or that followed the last one found, leaves no trace
+// there either, and again only what the entries say can name it.
 struct SessionContainerDamage
 {
     QString entry;
     QString reason;
     bool read = false;
     bool endUnknown = false;
+    bool remade = false;
 };
 namespace SessionContainerTree {
 struct Tree;
