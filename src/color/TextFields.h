@@ -13,4 +13,11 @@ namespace TextFields {
 // field does not begin with a number or the number is not finite.
 std::optional<double> leadingNumber(QStringView field);
 
+// A field that is one number and nothing else: an optional sign, digits with
+// an optional decimal point (a point needs a digit on one side: "5.", ".5"),
+// an optional exponent ("e" or "E", an optional sign, digits), and a finite
+// value. Nothing when anything else is there: blanks, letters ("0.4x",
+// "nan", "inf"), a second point, an empty field, a value beyond a double.
+std::optional<double> wholeNumber(QStringView field);
+
 } // namespace TextFields

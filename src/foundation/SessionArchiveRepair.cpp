@@ -319,9 +319,20 @@ void NameEvidence::addDisputedHeader(QByteArrayView name)
         m_disputedHeaders.insert(key);
 }
 
+void NameEvidence::addDisputedRecord(QByteArrayView name)
+{
+    if (!takes(name))
+        return;
+    const Key key = keyOf(name);
+    if (m_disputedRecords.contains(key))
+        m_sharedRecords.insert(key);
+    else
+        m_disputedRecords.insert(key);
+}
+
 std::optional<NameEvidence::Choice> NameEvidence::byOwnNameAlone(QByteArrayView recordName,
                                                                  QByteArrayView headerName,
-                                                                 bool headerTakes) const
+                                                                 bool headerTakes, bool recordTakes) const
 {
     if (!takes(recordName) || !takes(headerName) || recordName.endsWith('/') || headerName.endsWith('/'))
         return std::nullopt;
@@ -334,7 +345,7 @@ std::optional<NameEvidence::Choice> NameEvidence::byOwnNameAlone(QByteArrayView 
     };
     if (headerTakes && canBe(headerName))
         return Choice::Header;
-    if (canBe(recordName))
+    if (recordTakes && canBe(recordName))
         return Choice::Record;
     return std::nullopt;
 }
@@ -344,7 +355,23 @@ NameEvidence::Decision NameEvidence::decide(const Dispute& dispute) const
     const QByteArrayView record = dispute.recordName;
     const QByteArrayView header = dispute.headerName;
     const bool headerIsAnotherRecords = takes(header) && m_recordNames.contains(keyOf(header));
-    if (takes(header) && m_sharedHeaders.contains(keyOf(header))) {
+    const bool recordShared = takes(record) && m_sharedRecords.contains(keyOf(record));
+    const bool headerShared = takes(header) && m_sharedHeaders.contains(keyOf(header));
+    if (recordShared && headerShared)
+        return {Choice::Neither, false, !dispute.sameContents, true, true};
+    if (recordShared) {
+        // Judged as where its record's name is none it can take: by its
+        // header's, where the file confirms it and no other record gives
+        // it, or by the rule of an own name alone.
+        if (!headerIsAnotherRecords && confirms(header, record))
+            return {Choice::Header, false, false, false, true};
+        if (dispute.sameContents && !headerIsAnotherRecords) {
+            if (byOwnNameAlone(record, header, true, false))
+                return {Choice::Header, true, false, false, true};
+        }
+        return {Choice::Neither, false, !dispute.sameContents, false, true};
+    }
+    if (headerShared) {
         // Judged as where its header's name is none it can take: by its
         // record's, where the file confirms it or by the rule of an own
         // name alone.
@@ -601,9 +628,22 @@ QString storedName(const QByteArray& bytes, qsizetype at, qsizetype length)
 // Why an entry whose record and local header give two names (the header's
 // `other`) is left out: the file confirms neither, or both; or the header's
 // is another such entry's header's too, and the file does not confirm the
-// record's.
-QString undecidedReason(const QString& other, NameEvidence::Choice chosen, bool headerShared = false)
+// record's. An entry whose record's name is another such entry's record's
+// too is named by its header's name, and `other` is its record's.
+QString undecidedReason(const QString& other, NameEvidence::Choice chosen, bool headerShared = false,
+                        bool recordShared = false)
 {
+    // Named by its header's name (its record's is another entry's too),
+    // `other` its record's.
+    if (recordShared && headerShared)
+        return QStringLiteral("its local header and its directory record name it otherwise (\"%1\"), and "
+                              "other entries' local headers and directory records give these names too")
+            .arg(other);
+    if (recordShared)
+        return QStringLiteral("its local header and its directory record name it otherwise (\"%1\"), "
+                              "another entry's directory record gives that name too, and the file does not "
+                              "confirm its local header's")
+            .arg(other);
     if (headerShared)
         return QStringLiteral("its directory record and its local header name it otherwise (\"%1\"), "
                               "another entry's local header gives that name too, and the file does not "
@@ -1018,12 +1058,15 @@ HandedArchive DirectoryFinder::readByLocalHeaders(QString* repaired,
         if (locals[i].problem.isEmpty() && disputedBy[i] < 0 && !locals[i].name.contains('\0'))
             evidence.add(locals[i].name);
     for (std::size_t i = 0; i < locals.size(); ++i)
-        if (disputedBy[i] >= 0)
+        if (disputedBy[i] >= 0) {
             evidence.addDisputedHeader(locals[i].name);
+            evidence.addDisputedRecord(disagreeing[std::size_t(disputedBy[i])].second);
+        }
     using Choice = NameEvidence::Choice;
     std::vector<Choice> chosen(locals.size(), Choice::Header); // Neither or Both: left out
     std::vector<bool> ownNamed(locals.size(), false);          // by the rule of an own name alone
     std::vector<bool> sharedHeader(locals.size(), false);      // its header's name is another's too
+    std::vector<bool> sharedRecord(locals.size(), false);      // its record's name is another's too
     for (std::size_t i = 0; i < locals.size(); ++i) {
         if (disputedBy[i] >= 0) {
             const auto k = std::size_t(disputedBy[i]);
@@ -1036,6 +1079,7 @@ HandedArchive DirectoryFinder::readByLocalHeaders(QString* repaired,
             chosen[i] = decision.apart ? Choice::Header : decision.chosen;
             ownNamed[i] = decision.ownNameAlone;
             sharedHeader[i] = decision.headerShared;
+            sharedRecord[i] = decision.recordShared;
             if (!same && chosen[i] == Choice::Header)
                 disputedBy[i] = -2; // no dispute: the record is named as not whole
         }
@@ -1075,8 +1119,12 @@ HandedArchive DirectoryFinder::readByLocalHeaders(QString* repaired,
             break;
         if (chosen[i] == Choice::Neither || chosen[i] == Choice::Both) {
             const QByteArray& recordName = disagreeing[std::size_t(disputedBy[i])].second;
-            nameLost(recordName,
-                     undecidedReason(storedName(e.name, 0, e.name.size()), chosen[i], sharedHeader[i]));
+            if (sharedRecord[i])
+                nameLost(e.name, undecidedReason(storedName(recordName, 0, recordName.size()), chosen[i],
+                                                 sharedHeader[i], true));
+            else
+                nameLost(recordName,
+                         undecidedReason(storedName(e.name, 0, e.name.size()), chosen[i], sharedHeader[i]));
             continue;
         }
         const QByteArray& name =
@@ -1185,7 +1233,7 @@ HandedArchive DirectoryFinder::readByLocalHeaders(QString* repaired,
                                             "own local headers, and %1 bytes of the file belong to none of "
                                             "them: any entry whose header is lost there is missing")
                            .arg(astray),
-         nothingMissing, nothingMissing});
+         nothingMissing, nothingMissing, true});
     if (repaired)
         *repaired = QStringLiteral("its directory is damaged or missing; %1 of %2 entries found by "
                                    "their local headers are whole")
@@ -1452,8 +1500,11 @@ bool DirectoryFinder::rebuildAround(qsizetype end, HandedArchive& handed, QStrin
     QSet<qsizetype> sharedHeader;             // whose header's name is another's header's too
     QSet<qsizetype> undecided;
     using Choice = NameEvidence::Choice;
-    for (const auto& [at, headerName] : disputed)
+    for (const auto& [at, headerName] : disputed) {
         evidence.addDisputedHeader(headerName);
+        evidence.addDisputedRecord(
+            QByteArrayView(m_bytes).sliced(at + kDirectoryRecordBytes, qsizetype(little(m_bytes, at + 28, 2))));
+    }
     for (const auto& [at, headerName] : disputed) {
         const QByteArray recordName =
             nameAt(m_bytes, at + kDirectoryRecordBytes, qsizetype(little(m_bytes, at + 28, 2)));
@@ -1475,9 +1526,14 @@ bool DirectoryFinder::rebuildAround(qsizetype end, HandedArchive& handed, QStrin
             recordNamed.insert(at, headerName);
         } else {
             undecided.insert(at);
-            dropped.append({storedName(recordName, 0, recordName.size()),
-                            undecidedReason(storedName(headerName, 0, headerName.size()), chosen,
-                                            decision.headerShared)});
+            if (decision.recordShared)
+                dropped.append({storedName(headerName, 0, headerName.size()),
+                                undecidedReason(storedName(recordName, 0, recordName.size()), chosen,
+                                                decision.headerShared, true)});
+            else
+                dropped.append({storedName(recordName, 0, recordName.size()),
+                                undecidedReason(storedName(headerName, 0, headerName.size()), chosen,
+                                                decision.headerShared)});
         }
     }
     const auto leftOut = [&nulNamed, &undecided](qsizetype at) {

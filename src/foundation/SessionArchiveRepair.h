@@ -181,13 +181,14 @@ public:
     // name is confirmed alone: they are not taken for one entry's, and each
     // road reads what it found (the record, or the header) as it is.
     // `headerShared`: its header's name is another such entry's header's
-    // too, and was no evidence.
+    // too, and was no evidence; `recordShared` the same of its record's.
     struct Decision
     {
         Choice chosen = Choice::Neither;
         bool ownNameAlone = false;
         bool apart = false;
         bool headerShared = false;
+        bool recordShared = false;
     };
 
     NameEvidence(ReadMeter& meter, const SessionContainer::Limits& limits);
@@ -198,6 +199,9 @@ public:
     // The name the whole local header of an entry gives where its whole
     // record gives another: every such entry's, before any is decided.
     void addDisputedHeader(QByteArrayView name);
+    // The name the whole record of such an entry gives: every such entry's,
+    // before any is decided.
+    void addDisputedRecord(QByteArrayView name);
     // The rule, for one entry, in this order. A header of other contents
     // may be another entry's: its name is taken only where it alone is
     // confirmed and no other record gives it. A header whose name another
@@ -211,7 +215,14 @@ public:
     // each is judged as if its header's name were none it can take, by its
     // record's name alone, which it takes where the file confirms it, or by
     // the rule of an own name alone; otherwise it is left out. So each of
-    // them reads the same whatever order they stand in.
+    // them reads the same whatever order they stand in. The same holds of a
+    // name that the records of two such entries give: each is judged by its
+    // header's name alone, which it takes where the file confirms it and no
+    // other record gives it, or by the rule of an own name alone; otherwise
+    // it is left out. Neither is read by the name the two records give, so
+    // neither road reads the one that stands first (in the directory, in
+    // the file) by it. An entry whose two names are both shared so is left
+    // out.
     Decision decide(const Dispute& dispute) const;
     // Whether `name` is confirmed where an entry's other name is `other`.
     bool confirms(QByteArrayView name, QByteArrayView other) const;
@@ -229,9 +240,10 @@ public:
     // be this entry's: no name an entry can have (not UTF-8, a control
     // character, a separator) or an agreed folder's. Where the record's
     // cannot be either, nullopt.
-    // `headerTakes` false: the header's name is none this entry can take.
+    // `headerTakes` false: the header's name is none this entry can take;
+    // `recordTakes` false, the same of the record's.
     std::optional<Choice> byOwnNameAlone(QByteArrayView recordName, QByteArrayView headerName,
-                                         bool headerTakes = true) const;
+                                         bool headerTakes = true, bool recordTakes = true) const;
 
 private:
     // A name, a folder's own name in the folder (its number) that holds it,
@@ -263,6 +275,8 @@ private:
     QSet<Key> m_recordNames;       // every whole record's name
     QSet<Key> m_disputedHeaders;   // the header's name of every entry whose record names it otherwise
     QSet<Key> m_sharedHeaders;     // of those, the names two or more such headers give
+    QSet<Key> m_disputedRecords;   // the record's name of every entry whose header names it otherwise
+    QSet<Key> m_sharedRecords;     // of those, the names two or more such records give
 };
 
 // The archive handed to libzip, made without copying the file: `leading`

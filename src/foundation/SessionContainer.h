@@ -20,12 +20,17 @@ class SessionContainerItem;
 // entries that followed the last one found (a file cut right after an
 // entry) leave no trace in the file, and only what the entries themselves
 // say (a session's counts) can tell whether any are missing.
+// `remade` marks that directory wherever it was made again, also where some
+// bytes before it belong to no entry found whole (`read` false): any entry
+// whose header is lost, or that followed the last one found, leaves no trace
+// there either, and again only what the entries say can name it.
 struct SessionContainerDamage
 {
     QString entry;
     QString reason;
     bool read = false;
     bool endUnknown = false;
+    bool remade = false;
 };
 namespace SessionContainerTree {
 struct Tree;
@@ -78,7 +83,10 @@ struct SessionContainerLimits
 // have or an agreed folder's) and both are named. A name that the headers
 // of two such entries give is neither's: each is read by its record's name
 // where that passes the same rule, and is otherwise left out, named by both
-// its names, whatever order the two stand in. Both ways of finding the
+// its names, whatever order the two stand in; so is a name that the records
+// of two such entries give (each is then read by its header's name where
+// that passes the rule), whatever order they stand in, in the directory or
+// in the file. Both ways of finding the
 // entries (by the directory, by the local headers) ask one rule for the
 // name (NameEvidence::decide), so the same file reads the same either way.
 // A directory made again from the local headers

@@ -40,21 +40,28 @@ struct StagedPatch
     std::array<double, 3> XYZ{};
 };
 
-// Numbers separated by single blanks (two blanks make an empty value, 0).
+// A list of values as the sets write it: numbers (TextFields::wholeNumber)
+// separated by single blanks, nothing before the first or after the last.
+// Anything else (two blanks, which leave an empty value between them; a
+// blank at either end; a tab; a number followed by letters; "nan", "inf")
+// refuses the whole list: a value that cannot be read is never taken as 0,
+// nor the number before the letters for the value.
 bool blankSeparatedNumbers(QStringView text, std::vector<double>& out)
 {
     out.clear();
     for (QStringView word : text.split(u' ')) {
-        if (word.isEmpty()) {
-            out.push_back(0.0);
-            continue;
-        }
-        const std::optional<double> v = TextFields::leadingNumber(word);
+        const std::optional<double> v = TextFields::wholeNumber(word);
         if (!v)
             return false;
         out.push_back(*v);
     }
     return true;
+}
+
+// A value as a message quotes it: its first 40 characters.
+QString shown(const QString& value)
+{
+    return value.size() > 40 ? value.left(40) + QStringLiteral("...") : value;
 }
 
 } // namespace
@@ -135,7 +142,10 @@ bool QVcolorList::readFromJSON(QByteArrayView text, QString* error)
         patch.name = std::move(value[kName]);
         patch.sampleID = std::move(value[kSampleID]);
         if (!blankSeparatedNumbers(value[kDeviceValues], patch.device))
-            return fail(QStringLiteral("Row %1: the device values are not numbers.").arg(r + 1));
+            return fail(QStringLiteral("Row %1: the device values \"%2\" are not numbers separated by "
+                                       "single blanks.")
+                            .arg(r + 1)
+                            .arg(shown(value[kDeviceValues])));
         // As in a text file, a missing device value is not taken as 0.
         if (static_cast<int>(patch.device.size()) < channels)
             return fail(
@@ -148,7 +158,10 @@ bool QVcolorList::readFromJSON(QByteArrayView text, QString* error)
         if (static_cast<int>(patch.device.size()) > channels)
             patch.device.resize(static_cast<std::size_t>(channels));
         if (!blankSeparatedNumbers(value[kXYZ], numbers) || numbers.size() != 3)
-            return fail(QStringLiteral("Row %1: the XYZ values are not three numbers.").arg(r + 1));
+            return fail(QStringLiteral("Row %1: the XYZ values \"%2\" are not three numbers separated by "
+                                       "single blanks.")
+                            .arg(r + 1)
+                            .arg(shown(value[kXYZ])));
         for (std::size_t k = 0; k < 3; ++k) {
             patch.XYZ[k] = numbers[k];
             percent = percent || numbers[k] > 1.2;

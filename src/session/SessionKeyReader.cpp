@@ -359,20 +359,53 @@ std::vector<int> cSessionKeyReader::countedNotHeld(const std::optional<QString>&
     return missing;
 }
 
+QString cSessionLoadReport::untoldText() const
+{
+    constexpr qsizetype shown = 5;
+    QString text = lossUntold.mid(0, shown).join(QStringLiteral("; "));
+    if (lossUntold.size() > shown)
+        text += QStringLiteral("; and %1 more counts could not be read").arg(lossUntold.size() - shown);
+    return text;
+}
+
+bool cSessionKeyReader::countNames(const std::optional<QString>& stored)
+{
+    if (!stored)
+        return false;
+    const WholeNumber last = parseWholeNumber(*stored);
+    return last.kind == WholeNumber::Kind::Value && last.value >= -1;
+}
+
 void cSessionLoadReport::tellRemadeDirectory()
 {
-    if (remadeDirectory < 0 || remadeDirectory >= repairedEntries.size())
-        return;
-    if (!entriesMissing.isEmpty()) {
-        damagedEntries.append(repairedEntries.takeAt(remadeDirectory));
-        repairReasons.removeAt(remadeDirectory);
-        damageReasons.append(
-            QStringLiteral("the file ends, or its directory is damaged, after its last whole entry: the "
-                           "directory was made again from the entries' own local headers, and the "
-                           "session names entries that the file no longer holds, which are lost: %1")
-                .arg(namesList(entriesMissing)));
+    // What the session says of the entries the file no longer holds.
+    QString lost;
+    if (!entriesMissing.isEmpty())
+        lost += QStringLiteral(", and the session names entries that the file no longer holds, which are "
+                               "lost: %1")
+                    .arg(namesList(entriesMissing));
+    if (!lossUntold.isEmpty())
+        lost += QStringLiteral(", and what %1 is lost cannot be told, as %2")
+                    .arg(entriesMissing.isEmpty() ? QStringLiteral("of the session") : QStringLiteral("else"),
+                         untoldText());
+    // The directory comes first among the damaged entries, so that what it
+    // says of the rest is never among those the message only counts.
+    if (remadeDirectory >= 0 && remadeDirectory < repairedEntries.size()) {
+        if (!lost.isEmpty()) {
+            damagedEntries.prepend(repairedEntries.takeAt(remadeDirectory));
+            repairReasons.removeAt(remadeDirectory);
+            damageReasons.prepend(QStringLiteral("the file ends, or its directory is damaged, after its last "
+                                                 "whole entry: the directory was made again from the entries' "
+                                                 "own local headers") +
+                                  lost);
+        }
+    } else if (lostDirectory >= 0 && lostDirectory < damagedEntries.size() &&
+               lostDirectory < damageReasons.size() && !lost.isEmpty()) {
+        damagedEntries.prepend(damagedEntries.takeAt(lostDirectory));
+        damageReasons.prepend(damageReasons.takeAt(lostDirectory) + lost);
     }
     remadeDirectory = -1;
+    lostDirectory = -1;
 }
 
 cSessionKeyReader::HeldEntries cSessionKeyReader::heldEntries(const SessionContainerItem& folder,

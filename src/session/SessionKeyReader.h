@@ -84,6 +84,19 @@ struct cSessionLoadReport
     // are lost: a save over the file asks first. Their counts' disagreement
     // is told with them, not apart.
     QStringList entriesMissing;
+    // Whether the file's directory was made again from its entries' local
+    // headers, told as repaired (remadeDirectory) or as lost (lostDirectory,
+    // its place in damagedEntries, or -1): either way an entry the file no
+    // longer holds leaves no record in it, and only the session's counts can
+    // name it (entriesMissing).
+    bool directoryRemade = false;
+    qsizetype lostDirectory = -1;
+    // Where the directory was made again, the counts that could name entries
+    // the file no longer holds and that could not be read, one line each
+    // ("the session's count of runs could not be read"): what is lost beyond
+    // what the other counts name cannot be told, and nothing is told as not
+    // lost. A save over the file says so when it asks.
+    QStringList lossUntold;
 
     bool empty() const
     {
@@ -91,7 +104,7 @@ struct cSessionLoadReport
                setCountProblems.isEmpty() && runCountProblem.isEmpty() && entriesNotRead.isEmpty() &&
                runsLeftOut.isEmpty() && damagedEntries.isEmpty() && runsWithoutSettings.isEmpty() &&
                runsWithLostSources.isEmpty() && runsCutShort.isEmpty() && runsInDoubt.isEmpty() &&
-               repairedEntries.isEmpty() && entriesMissing.isEmpty();
+               repairedEntries.isEmpty() && entriesMissing.isEmpty() && lossUntold.isEmpty();
     }
     // Shows what the report holds of the session file at `path`, one message
     // for each kind of problem, each naming the file: several files can be
@@ -121,9 +134,13 @@ struct cSessionLoadReport
     // "a", "b" and 3 more: at most `shown` names, each in quotes.
     static QString namesList(const QStringList& names, qsizetype shown = 10);
     // Where the file's directory was made again from its entries
-    // (remadeDirectory) and the session names entries it no longer holds:
-    // the directory is told as damaged, naming them, in place of repaired.
+    // (directoryRemade) and the session names entries it no longer holds, or
+    // a count that could name them could not be read (lossUntold): the
+    // directory is told as damaged in place of repaired, and what it says
+    // names them, or says that what is lost cannot be told.
     void tellRemadeDirectory();
+    // The lines of lossUntold as the messages give them: the first few.
+    QString untoldText() const;
 };
 
 // Typed reading of the keys of the current key/value store (a session or
@@ -181,6 +198,10 @@ public:
     // the count is missing or no whole number.
     static std::vector<int> countedNotHeld(const std::optional<QString>& stored, const std::vector<int>& held,
                                            int most);
+    // Whether a stored count names the entries it counts: a whole number,
+    // -1 (none) or more. A count that is missing or that is none (not whole,
+    // negative below -1, beyond what 64 bits hold) names nothing.
+    static bool countNames(const std::optional<QString>& stored);
 
     // What the reader takes of a folder of the session file: its keys (the
     // text item "prefsFile") and its numbered entries ("run<n>" at the root,

@@ -463,9 +463,18 @@ bool cSessionDocCurve::loadSessionDocument(const SessionContainerItem& folder, c
         // the count names and the folder does not hold may have followed
         // its last whole entry: they are named as lost, with their count.
         const std::vector<int> missing =
-            settingsRead && report.remadeDirectory >= 0
+            settingsRead && report.directoryRemade
                 ? cSessionKeyReader::countedNotHeld(keys.raw(u"measureSetNum"), setIndices, maxSets)
                 : std::vector<int>();
+        // Where it cannot name them, what the run lost cannot be told.
+        if (report.directoryRemade && !settingsRead)
+            report.lossUntold.append(
+                QStringLiteral("the settings of the folder \"%1\", which hold its count of sets, could not "
+                               "be read")
+                    .arg(folder.name()));
+        else if (report.directoryRemade && !cSessionKeyReader::countNames(keys.raw(u"measureSetNum")))
+            report.lossUntold.append(
+                QStringLiteral("the count of sets of the folder \"%1\" could not be read").arg(folder.name()));
         for (const int index : missing)
             report.entriesMissing.append(folder.name() + u'/' + setKey(index));
         if (!countProblem.isEmpty() && missing.empty())
@@ -507,7 +516,7 @@ bool cSessionDocCurve::loadSessionDocument(const SessionContainerItem& folder, c
             ++report.unreadableSets;
             // An empty set folder where the directory was made again from
             // the entries: its file may have followed the last whole entry.
-            if (report.remadeDirectory >= 0 && setFolder.children().isEmpty())
+            if (report.directoryRemade && setFolder.children().isEmpty())
                 report.entriesMissing.append(folder.name() + u'/' + setFolder.name());
             continue;
         }

@@ -150,7 +150,8 @@ public:
         return m_unreadSets > 0 || m_setsLeftOut > 0 || !m_runsLeftOut.isEmpty() ||
                !m_entriesNotRead.isEmpty() || !m_damagedEntries.isEmpty() ||
                !m_runsWithoutSettings.isEmpty() || !m_runsWithLostSources.isEmpty() ||
-               !m_runsInDoubt.isEmpty() || !m_repairedEntries.isEmpty() || !m_entriesMissing.isEmpty();
+               !m_runsInDoubt.isEmpty() || !m_repairedEntries.isEmpty() || !m_entriesMissing.isEmpty() ||
+               !m_lossUntold.isEmpty();
     }
     // The most runs a session holds: the reader makes no more (the runs
     // beyond are told and not read), and no run is added beyond it, so that
@@ -412,6 +413,9 @@ private:
     QStringList m_runsInDoubt;
     QStringList m_repairedEntries;
     QStringList m_entriesMissing; // named by the session, no longer in its file
+    // Why what the file no longer holds cannot be told (the counts that
+    // could name it and could not be read), or "".
+    QString m_lossUntold;
     FileChecks::ReadFileIdentity m_damagedFile;
     // A save replaced a name of m_damagedFile: its numbers may since be
     // those of another file (the system gives them again once no name

@@ -113,14 +113,16 @@ std::optional<WindowBounds> readWindowBounds(cSessionKeyReader& keys)
 
 // What saving over the file that was read loses: the sets it could not
 // read, those beyond what a run holds, the runs beyond what a session
-// holds, the entries that are no part of a session, and those damaged.
+// holds, the entries that are no part of a session, and those damaged;
+// and, where what the file no longer holds cannot be told, why (`untold`).
 QString lostQuestion(int unread, int leftOut, const QStringList& runsLeftOut,
                      const QStringList& entriesNotRead, const QStringList& damaged,
                      const QStringList& withoutSettings, const QStringList& lostSources,
-                     const QStringList& inDoubt, const QStringList& missing)
+                     const QStringList& inDoubt, const QStringList& missing, const QString& untold)
 {
     if (!runsLeftOut.isEmpty() || !entriesNotRead.isEmpty() || !damaged.isEmpty() ||
-        !withoutSettings.isEmpty() || !lostSources.isEmpty() || !inDoubt.isEmpty() || !missing.isEmpty()) {
+        !withoutSettings.isEmpty() || !lostSources.isEmpty() || !inDoubt.isEmpty() || !missing.isEmpty() ||
+        !untold.isEmpty()) {
         QStringList parts;
         if (unread > 0)
             parts.append(unread == 1 ? QStringLiteral("1 measurement set that could not be read")
@@ -143,6 +145,10 @@ QString lostQuestion(int unread, int leftOut, const QStringList& runsLeftOut,
         if (!missing.isEmpty())
             parts.append(QStringLiteral("entries that the session names and its file no longer holds (%1)")
                              .arg(cSessionLoadReport::namesList(missing)));
+        if (!untold.isEmpty())
+            parts.append(QStringLiteral("%1 its file may no longer hold: what is lost cannot be told, as %2")
+                             .arg(missing.isEmpty() ? QStringLiteral("entries") : QStringLiteral("any other entries"),
+                                  untold));
         if (!withoutSettings.isEmpty())
             parts.append(QStringLiteral("the settings of runs, which could not be read (%1)")
                              .arg(cSessionLoadReport::namesList(withoutSettings)));
@@ -188,13 +194,14 @@ QString lostQuestion(int unread, int leftOut, const QStringList& runsLeftOut,
 QString leftOutQuestion(int unread, int leftOut, const QStringList& runsLeftOut,
                         const QStringList& entriesNotRead, const QStringList& damaged,
                         const QStringList& withoutSettings, const QStringList& lostSources,
-                        const QStringList& inDoubt, const QStringList& missing, const QStringList& repaired)
+                        const QStringList& inDoubt, const QStringList& missing, const QString& untold,
+                        const QStringList& repaired)
 {
     const bool lost = unread > 0 || leftOut > 0 || !runsLeftOut.isEmpty() || !entriesNotRead.isEmpty() ||
                       !damaged.isEmpty() || !withoutSettings.isEmpty() || !lostSources.isEmpty() ||
-                      !inDoubt.isEmpty() || !missing.isEmpty();
+                      !inDoubt.isEmpty() || !missing.isEmpty() || !untold.isEmpty();
     QString text = lost ? lostQuestion(unread, leftOut, runsLeftOut, entriesNotRead, damaged, withoutSettings,
-                                       lostSources, inDoubt, missing)
+                                       lostSources, inDoubt, missing, untold)
                         : QString();
     if (!repaired.isEmpty()) {
         if (!text.isEmpty())
@@ -304,7 +311,7 @@ void cSuperSessionDoc::beginSave(bool asNewFile, const QString& chosenFile,
     UserMessages::Question question;
     question.text = leftOutQuestion(m_unreadSets, m_setsLeftOut, m_runsLeftOut, m_entriesNotRead, m_damagedEntries,
                                     m_runsWithoutSettings, m_runsWithLostSources, m_runsInDoubt, m_entriesMissing,
-                                    m_repairedEntries);
+                                    m_lossUntold, m_repairedEntries);
     question.detail = QStringLiteral("Choose Save As to keep the original file.");
     question.yesText = QStringLiteral("Save");
     question.noText = QStringLiteral("Cancel");
@@ -708,6 +715,9 @@ bool cSuperSessionDoc::readFromContainer(const SessionContainer& container, Read
     for (const SessionContainerDamage& damage : container.damagedEntries()) {
         if (damage.read && damage.endUnknown)
             report.remadeDirectory = report.repairedEntries.size();
+        else if (damage.remade)
+            report.lostDirectory = report.damagedEntries.size();
+        report.directoryRemade = report.directoryRemade || damage.remade;
         (damage.read ? report.repairedEntries : report.damagedEntries).append(damage.entry);
         (damage.read ? report.repairReasons : report.damageReasons).append(damage.reason);
     }
@@ -742,6 +752,13 @@ bool cSuperSessionDoc::readFromContainer(const SessionContainer& container, Read
         noteAdditionals = keys.text(u"noteAdditionals", noteAdditionals, kMaxSessionNoteLength);
         notePrintSystemType = keys.integer(u"notePrintSystemType", notePrintSystemType, -1, 10000);
         storedRunNum0 = keys.raw(u"runNum0");
+        // Where the directory was made again, only the count of runs can
+        // name the runs the file no longer holds.
+        if (report.directoryRemade && !cSessionKeyReader::countNames(storedRunNum0))
+            report.lossUntold.append(held.keys.exists() && !held.keys.isDamaged()
+                                         ? QStringLiteral("the session's count of runs could not be read")
+                                         : QStringLiteral("the session's settings, which hold its count of "
+                                                          "runs, could not be read"));
         for (int ink = 0; ink < 4; ++ink) {
             if (std::shared_ptr<cCurve> curve = readTVIcurve(keys, ink))
                 setTVIreferenceCurve(ink, std::move(curve));
@@ -785,7 +802,7 @@ bool cSuperSessionDoc::readFromContainer(const SessionContainer& container, Read
             // An empty run folder where the directory was made again from
             // the entries: what it held may have followed the last whole
             // entry, and the run is told as missing with the directory.
-            if (report.remadeDirectory >= 0 && folder.children().isEmpty()) {
+            if (report.directoryRemade && folder.children().isEmpty()) {
                 report.entriesMissing.append(folder.name());
                 emptiedRuns.push_back(index);
                 continue;
@@ -803,8 +820,8 @@ bool cSuperSessionDoc::readFromContainer(const SessionContainer& container, Read
     // the count names and the file does not hold may have followed its last
     // whole entry: they are named as lost, with their count.
     const std::vector<int> runsMissing =
-        report.remadeDirectory >= 0 ? cSessionKeyReader::countedNotHeld(storedRunNum0, folderIndices, maxRuns)
-                                    : std::vector<int>();
+        report.directoryRemade ? cSessionKeyReader::countedNotHeld(storedRunNum0, folderIndices, maxRuns)
+                               : std::vector<int>();
     for (const int index : runsMissing)
         report.entriesMissing.append(QStringLiteral("run") + QString::number(index));
     if (runsMissing.empty()) {
@@ -1002,6 +1019,7 @@ void cSuperSessionDoc::showRead(const ReadResult& read)
     m_runsInDoubt = read.report.runsInDoubt;
     m_repairedEntries = read.report.repairedEntries;
     m_entriesMissing = read.report.entriesMissing;
+    m_lossUntold = read.report.untoldText();
     m_damagedFile = read.opened;
     m_damagedFileReplaced = false;
     read.report.showMessages(filespec);
@@ -1055,7 +1073,7 @@ cSuperSessionDoc::linkLoadedSources(const std::vector<std::pair<const cSessionDo
         if (found == answering.end()) {
             // Where the directory was made again from the entries, the
             // source may be a run that followed the last whole entry.
-            if (report.remadeDirectory >= 0 && !report.entriesMissing.contains(run->sourceCurvesName))
+            if (report.directoryRemade && !report.entriesMissing.contains(run->sourceCurvesName))
                 report.entriesMissing.append(run->sourceCurvesName);
             App::debugLog(QStringLiteral("\"%1\" was based on \"%2\", which the file does not hold")
                               .arg(run->name, run->sourceCurvesName));

@@ -1769,6 +1769,48 @@ TEST(SessionContainer, theNameRulesReadAFileAlikeOnBothRoads)
           "run9/measureSet1/r.txt: its directory record and its local header name it otherwise "
           "(\"run3/measureSet1/q.txt\"), another entry's local header gives that name too, and the file "
           "does not confirm its record's"}},
+        {"two entries whose records give one name, which the file confirms: neither takes it, each its "
+         "header's by the rule of an own name alone",
+         &session,
+         {{17, "run3/measureSet1/a.txt", "run3/measureSet1/p.txt"},
+          {18, "run3/measureSet1/a.txt", "run3/measureSet1/r.txt"}},
+         {{"run3/measureSet1/p.txt", 17}, {"run3/measureSet1/r.txt", 18}},
+         {"run3/measureSet1/p.txt: its directory record does not agree with its local header on its own "
+          "name alone: it was read by its local header's (its record names it \"run3/measureSet1/a.txt\")",
+          "run3/measureSet1/r.txt: its directory record does not agree with its local header on its own "
+          "name alone: it was read by its local header's (its record names it \"run3/measureSet1/a.txt\")"}},
+        {"the same two entries in the other order: the same reading",
+         &swapped,
+         {{17, "run3/measureSet1/a.txt", "run3/measureSet1/r.txt"},
+          {18, "run3/measureSet1/a.txt", "run3/measureSet1/p.txt"}},
+         {{"run3/measureSet1/p.txt", 18}, {"run3/measureSet1/r.txt", 17}},
+         {"run3/measureSet1/p.txt: its directory record does not agree with its local header on its own "
+          "name alone: it was read by its local header's (its record names it \"run3/measureSet1/a.txt\")",
+          "run3/measureSet1/r.txt: its directory record does not agree with its local header on its own "
+          "name alone: it was read by its local header's (its record names it \"run3/measureSet1/a.txt\")"}},
+        {"two entries whose records give one name, one header's in a folder the file does not hold: that "
+         "entry is left out, told by both its names, the other takes its header's",
+         &session,
+         {{17, "run3/measureSet1/a.txt", "run3/measureSet1/p.txt"},
+          {18, "run3/measureSet1/a.txt", "run9/measureSet1/r.txt"}},
+         {{"run3/measureSet1/p.txt", 17}},
+         {"run3/measureSet1/p.txt: its directory record does not agree with its local header on its own "
+          "name alone: it was read by its local header's (its record names it \"run3/measureSet1/a.txt\")",
+          "run9/measureSet1/r.txt: its local header and its directory record name it otherwise "
+          "(\"run3/measureSet1/a.txt\"), another entry's directory record gives that name too, and the file "
+          "does not confirm its local header's"}},
+        {"a set of one run whose record gives another run's set's name, which the record of that set "
+         "gives too: neither takes it, and that set is not read with the other's data whatever stands "
+         "first; the other is left out, told by both its names",
+         &session,
+         {{10, "run3/measureSet1/a.txt", "run1/measureSet0/a.txq"},
+          {17, "run3/measureSet1/a.txt", "run3/measureSet1/p.txt"}},
+         {{"run3/measureSet1/p.txt", 17}},
+         {"run3/measureSet1/p.txt: its directory record does not agree with its local header on its own "
+          "name alone: it was read by its local header's (its record names it \"run3/measureSet1/a.txt\")",
+          "run1/measureSet0/a.txq: its local header and its directory record name it otherwise "
+          "(\"run3/measureSet1/a.txt\"), another entry's directory record gives that name too, and the file "
+          "does not confirm its local header's"}},
         {"a record of an agreed name: the rule of an own name alone does not take the header's",
          &session,
          {{17, "run3/measureSet1/r.txt", "run3/measureSet1/p.txt"}},
@@ -1815,9 +1857,19 @@ TEST(SessionContainer, theNameRulesReadAFileAlikeOnBothRoads)
         for (const auto& [path, entry] : c.readAs)
             expected.append(QString::fromUtf8(path));
         expected.sort();
-        for (const bool byLocalHeaders : {false, true}) {
-            SCOPED_TRACE(testing::Message() << c.what << (byLocalHeaders ? ", by the local headers" : ""));
-            const QByteArray bytes = byLocalHeaders ? named.left(layout.end) : named;
+        // The same records in the directory in the other order: which
+        // stands first there is no evidence either.
+        QByteArray reordered = named.left(layout.directory);
+        for (qsizetype i = layout.entries.size() - 1; i >= 0; --i)
+            reordered += named.mid(layout.entries[i].central, layout.entries[i].centralSize);
+        reordered += named.mid(layout.end);
+        ASSERT_EQ(reordered.size(), named.size());
+        for (const int road : {0, 1, 2}) {
+            SCOPED_TRACE(testing::Message() << c.what
+                                            << (road == 1   ? ", by the local headers"
+                                                : road == 2 ? ", its directory in the other order"
+                                                            : ""));
+            const QByteArray bytes = road == 1 ? named.left(layout.end) : road == 2 ? reordered : named;
             QString detail;
             const auto container = SessionContainer::openBytes(bytes, nullptr, &detail);
             ASSERT_TRUE(container) << qPrintable(detail);

@@ -14,6 +14,11 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <random>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -38,13 +43,12 @@ const QByteArray kFields =
     "\"field3\": {\"fieldUID\": \"C_deviceSpace\"}, \"field4\": {\"fieldUID\": "
     "\"C_deviceValues\"}, \"field5\": {\"fieldUID\": \"C_CIEXYZvalues\"}";
 
-QByteArray row(const char* name, const char* id, const char* xyz = "0.5 0.5 0.5")
+QByteArray row(const char* name, const char* id, const char* xyz = "0.5 0.5 0.5",
+               const char* device = "1 2 3 4")
 {
     return QByteArray("{\"field1\": {\"fieldValue\": \"") + name + "\"}, \"field2\": {\"fieldValue\": \"" +
-           id +
-           "\"}, \"field3\": {\"fieldValue\": \"CMYK\"}, \"field4\": {\"fieldValue\": \"1 2 3 4\"}, "
-           "\"field5\": {\"fieldValue\": \"" +
-           xyz + "\"}}";
+           id + "\"}, \"field3\": {\"fieldValue\": \"CMYK\"}, \"field4\": {\"fieldValue\": \"" + device +
+           "\"}, \"field5\": {\"fieldValue\": \"" + xyz + "\"}}";
 }
 
 } // namespace
@@ -73,10 +77,11 @@ TEST(JSONColorSet, readsTheFixture)
     // The first row's device space holds; a fifth value is dropped.
     const QVcolor& cyan = *list.colorN(2);
     EXPECT_EQ(cyan.asUPChex(0), QStringLiteral("FF0000000000"));
-    // Two blanks make an empty value: 0 in channel 2, the rest shifted.
+    // Numbers written otherwise: an exponent, a sign, a point without
+    // digits after it.
     const QVcolor& odd = *list.colorN(3);
     EXPECT_EQ((std::array<double, 4>{odd.c(0, 1), odd.c(0, 2), odd.c(0, 3), odd.c(0, 4)}),
-              (std::array<double, 4>{10, 0, 20, 30}));
+              (std::array<double, 4>{10, 20.5, 30, 40}));
 }
 
 TEST(JSONColorSet, recordIdentifiersAndScale)
@@ -133,6 +138,137 @@ TEST(JSONColorSet, badSetsChangeNothing)
         EXPECT_TRUE(error.startsWith(QStringLiteral("Error in JSON colour set. "))) << error.toStdString();
         EXPECT_EQ(list.colorCount0(), 0);
         EXPECT_TRUE(list.myCDR->sourceSpace.isEmpty());
+    }
+}
+
+// The one rule for a list of values (device values, XYZ values): numbers,
+// each a whole token, separated by single blanks. Lists generated over
+// the forms a number is written in (signs, points, fractions of every
+// length, exponents) are taken, each value as the C library reads it; the
+// same lists with one fault anywhere in them (two blanks, a blank at an end,
+// another separator, letters after a number, an empty or a lone sign or
+// point, NaN, an infinity, a value beyond a double) refuse the whole set,
+// in either column and whichever row holds it.
+TEST(JSONColorSet, aListOfValuesIsReadWholeOrTheSetIsRefused)
+{
+    std::mt19937 random(96);
+    const auto pick = [&random](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(random)); };
+    // A number as the sets may write it.
+    const auto number = [&]() {
+        QByteArray digits = QByteArray::number(pick(1000));
+        QByteArray text;
+        switch (pick(6)) {
+        case 0: // 42
+            text = digits;
+            break;
+        case 1:
+            text = digits + '.' + QByteArray::number(pick(1000000)).rightJustified(1 + pick(6), '0');
+            break;
+        case 2: // .25
+            text = '.' + QByteArray::number(pick(100000));
+            break;
+        case 3: // 42.
+            text = digits + '.';
+            break;
+        case 4:
+            text = digits + (pick(2) ? 'e' : 'E') + (pick(2) ? "-" : "+") + QByteArray::number(pick(20));
+            break;
+        default:
+            text = "0.0" + QByteArray::number(pick(100));
+            break;
+        }
+        if (pick(4) == 0)
+            text.prepend(pick(2) ? '-' : '+');
+        return text;
+    };
+    const auto list = [&](int count) {
+        QList<QByteArray> values;
+        for (int k = 0; k < count; ++k)
+            values.append(number());
+        return values;
+    };
+    const auto expected = [](const QList<QByteArray>& values) {
+        std::vector<double> out;
+        for (const QByteArray& v : values)
+            out.push_back(std::strtod(v.constData(), nullptr));
+        return out;
+    };
+    // One fault put into a list's text.
+    const QList<std::function<QByteArray(QList<QByteArray>)>> faults = {
+        [&](QList<QByteArray> v) { // two blanks
+            v[pick(int(v.size()) - 1)] += ' ';
+            return v.join(' ');
+        },
+        [&](QList<QByteArray> v) { return ' ' + v.join(' '); },
+        [&](QList<QByteArray> v) { return v.join(' ') + ' '; },
+        [&](QList<QByteArray> v) { return v.join('\t'); },
+        [&](QList<QByteArray> v) { return v.join(','); },
+        [&](QList<QByteArray> v) { return v.join("\xc2\xa0"); }, // a no-break space
+        [&](QList<QByteArray> v) {
+            v[pick(int(v.size()))] += QByteArrayList{"x", "abc", "%", "e", "e+", "-", "/2"}[pick(7)];
+            return v.join(' ');
+        },
+        [&](QList<QByteArray> v) {
+            v.insert(pick(int(v.size()) + 1),
+                     QByteArrayList{"", "-", "+", ".", "e5", "0x10", "1,5"}[pick(7)]);
+            return v.join(' ');
+        },
+        [&](QList<QByteArray> v) {
+            v[pick(int(v.size()))] =
+                QByteArrayList{"nan", "NaN", "inf", "-inf", "Infinity", "1e999", "-2E400"}[pick(7)];
+            return v.join(' ');
+        },
+    };
+    for (int round = 0; round < 100; ++round) {
+        const QList<QByteArray> device = list(4);
+        const QList<QByteArray> xyz = list(3);
+        const QByteArray deviceText = device.join(' ');
+        const QByteArray xyzText = xyz.join(' ');
+        SCOPED_TRACE(("device \"" + deviceText + "\", XYZ \"" + xyzText + "\"").toStdString());
+        {
+            QVcolorList taken;
+            QString error;
+            ASSERT_TRUE(
+                taken.readFromJSON(colourSet("x:1", "CSeCL:1", kFields,
+                                             row("a", "1") + "," + row("b", "2", xyzText, deviceText)),
+                                   &error))
+                << error.toStdString();
+            ASSERT_EQ(taken.colorCount0(), 1);
+            const QVcolor& patch = *taken.colorN(1);
+            const std::vector<double> d = expected(device);
+            for (int ch = 0; ch < 4; ++ch)
+                EXPECT_EQ(patch.c(0, ch + 1), d[std::size_t(ch)]) << ch;
+            // Values above 1.2 put the set on the 0..100 scale.
+            const std::vector<double> x = expected(xyz);
+            const double divisor =
+                std::any_of(x.begin(), x.end(), [](double v) { return v > 1.2; }) ? 100 : 1;
+            EXPECT_DOUBLE_EQ(patch.X(), x[0] / divisor);
+            EXPECT_DOUBLE_EQ(patch.Y(), x[1] / divisor);
+            EXPECT_DOUBLE_EQ(patch.Z(), x[2] / divisor);
+        }
+        for (qsizetype f = 0; f < faults.size(); ++f) {
+            const bool inXYZ = pick(2) == 1;
+            const QByteArray damaged = faults[f](inXYZ ? xyz : device);
+            const QByteArray bad =
+                inXYZ ? row("b", "2", damaged, deviceText) : row("b", "2", xyzText, damaged);
+            const bool first = pick(2) == 0;
+            SCOPED_TRACE(("fault " + QByteArray::number(f) + (inXYZ ? " in XYZ: \"" : " in device: \"") +
+                          damaged + "\"")
+                             .toStdString());
+            QVcolorList refused;
+            refused.newColor();
+            QString error;
+            EXPECT_FALSE(
+                refused.readFromJSON(colourSet("x:1", "CSeCL:1", kFields,
+                                               first ? bad + "," + row("a", "1") : row("a", "1") + "," + bad),
+                                     &error));
+            EXPECT_TRUE(error.startsWith(QStringLiteral("Error in JSON colour set. Row %1: the %2 values")
+                                             .arg(first ? 1 : 2)
+                                             .arg(inXYZ ? QStringLiteral("XYZ") : QStringLiteral("device"))))
+                << error.toStdString();
+            EXPECT_EQ(refused.colorCount0(), 0);
+            EXPECT_TRUE(refused.myCDR->sourceSpace.isEmpty());
+        }
     }
 }
 

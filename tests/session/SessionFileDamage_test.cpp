@@ -913,3 +913,195 @@ TEST_F(SessionFileDamage, aFileCutAfterAWholeEntryNamesWhatTheSessionNamesAndThe
     }
     EXPECT_EQ(lossy, layout.entries.size() - 1);
 }
+
+// "Nothing is lost" is told only where the counts that show it were read.
+// A session of four runs (each based on the one before), its entries as the
+// writer orders them, is cut at every boundary between entries and inside
+// every entry, and its directory garbled in place; each with its settings
+// whole, or with the session's entry damaged, the session's count of runs
+// no number, a run's entry damaged, or a run's count of sets no number.
+// Where every count that could name what the file no longer holds was read
+// (the session's, and that of every run read), each run and set it no
+// longer holds is named, in the messages and in Save's question, and the
+// directory is told as repaired with nothing lost where nothing is missing.
+// Where one could not be read, nothing says that nothing is lost: the
+// message and the question say that what is lost cannot be told.
+TEST_F(SessionFileDamage, nothingIsToldAsNotLostWhereTheCountsThatShowItWereNotRead)
+{
+    const QString saved = path(QStringLiteral("four runs counted.sess2"));
+    {
+        auto session = cSuperSessionDoc::create();
+        session->display();
+        std::vector<std::shared_ptr<cSessionDocCurve>> runs{session->mySessRunDocs.front()};
+        for (int k = 1; k < 4; ++k)
+            runs.push_back(session->newSession());
+        ASSERT_TRUE(runs[0]->addMeasurementFile(printedFile(QStringLiteral("a0.txt"), Target::P2P25)));
+        ASSERT_TRUE(runs[0]->addMeasurementFile(printedFile(QStringLiteral("a1.txt"), Target::P2P23)));
+        for (int k = 1; k < 4; ++k) {
+            ASSERT_TRUE(runs[std::size_t(k)]->addMeasurementFile(
+                printedFile(QStringLiteral("b%1.txt").arg(k), Target::P2P25)));
+            runs[std::size_t(k)]->setSourceCurves(runs[std::size_t(k) - 1]);
+        }
+        session->filespec = saved;
+        ASSERT_TRUE(session->saveSessionDocument());
+        session->close();
+    }
+    // The saved session's entries in the writer's order, their texts read.
+    const QByteArray written = fileBytes(saved);
+    const auto container = SessionContainer::openBytes(written);
+    ASSERT_TRUE(container);
+    QList<ZipBuilder::Entry> entries;
+    for (const ZipBuilder::Layout::Record& r : ZipBuilder::layoutOf(written).entries) {
+        ZipBuilder::Entry e{r.name, {}, !r.name.endsWith('/'), {}};
+        if (e.deflate) {
+            SessionContainerItem item = container->root();
+            for (const QString& part : QString::fromUtf8(r.name).split(u'/'))
+                item = item.child(part);
+            ASSERT_TRUE(item.read(e.data)) << r.name.constData();
+        }
+        entries.append(e);
+    }
+    ASSERT_EQ(entries.size(), 1 + 4 * 2 + 5 * 2) << "the session's, the runs', the sets' entries";
+    const auto indexOf = [&entries](const char* name) {
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            if (entries[i].name == name)
+                return i;
+        ADD_FAILURE() << name;
+        return qsizetype(0);
+    };
+    // A key's stored value replaced (a line of its name, a line of its value).
+    const auto withValue = [](QByteArray text, const QByteArray& key, const QByteArray& value) {
+        const qsizetype line = text.startsWith(key + '\n') ? 0 : text.indexOf('\n' + key + '\n');
+        EXPECT_GE(line, 0) << key.constData();
+        const qsizetype at = line <= 0 ? 0 : line + 1;
+        const qsizetype from = at + key.size() + 1;
+        return text.replace(from, text.indexOf('\n', from) - from, value);
+    };
+
+    struct Variant
+    {
+        const char* what;
+        const char* entry = nullptr;  // whose stored data is damaged: not whole in the file
+        const char* keyOf = nullptr;  // whose count is no number
+        QByteArray key = {};
+    };
+    const Variant variants[] = {
+        {"settings whole"},
+        {"the session's settings damaged", "prefsFile"},
+        {"the session's count of runs no number", nullptr, "prefsFile", "runNum0"},
+        {"the third run's settings damaged", "run2/prefsFile"},
+        {"the last run's count of sets no number", nullptr, "run3/prefsFile", "measureSetNum"},
+    };
+    const QString file = path(QStringLiteral("cut counted.sess2"));
+    int cannotTell = 0;
+    int namedLost = 0;
+    for (const Variant& v : variants) {
+        QList<ZipBuilder::Entry> made = entries;
+        if (v.keyOf)
+            made[indexOf(v.keyOf)].data = withValue(made[indexOf(v.keyOf)].data, v.key, "3 runs");
+        ZipBuilder::Layout layout;
+        QByteArray whole = ZipBuilder::archive(made, &layout);
+        const qsizetype damaged = v.entry ? indexOf(v.entry) : -1;
+        if (damaged >= 0) {
+            const ZipBuilder::Layout::Record& r = layout.entries[damaged];
+            whole[r.data + r.storedSize / 2] = char(whole[r.data + r.storedSize / 2] ^ 0x55);
+        }
+        // Whether an entry lies whole before `cut`.
+        const auto wholeBefore = [&](qsizetype i, qsizetype cut) {
+            const ZipBuilder::Layout::Record& r = layout.entries[i];
+            return i != damaged && r.data + r.storedSize <= cut;
+        };
+        // Whether a text item in `folder` lies whole before `cut`.
+        const auto holdsAnItem = [&](const QString& folder, qsizetype cut) {
+            for (qsizetype i = 0; i < layout.entries.size(); ++i) {
+                const QByteArray& name = layout.entries[i].name;
+                if (!name.endsWith('/') && name.startsWith((folder + u'/').toUtf8()) && wholeBefore(i, cut))
+                    return true;
+            }
+            return false;
+        };
+        QList<std::pair<QString, QByteArray>> cases;
+        for (qsizetype k = 0; k < layout.entries.size(); ++k) {
+            const ZipBuilder::Layout::Record& r = layout.entries[k];
+            const qsizetype next = k + 1 < layout.entries.size() ? layout.entries[k + 1].local : layout.directory;
+            cases.append({QStringLiteral("cut after \"%1\"").arg(QString::fromUtf8(r.name)), whole.left(next)});
+            if (k > 0)
+                cases.append({QStringLiteral("cut inside \"%1\"").arg(QString::fromUtf8(r.name)),
+                              whole.left(r.local + (next - r.local) / 2)});
+        }
+        QByteArray garbled = whole;
+        garbled[layout.directory + 2] = 'x';
+        cases.append({QStringLiteral("the directory's first record garbled"), garbled});
+        for (const auto& [what, bytes] : cases) {
+            SCOPED_TRACE(testing::Message() << v.what << ", " << qPrintable(what));
+            const qsizetype cut = bytes.size();
+            // The runs the session counts and the sets each run counts, of
+            // which nothing whole is left; whether each of those counts was
+            // read: the session's, where its entry is whole and its count a
+            // number, and that of every run that holds a whole entry.
+            QStringList missing;
+            bool countsRead = wholeBefore(indexOf("prefsFile"), cut) && !(v.keyOf && QByteArray(v.keyOf) == "prefsFile");
+            for (qsizetype i = 0; i < layout.entries.size(); ++i) {
+                const QByteArray& name = layout.entries[i].name;
+                if (!name.endsWith('/'))
+                    continue;
+                const QString part = QString::fromUtf8(name).chopped(1);
+                const qsizetype slash = part.indexOf(u'/');
+                if (!holdsAnItem(part, cut) && (slash < 0 || holdsAnItem(part.left(slash), cut)))
+                    missing.append(part);
+                if (slash < 0 && holdsAnItem(part, cut)) {
+                    const QByteArray settings = (part + QStringLiteral("/prefsFile")).toUtf8();
+                    countsRead = countsRead && wholeBefore(indexOf(settings.constData()), cut) &&
+                                 !(v.keyOf && settings == v.keyOf);
+                }
+            }
+            const bool atTheEnd = cut >= layout.directory;
+            const bool nothingLost = missing.isEmpty() && damaged < 0 && atTheEnd;
+            ASSERT_TRUE(writeFileAnew(file, bytes));
+            messages.clear();
+            const auto session = cSuperSessionDoc::openSessionFile(file);
+            // A file that holds no whole entry is no session file.
+            bool anyWhole = false;
+            for (qsizetype i = 0; i < layout.entries.size(); ++i)
+                anyWhole = anyWhole || wholeBefore(i, cut);
+            if (!anyWhole && !session)
+                continue;
+            ASSERT_TRUE(session);
+            const QString all = messages.messageTexts().join(u'\n');
+            SCOPED_TRACE(qPrintable(all));
+            EXPECT_EQ(all.contains(QStringLiteral("Nothing of them is lost")), nothingLost && countsRead);
+            EXPECT_EQ(all.contains(QStringLiteral("is lost cannot be told")), !countsRead);
+            // Named as lost: the part itself, or what it holds.
+            const auto names = [](const QString& text, const QString& part) {
+                return text.contains(u'"' + part + u'"') || text.contains(u'"' + part + u'/');
+            };
+            if (countsRead) {
+                for (const QString& part : missing)
+                    EXPECT_TRUE(names(all, part)) << qPrintable(part);
+            }
+            EXPECT_TRUE(session->isDamaged());
+
+            messages.clear();
+            messages.queueAnswer(UserMessages::Answer::No);
+            session->setDirty(true);
+            EXPECT_FALSE(session->saveSessionDocument());
+            ASSERT_EQ(messages.questions().size(), 1);
+            const QString question = messages.questions().front();
+            SCOPED_TRACE(qPrintable(question));
+            EXPECT_EQ(question.contains(QStringLiteral("loses them for good")), !(nothingLost && countsRead));
+            EXPECT_EQ(question.contains(QStringLiteral("is lost cannot be told")), !countsRead);
+            if (countsRead) {
+                for (const QString& part : missing)
+                    EXPECT_TRUE(names(question, part)) << qPrintable(part);
+            }
+            EXPECT_EQ(fileBytes(file), bytes);
+            session->setDirty(false);
+            session->close();
+            cannotTell += countsRead ? 0 : 1;
+            namedLost += countsRead && !missing.isEmpty() ? 1 : 0;
+        }
+    }
+    // Both sides of the rule were met, many times over.
+    EXPECT_GT(cannotTell, 40);
+    EXPECT_GT(namedLost, 40);
+}
