@@ -82,7 +82,8 @@ template <typename T> QRect whereModalStood(const std::function<void()>& act)
     poll.start();
     act();
     // A dialog in turn comes once the command has returned.
-    QTest::qWaitFor([&stood] { return !stood.isNull(); }, TestWait::kHungMs);
+    if (!QTest::qWaitFor([&stood] { return !stood.isNull(); }, TestWait::kHungMs))
+        qWarning("no dialog of the kind came up");
     return stood;
 }
 
