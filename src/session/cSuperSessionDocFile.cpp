@@ -437,7 +437,7 @@ void cSuperSessionDoc::saveInTurn(std::function<void(bool saved)> done)
 {
     waitForSaves();
     const QPointer<cSuperSessionDoc> alive(this);
-    beginSave(false, [alive, done = std::move(done)](const std::shared_ptr<SaveJob>& job) {
+    beginSave(false, QString(), [alive, done = std::move(done)](const std::shared_ptr<SaveJob>& job) {
         bool saved = false;
         if (alive && job) {
             writeSave(*job);
