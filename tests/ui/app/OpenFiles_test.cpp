@@ -1195,6 +1195,8 @@ private slots:
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (qobject_cast<wDocOpenProgress*>(w) && w->isVisible())
                     progressWhileAsked = true;
+            // Answered, the window may close at once, and its question with it.
+            const QPointer<wDialogCloseSaving> asked(question);
             if (cancel) {
                 QPushButton* button = question->buttonCancel();
                 QTest::mouseClick(question->windowHandle(), Qt::LeftButton, Qt::NoModifier,
@@ -1202,7 +1204,7 @@ private slots:
             } else {
                 QTest::keyClick(question->windowHandle(), Qt::Key_D, Qt::ControlModifier);
             }
-            questionTookTheAnswer = !question->isVisible();
+            questionTookTheAnswer = !asked || !asked->isVisible();
         });
         user.start(5);
         QTimer::singleShot(

@@ -322,7 +322,8 @@ private slots:
         poll.start();
         UserMessages::show(QStringLiteral("20 of 620 measurement files were added.\n\n") + lines.join(separator),
                            UserMessages::Kind::Caution);
-        QVERIFY(!stood.isNull());
+        // A message is queued and shows once the caller has gone on.
+        QTRY_VERIFY_WITH_TIMEOUT(!stood.isNull(), TestWait::kHungMs);
         QVERIFY2(area.contains(stood), qPrintable(QStringLiteral("the message at %1,%2 %3x%4 on a screen of %5x%6")
                                                       .arg(stood.x()).arg(stood.y()).arg(stood.width())
                                                       .arg(stood.height()).arg(area.width()).arg(area.height())));
