@@ -18,6 +18,18 @@ set(TONVALE_TEST_TMPDIR ${CMAKE_BINARY_DIR}/test-tmp)
 set(TONVALE_TEST_HOME ${CMAKE_BINARY_DIR}/test-home)
 file(MAKE_DIRECTORY ${TONVALE_TEST_TMPDIR} ${TONVALE_TEST_HOME})
 
+# The sanitizers split their options at blanks, commas and colons, which a
+# path may hold: the suppressions file's path goes in quotes, of a kind the
+# path does not hold.
+set(lsan_suppressions ${PROJECT_SOURCE_DIR}/tests/lsan.supp)
+if(NOT lsan_suppressions MATCHES "\"")
+    set(lsan_suppressions "\"${lsan_suppressions}\"")
+elseif(NOT lsan_suppressions MATCHES "'")
+    set(lsan_suppressions "'${lsan_suppressions}'")
+else()
+    message(FATAL_ERROR "The sanitizers cannot be given a path that holds both kinds of quotes: "
+        "${lsan_suppressions}. Clone the project at a path without one of them.")
+endif()
 set(TONVALE_TEST_ENVIRONMENT
     "TMPDIR=${TONVALE_TEST_TMPDIR}"
     "HOME=${TONVALE_TEST_HOME}"
@@ -31,7 +43,7 @@ set(TONVALE_TEST_ENVIRONMENT
     # and a use of a freed object inside them would otherwise read its old
     # bytes unnoticed.
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:max_free_fill_size=4096:free_fill_byte=255"
-    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+    "LSAN_OPTIONS=suppressions=${lsan_suppressions}:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
 # tonvale_required_test_tool(<variable> <program> PACKAGE <Debian package>)
