@@ -207,7 +207,11 @@ wait_for_last_step() {
     fi
     while { [ -n "$group" ] && group_runs "$group"; } || [ -n "$(marked_processes "$mark")" ]; do
         if [ -z "$said" ]; then
-            # The group, and each process of the step outside it.
+            # The step's group, and the group of each process of the step
+            # outside it (made by a process of the step, setsid or
+            # `timeout`: what it starts later is in it too). No other
+            # process can be in such a group: the step is a session of its
+            # own, and a process joins only a group of its own session.
             local pid what= ending=() outside=()
             if [ -n "$group" ] && group_runs "$group"; then
                 ending=("-$group")
@@ -216,10 +220,11 @@ wait_for_last_step() {
             for pid in $(marked_processes "$mark"); do
                 read -r line 2>/dev/null < "/proc/$pid/stat" || continue
                 fields=(${line##*) })
-                [ "${fields[2]}" = "$group" ] || outside+=("$pid")
+                [ "${fields[2]}" = "$group" ] || [[ " ${outside[*]} " == *" ${fields[2]} "* ]] ||
+                    outside+=("${fields[2]}")
             done
-            [ "${#outside[@]}" -eq 0 ] || what="${what:+$what and }processes ${outside[*]}"
-            ending+=("${outside[@]}")
+            [ "${#outside[@]}" -eq 0 ] || what="${what:+$what and }process groups ${outside[*]}"
+            ending+=("${outside[@]/#/-}")
             echo "A step of a run that was killed still runs in $(dirname "$record") ($what):" \
                 "waiting for it to end (\`kill -KILL -- ${ending[*]}\` ends it)" >&2
             said=1

@@ -141,20 +141,11 @@ bash "$work/run" fourth "$work/build" 2> "$work/fourth.err" &
 fourth=$!
 group=$(cat "$work/step-third")
 left=$(cat "$work/left-third")
-# The processes outside the group are named from the first the step left;
-# one the step's process starts as it goes may be named after it.
-said="A step of a run that was killed still runs in $work/build (process group $group and processes $left"
-advised="(\`kill -KILL -- -$group $left"
-waited=0
-until grep -F -- "$said" "$work/fourth.err" 2>/dev/null | grep -qF -- "$advised"; do
-    if [ "$waited" -ge "$((hung_after * 20))" ]; then
-        echo "no \"$said… $advised…\" in $work/fourth.err after $hung_after s:" >&2
-        cat "$work/fourth.err" >&2
-        exit 1
-    fi
-    sleep 0.05
-    waited=$((waited + 1))
-done
+# What the step left outside its group is named by its process group (the
+# process left made one of its own: setsid), which holds what that process
+# starts as it goes.
+wait_for "$work/fourth.err" "A step of a run that was killed still runs in $work/build (process group $group and\
+ process groups $left): waiting for it to end (\`kill -KILL -- -$group -$left\` ends it)"
 if grep -q "fourth started" "$work/log"; then
     echo "the fourth run started while the step of the run killed with -9 ran:" >&2
     cat "$work/log" >&2
