@@ -1200,7 +1200,8 @@ void Application::windowKept()
     // it, and what was handed over meanwhile opens.
     quitting = false;
     m_askingToQuit = false;
-    openWaiting();
+    // Once the answer's slot has returned.
+    QMetaObject::invokeMethod(this, &Application::openWaiting, Qt::QueuedConnection);
 }
 
 void Application::endProgram()

@@ -1190,6 +1190,7 @@ private slots:
             if (handedOver.isEmpty())
                 return;
             answered = true;
+            const QPointer<wDialogCloseSaving> asked(question);
             readsWhileAsked = reads->load();
             sessionsWhileAsked = app.sessions().size();
             for (QWidget* w : QApplication::topLevelWidgets())
@@ -1204,6 +1205,8 @@ private slots:
             } else {
                 QTest::keyClick(question->windowHandle(), Qt::Key_D, Qt::ControlModifier);
             }
+            // Answered, it may be gone already (what the answer opens runs
+            // as the click is handled).
             questionTookTheAnswer = !asked || !asked->isVisible();
         });
         user.start(5);
