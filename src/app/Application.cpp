@@ -20,8 +20,11 @@
 #include "foundation/SafeFileWriter.h"
 #include "foundation/SessionContainer.h"
 #include "measurement/QVcolorList.h"
+#include "measurement/SinglaneExtraction.h"
 #include "pressmatch/PressMatch.h"
+#include "session/SessionViews.h"
 #include "session/cSessionDocCurve.h"
+#include "session/cSessionDocRoot.h"
 #include "session/SessionFileRead.h"
 #include "session/cSuperSessionDoc.h"
 #include "ui/foundation/FoundationDialogs.h"
@@ -638,23 +641,72 @@ void Application::openfile(const QString& given)
         } done{m_reading};
         read = readOnWorker(path);
     }
-    if (read) {
-        for (std::size_t i = 0; i < read->found.size() && !m_ending; ++i)
-            openFound(*read, i);
-        // What was not opened (a session open already) goes here, on the
-        // thread its objects were handed to.
-        read->found.clear();
-        if (!read->problems.isEmpty() && !m_ending) {
-            if (read->unknownSeen)
-                ShellPlatform::current().beep();
-            if (!read->folder)
-                UserMessages::show(read->problems.front(), UserMessages::Kind::Caution);
-            else
-                UserMessages::show(QStringLiteral("Some files could not be opened:\n") + read->problems.join(u'\n'),
-                                   UserMessages::Kind::Caution);
-        }
+    if (!read) {
+        openWaiting();
+        return;
+    }
+    // Until what it found is open, what is handed over waits.
+    m_reading = true;
+    m_opening = std::move(read);
+    m_openingNext = 0;
+    openFoundFromNext();
+}
+
+void Application::openFoundFromNext()
+{
+    const std::shared_ptr<OpenRead> read = m_opening;
+    if (!read)
+        return;
+    while (m_openingNext < read->found.size() && !m_ending) {
+        const std::size_t index = m_openingNext++;
+        if (askedBeforeOpening(read, index))
+            return;
+        // Asked nothing before, it asks nothing now.
+        const SinglaneChoiceInTurn unasked;
+        openFound(*read, index);
+    }
+    m_opening.reset();
+    m_reading = false;
+    // What was not opened (a session open already) goes here, on the
+    // thread its objects were handed to.
+    read->found.clear();
+    if (!read->problems.isEmpty() && !m_ending) {
+        if (read->unknownSeen)
+            ShellPlatform::current().beep();
+        if (!read->folder)
+            UserMessages::show(read->problems.front(), UserMessages::Kind::Caution);
+        else
+            UserMessages::show(QStringLiteral("Some files could not be opened:\n") + read->problems.join(u'\n'),
+                               UserMessages::Kind::Caution);
     }
     openWaiting();
+}
+
+bool Application::askedBeforeOpening(const std::shared_ptr<OpenRead>& read, std::size_t index)
+{
+    OpenRead::Found& found = read->found[index];
+    iSinglaneExtractChooser* chooser = SessionViews::current().singlaneChooser();
+    if (found.kind != OpenRead::Found::Kind::Measurement || !found.set || !chooser)
+        return false;
+    // Asked before the file's session is made: nothing of a window waits
+    // for the answer, and a cancelled file leaves no window behind. The
+    // choice is the program's, over whatever window is in front; the file
+    // is taken from the answer, then the opening goes on.
+    const std::optional<cSinglaneExtraction> asked = cSessionDocRoot::combinedTargetChoice(*found.set);
+    if (!asked)
+        return false;
+    chooser->chooseSinglaneInTurn(*asked, this, nullptr,
+                                  [this, read, index](iSinglaneExtractChooser::Choice choice) {
+                                      // What the program ends with is not opened.
+                                      if (m_opening != read || m_ending)
+                                          return;
+                                      {
+                                          const SinglaneChoiceInTurn given(choice);
+                                          openFound(*read, index);
+                                      }
+                                      openFoundFromNext();
+                                  });
+    return true;
 }
 
 void Application::openWaiting()

@@ -156,6 +156,14 @@ private:
     void continueStartup();
     // Reads what `path` holds on a worker; nullptr when the user cancelled.
     std::shared_ptr<OpenRead> readOnWorker(const QString& path);
+    // Opens the files the read found, from the next one on: a combined
+    // target's choice is asked in turn, and the opening goes on from the
+    // answer. Once all are opened, says what could not be and opens what
+    // waited.
+    void openFoundFromNext();
+    // Asks the choice opening the read's index-th file would ask, in turn:
+    // true when it was asked.
+    bool askedBeforeOpening(const std::shared_ptr<OpenRead>& read, std::size_t index);
     // Opens the read's index-th file found.
     void openFound(OpenRead& read, std::size_t index);
     // Opens a measurement file the read found; a refusal becomes a line of
@@ -209,6 +217,9 @@ private:
     // The quit goes on, or the program ends otherwise: nothing more opens.
     bool m_ending = false;
     QStringList m_waitingOpens;     // paths given meanwhile
+    // What the read found, opened one by one, and the next to open.
+    std::shared_ptr<OpenRead> m_opening;
+    std::size_t m_openingNext = 0;
     QPointer<wDocOpenProgress> m_openProgress;
     bool m_windowCheckQueued = false;
     // Asked while files were read: done once the reads are over.

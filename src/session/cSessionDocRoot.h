@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -26,6 +27,7 @@ class iRunCalcHooks;
 struct cRunCalcInput;
 class cGrayAimCurve;
 class cSessionDocCurve;
+class cSinglaneExtraction;
 class cSuperSessionDoc;
 class cSurface;
 class QVcolorList;
@@ -180,6 +182,12 @@ public:
     // and whether it has room is not asked.
     std::shared_ptr<QVcolorList> acceptableMeasurementSet(std::shared_ptr<QVcolorList> candidate,
                                                           bool* cancelled = nullptr) const;
+    // The choice of a combined calibration-and-profiling data set that
+    // taking `candidate` (acceptableMeasurementSet) would ask, asking and
+    // saying nothing; none when it asks none. For a caller that asks it in
+    // turn before the set is taken, then takes the set under the answer
+    // (SinglaneChoiceInTurn).
+    static std::optional<cSinglaneExtraction> combinedTargetChoice(QVcolorList& candidate);
     // Appends sets that acceptableMeasurementSet gave, as many as fit, in
     // order: one recalculation, the session marked changed and the notices
     // of one change for all of them. Returns how many were appended (none:

@@ -90,6 +90,23 @@ std::shared_ptr<QVcolorList> cSessionDocRoot::addMeasurementSet(std::shared_ptr<
     return accepted;
 }
 
+std::optional<cSinglaneExtraction> cSessionDocRoot::combinedTargetChoice(QVcolorList& candidate)
+{
+    iSinglaneExtractChooser* chooser = SessionViews::current().singlaneChooser();
+    if (!chooser)
+        return std::nullopt;
+    // The first steps of acceptableMeasurementSet, which the take repeats:
+    // what they say is said then.
+    const HeldUserMessages unsaid;
+    const SinglaneChoiceInTurn choice;
+    candidate.setupP2P();
+    std::shared_ptr<QVcolorList> part;
+    candidate.processSinglaneForP2P(part, chooser, nullptr, nullptr, nullptr, nullptr);
+    if (!choice.asked())
+        return std::nullopt;
+    return choice.extraction();
+}
+
 std::shared_ptr<QVcolorList> cSessionDocRoot::acceptableMeasurementSet(std::shared_ptr<QVcolorList> candidate,
                                                                        bool* cancelled) const
 {

@@ -277,17 +277,26 @@ void cSuperSessionDoc::beginSave(bool asNewFile, const QString& chosenFile,
         then(nullptr);
         return;
     }
-    QString target = !chosenFile.isEmpty() ? chosenFile : asNewFile ? QString() : filespec;
+    const QString target = !chosenFile.isEmpty() ? chosenFile : asNewFile ? QString() : filespec;
     if (target.isEmpty()) {
+        // Where to save is asked in turn, the window's: the save goes on
+        // from the answer, and goes with the window that closes meanwhile.
         QString suggested = name;
         if (StringWorks::endsWith(suggested, u".sess2"))
             suggested.chop(6);
-        target =
-            SessionViews::current().chooseSessionSaveFile(suggested + QStringLiteral(".sess2"), myWindow);
-        if (target.isEmpty()) {
-            then(nullptr);
-            return;
-        }
+        const QPointer<cSuperSessionDoc> alive(this);
+        SessionViews::current().chooseSessionSaveFileInTurn(
+            suggested + QStringLiteral(".sess2"), myWindow,
+            [alive, asNewFile, then = std::move(then)](const QString& chosen) mutable {
+                if (!alive)
+                    return;
+                if (chosen.isEmpty()) {
+                    then(nullptr);
+                    return;
+                }
+                alive->beginSave(asNewFile, chosen, std::move(then));
+            });
+        return;
     }
     // The damaged file by whatever path leads to it now (a linked folder, a
     // bind mount, a second name of the file, a new name or folder it was

@@ -87,15 +87,11 @@ SaveStart saveStart(const QString& suggested)
     return start;
 }
 
-// Runs a dialog for a caller that cannot go on from an answer (a
-// calculation that asks where to write, a dialog asked for within the box
-// up): shown at once and waited for here, never waiting for a box up on
-// the caller's stack; while it is up, the messages said wait for it.
+// Runs a dialog for a caller that cannot go on from an answer: shown at
+// once and waited for here; while it is up, the messages said wait for it.
 bool runNow(QDialog& dialog)
 {
-    if (QtUserMessages::anyTurns())
-        return dialog.exec() == QDialog::Accepted;
-    QtUserMessages::runInTurn(dialog);
+    QtUserMessages::runAtOnce(dialog);
     return dialog.result() == QDialog::Accepted;
 }
 

@@ -14,9 +14,10 @@ class QWidget;
 // typed, it is taken for one of them. These dialogs propose a name in a real
 // folder, take a name typed in the folder shown, and answer absolute paths.
 namespace FileDialogs {
-// Asks for a file to open and waits for the answer; "" when the user
-// cancelled. For callers that cannot go on from an answer: the program's
-// windows ask in turn (openFileInTurn, saveFileInTurn).
+// Asks for a file to open at once, over any box up, and waits for the
+// answer; "" when the user cancelled. For callers that nothing can take
+// away meanwhile: the program's windows ask in turn (openFileInTurn,
+// saveFileInTurn).
 QString askOpenFile(QWidget* parent, const QString& caption, const QString& filter);
 // Asks where to save, proposing `suggested`: a name, in the current folder
 // as Qt's dialog proposes a bare name, or an absolute path. "" when the

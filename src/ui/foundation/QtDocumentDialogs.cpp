@@ -109,7 +109,7 @@ bool QtDocumentDialogs::runPageSetup(QString& pageSettings, QObject* window)
     QPrinter printer;
     printer.setPageLayout(pageLayoutFromText(pageSettings, printer.pageLayout()));
     QPageSetupDialog dialog(&printer, asWidget(window));
-    QtUserMessages::runInTurn(dialog);
+    QtUserMessages::runAtOnce(dialog);
     if (dialog.result() != QDialog::Accepted)
         return false;
     pageSettings = pageSettingsText(printer.pageLayout());
@@ -123,7 +123,7 @@ bool QtDocumentDialogs::runPrint(const QString* pageSettings, QObject* window,
     if (pageSettings)
         printer.setPageLayout(pageLayoutFromText(*pageSettings, printer.pageLayout()));
     QPrintDialog dialog(&printer, asWidget(window));
-    QtUserMessages::runInTurn(dialog);
+    QtUserMessages::runAtOnce(dialog);
     if (dialog.result() != QDialog::Accepted)
         return false;
     return printOn(printer, printPage);

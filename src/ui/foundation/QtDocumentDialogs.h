@@ -19,8 +19,8 @@ class QPrinter;
 class QtDocumentDialogs final : public DocumentDialogs
 {
 public:
-    // Waits for the answer in an event loop of its own: for callers that
-    // nothing can close meanwhile. The program's windows ask in turn.
+    // Wait for the answer: for callers that nothing can close meanwhile.
+    // The program's windows ask in turn.
     QString askSaveBeforeClose(QObject* window, const QString& documentName) override;
     void askSaveBeforeCloseInTurn(QObject* window, const QString& documentName,
                                   std::function<void(const QString& choice)> answered) override;

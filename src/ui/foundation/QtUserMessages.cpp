@@ -268,6 +268,10 @@ void QtUserMessages::openInTurn(QObject* owner, QDialog* dialog, std::function<v
 void QtUserMessages::enqueue(QObject* owner, QDialog* dialog, std::function<void(int)> answered,
                              std::function<void(QDialog&)> show, bool parentAtShow)
 {
+    if (owner && withinBoxUp(owner)) {
+        showOverBoxUp(owner, dialog, std::move(answered), std::move(show));
+        return;
+    }
     auto turn = std::make_shared<Turn>();
     turn->dialog = dialog;
     turn->answered = std::move(answered);
@@ -318,6 +322,41 @@ void QtUserMessages::raiseBoxUp()
         up->raise();
         up->activateWindow();
     }
+}
+
+bool QtUserMessages::withinBoxUp(const QObject* owner) const
+{
+    if (m_up && m_up->turn->dialog && within(owner, m_up->turn->dialog))
+        return true;
+    return std::any_of(m_waitedUp.begin(), m_waitedUp.end(),
+                       [owner](const QPointer<QObject>& up) { return up && within(owner, up); });
+}
+
+void QtUserMessages::showOverBoxUp(QObject* owner, QDialog* dialog, std::function<void(int)> answered,
+                                   std::function<void(QDialog&)> show)
+{
+    // Counted as up until it is closed or gone, so that a message said
+    // meanwhile waits for it too. It lies within its owner's window, which
+    // takes it along when it goes: then it is never answered.
+    const QPointer<QObject> alive(owner);
+    m_waitedUp.append(dialog);
+    dialog->installEventFilter(this);
+    if (dialog->windowModality() == Qt::NonModal)
+        dialog->setWindowModality(Qt::ApplicationModal);
+    connect(dialog, &QObject::destroyed, this, [this](QObject* went) { boxDown(went); });
+    connect(
+        dialog, &QDialog::finished, this,
+        [this, dialog, alive, answered = std::move(answered)](int result) {
+            boxDown(dialog);
+            dialog->deleteLater();
+            if (alive && answered)
+                answered(result);
+        },
+        Qt::SingleShotConnection);
+    if (show)
+        show(*dialog);
+    else
+        dialog->show();
 }
 
 bool QtUserMessages::has(const QObject* owner) const
@@ -555,21 +594,6 @@ bool QtUserMessages::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void QtUserMessages::waitForTurn()
-{
-    while (boxUp() || !m_turns.isEmpty()) {
-        if (!boxUp())
-            next();
-        if (!boxUp())
-            break;
-        QEventLoop loop;
-        connect(this, &QtUserMessages::boxGone, &loop, &QEventLoop::quit);
-        // The program ends meanwhile: every loop ends, the box's too.
-        if (loop.exec() != 0)
-            return;
-    }
-}
-
 void QtUserMessages::present(QDialog& box, const std::function<void()>& exec)
 {
     const QPointer<QDialog> alive(&box);
@@ -593,16 +617,9 @@ void QtUserMessages::present(QDialog& box, const std::function<void()>& exec)
     boxDown(alive.data());
 }
 
-void QtUserMessages::waitTurn()
-{
-    if (QtUserMessages* boxes = installedBoxes())
-        boxes->waitForTurn();
-}
-
-void QtUserMessages::runInTurn(QDialog& dialog, const std::function<void()>& exec)
+void QtUserMessages::runAtOnce(QDialog& dialog, const std::function<void()>& exec)
 {
     if (QtUserMessages* boxes = installedBoxes()) {
-        boxes->waitForTurn();
         boxes->present(dialog, exec);
         return;
     }

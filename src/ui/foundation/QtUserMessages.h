@@ -63,7 +63,9 @@ public:
     // (QDialog::DialogCode, or the value given to done()) once it is closed,
     // unless `owner` (null: the program) has gone or dropped its turns
     // before. `show` shows the dialog (empty: as a box, see above); it must
-    // not wait for it to close.
+    // not wait for it to close. A dialog whose owner is the box up, or lies
+    // within it (the box's own save dialog), shows over it at once: the box
+    // waits for it, and it goes with the box.
     static void openInTurn(QObject* owner, QDialog* dialog, std::function<void(int result)> answered,
                            std::function<void(QDialog&)> show = {});
     // What `owner` and the objects within it (its QObject children, and
@@ -92,15 +94,12 @@ public:
         const QObject* m_previous;
     };
 
-    // Runs a modal dialog of the program's own (`exec` shows it and returns
-    // once it is answered; empty: dialog.exec()) once no box is up, waiting
-    // for its turn in an event loop of its own. Kept for callers that
-    // nothing can close while they wait; the program's windows use
-    // openInTurn.
-    static void runInTurn(QDialog& dialog, const std::function<void()>& exec = {});
-    // Waits for the turn of a dialog about to be made (runInTurn then shows
-    // it at once). As runInTurn: for callers that cannot go meanwhile.
-    static void waitTurn();
+    // Shows a modal dialog of the program's own at once, over any box up,
+    // and waits for it (`exec` shows it and returns once it is answered;
+    // empty: dialog.exec()); while it is up, the messages said wait for it.
+    // For callers that nothing can take away while it is up: the program's
+    // windows use openInTurn.
+    static void runAtOnce(QDialog& dialog, const std::function<void()>& exec = {});
 
     // A box of these messages is up now.
     bool boxUp() const;
@@ -130,14 +129,17 @@ private:
     void queueMessage(const QString& text, Kind kind, const QObject* owner);
     QDialog* makeQuestionBox(const Question& question);
     // Shows `box` now, counted as up until it is closed or gone, and waits
-    // for it (the transitional runInTurn).
+    // for it (ask, runAtOnce).
     void present(QDialog& box, const std::function<void()>& exec);
-    void waitForTurn();
+    // Shows `dialog` of an owner within the box up over that box, now.
+    void showOverBoxUp(QObject* owner, QDialog* dialog, std::function<void(int)> answered,
+                       std::function<void(QDialog&)> show);
+    bool withinBoxUp(const QObject* owner) const;
     void boxDown(QObject* box);
 
     QList<std::shared_ptr<Turn>> m_turns;
     std::unique_ptr<Up> m_up;
-    // The boxes shown and waited for by runInTurn and ask.
+    // The boxes shown at once (ask, runAtOnce) and over the box up.
     QList<QPointer<QObject>> m_waitedUp;
     bool m_nextPosted = false;
 };

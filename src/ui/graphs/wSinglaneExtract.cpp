@@ -17,17 +17,11 @@ constexpr int kP2P25Patches = 300;
 constexpr int kP2P23Patches = 275;
 constexpr int kIT874Patches = 1617;
 
-QString defaultChooseSaveFile(QWidget* parent, const QString& suggestedName)
-{
-    return FileDialogs::askSaveFile(parent, QString(), suggestedName,
-                                    QStringLiteral("Measurement text (*.txt);;All files (*)"));
-}
 } // namespace
 
 wSinglaneExtract::wSinglaneExtract(const cSinglaneExtraction& extraction, QWidget* parent)
     : QDialog(parent), m_p2p(extraction.extractedP2P), m_profiling(extraction.extractedProfTarg)
 {
-    chooseSaveFile = defaultChooseSaveFile;
     setWindowTitle(QStringLiteral("Singlane Extraction"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setModal(true);
@@ -82,9 +76,25 @@ void wSinglaneExtract::saveP2P() { savePart(m_p2p, QStringLiteral("Untitled P2P.
 
 void wSinglaneExtract::savePart(const std::shared_ptr<QVcolorList>& part, const QString& suggestedName)
 {
-    if (!part || !chooseSaveFile)
+    if (!part)
         return;
-    const QString path = chooseSaveFile(this, suggestedName);
+    if (chooseSaveFile) {
+        writePart(part, chooseSaveFile(this, suggestedName));
+        return;
+    }
+    // The save dialog is this dialog's own: it shows over it, and goes
+    // with it unanswered.
+    const QPointer<wSinglaneExtract> self(this);
+    FileDialogs::saveFileInTurn(this, this, QString(), suggestedName,
+                                QStringLiteral("Measurement text (*.txt);;All files (*)"),
+                                [self, part](const QString& path) {
+                                    if (self)
+                                        self->writePart(part, path);
+                                });
+}
+
+void wSinglaneExtract::writePart(const std::shared_ptr<QVcolorList>& part, const QString& path)
+{
     if (path.isEmpty())
         return;
     // Written from a copy: saving renames the list it writes, and the P2P
@@ -141,11 +151,10 @@ iSinglaneExtractChooser::Choice SinglaneExtractChooser::chooseSinglane(const cSi
 {
     if (refusedUnasked(extraction))
         return Choice::Cancel;
-    // It waits its turn as a box does: a file read while a message is up
-    // opens it once the message is closed, never over it.
-    QtUserMessages::waitTurn();
+    // For callers that nothing can take away while it is up: the program's
+    // windows ask in turn (chooseSinglaneInTurn).
     wSinglaneExtract dialog(extraction, parentWindow ? parentWindow : dialogParent());
-    QtUserMessages::runInTurn(dialog, [this, &dialog] {
+    QtUserMessages::runAtOnce(dialog, [this, &dialog] {
         if (runModal)
             runModal(dialog);
         else

@@ -22,8 +22,8 @@ class wSinglaneExtract : public QDialog
 public:
     explicit wSinglaneExtract(const cSinglaneExtraction& extraction, QWidget* parent = nullptr);
 
-    // The save dialog; answers the chosen path, "" when cancelled. Tests
-    // replace it.
+    // The save dialog, answering the chosen path, "" when cancelled: tests
+    // set it. Unset, the dialog's own save dialog asks in turn.
     std::function<QString(QWidget* parent, const QString& suggestedName)> chooseSaveFile;
 
     bool cancelled() const { return m_cancelled; }
@@ -43,6 +43,7 @@ protected:
 
 private:
     void savePart(const std::shared_ptr<QVcolorList>& part, const QString& suggestedName);
+    void writePart(const std::shared_ptr<QVcolorList>& part, const QString& path);
 
     std::shared_ptr<QVcolorList> m_p2p;
     std::shared_ptr<QVcolorList> m_profiling;

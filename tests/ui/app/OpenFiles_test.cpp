@@ -11,6 +11,7 @@
 #include "app/cRecentItemsList.h"
 #include "color/Curve.h"
 #include "foundation/FileTypes.h"
+#include "measurement/QVcolorList.h"
 #include "session/SessionViews.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
@@ -368,9 +369,10 @@ private slots:
         });
         presser.start();
         app.openfile(QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_with_IT8.7-4.txt"));
+        // The choice comes in its turn.
+        QTRY_COMPARE_WITH_TIMEOUT(cancelled, 1, TestWait::kHungMs);
         presser.stop();
 
-        QCOMPARE(cancelled, 1);
         QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.messageTexts().join(u'\n')));
         QTRY_COMPARE(app.sessions().size(), std::size_t(1));
         QCOMPARE(app.sessions().front(), before);
@@ -380,6 +382,84 @@ private slots:
         for (const auto& run : before->mySessRunDocs)
             QVERIFY(run->measLists.empty());
         QCOMPARE(platform.beeps, 0);
+    }
+
+    // A combined target opened while one window asks and another closes:
+    // its choice waits for the question up and holds no window meanwhile (no
+    // session is made before the answer), the window that closes goes at
+    // once, and what is handed over meanwhile waits for the choice. The
+    // answer opens the file as it says, then what waited.
+    void aCombinedTargetsChoiceWaitsItsTurnAndHoldsNoWindow_data()
+    {
+        QTest::addColumn<bool>("goOn");
+        QTest::newRow("Continue with P2P") << true;
+        QTest::newRow("Cancel") << false;
+    }
+    void aCombinedTargetsChoiceWaitsItsTurnAndHoldsNoWindow()
+    {
+        QFETCH(bool, goOn);
+        Application app;
+        FakeShellPlatform platform;
+        ScopedShellPlatform platformScope(platform);
+        const auto asking = app.newDocument();
+        asking->setDirty(true);
+        const auto closing = app.newDocument();
+        closing->setDirty(false);
+        QPointer<wTonvale2> askingWindow = qobject_cast<wTonvale2*>(asking->myWindow.data());
+        QPointer<wTonvale2> closingWindow = qobject_cast<wTonvale2*>(closing->myWindow.data());
+        QVERIFY(askingWindow && closingWindow);
+        QVERIFY(QTest::qWaitForWindowExposed(askingWindow));
+
+        QVERIFY(!clickCloseBox(askingWindow->windowHandle()));
+        QPointer<wDialogCloseSaving> question;
+        QTRY_VERIFY_WITH_TIMEOUT((question = askingWindow->findChild<wDialogCloseSaving*>()) && question->isVisible(),
+                                 5000);
+
+        app.openfile(QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_with_IT8.7-4.txt"));
+        app.openfile(sheet(1));
+        QTest::qWait(50);
+        const auto choiceShown = [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* choice = qobject_cast<wSinglaneExtract*>(w); choice && choice->isVisible())
+                    return choice;
+            return static_cast<wSinglaneExtract*>(nullptr);
+        };
+        QVERIFY(!choiceShown());
+        QCOMPARE(app.sessions().size(), std::size_t(2));
+
+        // The clean window closes at once while the choice waits.
+        QVERIFY(QTest::qWaitForWindowExposed(closingWindow));
+        QVERIFY(clickCloseBox(closingWindow->windowHandle()));
+        QTRY_VERIFY_WITH_TIMEOUT(!closingWindow, TestWait::kHungMs);
+        QVERIFY(!choiceShown());
+
+        // Cancel in the question keeps its window; then the choice comes.
+        QPushButton* cancel = question->buttonCancel();
+        QTest::mouseClick(question->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          cancel->mapTo(question, cancel->rect().center()));
+        QPointer<wSinglaneExtract> choice;
+        QTRY_VERIFY_WITH_TIMEOUT((choice = choiceShown()) != nullptr, TestWait::kHungMs);
+        QVERIFY(askingWindow && askingWindow->isVisible());
+        QVERIFY(asking->dirty());
+        QCOMPARE(app.sessions().size(), std::size_t(1));
+
+        QPushButton* button = goOn ? choice->continueButton() : choice->cancelButton();
+        QTest::mouseClick(choice->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          button->mapTo(choice, button->rect().center()));
+        QTRY_COMPARE_WITH_TIMEOUT(app.sessions().size(), std::size_t(goOn ? 3 : 2), TestWait::kHungMs);
+        QVERIFY(!choiceShown());
+        QCOMPARE(app.sessions().front(), asking);
+        if (goOn) {
+            // The combined file's session holds the P2P part, then the sheet
+            // handed over meanwhile opened.
+            const auto& combined = app.sessions()[1];
+            QCOMPARE(combined->mySessRunDocs.size(), std::size_t(1));
+            QCOMPARE(combined->mySessRunDocs.front()->measLists.size(), std::size_t(1));
+            QCOMPARE(combined->mySessRunDocs.front()->measLists.front()->colorCount0() + 1, 300);
+        }
+        QCOMPARE(app.sessions().back()->mySessRunDocs.front()->measLists.size(), std::size_t(1));
+        for (const auto& s : app.sessions())
+            s->setDirty(false);
     }
 
     void aTreeTooDeepIsCutWithOneMessage()
@@ -1190,7 +1270,6 @@ private slots:
             if (handedOver.isEmpty())
                 return;
             answered = true;
-            const QPointer<wDialogCloseSaving> asked(question);
             readsWhileAsked = reads->load();
             sessionsWhileAsked = app.sessions().size();
             for (QWidget* w : QApplication::topLevelWidgets())

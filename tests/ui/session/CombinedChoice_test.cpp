@@ -16,6 +16,7 @@
 #include "support/TestWait.h"
 #include "ui/controls/QVlistBox.h"
 #include "ui/controls/wDocOpenProgress.h"
+#include "foundation/UserMessages.h"
 #include "ui/foundation/QtUserMessages.h"
 #include "ui/graphs/wSinglaneExtract.h"
 #include "ui/runpane/ccG7runs.h"
@@ -26,6 +27,8 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -256,6 +259,74 @@ private slots:
         // given up.
         const int sheet = pane == kChoiceRunPane && then != u"the read's Cancel" ? 1 : 0;
         QCOMPARE(taken(*m_windowB, pane), std::size_t(added + sheet));
+        QCOMPARE(taken(*m_windowA, kChoiceRunPane), std::size_t(0));
+    }
+
+    // The choice's own save dialog shows over it at once (the choice is the
+    // box up), a message said meanwhile waits for both, and it goes with the
+    // choice: saved, the part is written where the user typed; B closed
+    // instead, both go unanswered and nothing is written.
+    void theChoicesSaveDialogShowsOverItAndGoesWithIt_data()
+    {
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("saved, then continue") << true;
+        QTest::newRow("B closes") << false;
+    }
+    void theChoicesSaveDialogShowsOverItAndGoesWithIt()
+    {
+        QFETCH(bool, saved);
+        m_windowA = openWindow(m_sessionA, kChoiceRunPane);
+        m_windowB = openWindow(m_sessionB, kChoiceRunPane);
+        QTemporaryDir dir;
+        const QString combined = dir.filePath(QStringLiteral("combined.txt"));
+        QVERIFY(QFile::copy(kCombinedSheet, combined));
+        QVERIFY(dragOnto(dropTarget(*m_windowB, kChoiceRunPane), localFileUrls({combined})).dropAccepted);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleSinglaneChoice(), TestWait::kHungMs);
+        QPointer<wSinglaneExtract> choice = static_cast<wSinglaneExtract*>(visibleSinglaneChoice());
+
+        clickButton(choice->saveP2PButton());
+        QPointer<QFileDialog> save;
+        QTRY_VERIFY((save = choice->findChild<QFileDialog*>()) && save->isVisible());
+        QVERIFY(choice->isVisible());
+        UserMessages::show(QStringLiteral("said meanwhile"), UserMessages::Kind::Note);
+        QCoreApplication::processEvents();
+        const auto messageShown = [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<QMessageBox*>(w) && w->isVisible())
+                    return true;
+            return false;
+        };
+        QVERIFY(!messageShown());
+
+        const QString part = dir.filePath(QStringLiteral("p2p part.txt"));
+        if (saved) {
+            auto* name = save->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->clear();
+            QTest::keyClicks(name, part);
+            QTest::keyClick(save->windowHandle(), Qt::Key_Return);
+            QTRY_VERIFY(!save || !save->isVisible());
+            QTRY_VERIFY(QFile::exists(part));
+            QVERIFY(choice && choice->isVisible());
+            QVERIFY(!messageShown());
+            clickButton(choice->continueButton());
+        } else {
+            QVERIFY(clickCloseBox(m_windowB->windowHandle()));
+            m_sessionB.reset();
+            QTRY_VERIFY_WITH_TIMEOUT(m_windowB.isNull(), TestWait::kHungMs);
+            QTRY_VERIFY(!save && !choice);
+            QVERIFY(!QFile::exists(part));
+        }
+        QTRY_VERIFY(messageShown());
+        const QDeadlineTimer settle(TestWait::kHungMs);
+        while ((QtUserMessages::anyTurns() || (m_windowB && reading(*m_windowB, kChoiceRunPane))) &&
+               !settle.hasExpired()) {
+            closeMessages();
+            QCoreApplication::processEvents();
+            QThread::msleep(2);
+        }
+        if (saved)
+            QCOMPARE(taken(*m_windowB, kChoiceRunPane), std::size_t(1));
         QCOMPARE(taken(*m_windowA, kChoiceRunPane), std::size_t(0));
     }
 };

@@ -14,6 +14,7 @@
 #include "ui/app/ShellTestSupport.h"
 #include "ui/controls/QVlistBox.h"
 #include "ui/foundation/QtUserMessages.h"
+#include "ui/foundation/wDialogCloseSaving.h"
 #include "ui/session/wTonvale2.h"
 #include "ui/shell/MenuBarCurve.h"
 #include "ui/verify/ccPostQual.h"
@@ -22,10 +23,12 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -261,6 +264,61 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shown<QFileDialog>(), TestWait::kHungMs);
         QVERIFY(messagesShown().isEmpty());
         shown<QFileDialog>()->reject();
+    }
+
+    // Save in the question before an untitled session closes: where to save
+    // is asked in its turn, the window's, and the close goes on from the
+    // answer. Typed and confirmed, the session is written there and the
+    // window closes; cancelled, the window stays with its changes. Beside
+    // it, another window is untouched.
+    void anUntitledSessionsCloseAsksWhereInTurn_data()
+    {
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("a name typed and confirmed") << true;
+        QTest::newRow("the save dialog cancelled") << false;
+    }
+    void anUntitledSessionsCloseAsksWhereInTurn()
+    {
+        QFETCH(bool, confirmed);
+        Application app;
+        Session a(app);
+        Session b(app);
+        a.window->show();
+        b.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(a.window));
+        a.session->setDirty(true);
+        QVERIFY(!clickCloseBox(a.window->windowHandle()));
+        wDialogCloseSaving* question = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((question = a.window->findChild<wDialogCloseSaving*>()) && question->isVisible(),
+                                 TestWait::kHungMs);
+        QPushButton* save = question->buttonSave();
+        QTest::mouseClick(question->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          save->mapTo(question, save->rect().center()));
+        QTRY_VERIFY_WITH_TIMEOUT(shown<QFileDialog>(), TestWait::kHungMs);
+        QFileDialog* where = shown<QFileDialog>();
+        UserMessages::show(QStringLiteral("said while the dialog is up"));
+        settle();
+        QVERIFY(messagesShown().isEmpty());
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("kept job"));
+        if (confirmed) {
+            auto* name = where->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(file);
+            QTest::keyClick(where->windowHandle(), Qt::Key_Return);
+            QTRY_VERIFY_WITH_TIMEOUT(!a.window, TestWait::kHungMs);
+            QVERIFY(QFile::exists(file + QStringLiteral(".sess2")));
+        } else {
+            where->reject();
+            settle();
+            QVERIFY(a.window && a.window->isVisible());
+            QVERIFY(a.session->dirty());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(messagesShown(), QStringList{QStringLiteral("said while the dialog is up")},
+                                  TestWait::kHungMs);
+        QVERIFY(b.window && b.window->isVisible());
+        QVERIFY(!b.session->dirty());
     }
 
     // A later start hands over a file while a box is up: its new window
