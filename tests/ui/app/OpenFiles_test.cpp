@@ -1190,7 +1190,6 @@ private slots:
             if (handedOver.isEmpty())
                 return;
             answered = true;
-            const QPointer<wDialogCloseSaving> asked(question);
             readsWhileAsked = reads->load();
             sessionsWhileAsked = app.sessions().size();
             for (QWidget* w : QApplication::topLevelWidgets())
