@@ -18,8 +18,10 @@
 #include "session/calc/TVICurves.h"
 #include "session/calc/TrainingSet.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
+#include <QThread>
 
 #include <algorithm>
 
@@ -42,6 +44,11 @@ public:
     }
     void rawSlicesFileInTurn(Answered answered) override
     {
+        // A slice set built off the window's thread (a session being read)
+        // writes no dump: no dialog can be asked there.
+        if (const QCoreApplication* app = QCoreApplication::instance();
+            app && QThread::currentThread() != app->thread())
+            return;
         // Asked in turn within the run's window; the dump is written from
         // the answer only while the run is still there.
         SessionViews::current().chooseRawSlicesFileInTurn(
