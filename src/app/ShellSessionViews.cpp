@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ShellSessionViews.h"
 
+#include "ui/foundation/QtUserMessages.h"
 #include "ui/foundation/SaveDialogs.h"
-#include "ui/foundation/WindowPlacement.h"
 #include "ui/graphs/ChartSeams.h"
 #include "ui/graphs/wCurveView.h"
 #include "ui/session/wTonvale2.h"
 #include "ui/shell/ShellPlatform.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QThread>
 
 std::shared_ptr<iSessionWindow> ShellSessionViews::createSessionWindow(cSuperSessionDoc& session)
@@ -49,12 +50,19 @@ void ShellSessionViews::chooseSessionSaveFileInTurn(const QString& suggestedName
                                                          std::move(answered));
 }
 
-QString ShellSessionViews::chooseRawSlicesFile(const QString& suggestedName)
+void ShellSessionViews::chooseRawSlicesFileInTurn(const QString& suggestedName, QObject* window,
+                                                  std::function<void(const QString&)> answered)
 {
     // A dialog is asked on the window's thread only; a slice set built on a
     // worker (a session being read) writes no dump.
     if (QThread::currentThread() != QCoreApplication::instance()->thread())
-        return QString();
-    return SaveDialogs::current().chooseSaveFile(dialogParent(), {QStringLiteral("TEXT"), QStringLiteral(".txt")},
-                                                 suggestedName);
+        return;
+    // The dialog goes with the run's window; what the answer says is its.
+    const QPointer<QObject> owner(window);
+    SaveDialogs::current().chooseSaveFileInTurn(
+        window, qobject_cast<QWidget*>(window), {QStringLiteral("TEXT"), QStringLiteral(".txt")},
+        suggestedName, [owner, answered = std::move(answered)](const QString& path) {
+            const QtUserMessages::SpeakingFor speaking(owner.data());
+            answered(path);
+        });
 }

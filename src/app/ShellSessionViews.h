@@ -21,7 +21,8 @@ public:
     QString chooseSessionSaveFile(const QString& suggestedName, QObject* window) override;
     void chooseSessionSaveFileInTurn(const QString& suggestedName, QObject* window,
                                      std::function<void(const QString& path)> answered) override;
-    QString chooseRawSlicesFile(const QString& suggestedName) override;
+    void chooseRawSlicesFileInTurn(const QString& suggestedName, QObject* window,
+                                   std::function<void(const QString& path)> answered) override;
 
     // Called with each window made (the application keeps its sessions).
     std::function<void(wTonvale2*)> windowMade;

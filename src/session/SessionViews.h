@@ -118,7 +118,18 @@ public:
     // once per calculation. Headless: never.
     virtual bool curveViewRequested() { return false; }
     // The save dialog for a run's raw gray-slice dump (run option
-    // saveRawSlices) offering `suggestedName`; "" when cancelled or headless.
+    // saveRawSlices) offering `suggestedName`, asked after the slices were
+    // built: in turn with the program's other boxes, within `window` (the
+    // run's) and going with it; `answered` gets the path ("" when
+    // cancelled), or is never called (no window to ask in, the window gone).
+    // The default asks the one below and answers at once.
+    virtual void chooseRawSlicesFileInTurn(const QString& suggestedName, QObject* window,
+                                           std::function<void(const QString& path)> answered)
+    {
+        Q_UNUSED(window);
+        answered(chooseRawSlicesFile(suggestedName));
+    }
+    // The same answered at once; "" (cancelled) headless.
     virtual QString chooseRawSlicesFile(const QString& suggestedName)
     {
         Q_UNUSED(suggestedName);

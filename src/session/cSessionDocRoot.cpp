@@ -84,6 +84,31 @@ void cSessionDocRoot::setSourceCurves(const std::shared_ptr<cSessionDocCurve>& r
     calculateFinalCurves();
 }
 
+namespace {
+
+// Options that only the exports, the pane or the file read recalculate
+// nothing; the output control points and the press-matching method only
+// redo their own step.
+bool recalculatedBy(const cRunOptions& previous, const cRunOptions& next)
+{
+    cRunOptions calculated = previous;
+    calculated.outputCurvesAsDelta = next.outputCurvesAsDelta;
+    calculated.outputColumnSort = next.outputColumnSort;
+    calculated.SIDreference = next.SIDreference;
+    calculated.grayPercentAt50 = next.grayPercentAt50;
+    calculated.skipBadSlices = next.skipBadSlices;
+    calculated.outputCurveSet = next.outputCurveSet;
+    calculated.marovelOutMatchMethod = next.marovelOutMatchMethod;
+    return !(calculated == next);
+}
+
+} // namespace
+
+bool cSessionDocRoot::optionsRecalculate(const cRunOptions& next) const
+{
+    return next.validate().isEmpty() && recalculatedBy(m_options, next);
+}
+
 bool cSessionDocRoot::setOptions(const cRunOptions& next, QString* error)
 {
     const QString problem = next.validate();
@@ -100,20 +125,9 @@ bool cSessionDocRoot::setOptions(const cRunOptions& next, QString* error)
     setDirty(true);
     emit optionsChanged();
 
-    // Options that only the exports, the pane or the file read recalculate
-    // nothing; the output control points and the press-matching method only
-    // redo their own step.
-    cRunOptions calculated = previous;
-    calculated.outputCurvesAsDelta = next.outputCurvesAsDelta;
-    calculated.outputColumnSort = next.outputColumnSort;
-    calculated.SIDreference = next.SIDreference;
-    calculated.grayPercentAt50 = next.grayPercentAt50;
-    calculated.skipBadSlices = next.skipBadSlices;
-    calculated.outputCurveSet = next.outputCurveSet;
-    calculated.marovelOutMatchMethod = next.marovelOutMatchMethod;
     if (previous.outputCurveSet != next.outputCurveSet)
         applyOutputCurveSet();
-    if (!(calculated == next))
+    if (recalculatedBy(previous, next))
         calcAggregateCurve();
     else if (previous.marovelOutMatchMethod != next.marovelOutMatchMethod)
         optionsMatchMethodChanged();

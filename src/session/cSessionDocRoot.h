@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -87,6 +88,9 @@ public:
     // the output control points for outputCurveSet, the press-matching match
     // for its method, nothing for the others.
     bool setOptions(const cRunOptions& next, QString* error = nullptr);
+    // setOptions(next) would recalculate the chain: `next` is valid and
+    // differs from the options in one the calculation reads.
+    bool optionsRecalculate(const cRunOptions& next) const;
     // The run's own note, stored with the run.
     QString noteAdditionals;
     // The user's edit of the note: stores the whole text and marks the
@@ -217,12 +221,16 @@ public:
 
     // The developer aids of a recalculation the user starts on this run, for
     // the guard's lifetime: the window reads the modifier keys as the user
-    // acts, arms the guard, then starts the recalculation. The run's next G7
-    // solve in the regression mode takes them (one solve, however often the
-    // chain runs meanwhile): it asks `chooser` for a training file before it
-    // solves and for the file of the solved aims after it, on the calling
-    // thread. Other runs, and recalculations outside the guard (a file being
-    // opened, runs based on this one, a full recalculation), ask nothing.
+    // acts, asks for the training file (Shift) when the recalculation will
+    // solve by the regression (regressionAidsServe), and from the answer
+    // arms the guard and starts the recalculation. The run's next G7 solve
+    // in the regression mode takes them (one solve, however often the chain
+    // runs meanwhile): it trains on the file given and, after it has
+    // solved, keeps the solved aims and asks `chooser` in turn where to
+    // write them; the answer writes them unless the run has gone or left its
+    // session meanwhile. Nothing waits for the user within the calculation.
+    // Other runs, and recalculations outside the guard (a file being opened,
+    // runs based on this one, a full recalculation), ask nothing.
     class ScopedRegressionAids
     {
     public:
@@ -235,6 +243,15 @@ public:
     private:
         cSessionDocRoot& m_run;
     };
+    // Whether a recalculation that leaves the run with `next` as its options
+    // solves by the regression, the developer aids' mode: the G7 method,
+    // gray balance and the regression on, and included sets to solve from.
+    bool regressionAidsServe(const cRunOptions& next) const;
+    // A test, made now, of whether the run is still where it is now when it
+    // runs: the run alive and, when it is in a session's list of runs, still
+    // in it. What a calculation asks the user about the run is done from the
+    // answer only then.
+    std::function<bool()> stillWhereItIs() const;
 
     // --- hooks that cSessionDocCurve fills ----------------------------------------------------------------
     virtual void plot_addCurve(const std::shared_ptr<cCurve>& curve, const QString& name,
@@ -367,6 +384,8 @@ private:
     bool m_solvedWithDeveloperTraining = false;
     // The developer's training file, read; null when none was chosen or it
     // cannot be used (said to the user).
-    std::shared_ptr<QVcolorList> developerTrainingList(iRegressionFileChooser& chooser, QString* path);
-    void saveSolvedAims(iRegressionFileChooser& chooser, const QVcolorList& solved);
+    std::shared_ptr<QVcolorList> developerTrainingList(const QString& path);
+    // Asks `chooser` where to write the solved aims and writes them there
+    // from the answer, which may come after the solve has returned.
+    void saveSolvedAimsInTurn(iRegressionFileChooser& chooser, std::shared_ptr<const QVcolorList> solved);
 };

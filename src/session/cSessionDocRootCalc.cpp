@@ -18,7 +18,12 @@
 #include "session/calc/TVICurves.h"
 #include "session/calc/TrainingSet.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
+#include <QThread>
+
+#include <algorithm>
 
 #include <utility>
 
@@ -37,9 +42,21 @@ public:
     {
         m_run.plot_addCurve(curve, label, xName, yName);
     }
-    QString rawSlicesFile() override
+    void rawSlicesFileInTurn(Answered answered) override
     {
-        return SessionViews::current().chooseRawSlicesFile(m_run.name + QStringLiteral(" raw slices.txt"));
+        // A slice set built off the window's thread (a session being read)
+        // writes no dump: no dialog can be asked there.
+        if (const QCoreApplication* app = QCoreApplication::instance();
+            app && QThread::currentThread() != app->thread())
+            return;
+        // Asked in turn within the run's window; the dump is written from
+        // the answer only while the run is still there.
+        SessionViews::current().chooseRawSlicesFileInTurn(
+            m_run.name + QStringLiteral(" raw slices.txt"), m_run.myWindow,
+            [here = m_run.stillWhereItIs(), answered = std::move(answered)](const QString& path) {
+                if (here())
+                    answered(path);
+            });
     }
 
 private:
@@ -93,8 +110,34 @@ cSessionDocRoot::ScopedRegressionAids::~ScopedRegressionAids()
 
 bool cSessionDocRoot::regressionAidsPending() const
 {
-    return m_regressionAids.chooser && m_regressionAids.options.any() && curveCalcMethod == 1 &&
-           m_options.doGrayBalance && m_options.sliceInterpPlus;
+    return m_regressionAids.options.any() && curveCalcMethod == 1 && m_options.doGrayBalance &&
+           m_options.sliceInterpPlus;
+}
+
+bool cSessionDocRoot::regressionAidsServe(const cRunOptions& next) const
+{
+    return curveCalcMethod == 1 && next.doGrayBalance && next.sliceInterpPlus &&
+           std::any_of(measLists.begin(), measLists.end(), [](const auto& set) { return set->selected; });
+}
+
+std::function<bool()> cSessionDocRoot::stillWhereItIs() const
+{
+    const QPointer<const cSessionDocRoot> run(this);
+    const std::weak_ptr<cSuperSessionDoc> session = mySuperDoc;
+    const std::shared_ptr<cSuperSessionDoc> in = superDoc();
+    const auto listedIn = [](const cSuperSessionDoc& s, const cSessionDocRoot* r) {
+        return std::any_of(s.mySessRunDocs.begin(), s.mySessRunDocs.end(),
+                           [r](const auto& listed) { return listed.get() == r; });
+    };
+    const bool listed = in && listedIn(*in, this);
+    return [run, session, listed, listedIn] {
+        if (!run)
+            return false;
+        if (!listed)
+            return true;
+        const std::shared_ptr<cSuperSessionDoc> s = session.lock();
+        return s && run->superDoc() == s && listedIn(*s, run.data());
+    };
 }
 
 namespace {
@@ -108,42 +151,44 @@ QString trainingFileRefused(const QString& path, const QString& why)
 
 } // namespace
 
-std::shared_ptr<QVcolorList> cSessionDocRoot::developerTrainingList(iRegressionFileChooser& chooser,
-                                                                    QString* path)
+std::shared_ptr<QVcolorList> cSessionDocRoot::developerTrainingList(const QString& path)
 {
-    *path = chooser.chooseTrainingFile();
-    if (path->isEmpty())
+    if (path.isEmpty())
         return nullptr;
     QString why;
-    std::shared_ptr<QVcolorList> list = RunCalc::readTrainingFile(*path, &why);
+    std::shared_ptr<QVcolorList> list = RunCalc::readTrainingFile(path, &why);
     if (!list)
-        UserMessages::show(trainingFileRefused(*path, why), UserMessages::Kind::Caution);
+        UserMessages::show(trainingFileRefused(path, why), UserMessages::Kind::Caution);
     return list;
 }
 
-void cSessionDocRoot::saveSolvedAims(iRegressionFileChooser& chooser, const QVcolorList& solved)
+void cSessionDocRoot::saveSolvedAimsInTurn(iRegressionFileChooser& chooser,
+                                           std::shared_ptr<const QVcolorList> solved)
 {
-    const QString path = chooser.chooseSolvedAimsFile(QStringLiteral("untitled"));
-    if (path.isEmpty())
-        return;
-    QString error;
-    if (!RunCalc::saveSolvedAims(solved, path, &error))
-        UserMessages::show(error, UserMessages::Kind::Stop);
+    chooser.chooseSolvedAimsFileInTurn(
+        QStringLiteral("untitled"),
+        [here = stillWhereItIs(), solved = std::move(solved)](const QString& path) {
+            if (path.isEmpty() || !here())
+                return;
+            QString error;
+            if (!RunCalc::saveSolvedAims(*solved, path, &error))
+                UserMessages::show(error, UserMessages::Kind::Stop);
+        });
 }
 
 void cSessionDocRoot::calculateG7Curves()
 {
-    // The developer aids serve one solve of the regression, asked on this
-    // (the window's) thread: the training file before the solve, the file of
-    // the solved aims after it.
+    // The developer aids serve one solve of the regression: the training
+    // file was chosen before the calculation started; the solved aims are
+    // kept, and where they go is asked once the solve is done.
     const bool aidsApply = regressionAidsPending();
     const PendingRegressionAids aids = std::exchange(m_regressionAids, PendingRegressionAids{});
     RunHooks hooks(*this);
     cRunCalcInput in = calcInput(&hooks);
-    QString trainingPath;
+    const QString trainingPath = aids.options.trainingFile;
     std::shared_ptr<QVcolorList> training;
     if (aidsApply && aids.options.pickTrainingFile)
-        training = developerTrainingList(*aids.chooser, &trainingPath);
+        training = developerTrainingList(trainingPath);
     in.trainingList = training.get();
     RunCalc::cG7Result result = RunCalc::calculateG7Curves(in);
     if (training && !result.trainingListError.isEmpty())
@@ -151,8 +196,8 @@ void cSessionDocRoot::calculateG7Curves()
                            UserMessages::Kind::Caution);
     if (result.ok)
         m_solvedWithDeveloperTraining = training && result.trainingListError.isEmpty();
-    if (aidsApply && aids.options.saveSolvedAims && result.solvedAims)
-        saveSolvedAims(*aids.chooser, *result.solvedAims);
+    if (aidsApply && aids.options.saveSolvedAims && aids.chooser && result.solvedAims)
+        saveSolvedAimsInTurn(*aids.chooser, result.solvedAims);
     if (result.aimsSet) {
         for (std::size_t i = 0; i < result.G7aims.size() && i < G7aims.size(); ++i) {
             const RunCalc::cG7Aim& aim = result.G7aims[i];

@@ -7,6 +7,7 @@
 #include "CurveValues.h"
 #include "measurement/QVcolorList.h"
 #include "session/cSessionDocCurve.h"
+#include "session/cSuperSessionDoc.h"
 #include "session/calc/RegressionAids.h"
 
 #include <QDir>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -23,17 +25,10 @@ using Target = TargetPrinter::PrintedTarget;
 class FakeRegressionChooser final : public iRegressionFileChooser
 {
 public:
-    QString trainingFile; // the open dialog's answer ("" cancels)
-    QString saveAs;       // the save dialog's answer ("" cancels)
-    int trainingAsked = 0;
+    QString saveAs; // the save dialog's answer ("" cancels)
     int saveAsked = 0;
     QString proposed;
 
-    QString chooseTrainingFile() override
-    {
-        ++trainingAsked;
-        return trainingFile;
-    }
     QString chooseSolvedAimsFile(const QString& suggestedName) override
     {
         ++saveAsked;
@@ -42,11 +37,13 @@ public:
     }
 };
 
-RegressionAidOptions keys(bool shift, bool option)
+// The keys held, and the training file the window was given for Shift.
+RegressionAidOptions keys(bool shift, bool option, const QString& trainingFile = QString())
 {
     RegressionAidOptions aids;
     aids.pickTrainingFile = shift;
     aids.saveSolvedAims = option;
+    aids.trainingFile = trainingFile;
     return aids;
 }
 
@@ -111,9 +108,8 @@ TEST_F(RunRegressionAids, shiftTrainsTheRegressionOnTheChosenFile)
     const std::vector<double> own = curveValues(*run);
 
     FakeRegressionChooser chooser;
-    chooser.trainingFile = printedFile(QStringLiteral("drifted.txt"), Target::P2P25, drifted());
-    recalculate(*run, keys(true, false), chooser);
-    EXPECT_EQ(chooser.trainingAsked, 1);
+    recalculate(*run, keys(true, false, printedFile(QStringLiteral("drifted.txt"), Target::P2P25, drifted())),
+                chooser);
     EXPECT_EQ(chooser.saveAsked, 0);
     // The drifted press's neutrals lie several device steps away.
     EXPECT_GT(largestDifference(curveValues(*run), own), 3.0);
@@ -134,8 +130,7 @@ TEST_F(RunRegressionAids, shiftTrainsTheRegressionOnTheChosenFile)
         << qPrintable(error);
     for (const QString& file : {path(QStringLiteral("own.txt")), path(QStringLiteral("own XYZ.txt"))}) {
         SCOPED_TRACE(qPrintable(file));
-        chooser.trainingFile = file;
-        recalculate(*run, keys(true, false), chooser);
+        recalculate(*run, keys(true, false, file), chooser);
         EXPECT_LT(largestDifference(curveValues(*run), own), 0.5);
     }
     EXPECT_TRUE(messages.messageTexts().isEmpty()) << qPrintable(messages.messageTexts().join(u'\n'));
@@ -173,9 +168,7 @@ TEST_F(RunRegressionAids, withoutAUsableTrainingFileTheRunsOwnPatchesServe)
         SCOPED_TRACE(c.name);
         messages.clear();
         FakeRegressionChooser chooser;
-        chooser.trainingFile = c.file;
-        recalculate(*run, keys(true, false), chooser);
-        EXPECT_EQ(chooser.trainingAsked, 1);
+        recalculate(*run, keys(true, false, c.file), chooser);
         EXPECT_EQ(curveValues(*run), own);
         EXPECT_TRUE(run->lastCalculationError.isEmpty());
         const QStringList said = messages.messageTexts();
@@ -199,7 +192,6 @@ TEST_F(RunRegressionAids, optionWritesTheSolvedAims)
     FakeRegressionChooser chooser;
     recalculate(*run, keys(false, true), chooser);
     EXPECT_EQ(chooser.saveAsked, 1);
-    EXPECT_EQ(chooser.trainingAsked, 0);
     EXPECT_EQ(chooser.proposed, QStringLiteral("untitled"));
     EXPECT_EQ(QDir(scratch.path()).entryList(QDir::Files), before);
     EXPECT_TRUE(messages.messageTexts().isEmpty());
@@ -238,10 +230,11 @@ TEST_F(RunRegressionAids, outsideTheRegressionTheKeysChangeNothing)
         const auto run = regressionRun(c.grayBalance, c.regression);
         const std::vector<double> own = curveValues(*run);
         FakeRegressionChooser chooser;
-        chooser.trainingFile = printedFile(QStringLiteral("drifted.txt"), Target::P2P25, drifted());
         chooser.saveAs = path(QStringLiteral("aims.txt"));
-        recalculate(*run, keys(true, true), chooser);
-        EXPECT_EQ(chooser.trainingAsked + chooser.saveAsked, 0);
+        recalculate(*run,
+                    keys(true, true, printedFile(QStringLiteral("drifted.txt"), Target::P2P25, drifted())),
+                    chooser);
+        EXPECT_EQ(chooser.saveAsked, 0);
         EXPECT_EQ(curveValues(*run), own);
         EXPECT_FALSE(QFileInfo::exists(chooser.saveAs));
     }
@@ -253,19 +246,97 @@ TEST_F(RunRegressionAids, theAidsServeOneSolveOfTheRunActedOn)
 {
     const auto acted = regressionRun();
     const auto other = regressionRun();
+    const std::vector<double> own = curveValues(*acted);
+    const QString drift = printedFile(QStringLiteral("drifted.txt"), Target::P2P25, drifted());
     FakeRegressionChooser chooser;
     {
-        const cSessionDocRoot::ScopedRegressionAids aids(*acted, keys(true, true), &chooser);
-        EXPECT_EQ(chooser.trainingAsked + chooser.saveAsked, 0);
+        const cSessionDocRoot::ScopedRegressionAids aids(*acted, keys(true, true, drift), &chooser);
+        EXPECT_EQ(chooser.saveAsked, 0);
         other->calcAggregateCurve();
-        EXPECT_EQ(chooser.trainingAsked + chooser.saveAsked, 0);
+        EXPECT_EQ(chooser.saveAsked, 0);
+        EXPECT_EQ(curveValues(*other), own);
         acted->calcAggregateCurve();
+        EXPECT_EQ(chooser.saveAsked, 1);
+        EXPECT_GT(largestDifference(curveValues(*acted), own), 3.0);
+        // Two more solves within the same action: the run's own patches.
         cRunOptions o = acted->options();
         o.avgPinwheel = !o.avgPinwheel;
         EXPECT_TRUE(acted->setOptions(o));
+        o.avgPinwheel = !o.avgPinwheel;
+        EXPECT_TRUE(acted->setOptions(o));
+        EXPECT_EQ(curveValues(*acted), own);
     }
-    EXPECT_EQ(chooser.trainingAsked, 1);
     EXPECT_EQ(chooser.saveAsked, 1);
     acted->calcAggregateCurve();
-    EXPECT_EQ(chooser.trainingAsked + chooser.saveAsked, 2);
+    EXPECT_EQ(chooser.saveAsked, 1);
+}
+
+// The file of the solved aims is asked after the solve, and its answer may
+// come when the calculation has long returned: it writes the aims of the
+// solve that asked, whatever the run has calculated since, and nothing
+// once the run has left its session or gone.
+TEST_F(RunRegressionAids, aLateAnswerWritesTheAimsOfItsSolveWhileTheRunIsThere)
+{
+    class LateChooser final : public iRegressionFileChooser
+    {
+    public:
+        std::vector<Answered> waiting;
+        void chooseSolvedAimsFileInTurn(const QString&, Answered answered) override
+        {
+            waiting.push_back(std::move(answered));
+        }
+    };
+    enum class Meanwhile { Nothing, Removed, Freed };
+    struct Case
+    {
+        const char* name;
+        Meanwhile meanwhile;
+    };
+    for (const Case& c : {Case{"still there", Meanwhile::Nothing}, Case{"removed", Meanwhile::Removed},
+                          Case{"freed", Meanwhile::Freed}}) {
+        SCOPED_TRACE(c.name);
+        auto session = cSuperSessionDoc::create();
+        ASSERT_TRUE(session->addMeasurementFile(printedFile(QStringLiteral("own.txt"), Target::P2P25)));
+        std::shared_ptr<cSessionDocCurve> run = session->mySessRunDocs.front();
+        cRunOptions o = run->options();
+        o.sliceInterpPlus = true;
+        ASSERT_TRUE(run->setOptions(o));
+        LateChooser chooser;
+        {
+            const cSessionDocRoot::ScopedRegressionAids aids(*run, keys(false, true), &chooser);
+            run->calcAggregateCurve();
+        }
+        ASSERT_EQ(chooser.waiting.size(), 1u);
+        // The run solves again, from a training file, before the answer.
+        {
+            FakeRegressionChooser none;
+            const cSessionDocRoot::ScopedRegressionAids aids(
+                *run, keys(true, false, printedFile(QStringLiteral("drifted.txt"), Target::P2P25, drifted())),
+                &none);
+            run->calcAggregateCurve();
+        }
+        if (c.meanwhile == Meanwhile::Removed)
+            session->removeRun(run.get());
+        if (c.meanwhile == Meanwhile::Freed) {
+            session->removeRun(run.get());
+            run.reset();
+            session.reset();
+        }
+        const QString aimsPath = path(QStringLiteral("aims %1.txt").arg(QString::fromUtf8(c.name)));
+        messages.clear();
+        chooser.waiting.front()(aimsPath);
+        EXPECT_TRUE(messages.messageTexts().isEmpty()) << qPrintable(messages.messageTexts().join(u'\n'));
+        if (c.meanwhile != Meanwhile::Nothing) {
+            EXPECT_FALSE(QFileInfo::exists(aimsPath));
+            continue;
+        }
+        // The aims of the run's own solve, not of the drifted one: what a
+        // run of the same sheet writes at once.
+        FakeRegressionChooser atOnce;
+        atOnce.saveAs = path(QStringLiteral("own aims.txt"));
+        recalculate(*regressionRun(), keys(false, true), atOnce);
+        QFile written(aimsPath), ownAims(atOnce.saveAs);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly) && ownAims.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll(), ownAims.readAll());
+    }
 }

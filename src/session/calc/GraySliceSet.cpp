@@ -47,18 +47,26 @@ void centreOn(cSurface& slice, const RampColor& c)
 
 void saveRawSlices(const cRunCalcInput& in, const RunCalc::SliceList& slices)
 {
-    const QString path = in.hooks ? in.hooks->rawSlicesFile() : QString();
-    if (path.isEmpty())
+    if (!in.hooks)
         return;
-    std::vector<const cSurface*> raw;
-    raw.reserve(slices.size());
+    // The slices as built now: the run's set may change before the answer.
+    auto kept = std::make_shared<std::vector<std::shared_ptr<const cSurface>>>();
+    kept->reserve(slices.size());
     for (const auto& s : slices)
-        raw.push_back(s.get());
-    QString error;
-    if (!cSurface::saveRawSlices(path, raw, &error))
-        UserMessages::show(QStringLiteral("Error: the raw slices could not be written to ") + path + u'\n' +
-                               error,
-                           UserMessages::Kind::Caution);
+        kept->push_back(s ? std::make_shared<const cSurface>(*s) : nullptr);
+    in.hooks->rawSlicesFileInTurn([kept](const QString& path) {
+        if (path.isEmpty())
+            return;
+        std::vector<const cSurface*> raw;
+        raw.reserve(kept->size());
+        for (const auto& s : *kept)
+            raw.push_back(s.get());
+        QString error;
+        if (!cSurface::saveRawSlices(path, raw, &error))
+            UserMessages::show(QStringLiteral("Error: the raw slices could not be written to ") + path +
+                                   u'\n' + error,
+                               UserMessages::Kind::Caution);
+    });
 }
 
 } // namespace

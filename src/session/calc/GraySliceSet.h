@@ -32,7 +32,8 @@ struct cSliceSetResult
 // the neighbouring steps), a slice of the three-colour solid at 255 and, with
 // syntheticSlices, slices interpolated between the measured ones at the other
 // inner ramp steps. A slice at a level already present replaces it. With
-// saveRawSlices the set is written to hooks->rawSlicesFile() afterwards.
+// saveRawSlices a copy of the set is written where hooks->rawSlicesFileInTurn()
+// answers, at once or after the build has returned.
 //
 // When a group's level has no ramp patch on one side the build stops with
 // the message "Error calculating slice set, boundary colors unavailable for

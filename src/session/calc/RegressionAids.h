@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The two aids of the G7 regression mode for whoever tunes the model. The
 // window that starts a user's recalculation reads the modifier keys as it
 // starts and hands the choice to the run (cSessionDocRoot::ScopedRegressionAids):
@@ -13,21 +15,34 @@ struct RegressionAidOptions
 {
     bool pickTrainingFile = false; // Shift
     bool saveSolvedAims = false;   // Option
+    // The training file for Shift, chosen before the recalculation started
+    // (nothing waits for the user within a calculation); "" when the user
+    // cancelled: the run's own patches train the regression.
+    QString trainingFile;
 
     bool any() const { return pickTrainingFile || saveSolvedAims; }
 };
 
-// The dialogs of those aids; the window implements them, tests answer them.
-// Called on the thread of the window that started the calculation: the open
-// dialog before the solve, the save dialog after it.
+// Where the solved aims go; the window implements it, tests answer it.
 class iRegressionFileChooser
 {
 public:
+    using Answered = std::function<void(const QString& path)>;
+
     virtual ~iRegressionFileChooser() = default;
-    // A measurement file (any kind) to train the regression with; "" when
-    // the user cancelled.
-    virtual QString chooseTrainingFile() = 0;
-    // Where to write the solved aims, proposing `suggestedName`; "" when the
-    // user cancelled.
-    virtual QString chooseSolvedAimsFile(const QString& suggestedName) = 0;
+    // Where to write the solved aims, proposing `suggestedName`: asked after
+    // the solve, which has returned when the answer comes (the caller keeps
+    // what is to be written). `answered` gets the path, "" when the user
+    // cancelled, and is never called when whoever asks has gone meanwhile.
+    // The default asks chooseSolvedAimsFile and answers at once.
+    virtual void chooseSolvedAimsFileInTurn(const QString& suggestedName, Answered answered)
+    {
+        answered(chooseSolvedAimsFile(suggestedName));
+    }
+    // The same answered at once (a chooser that needs no turn); "" cancels.
+    virtual QString chooseSolvedAimsFile(const QString& suggestedName)
+    {
+        Q_UNUSED(suggestedName);
+        return QString();
+    }
 };

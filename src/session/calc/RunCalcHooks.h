@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class cCurve;
@@ -26,6 +27,11 @@ public:
                                const QString& xName, const QString& yName);
 
     // The file for the raw-slice dump (run option saveRawSlices), asked after
-    // every build of the slice set; an empty text (cancelled) writes nothing.
+    // every build of the slice set: `answered` gets the path, at once or once
+    // the calculation has returned (the builder keeps a copy of the slices),
+    // or never (nothing is written); an empty text (cancelled) writes
+    // nothing. The default answers rawSlicesFile() at once.
+    using Answered = std::function<void(const QString& path)>;
+    virtual void rawSlicesFileInTurn(Answered answered) { answered(rawSlicesFile()); }
     virtual QString rawSlicesFile() { return {}; }
 };

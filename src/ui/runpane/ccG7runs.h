@@ -44,6 +44,7 @@ class QVcolorList;
 class cSinglaneExtraction;
 class QVlistBox;
 class QVpopupMenu;
+struct RegressionAidOptions;
 class UtilityButton;
 class ccCurveCompTool;
 class ccMarovel;
@@ -571,12 +572,19 @@ private:
     // The output list's viewport: true when the event was taken.
     bool outputListViewportEvent(QEvent* event);
 
-    // Options (ccG7runsOptions.cpp): one change of the run's options; false
-    // when the run refused it (the controls show the run again).
-    bool changeRunOptions(const std::function<void(cRunOptions&)>& change);
+    // Options (ccG7runsOptions.cpp): one change of the run's options, made
+    // at once or, when the developer is asked for a training file first,
+    // from the answer (to the options the run has then). A change the run
+    // refuses shows the run again in the controls.
+    void changeRunOptions(std::function<void(cRunOptions&)> change);
     // Runs `start`, a recalculation of the run that the user asked for, with
-    // the developer aids of the modifier keys held as it starts.
-    void startUserRecalc(const std::function<void()>& start);
+    // the developer aids of the modifier keys held as it starts: at once, or,
+    // when Shift asks for a training file and `regressionSolves` (the
+    // recalculation will solve by the regression), from the open dialog's
+    // answer, in turn with the program's boxes; never once the pane or its
+    // run has gone.
+    void startUserRecalc(bool regressionSolves, std::function<void()> start);
+    void recalcWithAids(const RegressionAidOptions& aids, const std::function<void()>& start);
 
 public:
     // Shows or hides a control of a page: on a page not shown, the control

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -73,33 +74,54 @@ void ccG7runs::loadOptionControls()
                                                                      : EnginePinwheel);
 }
 
-bool ccG7runs::changeRunOptions(const std::function<void(cRunOptions&)>& change)
+void ccG7runs::changeRunOptions(std::function<void(cRunOptions&)> change)
 {
     if (!mySessionDoc)
-        return false;
+        return;
     cRunOptions next = mySessionDoc->options();
     change(next);
-    QString error;
-    bool taken = false;
-    startUserRecalc([&] { taken = mySessionDoc->setOptions(next, &error); });
-    if (taken)
-        return true;
-    // Only a value outside its range is refused; the box shows the run again.
-    loadOptionControls();
-    return false;
+    const bool regressionSolves =
+        mySessionDoc->optionsRecalculate(next) && mySessionDoc->regressionAidsServe(next);
+    startUserRecalc(regressionSolves, [this, change = std::move(change)] {
+        cRunOptions options = mySessionDoc->options();
+        change(options);
+        // Only a value outside its range is refused; the box shows the run again.
+        if (!mySessionDoc->setOptions(options))
+            loadOptionControls();
+    });
 }
 
-void ccG7runs::startUserRecalc(const std::function<void()>& start)
+void ccG7runs::startUserRecalc(bool regressionSolves, std::function<void()> start)
 {
     if (!mySessionDoc) {
         start();
         return;
     }
-    // The keys as the user acts; the dialogs they ask for come up over this
-    // pane, on its thread, from within the run's calculation.
+    // The keys as the user acts. The training file is asked before the run
+    // changes and the recalculation starts from the answer; the file of the
+    // solved aims is asked once the solve is done. Nothing waits for the
+    // user within the calculation.
+    RegressionAidOptions aids = RegressionAidDialogs::keysHeld();
+    if (!aids.pickTrainingFile || !regressionSolves) {
+        aids.pickTrainingFile = false;
+        recalcWithAids(aids, start);
+        return;
+    }
+    const QPointer<ccG7runs> self(this);
+    const std::weak_ptr<cSessionDocCurve> run = mySessionDoc;
+    RegressionAidDialogs(this).chooseTrainingFileInTurn(
+        [self, run, aids, start = std::move(start)](const QString& path) mutable {
+            if (!self || !self->mySessionDoc || self->mySessionDoc != run.lock())
+                return;
+            aids.trainingFile = path;
+            self->recalcWithAids(aids, start);
+        });
+}
+
+void ccG7runs::recalcWithAids(const RegressionAidOptions& aids, const std::function<void()>& start)
+{
     RegressionAidDialogs dialogs(this);
-    const cSessionDocRoot::ScopedRegressionAids aids(*mySessionDoc, RegressionAidDialogs::keysHeld(),
-                                                     &dialogs);
+    const cSessionDocRoot::ScopedRegressionAids armed(*mySessionDoc, aids, &dialogs);
     start();
 }
 
@@ -282,8 +304,10 @@ void ccG7runs::ccGrayControls1_Open()
     ccGrayControls* controls = ccGrayControls1();
     controls->setSessionDoc(mySessionDoc);
     // Its "recalc": the run recalculates in full, the pane redraws.
-    connect(controls, &ccGrayControls::recalcRequested, this,
-            [this] { startUserRecalc([this] { refreshMeasLists(); }); });
+    connect(controls, &ccGrayControls::recalcRequested, this, [this] {
+        startUserRecalc(mySessionDoc && mySessionDoc->regressionAidsServe(mySessionDoc->options()),
+                        [this] { refreshMeasLists(); });
+    });
     // The option boxes of the pane and of the gray-balance controls share
     // options: each shows a change made in the other.
     if (mySessionDoc)

@@ -235,6 +235,45 @@ TEST(GraySliceSet, rawSliceDumpGoesToTheChosenFile)
     EXPECT_TRUE(lines[4 + 8 * 25 + 24].startsWith(QStringLiteral("III24\t100\t100\t100\t0\t")));
 }
 
+// The file may be answered once the build has returned and the slices have
+// changed: the dump holds the slices as they were built.
+TEST(GraySliceSet, aLateAnswerWritesTheSlicesAsBuilt)
+{
+    struct Hooks : iRunCalcHooks
+    {
+        QString path;
+        Answered waiting;
+        bool late = false;
+        void rawSlicesFileInTurn(Answered answered) override
+        {
+            if (late)
+                waiting = std::move(answered);
+            else
+                answered(path);
+        }
+    } hooks;
+    QTemporaryDir dir;
+    PrintedRun run(nominalPrint());
+    run.in.syntheticSlices = false;
+    run.in.saveRawSlices = true;
+    run.in.hooks = &hooks;
+    hooks.path = dir.filePath(QStringLiteral("at once.txt"));
+    ASSERT_TRUE(RunCalc::createSliceSet(run.in, 1, 7).ok);
+
+    hooks.late = true;
+    RunCalc::cSliceSetResult built = RunCalc::createSliceSet(run.in, 1, 7);
+    ASSERT_TRUE(built.ok);
+    ASSERT_TRUE(hooks.waiting);
+    for (const auto& slice : built.sliceSet)
+        slice->correctSlice(12, 1, 2, 3, 4, 5);
+    built = {};
+    const QString late = dir.filePath(QStringLiteral("late.txt"));
+    hooks.waiting(late);
+    QFile atOnce(hooks.path), answeredLate(late);
+    ASSERT_TRUE(atOnce.open(QIODevice::ReadOnly) && answeredLate.open(QIODevice::ReadOnly));
+    EXPECT_EQ(answeredLate.readAll(), atOnce.readAll());
+}
+
 TEST(GraySliceSet, aRawSliceDumpThatCannotBeWrittenIsReportedAndTheSlicesStay)
 {
     struct FileChooser : iRunCalcHooks

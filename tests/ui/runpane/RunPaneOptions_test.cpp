@@ -795,10 +795,11 @@ private slots:
     }
 
     // Shift and Alt held as the user starts a recalculation in the pane: the
-    // keys are read as the action starts, before the run changes, and the
-    // regression's two dialogs come up on the window's thread, the training
-    // file before the solve and the solved aims after it. Opening the pane,
-    // which recalculates too, asks nothing.
+    // keys are read as the action starts, and the regression's two dialogs
+    // come up on the window's thread, the training file before the run
+    // changes (the recalculation starts from its answer) and the solved aims
+    // after the solve. Opening the pane, which recalculates too, asks
+    // nothing.
     void developerKeysOfferTheRegressionFiles()
     {
         AidEvents log;
@@ -839,7 +840,7 @@ private slots:
         QVERIFY(p.run->options().sliceInterpPlus);
         QCOMPARE(log.events.value(0), QStringLiteral("keys"));
         QCOMPARE(asked(),
-                 (QStringList{QStringLiteral("options"), QStringLiteral("open"), QStringLiteral("save")}));
+                 (QStringList{QStringLiteral("open"), QStringLiteral("options"), QStringLiteral("save")}));
         QVERIFY(
             !log.events.mid(log.events.indexOf(QStringLiteral("options"))).contains(QStringLiteral("keys")));
         QVERIFY(log.events.lastIndexOf(QStringLiteral("curves")) >
