@@ -21,15 +21,18 @@ namespace {
 
 std::atomic<bool> g_reported{false};
 
-// "module(mangled+0x1f) [0x...]" -> "module: demangled+0x1f"
-QString readableFrame(const char* symbol)
+} // namespace
+
+// "module(mangled+0x1f) [0x...]" -> "module: demangled+0x1f". The module's
+// path may hold parentheses of its own; a symbol holds none.
+QString LastChance::readableFrame(const char* symbol)
 {
     const QString text = QString::fromLocal8Bit(symbol);
-    const qsizetype open = text.indexOf(u'(');
-    const qsizetype plus = text.indexOf(u'+', open);
-    const qsizetype close = text.indexOf(u')', open);
+    const qsizetype close = text.lastIndexOf(u')');
+    const qsizetype open = close < 0 ? -1 : text.lastIndexOf(u'(', close);
     if (open < 0 || close < 0)
         return text;
+    const qsizetype plus = text.indexOf(u'+', open);
     const QString module = text.left(open).section(u'/', -1);
     if (plus < 0 || plus > close || plus == open + 1)
         return module + QStringLiteral(": ") + text.mid(open + 1, close - open - 1);
@@ -41,8 +44,6 @@ QString readableFrame(const char* symbol)
                                                   : QString::fromLocal8Bit(mangled);
     return module + QStringLiteral(": ") + name + text.mid(plus, close - plus);
 }
-
-} // namespace
 
 QString LastChance::errorKind(const std::exception_ptr& error)
 {

@@ -26,6 +26,9 @@ QString explanation();
 // The call stack where this is called, innermost first, with demangled names;
 // at most `maxEntries` entries.
 QStringList callStack(int maxEntries = kMaxStackEntries);
+// One frame as the system writes it, "module(mangled+0x1f) [0x...]", read as
+// "module: demangled+0x1f" (the module without its folder).
+QString readableFrame(const char* symbol);
 
 // Shows both messages (through UserMessages) and asks the application to
 // quit. `stack` is shown as it is, cut to kMaxStackEntries lines.

@@ -25,40 +25,45 @@ trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 # Only a hang waits this long, however busy the machine.
 hung_after=240
 
-cat > "$work/run" <<SCRIPT
+# The stand-ins take the folders from the environment, so that a path of
+# any letters (quotes, "$", blanks) reads as it is.
+export LOCK_TEST_WORK="$work" LOCK_TEST_SCRIPTS="$scripts"
+cat > "$work/run" <<'SCRIPT'
 #!/usr/bin/env bash
 set -euo pipefail
-source "$scripts/common.sh"
-name="\$1" folder="\$2"
-hold_build_folder "\$folder"
-echo "\$name started" >> "$work/log"
-held bash "$work/step" "\$name"
-echo "\$name ended" >> "$work/log"
+source "$LOCK_TEST_SCRIPTS/common.sh"
+name="$1" folder="$2"
+work="$LOCK_TEST_WORK"
+hold_build_folder "$folder"
+echo "$name started" >> "$work/log"
+held bash "$work/step" "$name"
+echo "$name ended" >> "$work/log"
 SCRIPT
-cat > "$work/step" <<SCRIPT
+cat > "$work/step" <<'SCRIPT'
 #!/usr/bin/env bash
 set -euo pipefail
-name="\$1"
-echo "\$\$" > "$work/step-\$name"
-if [ -e "$work/linger-\$name" ]; then
+name="$1"
+work="$LOCK_TEST_WORK"
+echo "$$" > "$work/step-$name"
+if [ -e "$work/linger-$name" ]; then
     # A process of the step's group that outlives a TERM, as a test program
     # would that takes it for a crash and starts gdb.
-    bash -c 'trap "" TERM; echo "\$\$" > "$work/lingering-\$0"
-        until [ ! -d "$work" ]; do sleep 0.05; done' "\$name" </dev/null >/dev/null 2>&1 &
+    bash -c 'trap "" TERM; echo "$$" > "$1/lingering-$0"
+        until [ ! -d "$1" ]; do sleep 0.05; done' "$name" "$work" </dev/null >/dev/null 2>&1 &
 fi
-if [ -e "$work/leave-\$name" ]; then
+if [ -e "$work/leave-$name" ]; then
     # What a test may leave: a process that outlives the run.
-    setsid bash -c 'echo "\$\$" > "$work/left-\$0"
-        until [ -e "$work/end-left" ] || [ ! -d "$work" ]; do sleep 0.05; done' "\$name" \
+    setsid bash -c 'echo "$$" > "$1/left-$0"
+        until [ -e "$1/end-left" ] || [ ! -d "$1" ]; do sleep 0.05; done' "$name" "$work" \
         </dev/null >/dev/null 2>&1 &
 fi
-until [ -e "$work/end-\$name" ] || [ ! -d "$work" ]; do sleep 0.05; done
+until [ -e "$work/end-$name" ] || [ ! -d "$work" ]; do sleep 0.05; done
 SCRIPT
 : > "$work/log"
 
 # Waits until `file` holds `text`; fails naming both after $hung_after seconds.
 wait_for() {
-    if ! timeout "$hung_after" bash -c "until grep -qx -- '$2' '$1'; do sleep 0.05; done"; then
+    if ! timeout "$hung_after" bash -c 'until grep -qx -- "$2" "$1"; do sleep 0.05; done' _ "$1" "$2"; then
         echo "no \"$2\" in $1 after $hung_after s:" >&2
         cat "$1" >&2
         exit 1
@@ -73,7 +78,7 @@ runs() {
 }
 # Waits until `file` is there; fails naming it after $hung_after seconds.
 wait_for_file() {
-    if ! timeout "$hung_after" bash -c "until [ -s '$1' ]; do sleep 0.05; done"; then
+    if ! timeout "$hung_after" bash -c 'until [ -s "$1" ]; do sleep 0.05; done' _ "$1"; then
         echo "no $1 after $hung_after s" >&2
         exit 1
     fi

@@ -114,6 +114,28 @@ private slots:
         QCOMPARE(prefs.readAll(), before);
     }
 
+    // A frame names its module without the folder, and its function
+    // demangled, whatever parentheses the folder's path holds.
+    void framesAreReadWhateverTheirFoldersHold_data()
+    {
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<QString>("read");
+        const QString mangled = QStringLiteral("_ZN9Namespace4callEv+0x1f) [0x55d0c0ffee00]");
+        for (const char* folder : {"/opt/bin", "/tmp/Job (2) a", "/tmp/a(b)c", "/tmp/x)"}) {
+            const QString path = QString::fromUtf8(folder) + QStringLiteral("/prog");
+            QTest::addRow("%s, a function", folder) << path + u'(' + mangled << QStringLiteral("prog: Namespace::call()+0x1f");
+            QTest::addRow("%s, an offset alone", folder)
+                << path + QStringLiteral("(+0x2a) [0x1]") << QStringLiteral("prog: +0x2a");
+        }
+        QTest::newRow("an address alone") << QStringLiteral("[0x7f00]") << QStringLiteral("[0x7f00]");
+    }
+    void framesAreReadWhateverTheirFoldersHold()
+    {
+        QFETCH(QString, frame);
+        QFETCH(QString, read);
+        QCOMPARE(LastChance::readableFrame(frame.toLocal8Bit().constData()), read);
+    }
+
     void theStackIsCutAt26Entries()
     {
         // A deep stack: 40 nested calls.

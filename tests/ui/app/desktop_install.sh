@@ -166,7 +166,20 @@ DESTDIR="$stage" install_with_build_read_only cmake --install "$build" --prefix 
 test -s "$stage$target/share/mime/packages/tonvale2.xml" || fail "the staged install left no MIME package"
 staged="$stage$target/share/applications/tonvale2.desktop"
 desktop-file-validate "$staged"
-grep -qxF "Exec=\"$work/a \\\\\$target 100%%/bin/tonvale2\" %F" "$staged" ||
+# The Exec key's quoting of a path (a backslash before \ " ` and $), then
+# the entry's own escapes (\\ for a backslash, %% for a %): the work folder
+# may hold any of them too.
+exec_quoted() {
+    local path=$1
+    path=${path//\\/\\\\}
+    path=${path//\"/\\\"}
+    path=${path//\`/\\\`}
+    path=${path//\$/\\\$}
+    path=${path//\\/\\\\}
+    path=${path//%/%%}
+    printf '"%s"' "$path"
+}
+grep -qxF "Exec=$(exec_quoted "$target/bin/tonvale2") %F" "$staged" ||
     fail "the staged entry does not name the program where the stage is installed: $(grep '^Exec=' "$staged")"
 test ! -e "$stage$target/share/mime/mime.cache" || fail "the staged install wrote a MIME database"
 test ! -e "$stage$target/share/applications/mimeinfo.cache" || fail "the staged install wrote a desktop database"

@@ -519,7 +519,13 @@ private slots:
             {"crv:TVIGraph(300,200)", QColor(255, 0, 255)}, // magenta's TVI
         };
         for (const Case& c : cases) {
-            const QString url = fields.processReportFields(QString::fromLatin1(c.command));
+            // The field's value goes into the report's HTML, escaped as its
+            // text is (a folder's "&" is "&amp;" there).
+            QString url = fields.processReportFields(QString::fromLatin1(c.command));
+            url.replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+                .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+                .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+                .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
             const QImage picture(QUrl(url).toLocalFile());
             QVERIFY2(!picture.isNull(), qPrintable(url));
             QCOMPARE(picture.width(), QString::fromLatin1(c.command).contains(u"TVI") ? 1200 : 800);
