@@ -16,6 +16,7 @@
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 #include "support/BindMount.h"
+#include "support/DialogsUp.h"
 #include "support/FolderOfManyItems.h"
 #include "support/PlatformClose.h"
 #include "support/PlatformDrag.h"
@@ -413,11 +414,11 @@ private slots:
         QVERIFY(!clickCloseBox(askingWindow->windowHandle()));
         QPointer<wDialogCloseSaving> question;
         QTRY_VERIFY_WITH_TIMEOUT((question = askingWindow->findChild<wDialogCloseSaving*>()) && question->isVisible(),
-                                 5000);
+                                 TestWait::kHungMs);
 
         app.openfile(QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_with_IT8.7-4.txt"));
         app.openfile(sheet(1));
-        QTest::qWait(50);
+        settle();
         const auto choiceShown = [] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* choice = qobject_cast<wSinglaneExtract*>(w); choice && choice->isVisible())

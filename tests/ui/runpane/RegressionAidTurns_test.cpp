@@ -11,6 +11,7 @@
 #include "measurement/QVcolorList.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
+#include "support/DialogsUp.h"
 #include "support/PlatformClose.h"
 #include "support/SessionWindowViews.h"
 #include "support/TargetPrinter.h"
@@ -41,41 +42,6 @@
 namespace {
 
 using sessionwindowtest::sample;
-
-QList<QDialog*> dialogsUp()
-{
-    QList<QDialog*> up;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
-            up.append(dialog);
-    return up;
-}
-
-QFileDialog* fileDialogUp()
-{
-    for (QDialog* d : dialogsUp())
-        if (auto* found = qobject_cast<QFileDialog*>(d))
-            return found;
-    return nullptr;
-}
-
-QStringList messagesShown()
-{
-    QStringList texts;
-    for (QDialog* d : dialogsUp())
-        if (auto* box = qobject_cast<QMessageBox*>(d))
-            texts.append(box->text());
-    return texts;
-}
-
-// Lets the event loop run until nothing is left to do now.
-void settle()
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
 
 // A's question before it closes: modal to A alone, B stays usable.
 QDialog* askInA(QWidget* a, bool* answered)
@@ -246,18 +212,18 @@ private slots:
         m_keys.shift = true;
         click(b.pane->CheckBoxSyntheticSlices());
         settle();
-        QVERIFY(!fileDialogUp());
+        QVERIFY(!shown<QFileDialog>());
         QVERIFY(QtUserMessages::hasTurns(b.window));
         QVERIFY(b.run.lock()->options() == before);
         QCOMPARE(b.runCurves(), own);
 
         question->accept();
-        QTRY_VERIFY(fileDialogUp());
+        QTRY_VERIFY(shown<QFileDialog>());
         QVERIFY(answeredA);
         UserMessages::show(QStringLiteral("said while the dialog is up"));
         settle();
         QVERIFY(messagesShown().isEmpty());
-        answer(*fileDialogUp(), training);
+        answer(*shown<QFileDialog>(), training);
         QTRY_VERIFY(!(b.run.lock()->options() == before));
         QVERIFY(!b.run.lock()->options().syntheticSlices);
         const std::vector<double> trained = b.runCurves();
@@ -267,15 +233,15 @@ private slots:
 
         // Cancelled: the option changes and the run's own patches train.
         click(b.pane->CheckBoxSyntheticSlices());
-        QTRY_VERIFY(fileDialogUp());
-        answer(*fileDialogUp(), QString());
+        QTRY_VERIFY(shown<QFileDialog>());
+        answer(*shown<QFileDialog>(), QString());
         QTRY_VERIFY(b.run.lock()->options() == before);
         QCOMPARE(b.runCurves(), own);
         // The same change without the keys: the curves the file moved.
         m_keys.shift = false;
         click(b.pane->CheckBoxSyntheticSlices());
         settle();
-        QVERIFY(!fileDialogUp());
+        QVERIFY(!shown<QFileDialog>());
         QVERIFY(!b.run.lock()->options().syntheticSlices);
         QVERIFY(largestDifference(b.runCurves(), trained) > 3.0);
         QVERIFY(messagesShown().isEmpty());
@@ -314,11 +280,11 @@ private slots:
         settle();
         QVERIFY(QtUserMessages::hasTurns(b.window));
         if (waiting) {
-            QVERIFY(!fileDialogUp());
+            QVERIFY(!shown<QFileDialog>());
             b.session->setDirty(false);
             QVERIFY(clickCloseBox(b.window->windowHandle()));
         } else {
-            QTRY_VERIFY(fileDialogUp());
+            QTRY_VERIFY(shown<QFileDialog>());
             // Modal, it leaves the close box no click: the program closes
             // the window, as Quit does.
             b.session->setDirty(false);
@@ -328,13 +294,13 @@ private slots:
         b.session.reset();
         QTRY_VERIFY(b.run.expired());
         settle();
-        QVERIFY(!fileDialogUp());
+        QVERIFY(!shown<QFileDialog>());
         if (question) {
             question->accept();
             QTRY_VERIFY(answeredA);
         }
         settle();
-        QVERIFY(!fileDialogUp());
+        QVERIFY(!shown<QFileDialog>());
         QVERIFY2(messagesShown().isEmpty(), qPrintable(messagesShown().join(u'\n')));
         QVERIFY(!QtUserMessages::anyTurns());
         QVERIFY(a.window);
@@ -363,15 +329,15 @@ private slots:
         const bool aims = dialog == u"solved aims";
         m_keys.option = aims;
         click(aims ? b.pane->CheckBoxSyntheticSlices() : b.pane->CheckBoxSaveRawSlices());
-        QTRY_VERIFY(fileDialogUp());
+        QTRY_VERIFY(shown<QFileDialog>());
         // The calculation is over before the answer.
         QVERIFY(!b.run.lock()->options().syntheticSlices == aims);
         QVERIFY(b.run.lock()->options().saveRawSlices == !aims);
-        QCOMPARE(QFileInfo(proposedName(*fileDialogUp())).fileName(),
+        QCOMPARE(QFileInfo(proposedName(*shown<QFileDialog>())).fileName(),
                  aims ? QStringLiteral("untitled") : b.run.lock()->name + QStringLiteral(" raw slices.txt"));
         const QString path = folder.filePath(aims ? QStringLiteral("aims") : QStringLiteral("slices.txt"));
-        answer(*fileDialogUp(), chosen ? path : QString());
-        QTRY_VERIFY(!fileDialogUp());
+        answer(*shown<QFileDialog>(), chosen ? path : QString());
+        QTRY_VERIFY(!shown<QFileDialog>());
         settle();
         QVERIFY2(messagesShown().isEmpty(), qPrintable(messagesShown().join(u'\n')));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::NoDotAndDotDot),

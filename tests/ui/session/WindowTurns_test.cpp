@@ -6,6 +6,7 @@
 #include "app/Application.h"
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
+#include "support/DialogsUp.h"
 #include "support/PlatformClose.h"
 #include "support/PlatformDrag.h"
 #include "support/SessionWindowViews.h"
@@ -38,43 +39,6 @@ namespace {
 using sessionwindowtest::sample;
 
 constexpr int kVerificationPane = 4;
-
-// The dialogs of the program shown now.
-QList<QDialog*> dialogsUp()
-{
-    QList<QDialog*> up;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
-            up.append(dialog);
-    return up;
-}
-
-template <typename Dialog> Dialog* shown()
-{
-    for (QDialog* d : dialogsUp())
-        if (auto* found = qobject_cast<Dialog*>(d))
-            return found;
-    return nullptr;
-}
-
-QStringList messagesShown()
-{
-    QStringList texts;
-    for (QDialog* d : dialogsUp())
-        if (auto* box = qobject_cast<QMessageBox*>(d))
-            texts.append(box->text());
-    return texts;
-}
-
-// Lets the event loop run until nothing is left to do now (posted events,
-// deferred deletes): what would show has shown.
-void settle()
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
 
 // A session window with three sheets in its run: a report can be printed.
 struct Session
