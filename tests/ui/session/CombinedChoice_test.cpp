@@ -302,8 +302,7 @@ private slots:
         if (saved) {
             auto* name = save->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             QVERIFY(name);
-            name->clear();
-            QTest::keyClicks(name, part);
+            name->setText(part);
             QTest::keyClick(save->windowHandle(), Qt::Key_Return);
             QTRY_VERIFY(!save || !save->isVisible());
             QTRY_VERIFY(QFile::exists(part));
