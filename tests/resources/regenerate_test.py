@@ -24,7 +24,7 @@ def generated_files():
 
 
 def generators():
-    return sorted(p for p in glob.glob(os.path.join(ROOT, "tools", "make_*.py"))
+    return sorted(p for p in glob.glob(os.path.join(glob.escape(ROOT), "tools", "make_*.py"))
                   if os.path.basename(p) != "make_all.py")
 
 

@@ -7,8 +7,11 @@ execute_process(COMMAND "${GENERATOR}" "${WORK}" RESULT_VARIABLE result ERROR_VA
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "the sample generator failed: ${errors}")
 endif()
-file(GLOB made RELATIVE "${WORK}" "${WORK}/*")
-file(GLOB shipped RELATIVE "${SAMPLES}" "${SAMPLES}/*.txt")
+# A "[" of a folder's path is a letter, not a pattern.
+string(REPLACE "[" "[[]" work_pattern "${WORK}")
+string(REPLACE "[" "[[]" samples_pattern "${SAMPLES}")
+file(GLOB made RELATIVE "${WORK}" "${work_pattern}/*")
+file(GLOB shipped RELATIVE "${SAMPLES}" "${samples_pattern}/*.txt")
 list(SORT made)
 list(SORT shipped)
 if(NOT made STREQUAL shipped)

@@ -63,7 +63,7 @@ SCRIPT
 
 # Waits until `file` holds `text`; fails naming both after $hung_after seconds.
 wait_for() {
-    if ! timeout "$hung_after" bash -c 'until grep -qx -- "$2" "$1"; do sleep 0.05; done' _ "$1" "$2"; then
+    if ! timeout "$hung_after" bash -c 'until grep -qxF -- "$2" "$1"; do sleep 0.05; done' _ "$1" "$2"; then
         echo "no \"$2\" in $1 after $hung_after s:" >&2
         cat "$1" >&2
         exit 1

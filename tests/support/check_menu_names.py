@@ -60,7 +60,7 @@ def main():
         print("no menu items found in src/ui/shell/MenuBarCurve.cpp")
         return 1
     documents = [os.path.join(root, name) for name in ("README.md", "CONTRIBUTING.md")]
-    documents += sorted(glob.glob(os.path.join(root, "docs", "*.md")))
+    documents += sorted(glob.glob(os.path.join(glob.escape(root), "docs", "*.md")))
     wrong = []
     for document in documents:
         with open(document, encoding="utf-8") as f:
