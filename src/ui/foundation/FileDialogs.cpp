@@ -2,6 +2,7 @@
 #include "ui/foundation/FileDialogs.h"
 
 #include "foundation/FileChecks.h"
+#include "foundation/Log.h"
 #include "ui/foundation/QtUserMessages.h"
 
 #include <QDir>
@@ -87,14 +88,6 @@ SaveStart saveStart(const QString& suggested)
     return start;
 }
 
-// Runs a dialog for a caller that cannot go on from an answer: shown at
-// once and waited for here; while it is up, the messages said wait for it.
-bool runNow(QDialog& dialog)
-{
-    QtUserMessages::runAtOnce(dialog);
-    return dialog.result() == QDialog::Accepted;
-}
-
 } // namespace
 
 void FileDialogs::openFileInTurn(QObject* owner, QWidget* parent, const QString& caption, const QString& filter,
@@ -118,22 +111,14 @@ void FileDialogs::saveFileInTurn(QObject* owner, QWidget* parent, const QString&
     askInTurn(owner, dialog, std::move(answered));
 }
 
-QString FileDialogs::askOpenFile(QWidget* parent, const QString& caption, const QString& filter)
+QString FileDialogs::askOpenFile(QWidget*, const QString& caption, const QString&)
 {
-    FileSystemDialog dialog(parent, caption, QString(), filter);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    return runNow(dialog) ? dialog.answer() : QString();
+    App::debugLog(QStringLiteral("an open dialog (%1) was wanted at once: none is shown").arg(caption));
+    return QString();
 }
 
-QString FileDialogs::askSaveFile(QWidget* parent, const QString& caption, const QString& suggested,
-                                 const QString& filter)
+QString FileDialogs::askSaveFile(QWidget*, const QString& caption, const QString& suggested, const QString&)
 {
-    const SaveStart start = saveStart(suggested);
-    FileSystemDialog dialog(parent, caption, start.folder, filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    if (!start.file.isEmpty())
-        dialog.selectFile(start.file);
-    return runNow(dialog) ? dialog.answer() : QString();
+    App::debugLog(QStringLiteral("a save dialog (%1, %2) was wanted at once: none is shown").arg(caption, suggested));
+    return QString();
 }

@@ -14,17 +14,14 @@ class QWidget;
 // typed, it is taken for one of them. These dialogs propose a name in a real
 // folder, take a name typed in the folder shown, and answer absolute paths.
 namespace FileDialogs {
-// Asks for a file to open at once, over any box up, and waits for the
-// answer; "" when the user cancelled. For callers that nothing can take
-// away meanwhile: the program's windows ask in turn (openFileInTurn,
-// saveFileInTurn).
+// Dialogs wanted at once, for callers that cannot go on from an answer:
+// nothing waits for the user on their stack, so none is shown and the
+// answer is "" (cancelled). The program's windows ask in turn
+// (openFileInTurn, saveFileInTurn).
 QString askOpenFile(QWidget* parent, const QString& caption, const QString& filter);
-// Asks where to save, proposing `suggested`: a name, in the current folder
-// as Qt's dialog proposes a bare name, or an absolute path. "" when the
-// user cancelled.
 QString askSaveFile(QWidget* parent, const QString& caption, const QString& suggested, const QString& filter);
 
-// The same in turn with the program's boxes: a dialog asked for while a box
+// Asked in turn with the program's boxes: a dialog asked for while a box
 // is up waits for it, and a message said while the dialog is up waits for
 // the dialog. The dialog is made within `parent` (null: the window of
 // `owner`) and goes with it; `answered` runs with the path ("" when the

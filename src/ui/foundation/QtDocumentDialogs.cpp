@@ -9,7 +9,6 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QEventLoop>
 #include <QPageSetupDialog>
 #include <QPointer>
 #include <QPainter>
@@ -77,25 +76,13 @@ wDialogCloseSaving* askCloseInTurn(QObject* window, const QString& documentName,
 
 } // namespace
 
-QString QtDocumentDialogs::askSaveBeforeClose(QObject* window, const QString& documentName)
+QString QtDocumentDialogs::askSaveBeforeClose(QObject*, const QString& documentName)
 {
-    // Asked in turn as the windows ask, and waited for here: for callers
-    // that nothing can take away while the question is up. A question
-    // dropped unanswered (its window went) ends the wait with no choice.
-    QString choice;
-    bool done = false;
-    QEventLoop loop;
-    const QPointer<wDialogCloseSaving> asked =
-        askCloseInTurn(window, documentName, [&choice, &done, &loop](const QString& given) {
-            choice = given;
-            done = true;
-            loop.quit();
-        });
-    if (!done && asked) {
-        QObject::connect(asked, &QObject::destroyed, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return choice;
+    // Nothing waits here for the user: the question is asked in turn
+    // (askSaveBeforeCloseInTurn). A caller that must have the answer at once
+    // gets none, and the document stays open.
+    App::debugLog(QStringLiteral("\"%1\" was to be asked at once whether to save: it stays open").arg(documentName));
+    return QString();
 }
 
 void QtDocumentDialogs::askSaveBeforeCloseInTurn(QObject* window, const QString& documentName,
@@ -104,29 +91,17 @@ void QtDocumentDialogs::askSaveBeforeCloseInTurn(QObject* window, const QString&
     askCloseInTurn(window, documentName, std::move(answered));
 }
 
-bool QtDocumentDialogs::runPageSetup(QString& pageSettings, QObject* window)
+bool QtDocumentDialogs::runPageSetup(QString&, QObject*)
 {
-    QPrinter printer;
-    printer.setPageLayout(pageLayoutFromText(pageSettings, printer.pageLayout()));
-    QPageSetupDialog dialog(&printer, asWidget(window));
-    QtUserMessages::runAtOnce(dialog);
-    if (dialog.result() != QDialog::Accepted)
-        return false;
-    pageSettings = pageSettingsText(printer.pageLayout());
-    return true;
+    // As askSaveBeforeClose: asked in turn only.
+    App::debugLog(QStringLiteral("page setup was wanted at once: none is shown"));
+    return false;
 }
 
-bool QtDocumentDialogs::runPrint(const QString* pageSettings, QObject* window,
-                                 const std::function<void(QPainter*)>& printPage)
+bool QtDocumentDialogs::runPrint(const QString*, QObject*, const std::function<void(QPainter*)>&)
 {
-    QPrinter printer;
-    if (pageSettings)
-        printer.setPageLayout(pageLayoutFromText(*pageSettings, printer.pageLayout()));
-    QPrintDialog dialog(&printer, asWidget(window));
-    QtUserMessages::runAtOnce(dialog);
-    if (dialog.result() != QDialog::Accepted)
-        return false;
-    return printOn(printer, printPage);
+    App::debugLog(QStringLiteral("the print dialog was wanted at once: none is shown"));
+    return false;
 }
 
 void QtDocumentDialogs::runPageSetupInTurn(QObject* window, const QString& pageSettings,

@@ -19,8 +19,9 @@ class QPrinter;
 class QtDocumentDialogs final : public DocumentDialogs
 {
 public:
-    // Wait for the answer: for callers that nothing can close meanwhile.
-    // The program's windows ask in turn.
+    // Ask nothing: these are asked in turn only (below), and a caller that
+    // must have the answer at once gets none ("": the document stays open;
+    // false: nothing set up or printed).
     QString askSaveBeforeClose(QObject* window, const QString& documentName) override;
     void askSaveBeforeCloseInTurn(QObject* window, const QString& documentName,
                                   std::function<void(const QString& choice)> answered) override;

@@ -616,15 +616,3 @@ void QtUserMessages::present(QDialog& box, const std::function<void()>& exec)
     }
     boxDown(alive.data());
 }
-
-void QtUserMessages::runAtOnce(QDialog& dialog, const std::function<void()>& exec)
-{
-    if (QtUserMessages* boxes = installedBoxes()) {
-        boxes->present(dialog, exec);
-        return;
-    }
-    if (exec)
-        exec();
-    else
-        dialog.exec();
-}

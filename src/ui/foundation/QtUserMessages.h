@@ -94,12 +94,6 @@ public:
         const QObject* m_previous;
     };
 
-    // Shows a modal dialog of the program's own at once, over any box up,
-    // and waits for it (`exec` shows it and returns once it is answered;
-    // empty: dialog.exec()); while it is up, the messages said wait for it.
-    // For callers that nothing can take away while it is up: the program's
-    // windows use openInTurn.
-    static void runAtOnce(QDialog& dialog, const std::function<void()>& exec = {});
 
     // A box of these messages is up now.
     bool boxUp() const;
@@ -129,7 +123,7 @@ private:
     void queueMessage(const QString& text, Kind kind, const QObject* owner);
     QDialog* makeQuestionBox(const Question& question);
     // Shows `box` now, counted as up until it is closed or gone, and waits
-    // for it (ask, runAtOnce).
+    // for it (ask).
     void present(QDialog& box, const std::function<void()>& exec);
     // Shows `dialog` of an owner within the box up over that box, now.
     void showOverBoxUp(QObject* owner, QDialog* dialog, std::function<void(int)> answered,
@@ -139,7 +133,7 @@ private:
 
     QList<std::shared_ptr<Turn>> m_turns;
     std::unique_ptr<Up> m_up;
-    // The boxes shown at once (ask, runAtOnce) and over the box up.
+    // The boxes shown at once (ask) and over the box up.
     QList<QPointer<QObject>> m_waitedUp;
     bool m_nextPosted = false;
 };

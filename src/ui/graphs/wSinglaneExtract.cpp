@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/graphs/wSinglaneExtract.h"
 
+#include "foundation/Log.h"
 #include "foundation/UserMessages.h"
 #include "measurement/QVcolorList.h"
 #include "ui/foundation/FileDialogs.h"
@@ -151,15 +152,14 @@ iSinglaneExtractChooser::Choice SinglaneExtractChooser::chooseSinglane(const cSi
 {
     if (refusedUnasked(extraction))
         return Choice::Cancel;
-    // For callers that nothing can take away while it is up: the program's
-    // windows ask in turn (chooseSinglaneInTurn).
+    // Nothing waits for the user here: the program's windows ask in turn
+    // (chooseSinglaneInTurn). Tests answer through runModal.
+    if (!runModal) {
+        App::debugLog(QStringLiteral("a combined target's choice was wanted at once: the file is not taken"));
+        return Choice::Cancel;
+    }
     wSinglaneExtract dialog(extraction, parentWindow ? parentWindow : dialogParent());
-    QtUserMessages::runAtOnce(dialog, [this, &dialog] {
-        if (runModal)
-            runModal(dialog);
-        else
-            dialog.exec();
-    });
+    runModal(dialog);
     return dialog.cancelled() ? Choice::Cancel : Choice::ContinueWithP2P;
 }
 

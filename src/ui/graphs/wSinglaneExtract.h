@@ -70,7 +70,8 @@ public:
     void chooseSinglaneInTurn(const cSinglaneExtraction& extraction, QObject* owner, QObject* near,
                               std::function<void(Choice)> answered) override;
 
-    // Runs the dialog modally; tests replace it to press its buttons.
+    // Answers the dialog at once (tests press its buttons); unset, the choice
+    // is asked in turn only and chooseSinglane takes nothing.
     std::function<void(wSinglaneExtract& dialog)> runModal;
     QWidget* parentWindow = nullptr;
     // In turn: called once the dialog is shown (tests press its buttons).

@@ -83,6 +83,16 @@ void whenSheetShows(const std::function<void(wDialogCloseSaving*)>& act)
     poll->start(5);
 }
 
+// Asks the document whether it may close, in turn as a window does, and
+// waits for its decision: whether it stays open (none within the bound).
+std::optional<bool> keptOpen(cDocument& doc)
+{
+    auto kept = std::make_shared<std::optional<bool>>();
+    doc.cancelCloseInTurn([kept](bool keepOpen) { *kept = keepOpen; });
+    (void)QTest::qWaitFor([kept] { return kept->has_value(); }, TestWait::kHungMs);
+    return *kept;
+}
+
 class PrintableButton final : public QPushButton, public iQVcontrol
 {
 public:
@@ -189,7 +199,7 @@ private slots:
             else if (action == u"ctrl+shift+d")
                 QTest::keyClick(sheet, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
         });
-        QCOMPARE(doc.cancelClose(), keepsOpen);
+        QCOMPARE(keptOpen(doc), std::optional<bool>(keepsOpen));
         QCOMPARE(doc.saves, saves);
         QVERIFY(withinWindow);
         // The question names the session as the user knows it, and stands
@@ -215,7 +225,7 @@ private slots:
             afterKeys = sheet->selection();
             sheet->buttonCancel()->click();
         });
-        QVERIFY(doc.cancelClose());
+        QCOMPARE(keptOpen(doc), std::optional<bool>(true));
         QVERIFY(stillOpen);
         QCOMPARE(afterKeys, QString());
         QCOMPARE(doc.saves, 0);
