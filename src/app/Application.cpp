@@ -418,6 +418,10 @@ void Application::OpenRead::openItem(const QString& item, const QString& target)
         Found f{Found::Kind::Measurement, target, nullptr, std::make_shared<QVcolorList>(), QString()};
         if (!f.set->readFile(target, &f.error))
             f.set.reset();
+        else
+            // What taking it costs by its readings is done here, not on
+            // the window's thread.
+            f.set->prepareColourSpreads();
         found.push_back(std::move(f));
     } else {
         // Every other file found is named with what it is: a picture or a

@@ -54,6 +54,8 @@ std::shared_ptr<QVcolorList> inkPrintOf(std::shared_ptr<QVcolorList> print)
     inks->savingPrecision = print->savingPrecision;
     inks->targetRowLength = print->targetRowLength;
     inks->targetRowsHorizontal = print->targetRowsHorizontal;
+    // The same readings: a spread worked out for one is the other's.
+    inks->shareColourSpreadsOf(*print);
     inks->reserveSlots(print->colorCount0() + 1);
     for (int i = 0; i <= print->colorCount0(); ++i) {
         const std::shared_ptr<QVcolor> patch = print->colorN(i);
@@ -66,6 +68,12 @@ std::shared_ptr<QVcolorList> inkPrintOf(std::shared_ptr<QVcolorList> print)
         inks->append(std::move(ink));
     }
     return inks;
+}
+
+void prepareColourSpreads(const std::shared_ptr<QVcolorList>& print)
+{
+    if (const std::shared_ptr<QVcolorList> inks = inkPrintOf(print))
+        inks->prepareColourSpreads();
 }
 
 std::shared_ptr<QVcolorList> laidOutPrint(std::shared_ptr<QVcolorList> print, QString* caution)

@@ -51,6 +51,10 @@ QString unreadFileMessage(const QString& path, const QString& readError);
 std::shared_ptr<QVcolorList> inkPrintOf(std::shared_ptr<QVcolorList> print);
 // The ink amount in percent that an RGB device value stands for.
 double inkAmountOfRGB(double value);
+// Works out, where the print is read, the colour spreads its places have
+// as Ink Test and G7 Verify take it (as its inks): the window that takes
+// it later finds them made (QVcolorList::prepareColourSpreads).
+void prepareColourSpreads(const std::shared_ptr<QVcolorList>& print);
 
 // A print as Ink Test takes it: as its inks (inkPrintOf); a P2P target
 // in any row order in the order of the layout its device values (or sample

@@ -14,8 +14,12 @@
 #include "measurement/LayoutPlaceIndex.h"
 #include "measurement/SinglaneExtraction.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -283,34 +287,88 @@ void QVcolorList::emptyList()
     forgetCaches();
 }
 
+namespace {
+
+// Spreads worked out on the application's thread, which a reader that
+// prepares them (prepareColourSpreads) spares it.
+std::atomic<int> g_spreadsWorkedOutHere{0};
+
+// Held while a list's store of spreads is made or shared.
+std::mutex& colourSpreadsMaking()
+{
+    static std::mutex making;
+    return making;
+}
+
+bool onTheApplicationsThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+} // namespace
+
 // The spreads of the places worked out, by the colours of their readings in
 // list order: a place of the same readings on another layout, or placed
-// again, finds its spread here. A few are kept, the latest.
+// again, finds its spread here. Every spread worked out is kept, whatever
+// the number of places: a sheet is placed on a handful of layouts, each of
+// which takes each reading at most once, so what is kept stays within a
+// small multiple of the readings. Only past that bound (colours changed
+// over and over) is the store begun anew.
 struct QVcolorList::ColourSpreads
 {
-    static constexpr std::size_t kKept = 16;
-    std::mutex lock;
-    std::vector<std::pair<std::vector<ColorMath::Lab>, double>> kept;
+    static constexpr std::size_t kColoursPerReading = 16;
 
-    double of(const std::vector<ColorMath::Lab>& labs)
+    struct Hash
     {
-        const auto same = [&labs](const std::vector<ColorMath::Lab>& other) {
-            return other.size() == labs.size() &&
-                   std::equal(other.begin(), other.end(), labs.begin(), [](const auto& x, const auto& y) {
-                       return x.L == y.L && x.a == y.a && x.b == y.b;
+        std::size_t operator()(const std::vector<ColorMath::Lab>& labs) const
+        {
+            std::size_t h = labs.size();
+            // + 0.0: -0 and 0 are equal colours and hash alike.
+            const auto mix = [&h](double v) {
+                h ^= std::hash<double>{}(v + 0.0) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+            };
+            for (const ColorMath::Lab& lab : labs) {
+                mix(lab.L);
+                mix(lab.a);
+                mix(lab.b);
+            }
+            return h;
+        }
+    };
+    struct Same
+    {
+        bool operator()(const std::vector<ColorMath::Lab>& x, const std::vector<ColorMath::Lab>& y) const
+        {
+            return x.size() == y.size() &&
+                   std::equal(x.begin(), x.end(), y.begin(), [](const auto& p, const auto& q) {
+                       return p.L == q.L && p.a == q.a && p.b == q.b;
                    });
-        };
+        }
+    };
+
+    std::mutex lock;
+    std::unordered_map<std::vector<ColorMath::Lab>, double, Hash, Same> kept;
+    std::size_t keptColours = 0;
+
+    // `readings`: the readings of the list the place is one of.
+    double of(const std::vector<ColorMath::Lab>& labs, std::size_t readings)
+    {
         {
             const std::lock_guard hold(lock);
-            for (const auto& [colours, spread] : kept)
-                if (same(colours))
-                    return spread;
+            if (const auto found = kept.find(labs); found != kept.end())
+                return found->second;
         }
+        if (onTheApplicationsThread())
+            g_spreadsWorkedOutHere.fetch_add(1);
         const double spread = ColorMath::largestDeltaE76(labs);
         const std::lock_guard hold(lock);
-        if (kept.size() == kKept)
-            kept.erase(kept.begin());
-        kept.emplace_back(labs, spread);
+        if (keptColours + labs.size() > kColoursPerReading * std::max(readings, labs.size())) {
+            kept.clear();
+            keptColours = 0;
+        }
+        if (kept.emplace(labs, spread).second)
+            keptColours += labs.size();
         return spread;
     }
 };
@@ -318,6 +376,19 @@ struct QVcolorList::ColourSpreads
 void QVcolorList::prepareColourSpreads()
 {
     const cSinglaneExtraction placed(*this);
+}
+
+int QVcolorList::spreadsWorkedOutHere()
+{
+    return g_spreadsWorkedOutHere.load();
+}
+
+void QVcolorList::shareColourSpreadsOf(QVcolorList& other)
+{
+    const std::lock_guard hold(colourSpreadsMaking());
+    if (!other.m_colourSpreads)
+        other.m_colourSpreads = std::make_shared<ColourSpreads>();
+    m_colourSpreads = other.m_colourSpreads;
 }
 
 void QVcolorList::forgetCaches()
@@ -569,13 +640,12 @@ std::shared_ptr<QVcolorList> QVcolorList::placedOn(const LayoutPlaceIndex& place
             return 0.0;
         std::shared_ptr<ColourSpreads> spreads;
         {
-            static std::mutex making;
-            const std::lock_guard hold(making);
+            const std::lock_guard hold(colourSpreadsMaking());
             if (!m_colourSpreads)
                 m_colourSpreads = std::make_shared<ColourSpreads>();
             spreads = m_colourSpreads;
         }
-        return spreads->of(labs);
+        return spreads->of(labs, static_cast<std::size_t>(m_count0 + 1));
     };
     // The likely places of the readings of no place, worked out only where
     // they are named: for a sheet that fills at least half of the layout's

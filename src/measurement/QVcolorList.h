@@ -356,6 +356,13 @@ public:
     // the readings' colours as they are then; a place whose readings have
     // changed since has its spread worked out anew.
     void prepareColourSpreads();
+    // Spreads worked out on the application's thread since the program
+    // began: none where every reader prepared what it read.
+    static int spreadsWorkedOutHere();
+    // Takes the spreads `other` has worked out, and works out its own into
+    // the same store: a list of the same readings (an RGB print as its inks)
+    // finds them made.
+    void shareColourSpreadsOf(QVcolorList& other);
     // Whether a device value as written (percent, or RGB levels) stands for
     // `value` of a chart that no layout places (a target of levels of its
     // own, checked in its own order) as charts write it: within a tenth (a value of three decimals

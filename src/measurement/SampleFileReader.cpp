@@ -82,6 +82,11 @@ void SampleFileReader::replaceTask()
     connect(m_task.get(), &LongTask::finished, this, [this] { scheduleHandOn(); });
 }
 
+void SampleFileReader::setPreparation(Preparation prepare)
+{
+    m_prepare = std::move(prepare);
+}
+
 void SampleFileReader::add(const QStringList& paths)
 {
     m_waiting.append(paths);
@@ -174,7 +179,7 @@ void SampleFileReader::startReading()
     // The reader may go while its task reads on (a file that does not
     // answer): what the task posts then finds no reader.
     const QPointer<SampleFileReader> owner(this);
-    m_task->setWork([batch, task, owner](LongTask&) {
+    m_task->setWork([batch, task, owner, prepare = m_prepare](LongTask&) {
         g_readsRunning.fetch_add(1);
         struct Counted
         {
@@ -190,8 +195,12 @@ void SampleFileReader::startReading()
                                                                         &file.error);
             // What taking it costs by its readings is done here, not on the
             // owner's thread.
-            if (file.set)
-                file.set->prepareColourSpreads();
+            if (file.set) {
+                if (prepare)
+                    prepare(file.set);
+                else
+                    file.set->prepareColourSpreads();
+            }
             batch->read.store(i + 1);
             if (batch->wakePosted.exchange(true))
                 continue;

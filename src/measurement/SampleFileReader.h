@@ -60,6 +60,13 @@ public:
     // A read under way stops after the file in hand; nothing more is handed on.
     ~SampleFileReader() override;
 
+    // What is made of each file where it is read, off the owner's thread,
+    // before it is handed on: by default the colour spreads of its places
+    // (QVcolorList::prepareColourSpreads). An owner that takes a file in
+    // another form prepares that form. Reads begun later take it.
+    using Preparation = std::function<void(const std::shared_ptr<QVcolorList>& set)>;
+    void setPreparation(Preparation prepare);
+
     void add(const QStringList& paths);
     bool isReading() const;
     // Reads of every reader still running on their threads (one left to end
@@ -108,6 +115,7 @@ private:
     void tell();
 
     Handler m_handler;
+    Preparation m_prepare;
     std::function<void()> m_handedOn;
     std::unique_ptr<LongTask> m_task;
     // The files being read: the task fills them in order, the owner's

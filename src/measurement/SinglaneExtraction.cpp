@@ -240,7 +240,7 @@ QString disagreementText(const QVcolorList& source, const LayoutFit& fit)
     }
     if (named.isEmpty())
         return QString();
-    return named.join(QStringLiteral("; ")) + QStringLiteral("; they are averaged as written");
+    return named.join(QStringLiteral("; "));
 }
 
 // Names the readings of a sheet that match no place of the layout it
@@ -325,7 +325,9 @@ QString cSinglaneExtraction::placementCaution(const QString& listName, const QSt
     else if (!strays.isEmpty())
         sentences << strays + u'.';
     if (!disagreement.isEmpty()) {
-        QString text = disagreement + u'.';
+        // Taken, the sheet's readings of such a place are averaged all the
+        // same.
+        QString text = disagreement + QStringLiteral("; they are averaged as written.");
         if (!sentences.isEmpty())
             text[0] = text[0].toUpper();
         sentences << text;
@@ -341,6 +343,9 @@ QString cSinglaneExtraction::placementReason(const QString& misfit, const QStrin
     for (const QString* text : {&misfit, &disagreement})
         if (!text->isEmpty())
             why << *text;
+    // Refused, the sheet has nothing averaged.
+    if (!disagreement.isEmpty())
+        why << QStringLiteral("the sheet is not taken, so nothing is averaged");
     return why.join(QStringLiteral("; "));
 }
 

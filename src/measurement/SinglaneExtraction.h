@@ -67,8 +67,10 @@ public:
 
     // For a sheet that fills a P2P layout (at least half of its places):
     // each place whose readings disagree in colour
-    // (QVcolorList::Placement::disagreements), with its readings; they
-    // are averaged as written all the same. "" when there is none.
+    // (QVcolorList::Placement::disagreements), with its readings. A sheet
+    // taken has them averaged as written all the same (placementCaution
+    // says so); a refusal says that nothing is (placementReason). "" when
+    // there is none.
     QString p2pDisagreement;
 
     // What G7 Verify, Ink Test and a run taking a sheet say of its
@@ -80,7 +82,8 @@ public:
     // Why a sheet that fills a P2P layout but leaves places empty lacks
     // what it lacks, as a refusal of it says: its misfit, and the places
     // whose readings disagree in colour (one of them may carry the empty
-    // place's device values), joined by "; "; "" when both are empty.
+    // place's device values), joined by "; ", the latter followed by "the
+    // sheet is not taken, so nothing is averaged"; "" when both are empty.
     static QString placementReason(const QString& misfit, const QString& disagreement);
     // The largest ∆E*ab between readings of a place that disagree in colour
     // (more than QVcolorList::kDisagreeingColours), as the messages print

@@ -140,6 +140,7 @@ TEST(PrefFileText, linesAndLimits)
         {"a\n\nb\n2\n", {u"a"_s, u"b"_s}, {u""_s, u"2"_s}}, // an empty line is an empty value
         {"a\\nb\nx\\\\y\n", {u"a\nb"_s}, {u"x\\y"_s}},      // names unescape too
         {"a\nx\\qy\\\n", {u"a"_s}, {u"x\\qy\\"_s}},         // a lone backslash stands
+        {"a\nx\\Ry\\Nz\n", {u"a"_s}, {u"x\ry\nz"_s}},       // \R and \N are \r and \n here too
         {"a\r\\\\r\\R\r", {u"a"_s}, {u"\\\r\r"_s}},         // older form: only \r and \R are escapes
     };
     for (const Case& c : cases) {

@@ -2135,6 +2135,9 @@ TEST(SheetVerdict, aTypoThatWritesAnotherPlaceIsNamedByItsColour)
             const QString caution = cSinglaneExtraction::placementCaution(
                 QStringLiteral("sheet.txt"), extraction.p2pMisfit, QString(), extraction.p2pDisagreement);
             EXPECT_EQ(verdict.inkTestCaution, caution);
+            // Taken, the place's readings are averaged, as the caution says.
+            EXPECT_TRUE(caution.endsWith(QStringLiteral("; they are averaged as written.")))
+                << caution.toStdString();
             if (measuredAgain) {
                 // Said once, first (a ramp the typo turns back is said
                 // after it).
@@ -2144,15 +2147,19 @@ TEST(SheetVerdict, aTypoThatWritesAnotherPlaceIsNamedByItsColour)
                 }
                 expectFiguresOf(verdict, averagedByHand(sample, means, cyan, L), messages);
             } else if (s == 24) {
-                EXPECT_EQ(verdict.verifyWords,
-                          QStringLiteral("Error determining reference from \"sheet.txt\". Measurement list must "
-                                         "contain paper white, 100% K and 300% CMY patches minimum: it has no 100% "
-                                         "K patch, as ") +
-                              emptyNamed + QStringLiteral("; ") + extraction.p2pDisagreement + u'.');
+                // Refused, the sheet has nothing averaged, and the refusal
+                // says so.
+                const QString why = emptyNamed + QStringLiteral("; ") + extraction.p2pDisagreement +
+                                    QStringLiteral("; the sheet is not taken, so nothing is averaged.");
+                EXPECT_EQ(
+                    verdict.verifyWords,
+                    QStringLiteral("Error determining reference from \"sheet.txt\". Measurement list must "
+                                   "contain paper white, 100% K and 300% CMY patches minimum: it has no 100% "
+                                   "K patch, as ") +
+                        why);
                 // The run's refusal gives the same reason in the same words.
-                EXPECT_EQ(verdict.refusal, cSessionDocRoot::notP2PMessage() + QStringLiteral("\n\"sheet.txt\": ") +
-                                               emptyNamed + QStringLiteral("; ") + extraction.p2pDisagreement +
-                                               u'.');
+                EXPECT_EQ(verdict.refusal,
+                          cSessionDocRoot::notP2PMessage() + QStringLiteral("\n\"sheet.txt\": ") + why);
             } else {
                 EXPECT_EQ(verdict.verifyWords, caution);
                 expectFiguresOf(verdict, averagedByHand(sample, means, cyan, L), messages);

@@ -813,17 +813,19 @@ void ccG7runs::takeReadSets()
         if (files->full.load() || !mySessionDoc->setsFit(qsizetype(files->accepted.size()) + 1)) {
             files->full.store(true);
             if (single)
-                files->report.append(name + QStringLiteral(": ") + cSessionDocRoot::tooManySetsMessage());
+                files->report.append(
+                    cSessionDocRoot::namedAfterFile(name, cSessionDocRoot::tooManySetsMessage()));
             else
                 files->leftOut.append(name);
             r.set.reset();
             continue;
         }
         if (!r.set) {
-            files->report.append(name + QStringLiteral(": ") + r.error);
+            files->report.append(cSessionDocRoot::namedAfterFile(name, r.error));
             continue;
         }
-        // What the run says about the file is told with the file's name.
+        // What the run says about the file is told with the file's name,
+        // once: a text that names it already is told as it is.
         files->taking = true;
         SetTaken taken = takeSet(*mySessionDoc, r.set, std::nullopt);
         if (!alive)
@@ -843,7 +845,7 @@ void ccG7runs::takeReadSets()
         }
         r.set.reset();
         for (const QString& line : std::as_const(taken.said))
-            files->report.append(name + QStringLiteral(": ") + line);
+            files->report.append(cSessionDocRoot::namedAfterFile(name, line));
         if (taken.accepted)
             files->accepted.push_back(std::move(taken.accepted));
     }
@@ -883,7 +885,7 @@ void ccG7runs::askCombinedTargetChoice(const std::shared_ptr<PendingFiles>& file
                 return;
             const SetTaken taken = takeSet(*mySessionDoc, set, choice);
             for (const QString& line : taken.said)
-                files->report.append(name + QStringLiteral(": ") + line);
+                files->report.append(cSessionDocRoot::namedAfterFile(name, line));
             if (taken.accepted)
                 files->accepted.push_back(taken.accepted);
             // The read goes on from the answer, in a pass of its own.

@@ -99,6 +99,8 @@ ccPreQual::ccPreQual(QWidget* parent) : QWidget(parent)
             m_dropResult.listed();
         },
         this);
+    // Taken as its inks: made so where it is read.
+    m_reader->setPreparation(&EvaluationSets::prepareColourSpreads);
     // Escape stops a read of many files; what is listed stays.
     m_stopReading = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     m_stopReading->setContext(Qt::WindowShortcut);

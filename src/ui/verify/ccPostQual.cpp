@@ -4,13 +4,14 @@
 #include "color/Curve.h"
 #include "compare/CompTestG7.h"
 #include "compare/CompToolDatum.h"
+#include "compare/EvaluationSets.h"
 #include "foundation/FileChecks.h"
 #include "measurement/QVcolorList.h"
 #include "measurement/SampleFileReader.h"
 #include "measurement/SinglaneExtraction.h"
 #include "plot/PlotItems.h"
-#include "session/cSessionDocCurve.h"
 #include "session/SessionViews.h"
+#include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 #include "ui/compare/ccCurveCompTool.h"
 #include "ui/controls/EdgeLayout.h"
@@ -75,6 +76,8 @@ ccPostQual::ccPostQual(std::shared_ptr<cSuperSessionDoc> session, QWidget* paren
             m_dropResult.listed();
         },
         this);
+    // Taken as its inks (an RGB print): made so where it is read.
+    m_reader->setPreparation(&EvaluationSets::prepareColourSpreads);
     setObjectName(QStringLiteral("ccPostQual1"));
     resize(kDesignSize);
     buildControls();

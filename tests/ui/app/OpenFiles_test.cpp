@@ -11,6 +11,7 @@
 #include "app/cRecentItemsList.h"
 #include "color/Curve.h"
 #include "foundation/FileTypes.h"
+#include "foundation/REALEasyPrefs.h"
 #include "measurement/QVcolorList.h"
 #include "session/SessionViews.h"
 #include "session/cSessionDocCurve.h"
@@ -22,8 +23,10 @@
 #include "support/PlatformDrag.h"
 #include "support/RecordingUserMessages.h"
 #include "support/TestWait.h"
+#include "ui/runpane/ccG7runs.h"
 #include "ui/session/ccPreQual.h"
 #include "ui/session/wTonvale2.h"
+#include "ui/verify/ccPostQual.h"
 
 #include "ui/controls/wDocOpenProgress.h"
 #include "ui/foundation/wDialogCloseSaving.h"
@@ -38,8 +41,10 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <random>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -152,6 +157,75 @@ bool makeWhatIsNoFileToRead(const QTemporaryDir& dir)
            QDir().mkpath(at("x.txt")) && QFile::link(at("gone"), at("broken.txt"));
 }
 
+// Sample sheet 1 with more readings whose colours disagree, written to
+// `file`: `manyOfOnePlace` more readings of its K 50 place, their colours
+// spread ±3 about one colour; or, with none, a second reading 10 L* away
+// for each of its first 100 places. Either is taken with a caution naming
+// the places. False when it could not be written.
+bool writeSheetOfDisagreeingReadings(const QString& file, int manyOfOnePlace)
+{
+    QFile in(sheet(1));
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QList<QByteArray> lines = in.readAll().split('\n');
+    const qsizetype begin = lines.indexOf("BEGIN_DATA");
+    const qsizetype end = lines.indexOf("END_DATA");
+    if (begin < 0 || end < begin)
+        return false;
+    // SampleID, SampleName, CMYK_C..CMYK_K, Lab_L, Lab_a, Lab_b
+    QList<QList<QByteArray>> rows;
+    for (qsizetype i = begin + 1; i < end; ++i)
+        rows << lines[i].trimmed().split('\t');
+    const auto placeOf = [](const QList<QByteArray>& row) { return row.mid(2, 4); };
+    QList<QList<QByteArray>> more;
+    if (manyOfOnePlace > 0) {
+        const auto k50 = std::find_if(rows.begin(), rows.end(), [&](const QList<QByteArray>& row) {
+            return row.size() == 9 && row[2].toDouble() == 0 && row[3].toDouble() == 0 &&
+                   row[4].toDouble() == 0 && row[5].toDouble() == 50;
+        });
+        if (k50 == rows.end())
+            return false;
+        std::mt19937 random(95);
+        std::uniform_real_distribution<double> spread(-3.0, 3.0);
+        const double centre[3] = {55.10, -0.58, -2.04};
+        for (int i = 0; i < manyOfOnePlace; ++i) {
+            QList<QByteArray> row = *k50;
+            for (int c = 0; c < 3; ++c)
+                row[6 + c] = QByteArray::number(centre[c] + spread(random), 'f', 2);
+            more << row;
+        }
+    } else {
+        QList<QList<QByteArray>> places;
+        for (const QList<QByteArray>& row : std::as_const(rows)) {
+            if (row.size() != 9 || places.contains(placeOf(row)))
+                continue;
+            places << placeOf(row);
+            QList<QByteArray> again = row;
+            const double L = row[6].toDouble();
+            again[6] = QByteArray::number(L > 50 ? L - 10 : L + 10, 'f', 2);
+            more << again;
+            if (places.size() == 100)
+                break;
+        }
+        if (places.size() < 100)
+            return false;
+    }
+    for (QList<QByteArray>& row : more) {
+        row[0] = QByteArray::number(rows.size() + 1);
+        rows << row;
+    }
+    QList<QByteArray> out = lines.mid(0, begin + 1);
+    for (QByteArray& line : out)
+        if (line.startsWith("NUMBER_OF_SETS"))
+            line = "NUMBER_OF_SETS " + QByteArray::number(rows.size());
+    for (const QList<QByteArray>& row : std::as_const(rows))
+        out << row.join('\t');
+    out << "END_DATA"
+        << "";
+    QFile f(file);
+    return f.open(QIODevice::WriteOnly) && f.write(out.join('\n')) > 0 && f.flush();
+}
+
 } // namespace
 
 class OpenFilesTest : public QObject
@@ -159,6 +233,111 @@ class OpenFilesTest : public QObject
     Q_OBJECT
 private slots:
     void initTestCase() { useOwnHome(); }
+
+    // Every road that reads a measurement file works out the colour spreads
+    // of its places where it reads it: the window's thread that takes the
+    // sheet works out none, for a place of many readings as for a hundred
+    // places whose readings disagree (more than any store of a few places
+    // would keep), while the caution naming them is said as ever.
+    void everyRoadWorksOutTheColourSpreadsWhereItReads_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<int>("manyOfOnePlace");
+        for (const char* road :
+             {"File > Open", "argument", "later start", "run list", "Ink Test pane", "verification pane"}) {
+            QTest::newRow(
+                qPrintable(QStringLiteral("%1, one place of many readings").arg(QLatin1String(road))))
+                << QString::fromLatin1(road) << 3000;
+            QTest::newRow(qPrintable(QStringLiteral("%1, 100 places that disagree").arg(QLatin1String(road))))
+                << QString::fromLatin1(road) << 0;
+        }
+    }
+    void everyRoadWorksOutTheColourSpreadsWhereItReads()
+    {
+        QFETCH(QString, road);
+        QFETCH(int, manyOfOnePlace);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("disagreeing.txt"));
+        QVERIFY(writeSheetOfDisagreeingReadings(file, manyOfOnePlace));
+        QTemporaryDir prefsFolder;
+        QVERIFY(REALEasyPrefs::InitPrefFileIn(prefsFolder.path(), QStringLiteral("Prefs")));
+        FakeShellPlatform platform;
+        ScopedShellPlatform platformScope(platform);
+        Application app;
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        QStringList opened;
+        connect(&app, &Application::measurementFileOpened, this, [&opened](const QString& path, bool ok) {
+            opened.append(ok ? path : QStringLiteral("refused"));
+        });
+        // A window to drop on, made before the count is taken.
+        std::shared_ptr<cSuperSessionDoc> session;
+        wTonvale2* window = nullptr;
+        const int pane = road == u"run list"            ? 3
+                         : road == u"Ink Test pane"     ? 2
+                         : road == u"verification pane" ? 4
+                                                        : 0;
+        if (pane != 0) {
+            app.OKtoOpen = true;
+            session = app.newDocument();
+            window = qobject_cast<wTonvale2*>(session->myWindow.data());
+            QVERIFY(window);
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            window->selectPane(pane);
+        }
+        const int workedOutBefore = QVcolorList::spreadsWorkedOutHere();
+
+        if (road == u"argument") {
+            app.setSetupWork([](wAboutbox& splash) { splash.markSetupComplete(); });
+            app.start({file});
+            platform.advanceTo(100);
+            QTRY_VERIFY_WITH_TIMEOUT(app.splash()->appSetupComplete(), TestWait::kHungMs);
+            platform.advanceTo(3000);
+            QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, TestWait::kHungMs);
+        } else if (road == u"later start") {
+            app.OKtoOpen = true;
+            SingleInstance instance;
+            QVERIFY(ProgramMain::listenForLaterStarts(app, instance));
+            bool handedOver = false;
+            TestWait::Thread later(
+                [&handedOver, file] { handedOver = SingleInstance::sendToRunning({file}); });
+            QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, TestWait::kHungMs);
+            later.join();
+            QVERIFY(handedOver);
+        } else if (road == u"File > Open") {
+            app.OKtoOpen = true;
+            platform.fileToOpen = file;
+            QVERIFY(app.menuAction(QStringLiteral("FileOpen"), nullptr));
+            QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, TestWait::kHungMs);
+        } else {
+            QWidget* target = window->paneWidget(pane);
+            if (pane == 3)
+                target = target->findChild<QWidget*>(QStringLiteral("listMeasurements"));
+            QVERIFY(target);
+            QVERIFY(dragOnto(target, localFileUrls({file})).dropAccepted);
+            const auto added = [&] {
+                if (pane == 2)
+                    return window->preQualPane()->samples().size() == 1;
+                if (pane == 4)
+                    return window->postQualPane()->samples().rowNames().size() == 1;
+                return window->currentSessDoc()->measLists.size() == 1;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(added() && !window->preQualPane()->isReading() &&
+                                         !window->postQualPane()->isReading() &&
+                                         ccG7runs::readersRunning() == 0,
+                                     TestWait::kHungMs);
+            QCoreApplication::processEvents();
+        }
+        if (!opened.isEmpty())
+            QCOMPARE(opened, QStringList{QFileInfo(file).canonicalFilePath()});
+        // The sheet was taken, and its places judged.
+        QTRY_VERIFY_WITH_TIMEOUT(messages.messageTexts().join(u'\n').contains(u"differ in colour"),
+                                 TestWait::kHungMs);
+        QCOMPARE(QVcolorList::spreadsWorkedOutHere() - workedOutBefore, 0);
+        for (const auto& open : app.sessions())
+            open->setDirty(false);
+    }
 
     // The whole-program tests' automation drops a file the run refuses: the
     // drop's one message (naming the file with both reasons: not P2P, no

@@ -119,6 +119,35 @@ private slots:
         QCOMPARE(editor.numericPopup(0)->currentText(), qs("45*"));
     }
 
+    // Every letter a run stores (A to H, in either case), in every channel,
+    // comes back into the editor at its own row; the first and last rows
+    // are the ones a bound off by one would lose.
+    void storedCodesComeBackAtTheirLetters()
+    {
+        const auto session = cSuperSessionDoc::create();
+        const auto run = session->newSession();
+        ccMarovel editor;
+        for (int shift = 0; shift < 8; ++shift)
+            for (const bool lower : {false, true}) {
+                for (int ch = 0; ch < 4; ++ch) {
+                    const QChar letter(u'A' + (shift + ch) % 8);
+                    run->marovelCodes[0][static_cast<std::size_t>(ch)] = lower ? letter.toLower() : letter;
+                    run->marovelCodes[1][static_cast<std::size_t>(ch)] = QString::number(20 + 10 * ch);
+                }
+                editor.setMySessDoc(run);
+                for (int ch = 0; ch < 4; ++ch) {
+                    const int row = (shift + ch) % 8;
+                    const QString at = QStringLiteral("%1 in channel %2").arg(QChar(u'A' + row)).arg(ch);
+                    QVERIFY2(editor.alphaPopup(ch)->currentIndex() == row, qPrintable(at));
+                    QVERIFY2(editor.alphaPopup(ch)->currentText().startsWith(QChar(u'A' + row)),
+                             qPrintable(at));
+                    QVERIFY2(editor.numericPopup(ch)->currentText().startsWith(QString::number(20 + 10 * ch)),
+                             qPrintable(at));
+                }
+            }
+        QVERIFY(!session->dirty());
+    }
+
     void aUsersPickReachesTheRunOnceAndTheMarkStays()
     {
         const auto session = cSuperSessionDoc::create();

@@ -57,6 +57,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 namespace {
@@ -267,6 +268,28 @@ private slots:
         QCOMPARE(rowColour(*pane.listMeasurements(), 0), at1);
         QCOMPARE(rowColour(*pane.listMeasurements(), 1), at3);
         QCOMPARE(rowColour(*pane.listMeasurements(), 2), at6);
+    }
+
+    // A set whose average delta E reaches a threshold takes that
+    // threshold's colour; one just below it, the colour under it.
+    void aSetAtAThresholdTakesItsColour()
+    {
+        REALEasyPrefs::SetPrefDouble(QStringLiteral("MeasurementWarning"), 2.5);
+        REALEasyPrefs::SetPrefDouble(QStringLiteral("MeasurementCritical"), 5.0);
+        ccG7runs& pane = openWith({1});
+        const QColor white(255, 255, 255), yellow(255, 255, 200), red(255, 200, 200);
+        struct Case
+        {
+            double avg;
+            QColor colour;
+        };
+        for (const Case& c : {Case{std::nextafter(2.5, 0.0), white}, Case{2.5, yellow},
+                              Case{std::nextafter(5.0, 0.0), yellow}, Case{5.0, red}}) {
+            pane.mySessionDoc->measLists.front()->comp2Avg_avgDE = c.avg;
+            pane.refreshMeasLists_colorize();
+            QVERIFY2(rowColour(*pane.listMeasurements(), 0) == c.colour,
+                     qPrintable(QString::number(c.avg, 'g', 17)));
+        }
     }
 
     void theSelectionLabelShowsTheSetsDeltaE_data()
@@ -630,6 +653,51 @@ private slots:
         QVERIFY(texts.front().contains(u"one.txt"));
         QVERIFY(texts.front().contains(u"two.txt"));
         QVERIFY(texts.front().startsWith(u"0 of 2"));
+    }
+
+    // What the run says of a dropped file names it once, whether the words
+    // name it already (a caution about its places, the reader's reason) or
+    // not.
+    void aDropsWordsNameEachFileOnce()
+    {
+        QTemporaryDir dir;
+        QFile in(sample(1));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QByteArray text = in.readAll();
+        // A second reading of the K 50 place, 10 L* lighter than the first.
+        const QByteArray k50 = "\t.00\t.00\t.00\t50.00\t54.67\t-.38\t-1.43";
+        QVERIFY(text.contains(k50));
+        text.replace("NUMBER_OF_SETS 300", "NUMBER_OF_SETS 301");
+        QVERIFY(text.endsWith("\nEND_DATA\n"));
+        text.insert(text.size() - 9, "301\t\"again\"\t.00\t.00\t.00\t50.00\t64.67\t-.38\t-1.43\n");
+        QFile typo(dir.filePath(QStringLiteral("typo.txt")));
+        QVERIFY(typo.open(QIODevice::WriteOnly) && typo.write(text) == text.size());
+        typo.close();
+        QFile note(dir.filePath(QStringLiteral("note.txt")));
+        QVERIFY(note.open(QIODevice::WriteOnly) && note.write("this is a note, not measurement data\n") > 0);
+        note.close();
+        QFile empty(dir.filePath(QStringLiteral("empty.txt")));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        for (const QStringList& files :
+             {QStringList{typo.fileName()}, QStringList{note.fileName()}, QStringList{empty.fileName()},
+              QStringList{typo.fileName(), note.fileName(), empty.fileName()}}) {
+            ccG7runs& pane = openWith({});
+            m_messages.clear();
+            QSignalSpy loaded(&pane, &ccG7runs::filesLoaded);
+            dropOn(*pane.listMeasurements(), files);
+            QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, TestWait::kHungMs);
+            const QString said = m_messages.messageTexts().join(u'\n');
+            for (const QString& file : files) {
+                const QString name = QFileInfo(file).fileName();
+                QVERIFY2(said.count(name) == 1, qPrintable(said));
+            }
+            if (files.contains(typo.fileName()))
+                QVERIFY2(said.contains(u"differ in colour"), qPrintable(said));
+            m_session->setDirty(false);
+            delete m_views.last.data();
+            m_session.reset();
+        }
     }
 
     // A run holds as many sets as its session file keeps: a folder dropped
