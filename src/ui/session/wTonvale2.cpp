@@ -1361,11 +1361,17 @@ void wTonvale2::closeEvent(QCloseEvent* event)
     if (!m_busy) {
         stopped = stopReadsForClose();
         // A virtual press run writes no file once stopped: that is said
-        // whether the window stays or goes, as the program's word.
-        if (const QString pressRun = m_vpr->stopForClose(); !pressRun.isEmpty()) {
-            const QtUserMessages::SpeakingFor speaking(nullptr);
-            UserMessages::show(pressRun, UserMessages::Kind::Caution);
-        }
+        // whether the window stays or goes, as the program's word, once the
+        // close is through (a box shown now would be the closing window's,
+        // and go with it).
+        if (const QString pressRun = m_vpr->stopForClose(); !pressRun.isEmpty())
+            QMetaObject::invokeMethod(
+                qApp,
+                [pressRun] {
+                    const QtUserMessages::SpeakingFor speaking(nullptr);
+                    UserMessages::show(pressRun, UserMessages::Kind::Caution);
+                },
+                Qt::QueuedConnection);
     }
     const auto s = session();
     if (s && s->isSaving() && !m_busy) {
