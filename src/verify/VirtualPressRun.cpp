@@ -5,14 +5,18 @@
 #include "color/Curve.h"
 #include "color/QVcolor.h"
 #include "color/nColor.h"
+#include "foundation/Log.h"
 #include "foundation/SafeFileWriter.h"
 #include "foundation/UserMessages.h"
+#include "foundation/WorkerThreads.h"
 #include "measurement/QVcolorList.h"
 #include "numerics/RegressionSolver.h"
 #include "numerics/SolverThread.h"
 #include "session/cSessionDocRoot.h"
 
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QThread>
 
 #include <algorithm>
@@ -59,17 +63,96 @@ struct cVirtualPressRun::Lists
     QString error; // why the run cannot go on; empty when it can
 };
 
+namespace {
+
+std::atomic<int> g_workers{0};
+
+} // namespace
+
+struct cVirtualPressRun::Relay
+{
+    QMutex mutex;
+    cVirtualPressRun* to = nullptr;
+
+    // Calls `call` on the object's thread, if the relay has not been cut
+    // by then; nothing once it is.
+    void post(const std::shared_ptr<Relay>& self, std::function<void(cVirtualPressRun&)> call)
+    {
+        const QMutexLocker lock(&mutex);
+        if (!to)
+            return;
+        // Posted while the object lives (its end cuts the relay under this
+        // lock first); a call posted before a cut finds it cut and does
+        // nothing, and one posted to an object that has gone is dropped
+        // with the object.
+        cVirtualPressRun* target = to;
+        QMetaObject::invokeMethod(
+            target,
+            [self, target, call = std::move(call)] {
+                if (target->m_relay == self)
+                    call(*target);
+            },
+            Qt::QueuedConnection);
+    }
+    void cut()
+    {
+        const QMutexLocker lock(&mutex);
+        to = nullptr;
+    }
+};
+
 cVirtualPressRun::cVirtualPressRun(QObject* parent) : QObject(parent) {}
 
 cVirtualPressRun::~cVirtualPressRun()
 {
+    // Nothing of a run under way reaches the object any more; its workers
+    // are waited for within a bound. Its progress may have gone before it
+    // (a window's, going with the window): it is left alone.
+    m_progress = nullptr;
+    stop();
+}
+
+int cVirtualPressRun::workersRunning()
+{
+    return g_workers.load();
+}
+
+void cVirtualPressRun::startWorker(std::function<void(const std::shared_ptr<Relay>&)> work)
+{
+    g_workers.fetch_add(1);
+    m_reader.reset(QThread::create([relay = m_relay, work = std::move(work)] {
+        work(relay);
+        g_workers.fetch_sub(1);
+    }));
+    m_reader->start();
+}
+
+void cVirtualPressRun::stop()
+{
     if (m_cancel)
         m_cancel->store(true);
-    if (m_reader)
-        m_reader->wait();
-    // The solve reads the lists: stop it before they go.
-    delete m_thread;
-    m_thread = nullptr;
+    if (m_relay) {
+        m_relay->cut();
+        m_relay.reset();
+    }
+    if (!WorkerThreads::endWithin(m_reader, stopWithinMs))
+        App::debugLog(QStringLiteral("a virtual press run's worker did not end in time; it is left to end"));
+    // The solve reads the lists: it stops at its next test point, before
+    // they go.
+    if (m_thread) {
+        m_thread->callback = nullptr;
+        delete m_thread;
+        m_thread = nullptr;
+    }
+    if (!m_running)
+        return;
+    m_running = false;
+    if (m_progress)
+        m_progress->close();
+    m_progress = nullptr;
+    m_solver.reset();
+    m_lists.reset();
+    emit finished(false);
 }
 
 QString cVirtualPressRun::curvesMissingMessage()
@@ -160,6 +243,8 @@ bool cVirtualPressRun::start(const cVprSettings& settings, iVprProgress* progres
     m_progress = progress;
     m_running = true;
     m_cancel = std::make_shared<std::atomic<bool>>(false);
+    m_relay = std::make_shared<Relay>();
+    m_relay->to = this;
     if (m_progress) {
         m_progress->setMaximum(100);
         m_progress->updateValue(1);
@@ -170,10 +255,13 @@ bool cVirtualPressRun::start(const cVprSettings& settings, iVprProgress* progres
     const QString trainPath =
         !settings.targetToTrain.isEmpty() && QFileInfo(settings.targetToTrain).isFile() ? settings.targetToTrain
                                                                                         : curvePath;
-    m_reader.reset(QThread::create([this, curvePath, trainPath, cancel = m_cancel] {
+    startWorker([curvePath, trainPath, cancel = m_cancel,
+                 before = beforeReading](const std::shared_ptr<Relay>& relay) {
+        if (before)
+            before();
         auto lists = std::make_shared<Lists>();
-        auto report = [this](int value) {
-            QMetaObject::invokeMethod(this, [this, value] { progressValue(value); }, Qt::QueuedConnection);
+        auto report = [&relay](int value) {
+            relay->post(relay, [value](cVirtualPressRun& run) { run.progressValue(value); });
         };
         auto read = [&lists](const QString& path) -> std::shared_ptr<QVcolorList> {
             auto list = std::make_shared<QVcolorList>();
@@ -220,9 +308,8 @@ bool cVirtualPressRun::start(const cVprSettings& settings, iVprProgress* progres
         } catch (const std::exception& e) {
             lists->error = QStringLiteral("Error reading the measurement files: ") + QString::fromUtf8(e.what());
         }
-        QMetaObject::invokeMethod(this, [this, lists] { prepared(lists); }, Qt::QueuedConnection);
-    }));
-    m_reader->start();
+        relay->post(relay, [lists](cVirtualPressRun& run) { run.prepared(lists); });
+    });
     return true;
 }
 
@@ -310,7 +397,7 @@ void cVirtualPressRun::compose(std::function<std::optional<QByteArray>(QString*)
 {
     // The text of a large target takes a while: it is made on a worker, and
     // the file is written here.
-    m_reader.reset(QThread::create([this, text = std::move(text)] {
+    startWorker([text = std::move(text)](const std::shared_ptr<Relay>& relay) {
         QString error;
         std::optional<QByteArray> bytes;
         try {
@@ -320,10 +407,8 @@ void cVirtualPressRun::compose(std::function<std::optional<QByteArray>(QString*)
         }
         if (!bytes && error.isEmpty())
             error = QStringLiteral("the measurement text could not be made");
-        QMetaObject::invokeMethod(
-            this, [this, bytes = std::move(bytes), error] { write(bytes, error); }, Qt::QueuedConnection);
-    }));
-    m_reader->start();
+        relay->post(relay, [bytes = std::move(bytes), error](cVirtualPressRun& run) { run.write(bytes, error); });
+    });
 }
 
 void cVirtualPressRun::write(const std::optional<QByteArray>& bytes, const QString& composeError)

@@ -79,7 +79,21 @@ public:
     bool start(const cVprSettings& settings, iVprProgress* progress);
     // Stops a run in progress; nothing is written. `finished(false)` follows.
     void cancel();
+    // Ends a run in progress now, with nothing written and nothing said
+    // (its owner says why): `finished(false)` is emitted before it returns.
+    // Its workers are waited for within stopWithinMs; one that does not end
+    // in time (a file on a share that stopped answering) is left to end by
+    // itself and reaches nothing of this object any more.
+    void stop();
     bool isRunning() const { return m_running; }
+    // The output file of the run under way (or of the last one).
+    QString outputFile() const { return m_settings.outputFile; }
+    // The workers of every press run that have not ended yet, those left
+    // to end by themselves included.
+    static int workersRunning();
+    static inline int stopWithinMs = 10000;
+    // Called on the worker before the run's files are read (a seam for tests).
+    std::function<void()> beforeReading;
 
     // The weights the last regression was started with.
     double lastLambdaIn() const { return m_lambdaIn; }
@@ -104,6 +118,10 @@ signals:
 
 private:
     struct Lists;
+    // What a worker of one run reaches the object by: cut when the run is
+    // stopped or the object goes, after which nothing reaches it.
+    struct Relay;
+    void startWorker(std::function<void(const std::shared_ptr<Relay>&)> work);
     void prepared(std::shared_ptr<Lists> lists);
     void solved();
     void compose(std::function<std::optional<QByteArray>(QString*)> text);
@@ -115,6 +133,7 @@ private:
     iVprProgress* m_progress = nullptr;
     bool m_running = false;
     std::shared_ptr<std::atomic<bool>> m_cancel;
+    std::shared_ptr<Relay> m_relay;
     std::unique_ptr<QThread> m_reader;
     std::shared_ptr<Lists> m_lists;
     std::shared_ptr<RegressionSolver> m_solver;

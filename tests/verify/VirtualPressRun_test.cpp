@@ -22,12 +22,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <memory>
 
 using namespace VerifyFixtures;
 using Target = TargetPrinter::PrintedTarget;
@@ -456,4 +460,84 @@ TEST_F(VirtualPressRunTest, aFullDiskKeepsTheEarlierSamplesAndSaysWhy)
     EXPECT_EQ(kept.readAll(), QByteArray("the samples of an earlier run"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               (QStringList{QStringLiteral("out.txt"), QStringLiteral("p2p.txt")}));
+}
+
+// A run whose file never finishes reading (a share that stopped answering):
+// stop() and the object's end each return within the bound, say nothing and
+// write nothing; the worker, released at last, ends by itself and reaches
+// nothing of the object (nor of one that has gone, under the sanitizers).
+TEST_F(VirtualPressRunTest, aStopWaitsForAWorkerThatNeverAnswersWithinItsBound)
+{
+    const auto print = TargetPrinter::print(Target::P2P25);
+    ASSERT_TRUE(print);
+    const QString target = path(QStringLiteral("p2p.txt"));
+    ASSERT_TRUE(TargetPrinter::write(*print, target));
+    const int bound = cVirtualPressRun::stopWithinMs;
+    cVirtualPressRun::stopWithinMs = 50;
+    const auto restore = qScopeGuard([bound] { cVirtualPressRun::stopWithinMs = bound; });
+    for (const bool destroyed : {false, true}) {
+        SCOPED_TRACE(destroyed ? "the object goes" : "stop()");
+        auto gate = std::make_shared<QSemaphore>();
+        auto reached = std::make_shared<std::atomic<bool>>(false);
+        auto job = std::make_unique<cVirtualPressRun>();
+        job->beforeReading = [gate, reached] {
+            reached->store(true);
+            gate->tryAcquire(1, TestWait::kHungMs);
+        };
+        RecordingProgress progress;
+        int finished = 0;
+        bool written = true;
+        QObject::connect(job.get(), &cVirtualPressRun::finished, [&](bool w) {
+            ++finished;
+            written = w;
+        });
+        cVprSettings settings;
+        settings.run = runWithCurves({{0, 0}, {255, 204}});
+        settings.targetToCurve = target;
+        settings.outputFile = path(QStringLiteral("out%1.txt").arg(destroyed));
+        settings.method = cVprSettings::Method::CMYK;
+        ASSERT_TRUE(job->start(settings, &progress));
+        QDeadlineTimer hung(TestWait::kHungMs);
+        while (!reached->load() && !hung.hasExpired())
+            QThread::msleep(1);
+        ASSERT_TRUE(reached->load());
+
+        if (destroyed)
+            job.reset();
+        else
+            job->stop();
+        // Returned while the worker is still held: it did not wait for it.
+        EXPECT_EQ(cVirtualPressRun::workersRunning(), 1);
+        // A progress of its owner's that the object's end leaves alone (it
+        // may have gone before).
+        const int closes = destroyed ? 0 : 1;
+        EXPECT_EQ(finished, 1);
+        EXPECT_FALSE(written);
+        EXPECT_EQ(progress.closes, closes);
+        EXPECT_TRUE(!job || !job->isRunning());
+
+        // The share answers: the worker reads on and ends by itself.
+        gate->release();
+        QDeadlineTimer ends(TestWait::kHungMs);
+        while (cVirtualPressRun::workersRunning() > 0 && !ends.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(cVirtualPressRun::workersRunning(), 0);
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_EQ(finished, 1);
+        EXPECT_EQ(progress.closes, closes);
+        EXPECT_FALSE(QFile::exists(settings.outputFile));
+
+        // Stopped, the object runs again as before.
+        if (job) {
+            job->beforeReading = nullptr;
+            bool again = false;
+            ASSERT_TRUE(runToEnd(*job, settings, progress, &again));
+            EXPECT_TRUE(again);
+            EXPECT_TRUE(QFile::exists(settings.outputFile));
+        }
+    }
+    EXPECT_TRUE(messages.messageTexts().isEmpty()) << messages.messageTexts().join(u'\n').toStdString();
 }

@@ -393,7 +393,7 @@ public:
     bool isReadingFiles() const override { return m_loading; }
     void addDroppedFiles(const QStringList& paths) override { addMeasurementFiles(paths); }
     void addSortedDrop(const SessionDrops::Drop& drop) override;
-    QString giveUpReading() override;
+    QString giveUpReading(GiveUp why) override;
     void windowReadingChanged() override { updateMeasButtons(); }
     // Whether the expert slice options are shown (the window's choice).
     bool showSecretSauce() const { return m_showSecretSauce; }

@@ -10,6 +10,7 @@
 #include "foundation/NumberText.h"
 #include "foundation/REALEasyPrefs.h"
 #include "foundation/UserMessages.h"
+#include "foundation/WorkerThreads.h"
 #include "measurement/QVcolorList.h"
 #include "measurement/SinglaneExtraction.h"
 #include "session/SessionViews.h"
@@ -30,7 +31,6 @@
 #include "ui/shell/MenuBarCurve.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QDir>
 #include <QEventLoop>
@@ -721,15 +721,8 @@ void ccG7runs::stopReading()
         // good: the pane waits within a bound, then leaves the reader to end
         // by itself. It holds only its own files; its thread object goes
         // once it has ended (readersRunning counts it until then).
-        if (!m_reader->wait(QDeadlineTimer(stopReadingWithinMs))) {
+        if (!WorkerThreads::endWithin(m_reader, stopReadingWithinMs))
             App::debugLog(QStringLiteral("a read of measurement files did not end in time; it is left to end"));
-            QThread* left = m_reader.release();
-            connect(left, &QThread::finished, left, &QObject::deleteLater);
-            // It may have ended before the connection was made.
-            if (left->isFinished())
-                left->deleteLater();
-        }
-        m_reader.reset();
     }
     m_reading.reset();
     // The read's ticker, and its end or the next group of sets posted to
@@ -759,13 +752,16 @@ void ccG7runs::cancelLoading()
     emit filesLoaded(0);
 }
 
-QString ccG7runs::giveUpReading()
+QString ccG7runs::giveUpReading(GiveUp why)
 {
     if (!m_loading || !m_reading)
         return {};
     const int handed = m_reading->items;
     const QString run = mySessionDoc ? mySessionDoc->name : QString();
     cancelLoading();
+    if (why == GiveUp::RunRemoved)
+        return QStringLiteral("Removing the run \"%1\" stopped the reading of measurement files into it: ").arg(run) +
+               SessionDrops::addedLine(0, handed);
     return QStringLiteral("Closing the window stopped the reading of measurement files into the run \"%1\": ")
                .arg(run) +
            SessionDrops::addedLine(0, handed) + QStringLiteral(" Drop them again to add them.");

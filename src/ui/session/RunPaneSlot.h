@@ -87,10 +87,15 @@ public:
     // A drop sorted already (the window made the run for it): its files are
     // read and added, what gave nothing named, as for addDroppedFiles.
     virtual void addSortedDrop(const SessionDrops::Drop& drop) { Q_UNUSED(drop); }
-    // The window closes: gives up the read of files under way, as its
-    // Cancel does (nothing of it reaches the run), and answers what is to be
-    // said of it, empty when no read was under way.
-    virtual QString giveUpReading() { return {}; }
+    // The window closes, or the run is removed: gives up the read of files
+    // under way, as its Cancel does (nothing of it reaches the run), and
+    // answers what is to be said of it, empty when no read was under way.
+    enum class GiveUp { WindowCloses, RunRemoved };
+    virtual QString giveUpReading(GiveUp why)
+    {
+        Q_UNUSED(why);
+        return {};
+    }
     // A pane of the window began or ended reading files: while one reads, no
     // other pane starts a read of its own.
     virtual void windowReadingChanged() {}

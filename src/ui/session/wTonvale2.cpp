@@ -458,13 +458,25 @@ std::shared_ptr<RunPaneView> wTonvale2::runPane(const cSessionDocCurve* run)
         if (const std::optional<RunPaneView::ViewState> view = std::exchange(entry->view, std::nullopt))
             pane->showViewState(*view);
     }
+    queueKeepFewRunPanes();
+    return pane;
+}
+
+void wTonvale2::queueKeepFewRunPanes()
+{
     const auto built =
         std::count_if(m_runPanes.begin(), m_runPanes.end(), [](const RunEntry& e) { return e.pane != nullptr; });
     if (static_cast<std::size_t>(built) > m_keptRunPanes && !m_keepFewQueued) {
         m_keepFewQueued = true;
         QMetaObject::invokeMethod(this, &wTonvale2::keepFewRunPanes, Qt::QueuedConnection);
     }
-    return pane;
+}
+
+bool wTonvale2::runPaneAtWork(const RunEntry& entry)
+{
+    // A read of files into its run, or a box of its own up or waiting its
+    // turn (a question, a read's message): both would go with the pane.
+    return entry.pane && (entry.pane->isReadingFiles() || QtUserMessages::hasTurns(entry.pane->widget()));
 }
 
 void wTonvale2::keepFewRunPanes()
@@ -472,17 +484,32 @@ void wTonvale2::keepFewRunPanes()
     m_keepFewQueued = false;
     const auto current = currentSessDoc();
     std::vector<RunEntry*> others;
-    for (RunEntry& e : m_runPanes)
-        if (e.pane && e.run.lock() != current)
-            others.push_back(&e);
-    // The shown run's pane is one of those kept.
+    std::size_t atWork = 0;
+    for (RunEntry& e : m_runPanes) {
+        if (!e.pane || e.run.lock() == current)
+            continue;
+        // A pane at work is kept until its work is done; it is let go on a
+        // later pass, once its read has ended (runFilesReadingChanged) or
+        // its box has gone.
+        if (runPaneAtWork(e)) {
+            ++atWork;
+            continue;
+        }
+        others.push_back(&e);
+    }
+    if (atWork > 0)
+        if (auto* boxes = dynamic_cast<QtUserMessages*>(&UserMessages::current()))
+            connect(boxes, &QtUserMessages::boxGone, this, &wTonvale2::queueKeepFewRunPanes,
+                    Qt::UniqueConnection);
+    // The shown run's pane is one of those kept, and so is each pane at work.
     const std::size_t keptOthers = m_keptRunPanes - 1;
-    if (others.size() <= keptOthers)
+    if (others.size() + atWork <= keptOthers)
         return;
+    const std::size_t letGo = std::min(others.size(), others.size() + atWork - keptOthers);
     std::sort(others.begin(), others.end(),
               [](const RunEntry* a, const RunEntry* b) { return a->shownAt < b->shownAt; });
     auto* layout = m_content->findChild<EdgeLayout*>(QString(), Qt::FindDirectChildrenOnly);
-    for (std::size_t i = 0; i < others.size() - keptOthers; ++i) {
+    for (std::size_t i = 0; i < letGo; ++i) {
         RunEntry& e = *others[i];
         e.view = e.pane->viewState();
         QWidget* w = e.pane->widget();
@@ -659,13 +686,18 @@ void wTonvale2::removeRun()
 void wTonvale2::removeRunAgreed(const std::shared_ptr<cSessionDocCurve>& run)
 {
     const auto s = session();
-    // Still a run of the session, and no read or recalculation has begun
-    // since the question (the run may have gone, or be read into).
-    if (!s || !run || m_busy || readingFiles() ||
+    // Still a run of the session, and no recalculation has begun since the
+    // question (the run may have gone).
+    if (!s || !run || m_busy ||
         std::find(s->mySessRunDocs.begin(), s->mySessRunDocs.end(), run) == s->mySessRunDocs.end())
         return;
-    // The run's pane goes first: nothing may draw or take keys from it.
+    // The run's pane goes first: nothing may draw or take keys from it. A
+    // read of files into the run, begun while the question waited, ends
+    // first, as its Cancel ends it, and that is said once the run is gone.
+    QString stopped;
     if (const auto pane = builtRunPane(run.get())) {
+        if (pane->isReadingFiles())
+            stopped = pane->giveUpReading(RunPaneView::GiveUp::RunRemoved);
         pane->widget()->hide();
         if (m_currentPane == pane.get())
             m_currentPane = nullptr;
@@ -693,6 +725,10 @@ void wTonvale2::removeRunAgreed(const std::shared_ptr<cSessionDocCurve>& run)
     updateStageList();
     s->setDirty(true);
     selectPane(3);
+    if (!stopped.isEmpty()) {
+        const QtUserMessages::SpeakingFor speaking(this);
+        UserMessages::show(stopped, UserMessages::Kind::Caution);
+    }
 }
 
 void wTonvale2::selectStageItem(const std::shared_ptr<cSessionDocCurve>& run)
@@ -1274,6 +1310,8 @@ void wTonvale2::runFilesReadingChanged()
     for (const RunEntry& entry : m_runPanes)
         if (entry.pane)
             entry.pane->windowReadingChanged();
+    // A pane kept for its read may go now that the read has ended.
+    queueKeepFewRunPanes();
 }
 
 void wTonvale2::enableMenuItems(MenuBarCurve& bar)
@@ -1304,7 +1342,7 @@ QStringList wTonvale2::stopReadsForClose()
     };
     for (const RunEntry& entry : std::vector<RunEntry>(m_runPanes))
         if (entry.pane && entry.pane->isReadingFiles())
-            note(entry.pane->giveUpReading());
+            note(entry.pane->giveUpReading(RunPaneView::GiveUp::WindowCloses));
     note(m_preQual->stopReadingForClose());
     note(m_postQual->stopReadingForClose());
     return said;
@@ -1320,8 +1358,21 @@ void wTonvale2::closeEvent(QCloseEvent* event)
     // read, which a Save would write and a close without changes would
     // drop), with no read going on under it to end in a message over it.
     QStringList stopped;
-    if (!m_busy)
+    if (!m_busy) {
         stopped = stopReadsForClose();
+        // A virtual press run writes no file once stopped: that is said
+        // whether the window stays or goes, as the program's word, once the
+        // close is through (a box shown now would be the closing window's,
+        // and go with it).
+        if (const QString pressRun = m_vpr->stopForClose(); !pressRun.isEmpty())
+            QMetaObject::invokeMethod(
+                qApp,
+                [pressRun] {
+                    const QtUserMessages::SpeakingFor speaking(nullptr);
+                    UserMessages::show(pressRun, UserMessages::Kind::Caution);
+                },
+                Qt::QueuedConnection);
+    }
     const auto s = session();
     if (s && s->isSaving() && !m_busy) {
         // The window closes (or the program quits) only once the save is

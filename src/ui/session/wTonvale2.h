@@ -230,8 +230,14 @@ private:
     };
     RunEntry* entryOf(const cSessionDocCurve* run);
     // Lets go of the panes shown longest ago beyond kKeptRunPanes (on the
-    // next pass of the event loop, when no handler of theirs is running).
+    // next pass of the event loop, when no handler of theirs is running),
+    // except those at work.
     void keepFewRunPanes();
+    // keepFewRunPanes on the next pass, when more panes are built than are kept.
+    void queueKeepFewRunPanes();
+    // The pane reads files into its run, or has a box of its own up or
+    // waiting: letting it go would end that work without a word.
+    static bool runPaneAtWork(const RunEntry& entry);
     std::vector<RunEntry> m_runPanes;
     int m_runPanesMade = 0;
     std::size_t m_keptRunPanes = kKeptRunPanes;

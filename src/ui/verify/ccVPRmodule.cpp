@@ -307,7 +307,21 @@ ccVPRmodule::ccVPRmodule(QWidget* parent) : QWidget(parent), m_job(std::make_uni
     updateState();
 }
 
-ccVPRmodule::~ccVPRmodule() = default;
+ccVPRmodule::~ccVPRmodule()
+{
+    // A run under way goes with the pane (its workers waited for within a
+    // bound); nothing of its end reaches the controls going.
+    disconnect(m_job.get(), nullptr, this, nullptr);
+}
+
+QString ccVPRmodule::stopForClose()
+{
+    if (!m_job->isRunning())
+        return {};
+    const QString file = QFileInfo(m_job->outputFile()).fileName();
+    m_job->stop();
+    return QStringLiteral("Closing the window stopped the virtual press run: \"%1\" was not written.").arg(file);
+}
 
 QRect ccVPRmodule::pictureRect() const
 {

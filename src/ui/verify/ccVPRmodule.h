@@ -119,6 +119,10 @@ public:
 
     static QString selectFileText() { return QStringLiteral("<select file>"); }
 
+    // The window closes: a press run under way ends now, its file not
+    // written; what is to be said of it, empty when none was under way.
+    QString stopForClose();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
