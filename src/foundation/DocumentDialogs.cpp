@@ -27,9 +27,11 @@ UnattendedDocumentDialogs g_unattendedDialogs;
 DocumentDialogs::~DocumentDialogs() = default;
 
 void DocumentDialogs::askSaveBeforeCloseInTurn(QObject* window, const QString& documentName,
-                                               std::function<void(const QString& choice)> answered)
+                                               std::function<void(const QString& choice)> answered,
+                                               std::function<bool()> stillMatters)
 {
-    const QString choice = askSaveBeforeClose(window, documentName);
+    const QString choice = stillMatters && !stillMatters() ? QStringLiteral("not asked")
+                                                           : askSaveBeforeClose(window, documentName);
     if (answered)
         answered(choice);
 }

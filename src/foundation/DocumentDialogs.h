@@ -31,10 +31,13 @@ public:
     // The same question asked in its turn, for a window that can go while
     // the user thinks: the caller goes on at once, and `answered` runs with
     // the choice once it is given, or never when `window` has gone or
-    // dropped its turns first. This default asks at once
-    // (askSaveBeforeClose) and answers before it returns.
+    // dropped its turns first. `stillMatters`, if given, is asked when the
+    // question's turn comes: false (nothing is left to save by then), the
+    // question is not shown and the choice is "not asked". This default
+    // asks at once (askSaveBeforeClose) and answers before it returns.
     virtual void askSaveBeforeCloseInTurn(QObject* window, const QString& documentName,
-                                          std::function<void(const QString& choice)> answered);
+                                          std::function<void(const QString& choice)> answered,
+                                          std::function<bool()> stillMatters = {});
     // Runs the page-setup dialog on the document's page settings (an opaque
     // text that the GUI both writes and reads; empty for the defaults).
     // True when the user confirmed; the settings then hold the choice.

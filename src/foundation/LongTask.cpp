@@ -152,17 +152,6 @@ void LongTask::showDialog()
         m_view->showProgress(m_window);
 }
 
-bool LongTask::waitForFinished(int timeoutMilliseconds)
-{
-    QDeadlineTimer deadline(timeoutMilliseconds);
-    while (m_running && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (m_running)
-            QThread::msleep(1);
-    }
-    return !m_running;
-}
-
 void LongTask::setUserCancelled(bool cancelled)
 {
     m_userCancelled = cancelled;

@@ -85,9 +85,6 @@ public:
     // file system that stopped answering). The task must then stay until its
     // thread has ended: it emits `finished` once it has.
     bool cancelAndWait(QDeadlineTimer deadline);
-    // Waits up to timeoutMilliseconds for the current run to be cleaned up,
-    // processing the GUI thread's events meanwhile. True when it was.
-    bool waitForFinished(int timeoutMilliseconds);
 
     // --- any thread ---
     bool UserCancelled() const { return m_userCancelled.load(); }

@@ -32,7 +32,7 @@ UserMessages::~UserMessages() = default;
 
 void UserMessages::askInTurn(const Question& question, QObject*, std::function<void(Answer)> answered)
 {
-    const Answer answer = ask(question);
+    const Answer answer = question.stillMatters && !question.stillMatters() ? Answer::NotAsked : ask(question);
     if (answered)
         answered(answer);
 }

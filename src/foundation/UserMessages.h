@@ -19,7 +19,10 @@ class UserMessages
 {
 public:
     enum class Kind { Note, Caution, Stop };
-    enum class Answer { Yes, No, Cancel };
+    // NotAsked: the question was not shown, because by its turn it no
+    // longer mattered (stillMatters), or the same question was already
+    // waiting (about).
+    enum class Answer { Yes, No, Cancel, NotAsked };
 
     struct Question
     {
@@ -28,6 +31,14 @@ public:
         QString yesText = QStringLiteral("Yes");
         QString noText = QStringLiteral("No");
         bool withCancel = true;    // offer a Cancel button as a third answer
+        // Asked in turn: whether the question still matters when its turn
+        // comes (its target is still there, the answer would still change
+        // something). Empty: it always does.
+        std::function<bool()> stillMatters;
+        // Asked in turn: what the question is about, as a key. While a
+        // question of the same owner about the same thing waits or is up
+        // (and still matters), asking again asks nothing. Empty: no key.
+        QString about;
     };
 
     virtual ~UserMessages();
@@ -43,8 +54,10 @@ public:
     // The same question asked in its turn, for code whose window, pane or
     // read can go while the user thinks: the caller goes on at once, and
     // `answered` runs with the answer once it is given, on the thread that
-    // asked, or never when `owner` (null: the program) has gone before. This
-    // default asks at once (ask) and answers before it returns.
+    // asked, or never when `owner` (null: the program) has gone before. A
+    // question that no longer matters when its turn comes is answered
+    // NotAsked without being shown. This default asks at once (ask) and
+    // answers before it returns.
     virtual void askInTurn(const Question& question, QObject* owner, std::function<void(Answer)> answered);
 
     // The implementation in the installed AppServices, or the logging fallback.

@@ -90,10 +90,17 @@ void cDocument::cancelCloseInTurn(std::function<void(bool keepOpen)> decided)
         return;
     }
     const std::weak_ptr<int> alive = m_lifetime;
+    // By its turn the changes may have been saved (a Save waiting before
+    // it): then nothing is asked, and the window closes.
     DocumentDialogs::current().askSaveBeforeCloseInTurn(
-        myWindow, displayName(), [this, alive, decided = std::move(decided)](const QString& selection) {
+        myWindow, displayName(),
+        [this, alive, decided = std::move(decided)](const QString& selection) {
             if (alive.expired())
                 return;
+            if (selection.compare(u"not asked", Qt::CaseInsensitive) == 0) {
+                decided(dirty());
+                return;
+            }
             if (selection.compare(u"save", Qt::CaseInsensitive) == 0) {
                 saveDocumentInTurn([this, alive, decided] {
                     if (!alive.expired())
@@ -103,7 +110,8 @@ void cDocument::cancelCloseInTurn(std::function<void(bool keepOpen)> decided)
             }
             // As cancelClose: only "don't save" closes without the changes.
             decided(selection.compare(u"don't save", Qt::CaseInsensitive) != 0);
-        });
+        },
+        [this, alive] { return !alive.expired() && changesLeftToSave(); });
 }
 
 void cDocument::saveDocumentInTurn(std::function<void()> done)

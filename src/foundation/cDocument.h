@@ -82,6 +82,9 @@ public:
     // (saveDocumentInTurn); never when the document or its window has gone
     // first.
     virtual void cancelCloseInTurn(std::function<void(bool keepOpen)> decided);
+    // Whether the question before closing still has changes to ask about
+    // (asked when its turn comes): the document is changed.
+    virtual bool changesLeftToSave() { return dirty(); }
     virtual void close();
     virtual void display();
     // Page setup and printing, each dialog in its turn within the

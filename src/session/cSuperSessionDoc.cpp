@@ -370,6 +370,12 @@ void cSuperSessionDoc::cancelCloseInTurn(std::function<void(bool keepOpen)> deci
     cDocument::cancelCloseInTurn(std::move(decided));
 }
 
+bool cSuperSessionDoc::changesLeftToSave()
+{
+    waitForSaves();
+    return dirty();
+}
+
 void cSuperSessionDoc::close()
 {
     waitForSaves();

@@ -311,6 +311,8 @@ public:
     // Kept open at once while the session is busy; the question comes after
     // the saves running in the background are on the disk.
     void cancelCloseInTurn(std::function<void(bool keepOpen)> decided) override;
+    // A save under way is finished first: what it wrote is no change left.
+    bool changesLeftToSave() override;
     // Busy: recalculating, loading or taking a save's copy (no close then).
     bool busy() const { return m_busy > 0; }
     void close() override;

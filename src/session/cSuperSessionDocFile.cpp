@@ -309,11 +309,15 @@ void cSuperSessionDoc::beginSave(bool asNewFile, const QString& chosenFile,
     // alone: its numbers may have been given to another file since, and
     // another name of it (a hard link) still holds what the open read, for
     // as long as the session is open.
-    const qint64 maxBytes = SessionContainer::Limits().maxFileBytes;
-    const bool overDamaged = isDamaged() && m_damagedFile.sameFileAt(target) &&
-                             (!m_damagedFileReplaced || m_damagedFile.sameBytesAt(target, maxBytes));
-    const bool overCopy = isDamaged() && !overDamaged && m_damagedFile.sameBytesAt(target, maxBytes);
-    if (!overDamaged && !overCopy) {
+    // Looked at again when the question's turn comes: the file at the
+    // target may have changed meanwhile.
+    const auto overTheDamagedFile = [this, target] {
+        const qint64 maxBytes = SessionContainer::Limits().maxFileBytes;
+        const bool overDamaged = isDamaged() && m_damagedFile.sameFileAt(target) &&
+                                 (!m_damagedFileReplaced || m_damagedFile.sameBytesAt(target, maxBytes));
+        return overDamaged || (isDamaged() && m_damagedFile.sameBytesAt(target, maxBytes));
+    };
+    if (!overTheDamagedFile()) {
         then(takeSaveCopy(target, asNewFile, false));
         return;
     }
@@ -325,18 +329,24 @@ void cSuperSessionDoc::beginSave(bool asNewFile, const QString& chosenFile,
     question.yesText = QStringLiteral("Save");
     question.noText = QStringLiteral("Cancel");
     question.withCancel = false;
+    const QPointer<cSuperSessionDoc> alive(this);
+    question.stillMatters = [alive, overTheDamagedFile] { return alive && overTheDamagedFile(); };
     // Asked in its turn, the window's: nothing waits for the answer on a
     // stack, and the save goes on from it, with the copy taken then. A
     // window that closes meanwhile takes the question, and the save, with
     // it.
     m_askingBeforeSave = true;
     QObject* owner = myWindow ? myWindow.data() : static_cast<QObject*>(this);
-    const QPointer<cSuperSessionDoc> alive(this);
     UserMessages::current().askInTurn(
         question, owner, [alive, target, asNewFile, then = std::move(then)](UserMessages::Answer answer) {
             if (!alive)
                 return;
             alive->m_askingBeforeSave = false;
+            // No longer over the damaged file: saved as any other.
+            if (answer == UserMessages::Answer::NotAsked) {
+                then(alive->m_busy > 0 ? nullptr : alive->takeSaveCopy(target, asNewFile, false));
+                return;
+            }
             if (answer != UserMessages::Answer::Yes || alive->m_busy > 0) {
                 then(nullptr);
                 return;

@@ -114,7 +114,7 @@ protected:
     }
     void finish(LongTask& task)
     {
-        ASSERT_TRUE(task.waitForFinished(TestWait::kHungMs)) << "the task did not end";
+        ASSERT_TRUE(settles([&task] { return !task.isRunning(); })) << "the task did not end";
         EXPECT_TRUE(task.Finished());
         EXPECT_FALSE(log.offGuiThread) << "the dialog was touched from the task's thread";
     }

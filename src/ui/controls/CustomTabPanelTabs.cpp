@@ -39,10 +39,6 @@ CustomTabPanelTabs::CustomTabPanelTabs(QWidget* parent) : QWidget(parent)
     scrollRightIcn_->visible = false;
     lastWidth_ = width();
     lastHeight_ = height();
-    menuChooser = [](QMenu& menu, QPoint at) {
-        QAction* chosen = menu.exec(at);
-        return chosen ? chosen->data().toInt() : -1;
-    };
     frameWait = [timer = std::make_shared<QElapsedTimer>()] {
         constexpr qint64 tickMs = 17;
         if (timer->isValid()) {
@@ -522,17 +518,24 @@ void CustomTabPanelTabs::paintStrip(QPainter& g)
 
 void CustomTabPanelTabs::doContextualMissingTabs()
 {
-    QMenu menu(this);
+    // A popup that nothing waits for: the tab chosen in it is selected
+    // then, if the strip is still there and still has it. The menu goes
+    // once closed, and with the strip.
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("moreTabsMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
     for (int i = std::max(0, hiddenIndex_); i < tabCount(); ++i) {
-        QAction* item = menu.addAction(caption(i));
+        QAction* item = menu->addAction(caption(i));
         item->setData(i);
         item->setCheckable(true);
         item->setChecked(i == value());
     }
-    const QPoint at = mapToGlobal(QPoint(width(), scrollRightIcn_->y));
-    const int chosen = menuChooser ? menuChooser(menu, at) : -1;
-    if (chosen >= 0)
-        setValue(chosen);
+    connect(menu, &QMenu::triggered, this, [this](QAction* chosen) {
+        const int index = chosen->data().toInt();
+        if (index >= 0 && index < tabCount() && chosen->text() == caption(index))
+            setValue(index);
+    });
+    menu->popup(mapToGlobal(QPoint(width(), scrollRightIcn_->y)));
 }
 
 void CustomTabPanelTabs::mousePressEvent(QMouseEvent* event)

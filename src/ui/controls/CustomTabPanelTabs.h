@@ -83,9 +83,6 @@ public:
 
     // Answers true to keep the tab (the default keeps none).
     std::function<bool(int index)> cancelRemoveTab;
-    // Shows the overflow menu at a global point and answers the chosen
-    // tab's index, or -1 when dismissed. Defaults to the menu's own exec.
-    std::function<int(QMenu& menu, QPoint globalPos)> menuChooser;
     // Waits between slide frames (about one 60th of a second by default).
     std::function<void()> frameWait;
     // Answers whether the strip's window counts as active (the inactive

@@ -16,7 +16,9 @@ wDocOpenProgress::wDocOpenProgress(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setWindowTitle(QStringLiteral("Opening File..."));
-    setModal(true);
+    // Modal to its own window at most: never over another window's box. The
+    // program's own (no window) blocks no window.
+    setWindowModality(parent ? Qt::WindowModal : Qt::NonModal);
     setFixedSize(301, 113);
 
     textHeading_ = new QLabel(QStringLiteral("Opening document..."), this);

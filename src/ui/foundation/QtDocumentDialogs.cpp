@@ -58,7 +58,8 @@ namespace {
 // The question before a session closes, queued in its turn; the dialog,
 // which the queue owns and deletes once answered or dropped.
 wDialogCloseSaving* askCloseInTurn(QObject* window, const QString& documentName,
-                                   std::function<void(const QString& choice)> answered)
+                                   std::function<void(const QString& choice)> answered,
+                                   std::function<bool()> stillMatters)
 {
     // Within its window, and modal to it alone: the other windows stay at
     // the user's hand. One window asks at a time: it shows after the box up,
@@ -66,11 +67,17 @@ wDialogCloseSaving* askCloseInTurn(QObject* window, const QString& documentName,
     // answer. The question goes with its window.
     auto* dialog = new wDialogCloseSaving(asWidget(window), documentName.trimmed());
     const QPointer<wDialogCloseSaving> asked(dialog);
-    QtUserMessages::openInTurn(window, dialog, [asked, answered = std::move(answered)](int) {
-        // Deleted later: its choice is still there.
-        if (answered)
-            answered(asked ? asked->selection() : QString());
-    });
+    QtUserMessages::openInTurn(
+        window, dialog,
+        [asked, answered = std::move(answered)](int result) {
+            if (!answered)
+                return;
+            if (result == QtUserMessages::NotAsked)
+                answered(QStringLiteral("not asked"));
+            else // deleted later: its choice is still there
+                answered(asked ? asked->selection() : QString());
+        },
+        {}, std::move(stillMatters));
     return dialog;
 }
 
@@ -86,9 +93,10 @@ QString QtDocumentDialogs::askSaveBeforeClose(QObject*, const QString& documentN
 }
 
 void QtDocumentDialogs::askSaveBeforeCloseInTurn(QObject* window, const QString& documentName,
-                                                 std::function<void(const QString& choice)> answered)
+                                                 std::function<void(const QString& choice)> answered,
+                                                 std::function<bool()> stillMatters)
 {
-    askCloseInTurn(window, documentName, std::move(answered));
+    askCloseInTurn(window, documentName, std::move(answered), std::move(stillMatters));
 }
 
 bool QtDocumentDialogs::runPageSetup(QString&, QObject*)

@@ -24,7 +24,8 @@ public:
     // false: nothing set up or printed).
     QString askSaveBeforeClose(QObject* window, const QString& documentName) override;
     void askSaveBeforeCloseInTurn(QObject* window, const QString& documentName,
-                                  std::function<void(const QString& choice)> answered) override;
+                                  std::function<void(const QString& choice)> answered,
+                                  std::function<bool()> stillMatters = {}) override;
     bool runPageSetup(QString& pageSettings, QObject* window) override;
     bool runPrint(const QString* pageSettings, QObject* window,
                   const std::function<void(QPainter*)>& printPage) override;

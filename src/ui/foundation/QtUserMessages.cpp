@@ -2,11 +2,11 @@
 #include "ui/foundation/QtUserMessages.h"
 
 #include "foundation/HeldUserMessages.h"
+#include "foundation/Log.h"
 #include "ui/foundation/WindowPlacement.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QEventLoop>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -53,6 +53,10 @@ MessageBoxText fittedToTheScreen(const QString& text)
 }
 
 const char* const kKeptReachable = "tonvaleKeptReachable";
+const char* const kClosing = "tonvaleClosing";
+// A dialog of the program's taken out of a window that closes: it is shown
+// within another window when its turn comes.
+const char* const kRehomed = "tonvaleRehomed";
 
 // While a box is up the windows of work under way with a Cancel are the
 // box's own (their transient parent): an application-modal window leaves the
@@ -100,14 +104,28 @@ private:
     std::vector<Kept> m_kept;
 };
 
-// The window a box speaks for: never a window of work under way, which the
-// box would block as its own parent.
+// A window a box of the program's may stand within: shown, no window of
+// work under way (which the box would block as its own parent), and not on
+// its way out (which would take the box along).
+bool canHoldABox(const QWidget* window)
+{
+    return window && window->isVisible() && !QtUserMessages::keptReachable(window) &&
+           !QtUserMessages::closing(window);
+}
+
+// The window a box of the program's speaks for: the one in front that can
+// hold it, else another session window that can, else none.
 QWidget* boxParent()
 {
     QWidget* parent = dialogParent();
     while (parent && QtUserMessages::keptReachable(parent))
         parent = parent->parentWidget() ? parent->parentWidget()->window() : nullptr;
-    return parent;
+    if (!parent || canHoldABox(parent))
+        return parent;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->windowType() == Qt::Window && top->inherits("QMainWindow") && canHoldABox(top))
+            return top;
+    return nullptr;
 }
 
 
@@ -138,6 +156,24 @@ QWidget* ownersWindow(const QObject* owner)
 }
 
 QtUserMessages* g_fallbackBoxes = nullptr;
+
+const char* const kKeptAfterTurn = "tonvaleKeptAfterTurn";
+
+// A dialog done with (answered, dropped, or never shown) goes, unless its
+// maker keeps it (keepAfterTurn): then it is only hidden.
+void letGo(QDialog* dialog, bool now = false)
+{
+    if (!dialog)
+        return;
+    if (dialog->property(kKeptAfterTurn).toBool()) {
+        dialog->hide();
+        return;
+    }
+    if (now)
+        delete dialog;
+    else
+        dialog->deleteLater();
+}
 
 QtUserMessages* installedBoxes()
 {
@@ -175,6 +211,10 @@ struct QtUserMessages::Turn
     // Made within the window in front when its turn comes (a question of
     // the program's, no window's own).
     bool parentAtShow = false;
+    // Asked when its turn comes: false, it is not shown (NotAsked).
+    std::function<bool()> stillMatters;
+    // What it asks about (askInTurn's Question::about).
+    QString about;
 
     bool ownerAlive() const { return !ownerKey || !owner.isNull(); }
 };
@@ -196,16 +236,21 @@ QtUserMessages::~QtUserMessages()
         g_fallbackBoxes = nullptr;
     for (const auto& turn : std::as_const(m_turns)) {
         disconnect(turn->ownerGone);
-        delete turn->dialog.data();
+        letGo(turn->dialog, true);
     }
     m_turns.clear();
     if (m_up) {
         disconnect(m_up->finished);
         disconnect(m_up->destroyed);
-        if (QDialog* dialog = m_up->turn->dialog)
-            dialog->deleteLater();
+        letGo(m_up->turn->dialog);
         m_up.reset();
     }
+}
+
+void QtUserMessages::keepAfterTurn(QDialog* dialog)
+{
+    if (dialog)
+        dialog->setProperty(kKeptAfterTurn, true);
 }
 
 void QtUserMessages::keepReachable(QWidget* window)
@@ -217,6 +262,17 @@ void QtUserMessages::keepReachable(QWidget* window)
 bool QtUserMessages::keptReachable(const QWidget* window)
 {
     return window && window->property(kKeptReachable).toBool();
+}
+
+void QtUserMessages::markClosing(QWidget* window, bool closing)
+{
+    if (window)
+        window->setProperty(kClosing, closing);
+}
+
+bool QtUserMessages::closing(const QWidget* window)
+{
+    return window && window->property(kClosing).toBool();
 }
 
 QtUserMessages::SpeakingFor::SpeakingFor(const QObject* owner) : m_previous(t_speakingFor)
@@ -255,20 +311,27 @@ void QtUserMessages::queueMessage(const QString& text, Kind kind, const QObject*
 }
 
 void QtUserMessages::openInTurn(QObject* owner, QDialog* dialog, std::function<void(int)> answered,
-                                std::function<void(QDialog&)> show)
+                                std::function<void(QDialog&)> show, std::function<bool()> stillMatters)
 {
     if (!dialog)
         return;
     if (QtUserMessages* boxes = installedBoxes())
-        boxes->enqueue(owner, dialog, std::move(answered), std::move(show), false);
+        boxes->enqueue(owner, dialog, std::move(answered), std::move(show), false, std::move(stillMatters));
     else
         delete dialog;
 }
 
 void QtUserMessages::enqueue(QObject* owner, QDialog* dialog, std::function<void(int)> answered,
-                             std::function<void(QDialog&)> show, bool parentAtShow)
+                             std::function<void(QDialog&)> show, bool parentAtShow, std::function<bool()> stillMatters,
+                             const QString& about)
 {
     if (owner && withinBoxUp(owner)) {
+        if (stillMatters && !stillMatters()) {
+            delete dialog;
+            if (answered)
+                answered(NotAsked);
+            return;
+        }
         showOverBoxUp(owner, dialog, std::move(answered), std::move(show));
         return;
     }
@@ -277,6 +340,8 @@ void QtUserMessages::enqueue(QObject* owner, QDialog* dialog, std::function<void
     turn->answered = std::move(answered);
     turn->show = std::move(show);
     turn->parentAtShow = parentAtShow;
+    turn->stillMatters = std::move(stillMatters);
+    turn->about = about;
     if (owner) {
         turn->owner = owner;
         turn->ownerKey = owner;
@@ -348,7 +413,7 @@ void QtUserMessages::showOverBoxUp(QObject* owner, QDialog* dialog, std::functio
         dialog, &QDialog::finished, this,
         [this, dialog, alive, answered = std::move(answered)](int result) {
             boxDown(dialog);
-            dialog->deleteLater();
+            letGo(dialog);
             if (alive && answered)
                 answered(result);
         },
@@ -357,6 +422,15 @@ void QtUserMessages::showOverBoxUp(QObject* owner, QDialog* dialog, std::functio
         show(*dialog);
     else
         dialog->show();
+}
+
+bool QtUserMessages::asksAbout(const QObject* owner, const QString& about) const
+{
+    const auto same = [owner, &about](const std::shared_ptr<Turn>& t) {
+        return t->about == about && t->ownerAlive() && t->owner.data() == owner &&
+               (!t->stillMatters || t->stillMatters());
+    };
+    return std::any_of(m_turns.begin(), m_turns.end(), same) || (m_up && same(m_up->turn));
 }
 
 bool QtUserMessages::has(const QObject* owner) const
@@ -383,8 +457,31 @@ void QtUserMessages::drop(const QObject* owner)
         }
         m_turns.removeAt(i);
         disconnect(turn->ownerGone);
-        if (turn->dialog)
-            turn->dialog->deleteLater();
+        letGo(turn->dialog);
+    }
+    // The program's dialogs within the window that goes stay the
+    // program's: waiting, they are taken out of it; up, they move to
+    // another window and stay up until answered.
+    if (owner && owner->isWidgetType()) {
+        for (const std::shared_ptr<Turn>& turn : std::as_const(m_turns))
+            if (turn->dialog && turn->dialog->parent() && within(turn->dialog, owner)) {
+                turn->dialog->setParent(nullptr, turn->dialog->windowFlags());
+                turn->dialog->setProperty(kRehomed, true);
+            }
+        if (m_up && !goes(m_up->turn) && m_up->turn->dialog && m_up->turn->dialog->parent() &&
+            within(m_up->turn->dialog, owner)) {
+            QDialog* dialog = m_up->turn->dialog;
+            QWidget* home = nullptr;
+            if (QWidget* active = QApplication::activeWindow();
+                active && active->inherits("QMainWindow") && !within(active, owner) && canHoldABox(active))
+                home = active;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (!home && top->windowType() == Qt::Window && top->inherits("QMainWindow") &&
+                    !within(top, owner) && canHoldABox(top))
+                    home = top;
+            dialog->setParent(home, dialog->windowFlags());
+            dialog->show();
+        }
     }
     if (m_up && goes(m_up->turn)) {
         const std::unique_ptr<Up> up = std::move(m_up);
@@ -394,7 +491,7 @@ void QtUserMessages::drop(const QObject* owner)
         up->reachable.reset();
         if (QDialog* dialog = up->turn->dialog) {
             dialog->hide();
-            dialog->deleteLater();
+            letGo(dialog);
         }
         emit boxGone();
     }
@@ -429,12 +526,30 @@ void QtUserMessages::next()
         const std::shared_ptr<Turn> turn = m_turns.takeFirst();
         if (!turn->ownerAlive()) {
             disconnect(turn->ownerGone);
-            if (turn->dialog)
-                turn->dialog->deleteLater();
+            letGo(turn->dialog);
             continue;
         }
         if (!turn->dialog && turn->text.isNull())
             continue; // a dialog that went with its window before its turn
+        if (turn->stillMatters) {
+            if (!turn->stillMatters()) {
+                // Its target has gone, or its answer would change nothing
+                // now: not asked. The slot hears so (and may ask what
+                // follows).
+                disconnect(turn->ownerGone);
+                letGo(turn->dialog);
+                if (turn->answered && turn->ownerAlive())
+                    turn->answered(NotAsked);
+                continue;
+            }
+            // Looking may have said something (a save that ended), shown
+            // meanwhile: this one comes after it.
+            if (boxUp() || !turn->ownerAlive() || (!turn->dialog && turn->text.isNull())) {
+                m_turns.prepend(turn);
+                postNext();
+                return;
+            }
+        }
         showTurn(turn);
     }
 }
@@ -455,7 +570,12 @@ void QtUserMessages::showTurn(std::shared_ptr<Turn> turn)
         turn->dialog = box;
     }
     QDialog* dialog = turn->dialog;
-    if (turn->parentAtShow)
+    // A dialog of the program's is never shown within a window that is
+    // hidden or on its way out: it shows within the one in front then.
+    const QWidget* within = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    const bool programs = !turn->ownerKey || !ownersWindow(turn->owner);
+    if (turn->parentAtShow ||
+        (programs && (dialog->property(kRehomed).toBool() || (within && !canHoldABox(within)))))
         dialog->setParent(boxParent(), dialog->windowFlags());
     m_up = std::make_unique<Up>();
     m_up->turn = turn;
@@ -490,8 +610,7 @@ void QtUserMessages::closedUp(int result)
     disconnect(up->destroyed);
     disconnect(up->turn->ownerGone);
     up->reachable.reset();
-    if (QDialog* dialog = up->turn->dialog)
-        dialog->deleteLater();
+    letGo(up->turn->dialog);
     emit boxGone();
     // The answer first: what it opens waits behind the boxes already
     // waiting.
@@ -545,6 +664,12 @@ void QtUserMessages::askInTurn(const Question& question, QObject* owner, std::fu
             Qt::QueuedConnection);
         return;
     }
+    // The same question already waiting: this one adds nothing.
+    if (!question.about.isEmpty() && asksAbout(owner, question.about)) {
+        if (answered)
+            answered(Answer::NotAsked);
+        return;
+    }
     QDialog* box = makeQuestionBox(question);
     QWidget* window = owner ? ownersWindow(owner) : nullptr;
     if (window)
@@ -552,27 +677,27 @@ void QtUserMessages::askInTurn(const Question& question, QObject* owner, std::fu
     const QPointer<QDialog> guard(box);
     enqueue(
         owner, box,
-        [guard, answered](int) {
+        [guard, answered](int result) {
+            if (!answered)
+                return;
+            if (result == NotAsked) {
+                answered(Answer::NotAsked);
+                return;
+            }
             // The box is deleted later: its clicked button is still known.
             const auto* asked = qobject_cast<QMessageBox*>(guard.data());
-            if (answered)
-                answered(asked ? answerOf(*asked) : Answer::Cancel);
+            answered(asked ? answerOf(*asked) : Answer::Cancel);
         },
-        {}, !window);
+        {}, !window, question.stillMatters, question.about);
 }
 
 UserMessages::Answer QtUserMessages::ask(const Question& question)
 {
-    if (QThread::currentThread() != thread()) {
-        Answer answer = Answer::Cancel;
-        QMetaObject::invokeMethod(this, [&] { answer = ask(question); }, Qt::BlockingQueuedConnection);
-        return answer;
-    }
-    const std::unique_ptr<QDialog> box(makeQuestionBox(question));
-    box->setParent(boxParent(), box->windowFlags());
-    box->setWindowModality(Qt::ApplicationModal);
-    present(*box, {});
-    return answerOf(static_cast<QMessageBox&>(*box));
+    // Nothing waits here for the user: the program's questions are asked
+    // in turn (askInTurn). One wanted at once gets no answer, which changes
+    // nothing.
+    App::debugLog(QStringLiteral("a question was to be asked at once: \"%1\" is not asked").arg(question.text));
+    return Answer::Cancel;
 }
 
 void QtUserMessages::boxDown(QObject* box)
@@ -592,27 +717,4 @@ bool QtUserMessages::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Hide && m_waitedUp.contains(watched))
         boxDown(watched);
     return QObject::eventFilter(watched, event);
-}
-
-void QtUserMessages::present(QDialog& box, const std::function<void()>& exec)
-{
-    const QPointer<QDialog> alive(&box);
-    {
-        const ReachableUnderBox reachable(box);
-        m_waitedUp.append(&box);
-        box.installEventFilter(this);
-        const QMetaObject::Connection finished =
-            connect(&box, &QDialog::finished, this, [this, &box] { boxDown(&box); });
-        const QMetaObject::Connection gone =
-            connect(&box, &QObject::destroyed, this, [this](QObject* went) { boxDown(went); });
-        if (exec)
-            exec();
-        else
-            box.exec();
-        disconnect(finished);
-        disconnect(gone);
-        if (alive)
-            box.removeEventFilter(this);
-    }
-    boxDown(alive.data());
 }

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 class QDialog;
@@ -46,9 +47,9 @@ public:
     ~QtUserMessages() override;
 
     void message(const QString& text, Kind kind) override;
-    // Asks at once, over any box up, and waits for the answer: for callers
-    // that nothing can take away while it is up (the box is modal to the
-    // whole application). The program's windows ask in turn (askInTurn).
+    // Nothing waits for the user on a caller's stack: a question wanted at
+    // once is not shown, and is answered Cancel. The program asks in turn
+    // (askInTurn).
     Answer ask(const Question& question) override;
     void askInTurn(const Question& question, QObject* owner, std::function<void(Answer)> answered) override;
 
@@ -56,6 +57,10 @@ public:
     // box blocks it.
     static void keepReachable(QWidget* window);
     static bool keptReachable(const QWidget* window);
+    // Marks a window whose close is under way (its question asked, or
+    // answered): no box of the program's is shown within it.
+    static void markClosing(QWidget* window, bool closing);
+    static bool closing(const QWidget* window);
 
     // Shows `dialog` in its turn among the boxes of the installed messages
     // (at once when they are not these, or nothing is up) and takes it over:
@@ -66,8 +71,16 @@ public:
     // not wait for it to close. A dialog whose owner is the box up, or lies
     // within it (the box's own save dialog), shows over it at once: the box
     // waits for it, and it goes with the box.
+    // `stillMatters`, if given, is asked when the dialog's turn comes: a
+    // dialog that no longer matters is not shown, and `answered` gets
+    // NotAsked.
     static void openInTurn(QObject* owner, QDialog* dialog, std::function<void(int result)> answered,
-                           std::function<void(QDialog&)> show = {});
+                           std::function<void(QDialog&)> show = {}, std::function<bool()> stillMatters = {});
+    // A dialog the program keeps for its next turn (a window of one
+    // instance): once done with, the turns hide it and never delete it.
+    static void keepAfterTurn(QDialog* dialog);
+    // The result of a dialog in turn that was never shown (stillMatters).
+    static constexpr int NotAsked = std::numeric_limits<int>::min();
     // What `owner` and the objects within it (its QObject children, and
     // theirs) have waiting goes: queued boxes and messages are dropped, a box
     // of theirs up is closed unanswered.
@@ -111,7 +124,10 @@ private:
     struct Turn;
     struct Up;
     void enqueue(QObject* owner, QDialog* dialog, std::function<void(int)> answered,
-                 std::function<void(QDialog&)> show, bool parentAtShow);
+                 std::function<void(QDialog&)> show, bool parentAtShow, std::function<bool()> stillMatters = {},
+                 const QString& about = {});
+    // A turn of `owner` about `about` waits or is up, and still matters.
+    bool asksAbout(const QObject* owner, const QString& about) const;
     // Shows the next box waiting, if none is up.
     void next();
     // next() in the next pass of the event loop.
@@ -122,9 +138,6 @@ private:
     bool has(const QObject* owner) const;
     void queueMessage(const QString& text, Kind kind, const QObject* owner);
     QDialog* makeQuestionBox(const Question& question);
-    // Shows `box` now, counted as up until it is closed or gone, and waits
-    // for it (ask).
-    void present(QDialog& box, const std::function<void()>& exec);
     // Shows `dialog` of an owner within the box up over that box, now.
     void showOverBoxUp(QObject* owner, QDialog* dialog, std::function<void(int)> answered,
                        std::function<void(QDialog&)> show);
@@ -133,7 +146,7 @@ private:
 
     QList<std::shared_ptr<Turn>> m_turns;
     std::unique_ptr<Up> m_up;
-    // The boxes shown at once (ask) and over the box up.
+    // The boxes shown over the box up.
     QList<QPointer<QObject>> m_waitedUp;
     bool m_nextPosted = false;
 };

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/graphs/ChartSeams.h"
 
+#include "foundation/Log.h"
+#include "ui/foundation/QtUserMessages.h"
+
 #include <QColorDialog>
 #include <QGuiApplication>
+#include <QPointer>
 
 namespace {
 class KeyboardModifiers final : public iModifierKeys
@@ -21,12 +25,28 @@ public:
 class DialogColorPicker final : public iColorPicker
 {
 public:
-    std::optional<QColor> pickColor(const QColor& initial, const QString& prompt) override
+    std::optional<QColor> pickColor(const QColor&, const QString&) override
     {
-        const QColor chosen = QColorDialog::getColor(initial, nullptr, prompt);
-        if (!chosen.isValid())
-            return std::nullopt;
-        return chosen;
+        // Nothing waits here for the user: the colour is asked in turn.
+        App::debugLog(QStringLiteral("a colour was wanted at once: none is asked"));
+        return std::nullopt;
+    }
+    void pickColorInTurn(QObject* owner, const QColor& initial, const QString& prompt,
+                         std::function<void(std::optional<QColor>)> picked) override
+    {
+        QWidget* window = nullptr;
+        if (auto* widget = qobject_cast<QWidget*>(owner))
+            window = widget->window();
+        auto* dialog = new QColorDialog(initial, window);
+        dialog->setWindowTitle(prompt);
+        const QPointer<QColorDialog> asked(dialog);
+        QtUserMessages::openInTurn(owner, dialog, [asked, picked = std::move(picked)](int result) {
+            if (!picked)
+                return;
+            // Deleted later: its colour is still there.
+            const QColor chosen = asked && result == QDialog::Accepted ? asked->selectedColor() : QColor();
+            picked(chosen.isValid() ? std::optional<QColor>(chosen) : std::nullopt);
+        });
     }
 };
 
@@ -43,6 +63,14 @@ const iModifierKeys* iModifierKeys::install(const iModifierKeys* keys)
     const iModifierKeys* previous = g_keys;
     g_keys = keys;
     return previous;
+}
+
+void iColorPicker::pickColorInTurn(QObject*, const QColor& initial, const QString& prompt,
+                                   std::function<void(std::optional<QColor>)> picked)
+{
+    const std::optional<QColor> chosen = pickColor(initial, prompt);
+    if (picked)
+        picked(chosen);
 }
 
 iColorPicker& iColorPicker::current() { return g_picker ? *g_picker : g_dialogPicker; }

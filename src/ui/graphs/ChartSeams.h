@@ -3,8 +3,10 @@
 
 #include <QColor>
 #include <QImage>
+#include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -29,7 +31,14 @@ class iColorPicker
 {
 public:
     virtual ~iColorPicker() = default;
+    // At once (the dialog's picker shows nothing here: it asks in turn).
     virtual std::optional<QColor> pickColor(const QColor& initial, const QString& prompt) = 0;
+    // In its turn among the program's boxes, `owner`'s: the caller goes on
+    // at once, and `picked` runs with the choice once it is made, never
+    // when `owner` has gone or dropped its turns first. This default picks
+    // at once (pickColor) and answers before it returns.
+    virtual void pickColorInTurn(QObject* owner, const QColor& initial, const QString& prompt,
+                                 std::function<void(std::optional<QColor>)> picked);
 
     static iColorPicker& current();
     static iColorPicker* install(iColorPicker* picker);

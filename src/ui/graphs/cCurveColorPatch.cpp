@@ -6,6 +6,7 @@
 #include "ui/graphs/ChartSeams.h"
 
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPainter>
 
 namespace {
@@ -63,13 +64,21 @@ void cCurveColorPatch::paintContent(QPainter& g)
 void cCurveColorPatch::mousePressEvent(QMouseEvent* event)
 {
     event->ignore(); // no drag or release follows
-    const std::optional<QColor> chosen =
-        iColorPicker::current().pickColor(myColor, QStringLiteral("Select color for ") + patchName);
-    if (!chosen)
-        return;
-    myColor = *chosen;
+    // In its turn, the patch's: the colour is taken once chosen, if the
+    // patch is still there then.
+    const QPointer<cCurveColorPatch> self(this);
+    iColorPicker::current().pickColorInTurn(
+        this, myColor, QStringLiteral("Select color for ") + patchName, [self](std::optional<QColor> chosen) {
+            if (self && chosen)
+                self->takeColor(*chosen);
+        });
+}
+
+void cCurveColorPatch::takeColor(const QColor& chosen)
+{
+    myColor = chosen;
     if (RGBColor* c = sessionColour(mySessionDoc.get(), patchName))
-        *c = RGBColor{std::uint8_t(chosen->red()), std::uint8_t(chosen->green()), std::uint8_t(chosen->blue())};
+        *c = RGBColor{std::uint8_t(chosen.red()), std::uint8_t(chosen.green()), std::uint8_t(chosen.blue())};
     update();
     if (mySessionDoc)
         mySessionDoc->refreshMeasLists();

@@ -37,5 +37,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The colour chosen for the patch, taken into the session.
+    void takeColor(const QColor& chosen);
     bool m_opened = false;
 };

@@ -2,6 +2,7 @@
 #include "ui/pressmatch/wSourceCurves.h"
 
 #include "ui/controls/QVpushbutton.h"
+#include "ui/foundation/QtUserMessages.h"
 #include "ui/pressmatch/ccMarovel.h"
 
 #include <QCloseEvent>
@@ -32,7 +33,9 @@ wSourceCurves::wSourceCurves(QWidget* parent) : QDialog(parent)
     m_ok->setGeometry(133, 170, 80, 20);
     m_ok->setDefault(true);
     m_ok->setAutoDefault(true);
-    connect(m_ok, &QPushButton::clicked, this, [this] { hide(); });
+    connect(m_ok, &QPushButton::clicked, this, [this] { accept(); });
+    // One window for the program: its turns hide it and keep it.
+    QtUserMessages::keepAfterTurn(this);
 }
 
 wSourceCurves* wSourceCurves::instance()
@@ -51,15 +54,36 @@ wSourceCurves* wSourceCurves::existing()
     return g_window && !g_window->m_closed ? g_window.data() : nullptr;
 }
 
-void wSourceCurves::showModal()
+void wSourceCurves::showInTurn(QObject* owner, std::shared_ptr<cSessionDocCurve> source,
+                               std::function<void()> dismissed)
 {
-    // The window is visible since it was made; modality takes effect only
-    // when it is shown again.
+    if (m_turnOwner && QtUserMessages::hasTurns(m_turnOwner))
+        return;
+    m_turnOwner = owner;
+    // The window is visible since it was made; it shows in its turn, and
+    // modality takes effect only when it is shown again.
     if (isVisible())
         hide();
     setWindowModality(Qt::ApplicationModal);
-    // exec() returns once the window is hidden, by OK or by the close box.
-    exec();
+    const QPointer<wSourceCurves> self(this);
+    QtUserMessages::openInTurn(
+        owner, this,
+        [self, dismissed = std::move(dismissed)](int) {
+            if (self)
+                self->m_turnOwner = nullptr;
+            if (dismissed)
+                dismissed();
+        },
+        [source = std::move(source)](QDialog& window) {
+            static_cast<wSourceCurves&>(window).ccMarovel1()->setMySessDoc(source);
+            window.show();
+        });
+}
+
+void wSourceCurves::closeAfterUse()
+{
+    m_closed = true;
+    close();
 }
 
 void wSourceCurves::closeEvent(QCloseEvent* event)

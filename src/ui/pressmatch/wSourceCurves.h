@@ -2,8 +2,13 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
 
 class QVpushbutton;
+class cSessionDocCurve;
 class ccMarovel;
 
 // "Source Curves": the small window in which the user edits the four
@@ -11,11 +16,11 @@ class ccMarovel;
 // One window for the whole program. It remembers whether any code was
 // changed while it lived (dirty).
 //
-// The callers: attach the document to ccMarovel1, showModal(), read dirty(),
-// close(). OK hides the window and keeps it (and its flag) for the next
-// caller; the close box closes it. Either way the caller that showed it can
-// still read its flag until it next asks for the window, so a change left
-// by the close box is applied like one left by OK.
+// The callers: showInTurn() with the document, then, once it is dismissed,
+// read dirty() and close(). OK hides the window and keeps it (and its flag)
+// for the next caller; the close box closes it. Either way the caller that
+// showed it can still read its flag until it next asks for the window, so a
+// change left by the close box is applied like one left by OK.
 class wSourceCurves : public QDialog
 {
     Q_OBJECT
@@ -31,8 +36,15 @@ public:
     QVpushbutton* okButton() const { return m_ok; }
     bool dirty() const { return m_dirty; }
 
-    // Shown modally until the user presses OK or closes the window.
-    void showModal();
+    // Shown modally in its turn among the program's boxes, editing
+    // `source`'s codes, until the user presses OK or closes the window;
+    // then `dismissed` runs, unless `owner` has gone or dropped its turns
+    // first. Nothing waits for it. Asked again while it waits or is up for
+    // another owner, it is not asked twice.
+    void showInTurn(QObject* owner, std::shared_ptr<cSessionDocCurve> source, std::function<void()> dismissed);
+    // Closes the window once its caller is done with it, shown or hidden
+    // (OK hides it): the next caller gets a new one.
+    void closeAfterUse();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -44,4 +56,6 @@ private:
     QVpushbutton* m_ok = nullptr;
     bool m_dirty = false;
     bool m_closed = false;
+    // The owner it is shown or waits for, while it does.
+    QPointer<QObject> m_turnOwner;
 };

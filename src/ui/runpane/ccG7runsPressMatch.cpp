@@ -97,19 +97,23 @@ void ccG7runs::buttonEditMVinput_Action()
 {
     if (!mySessionDoc)
         return;
-    const std::shared_ptr<cSessionDocCurve> source = mySessionDoc->marovelDoc();
-    QPointer<wSourceCurves> window = wSourceCurves::instance();
-    window->ccMarovel1()->setMySessDoc(source);
-    window->showModal();
-    // Read before closing: a change left through the close box counts as one
-    // left through OK.
-    const bool changed = window && window->dirty();
-    if (window)
-        window->close();
-    if (!changed)
-        return;
-    refreshMarovelText(source);
-    mySessionDoc->applyMarovelSourceCodes();
-    ccMarovel1()->setupPopups();
-    refreshPressAims();
+    const std::shared_ptr<cSessionDocCurve> run = mySessionDoc;
+    const std::shared_ptr<cSessionDocCurve> source = run->marovelDoc();
+    const QPointer<wSourceCurves> window = wSourceCurves::instance();
+    const QPointer<ccG7runs> self(this);
+    // In its turn, the pane's; the codes are applied once it is dismissed,
+    // if the pane still shows the run.
+    window->showInTurn(this, source, [self, window, run, source] {
+        // Read before closing: a change left through the close box counts
+        // as one left through OK.
+        const bool changed = window && window->dirty();
+        if (window)
+            window->closeAfterUse();
+        if (!changed || !self || self->mySessionDoc != run)
+            return;
+        self->refreshMarovelText(source);
+        run->applyMarovelSourceCodes();
+        self->ccMarovel1()->setupPopups();
+        self->refreshPressAims();
+    });
 }

@@ -966,6 +966,15 @@ void ccG7runs::removeMeasFile()
         const QPointer<ccG7runs> self(this);
         const std::weak_ptr<cSessionDocCurve> run = mySessionDoc;
         const std::weak_ptr<QVcolorList> named = setOfRow(list, row);
+        // Asked only while the set is still the run's, and once however
+        // often Remove is pressed meanwhile.
+        q.stillMatters = [self, run, named] {
+            const auto doc = run.lock();
+            const auto set = named.lock();
+            return self && doc && set && self->mySessionDoc == doc &&
+                   std::find(doc->measLists.begin(), doc->measLists.end(), set) != doc->measLists.end();
+        };
+        q.about = QStringLiteral("remove set %1").arg(quintptr(named.lock().get()));
         UserMessages::current().askInTurn(q, this, [self, run, named](UserMessages::Answer answer) {
             const std::shared_ptr<cSessionDocCurve> doc = run.lock();
             const std::shared_ptr<QVcolorList> set = named.lock();

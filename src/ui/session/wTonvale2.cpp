@@ -671,9 +671,19 @@ void wTonvale2::removeRun()
         q.noText = QStringLiteral("Cancel");
         q.withCancel = false;
         // Asked in turn, the window's: the run goes once the user agrees,
-        // if the window and the run are still there then.
+        // if the window and the run are still there then. Asked only while
+        // the run is still the session's, and once however often Remove is
+        // pressed meanwhile.
         const QPointer<wTonvale2> self(this);
         const std::weak_ptr<cSessionDocCurve> named = run;
+        q.stillMatters = [self, named] {
+            const auto asked = named.lock();
+            const auto session = self ? self->session() : nullptr;
+            return asked && session &&
+                   std::find(session->mySessRunDocs.begin(), session->mySessRunDocs.end(), asked) !=
+                       session->mySessRunDocs.end();
+        };
+        q.about = QStringLiteral("remove run %1").arg(quintptr(run.get()));
         UserMessages::current().askInTurn(q, this, [self, named](UserMessages::Answer answer) {
             if (self && answer == UserMessages::Answer::Yes)
                 self->removeRunAgreed(named.lock());
@@ -1407,6 +1417,7 @@ void wTonvale2::closeEvent(QCloseEvent* event)
     if (m_closeAsked)
         return;
     m_closeAsked = true;
+    QtUserMessages::markClosing(this, true);
     const QPointer<wTonvale2> self(this);
     {
         const QScopedValueRollback closing(m_inCloseEvent, true);
@@ -1425,6 +1436,7 @@ void wTonvale2::closeAnswered(bool keepOpen)
 {
     m_closeAsked = false;
     if (keepOpen) {
+        QtUserMessages::markClosing(this, false);
         emit closeKept();
         return;
     }
@@ -1439,6 +1451,7 @@ void wTonvale2::closeNow(QCloseEvent* event)
     event->accept();
     m_currentPane = nullptr;
     m_closeAsked = false;
+    QtUserMessages::markClosing(this, true);
     // What the window has waiting (its questions, its panes' choices and
     // messages not yet shown) goes with it: said before now, or not at all.
     QtUserMessages::dropTurnsOf(this);

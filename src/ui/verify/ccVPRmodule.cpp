@@ -2,6 +2,7 @@
 #include "ui/verify/ccVPRmodule.h"
 
 #include "foundation/FileChecks.h"
+#include "foundation/Log.h"
 #include "foundation/REALEasyPrefs.h"
 #include "foundation/TaskClock.h"
 #include "foundation/UserMessages.h"
@@ -57,13 +58,12 @@ bool iVprChoices::altKeyDown() const
     return QApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
 }
 
-std::optional<std::pair<double, double>> iVprChoices::askWeights(QWidget* parent)
+std::optional<std::pair<double, double>> iVprChoices::askWeights(QWidget*)
 {
-    wVPRoptions dialog(parent);
-    // Closing the dialog cancels the run: its fields may hold anything.
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return std::pair{dialog.lambdaIn, dialog.lambdaOut};
+    // Nothing waits here for the user: the weights are asked in turn
+    // (askWeightsInTurn).
+    App::debugLog(QStringLiteral("the regression weights were wanted at once: none are asked"));
+    return std::nullopt;
 }
 
 void iVprChoices::chooseMeasurementFileInTurn(QWidget* pane, Answered answered)
@@ -366,10 +366,15 @@ void ccVPRmodule::fitPageToControls()
     m_page->setMinimumSize(reach.right() + 1, reach.bottom() + 1);
 }
 
-iVprChoices& ccVPRmodule::choices()
+iVprChoices& iVprChoices::program()
 {
     static QtVprChoices qtChoices;
-    return m_choices ? *m_choices : qtChoices;
+    return qtChoices;
+}
+
+iVprChoices& ccVPRmodule::choices()
+{
+    return m_choices ? *m_choices : iVprChoices::program();
 }
 
 void ccVPRmodule::setSession(std::shared_ptr<cSuperSessionDoc> session)

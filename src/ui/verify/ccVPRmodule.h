@@ -37,7 +37,8 @@ public:
     // regression weights.
     virtual bool expertTools() const;
     virtual bool altKeyDown() const;
-    // The two weights, or nothing when the dialog was closed.
+    // The two weights, or nothing when the dialog was closed (asked at once
+    // nothing is shown: the program asks in turn).
     virtual std::optional<std::pair<double, double>> askWeights(QWidget* parent);
 
     // The same in turn with the program's boxes, within `pane`'s window and
@@ -49,6 +50,9 @@ public:
     virtual void chooseOutputFileInTurn(QWidget* pane, const QString& suggestedName, Answered answered);
     virtual void askWeightsInTurn(QWidget* pane,
                                   std::function<void(std::optional<std::pair<double, double>>)> answered);
+
+    // The program's own choices (the dialogs, in turn).
+    static iVprChoices& program();
 };
 
 // The virtual press run pane: a run of the session, the target to curve,

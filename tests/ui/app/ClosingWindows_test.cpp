@@ -15,8 +15,14 @@
 #include "ui/session/wTonvale2.h"
 #include "ui/shell/wAboutbox.h"
 
+#include "ui/foundation/QtUserMessages.h"
+
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTimer>
 
@@ -124,6 +130,33 @@ std::function<bool()> answer(const QPointer<wTonvale2>& window, QPushButton* (wD
         click((question->*button)());
         return true;
     };
+}
+
+// The dialogs of a kind as they come up, with the window each stands
+// within then.
+template <typename Dialog> struct ShowsOf final : QObject
+{
+    QList<QPointer<QWidget>> within;
+    int shown = 0;
+    ShowsOf() { qApp->installEventFilter(this); }
+    ~ShowsOf() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto* dialog = qobject_cast<Dialog*>(watched); dialog && dialog->isWindow()) {
+                ++shown;
+                within.append(dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr);
+            }
+        return false;
+    }
+};
+
+template <typename Dialog> Dialog* shownDialog()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<Dialog*>(w); d && d->isVisible())
+            return d;
+    return nullptr;
 }
 
 enum class Choice { Save, DontSave, Cancel };
@@ -379,6 +412,183 @@ private slots:
         QVERIFY(two.windowA && two.windowA->isVisible());
         // The run went only where the user agreed, with its window there.
         QCOMPARE(run.expired() || two.b->mySessRunDocs.empty(), !closeB);
+    }
+
+    // "−" pressed twice in B while A's question is up: one Delete question
+    // waits, not two; once agreed to, nothing more is asked, and exactly
+    // the chosen run is gone.
+    void aRunsDeleteIsAskedOnce()
+    {
+        Application app;
+        app.OKtoOpen = true;
+        TwoWindows two = twoWindows(app, true, false);
+        two.b->newSession();
+        two.b->newSession();
+        QCOMPARE(two.b->mySessRunDocs.size(), std::size_t(3));
+        const std::weak_ptr<cSessionDocCurve> second = two.b->mySessRunDocs[1];
+        const QString secondName = two.b->mySessRunDocs[1]->name;
+        int deletesShown = 0;
+        QString asked;
+        QTimer watch;
+        QPointer<QMessageBox> seen;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (QMessageBox* box = messageBoxUp(); box && box != seen && box->text().startsWith(u"Delete")) {
+                seen = box;
+                ++deletesShown;
+                asked = box->text();
+            }
+        });
+        watch.start(1);
+        const auto agreeToDelete = [&] {
+            QMessageBox* box = messageBoxUp();
+            if (!box || !box->text().startsWith(u"Delete"))
+                return false;
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == u"Delete") {
+                    click(b);
+                    break;
+                }
+            return true;
+        };
+        const int code = asTheUser({
+            typeCtrl(two.windowA, Qt::Key_W),
+            [&] { return closeQuestionUp(two.windowA) != nullptr; },
+            [&] {
+                QVlistBox* list = two.windowB->listBoxRuns();
+                const auto row = std::find(two.b->mySessRunDocs.begin(), two.b->mySessRunDocs.end(), second.lock()) -
+                                 two.b->mySessRunDocs.begin();
+                clickAt(list->viewport(), list->visualRect(list->model()->index(int(row), 0)).center());
+                click(two.windowB->buttonStageMinus());
+                click(two.windowB->buttonStageMinus());
+                return true;
+            },
+            passes(3),
+            answer(two.windowA, &wDialogCloseSaving::buttonCancel),
+            agreeToDelete,
+            passes(10),
+        });
+        watch.stop();
+        QCOMPARE(code, kStepsDone);
+        QCOMPARE(deletesShown, 1);
+        QCOMPARE(asked, QStringLiteral("Delete \"%1\"?").arg(secondName));
+        QVERIFY(!messageBoxUp());
+        QVERIFY(second.expired() || std::find(two.b->mySessRunDocs.begin(), two.b->mySessRunDocs.end(),
+                                              second.lock()) == two.b->mySessRunDocs.end());
+        QCOMPARE(two.b->mySessRunDocs.size(), std::size_t(2));
+        QVERIFY(!QtUserMessages::anyTurns());
+    }
+
+    // Save in B waits behind A's question, and so does B's close question
+    // after it. Saved in its turn, B has nothing left to ask about: it
+    // closes without its question. With the save cancelled, the question is
+    // asked.
+    void aCloseQuestionAfterASaveInTurnAsksOnlyWhatIsLeft_data()
+    {
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("saved in turn") << true;
+        QTest::newRow("save cancelled") << false;
+    }
+    void aCloseQuestionAfterASaveInTurnAsksOnlyWhatIsLeft()
+    {
+        QFETCH(bool, saved);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("B job"));
+        Application app;
+        app.OKtoOpen = true;
+        TwoWindows two = twoWindows(app, true, true);
+        ShowsOf<wDialogCloseSaving> questions;
+        bool waited = false;
+        QList<std::function<bool()>> steps{
+            typeCtrl(two.windowA, Qt::Key_W),
+            [&] { return closeQuestionUp(two.windowA) != nullptr; },
+            typeCtrl(two.windowB, Qt::Key_S),
+            typeCtrl(two.windowB, Qt::Key_W),
+            passes(3),
+            [&] {
+                waited = !shownDialog<QFileDialog>() && two.windowB->askingBeforeClose() && questions.shown == 1;
+                return true;
+            },
+            answer(two.windowA, &wDialogCloseSaving::buttonCancel),
+            [&] {
+                QFileDialog* where = shownDialog<QFileDialog>();
+                if (!where)
+                    return false;
+                if (!saved) {
+                    where->reject();
+                    return true;
+                }
+                auto* name = where->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                name->setText(file);
+                QTest::keyClick(where->windowHandle(), Qt::Key_Return);
+                return true;
+            },
+        };
+        if (saved) {
+            steps.append([&] { return !two.windowB; });
+        } else {
+            steps.append([&] { return closeQuestionUp(two.windowB) != nullptr; });
+            steps.append(answer(two.windowB, &wDialogCloseSaving::buttonCancel));
+        }
+        steps.append(passes(5));
+        QCOMPARE(asTheUser(steps), kStepsDone);
+        QVERIFY(waited);
+        // A's question, and B's only where something was left to save.
+        QCOMPARE(questions.shown, saved ? 1 : 2);
+        QCOMPARE(QFileInfo::exists(file + QStringLiteral(".sess2")), saved);
+        QCOMPARE(bool(two.windowB), !saved);
+        if (!saved)
+            QVERIFY(two.windowB->isVisible() && two.b->dirty());
+        QVERIFY(two.windowA && two.windowA->isVisible() && two.a->dirty());
+    }
+
+    // Ctrl+O in B while B's close question waits behind A's; A cancels, B
+    // closes (Don't Save, or Save to its file): the Open dialog is the
+    // program's, never shown within B, and once shown it stays until
+    // answered, B gone.
+    void anOpenAskedFromAClosingWindowIsTheProgramsOwn_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::newRow("Don't Save") << int(Choice::DontSave);
+        QTest::newRow("Save") << int(Choice::Save);
+    }
+    void anOpenAskedFromAClosingWindowIsTheProgramsOwn()
+    {
+        QFETCH(int, choice);
+        QTemporaryDir dir;
+        Application app;
+        app.OKtoOpen = true;
+        TwoWindows two = twoWindows(app, true, true);
+        two.b->filespec = dir.filePath(QStringLiteral("B.sess2")); // saved without a file dialog
+        const QPointer<QWidget> b = two.windowB.data();
+        ShowsOf<QFileDialog> opens;
+        QPointer<QFileDialog> open;
+        bool waited = false;
+        const int code = asTheUser({
+            typeCtrl(two.windowA, Qt::Key_W),
+            [&] { return closeQuestionUp(two.windowA) != nullptr; },
+            typeCtrl(two.windowB, Qt::Key_W),
+            typeCtrl(two.windowB, Qt::Key_O),
+            passes(3),
+            [&] {
+                waited = opens.shown == 0 && two.windowB->askingBeforeClose();
+                return true;
+            },
+            answer(two.windowA, &wDialogCloseSaving::buttonCancel),
+            answer(two.windowB, buttonFor(Choice(choice))),
+            [&] { return !two.windowB && (open = shownDialog<QFileDialog>()); },
+            passes(10),
+        });
+        QCOMPARE(code, kStepsDone);
+        QVERIFY(waited);
+        QVERIFY(!b);
+        // Shown once, within A, and up still.
+        QCOMPARE(opens.shown, 1);
+        QCOMPARE(opens.within.front().data(), static_cast<QWidget*>(two.windowA.data()));
+        QVERIFY(open && open->isVisible());
+        QCOMPARE(QFileInfo::exists(dir.filePath(QStringLiteral("B.sess2"))), Choice(choice) == Choice::Save);
+        open->reject();
+        QTRY_VERIFY_WITH_TIMEOUT(!QtUserMessages::anyTurns(), TestWait::kHungMs);
+        QVERIFY(two.windowA && two.windowA->isVisible());
     }
 };
 

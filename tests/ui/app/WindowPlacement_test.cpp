@@ -266,7 +266,7 @@ private slots:
         const QRect question = whereModalStood<QMessageBox>([] {
             UserMessages::Question q;
             q.text = QStringLiteral("A question?");
-            UserMessages::current().ask(q);
+            UserMessages::current().askInTurn(q, nullptr, {});
         });
         QAction* open = MenuBarCurve::of(session)->action(QStringLiteral("FileOpen"));
         const QRect fileDialog = whereModalStood<QFileDialog>([open] { open->trigger(); });

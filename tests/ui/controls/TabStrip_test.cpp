@@ -2,13 +2,16 @@
 // The drawn tab strip, its tabs, their pictures and the small drawn button:
 // geometry worked by hand, selection and removal driven by the mouse.
 #include "support/TestMain.h"
+#include "support/TestWait.h"
 #include "ui/controls/ControlPictures.h"
 #include "ui/controls/CustomTab.h"
 #include "ui/controls/CustomTabGlobals.h"
 #include "ui/controls/CustomTabPanelTabs.h"
 #include "ui/controls/LittleMiscButton.h"
 
+#include <QApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QPainter>
 #include <QStackedWidget>
 #include <QtTest>
@@ -675,24 +678,31 @@ void TabStripTest::clickSelectsAndOverflowMenuChooses()
     // selected one ticked.
     QVERIFY(strip.overflowButton()->visible);
     const int firstHidden = strip.hiddenIndex();
-    QStringList listed;
-    QList<bool> ticks;
-    strip.menuChooser = [&](QMenu& menu, QPoint) {
-        for (QAction* a : menu.actions()) {
-            listed << a->text();
-            ticks << a->isChecked();
-        }
-        return 4;
-    };
     strip.setValue(4);
     strip.setValue(firstHidden);
     const LittleMiscButton* more = strip.overflowButton();
     const QPoint onMore(more->x + 4, more->y + 4);
+    // The menu pops up and the press returns: nothing waits for it.
     QTest::mousePress(&strip, Qt::LeftButton, {}, onMore);
-    QTest::mouseRelease(&strip, Qt::LeftButton, {}, onMore);
+    QMenu* menu = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr,
+                             TestWait::kHungMs);
+    QStringList listed;
+    QList<bool> ticks;
+    for (QAction* a : menu->actions()) {
+        listed << a->text();
+        ticks << a->isChecked();
+    }
     QCOMPARE(listed.size(), 5 - firstHidden);
     QCOMPARE(listed.first(), strip.caption(firstHidden));
     QVERIFY(ticks.first());
+    QCOMPARE(strip.value(), firstHidden);
+    // The last entry (tab 4) chosen with the keys, as the user does.
+    const QPointer<QMenu> shown(menu);
+    QTest::keyClick(menu, Qt::Key_Up);
+    QCOMPARE(menu->activeAction(), menu->actions().last());
+    QTest::keyClick(menu, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!shown, TestWait::kHungMs);
     QCOMPARE(strip.value(), 4);
     QCOMPARE(changed.last().at(0).toInt(), 4);
 }

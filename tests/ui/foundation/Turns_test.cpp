@@ -211,6 +211,113 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(boxesUp().size(), 1, TestWait::kHungMs);
         QCOMPARE(textOf(boxesUp().front()), QStringLiteral("from a worker"));
     }
+
+    // A question looks at its target when its turn comes: one whose target
+    // went while it waited is not shown and answers NotAsked (a dialog's
+    // slot hears NotAsked too); one that still matters is asked. A second
+    // question of the same owner about the same thing, while the first
+    // waits or is up, is not queued; about another thing, or of another
+    // owner, it is.
+    void aQuestionAsksOnlyAboutWhatStillIs_data()
+    {
+        QTest::addColumn<bool>("targetGoes");
+        QTest::addColumn<bool>("dialog");
+        QTest::newRow("a question, target kept") << false << false;
+        QTest::newRow("a question, target gone") << true << false;
+        QTest::newRow("a dialog, target kept") << false << true;
+        QTest::newRow("a dialog, target gone") << true << true;
+    }
+    void aQuestionAsksOnlyAboutWhatStillIs()
+    {
+        QFETCH(bool, targetGoes);
+        QFETCH(bool, dialog);
+        QtUserMessages boxes;
+        const ScopedUserMessages scope(boxes);
+        QWidget window;
+        window.show();
+        QtUserMessages::openInTurn(nullptr, namedDialog(u"up", nullptr), {});
+        auto target = std::make_shared<int>(1);
+        const std::weak_ptr<int> named = target;
+        QStringList answers;
+        if (dialog) {
+            QtUserMessages::openInTurn(
+                &window, namedDialog(u"about the target", &window),
+                [&answers](int result) {
+                    answers.append(result == QtUserMessages::NotAsked ? QStringLiteral("not asked")
+                                                                      : QStringLiteral("answered"));
+                },
+                {}, [named] { return !named.expired(); });
+        } else {
+            UserMessages::Question q;
+            q.text = QStringLiteral("about the target");
+            q.stillMatters = [named] { return !named.expired(); };
+            UserMessages::current().askInTurn(q, &window, [&answers](UserMessages::Answer a) {
+                answers.append(a == UserMessages::Answer::NotAsked ? QStringLiteral("not asked")
+                                                                   : QStringLiteral("answered"));
+            });
+        }
+        if (targetGoes)
+            target.reset();
+        boxesUp().front()->accept();
+        if (targetGoes) {
+            QTRY_COMPARE_WITH_TIMEOUT(answers, QStringList{QStringLiteral("not asked")}, TestWait::kHungMs);
+            QVERIFY(boxesUp().isEmpty());
+            QVERIFY(!QtUserMessages::anyTurns());
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(boxesUp().size(), 1, TestWait::kHungMs);
+        QCOMPARE(textOf(boxesUp().front()), QStringLiteral("about the target"));
+        QVERIFY(answers.isEmpty());
+        if (dialog)
+            boxesUp().front()->accept();
+        else
+            clickFirstButton(boxesUp().front());
+        QTRY_COMPARE_WITH_TIMEOUT(answers, QStringList{QStringLiteral("answered")}, TestWait::kHungMs);
+    }
+
+    void aSecondQuestionAboutTheSameThingIsNotQueued()
+    {
+        QtUserMessages boxes;
+        const ScopedUserMessages scope(boxes);
+        QWidget a, b;
+        a.show();
+        b.show();
+        QtUserMessages::openInTurn(nullptr, namedDialog(u"up", nullptr), {});
+        QStringList answers;
+        const auto ask = [&answers](QWidget* owner, const QString& about, const QString& name) {
+            UserMessages::Question q;
+            q.text = name;
+            q.about = about;
+            UserMessages::current().askInTurn(q, owner, [&answers, name](UserMessages::Answer answer) {
+                answers.append(name + (answer == UserMessages::Answer::NotAsked ? QStringLiteral(" not asked")
+                                                                                : QStringLiteral(" answered")));
+            });
+        };
+        ask(&a, QStringLiteral("run 2"), QStringLiteral("A run 2"));
+        ask(&a, QStringLiteral("run 2"), QStringLiteral("A run 2 again"));
+        ask(&a, QStringLiteral("run 3"), QStringLiteral("A run 3"));
+        ask(&b, QStringLiteral("run 2"), QStringLiteral("B run 2"));
+        QCOMPARE(answers, QStringList{QStringLiteral("A run 2 again not asked")});
+        QCOMPARE(boxes.turnsWaiting(), qsizetype(3));
+        boxesUp().front()->accept();
+        QStringList shown;
+        for (int turn = 0; turn < 3; ++turn) {
+            QTRY_COMPARE_WITH_TIMEOUT(boxesUp().size(), 1, TestWait::kHungMs);
+            shown.append(textOf(boxesUp().front()));
+            // Asked again while up: not queued either.
+            if (turn == 0)
+                ask(&a, QStringLiteral("run 2"), QStringLiteral("A run 2 while up"));
+            clickFirstButton(boxesUp().front());
+            QTRY_VERIFY_WITH_TIMEOUT(boxesUp().isEmpty() || textOf(boxesUp().front()) != shown.last(),
+                                     TestWait::kHungMs);
+        }
+        QCOMPARE(shown, (QStringList{QStringLiteral("A run 2"), QStringLiteral("A run 3"), QStringLiteral("B run 2")}));
+        QVERIFY(!QtUserMessages::anyTurns());
+        // Once answered, the same question may be asked again.
+        ask(&a, QStringLiteral("run 2"), QStringLiteral("A run 2 later"));
+        QTRY_COMPARE_WITH_TIMEOUT(boxesUp().size(), 1, TestWait::kHungMs);
+        QCOMPARE(textOf(boxesUp().front()), QStringLiteral("A run 2 later"));
+    }
 };
 
 TONVALE_QTEST(TurnsTest);

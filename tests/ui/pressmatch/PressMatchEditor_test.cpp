@@ -5,6 +5,7 @@
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 #include "support/TestMain.h"
+#include "support/TestWait.h"
 #include "ui/controls/QVpopupMenu.h"
 #include "ui/controls/QVpushbutton.h"
 #include "ui/pressmatch/ccMarovel.h"
@@ -215,39 +216,45 @@ private slots:
         QCOMPARE(window->ccMarovel1()->geometry(), QRect(-7, 12, 231, 146));
         QCOMPARE(window->okButton()->geometry(), QRect(133, 170, 80, 20));
         QVERIFY(window->okButton()->isDefault());
-        window->ccMarovel1()->setMySessDoc(source);
-        QTimer::singleShot(0, window, [window] { window->okButton()->click(); });
-        window->showModal();
+        int dismissed = 0;
+        const auto showAndWait = [&dismissed, &source](wSourceCurves* shown) {
+            const int before = dismissed;
+            shown->showInTurn(nullptr, source, [&dismissed] { ++dismissed; });
+            QTRY_VERIFY_WITH_TIMEOUT(shown->isVisible(), TestWait::kHungMs);
+            QCOMPARE(shown->ccMarovel1()->mySessDoc(), source);
+            QCOMPARE(shown->windowModality(), Qt::ApplicationModal);
+            QCOMPARE(dismissed, before);
+        };
+        showAndWait(window);
+        window->okButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(dismissed, 1, TestWait::kHungMs);
         QVERIFY(!window->isVisible());
         QVERIFY(!window->dirty());
 
         // A change, set back again, still counts; OK keeps the window for the
         // next caller with its flag.
-        QTimer::singleShot(0, window, [window] {
-            pick(window->ccMarovel1()->alphaPopup(1), 3);
-            pick(window->ccMarovel1()->alphaPopup(1), 0);
-            window->okButton()->click();
-        });
-        window->showModal();
+        showAndWait(window);
+        pick(window->ccMarovel1()->alphaPopup(1), 3);
+        pick(window->ccMarovel1()->alphaPopup(1), 0);
+        window->okButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(dismissed, 2, TestWait::kHungMs);
         QVERIFY(window->dirty());
         QCOMPARE(source->marovelCodesDescription(), qs("A50, A50, A50, A50"));
         QCOMPARE(wSourceCurves::instance(), window);
         QVERIFY(window->dirty());
         QCOMPARE(window->ccMarovel1()->mySessDoc(), source); // binding kept
 
-        // The close box: the caller still reads the flag, the next caller gets
-        // a fresh window.
-        window->close();
+        // Closed after use: the caller still reads the flag, the next caller
+        // gets a fresh window.
+        window->closeAfterUse();
         QVERIFY(!wSourceCurves::existing());
         QPointer<wSourceCurves> fresh = wSourceCurves::instance();
         QVERIFY(fresh != window || !window);
         QVERIFY(!fresh->dirty());
-        fresh->ccMarovel1()->setMySessDoc(source);
-        QTimer::singleShot(0, fresh, [fresh] {
-            pick(fresh->ccMarovel1()->numericPopup(2), ccMarovel::encodeNumeric(61));
-            fresh->close();
-        });
-        fresh->showModal();
+        showAndWait(fresh);
+        pick(fresh->ccMarovel1()->numericPopup(2), ccMarovel::encodeNumeric(61));
+        fresh->close(); // its close box, while it is up
+        QTRY_COMPARE_WITH_TIMEOUT(dismissed, 3, TestWait::kHungMs);
         QVERIFY(fresh); // still there for the caller that showed it
         QVERIFY(fresh->dirty());
         QCOMPARE(source->marovelCodes[1][2], qs("61"));

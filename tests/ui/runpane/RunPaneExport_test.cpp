@@ -12,6 +12,7 @@
 #include "support/TestMain.h"
 #include "ui/controls/QVpopupMenu.h"
 #include "ui/controls/QVpushbutton.h"
+#include "ui/foundation/QtUserMessages.h"
 #include "ui/foundation/SaveDialogs.h"
 #include "ui/pressmatch/ccMarovel.h"
 #include "ui/pressmatch/wSourceCurves.h"
@@ -376,8 +377,11 @@ private slots:
         session->setDirty(false);
 
         // Dismissed without a change: nothing happens.
+        // The window takes its turn and the pane goes on once it is
+        // dismissed.
         QTimer::singleShot(0, this, [] { wSourceCurves::existing()->okButton()->click(); });
         pane.buttonEditMVinput_Action();
+        QTRY_VERIFY_WITH_TIMEOUT(!QtUserMessages::anyTurns(), TestWait::kHungMs);
         QVERIFY(!run->mySourceCurveDoc);
         QVERIFY(!session->dirty());
 
@@ -389,6 +393,7 @@ private slots:
             window->close();
         });
         pane.buttonEditMVinput_Action();
+        QTRY_VERIFY_WITH_TIMEOUT(!QtUserMessages::anyTurns(), TestWait::kHungMs);
         QVERIFY(run->hasMarovelSource());
         QCOMPARE(run->marovelDoc()->marovelCodesDescription(), qs("A50, A50, A50, A62"));
         QCOMPARE(pane.textMarovelInput()->text(), qs("A50, A50, A50, A62"));

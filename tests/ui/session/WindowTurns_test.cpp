@@ -14,16 +14,26 @@
 #include "support/TestWait.h"
 #include "ui/app/ShellTestSupport.h"
 #include "ui/controls/QVlistBox.h"
+#include "ui/controls/QVpopupMenu.h"
+#include "ui/controls/QVpushbutton.h"
+#include "ui/controls/wDocOpenProgress.h"
 #include "ui/foundation/QtUserMessages.h"
 #include "ui/foundation/wDialogCloseSaving.h"
+#include "ui/graphs/cCurveColorPatch.h"
+#include "ui/pressmatch/ccMarovel.h"
+#include "ui/pressmatch/wSourceCurves.h"
+#include "ui/runpane/ccG7runs.h"
 #include "ui/session/wTonvale2.h"
 #include "ui/shell/MenuBarCurve.h"
 #include "ui/verify/ccPostQual.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QColorDialog>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPageSetupDialog>
@@ -33,6 +43,10 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -326,6 +340,162 @@ private slots:
                 w->session()->setDirty(false);
                 w->close();
             }
+    }
+
+    // A progress window comes up while A's question is up: B's "Printing
+    // Report..." is modal to B at most, and the program's "Opening File..."
+    // to no window, so neither blocks A's question; one box at a time is
+    // modal to the whole program at most.
+    void aProgressWindowNeverStandsOverAnotherWindowsBox_data()
+    {
+        QTest::addColumn<bool>("printing");
+        QTest::newRow("Printing Report... in B") << true;
+        QTest::newRow("Opening File... of the program") << false;
+    }
+    void aProgressWindowNeverStandsOverAnotherWindowsBox()
+    {
+        QFETCH(bool, printing);
+        Application app;
+        Session a(app);
+        Session b(app);
+        a.window->show();
+        b.window->show();
+        const QPointer<QDialog> question = askInA(a.window);
+        QVERIFY(question->isVisible());
+        struct Seen
+        {
+            QString title;
+            Qt::WindowModality modality;
+            QPointer<QWidget> within;
+            int applicationModalUp;
+        };
+        struct Watch final : QObject
+        {
+            QList<Seen> seen;
+            std::atomic<bool> shown{false};
+            bool eventFilter(QObject* watched, QEvent* event) override
+            {
+                if (event->type() != QEvent::Show)
+                    return false;
+                auto* progress = qobject_cast<wDocOpenProgress*>(watched);
+                if (!progress)
+                    return false;
+                int up = 0;
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->isVisible() && w->windowModality() == Qt::ApplicationModal)
+                        ++up;
+                seen.append({progress->windowTitle(), progress->windowModality(),
+                             progress->parentWidget() ? progress->parentWidget()->window() : nullptr, up});
+                shown = true;
+                return false;
+            }
+        } watch;
+        qApp->installEventFilter(&watch);
+        if (printing) {
+            b.choose(QStringLiteral("FilePrint"));
+        } else {
+            // A read that lasts until its window is up.
+            app.openProgressDelayMs = 0;
+            app.beforeRead = [&watch](const QString&) {
+                QDeadlineTimer hung(TestWait::kHungMs);
+                while (!watch.shown && !hung.hasExpired())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            };
+            app.openfile(sample(1));
+        }
+        qApp->removeEventFilter(&watch);
+        QCOMPARE(watch.seen.size(), 1);
+        const Seen& progress = watch.seen.front();
+        QCOMPARE(progress.title, printing ? QStringLiteral("Printing Report...") : QStringLiteral("Opening File..."));
+        QVERIFY(progress.modality != Qt::ApplicationModal);
+        if (progress.modality == Qt::WindowModal)
+            QCOMPARE(progress.within.data(), static_cast<QWidget*>(b.window.data()));
+        QCOMPARE(progress.applicationModalUp, 0);
+        QVERIFY(question && question->isVisible());
+        // B's print dialog waits for A's question.
+        settle();
+        QVERIFY(!shown<QPrintDialog>());
+        question->reject();
+        if (printing)
+            QTRY_VERIFY_WITH_TIMEOUT(shown<QPrintDialog>(), TestWait::kHungMs);
+        for (wTonvale2* w : app.sessionWindows())
+            if (w != a.window && w != b.window) {
+                w->session()->setDirty(false);
+                w->close();
+            }
+    }
+
+    // Based On ▸ "Marovel Curves..." in B while A's question is up: the
+    // Source Curves window waits for its turn; then it comes, a message said
+    // meanwhile waits for it, and its codes reach B's run once dismissed.
+    void theSourceCurvesWindowTakesItsTurn()
+    {
+        Application app;
+        Session a(app);
+        Session b(app);
+        a.window->show();
+        b.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(b.window));
+        const QPointer<QDialog> question = askInA(a.window);
+        const auto run = b.session->mySessRunDocs.front();
+        auto* pane = dynamic_cast<ccG7runs*>(b.window->builtRunPane(run.get()).get());
+        QVERIFY(pane);
+        QVpopupMenu* basedOn = pane->popupBasedOn();
+        QVERIFY(basedOn->isVisible());
+        // Chosen with the keys, in B's window.
+        b.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(b.window));
+        basedOn->setFocus();
+        QTest::keyClick(b.window->windowHandle(), Qt::Key_End);
+        QCOMPARE(basedOn->currentText(), QStringLiteral("Marovel Curves..."));
+        settle();
+        QVERIFY(!shown<wSourceCurves>());
+        QVERIFY(QtUserMessages::hasTurns(pane));
+        question->reject();
+        QTRY_VERIFY_WITH_TIMEOUT(shown<wSourceCurves>(), TestWait::kHungMs);
+        wSourceCurves* window = shown<wSourceCurves>();
+        QCOMPARE(window->ccMarovel1()->mySessDoc(), run->marovelDoc());
+        UserMessages::show(QStringLiteral("said while the window is up"));
+        settle();
+        QVERIFY(messagesShown().isEmpty());
+        window->okButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(messagesShown(), QStringList{QStringLiteral("said while the window is up")},
+                                  TestWait::kHungMs);
+        QVERIFY(!shown<wSourceCurves>());
+        QVERIFY(pane->textMarovelInput()->isVisible());
+    }
+
+    // A click on a curve's colour patch in B while A's question is up: the
+    // colour dialog waits for its turn, then comes within B, and the colour
+    // chosen in it is the curve's.
+    void aColourDialogTakesItsTurn()
+    {
+        Application app;
+        Session a(app);
+        Session b(app);
+        a.window->show();
+        b.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(b.window));
+        const QPointer<QDialog> question = askInA(a.window);
+        const auto run = b.session->mySessRunDocs.front();
+        auto* pane = dynamic_cast<ccG7runs*>(b.window->builtRunPane(run.get()).get());
+        QVERIFY(pane);
+        cCurveColorPatch* patch = pane->averagedCurveColor();
+        QVERIFY(patch->isVisible());
+        QTest::mouseClick(b.window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          patch->mapTo(b.window, patch->rect().center()));
+        settle();
+        QVERIFY(!shown<QColorDialog>());
+        question->reject();
+        QTRY_VERIFY_WITH_TIMEOUT(shown<QColorDialog>(), TestWait::kHungMs);
+        QColorDialog* dialog = shown<QColorDialog>();
+        QCOMPARE(dialog->parentWidget()->window(), static_cast<QWidget*>(b.window.data()));
+        const QColor chosen(10, 120, 30);
+        QVERIFY(patch->myColor != chosen);
+        dialog->setCurrentColor(chosen);
+        QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(patch->myColor, chosen, TestWait::kHungMs);
+        QVERIFY(!shown<QColorDialog>());
     }
 };
 

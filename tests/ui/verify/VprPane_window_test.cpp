@@ -346,16 +346,23 @@ private slots:
         QCOMPARE(dialog.lambdaIn, 0.5);
         QCOMPARE(dialog.lambdaOut, 20.0);
 
-        // Closed with its close box: no weights, so the run does not start.
-        QTimer::singleShot(0, [] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                if (auto* in = modal->findChild<QLineEdit*>())
-                    in->setText(QStringLiteral("0.5"));
-                modal->close();
-            }
+        // Asked in its turn and closed with its close box: no weights, so
+        // the run does not start. Nothing waits for it meanwhile.
+        bool answered = false;
+        std::optional<std::pair<double, double>> weights{std::pair{0.0, 0.0}};
+        iVprChoices::program().askWeightsInTurn(nullptr, [&](std::optional<std::pair<double, double>> w) {
+            answered = true;
+            weights = w;
         });
-        iVprChoices desktop;
-        QVERIFY(!desktop.askWeights(nullptr));
+        QWidget* modal = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((modal = QApplication::activeModalWidget()) != nullptr, TestWait::kHungMs);
+        QVERIFY(qobject_cast<wVPRoptions*>(modal));
+        QVERIFY(!answered);
+        if (auto* in = modal->findChild<QLineEdit*>())
+            in->setText(QStringLiteral("0.5"));
+        modal->close();
+        QTRY_VERIFY_WITH_TIMEOUT(answered, TestWait::kHungMs);
+        QVERIFY(!weights);
     }
 };
 
