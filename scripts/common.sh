@@ -45,7 +45,8 @@ configure_and_build() {
 # outlives it, whatever ends it:
 # - a step that ends, or a run ended by a signal it can trap (kill, Ctrl+C,
 #   a closed terminal), ends the step's group and every process with its
-#   mark: TERM, and KILL to what is still there after 10 s; the script goes
+#   mark: one TERM, and KILL to what is still there after 10 s by the clock
+#   ($TONVALE_SCRIPTS_KILL_AFTER); the script goes
 #   on or ends only once none of them runs;
 # - a run ended by a signal it cannot trap (kill -9) leaves its step
 #   running: the next run, once it has the lock, finds the step in the
@@ -65,7 +66,17 @@ hold_build_folder() {
     exec {build_folder_lock}>>"$dir/.scripts-running"
     if ! flock -n "$build_folder_lock"; then
         echo "$dir is in use by another run of the scripts: waiting for it to end" >&2
-        flock "$build_folder_lock"
+        # flock waits as a child of the script's; a signal that ends the
+        # script ends the waiting flock too (left, it would wait on until
+        # the folder is free).
+        flock "$build_folder_lock" &
+        held_waiter=$!
+        trap 'end_waiting_run 129' HUP
+        trap 'end_waiting_run 130' INT
+        trap 'end_waiting_run 143' TERM
+        wait "$held_waiter"
+        trap - HUP INT TERM
+        held_waiter=
     fi
     held_record="$dir/.scripts-step"
     wait_for_last_step "$held_record"
@@ -114,16 +125,30 @@ held() {
     return "$status"
 }
 
-# The trap of a held run: ends the step running (a signal that came as it
-# was being started finds it in $!), then the script.
-end_held_run() {
+# The trap of a run waiting for its folder: ends the waiting flock, then
+# the script.
+end_waiting_run() {
     trap - HUP INT TERM
+    kill -TERM "$held_waiter" 2>/dev/null || true
+    wait "$held_waiter" 2>/dev/null || true
+    exit "$1"
+}
+
+# The trap of a held run: ends the step running (a signal that came as it
+# was being started finds it in $!), then the script. The step's processes
+# are sent one TERM (a second one would end a process inside the trap it
+# cleans up in) and, after $TONVALE_SCRIPTS_KILL_AFTER seconds, KILL.
+# Further signals to the script, while it waits for them, are let pass.
+end_held_run() {
+    trap '' HUP INT TERM
     local step="${held_step:-}"
     [ -n "$step" ] || [ -z "${held_starting:-}" ] || step=$!
     if [ -n "$step" ]; then
-        kill -TERM -- "-$step" 2>/dev/null || kill -TERM "$step" 2>/dev/null || true
+        signal_step TERM "$step" "${held_mark:-}"
+        # Not yet a group of its own: the step's first process before setsid.
+        kill -0 -- "-$step" 2>/dev/null || kill -TERM "$step" 2>/dev/null || true
+        end_step "$step" "${held_mark:-}" signalled
         wait "$step" 2>/dev/null || true
-        end_step "$step" "${held_mark:-}"
     fi
     exit "$1"
 }
@@ -161,27 +186,34 @@ step_runs() {
     group_runs "$1" || [ -n "$(marked_processes "$2")" ]
 }
 
-# signal_step <signal> <group id> <mark>: sends the signal to the step's
-# group and to every process with its mark.
+# signal_step <signal> <group id> <mark>: sends the signal once to each
+# process of the step: to its group, and to every process with its mark
+# outside the group.
 signal_step() {
     kill "-$1" -- "-$2" 2>/dev/null || true
-    local pid
+    local pid line fields
     for pid in $(marked_processes "$3"); do
-        kill "-$1" "$pid" 2>/dev/null || true
+        read -r line 2>/dev/null < "/proc/$pid/stat" || continue
+        fields=(${line##*) })
+        [ "${fields[2]}" = "$2" ] || kill "-$1" "$pid" 2>/dev/null || true
     done
 }
 
-# end_step <group id> <mark>: ends what is left of a step (TERM, then KILL
-# after 10 s) and returns once nothing of it runs; then clears the record.
+# end_step <group id> <mark> [signalled]: ends what is left of a step (TERM,
+# unless the step was already sent one, then KILL once
+# $TONVALE_SCRIPTS_KILL_AFTER seconds, 10 by default, have passed by the
+# clock) and returns once nothing of it runs; then clears the record.
 end_step() {
-    local group="$1" mark="$2" waited=0
+    local group="$1" mark="$2" signalled="${3:-}" started=$SECONDS killed=
+    local after="${TONVALE_SCRIPTS_KILL_AFTER:-10}"
+    [[ "$after" =~ ^[0-9]+$ ]] || after=10
     if step_runs "$group" "$mark"; then
-        signal_step TERM "$group" "$mark"
+        [ -n "$signalled" ] || signal_step TERM "$group" "$mark"
         while step_runs "$group" "$mark"; do
-            if [ "$waited" -eq 100 ]; then
+            if [ -z "$killed" ] && [ $((SECONDS - started)) -ge "$after" ]; then
                 signal_step KILL "$group" "$mark"
+                killed=1
             fi
-            waited=$((waited + 1))
             sleep 0.1
         done
     fi
