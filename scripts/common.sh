@@ -18,10 +18,50 @@ setup_packages() {
 }
 
 # configure_and_build <build dir> <cmake args...>
+# With TONVALE_REQUIRE_UP_TO_DATE=1 (CI) the build is then asked whether
+# anything is left to do, and the script stops, naming the steps and why
+# ninja would run them, if so: a second build must build nothing, at any
+# path.
 configure_and_build() {
     local dir="$1"; shift
     held cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
     held cmake --build "$dir" --parallel "$jobs"
+    if [ "${TONVALE_REQUIRE_UP_TO_DATE:-}" = 1 ]; then
+        local asked left
+        asked=$(held cmake --build "$dir" -- -n -d explain 2>&1)
+        left=$(grep -E '^\[[0-9]+/[0-9]+\] ' <<< "$asked" || true)
+        if [ -n "$left" ]; then
+            echo "The build in $dir is not up to date after a build: ninja would run $(wc -l <<< "$left") steps" \
+                "again. The first of them, and why:" >&2
+            head -n 5 <<< "$left" >&2
+            grep -m 10 '^ninja explain: ' <<< "$asked" >&2 || true
+            exit 1
+        fi
+    fi
+}
+
+# refuse_unbuildable_path <path>: stops the script, in one line naming the
+# letter, where the clone's path holds one that no build with CMake 3.25 and
+# Ninja can take: `"` (CMake's own test project breaks), `\` (read as a
+# folder separator), `#`, `<` or `>` (refused in a custom command's output),
+# `;` (a list separator to CMake), `|` or a line break (they break
+# build.ninja). The other letters ninja's dependency files cannot take are
+# handled by the build (cmake/TonvaleDepfiles.cmake).
+refuse_unbuildable_path() {
+    local path="$1" i letter name
+    for ((i = 0; i < ${#path}; i++)); do
+        letter=${path:i:1}
+        case "$letter" in
+            '"' | '\' | '#' | '<' | '>' | ';' | '|') name="\`$letter\`" ;;
+            $'\n' | $'\r') name="a line break" ;;
+            *) continue ;;
+        esac
+        path=${path//$'\n'/\\n}
+        path=${path//$'\r'/\\r}
+        echo "scripts/$(basename "$0"): Tonvale2 cannot be built at $path: the path holds $name, which no build" \
+            "with CMake and Ninja can take; clone it at a path without it (nothing was built)" >&2
+        exit 1
+    done
 }
 
 # hold_build_folder <build dir>
@@ -62,6 +102,7 @@ configure_and_build() {
 # lock, so what a step leaves running never holds the folder.
 hold_build_folder() {
     local dir="$1"
+    refuse_unbuildable_path "$root"
     mkdir -p "$dir"
     exec {build_folder_lock}>>"$dir/.scripts-running"
     if ! flock -n "$build_folder_lock"; then
