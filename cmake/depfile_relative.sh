@@ -23,35 +23,53 @@ status=$?
 exec perl -e '
     use strict; use warnings;
     my ($file, $here) = @ARGV;
+    my $letters = qr{[\x27&\$^*?`]};
     open(my $in, "<:raw", $file) or die "cannot read $file: $!\n";
     my $text = do { local $/; <$in> };
     close($in);
-    # The build folder and each folder above it, deepest first, down to the
-    # highest that holds such a letter, with what leads back to it.
-    my @folders;
-    my ($folder, $up) = ($here, "");
-    while ($folder ne "" && $folder ne "/") {
-        push @folders, [$folder, $up];
-        $up .= "../";
-        $folder =~ s{/[^/]*$}{};
+    my @here = grep { $_ ne "" } split m{/}, $here;
+    # The highest folder above (or at) the build folder that holds such a
+    # letter: the paths under it are written relative.
+    my $top;
+    for my $i (0 .. $#here) {
+        if ($here[$i] =~ $letters) { $top = $i; last; }
     }
-    my $highest = -1;
-    for my $i (0 .. $#folders) {
-        $highest = $i if $folders[$i][0] =~ m{[\x27&\$^*?`]};
-    }
+    exit 0 unless defined $top;
     my $changed = 0;
-    for my $i (0 .. $highest) {
-        my ($path, $relative) = @{$folders[$i]};
-        # As the compiler writes it: a blank as "\ ", "#" as "\#", "$" as "$$".
-        (my $written = $path) =~ s{([ #])}{\\$1}g;
-        $written =~ s{\$}{\$\$}g;
-        # Only at the start of a path: after a blank that is no part of one.
-        $changed += ($text =~ s{(^|(?<=[^\\]\s)|(?<=^\s))\Q$written/\E}{$relative}mg);
+    my $relative = sub {
+        my ($written) = @_;
+        # As the compiler (or ccache) wrote it: "\ " a blank, "\#" a "#",
+        # "$$" a "$"; a path relative to the build folder or absolute.
+        (my $path = $written) =~ s{\$\$}{\$}g;
+        $path =~ s{\\([ #\\])}{$1}g;
+        return $written unless $path =~ $letters;
+        my @parts = $path =~ m{^/} ? () : @here;
+        for my $part (split m{/}, $path) {
+            next if $part eq "" || $part eq ".";
+            if ($part eq "..") { pop @parts; } else { push @parts, $part; }
+        }
+        for my $i (0 .. $top) {
+            return $written unless $i < @parts && $parts[$i] eq $here[$i];
+        }
+        my $common = 0;
+        $common++ while $common < @here && $common < @parts && $parts[$common] eq $here[$common];
+        my $result = join("/", ("..") x (@here - $common), @parts[$common .. $#parts]);
+        return $written if $result =~ $letters;
+        $result =~ s{([ #\\])}{\\$1}g;
+        $changed++;
+        return $result;
+    };
+    # Lines continued with a backslash are one rule: "<targets>: <paths>".
+    $text =~ s{\\\n}{ }g;
+    my @out;
+    for my $line (split /\n/, $text) {
+        my @tokens = $line =~ m{((?:\\.|[^\s\\])+)}g;
+        push @out, join(" ", map { /:$/ ? $_ : $relative->($_) } @tokens);
     }
     exit 0 unless $changed;
     my $temporary = "$file.relative";
     open(my $out, ">:raw", $temporary) or die "cannot write $temporary: $!\n";
-    print $out $text or die "cannot write $temporary: $!\n";
+    print $out join("\n", @out), "\n" or die "cannot write $temporary: $!\n";
     close($out) or die "cannot write $temporary: $!\n";
     rename($temporary, $file) or die "cannot replace $file: $!\n";
 ' "$depfile" "$PWD"

@@ -18,21 +18,22 @@ setup_packages() {
 }
 
 # configure_and_build <build dir> <cmake args...>
-# With TONVALE_REQUIRE_UP_TO_DATE=1 (CI) the build is then asked whether
-# anything is left to do, and the script stops, naming the steps and why
-# ninja would run them, if so: a second build must build nothing, at any
-# path.
+# With TONVALE_REQUIRE_UP_TO_DATE=1 (CI) it then builds a second time,
+# which must build nothing, at any path; where it builds anything, the
+# script stops, naming the steps and why ninja ran them. (A second build,
+# not ninja -n: the check of the folders CMake globs always runs, and -n
+# cannot know that it finds nothing changed.)
 configure_and_build() {
     local dir="$1"; shift
     held cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
     held cmake --build "$dir" --parallel "$jobs"
     if [ "${TONVALE_REQUIRE_UP_TO_DATE:-}" = 1 ]; then
         local asked left
-        asked=$(held cmake --build "$dir" -- -n -d explain 2>&1)
-        left=$(grep -E '^\[[0-9]+/[0-9]+\] ' <<< "$asked" || true)
+        asked=$(held cmake --build "$dir" --parallel "$jobs" -- -d explain 2>&1)
+        left=$(grep -E '^\[[0-9]+/[0-9]+\] ' <<< "$asked" | grep -v 'Re-checking globbed directories' || true)
         if [ -n "$left" ]; then
-            echo "The build in $dir is not up to date after a build: ninja would run $(wc -l <<< "$left") steps" \
-                "again. The first of them, and why:" >&2
+            echo "The build in $dir was not up to date after a build: a second build ran $(wc -l <<< "$left") steps." \
+                "The first of them, and why:" >&2
             head -n 5 <<< "$left" >&2
             grep -m 10 '^ninja explain: ' <<< "$asked" >&2 || true
             exit 1
