@@ -91,9 +91,14 @@ for signal in TERM INT HUP; do
     own=${authority%/xvfb-run.*}
     [[ "$own" == /tmp/tonvale2-xvfb.* ]] && [ -d "$own" ] ||
         fail "the command's authority file $authority is not in the wrapper's folder"
+    # The X server's lock holds its process id (another server may take
+    # the display's number once it is free).
+    server=$(tr -dc 0-9 < "/tmp/.X$number-lock")
     end_run "$run" "$signal"
     [ ! -e "$own" ] || fail "a run sent $signal during a command on a virtual display left $(find "$own")"
-    [ ! -e "/tmp/.X$number-lock" ] || fail "a run sent $signal left the virtual display's lock /tmp/.X$number-lock"
+    [ "$(tr -dc 0-9 < "/tmp/.X$number-lock" 2>/dev/null)" != "$server" ] ||
+        fail "a run sent $signal left the virtual display's lock /tmp/.X$number-lock"
+    ! runs "$server" || fail "a run sent $signal left the virtual display's X server running"
     ! runs "$command" || fail "a run sent $signal left the command on the virtual display running"
     cat "$work/display.err" >&2
 
