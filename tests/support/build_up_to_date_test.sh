@@ -66,6 +66,11 @@ int main()
 TEXT
 }
 
+# CMake runs with the system's temporary folder: its compiler checks read
+# the paths of the compiler's temporary files out of its output, and the
+# tests' temporary folder (in a build folder of any letters) breaks that.
+cmake() { env -u TMPDIR cmake "$@"; }
+
 # What a build of <build> would run now, one step a line.
 pending() {
     cmake --build "$1" -- -n | sed -n 's/^\[[0-9]*\/[0-9]*\] //p'

@@ -13,9 +13,6 @@
 # held, scripts/common.sh).
 #   scripts_leave_nothing_test.sh <scripts folder> <xvfb_run.sh> <xvfb-run>
 set -euo pipefail
-# Job control: the runs start in groups of their own with INT not ignored
-# (a background job of a script would ignore it), as from a terminal.
-set -m
 scripts="$1" wrapper="$2" xvfb_run="$3"
 work="$(mktemp -d)"
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -35,7 +32,25 @@ echo "$$" > "$LEAVE_TEST_WORK/holder"
 held "$@"
 SCRIPT
 
+# A step whose processes record each TERM they get and go on: one in the
+# step's group, one outside it.
+cat > "$work/count" <<'SCRIPT'
+#!/usr/bin/env bash
+where=${1:-inside}
+trap 'echo TERM >> "$LEAVE_TEST_WORK/terms-$where"' TERM
+[ "$where" != inside ] || setsid bash "$0" outside &
+echo "$$" > "$LEAVE_TEST_WORK/pid-$where"
+while :; do sleep 0.05; done
+SCRIPT
+
 fail() { echo "$*" >&2; exit 1; }
+# Starts a run with the system's handling of the signals the test sends, as
+# from a terminal: a command started in the background by a script (as CI
+# starts scripts/test) ignores INT, and so would the runs.
+start_run() {
+    exec perl -e '$SIG{$_} = "DEFAULT" for qw(HUP INT QUIT TERM); exec @ARGV or die "$ARGV[0]: $!\n"' \
+        bash "$work/run" "$@"
+}
 wait_for_file() {
     timeout "$hung_after" bash -c 'until [ -s "$1" ]; do sleep 0.05; done' _ "$1" ||
         fail "no $1 after $hung_after s"
@@ -59,11 +74,11 @@ end_run() {
 for signal in TERM INT HUP; do
     # Waiting for the folder: a first run holds it, a second waits.
     rm -f "$work/holder" "$work/release"
-    bash "$work/run" bash -c 'until [ -e "$LEAVE_TEST_WORK/release" ]; do sleep 0.05; done' \
+    start_run bash -c 'until [ -e "$LEAVE_TEST_WORK/release" ]; do sleep 0.05; done' \
         2> "$work/first.err" &
     first=$!
     wait_for_file "$work/holder"
-    bash "$work/run" true 2> "$work/second.err" &
+    start_run true 2> "$work/second.err" &
     second=$!
     timeout "$hung_after" bash -c 'until grep -q "waiting for it to end" "$1"; do sleep 0.05; done' _ \
         "$work/second.err" || fail "the second run does not say that it waits"
@@ -81,7 +96,7 @@ for signal in TERM INT HUP; do
     # On a virtual display: the command records where xvfb-run's authority
     # file and the display's lock are, then waits.
     rm -f "$work/holder" "$work/display" "$work/release"
-    bash "$work/run" bash "$wrapper" "$xvfb_run" bash -c \
+    start_run bash "$wrapper" "$xvfb_run" bash -c \
         'echo "$XAUTHORITY ${DISPLAY#:} $$" > "$LEAVE_TEST_WORK/display.part"
         mv "$LEAVE_TEST_WORK/display.part" "$LEAVE_TEST_WORK/display"
         until [ -e "$LEAVE_TEST_WORK/release" ]; do sleep 0.05; done' 2> "$work/display.err" &
@@ -105,13 +120,7 @@ for signal in TERM INT HUP; do
     # Processes that take the TERM and go on, in the step's group and
     # outside it (setsid): one TERM each, then KILL.
     rm -f "$work/holder" "$work/terms-"*
-    bash "$work/run" bash -c '
-        count() { trap "echo TERM >> \"$LEAVE_TEST_WORK/terms-$1\"" TERM
-            echo "$$" > "$LEAVE_TEST_WORK/pid-$1"
-            while :; do sleep 0.05; done; }
-        export -f count
-        setsid bash -c "count outside" &
-        count inside' 2> "$work/count.err" &
+    start_run bash "$work/count" 2> "$work/count.err" &
     run=$!
     wait_for_file "$work/pid-inside"
     wait_for_file "$work/pid-outside"
