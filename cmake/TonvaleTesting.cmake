@@ -77,6 +77,7 @@ tonvale_required_test_tool(TONVALE_XVFB_RUN xvfb-run PACKAGE xvfb)
 # `${TONVALE_XVFB_RUN} <command...>`: the command on a virtual display of its
 # own (xvfb-run -a), with a temporary folder xvfb-run can take wherever the
 # build folder is (tests/support/xvfb_run.sh).
+set(TONVALE_XVFB_RUN_TOOL ${TONVALE_XVFB_RUN})
 set(TONVALE_XVFB_RUN bash ${PROJECT_SOURCE_DIR}/tests/support/xvfb_run.sh ${TONVALE_XVFB_RUN})
 
 # The holders of the test programs' precompiled headers: each compiles with

@@ -18,10 +18,51 @@ setup_packages() {
 }
 
 # configure_and_build <build dir> <cmake args...>
+# With TONVALE_REQUIRE_UP_TO_DATE=1 (CI) it then builds a second time,
+# which must build nothing, at any path; where it builds anything, the
+# script stops, naming the steps and why ninja ran them. (A second build,
+# not ninja -n: the check of the folders CMake globs always runs, and -n
+# cannot know that it finds nothing changed.)
 configure_and_build() {
     local dir="$1"; shift
     held cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
     held cmake --build "$dir" --parallel "$jobs"
+    if [ "${TONVALE_REQUIRE_UP_TO_DATE:-}" = 1 ]; then
+        local asked left
+        asked=$(held cmake --build "$dir" --parallel "$jobs" -- -d explain 2>&1)
+        left=$(grep -E '^\[[0-9]+/[0-9]+\] ' <<< "$asked" | grep -v 'Re-checking globbed directories' || true)
+        if [ -n "$left" ]; then
+            echo "The build in $dir was not up to date after a build: a second build ran $(wc -l <<< "$left") steps." \
+                "The first of them, and why:" >&2
+            head -n 5 <<< "$left" >&2
+            grep -m 10 '^ninja explain: ' <<< "$asked" >&2 || true
+            exit 1
+        fi
+    fi
+}
+
+# refuse_unbuildable_path <path>: stops the script, in one line naming the
+# letter, where the clone's path holds one that no build with CMake 3.25 and
+# Ninja can take: `"` (CMake's own test project breaks), `\` (read as a
+# folder separator), `#`, `<` or `>` (refused in a custom command's output),
+# `;` (a list separator to CMake), `|` or a line break (they break
+# build.ninja). The other letters ninja's dependency files cannot take are
+# handled by the build (cmake/TonvaleDepfiles.cmake).
+refuse_unbuildable_path() {
+    local path="$1" i letter name
+    for ((i = 0; i < ${#path}; i++)); do
+        letter=${path:i:1}
+        case "$letter" in
+            '"' | '\' | '#' | '<' | '>' | ';' | '|') name="\`$letter\`" ;;
+            $'\n' | $'\r') name="a line break" ;;
+            *) continue ;;
+        esac
+        path=${path//$'\n'/\\n}
+        path=${path//$'\r'/\\r}
+        echo "scripts/$(basename "$0"): Tonvale2 cannot be built at $path: the path holds $name, which no build" \
+            "with CMake and Ninja can take; clone it at a path without it (nothing was built)" >&2
+        exit 1
+    done
 }
 
 # hold_build_folder <build dir>
@@ -45,7 +86,8 @@ configure_and_build() {
 # outlives it, whatever ends it:
 # - a step that ends, or a run ended by a signal it can trap (kill, Ctrl+C,
 #   a closed terminal), ends the step's group and every process with its
-#   mark: TERM, and KILL to what is still there after 10 s; the script goes
+#   mark: one TERM, and KILL to what is still there after 10 s by the clock
+#   ($TONVALE_SCRIPTS_KILL_AFTER); the script goes
 #   on or ends only once none of them runs;
 # - a run ended by a signal it cannot trap (kill -9) leaves its step
 #   running: the next run, once it has the lock, finds the step in the
@@ -61,11 +103,22 @@ configure_and_build() {
 # lock, so what a step leaves running never holds the folder.
 hold_build_folder() {
     local dir="$1"
+    refuse_unbuildable_path "$root"
     mkdir -p "$dir"
     exec {build_folder_lock}>>"$dir/.scripts-running"
     if ! flock -n "$build_folder_lock"; then
         echo "$dir is in use by another run of the scripts: waiting for it to end" >&2
-        flock "$build_folder_lock"
+        # flock waits as a child of the script's; a signal that ends the
+        # script ends the waiting flock too (left, it would wait on until
+        # the folder is free).
+        flock "$build_folder_lock" &
+        held_waiter=$!
+        trap 'end_waiting_run 129' HUP
+        trap 'end_waiting_run 130' INT
+        trap 'end_waiting_run 143' TERM
+        wait "$held_waiter"
+        trap - HUP INT TERM
+        held_waiter=
     fi
     held_record="$dir/.scripts-step"
     wait_for_last_step "$held_record"
@@ -114,16 +167,30 @@ held() {
     return "$status"
 }
 
-# The trap of a held run: ends the step running (a signal that came as it
-# was being started finds it in $!), then the script.
-end_held_run() {
+# The trap of a run waiting for its folder: ends the waiting flock, then
+# the script.
+end_waiting_run() {
     trap - HUP INT TERM
+    kill -TERM "$held_waiter" 2>/dev/null || true
+    wait "$held_waiter" 2>/dev/null || true
+    exit "$1"
+}
+
+# The trap of a held run: ends the step running (a signal that came as it
+# was being started finds it in $!), then the script. The step's processes
+# are sent one TERM (a second one would end a process inside the trap it
+# cleans up in) and, after $TONVALE_SCRIPTS_KILL_AFTER seconds, KILL.
+# Further signals to the script, while it waits for them, are let pass.
+end_held_run() {
+    trap '' HUP INT TERM
     local step="${held_step:-}"
     [ -n "$step" ] || [ -z "${held_starting:-}" ] || step=$!
     if [ -n "$step" ]; then
-        kill -TERM -- "-$step" 2>/dev/null || kill -TERM "$step" 2>/dev/null || true
+        signal_step TERM "$step" "${held_mark:-}"
+        # Not yet a group of its own: the step's first process before setsid.
+        kill -0 -- "-$step" 2>/dev/null || kill -TERM "$step" 2>/dev/null || true
+        end_step "$step" "${held_mark:-}" signalled
         wait "$step" 2>/dev/null || true
-        end_step "$step" "${held_mark:-}"
     fi
     exit "$1"
 }
@@ -161,27 +228,34 @@ step_runs() {
     group_runs "$1" || [ -n "$(marked_processes "$2")" ]
 }
 
-# signal_step <signal> <group id> <mark>: sends the signal to the step's
-# group and to every process with its mark.
+# signal_step <signal> <group id> <mark>: sends the signal once to each
+# process of the step: to its group, and to every process with its mark
+# outside the group.
 signal_step() {
     kill "-$1" -- "-$2" 2>/dev/null || true
-    local pid
+    local pid line fields
     for pid in $(marked_processes "$3"); do
-        kill "-$1" "$pid" 2>/dev/null || true
+        read -r line 2>/dev/null < "/proc/$pid/stat" || continue
+        fields=(${line##*) })
+        [ "${fields[2]}" = "$2" ] || kill "-$1" "$pid" 2>/dev/null || true
     done
 }
 
-# end_step <group id> <mark>: ends what is left of a step (TERM, then KILL
-# after 10 s) and returns once nothing of it runs; then clears the record.
+# end_step <group id> <mark> [signalled]: ends what is left of a step (TERM,
+# unless the step was already sent one, then KILL once
+# $TONVALE_SCRIPTS_KILL_AFTER seconds, 10 by default, have passed by the
+# clock) and returns once nothing of it runs; then clears the record.
 end_step() {
-    local group="$1" mark="$2" waited=0
+    local group="$1" mark="$2" signalled="${3:-}" started=$SECONDS killed=
+    local after="${TONVALE_SCRIPTS_KILL_AFTER:-10}"
+    [[ "$after" =~ ^[0-9]+$ ]] || after=10
     if step_runs "$group" "$mark"; then
-        signal_step TERM "$group" "$mark"
+        [ -n "$signalled" ] || signal_step TERM "$group" "$mark"
         while step_runs "$group" "$mark"; do
-            if [ "$waited" -eq 100 ]; then
+            if [ -z "$killed" ] && [ $((SECONDS - started)) -ge "$after" ]; then
                 signal_step KILL "$group" "$mark"
+                killed=1
             fi
-            waited=$((waited + 1))
             sleep 0.1
         done
     fi
