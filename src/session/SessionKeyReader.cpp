@@ -480,6 +480,14 @@ void cSessionLoadReport::tellRemadeDirectory()
     lostDirectory = -1;
 }
 
+QString cSessionKeyReader::contestedReason(const QString& contested)
+{
+    return QStringLiteral("the directory records of two entries of the file give the name \"%1\", and a local "
+                          "header names one of the two otherwise: which of them \"%1\" is cannot be told, and "
+                          "neither is read as it")
+        .arg(contested);
+}
+
 cSessionKeyReader::HeldEntries cSessionKeyReader::heldEntries(const SessionContainerItem& folder,
                                                               const QString& folderPath, QStringView prefix,
                                                               bool numberedFolders,
@@ -491,8 +499,19 @@ cSessionKeyReader::HeldEntries cSessionKeyReader::heldEntries(const SessionConta
     };
     QList<SessionContainerItem> keys;
     std::map<int, QList<SessionContainerItem>> numbered;
+    bool keysContested = false;
     for (const SessionContainerItem& item : folder.children()) {
         const QString name = item.name();
+        // Neither of two entries whose name the file does not tell is taken
+        // for it, whatever order they stand in.
+        if (const QString contested = item.contestedName(); !contested.isEmpty()) {
+            report.damagedEntries.append(pathOf(name));
+            report.damageReasons.append(contestedReason(contested));
+            if (contested.section(u'/', -1).compare(keysName, Qt::CaseInsensitive) == 0 &&
+                contested.section(u'/', 0, -2) == folderPath)
+                keysContested = true;
+            continue;
+        }
         const int index = !numberedFolders || item.isFolder() ? numberedEntryIndex(name, prefix) : -1;
         if (index >= 0) {
             numbered[index].append(item);
@@ -532,7 +551,8 @@ cSessionKeyReader::HeldEntries cSessionKeyReader::heldEntries(const SessionConta
         return spellings.at(taken);
     };
     HeldEntries held;
-    if (!keys.isEmpty())
+    held.keysContested = keysContested;
+    if (!keys.isEmpty() && !keysContested)
         held.keys = take(keys, keysName, false);
     for (const auto& [index, spellings] : numbered)
         held.numbered.emplace_back(index, take(spellings, prefix.toString() + QString::number(index), true));

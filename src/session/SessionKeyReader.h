@@ -244,6 +244,9 @@ public:
     {
         SessionContainerItem keys;                                  // does not exist when the folder has none
         std::vector<std::pair<int, SessionContainerItem>> numbered; // ascending by number
+        // The folder's keys are an entry whose name two records of the file
+        // give (SessionContainerItem::contestedName): none is taken.
+        bool keysContested = false;
     };
     // Names are exact, as the writer writes them. One that differs from the
     // writer's only in letter case is still taken when no other entry of
@@ -255,6 +258,10 @@ public:
     // *numberedLike, with the second spellings of one. Entries are named by
     // their path in the file: `folderPath` ("" for the root) and their name.
     // `numberedFolders`: only folders are numbered entries.
+    // An entry whose name the file does not tell (contestedName) is none of
+    // these: it is named as damaged, with both names.
+    // The reason told for such an entry.
+    static QString contestedReason(const QString& contested);
     static HeldEntries heldEntries(const SessionContainerItem& folder, const QString& folderPath,
                                    QStringView prefix, bool numberedFolders, cSessionLoadReport& report,
                                    int* numberedLike);

@@ -52,12 +52,22 @@ QString ownCodeKey(int n, const char16_t* part)
     return QStringLiteral("marovelOutCurve%1_").arg(n) + QString::fromUtf16(part);
 }
 
+// Whether a set's folder holds an entry whose name the file does not tell
+// (SessionContainerItem::contestedName): then which entry is the set cannot
+// be told, whatever order they stand in, and none is.
+bool setContested(const SessionContainerItem& setFolder)
+{
+    const QList<SessionContainerItem> items = setFolder.children();
+    return std::any_of(items.begin(), items.end(),
+                       [](const SessionContainerItem& item) { return !item.contestedName().isEmpty(); });
+}
+
 // A stored measurement set: the first item of its folder, which must read as
 // a P2P target. Nothing is shown: the session reports unreadable sets once.
 std::shared_ptr<QVcolorList> readStoredSet(const SessionContainerItem& setFolder, SharedListReading* shared)
 {
     const SessionContainerItem item = setFolder.firstItem();
-    if (!item.exists() || item.isFolder())
+    if (!item.exists() || item.isFolder() || setContested(setFolder))
         return nullptr;
     QByteArray bytes;
     QString error;
@@ -99,9 +109,16 @@ void noteExtraSetItems(const SessionContainerItem& runFolder, const SessionConta
                        cSessionLoadReport& report)
 {
     const QList<SessionContainerItem> items = setFolder.children();
-    for (qsizetype i = 1; i < items.size(); ++i)
-        if (!items[i].isDamaged())
-            report.entriesNotRead.append(runFolder.name() + u'/' + setFolder.name() + u'/' + items[i].name());
+    const bool contested = setContested(setFolder);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QString path = runFolder.name() + u'/' + setFolder.name() + u'/' + items[i].name();
+        if (!items[i].contestedName().isEmpty()) {
+            report.damagedEntries.append(path);
+            report.damageReasons.append(cSessionKeyReader::contestedReason(items[i].contestedName()));
+        } else if ((i > 0 || contested) && !items[i].isDamaged()) {
+            report.entriesNotRead.append(path);
+        }
+    }
 }
 
 } // namespace
@@ -242,7 +259,7 @@ bool cSessionDocCurve::folderHoldsARun(const SessionContainerItem& folder)
     cSessionLoadReport unused;
     int setLike = 0;
     const cSessionKeyReader::HeldEntries held = heldSets(folder, unused, &setLike);
-    if (holdsRunSettings(held.keys.exists() ? held.keys : folder.child(QStringLiteral("prefsFile"))))
+    if (holdsRunSettings(held.keys.exists() || held.keysContested ? held.keys : folder.child(QStringLiteral("prefsFile"))))
         return true;
     std::size_t tried = 0;
     for (const auto& [index, setFolder] : held.numbered) {
@@ -385,7 +402,7 @@ bool cSessionDocCurve::loadSessionDocument(const SessionContainerItem& folder, c
         cSessionKeyReader::HeldEntries held = heldSets(folder, report, &setLike);
         setFolders = std::move(held.numbered);
         const SessionContainerItem keysItem =
-            held.keys.exists() ? held.keys : folder.child(QStringLiteral("prefsFile"));
+            held.keys.exists() || held.keysContested ? held.keys : folder.child(QStringLiteral("prefsFile"));
         RunSettingsText settings;
         QByteArray bytes;
         if (keysItem.exists() && !keysItem.isFolder() && !keysItem.isDamaged() && keysItem.read(bytes))

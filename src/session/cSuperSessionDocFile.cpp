@@ -756,7 +756,7 @@ bool cSuperSessionDoc::readFromContainer(const SessionContainer& container, Read
         ScopedDocumentPrefs prefs(
             ScopedDocumentPrefs::Mode::Loading,
             std::make_shared<SessionContainerItem>(
-                held.keys.exists() ? held.keys : root.child(QStringLiteral("prefsFile"))));
+                held.keys.exists() || held.keysContested ? held.keys : root.child(QStringLiteral("prefsFile"))));
         cSessionKeyReader keys(report);
         averagedCurveColor = keys.color(u"averagedCurveColor", averagedCurveColor);
         idealCurveColor = keys.color(u"idealCurveColor", idealCurveColor);

@@ -1326,3 +1326,108 @@ TEST_F(SessionFileDamage, everyCountIsWeighedWithWhatTheRestOfTheFileShows)
     EXPECT_GT(shownLost, 40);
     EXPECT_GT(hidden, 0);
 }
+
+// Two directory records give one set's file name while a local header names
+// one of the two entries otherwise (one holds another run's set): the bytes
+// cannot tell which entry is the set, so neither is, in every layout (which
+// header agrees with its record, the second entry right after the first or
+// at the end of the file, the directory in file order or the two records
+// swapped), and on both roads (the whole file, the same bytes without the
+// end record): the same runs and sets, the run without that set, and both
+// entries named.
+TEST_F(SessionFileDamage, twoRecordsOfOneNameGiveTheSetToNeitherEntryOnEitherRoad)
+{
+    const QByteArray original =
+        fileBytes(TestPaths::testData(QStringLiteral("session/previous/four runs.sess2")));
+    const auto container = SessionContainer::openBytes(original);
+    ASSERT_TRUE(container);
+    QList<ZipBuilder::Entry> entries;
+    for (const ZipBuilder::Layout::Record& r : ZipBuilder::layoutOf(original).entries) {
+        ZipBuilder::Entry e{r.name, {}, !r.name.endsWith('/'), {}};
+        if (e.deflate) {
+            SessionContainerItem item = container->root();
+            for (const QString& part : QString::fromUtf8(r.name).split(u'/'))
+                item = item.child(part);
+            ASSERT_TRUE(item.read(e.data)) << r.name.constData();
+        }
+        entries.append(e);
+    }
+    const QByteArray setName = "run2/measureSet0/flat press.txt";
+    qsizetype first = -1;
+    QByteArray otherData;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (entries[i].name == setName)
+            first = i;
+        if (entries[i].name == "run0/measureSet0/warm press.txt")
+            otherData = entries[i].data;
+    }
+    ASSERT_GE(first, 0);
+    ASSERT_FALSE(otherData.isEmpty());
+    const QString run3 = QStringLiteral("Run 3 -Verification2");
+
+    const QString file = path(QStringLiteral("named twice.sess2"));
+    // The header's last letter of each entry: its record's ('t'), or another.
+    const std::pair<char, char> headers[] = {{'1', '2'}, {'t', '2'}, {'1', 't'}};
+    int layouts = 0;
+    for (const bool atTheEnd : {false, true}) {
+        for (const auto& [firstHeader, secondHeader] : headers) {
+            for (const bool swapped : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "second entry " << (atTheEnd ? "at the end" : "next")
+                                                << ", headers ." << firstHeader << " ." << secondHeader
+                                                << (swapped ? ", records swapped" : ""));
+                QList<ZipBuilder::Entry> made = entries;
+                const qsizetype second = atTheEnd ? made.size() : first + 1;
+                made.insert(second, ZipBuilder::Entry{setName, otherData, true, {}});
+                ZipBuilder::Layout layout;
+                QByteArray bytes = ZipBuilder::archive(made, &layout);
+                const auto lastLetter = [&](qsizetype e) {
+                    return layout.entries[e].local + 30 + layout.entries[e].name.size() - 1;
+                };
+                bytes[lastLetter(first)] = firstHeader;
+                bytes[lastLetter(second)] = secondHeader;
+                if (swapped) {
+                    QByteArray directory;
+                    for (qsizetype e = 0; e < layout.entries.size(); ++e) {
+                        const qsizetype from = e == first ? second : e == second ? first : e;
+                        const ZipBuilder::Layout::Record& r = layout.entries[from];
+                        directory += bytes.mid(r.central, r.centralSize);
+                    }
+                    ASSERT_EQ(directory.size(), layout.end - layout.directory);
+                    bytes.replace(layout.directory, directory.size(), directory);
+                }
+                ++layouts;
+                QStringList seen;
+                for (const bool withEnd : {true, false}) {
+                    SCOPED_TRACE(withEnd ? "whole" : "without the end record");
+                    ASSERT_TRUE(writeFileAnew(file, withEnd ? bytes : bytes.left(layout.end)));
+                    messages.clear();
+                    const auto session = cSuperSessionDoc::openSessionFile(file);
+                    ASSERT_TRUE(session);
+                    const QString all = messages.messageTexts().join(u'\n');
+                    SCOPED_TRACE(qPrintable(all));
+                    const QStringList runs = runsAndSets(*session);
+                    seen.append(runs.join(u'\n'));
+                    for (const auto& run : session->mySessRunDocs)
+                        if (run->name == run3) {
+                            EXPECT_TRUE(run->measLists.empty());
+                        } else {
+                            EXPECT_FALSE(run->measLists.empty()) << qPrintable(run->name);
+                        }
+                    EXPECT_EQ(session->mySessRunDocs.size(), std::size_t(4));
+                    // Both entries named, by the names their headers give.
+                    for (const char header : {firstHeader, secondHeader})
+                        if (header != 't') {
+                            EXPECT_TRUE(all.contains(QStringLiteral("\"run2/measureSet0/flat press.tx%1\"")
+                                                         .arg(QLatin1Char(header))));
+                        }
+                    EXPECT_TRUE(all.contains(u'"' + QString::fromUtf8(setName) + u'"'));
+                    EXPECT_TRUE(session->isDamaged());
+                    session->setDirty(false);
+                    session->close();
+                }
+                EXPECT_EQ(seen.value(0), seen.value(1));
+            }
+        }
+    }
+    EXPECT_EQ(layouts, 12);
+}
