@@ -165,12 +165,22 @@ public:
                 if (it->disputed && it->headers.size() > 1)
                     m_contested.insert(it.key());
         }
-        for (zip_int64_t i = 0; i < count; ++i) {
+        // The entries in the order they stand in the file, as the local
+        // headers find them: a folder's items then stand in one order on
+        // both roads, whatever order the directory gives its records in.
+        std::vector<zip_uint64_t> order(static_cast<std::size_t>(count));
+        for (zip_int64_t i = 0; i < count; ++i)
+            order[std::size_t(i)] = zip_uint64_t(i);
+        if (!m_places.empty())
+            std::stable_sort(order.begin(), order.end(), [this](zip_uint64_t a, zip_uint64_t b) {
+                return m_places[a].localHeader < m_places[b].localHeader;
+            });
+        for (const zip_uint64_t i : order) {
             if (!goOn() || meter.stopped())
                 return meter.stopped() && !meter.cancelled()
                            ? QStringLiteral("the file takes too much work to read")
                            : cancelledText();
-            const QString problem = readEntry(zip.archive, static_cast<zip_uint64_t>(i));
+            const QString problem = readEntry(zip.archive, i);
             if (!problem.isEmpty())
                 return problem;
         }

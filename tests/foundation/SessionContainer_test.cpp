@@ -1961,6 +1961,24 @@ TEST(SessionContainer, aNameTwoRecordsGiveIsContestedOnBothRoads)
             EXPECT_EQ(roads.value(0), roads.value(1));
         }
     }
+    // A folder's items stand in file order on both roads, whatever order
+    // the directory gives their records in.
+    {
+        Layout layout;
+        QByteArray bytes = ZipBuilder::archive(base.mid(0, 4), &layout);
+        QByteArray directory;
+        for (const qsizetype e : {3, 2, 1, 0})
+            directory += bytes.mid(layout.entries[e].central, layout.entries[e].centralSize);
+        bytes.replace(layout.directory, directory.size(), directory);
+        for (const bool withEnd : {true, false}) {
+            const auto container = SessionContainer::openBytes(withEnd ? bytes : bytes.left(layout.end));
+            ASSERT_TRUE(container);
+            QStringList names;
+            for (const SessionContainerItem& folder : container->root().children())
+                names.append(folder.name());
+            EXPECT_EQ(names, QStringList({QStringLiteral("s"), QStringLiteral("t")})) << withEnd;
+        }
+    }
     // Refused: a record stored twice for one header, and one entry whose
     // record and header differ in its own name alone.
     {
