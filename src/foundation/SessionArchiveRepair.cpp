@@ -1092,6 +1092,7 @@ HandedArchive DirectoryFinder::readByLocalHeaders(QString* repaired,
     // its header.
     QByteArray directory;
     std::vector<RecordPlace> places;
+    std::vector<std::pair<qint64, QByteArray>> undecidedNames;
     std::vector<bool> handedOn(locals.size(), false);
     qsizetype taken = 0;
     qsizetype dataEnd = 0;
@@ -1119,6 +1120,7 @@ HandedArchive DirectoryFinder::readByLocalHeaders(QString* repaired,
             break;
         if (chosen[i] == Choice::Neither || chosen[i] == Choice::Both) {
             const QByteArray& recordName = disagreeing[std::size_t(disputedBy[i])].second;
+            undecidedNames.emplace_back(qint64(e.at), recordName);
             if (sharedRecord[i])
                 nameLost(e.name, undecidedReason(storedName(recordName, 0, recordName.size()), chosen[i],
                                                  sharedHeader[i], true));
@@ -1246,6 +1248,7 @@ HandedArchive DirectoryFinder::readByLocalHeaders(QString* repaired,
     handed.tail = directory;
     appendEndRecord(handed.tail, quint64(taken), quint64(directory.size()), quint64(dataEnd + handed.gap));
     handed.places = std::move(places);
+    handed.undecided = std::move(undecidedNames);
     return handed;
 }
 
@@ -1499,6 +1502,7 @@ bool DirectoryFinder::rebuildAround(qsizetype end, HandedArchive& handed, QStrin
     QSet<qsizetype> ownNamed;                 // of those, by the rule of an own name alone
     QSet<qsizetype> sharedHeader;             // whose header's name is another's header's too
     QSet<qsizetype> undecided;
+    std::vector<std::pair<qint64, QByteArray>> undecidedNames;
     using Choice = NameEvidence::Choice;
     for (const auto& [at, headerName] : disputed) {
         evidence.addDisputedHeader(headerName);
@@ -1526,6 +1530,7 @@ bool DirectoryFinder::rebuildAround(qsizetype end, HandedArchive& handed, QStrin
             recordNamed.insert(at, headerName);
         } else {
             undecided.insert(at);
+            undecidedNames.emplace_back(qint64(little(m_bytes, at + 42, 4)), recordName);
             if (decision.recordShared)
                 dropped.append({storedName(headerName, 0, headerName.size()),
                                 undecidedReason(storedName(recordName, 0, recordName.size()), chosen,
@@ -1590,6 +1595,7 @@ bool DirectoryFinder::rebuildAround(qsizetype end, HandedArchive& handed, QStrin
     // that agrees with them.
     handed = HandedArchive();
     handed.null = false;
+    handed.undecided = std::move(undecidedNames);
     if (n > 0) {
         handed.leading = shift >= 0 ? 0 : qsizetype(-shift);
         handed.from = shift >= 0 ? qsizetype(shift) : 0;

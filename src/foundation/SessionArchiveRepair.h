@@ -296,6 +296,10 @@ struct HandedArchive
     qsizetype gap = 0;
     QByteArray tail;
     std::vector<RecordPlace> places; // of the records in `tail`
+    // Entries whose record and local header give two names and that are
+    // left out (neither name decided), by where their header is and their
+    // record's name: another entry's record may give that name too.
+    std::vector<std::pair<qint64, QByteArray>> undecided;
 
     qint64 size() const { return qint64(leading) + (to - from) + gap + tail.size(); }
 };

@@ -140,12 +140,47 @@ public:
         m_places = zip.handed.places;
         if (qsizetype(m_places.size()) != count)
             m_places.clear();
-        for (zip_int64_t i = 0; i < count; ++i) {
+        // The names that the records of two entries (at two local headers)
+        // give, where a header names one of them otherwise: either road
+        // hands the same entries on with the same two names, so both mark
+        // the same ones, whatever order they stand in.
+        {
+            struct Given
+            {
+                QSet<qint64> headers;
+                bool disputed = false;
+            };
+            QHash<QByteArray, Given> byRecord;
+            for (const RecordPlace& p : m_places) {
+                Given& given = byRecord[!p.otherName.isNull() && p.byHeader ? p.otherName : p.name];
+                given.headers.insert(p.localHeader);
+                given.disputed = given.disputed || !p.otherName.isNull();
+            }
+            for (const auto& [header, recordName] : zip.handed.undecided) {
+                Given& given = byRecord[recordName];
+                given.headers.insert(header);
+                given.disputed = true;
+            }
+            for (auto it = byRecord.cbegin(); it != byRecord.cend(); ++it)
+                if (it->disputed && it->headers.size() > 1)
+                    m_contested.insert(it.key());
+        }
+        // The entries in the order they stand in the file, as the local
+        // headers find them: a folder's items then stand in one order on
+        // both roads, whatever order the directory gives its records in.
+        std::vector<zip_uint64_t> order(static_cast<std::size_t>(count));
+        for (zip_int64_t i = 0; i < count; ++i)
+            order[std::size_t(i)] = zip_uint64_t(i);
+        if (!m_places.empty())
+            std::stable_sort(order.begin(), order.end(), [this](zip_uint64_t a, zip_uint64_t b) {
+                return m_places[a].localHeader < m_places[b].localHeader;
+            });
+        for (const zip_uint64_t i : order) {
             if (!goOn() || meter.stopped())
                 return meter.stopped() && !meter.cancelled()
                            ? QStringLiteral("the file takes too much work to read")
                            : cancelledText();
-            const QString problem = readEntry(zip.archive, static_cast<zip_uint64_t>(i));
+            const QString problem = readEntry(zip.archive, i);
             if (!problem.isEmpty())
                 return problem;
         }
@@ -441,6 +476,12 @@ private:
         Node* item = addNode(parent, path.last(), false);
         if (!item)
             return QStringLiteral("too many entries");
+        if (place && !m_contested.isEmpty()) {
+            const QByteArray& recordName =
+                !place->otherName.isNull() && place->byHeader ? place->otherName : place->name;
+            if (m_contested.contains(recordName))
+                item->contested = shownName(QString::fromUtf8(recordName));
+        }
         m_copies.insert(item, copy);
         item->problem = problem;
         if (mayBeWholeElsewhere)
@@ -662,6 +703,7 @@ private:
     qint64 m_inflated = 0;   // every byte inflated, whatever became of it
     bool m_cancelled = false;
     std::vector<RecordPlace> m_places;         // by index, when known
+    QSet<QByteArray> m_contested;              // names two records give (see read)
     QHash<qint64, zip_uint64_t> m_readHeaders; // local header -> the record read whole from it
     QHash<const Node*, Copy> m_copies;
 };

@@ -105,6 +105,12 @@ bool SessionContainerItem::isDamaged() const
     return node && !node->folder && !node->problem.isEmpty();
 }
 
+QString SessionContainerItem::contestedName() const
+{
+    const Node* node = m_tree ? m_tree->resolve(m_path) : nullptr;
+    return node && !node->folder ? node->contested : QString();
+}
+
 bool SessionContainerItem::read(QByteArray& bytes, QString* error) const
 {
     const Node* node = m_tree ? m_tree->resolve(m_path) : nullptr;

@@ -39,6 +39,11 @@ public:
     // A text item of the file read that could not be read whole (see
     // SessionContainer): it exists, and read() fails. Writing it makes it whole.
     bool isDamaged() const;
+    // Where two directory records of the file read give one name and a
+    // local header names one of the two entries otherwise, that name's
+    // path, on each of them read into the tree (whatever name it was read
+    // by): which of them the name is cannot be told. "" otherwise.
+    QString contestedName() const;
     // The item of this folder with exactly that name (one whose name differs
     // only in letter case is another item). Names are made acceptable first
     // (see acceptableName).

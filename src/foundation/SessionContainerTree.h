@@ -30,6 +30,11 @@ struct Node
     // Why a text item read from a file could not be read ("" when it is
     // whole); its data is then empty.
     QString problem = {};
+    // Where the directory records of two entries of the file give one name
+    // and a local header names one of them otherwise, that name (as shown),
+    // on each of them that is in the tree: the bytes cannot tell which of
+    // them the name is; "" otherwise.
+    QString contested = {};
 
     // The child of exactly that name. Names that differ only in letter
     // case are two children: what a reader makes of them is its own affair,
@@ -38,7 +43,7 @@ struct Node
 
     Node* addChild(const QString& childName, bool isFolder)
     {
-        children.push_back(std::make_unique<Node>(Node{childName, isFolder, {}, {}, {}, {}}));
+        children.push_back(std::make_unique<Node>(Node{childName, isFolder, {}, {}, {}, {}, {}}));
         Node* child = children.back().get();
         childrenByName.insert(childName, child);
         return child;
@@ -58,7 +63,7 @@ struct Node
 
 struct Tree
 {
-    Node root{QString(), true, {}, {}, {}, {}};
+    Node root{QString(), true, {}, {}, {}, {}, {}};
     SessionContainer::Limits limits;
     int entries = 0;       // folders and text items below the root
     qint64 totalBytes = 0; // sum of the text items' sizes

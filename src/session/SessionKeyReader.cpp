@@ -90,8 +90,16 @@ QString cSessionLoadReport::setCountMessage(const QString& path, const QStringLi
     return text;
 }
 
-QString cSessionLoadReport::runCountMessage(const QString& path, const QString& problem)
+QString cSessionLoadReport::runCountMessage(const QString& path, const QString& problem, RunCountSource source)
 {
+    // Without the settings there is no stored number to disagree with.
+    if (source != RunCountSource::Read)
+        return QStringLiteral("The session file %1 does not tell how many runs it holds: %2 %3 The runs found "
+                              "in the file were read.")
+            .arg(fileLabel(path),
+                 source == RunCountSource::NoSettings ? QStringLiteral("it holds no session settings.")
+                                                      : QStringLiteral("its session settings could not be read."),
+                 problem);
     return QStringLiteral("The number of runs stored in the session file %1 does not match the runs the file "
                           "holds: %2 The runs found in the file were read.")
         .arg(fileLabel(path), problem);
@@ -192,7 +200,7 @@ void cSessionLoadReport::showMessages(const QString& path) const
     if (!entriesNotRead.isEmpty())
         UserMessages::show(entriesNotReadMessage(path, entriesNotRead), UserMessages::Kind::Caution);
     if (!runCountProblem.isEmpty())
-        UserMessages::show(runCountMessage(path, runCountProblem), UserMessages::Kind::Caution);
+        UserMessages::show(runCountMessage(path, runCountProblem, runCountSource), UserMessages::Kind::Caution);
     if (!setCountProblems.isEmpty())
         UserMessages::show(setCountMessage(path, setCountProblems), UserMessages::Kind::Caution);
 }
@@ -306,7 +314,8 @@ QString gapsText(const std::vector<int>& held, QStringView prefix)
 } // namespace
 
 QString cSessionKeyReader::storedCountProblem(const std::optional<QString>& stored, QStringView items,
-                                              const std::vector<int>& held, QStringView prefix, int notRead)
+                                              const std::vector<int>& held, QStringView prefix, int notRead,
+                                              bool keysRead)
 {
     using Kind = WholeNumber::Kind;
     const auto count = static_cast<std::int64_t>(held.size());
@@ -336,6 +345,13 @@ QString cSessionKeyReader::storedCountProblem(const std::optional<QString>& stor
             return QString();
     }
     QString holds = QStringLiteral("; the file holds %1").arg(count + notRead);
+    // Without the keys that hold the count, only what the file holds.
+    if (!keysRead && !stored) {
+        problem.clear();
+        holds = QStringLiteral("The file holds %1 %2")
+                    .arg(count + notRead)
+                    .arg(count + notRead == 1 ? items.chopped(1) : items);
+    }
     if (notRead > 0)
         holds += QStringLiteral(", %1 of them not read").arg(notRead);
     if (!gaps.isEmpty())
@@ -343,28 +359,12 @@ QString cSessionKeyReader::storedCountProblem(const std::optional<QString>& stor
     return problem + holds + u'.';
 }
 
-std::vector<int> cSessionKeyReader::countedNotHeld(const std::optional<QString>& stored,
-                                                   const std::vector<int>& held, int most)
-{
-    std::vector<int> missing;
-    if (!stored)
-        return missing;
-    const WholeNumber last = parseWholeNumber(*stored);
-    if (last.kind != WholeNumber::Kind::Value || last.value < 0)
-        return missing;
-    const auto end = static_cast<int>(std::min<std::int64_t>(last.value + 1, most));
-    for (int index = 0; index < end; ++index)
-        if (!std::binary_search(held.begin(), held.end(), index))
-            missing.push_back(index);
-    return missing;
-}
-
 QString cSessionLoadReport::untoldText() const
 {
     constexpr qsizetype shown = 5;
     QString text = lossUntold.mid(0, shown).join(QStringLiteral("; "));
     if (lossUntold.size() > shown)
-        text += QStringLiteral("; and %1 more counts could not be read").arg(lossUntold.size() - shown);
+        text += QStringLiteral("; and %1 more like these").arg(lossUntold.size() - shown);
     return text;
 }
 
@@ -376,6 +376,70 @@ bool cSessionKeyReader::countNames(const std::optional<QString>& stored)
     return last.kind == WholeNumber::Kind::Value && last.value >= -1;
 }
 
+cSessionKeyReader::CountWeighing cSessionKeyReader::weighCount(const std::optional<QString>& stored,
+                                                               const std::vector<int>& held,
+                                                               const std::vector<int>& named, int most,
+                                                               const QString& countName, const QString& entry,
+                                                               QStringView holder)
+{
+    CountWeighing weighed;
+    if (!countNames(stored))
+        return weighed;
+    // The stored text is the index of the last entry; counted in 64 bits
+    // without its end passing what a signed value holds.
+    const std::int64_t last = parseWholeNumber(*stored).value;
+    const auto end = static_cast<std::uint64_t>(last) + 1u;
+    if (last >= most) {
+        weighed.untold = QStringLiteral("%1 is %2, more than %3 holds").arg(countName).arg(end).arg(holder);
+        return weighed;
+    }
+    // The highest entry the file shows, found or named.
+    int shownLast = -1;
+    if (!held.empty())
+        shownLast = held.back();
+    if (!named.empty())
+        shownLast = std::max(shownLast, named.back());
+    if (last < shownLast) {
+        weighed.untold = QStringLiteral("%1 is %2, where the file shows \"%3%4\"")
+                             .arg(countName)
+                             .arg(end)
+                             .arg(entry)
+                             .arg(shownLast);
+        return weighed;
+    }
+    // The entries below the count that nothing else shows: the first few
+    // named, the rest counted (the count is at most `most`).
+    constexpr qsizetype shown = 10;
+    QStringList names;
+    std::int64_t total = 0;
+    int lastName = -1;
+    for (int index = 0; index <= last; ++index) {
+        if (std::binary_search(held.begin(), held.end(), index) ||
+            std::binary_search(named.begin(), named.end(), index))
+            continue;
+        ++total;
+        lastName = index;
+        if (names.size() < shown)
+            names.append(QStringLiteral("\"%1%2\"").arg(entry).arg(index));
+    }
+    if (total == 0)
+        return weighed;
+    QString list = names.join(QStringLiteral(", "));
+    if (total > shown)
+        list += QStringLiteral(" and %1 more, to \"%2%3\"").arg(total - shown).arg(entry).arg(lastName);
+    weighed.countedOnly = QStringLiteral("%1 names %2").arg(countName, list);
+    return weighed;
+}
+
+QString cSessionLoadReport::countedOnlyText() const
+{
+    constexpr qsizetype shown = 5;
+    QString text = countedOnly.mid(0, shown).join(QStringLiteral("; "));
+    if (countedOnly.size() > shown)
+        text += QStringLiteral("; and %1 more counts like these").arg(countedOnly.size() - shown);
+    return text;
+}
+
 void cSessionLoadReport::tellRemadeDirectory()
 {
     // What the session says of the entries the file no longer holds.
@@ -384,9 +448,17 @@ void cSessionLoadReport::tellRemadeDirectory()
         lost += QStringLiteral(", and the session names entries that the file no longer holds, which are "
                                "lost: %1")
                     .arg(namesList(entriesMissing));
+    // Then what only a count names: nothing else in the file shows it.
+    if (!countedOnly.isEmpty())
+        lost += QStringLiteral(", and %1 entries that the file no longer holds and that nothing else in it "
+                               "shows, which are lost if the counts are right: %2")
+                    .arg(entriesMissing.isEmpty() ? QStringLiteral("the session's counts alone name")
+                                                  : QStringLiteral("its counts alone name other"),
+                         countedOnlyText());
     if (!lossUntold.isEmpty())
         lost += QStringLiteral(", and what %1 is lost cannot be told, as %2")
-                    .arg(entriesMissing.isEmpty() ? QStringLiteral("of the session") : QStringLiteral("else"),
+                    .arg(entriesMissing.isEmpty() && countedOnly.isEmpty() ? QStringLiteral("of the session")
+                                                                           : QStringLiteral("else"),
                          untoldText());
     // The directory comes first among the damaged entries, so that what it
     // says of the rest is never among those the message only counts.
@@ -408,6 +480,14 @@ void cSessionLoadReport::tellRemadeDirectory()
     lostDirectory = -1;
 }
 
+QString cSessionKeyReader::contestedReason(const QString& contested)
+{
+    return QStringLiteral("the directory records of two entries of the file give the name \"%1\", and a local "
+                          "header names one of the two otherwise: which of them \"%1\" is cannot be told, and "
+                          "neither is read as it")
+        .arg(contested);
+}
+
 cSessionKeyReader::HeldEntries cSessionKeyReader::heldEntries(const SessionContainerItem& folder,
                                                               const QString& folderPath, QStringView prefix,
                                                               bool numberedFolders,
@@ -419,8 +499,19 @@ cSessionKeyReader::HeldEntries cSessionKeyReader::heldEntries(const SessionConta
     };
     QList<SessionContainerItem> keys;
     std::map<int, QList<SessionContainerItem>> numbered;
+    bool keysContested = false;
     for (const SessionContainerItem& item : folder.children()) {
         const QString name = item.name();
+        // Neither of two entries whose name the file does not tell is taken
+        // for it, whatever order they stand in.
+        if (const QString contested = item.contestedName(); !contested.isEmpty()) {
+            report.damagedEntries.append(pathOf(name));
+            report.damageReasons.append(contestedReason(contested));
+            if (contested.section(u'/', -1).compare(keysName, Qt::CaseInsensitive) == 0 &&
+                contested.section(u'/', 0, -2) == folderPath)
+                keysContested = true;
+            continue;
+        }
         const int index = !numberedFolders || item.isFolder() ? numberedEntryIndex(name, prefix) : -1;
         if (index >= 0) {
             numbered[index].append(item);
@@ -460,7 +551,8 @@ cSessionKeyReader::HeldEntries cSessionKeyReader::heldEntries(const SessionConta
         return spellings.at(taken);
     };
     HeldEntries held;
-    if (!keys.isEmpty())
+    held.keysContested = keysContested;
+    if (!keys.isEmpty() && !keysContested)
         held.keys = take(keys, keysName, false);
     for (const auto& [index, spellings] : numbered)
         held.numbered.emplace_back(index, take(spellings, prefix.toString() + QString::number(index), true));

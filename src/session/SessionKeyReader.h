@@ -29,6 +29,10 @@ struct cSessionLoadReport
     QStringList setCountProblems;
     // What was wrong with the session's stored count of runs, or "".
     QString runCountProblem;
+    // The session's settings, which hold that count, are not in the file
+    // (runCountProblem then tells what it holds) or could not be read.
+    enum class RunCountSource { Read, NoSettings, SettingsUnread };
+    RunCountSource runCountSource = RunCountSource::Read;
     // Entries of the file that are no part of a session as the writer makes
     // it ("run01", "run0/measureSet-1", a second file in a set's folder), by
     // their path in the file: not read, and gone after a save over the file.
@@ -97,6 +101,13 @@ struct cSessionLoadReport
     // what the other counts name cannot be told, and nothing is told as not
     // lost. A save over the file says so when it asks.
     QStringList lossUntold;
+    // Where the directory was made again, the entries that a count alone
+    // names and the file no longer holds (nothing else in the file shows
+    // them: no entry found, no run's settings, no run's source), one piece
+    // for each count ("the session's count of runs names "run2", "run3""):
+    // told after the entries the file shows (entriesMissing), as lost if the
+    // count is right.
+    QStringList countedOnly;
 
     bool empty() const
     {
@@ -104,7 +115,8 @@ struct cSessionLoadReport
                setCountProblems.isEmpty() && runCountProblem.isEmpty() && entriesNotRead.isEmpty() &&
                runsLeftOut.isEmpty() && damagedEntries.isEmpty() && runsWithoutSettings.isEmpty() &&
                runsWithLostSources.isEmpty() && runsCutShort.isEmpty() && runsInDoubt.isEmpty() &&
-               repairedEntries.isEmpty() && entriesMissing.isEmpty() && lossUntold.isEmpty();
+               repairedEntries.isEmpty() && entriesMissing.isEmpty() && lossUntold.isEmpty() &&
+               countedOnly.isEmpty();
     }
     // Shows what the report holds of the session file at `path`, one message
     // for each kind of problem, each naming the file: several files can be
@@ -120,7 +132,8 @@ struct cSessionLoadReport
     static QString brokenSourcesMessage(const QString& path);
     static QString setsLeftOutMessage(const QString& path, int count);
     static QString setCountMessage(const QString& path, const QStringList& problems);
-    static QString runCountMessage(const QString& path, const QString& problem);
+    static QString runCountMessage(const QString& path, const QString& problem,
+                                   RunCountSource source = RunCountSource::Read);
     static QString entriesNotReadMessage(const QString& path, const QStringList& entries);
     static QString runsLeftOutMessage(const QString& path, const QStringList& runs);
     // Each entry in quotes with its reason after it; the first ten.
@@ -141,6 +154,8 @@ struct cSessionLoadReport
     void tellRemadeDirectory();
     // The lines of lossUntold as the messages give them: the first few.
     QString untoldText() const;
+    // The pieces of countedOnly as the messages give them: the first few.
+    QString countedOnlyText() const;
 };
 
 // Typed reading of the keys of the current key/value store (a session or
@@ -190,18 +205,37 @@ public:
     // the entries held (ascending, named `prefix` and the index) and the
     // number of entries named like them that were not read; "" when they
     // agree. A missing count agrees with none held. Gaps in the numbers are
-    // named.
+    // named. `keysRead` false: the keys that would hold the count could not
+    // be read at all, and a missing count is told as what the file holds
+    // ("The file holds 3 runs.").
     static QString storedCountProblem(const std::optional<QString>& stored, QStringView items,
-                                      const std::vector<int>& held, QStringView prefix, int notRead = 0);
-    // The indices that a stored count (the index of the last entry) names
-    // and that are not among `held` (ascending), below `most`; none when
-    // the count is missing or no whole number.
-    static std::vector<int> countedNotHeld(const std::optional<QString>& stored, const std::vector<int>& held,
-                                           int most);
+                                      const std::vector<int>& held, QStringView prefix, int notRead = 0,
+                                      bool keysRead = true);
     // Whether a stored count names the entries it counts: a whole number,
     // -1 (none) or more. A count that is missing or that is none (not whole,
     // negative below -1, beyond what 64 bits hold) names nothing.
     static bool countNames(const std::optional<QString>& stored);
+    // A count read as a whole number, weighed, where the file's directory
+    // was made again, against the other evidence the file holds of the
+    // entries it counts: the indices of the entries found (`held`,
+    // ascending) and of those that something else in the file names and
+    // the file does not hold (`named`, ascending: a set a run's settings
+    // name, a run named as a source). The entries that the count alone
+    // names (below it, neither held nor named) are given as one piece of
+    // countedOnly, at most `most` of them; a count beyond `most` (more than
+    // a run or a session holds) or below what the file shows is no evidence
+    // of what follows the last entry found, and `untold` says why.
+    // `countName`: "the session's count of runs"; `entry`: the path of an
+    // entry without its index ("run", "run0/measureSet"); `holder`: "a
+    // session", "a run".
+    struct CountWeighing
+    {
+        QString countedOnly; // "<countName> names "run2", "run3"", or ""
+        QString untold;      // why what is lost cannot be told, or ""
+    };
+    static CountWeighing weighCount(const std::optional<QString>& stored, const std::vector<int>& held,
+                                    const std::vector<int>& named, int most, const QString& countName,
+                                    const QString& entry, QStringView holder);
 
     // What the reader takes of a folder of the session file: its keys (the
     // text item "prefsFile") and its numbered entries ("run<n>" at the root,
@@ -210,6 +244,9 @@ public:
     {
         SessionContainerItem keys;                                  // does not exist when the folder has none
         std::vector<std::pair<int, SessionContainerItem>> numbered; // ascending by number
+        // The folder's keys are an entry whose name two records of the file
+        // give (SessionContainerItem::contestedName): none is taken.
+        bool keysContested = false;
     };
     // Names are exact, as the writer writes them. One that differs from the
     // writer's only in letter case is still taken when no other entry of
@@ -221,6 +258,10 @@ public:
     // *numberedLike, with the second spellings of one. Entries are named by
     // their path in the file: `folderPath` ("" for the root) and their name.
     // `numberedFolders`: only folders are numbered entries.
+    // An entry whose name the file does not tell (contestedName) is none of
+    // these: it is named as damaged, with both names.
+    // The reason told for such an entry.
+    static QString contestedReason(const QString& contested);
     static HeldEntries heldEntries(const SessionContainerItem& folder, const QString& folderPath,
                                    QStringView prefix, bool numberedFolders, cSessionLoadReport& report,
                                    int* numberedLike);

@@ -52,12 +52,22 @@ QString ownCodeKey(int n, const char16_t* part)
     return QStringLiteral("marovelOutCurve%1_").arg(n) + QString::fromUtf16(part);
 }
 
+// Whether a set's folder holds an entry whose name the file does not tell
+// (SessionContainerItem::contestedName): then which entry is the set cannot
+// be told, whatever order they stand in, and none is.
+bool setContested(const SessionContainerItem& setFolder)
+{
+    const QList<SessionContainerItem> items = setFolder.children();
+    return std::any_of(items.begin(), items.end(),
+                       [](const SessionContainerItem& item) { return !item.contestedName().isEmpty(); });
+}
+
 // A stored measurement set: the first item of its folder, which must read as
 // a P2P target. Nothing is shown: the session reports unreadable sets once.
 std::shared_ptr<QVcolorList> readStoredSet(const SessionContainerItem& setFolder, SharedListReading* shared)
 {
     const SessionContainerItem item = setFolder.firstItem();
-    if (!item.exists() || item.isFolder())
+    if (!item.exists() || item.isFolder() || setContested(setFolder))
         return nullptr;
     QByteArray bytes;
     QString error;
@@ -99,9 +109,16 @@ void noteExtraSetItems(const SessionContainerItem& runFolder, const SessionConta
                        cSessionLoadReport& report)
 {
     const QList<SessionContainerItem> items = setFolder.children();
-    for (qsizetype i = 1; i < items.size(); ++i)
-        if (!items[i].isDamaged())
-            report.entriesNotRead.append(runFolder.name() + u'/' + setFolder.name() + u'/' + items[i].name());
+    const bool contested = setContested(setFolder);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QString path = runFolder.name() + u'/' + setFolder.name() + u'/' + items[i].name();
+        if (!items[i].contestedName().isEmpty()) {
+            report.damagedEntries.append(path);
+            report.damageReasons.append(cSessionKeyReader::contestedReason(items[i].contestedName()));
+        } else if ((i > 0 || contested) && !items[i].isDamaged()) {
+            report.entriesNotRead.append(path);
+        }
+    }
 }
 
 } // namespace
@@ -242,7 +259,7 @@ bool cSessionDocCurve::folderHoldsARun(const SessionContainerItem& folder)
     cSessionLoadReport unused;
     int setLike = 0;
     const cSessionKeyReader::HeldEntries held = heldSets(folder, unused, &setLike);
-    if (holdsRunSettings(held.keys.exists() ? held.keys : folder.child(QStringLiteral("prefsFile"))))
+    if (holdsRunSettings(held.keys.exists() || held.keysContested ? held.keys : folder.child(QStringLiteral("prefsFile"))))
         return true;
     std::size_t tried = 0;
     for (const auto& [index, setFolder] : held.numbered) {
@@ -385,13 +402,33 @@ bool cSessionDocCurve::loadSessionDocument(const SessionContainerItem& folder, c
         cSessionKeyReader::HeldEntries held = heldSets(folder, report, &setLike);
         setFolders = std::move(held.numbered);
         const SessionContainerItem keysItem =
-            held.keys.exists() ? held.keys : folder.child(QStringLiteral("prefsFile"));
+            held.keys.exists() || held.keysContested ? held.keys : folder.child(QStringLiteral("prefsFile"));
         RunSettingsText settings;
         QByteArray bytes;
         if (keysItem.exists() && !keysItem.isFolder() && !keysItem.isDamaged() && keysItem.read(bytes))
             settings = runSettingsText(bytes);
         bytes.clear();
         settingsRead = settings.runKeys;
+        // The sets the settings name by their keys ("measureSet1selected",
+        // one a set as the writer writes them): where the directory was made
+        // again, evidence of the sets the run held beside its count.
+        std::vector<int> setsNamed;
+        if (settingsRead && report.directoryRemade) {
+            cPrefFile store;
+            if (store.readText(settings.kept)) {
+                const QStringView suffix = u"selected";
+                for (const QString& key : store.prefNames()) {
+                    if (!key.endsWith(suffix, Qt::CaseInsensitive))
+                        continue;
+                    const int index = cSessionKeyReader::numberedEntryIndex(
+                        QStringView(key).chopped(suffix.size()), u"measureSet");
+                    if (index >= 0)
+                        setsNamed.push_back(index);
+                }
+            }
+            std::sort(setsNamed.begin(), setsNamed.end());
+            setsNamed.erase(std::unique(setsNamed.begin(), setsNamed.end()), setsNamed.end());
+        }
         if (settingsRead && settings.cutShort)
             report.runsCutShort.append(folder.name());
         // Settings that are none of a run's are not read at all: the run
@@ -454,18 +491,36 @@ bool cSessionDocCurve::loadSessionDocument(const SessionContainerItem& folder, c
         for (const auto& [index, setFolder] : setFolders)
             setIndices.push_back(index);
         // Without the run's settings there is no count to check: that the
-        // settings were not read is told instead.
+        // settings were not read is told instead. Where the file's directory
+        // was made again from its entries, a count read is weighed with the
+        // rest of the file and told with the directory, not apart.
+        const std::optional<QString> storedSetNum = keys.raw(u"measureSetNum");
+        const bool weighed =
+            settingsRead && report.directoryRemade && cSessionKeyReader::countNames(storedSetNum);
         const QString countProblem =
-            settingsRead ? cSessionKeyReader::storedCountProblem(keys.raw(u"measureSetNum"), u"sets",
-                                                                 setIndices, u"measureSet", setLike)
-                         : QString();
-        // Where the file's directory was made again from its entries, sets
-        // the count names and the folder does not hold may have followed
-        // its last whole entry: they are named as lost, with their count.
-        const std::vector<int> missing =
-            settingsRead && report.directoryRemade
-                ? cSessionKeyReader::countedNotHeld(keys.raw(u"measureSetNum"), setIndices, maxSets)
-                : std::vector<int>();
+            settingsRead && !weighed
+                ? cSessionKeyReader::storedCountProblem(storedSetNum, u"sets", setIndices, u"measureSet", setLike)
+                : QString();
+        // Where the directory was made again, sets that followed its last
+        // whole entry left no trace but what the run's settings say: the
+        // sets their keys name and the folder does not hold are lost, and
+        // then those that the count alone names.
+        if (settingsRead && report.directoryRemade) {
+            std::vector<int> namedNotHeld;
+            for (const int index : setsNamed)
+                if (!std::binary_search(setIndices.begin(), setIndices.end(), index)) {
+                    namedNotHeld.push_back(index);
+                    report.entriesMissing.append(folder.name() + u'/' + setKey(index));
+                }
+            const cSessionKeyReader::CountWeighing weighing = cSessionKeyReader::weighCount(
+                storedSetNum, setIndices, namedNotHeld, maxSets,
+                QStringLiteral("the count of sets of the folder \"%1\"").arg(folder.name()),
+                folder.name() + QStringLiteral("/measureSet"), u"a run");
+            if (!weighing.countedOnly.isEmpty())
+                report.countedOnly.append(weighing.countedOnly);
+            if (!weighing.untold.isEmpty())
+                report.lossUntold.append(weighing.untold);
+        }
         // Where it cannot name them, what the run lost cannot be told.
         if (report.directoryRemade && !settingsRead)
             report.lossUntold.append(
@@ -475,9 +530,7 @@ bool cSessionDocCurve::loadSessionDocument(const SessionContainerItem& folder, c
         else if (report.directoryRemade && !cSessionKeyReader::countNames(keys.raw(u"measureSetNum")))
             report.lossUntold.append(
                 QStringLiteral("the count of sets of the folder \"%1\" could not be read").arg(folder.name()));
-        for (const int index : missing)
-            report.entriesMissing.append(folder.name() + u'/' + setKey(index));
-        if (!countProblem.isEmpty() && missing.empty())
+        if (!countProblem.isEmpty())
             report.setCountProblems.append(
                 QStringLiteral("\"%1\": ").arg(name.isEmpty() ? folder.name() : name) + countProblem);
         if (setFolders.size() > std::size_t(maxSets)) {

@@ -151,7 +151,7 @@ public:
                !m_entriesNotRead.isEmpty() || !m_damagedEntries.isEmpty() ||
                !m_runsWithoutSettings.isEmpty() || !m_runsWithLostSources.isEmpty() ||
                !m_runsInDoubt.isEmpty() || !m_repairedEntries.isEmpty() || !m_entriesMissing.isEmpty() ||
-               !m_lossUntold.isEmpty();
+               !m_countedOnly.isEmpty() || !m_lossUntold.isEmpty();
     }
     // The most runs a session holds: the reader makes no more (the runs
     // beyond are told and not read), and no run is added beyond it, so that
@@ -418,6 +418,7 @@ private:
     // Why what the file no longer holds cannot be told (the counts that
     // could name it and could not be read), or "".
     QString m_lossUntold;
+    QString m_countedOnly; // what counts alone name and the file no longer holds
     FileChecks::ReadFileIdentity m_damagedFile;
     // A save replaced a name of m_damagedFile: its numbers may since be
     // those of another file (the system gives them again once no name

@@ -7,6 +7,7 @@
 #include "foundation/FileChecks.h"
 #include "foundation/Log.h"
 #include "foundation/NumberText.h"
+#include "foundation/PrefFile.h"
 #include "foundation/REALEasyPrefs.h"
 #include "foundation/SafeFileWriter.h"
 #include "foundation/SessionContainer.h"
@@ -118,11 +119,12 @@ std::optional<WindowBounds> readWindowBounds(cSessionKeyReader& keys)
 QString lostQuestion(int unread, int leftOut, const QStringList& runsLeftOut,
                      const QStringList& entriesNotRead, const QStringList& damaged,
                      const QStringList& withoutSettings, const QStringList& lostSources,
-                     const QStringList& inDoubt, const QStringList& missing, const QString& untold)
+                     const QStringList& inDoubt, const QStringList& missing, const QString& countedOnly,
+                     const QString& untold)
 {
     if (!runsLeftOut.isEmpty() || !entriesNotRead.isEmpty() || !damaged.isEmpty() ||
         !withoutSettings.isEmpty() || !lostSources.isEmpty() || !inDoubt.isEmpty() || !missing.isEmpty() ||
-        !untold.isEmpty()) {
+        !countedOnly.isEmpty() || !untold.isEmpty()) {
         QStringList parts;
         if (unread > 0)
             parts.append(unread == 1 ? QStringLiteral("1 measurement set that could not be read")
@@ -145,9 +147,16 @@ QString lostQuestion(int unread, int leftOut, const QStringList& runsLeftOut,
         if (!missing.isEmpty())
             parts.append(QStringLiteral("entries that the session names and its file no longer holds (%1)")
                              .arg(cSessionLoadReport::namesList(missing)));
+        if (!countedOnly.isEmpty())
+            parts.append(QStringLiteral("%1 that the session's counts alone name, which nothing else in its "
+                                        "file shows and its file no longer holds, lost if the counts are "
+                                        "right (%2)")
+                             .arg(missing.isEmpty() ? QStringLiteral("entries") : QStringLiteral("other entries"),
+                                  countedOnly));
         if (!untold.isEmpty())
             parts.append(QStringLiteral("%1 its file may no longer hold: what is lost cannot be told, as %2")
-                             .arg(missing.isEmpty() ? QStringLiteral("entries") : QStringLiteral("any other entries"),
+                             .arg(missing.isEmpty() && countedOnly.isEmpty() ? QStringLiteral("entries")
+                                                                             : QStringLiteral("any other entries"),
                                   untold));
         if (!withoutSettings.isEmpty())
             parts.append(QStringLiteral("the settings of runs, which could not be read (%1)")
@@ -194,14 +203,14 @@ QString lostQuestion(int unread, int leftOut, const QStringList& runsLeftOut,
 QString leftOutQuestion(int unread, int leftOut, const QStringList& runsLeftOut,
                         const QStringList& entriesNotRead, const QStringList& damaged,
                         const QStringList& withoutSettings, const QStringList& lostSources,
-                        const QStringList& inDoubt, const QStringList& missing, const QString& untold,
-                        const QStringList& repaired)
+                        const QStringList& inDoubt, const QStringList& missing, const QString& countedOnly,
+                        const QString& untold, const QStringList& repaired)
 {
     const bool lost = unread > 0 || leftOut > 0 || !runsLeftOut.isEmpty() || !entriesNotRead.isEmpty() ||
                       !damaged.isEmpty() || !withoutSettings.isEmpty() || !lostSources.isEmpty() ||
-                      !inDoubt.isEmpty() || !missing.isEmpty() || !untold.isEmpty();
+                      !inDoubt.isEmpty() || !missing.isEmpty() || !countedOnly.isEmpty() || !untold.isEmpty();
     QString text = lost ? lostQuestion(unread, leftOut, runsLeftOut, entriesNotRead, damaged, withoutSettings,
-                                       lostSources, inDoubt, missing, untold)
+                                       lostSources, inDoubt, missing, countedOnly, untold)
                         : QString();
     if (!repaired.isEmpty()) {
         if (!text.isEmpty())
@@ -324,7 +333,7 @@ void cSuperSessionDoc::beginSave(bool asNewFile, const QString& chosenFile,
     UserMessages::Question question;
     question.text = leftOutQuestion(m_unreadSets, m_setsLeftOut, m_runsLeftOut, m_entriesNotRead, m_damagedEntries,
                                     m_runsWithoutSettings, m_runsWithLostSources, m_runsInDoubt, m_entriesMissing,
-                                    m_lossUntold, m_repairedEntries);
+                                    m_countedOnly, m_lossUntold, m_repairedEntries);
     question.detail = QStringLiteral("Choose Save As to keep the original file.");
     question.yesText = QStringLiteral("Save");
     question.noText = QStringLiteral("Cancel");
@@ -757,7 +766,7 @@ bool cSuperSessionDoc::readFromContainer(const SessionContainer& container, Read
         ScopedDocumentPrefs prefs(
             ScopedDocumentPrefs::Mode::Loading,
             std::make_shared<SessionContainerItem>(
-                held.keys.exists() ? held.keys : root.child(QStringLiteral("prefsFile"))));
+                held.keys.exists() || held.keysContested ? held.keys : root.child(QStringLiteral("prefsFile"))));
         cSessionKeyReader keys(report);
         averagedCurveColor = keys.color(u"averagedCurveColor", averagedCurveColor);
         idealCurveColor = keys.color(u"idealCurveColor", idealCurveColor);
@@ -835,20 +844,22 @@ bool cSuperSessionDoc::readFromContainer(const SessionContainer& container, Read
         runIndices.push_back(index);
         runFolders.emplace_back(index, std::move(folder));
     }
-    // Where the file's directory was made again from its entries, the runs
-    // the count names and the file does not hold may have followed its last
-    // whole entry: they are named as lost, with their count.
-    const std::vector<int> runsMissing =
-        report.directoryRemade ? cSessionKeyReader::countedNotHeld(storedRunNum0, folderIndices, maxRuns)
-                               : std::vector<int>();
-    for (const int index : runsMissing)
-        report.entriesMissing.append(QStringLiteral("run") + QString::number(index));
-    if (runsMissing.empty()) {
+    // Where the file's directory was made again from its entries, a count
+    // read is weighed with the rest of the file once the runs are linked,
+    // and its disagreement is told there, with what is lost. Otherwise it is
+    // told apart.
+    if (!report.directoryRemade || !cSessionKeyReader::countNames(storedRunNum0)) {
         std::vector<int> counted = runIndices;
         counted.insert(counted.end(), emptiedRuns.begin(), emptiedRuns.end());
         std::sort(counted.begin(), counted.end());
-        report.runCountProblem =
-            cSessionKeyReader::storedCountProblem(storedRunNum0, u"runs", counted, u"run", runLike);
+        QByteArray settingsBytes;
+        const bool settingsRead = held.keys.exists() && !held.keys.isFolder() && !held.keys.isDamaged() &&
+                                  held.keys.read(settingsBytes) && cPrefFile().readText(settingsBytes);
+        report.runCountProblem = cSessionKeyReader::storedCountProblem(storedRunNum0, u"runs", counted, u"run",
+                                                                       runLike, settingsRead);
+        if (!settingsRead)
+            report.runCountSource = held.keys.exists() ? cSessionLoadReport::RunCountSource::SettingsUnread
+                                                       : cSessionLoadReport::RunCountSource::NoSettings;
     }
     // Runs beyond what a session reads are not made; they are named, so
     // that the file is not saved over them unasked.
@@ -893,6 +904,24 @@ bool cSuperSessionDoc::readFromContainer(const SessionContainer& container, Read
         }
     }
     const std::vector<SourceDoubt> doubts = linkLoadedSources(folderOfRun, report);
+    // The runs that the count alone names, after those the file shows (a
+    // run named as a source, a run's folder left empty).
+    if (report.directoryRemade) {
+        std::vector<int> named;
+        for (const QString& entry : std::as_const(report.entriesMissing))
+            if (const int index = cSessionKeyReader::numberedEntryIndex(entry, u"run");
+                index >= 0 && !std::binary_search(folderIndices.begin(), folderIndices.end(), index))
+                named.push_back(index);
+        std::sort(named.begin(), named.end());
+        named.erase(std::unique(named.begin(), named.end()), named.end());
+        const cSessionKeyReader::CountWeighing weighed = cSessionKeyReader::weighCount(
+            storedRunNum0, folderIndices, named, maxRuns, QStringLiteral("the session's count of runs"),
+            QStringLiteral("run"), u"a session");
+        if (!weighed.countedOnly.isEmpty())
+            report.countedOnly.prepend(weighed.countedOnly);
+        if (!weighed.untold.isEmpty())
+            report.lossUntold.prepend(weighed.untold);
+    }
     // A run that may not show what it was saved with is named, and so is
     // every run based on it, directly or through other runs: their curves
     // are composed on its. Such a run is one whose settings were not read
@@ -1039,6 +1068,7 @@ void cSuperSessionDoc::showRead(const ReadResult& read)
     m_repairedEntries = read.report.repairedEntries;
     m_entriesMissing = read.report.entriesMissing;
     m_lossUntold = read.report.untoldText();
+    m_countedOnly = read.report.countedOnlyText();
     m_damagedFile = read.opened;
     m_damagedFileReplaced = false;
     read.report.showMessages(filespec);

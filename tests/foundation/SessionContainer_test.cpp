@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -1890,6 +1891,110 @@ TEST(SessionContainer, theNameRulesReadAFileAlikeOnBothRoads)
             for (const QByteArray& line : c.told)
                 EXPECT_TRUE(told.contains(QString::fromUtf8(line))) << line.constData() << "\n"
                                                                     << qPrintable(told.join(u'\n'));
+        }
+    }
+}
+
+// Two whole directory records that give one name, at two local headers of
+// which one names its entry otherwise: every entry of them read into the
+// tree, by whatever name, carries that name as contested, on both roads and
+// in every order of directory and file; and nothing else does (a record
+// stored twice for one header, an entry whose two names are its own).
+TEST(SessionContainer, aNameTwoRecordsGiveIsContestedOnBothRoads)
+{
+    using ZipBuilder::Entry;
+    using ZipBuilder::Layout;
+    const QList<Entry> base = {
+        {"s/", {}, false, {}},
+        {"s/a.txt", "the first set", false, {}},
+        {"t/", {}, false, {}},
+        {"t/b.txt", "another set", false, {}},
+        {"s/a.txt", "a set of another folder", false, {}},
+    };
+    // The last letter of the headers of entries 1 and 4 ('t': as recorded),
+    // and the record of entry 3 twice, or its header named otherwise.
+    struct Case
+    {
+        char first;
+        char second;
+        bool contested;
+    };
+    const Case cases[] = {{'1', '2', true}, {'t', '2', true}, {'1', 't', true}};
+    const auto collect = [](const SessionContainerItem& folder, QMap<QString, QString>& seen, auto& self) -> void {
+        for (const SessionContainerItem& item : folder.children()) {
+            if (item.isFolder())
+                self(item, seen, self);
+            else
+                seen.insert(folder.name() + u'/' + item.name(), item.contestedName());
+        }
+    };
+    for (const Case& c : cases) {
+        for (const bool swapped : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "headers ." << c.first << " ." << c.second
+                                            << (swapped ? ", records swapped" : ""));
+            Layout layout;
+            QByteArray bytes = ZipBuilder::archive(base, &layout);
+            bytes[layout.entries[1].local + 30 + 6] = c.first;
+            bytes[layout.entries[4].local + 30 + 6] = c.second;
+            if (swapped) {
+                QByteArray directory;
+                for (const qsizetype e : {0, 4, 2, 3, 1})
+                    directory += bytes.mid(layout.entries[e].central, layout.entries[e].centralSize);
+                bytes.replace(layout.directory, directory.size(), directory);
+            }
+            QList<QMap<QString, QString>> roads;
+            for (const bool withEnd : {true, false}) {
+                const auto container = SessionContainer::openBytes(withEnd ? bytes : bytes.left(layout.end));
+                ASSERT_TRUE(container);
+                QMap<QString, QString> seen;
+                collect(container->root(), seen, collect);
+                roads.append(seen);
+                EXPECT_EQ(seen.value(QStringLiteral("t/b.txt"), QStringLiteral("missing")), QString());
+                bool any = false;
+                for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+                    if (it.key().startsWith(u"s/")) {
+                        EXPECT_EQ(it.value(), QStringLiteral("s/a.txt")) << qPrintable(it.key());
+                        any = true;
+                    }
+                EXPECT_TRUE(any);
+            }
+            EXPECT_EQ(roads.value(0), roads.value(1));
+        }
+    }
+    // A folder's items stand in file order on both roads, whatever order
+    // the directory gives their records in.
+    {
+        Layout layout;
+        QByteArray bytes = ZipBuilder::archive(base.mid(0, 4), &layout);
+        QByteArray directory;
+        for (const qsizetype e : {3, 2, 1, 0})
+            directory += bytes.mid(layout.entries[e].central, layout.entries[e].centralSize);
+        bytes.replace(layout.directory, directory.size(), directory);
+        for (const bool withEnd : {true, false}) {
+            const auto container = SessionContainer::openBytes(withEnd ? bytes : bytes.left(layout.end));
+            ASSERT_TRUE(container);
+            QStringList names;
+            for (const SessionContainerItem& folder : container->root().children())
+                names.append(folder.name());
+            EXPECT_EQ(names, QStringList({QStringLiteral("s"), QStringLiteral("t")})) << withEnd;
+        }
+    }
+    // Refused: a record stored twice for one header, and one entry whose
+    // record and header differ in its own name alone.
+    {
+        Layout layout;
+        const QByteArray once = ZipBuilder::archive(base.mid(0, 4), &layout);
+        const QByteArray twice = ZipBuilder::withRecordTwice(once, layout, 1);
+        QByteArray renamed = once;
+        renamed[layout.entries[1].local + 30 + 6] = 'x';
+        for (const QByteArray& bytes : {twice, renamed}) {
+            const auto container = SessionContainer::openBytes(bytes);
+            ASSERT_TRUE(container);
+            QMap<QString, QString> seen;
+            collect(container->root(), seen, collect);
+            EXPECT_FALSE(seen.isEmpty());
+            for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+                EXPECT_EQ(it.value(), QString()) << qPrintable(it.key());
         }
     }
 }

@@ -1105,3 +1105,329 @@ TEST_F(SessionFileDamage, nothingIsToldAsNotLostWhereTheCountsThatShowItWereNotR
     EXPECT_GT(cannotTell, 40);
     EXPECT_GT(namedLost, 40);
 }
+
+// A count is one piece of evidence among the others the file holds: each
+// run's settings name its sets (a "selected" key each), and the entries
+// found name themselves. A saved session of four runs, its entries as the
+// writer orders them, has each of its counts in turn written as saved, one
+// fewer, one more, or far beyond what a session or a run holds, and is cut
+// after every entry (its directory lost with what followed). What the file
+// shows lost (a set its run's settings name, a folder found empty) is named,
+// in the message and in Save's question, before what a count alone names;
+// where a count says less than the file shows, or more than a session or a
+// run holds, or could not be read, what is lost cannot be told; and
+// "Nothing of them is lost" only where every count agrees with the rest.
+// A lost entry that nothing names is one of runs that followed the last run
+// found where the session's count was lowered to just the runs found: the
+// bytes are then those of a whole session of fewer runs.
+TEST_F(SessionFileDamage, everyCountIsWeighedWithWhatTheRestOfTheFileShows)
+{
+    const QString saved = path(QStringLiteral("four runs weighed.sess2"));
+    const int setsOf[4] = {2, 1, 1, 1};
+    {
+        auto session = cSuperSessionDoc::create();
+        session->display();
+        std::vector<std::shared_ptr<cSessionDocCurve>> runs{session->mySessRunDocs.front()};
+        for (int k = 1; k < 4; ++k)
+            runs.push_back(session->newSession());
+        ASSERT_TRUE(runs[0]->addMeasurementFile(printedFile(QStringLiteral("a0.txt"), Target::P2P25)));
+        ASSERT_TRUE(runs[0]->addMeasurementFile(printedFile(QStringLiteral("a1.txt"), Target::P2P23)));
+        for (int k = 1; k < 4; ++k) {
+            ASSERT_TRUE(runs[std::size_t(k)]->addMeasurementFile(
+                printedFile(QStringLiteral("b%1.txt").arg(k), Target::P2P25)));
+            runs[std::size_t(k)]->setSourceCurves(runs[std::size_t(k) - 1]);
+        }
+        session->filespec = saved;
+        ASSERT_TRUE(session->saveSessionDocument());
+        session->close();
+    }
+    const QByteArray written = fileBytes(saved);
+    const auto container = SessionContainer::openBytes(written);
+    ASSERT_TRUE(container);
+    QList<ZipBuilder::Entry> entries;
+    for (const ZipBuilder::Layout::Record& r : ZipBuilder::layoutOf(written).entries) {
+        ZipBuilder::Entry e{r.name, {}, !r.name.endsWith('/'), {}};
+        if (e.deflate) {
+            SessionContainerItem item = container->root();
+            for (const QString& part : QString::fromUtf8(r.name).split(u'/'))
+                item = item.child(part);
+            ASSERT_TRUE(item.read(e.data)) << r.name.constData();
+        }
+        entries.append(e);
+    }
+    ASSERT_EQ(entries.size(), 1 + 4 * 2 + 5 * 2) << "the session's, the runs', the sets' entries";
+    const auto indexOf = [&entries](const QString& name) {
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            if (entries[i].name == name.toUtf8())
+                return i;
+        ADD_FAILURE() << qPrintable(name);
+        return qsizetype(0);
+    };
+    const auto withValue = [](QByteArray text, const QByteArray& key, const QByteArray& value) {
+        const qsizetype line = text.startsWith(key + '\n') ? 0 : text.indexOf('\n' + key + '\n');
+        EXPECT_GE(line, 0) << key.constData();
+        const qsizetype at = line <= 0 ? 0 : line + 1;
+        const qsizetype from = at + key.size() + 1;
+        return text.replace(from, text.indexOf('\n', from) - from, value);
+    };
+
+    // The counts as saved (the index of the last entry) and as damaged: -1
+    // is the session's (runs), 0 to 3 a run's (sets).
+    struct Damage
+    {
+        int count = -2; // none
+        qint64 stored = 0;
+    };
+    std::vector<Damage> damages{{}};
+    for (int count = -1; count < 4; ++count) {
+        const qint64 asSaved = count < 0 ? 3 : setsOf[count] - 1;
+        for (const qint64 stored : {asSaved - 1, asSaved + 1, qint64(2147483646)})
+            damages.push_back({count, stored});
+    }
+    const QString file = path(QStringLiteral("weighed.sess2"));
+    int agreed = 0;
+    int cannotTell = 0;
+    int countedAlone = 0;
+    int shownLost = 0;
+    int hidden = 0;
+    for (const Damage& d : damages) {
+        QList<ZipBuilder::Entry> made = entries;
+        qint64 runCount = 4;
+        qint64 setCount[4] = {setsOf[0], setsOf[1], setsOf[2], setsOf[3]};
+        if (d.count == -1) {
+            made[indexOf(QStringLiteral("prefsFile"))].data = withValue(
+                made[indexOf(QStringLiteral("prefsFile"))].data, "runNum0", QByteArray::number(d.stored));
+            runCount = d.stored + 1;
+        } else if (d.count >= 0) {
+            const qsizetype at = indexOf(QStringLiteral("run%1/prefsFile").arg(d.count));
+            made[at].data = withValue(made[at].data, "measureSetNum", QByteArray::number(d.stored));
+            setCount[d.count] = d.stored + 1;
+        }
+        ZipBuilder::Layout layout;
+        const QByteArray whole = ZipBuilder::archive(made, &layout);
+        for (qsizetype k = 0; k < layout.entries.size(); ++k) {
+            const qsizetype cut = k + 1 < layout.entries.size() ? layout.entries[k + 1].local : layout.directory;
+            SCOPED_TRACE(testing::Message() << "count " << d.count << " stored as " << d.stored << ", cut after "
+                                            << layout.entries[k].name.constData());
+            const auto before = [&](const QString& name) { return indexOf(name) <= k; };
+            const auto holdsAnItem = [&](const QString& folder) {
+                for (qsizetype i = 0; i <= k; ++i)
+                    if (!entries[i].name.endsWith('/') && entries[i].name.startsWith((folder + u'/').toUtf8()))
+                        return true;
+                return false;
+            };
+            // What the file shows: the folders found, each run's count and
+            // keys where its settings are whole.
+            QStringList shown;      // lost, named by something else than a count
+            QStringList countOnly;  // lost, named by a count alone
+            QStringList trulyLost;  // the runs and sets of the whole session the cut left nothing of
+            bool untold = !before(QStringLiteral("prefsFile"));
+            int lastRun = -1;
+            for (int r = 0; r < 4; ++r) {
+                const QString run = QStringLiteral("run%1").arg(r);
+                if (!holdsAnItem(run))
+                    trulyLost.append(run);
+                if (!before(run + u'/'))
+                    continue;
+                lastRun = r;
+                if (!holdsAnItem(run)) {
+                    shown.append(run); // its folder found empty
+                    continue;
+                }
+                const bool settings = before(run + QStringLiteral("/prefsFile"));
+                untold = untold || !settings;
+                int lastSet = -1;
+                for (int s = 0; s < setsOf[r]; ++s) {
+                    const QString set = run + QStringLiteral("/measureSet%1").arg(s);
+                    if (!holdsAnItem(set))
+                        trulyLost.append(set);
+                    if (before(set + u'/'))
+                        lastSet = s;
+                    if (!holdsAnItem(set) && (settings || before(set + u'/')))
+                        shown.append(set); // named by its key, or found empty
+                }
+                if (!settings)
+                    continue;
+                lastSet = setsOf[r] - 1; // its keys name every set saved
+                if (setCount[r] - 1 < lastSet || setCount[r] > cSessionDocRoot::maxSets)
+                    untold = true;
+                else
+                    for (qint64 s = lastSet + 1; s < setCount[r]; ++s)
+                        countOnly.append(run + QStringLiteral("/measureSet%1").arg(s));
+            }
+            if (before(QStringLiteral("prefsFile"))) {
+                if (runCount - 1 < lastRun || runCount > cSuperSessionDoc::maxRuns)
+                    untold = true;
+                else
+                    for (qint64 r = lastRun + 1; r < runCount; ++r)
+                        countOnly.append(QStringLiteral("run%1").arg(r));
+            }
+            const bool nothingLost = shown.isEmpty() && countOnly.isEmpty() && !untold;
+
+            ASSERT_TRUE(writeFileAnew(file, whole.left(cut)));
+            messages.clear();
+            const auto session = cSuperSessionDoc::openSessionFile(file);
+            if (!session && k == 0)
+                continue; // no whole entry that is a session's
+            ASSERT_TRUE(session);
+            const QString all = messages.messageTexts().join(u'\n');
+            SCOPED_TRACE(qPrintable(all));
+            EXPECT_EQ(all.contains(QStringLiteral("Nothing of them is lost")), nothingLost);
+            EXPECT_EQ(all.contains(QStringLiteral("is lost cannot be told")), untold);
+            EXPECT_FALSE(all.contains(QStringLiteral("does not match")));
+            // What the file shows first, then what a count alone names.
+            const qsizetype countedAt = all.indexOf(QStringLiteral("counts alone name"));
+            EXPECT_EQ(countedAt >= 0, !countOnly.isEmpty());
+            for (const QString& part : shown) {
+                const qsizetype at = all.indexOf(u'"' + part + u'"');
+                EXPECT_GE(at, 0) << qPrintable(part);
+                if (countedAt >= 0) {
+                    EXPECT_LT(at, countedAt) << qPrintable(part);
+                }
+            }
+            for (const QString& part : countOnly)
+                EXPECT_GT(all.indexOf(u'"' + part + u'"', std::max<qsizetype>(countedAt, 0)), countedAt)
+                    << qPrintable(part);
+            // What nothing names: runs beyond the session's count, lowered
+            // to no more than the runs found, and just those.
+            for (const QString& part : trulyLost) {
+                const bool named = all.contains(u'"' + part + u'"') ||
+                                   all.contains(u'"' + part.section(u'/', 0, 0) + u'"');
+                if (!named && !untold) {
+                    EXPECT_EQ(d.count, -1) << qPrintable(part);
+                    EXPECT_GE(part.section(u'/', 0, 0).mid(3).toLongLong(), runCount) << qPrintable(part);
+                    ++hidden;
+                }
+            }
+
+            messages.clear();
+            messages.queueAnswer(UserMessages::Answer::No);
+            session->setDirty(true);
+            EXPECT_FALSE(session->saveSessionDocument());
+            ASSERT_EQ(messages.questions().size(), 1);
+            const QString question = messages.questions().front();
+            SCOPED_TRACE(qPrintable(question));
+            EXPECT_EQ(question.contains(QStringLiteral("loses them for good")), !nothingLost);
+            EXPECT_EQ(question.contains(QStringLiteral("is lost cannot be told")), untold);
+            for (const QString& part : shown + countOnly)
+                EXPECT_TRUE(question.contains(u'"' + part + u'"')) << qPrintable(part);
+            session->setDirty(false);
+            session->close();
+            agreed += nothingLost ? 1 : 0;
+            cannotTell += untold ? 1 : 0;
+            countedAlone += countOnly.isEmpty() ? 0 : 1;
+            shownLost += shown.isEmpty() ? 0 : 1;
+        }
+    }
+    // Every side of the rule, many times over.
+    EXPECT_GE(agreed, 2);
+    EXPECT_GT(cannotTell, 40);
+    EXPECT_GT(countedAlone, 40);
+    EXPECT_GT(shownLost, 40);
+    EXPECT_GT(hidden, 0);
+}
+
+// Two directory records give one set's file name while a local header names
+// one of the two entries otherwise (one holds another run's set): the bytes
+// cannot tell which entry is the set, so neither is, in every layout (which
+// header agrees with its record, the second entry right after the first or
+// at the end of the file, the directory in file order or the two records
+// swapped), and on both roads (the whole file, the same bytes without the
+// end record): the same runs and sets, the run without that set, and both
+// entries named.
+TEST_F(SessionFileDamage, twoRecordsOfOneNameGiveTheSetToNeitherEntryOnEitherRoad)
+{
+    const QByteArray original =
+        fileBytes(TestPaths::testData(QStringLiteral("session/previous/four runs.sess2")));
+    const auto container = SessionContainer::openBytes(original);
+    ASSERT_TRUE(container);
+    QList<ZipBuilder::Entry> entries;
+    for (const ZipBuilder::Layout::Record& r : ZipBuilder::layoutOf(original).entries) {
+        ZipBuilder::Entry e{r.name, {}, !r.name.endsWith('/'), {}};
+        if (e.deflate) {
+            SessionContainerItem item = container->root();
+            for (const QString& part : QString::fromUtf8(r.name).split(u'/'))
+                item = item.child(part);
+            ASSERT_TRUE(item.read(e.data)) << r.name.constData();
+        }
+        entries.append(e);
+    }
+    const QByteArray setName = "run2/measureSet0/flat press.txt";
+    qsizetype first = -1;
+    QByteArray otherData;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (entries[i].name == setName)
+            first = i;
+        if (entries[i].name == "run0/measureSet0/warm press.txt")
+            otherData = entries[i].data;
+    }
+    ASSERT_GE(first, 0);
+    ASSERT_FALSE(otherData.isEmpty());
+    const QString run3 = QStringLiteral("Run 3 -Verification2");
+
+    const QString file = path(QStringLiteral("named twice.sess2"));
+    // The header's last letter of each entry: its record's ('t'), or another.
+    const std::pair<char, char> headers[] = {{'1', '2'}, {'t', '2'}, {'1', 't'}};
+    int layouts = 0;
+    for (const bool atTheEnd : {false, true}) {
+        for (const auto& [firstHeader, secondHeader] : headers) {
+            for (const bool swapped : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "second entry " << (atTheEnd ? "at the end" : "next")
+                                                << ", headers ." << firstHeader << " ." << secondHeader
+                                                << (swapped ? ", records swapped" : ""));
+                QList<ZipBuilder::Entry> made = entries;
+                const qsizetype second = atTheEnd ? made.size() : first + 1;
+                made.insert(second, ZipBuilder::Entry{setName, otherData, true, {}});
+                ZipBuilder::Layout layout;
+                QByteArray bytes = ZipBuilder::archive(made, &layout);
+                const auto lastLetter = [&](qsizetype e) {
+                    return layout.entries[e].local + 30 + layout.entries[e].name.size() - 1;
+                };
+                bytes[lastLetter(first)] = firstHeader;
+                bytes[lastLetter(second)] = secondHeader;
+                if (swapped) {
+                    QByteArray directory;
+                    for (qsizetype e = 0; e < layout.entries.size(); ++e) {
+                        const qsizetype from = e == first ? second : e == second ? first : e;
+                        const ZipBuilder::Layout::Record& r = layout.entries[from];
+                        directory += bytes.mid(r.central, r.centralSize);
+                    }
+                    ASSERT_EQ(directory.size(), layout.end - layout.directory);
+                    bytes.replace(layout.directory, directory.size(), directory);
+                }
+                ++layouts;
+                QStringList seen;
+                for (const bool withEnd : {true, false}) {
+                    SCOPED_TRACE(withEnd ? "whole" : "without the end record");
+                    ASSERT_TRUE(writeFileAnew(file, withEnd ? bytes : bytes.left(layout.end)));
+                    messages.clear();
+                    const auto session = cSuperSessionDoc::openSessionFile(file);
+                    ASSERT_TRUE(session);
+                    const QString all = messages.messageTexts().join(u'\n');
+                    SCOPED_TRACE(qPrintable(all));
+                    const QStringList runs = runsAndSets(*session);
+                    seen.append(runs.join(u'\n'));
+                    for (const auto& run : session->mySessRunDocs)
+                        if (run->name == run3) {
+                            EXPECT_TRUE(run->measLists.empty());
+                        } else {
+                            EXPECT_FALSE(run->measLists.empty()) << qPrintable(run->name);
+                        }
+                    EXPECT_EQ(session->mySessRunDocs.size(), std::size_t(4));
+                    // Both entries named, by the names their headers give.
+                    for (const char header : {firstHeader, secondHeader})
+                        if (header != 't') {
+                            EXPECT_TRUE(all.contains(QStringLiteral("\"run2/measureSet0/flat press.tx%1\"")
+                                                         .arg(QLatin1Char(header))));
+                        }
+                    EXPECT_TRUE(all.contains(u'"' + QString::fromUtf8(setName) + u'"'));
+                    EXPECT_TRUE(session->isDamaged());
+                    session->setDirty(false);
+                    session->close();
+                }
+                EXPECT_EQ(seen.value(0), seen.value(1));
+            }
+        }
+    }
+    EXPECT_EQ(layouts, 12);
+}

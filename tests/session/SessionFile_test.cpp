@@ -587,6 +587,57 @@ TEST_F(SessionFile, everyStoredRunIsReadWhateverTheStoredCountSays)
     }
 }
 
+// Where the session's settings are not in the file, or could not be read,
+// the file does not tell how many runs it holds: the message says so and
+// what the file holds, never that a stored number is missing.
+TEST_F(SessionFile, aFileWhoseSettingsCannotBeReadDoesNotTellHowManyRunsItHolds)
+{
+    const QByteArray sheet = fileBytes(printedFile(qs("p.txt"), TargetPrinter::PrintedTarget::P2P25));
+    const QList<ZipBuilder::Entry> runs = {
+        {"run0/", {}, false, {}},
+        {"run0/prefsFile", entryText({{"runName", "First"}, {"measureSetNum", "0"}}), true, {}},
+        {"run0/measureSet0/", {}, false, {}},
+        {"run0/measureSet0/a.txt", sheet, true, {}},
+        {"run1/", {}, false, {}},
+        {"run1/prefsFile", entryText({{"runName", "Second"}, {"measureSetNum", "0"}}), true, {}},
+        {"run1/measureSet0/", {}, false, {}},
+        {"run1/measureSet0/b.txt", sheet, true, {}},
+    };
+    const QString file = path(QStringLiteral("no settings.sess2"));
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "settings damaged" : "no settings");
+        QList<ZipBuilder::Entry> entries = runs;
+        if (damaged)
+            entries.prepend({"prefsFile", entryText({{"runNum0", "1"}, {"noteCompany", "Acme"}}), false, {}});
+        ZipBuilder::Layout layout;
+        QByteArray bytes = ZipBuilder::archive(entries, &layout);
+        if (damaged)
+            bytes[layout.entries[0].data + 3] = char(bytes[layout.entries[0].data + 3] ^ 0x21);
+        QFile::remove(file);
+        {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+        }
+        messages.clear();
+        const auto session = cSuperSessionDoc::openSessionFile(file);
+        ASSERT_TRUE(session);
+        EXPECT_EQ(runNames(*session), qsl({"First", "Second"}));
+        const QString all = messages.messageTexts().join(u'\n');
+        EXPECT_TRUE(all.contains(cSessionLoadReport::runCountMessage(
+            file, QStringLiteral("The file holds 2 runs."),
+            damaged ? cSessionLoadReport::RunCountSource::SettingsUnread
+                    : cSessionLoadReport::RunCountSource::NoSettings)))
+            << qPrintable(all);
+        EXPECT_TRUE(all.contains(QStringLiteral("does not tell how many runs it holds"))) << qPrintable(all);
+        EXPECT_TRUE(all.contains(damaged ? QStringLiteral("its session settings could not be read")
+                                         : QStringLiteral("it holds no session settings")))
+            << qPrintable(all);
+        EXPECT_FALSE(all.contains(QStringLiteral("is missing"))) << qPrintable(all);
+        session->setDirty(false);
+        session->close();
+    }
+}
+
 TEST_F(SessionFile, loopsOfSourcesAreBrokenWholeAndEveryRunOfThemIsNamed)
 {
     const QString file = path(QStringLiteral("loops.sess2"));
