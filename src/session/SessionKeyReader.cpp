@@ -359,13 +359,21 @@ QString cSessionKeyReader::storedCountProblem(const std::optional<QString>& stor
     return problem + holds + u'.';
 }
 
-QString cSessionLoadReport::untoldText() const
+namespace {
+// The first few of a report's sentences, and how many more there are.
+QString firstFew(const QStringList& sentences, const QString& more)
 {
     constexpr qsizetype shown = 5;
-    QString text = lossUntold.mid(0, shown).join(QStringLiteral("; "));
-    if (lossUntold.size() > shown)
-        text += QStringLiteral("; and %1 more like these").arg(lossUntold.size() - shown);
+    QString text = sentences.mid(0, shown).join(QStringLiteral("; "));
+    if (sentences.size() > shown)
+        text += more.arg(sentences.size() - shown);
     return text;
+}
+} // namespace
+
+QString cSessionLoadReport::untoldText() const
+{
+    return firstFew(lossUntold, QStringLiteral("; and %1 more like these"));
 }
 
 bool cSessionKeyReader::countNames(const std::optional<QString>& stored)
@@ -433,11 +441,7 @@ cSessionKeyReader::CountWeighing cSessionKeyReader::weighCount(const std::option
 
 QString cSessionLoadReport::countedOnlyText() const
 {
-    constexpr qsizetype shown = 5;
-    QString text = countedOnly.mid(0, shown).join(QStringLiteral("; "));
-    if (countedOnly.size() > shown)
-        text += QStringLiteral("; and %1 more counts like these").arg(countedOnly.size() - shown);
-    return text;
+    return firstFew(countedOnly, QStringLiteral("; and %1 more counts like these"));
 }
 
 void cSessionLoadReport::tellRemadeDirectory()

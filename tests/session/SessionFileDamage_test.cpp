@@ -565,10 +565,60 @@ QByteArray damagedArchive(std::vector<DamageItem>& items, std::mt19937& random,
     return bytes;
 }
 
+// A settings text with a key's stored value replaced (a line of its name,
+// a line of its value).
+QByteArray withValue(QByteArray text, const QByteArray& key, const QByteArray& value)
+{
+    const qsizetype line = text.startsWith(key + '\n') ? 0 : text.indexOf('\n' + key + '\n');
+    EXPECT_GE(line, 0) << key.constData();
+    const qsizetype at = line <= 0 ? 0 : line + 1;
+    const qsizetype from = at + key.size() + 1;
+    return text.replace(from, text.indexOf('\n', from) - from, value);
+}
+
 } // namespace
 
 class SessionFileDamage : public SessionFixture
 {
+protected:
+    // A saved session of four runs (two sets in the first, one in each
+    // other, each run's curves based on the one before), its entries in the
+    // writer's order with their texts read.
+    void saveFourRuns(const QString& name, QList<ZipBuilder::Entry>& entries)
+    {
+        const QString saved = path(name);
+        {
+            auto session = cSuperSessionDoc::create();
+            session->display();
+            std::vector<std::shared_ptr<cSessionDocCurve>> runs{session->mySessRunDocs.front()};
+            for (int k = 1; k < 4; ++k)
+                runs.push_back(session->newSession());
+            ASSERT_TRUE(runs[0]->addMeasurementFile(printedFile(QStringLiteral("a0.txt"), Target::P2P25)));
+            ASSERT_TRUE(runs[0]->addMeasurementFile(printedFile(QStringLiteral("a1.txt"), Target::P2P23)));
+            for (int k = 1; k < 4; ++k) {
+                ASSERT_TRUE(runs[std::size_t(k)]->addMeasurementFile(
+                    printedFile(QStringLiteral("b%1.txt").arg(k), Target::P2P25)));
+                runs[std::size_t(k)]->setSourceCurves(runs[std::size_t(k) - 1]);
+            }
+            session->filespec = saved;
+            ASSERT_TRUE(session->saveSessionDocument());
+            session->close();
+        }
+        const QByteArray written = fileBytes(saved);
+        const auto container = SessionContainer::openBytes(written);
+        ASSERT_TRUE(container);
+        for (const ZipBuilder::Layout::Record& r : ZipBuilder::layoutOf(written).entries) {
+            ZipBuilder::Entry e{r.name, {}, !r.name.endsWith('/'), {}};
+            if (e.deflate) {
+                SessionContainerItem item = container->root();
+                for (const QString& part : QString::fromUtf8(r.name).split(u'/'))
+                    item = item.child(part);
+                ASSERT_TRUE(item.read(e.data)) << r.name.constData();
+            }
+            entries.append(e);
+        }
+        ASSERT_EQ(entries.size(), 1 + 4 * 2 + 5 * 2) << "the session's, the runs', the sets' entries";
+    }
 };
 
 // Every set readable in the damaged file is in the session it opens as, and
@@ -928,54 +978,14 @@ TEST_F(SessionFileDamage, aFileCutAfterAWholeEntryNamesWhatTheSessionNamesAndThe
 // message and the question say that what is lost cannot be told.
 TEST_F(SessionFileDamage, nothingIsToldAsNotLostWhereTheCountsThatShowItWereNotRead)
 {
-    const QString saved = path(QStringLiteral("four runs counted.sess2"));
-    {
-        auto session = cSuperSessionDoc::create();
-        session->display();
-        std::vector<std::shared_ptr<cSessionDocCurve>> runs{session->mySessRunDocs.front()};
-        for (int k = 1; k < 4; ++k)
-            runs.push_back(session->newSession());
-        ASSERT_TRUE(runs[0]->addMeasurementFile(printedFile(QStringLiteral("a0.txt"), Target::P2P25)));
-        ASSERT_TRUE(runs[0]->addMeasurementFile(printedFile(QStringLiteral("a1.txt"), Target::P2P23)));
-        for (int k = 1; k < 4; ++k) {
-            ASSERT_TRUE(runs[std::size_t(k)]->addMeasurementFile(
-                printedFile(QStringLiteral("b%1.txt").arg(k), Target::P2P25)));
-            runs[std::size_t(k)]->setSourceCurves(runs[std::size_t(k) - 1]);
-        }
-        session->filespec = saved;
-        ASSERT_TRUE(session->saveSessionDocument());
-        session->close();
-    }
-    // The saved session's entries in the writer's order, their texts read.
-    const QByteArray written = fileBytes(saved);
-    const auto container = SessionContainer::openBytes(written);
-    ASSERT_TRUE(container);
     QList<ZipBuilder::Entry> entries;
-    for (const ZipBuilder::Layout::Record& r : ZipBuilder::layoutOf(written).entries) {
-        ZipBuilder::Entry e{r.name, {}, !r.name.endsWith('/'), {}};
-        if (e.deflate) {
-            SessionContainerItem item = container->root();
-            for (const QString& part : QString::fromUtf8(r.name).split(u'/'))
-                item = item.child(part);
-            ASSERT_TRUE(item.read(e.data)) << r.name.constData();
-        }
-        entries.append(e);
-    }
-    ASSERT_EQ(entries.size(), 1 + 4 * 2 + 5 * 2) << "the session's, the runs', the sets' entries";
+    ASSERT_NO_FATAL_FAILURE(saveFourRuns(QStringLiteral("four runs counted.sess2"), entries));
     const auto indexOf = [&entries](const char* name) {
         for (qsizetype i = 0; i < entries.size(); ++i)
             if (entries[i].name == name)
                 return i;
         ADD_FAILURE() << name;
         return qsizetype(0);
-    };
-    // A key's stored value replaced (a line of its name, a line of its value).
-    const auto withValue = [](QByteArray text, const QByteArray& key, const QByteArray& value) {
-        const qsizetype line = text.startsWith(key + '\n') ? 0 : text.indexOf('\n' + key + '\n');
-        EXPECT_GE(line, 0) << key.constData();
-        const qsizetype at = line <= 0 ? 0 : line + 1;
-        const qsizetype from = at + key.size() + 1;
-        return text.replace(from, text.indexOf('\n', from) - from, value);
     };
 
     struct Variant
@@ -1122,53 +1132,15 @@ TEST_F(SessionFileDamage, nothingIsToldAsNotLostWhereTheCountsThatShowItWereNotR
 // bytes are then those of a whole session of fewer runs.
 TEST_F(SessionFileDamage, everyCountIsWeighedWithWhatTheRestOfTheFileShows)
 {
-    const QString saved = path(QStringLiteral("four runs weighed.sess2"));
     const int setsOf[4] = {2, 1, 1, 1};
-    {
-        auto session = cSuperSessionDoc::create();
-        session->display();
-        std::vector<std::shared_ptr<cSessionDocCurve>> runs{session->mySessRunDocs.front()};
-        for (int k = 1; k < 4; ++k)
-            runs.push_back(session->newSession());
-        ASSERT_TRUE(runs[0]->addMeasurementFile(printedFile(QStringLiteral("a0.txt"), Target::P2P25)));
-        ASSERT_TRUE(runs[0]->addMeasurementFile(printedFile(QStringLiteral("a1.txt"), Target::P2P23)));
-        for (int k = 1; k < 4; ++k) {
-            ASSERT_TRUE(runs[std::size_t(k)]->addMeasurementFile(
-                printedFile(QStringLiteral("b%1.txt").arg(k), Target::P2P25)));
-            runs[std::size_t(k)]->setSourceCurves(runs[std::size_t(k) - 1]);
-        }
-        session->filespec = saved;
-        ASSERT_TRUE(session->saveSessionDocument());
-        session->close();
-    }
-    const QByteArray written = fileBytes(saved);
-    const auto container = SessionContainer::openBytes(written);
-    ASSERT_TRUE(container);
     QList<ZipBuilder::Entry> entries;
-    for (const ZipBuilder::Layout::Record& r : ZipBuilder::layoutOf(written).entries) {
-        ZipBuilder::Entry e{r.name, {}, !r.name.endsWith('/'), {}};
-        if (e.deflate) {
-            SessionContainerItem item = container->root();
-            for (const QString& part : QString::fromUtf8(r.name).split(u'/'))
-                item = item.child(part);
-            ASSERT_TRUE(item.read(e.data)) << r.name.constData();
-        }
-        entries.append(e);
-    }
-    ASSERT_EQ(entries.size(), 1 + 4 * 2 + 5 * 2) << "the session's, the runs', the sets' entries";
+    ASSERT_NO_FATAL_FAILURE(saveFourRuns(QStringLiteral("four runs weighed.sess2"), entries));
     const auto indexOf = [&entries](const QString& name) {
         for (qsizetype i = 0; i < entries.size(); ++i)
             if (entries[i].name == name.toUtf8())
                 return i;
         ADD_FAILURE() << qPrintable(name);
         return qsizetype(0);
-    };
-    const auto withValue = [](QByteArray text, const QByteArray& key, const QByteArray& value) {
-        const qsizetype line = text.startsWith(key + '\n') ? 0 : text.indexOf('\n' + key + '\n');
-        EXPECT_GE(line, 0) << key.constData();
-        const qsizetype at = line <= 0 ? 0 : line + 1;
-        const qsizetype from = at + key.size() + 1;
-        return text.replace(from, text.indexOf('\n', from) - from, value);
     };
 
     // The counts as saved (the index of the last entry) and as damaged: -1

@@ -165,8 +165,9 @@ private slots:
                                                 "last line, line 144, is cut short (it ends before Lab_a (field 8)).");
         // Dropped on the run: refused, the run keeps its one sheet.
         WALK_OK(Walk::dropFiles(measurementList(), {cut}));
-        // The run pane names the file before the reason.
-        expectSaid({QStringLiteral("cut_off.txt: ") + cutShort});
+        // The reader's own sentence names the file: the run pane names it
+        // no second time.
+        expectSaid({cutShort});
         QVERIFY(!mainWindow()->session()->dirty());
         expectNothingLost();
         WALK_OK(Walk::screenshot(mainWindow(), QStringLiteral("walk_bad_01_cut_off_dropped")));
