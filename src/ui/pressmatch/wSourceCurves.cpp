@@ -5,6 +5,7 @@
 #include "ui/foundation/QtUserMessages.h"
 #include "ui/pressmatch/ccMarovel.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QPointer>
 
@@ -38,11 +39,22 @@ wSourceCurves::wSourceCurves(QWidget* parent) : QDialog(parent)
     QtUserMessages::keepAfterTurn(this);
 }
 
-wSourceCurves* wSourceCurves::instance()
+wSourceCurves* wSourceCurves::instance(const QObject* owner)
 {
-    if (g_window && !g_window->m_closed)
+    // The window this owner's turn already took, whether or not it is still
+    // the program's one: asked again, the owner gets it, not a second turn.
+    if (owner)
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* taken = qobject_cast<wSourceCurves*>(top);
+                taken && !taken->m_closed && taken->takenByATurn() && taken->m_turnOwner.data() == owner)
+                return taken;
+    if (g_window && !g_window->m_closed && !g_window->turnDropped() && !g_window->takenByATurn())
         return g_window;
-    if (g_window)
+    // A window closed, or whose turn went with its owner unanswered (what
+    // was changed in it is nobody's now), is let go; one taken by another
+    // owner's turn is let go by that turn (closeAfterUse, or its owner's
+    // end).
+    if (g_window && !g_window->takenByATurn())
         g_window->deleteLater();
     g_window = new wSourceCurves();
     g_window->show();
@@ -57,9 +69,19 @@ wSourceCurves* wSourceCurves::existing()
 void wSourceCurves::showInTurn(QObject* owner, std::shared_ptr<cSessionDocCurve> source,
                                std::function<void()> dismissed)
 {
-    if (m_turnOwner && QtUserMessages::hasTurns(m_turnOwner))
+    if (takenByATurn())
         return;
     m_turnOwner = owner;
+    m_turnPending = true;
+    // A window no longer the program's one goes with the owner whose turn
+    // took it, whether or not the turn came (a turn dropped with its owner
+    // answers nothing).
+    disconnect(m_ownerGone);
+    if (owner)
+        m_ownerGone = connect(owner, &QObject::destroyed, this, [this] {
+            if (g_window != this)
+                deleteLater();
+        });
     // The window is visible since it was made; it shows in its turn, and
     // modality takes effect only when it is shown again.
     if (isVisible())
@@ -69,8 +91,11 @@ void wSourceCurves::showInTurn(QObject* owner, std::shared_ptr<cSessionDocCurve>
     QtUserMessages::openInTurn(
         owner, this,
         [self, dismissed = std::move(dismissed)](int) {
-            if (self)
+            if (self) {
                 self->m_turnOwner = nullptr;
+                self->m_turnPending = false;
+                disconnect(self->m_ownerGone);
+            }
             if (dismissed)
                 dismissed();
         },
@@ -84,6 +109,18 @@ void wSourceCurves::closeAfterUse()
 {
     m_closed = true;
     close();
+    if (g_window != this)
+        deleteLater();
+}
+
+bool wSourceCurves::takenByATurn() const
+{
+    return m_turnOwner && QtUserMessages::hasTurns(m_turnOwner);
+}
+
+bool wSourceCurves::turnDropped() const
+{
+    return m_turnPending && !takenByATurn();
 }
 
 void wSourceCurves::closeEvent(QCloseEvent* event)

@@ -27,8 +27,10 @@ class wSourceCurves : public QDialog
 
 public:
     // The open window, or a new one (visible at once, dirty false) when none
-    // is open or the last one was closed.
-    static wSourceCurves* instance();
+    // is open or the last one was closed. Where the open one is taken by the
+    // turn of another `owner` (waiting or up), the new one is this owner's,
+    // and the one taken is let go once its turn is done.
+    static wSourceCurves* instance(const QObject* owner = nullptr);
     // The open window without making one; nullptr when none is open.
     static wSourceCurves* existing();
 
@@ -39,8 +41,8 @@ public:
     // Shown modally in its turn among the program's boxes, editing
     // `source`'s codes, until the user presses OK or closes the window;
     // then `dismissed` runs, unless `owner` has gone or dropped its turns
-    // first. Nothing waits for it. Asked again while it waits or is up for
-    // another owner, it is not asked twice.
+    // first. Nothing waits for it. Asked again by the owner it waits or is
+    // up for, it is not asked twice.
     void showInTurn(QObject* owner, std::shared_ptr<cSessionDocCurve> source, std::function<void()> dismissed);
     // Closes the window once its caller is done with it, shown or hidden
     // (OK hides it): the next caller gets a new one.
@@ -56,6 +58,13 @@ private:
     QVpushbutton* m_ok = nullptr;
     bool m_dirty = false;
     bool m_closed = false;
+    // Taken by a turn that waits or is up.
+    bool takenByATurn() const;
+    // Its turn went with its owner, unanswered.
+    bool turnDropped() const;
+
     // The owner it is shown or waits for, while it does.
     QPointer<QObject> m_turnOwner;
+    bool m_turnPending = false; // shown in turn, not yet answered
+    QMetaObject::Connection m_ownerGone;
 };

@@ -99,7 +99,7 @@ void ccG7runs::buttonEditMVinput_Action()
         return;
     const std::shared_ptr<cSessionDocCurve> run = mySessionDoc;
     const std::shared_ptr<cSessionDocCurve> source = run->marovelDoc();
-    const QPointer<wSourceCurves> window = wSourceCurves::instance();
+    const QPointer<wSourceCurves> window = wSourceCurves::instance(this);
     const QPointer<ccG7runs> self(this);
     // In its turn, the pane's; the codes are applied once it is dismissed,
     // if the pane still shows the run.

@@ -43,6 +43,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <atomic>
 #include <chrono>
@@ -463,6 +464,81 @@ private slots:
                                   TestWait::kHungMs);
         QVERIFY(!shown<wSourceCurves>());
         QVERIFY(pane->textMarovelInput()->isVisible());
+    }
+
+    // Source Curves asked for in B and in C while A's question is up: each
+    // comes in its turn with its own run's codes, C's after B's; asked for
+    // in B, which then closes, B's request goes with B, and C's comes.
+    void eachWindowsSourceCurvesComesInItsTurn_data()
+    {
+        QTest::addColumn<bool>("bCloses");
+        QTest::addColumn<bool>("bAsksAgain");
+        QTest::newRow("B stays") << false << false;
+        QTest::newRow("B asks again after C") << false << true;
+        QTest::newRow("B closes while its request waits") << true << false;
+    }
+    void eachWindowsSourceCurvesComesInItsTurn()
+    {
+        QFETCH(bool, bCloses);
+        QFETCH(bool, bAsksAgain);
+        Application app;
+        Session a(app);
+        Session b(app);
+        Session c(app);
+        for (const Session* s : {&a, &b, &c})
+            s->window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(c.window));
+        const QPointer<QDialog> question = askInA(a.window);
+        // Based On > "Marovel Curves...", chosen with the keys in the window.
+        const auto askSourceCurves = [](const Session& s) {
+            const auto run = s.session->mySessRunDocs.front();
+            auto* pane = dynamic_cast<ccG7runs*>(s.window->builtRunPane(run.get()).get());
+            if (!pane)
+                return false;
+            // The keys go to the window, which gives them to its focus.
+            QApplication::setActiveWindow(s.window);
+            QVpopupMenu* basedOn = pane->popupBasedOn();
+            basedOn->setFocus();
+            QTest::keyClick(s.window->windowHandle(), Qt::Key_End);
+            settle();
+            return basedOn->currentText() == QStringLiteral("Marovel Curves...") &&
+                   QtUserMessages::hasTurns(pane);
+        };
+        QVERIFY(askSourceCurves(b));
+        if (bCloses) {
+            // Nothing to save: B closes at once.
+            b.session->setDirty(false);
+            QApplication::setActiveWindow(b.window);
+            QTest::keyClick(b.window->windowHandle(), Qt::Key_W, Qt::ControlModifier);
+            QTRY_VERIFY_WITH_TIMEOUT(!b.window, TestWait::kHungMs);
+        }
+        QVERIFY(askSourceCurves(c));
+        if (bAsksAgain) {
+            // The pencil beside the source's codes, clicked in B: B's request
+            // already waits, so it is not asked twice.
+            auto* pane = dynamic_cast<ccG7runs*>(b.window->builtRunPane(b.session->mySessRunDocs.front().get()).get());
+            QVERIFY(pane && pane->buttonEditMVinput()->isVisible());
+            QApplication::setActiveWindow(b.window);
+            QTest::mouseClick(pane->buttonEditMVinput(), Qt::LeftButton);
+            settle();
+        }
+        QVERIFY(!shown<wSourceCurves>());
+        question->reject();
+        QList<Session*> expected;
+        if (!bCloses)
+            expected.append(&b);
+        expected.append(&c);
+        for (Session* s : expected) {
+            QTRY_VERIFY_WITH_TIMEOUT(shown<wSourceCurves>(), TestWait::kHungMs);
+            wSourceCurves* window = shown<wSourceCurves>();
+            QCOMPARE(window->ccMarovel1()->mySessDoc(), s->session->mySessRunDocs.front()->marovelDoc());
+            QVERIFY(!window->dirty());
+            window->okButton()->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!shown<wSourceCurves>() || shown<wSourceCurves>() != window,
+                                     TestWait::kHungMs);
+        }
+        settle();
+        QVERIFY(!shown<wSourceCurves>());
     }
 
     // A click on a curve's colour patch in B while A's question is up: the
