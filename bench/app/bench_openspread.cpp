@@ -24,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -155,6 +156,9 @@ void BM_FileOpen(benchmark::State& state)
     for (auto _ : state) {
         const double start = threadCpuMs();
         app.openfile(file);
+        // Read on a worker, the file opens from a later pass of the event loop.
+        while (app.opening())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QApplication::processEvents();
         const double used = threadCpuMs() - start;
         if (app.sessions().size() != 1) {

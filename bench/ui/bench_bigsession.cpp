@@ -32,6 +32,7 @@
 #include "support/SessionWindowViews.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
@@ -298,6 +299,9 @@ int openBlocked(PaneViews& views, QuietMessages& quiet, const QString& path)
     ticker.start();
     clock.start();
     app.openfile(path);
+    // Read on a worker, the file opens from a later pass of the event loop.
+    while (app.opening())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QApplication::processEvents();
     auto* shown = views.last ? dynamic_cast<ccG7runs*>(views.last->currentPane()) : nullptr;
     if (shown) {

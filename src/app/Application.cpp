@@ -42,7 +42,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -78,6 +77,39 @@ namespace {
 Application* g_instance = nullptr;
 std::atomic<int> g_openReadsRunning{0};
 std::atomic<int> g_applicationThreadsRunning{0};
+
+// A reason that follows ""<name>" was not opened: " says no second time
+// which file it is: the reader's "The file "<name>" …" reads "The file …",
+// its ""<name>", line 7: …" reads "Line 7: …", a sentence opening with
+// ""<name>" is …" reads "It is …", and a leading "<name>: " or ""<name>": "
+// goes. Whatever else names the file is kept as written.
+QString namedOnceAfter(const QString& name, QString reason)
+{
+    for (const QString& lead : {name + QStringLiteral(": "), u'"' + name + QStringLiteral("\": ")})
+        if (reason.startsWith(lead))
+            reason = reason.mid(lead.size());
+    const QString quoted = u'"' + name + u'"';
+    for (qsizetype at = reason.indexOf(quoted); at >= 0; at = reason.indexOf(quoted, at)) {
+        const QStringView before = QStringView(reason).left(at);
+        const QStringView after = QStringView(reason).mid(at + quoted.size());
+        if (before.endsWith(u"The file ") || before.endsWith(u"the file ")) {
+            reason.remove(at - 1, quoted.size() + 1);
+            continue;
+        }
+        const QStringView lead = before.trimmed();
+        const bool opensSentence = lead.isEmpty() || lead.endsWith(u'.');
+        if (after.startsWith(u", line ")) {
+            reason.replace(at, quoted.size() + 3, opensSentence ? QStringLiteral("L") : QStringLiteral("l"));
+            continue;
+        }
+        if (opensSentence && after.startsWith(u' ')) {
+            reason.replace(at, quoted.size(), QStringLiteral("It"));
+            continue;
+        }
+        at += quoted.size();
+    }
+    return reason;
+}
 
 // Where the processes of this user keep their records of writes in progress.
 QString writeRecordsFolder()
@@ -464,6 +496,10 @@ Application::Application()
     };
     MenuBarCurve::setApplicationHandler(this);
     qApp->installEventFilter(this);
+    m_readPoll.setInterval(5);
+    connect(&m_readPoll, &QTimer::timeout, this, &Application::readPolled);
+    m_readShownAfter.setSingleShot(true);
+    connect(&m_readShownAfter, &QTimer::timeout, this, &Application::showReadProgress);
     // Every window opens wholly on the screen that shows its parent.
     keepWindowsOnScreen();
 }
@@ -478,6 +514,7 @@ Application::~Application()
             read->cancelled.store(true);
         }
     m_threads->end(std::chrono::milliseconds(endThreadsWithinMs));
+    delete m_openProgress.data();
     qApp->removeEventFilter(this);
     wTonvale2::setRunPaneMaker({});
     MenuBarCurve::setApplicationHandler(nullptr);
@@ -587,19 +624,25 @@ void Application::continueStartup()
     if (checkVersion)
         checkVersion(false);
     if (!filepeg.isEmpty() && !quitting) {
-        // Opening may hand over more files (a second start); they join the
-        // end of the queue and are opened in turn.
-        for (qsizetype i = 0; i < filepeg.size(); ++i)
-            openfile(filepeg.at(i));
-        filepeg.clear();
-        // Every file was refused (a damaged session, a file of another
-        // kind): the user keeps a window to work in, as after a start
-        // without files, instead of a program running with none.
-        if (m_sessions.empty() && !quitting)
-            newDocument();
+        // The files are opened in turn, and so are those handed over
+        // meanwhile (a second start); start-up is over once they are.
+        m_startupOpening = true;
+        for (const QString& path : std::exchange(filepeg, {}))
+            openfile(path);
+        openWaiting();
     } else {
         newDocument();
+        emit startupFinished();
     }
+}
+
+void Application::startupOpened()
+{
+    // Every file was refused (a damaged session, a file of another kind):
+    // the user keeps a window to work in, as after a start without files,
+    // instead of a program running with none.
+    if (m_sessions.empty() && !quitting && !m_ending)
+        newDocument();
     emit startupFinished();
 }
 
@@ -635,25 +678,9 @@ void Application::openfile(const QString& given)
         return;
     }
     App::debugLog(QStringLiteral("opening ") + path);
-    std::shared_ptr<OpenRead> read;
-    {
-        m_reading = true;
-        struct Done
-        {
-            bool& reading;
-            ~Done() { reading = false; }
-        } done{m_reading};
-        read = readOnWorker(path);
-    }
-    if (!read) {
-        openWaiting();
-        return;
-    }
     // Until what it found is open, what is handed over waits.
     m_reading = true;
-    m_opening = std::move(read);
-    m_openingNext = 0;
-    openFoundFromNext();
+    startRead(path);
 }
 
 void Application::openFoundFromNext()
@@ -720,6 +747,8 @@ void Application::openWaiting()
     if (!m_waitingOpens.isEmpty())
         openfile(m_waitingOpens.takeFirst());
     if (!m_reading && !m_askingToQuit && m_waitingOpens.isEmpty()) {
+        if (std::exchange(m_startupOpening, false))
+            startupOpened();
         if (std::exchange(m_windowCheckAfterReads, false))
             QMetaObject::invokeMethod(this, &Application::quitWhenNoWindowIsLeft, Qt::QueuedConnection);
         if (std::exchange(m_answerAfterReads, false))
@@ -727,7 +756,7 @@ void Application::openWaiting()
     }
 }
 
-std::shared_ptr<Application::OpenRead> Application::readOnWorker(const QString& path)
+void Application::startRead(const QString& path)
 {
     auto read = std::make_shared<OpenRead>();
     read->path = path;
@@ -763,76 +792,82 @@ std::shared_ptr<Application::OpenRead> Application::readOnWorker(const QString& 
         read->doneSignal.notify_all();
         g_openReadsRunning.fetch_sub(1);
     });
+    // Nothing waits for the read: the program goes on as it was, and the
+    // opening goes on from the pass of the event loop that finds it done.
+    // Files that answer come back at once, without any window; a slow read
+    // shows the document-open window after openProgressDelayMs, which tells
+    // which file is read and lets the user give up on it.
+    m_read = std::move(read);
+    m_readShownAfter.start(openProgressDelayMs);
+    m_readPoll.start();
+}
 
-    const auto finished = [&read] {
-        const std::lock_guard lock(read->mutex);
-        return read->finished;
-    };
-    QTimer poll;
-    poll.setInterval(5);
-    // Files that answer come back at once, without any window; the program
-    // goes on drawing meanwhile, without taking the user's input.
-    {
-        QEventLoop quiet;
-        QTimer delay;
-        delay.setSingleShot(true);
-        connect(&delay, &QTimer::timeout, &quiet, &QEventLoop::quit);
-        const auto connection = connect(&poll, &QTimer::timeout, &quiet, [&] {
-            if (finished())
-                quiet.quit();
-        });
-        if (!finished()) {
-            delay.start(openProgressDelayMs);
-            poll.start();
-            quiet.exec(QEventLoop::ExcludeUserInputEvents);
-        }
-        disconnect(connection);
-        if (finished() && !m_ending)
-            return read;
-    }
+bool Application::readFinished() const
+{
+    if (!m_read)
+        return false;
+    const std::lock_guard lock(m_read->mutex);
+    return m_read->finished;
+}
+
+void Application::showReadProgress()
+{
+    if (!m_read || m_openProgress || readFinished())
+        return;
+    m_openProgress = new wDocOpenProgress;
+    m_openProgress->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_openProgress->textProgress()->setText(QFileInfo(m_read->path).fileName());
+    connect(m_openProgress->addCancelButton(), &QPushButton::clicked, this, [this] {
+        if (m_read)
+            giveUpRead();
+    });
+    m_openProgress->show();
+}
+
+void Application::readPolled()
+{
+    if (!readFinished())
+        return;
+    std::shared_ptr<OpenRead> read = endRead();
     // What was read while the program was asked to end is not opened.
-    const auto giveUp = [&read, &path] {
-        const std::lock_guard lock(read->mutex);
-        read->cancelled.store(true);
-        // Sessions already handed over are the GUI thread's to drop; the
-        // others go with the worker.
-        if (read->finished)
-            read->found.clear();
-        App::debugLog(QStringLiteral("opening %1 was cancelled").arg(path));
-    };
     if (m_ending) {
-        giveUp();
-        return nullptr;
+        giveUp(*read);
+        return;
     }
-    // Otherwise the document-open window shows which file is read, keeps the
-    // program drawing and lets the user give up on it.
-    wDocOpenProgress progress;
-    progress.setAttribute(Qt::WA_DeleteOnClose, false);
-    progress.textProgress()->setText(QFileInfo(path).fileName());
-    QEventLoop loop;
-    bool cancelled = false;
-    QPushButton* cancel = progress.addCancelButton();
-    connect(cancel, &QPushButton::clicked, &loop, [&] {
-        cancelled = true;
-        loop.quit();
-    });
-    connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (finished())
-            loop.quit();
-    });
-    poll.start();
-    progress.show();
-    m_openProgress = &progress;
-    loop.exec();
-    m_openProgress = nullptr;
-    progress.hide();
-    // Quit ends every event loop, this one too: the read is given up then,
-    // also when it ended at the same moment.
-    if (cancelled || !finished() || m_ending) {
-        giveUp();
-        return nullptr;
+    m_opening = std::move(read);
+    m_openingNext = 0;
+    openFoundFromNext();
+}
+
+std::shared_ptr<Application::OpenRead> Application::endRead()
+{
+    m_readPoll.stop();
+    m_readShownAfter.stop();
+    if (m_openProgress) {
+        m_openProgress->hide();
+        m_openProgress->deleteLater();
+        m_openProgress = nullptr;
     }
-    return read;
+    return std::exchange(m_read, nullptr);
+}
+
+void Application::giveUp(OpenRead& read)
+{
+    const std::lock_guard lock(read.mutex);
+    read.cancelled.store(true);
+    // Sessions already handed over are the GUI thread's to drop; the
+    // others go with the worker.
+    if (read.finished)
+        read.found.clear();
+    App::debugLog(QStringLiteral("opening %1 was cancelled").arg(read.path));
+}
+
+void Application::giveUpRead()
+{
+    if (const std::shared_ptr<OpenRead> read = endRead())
+        giveUp(*read);
+    m_reading = false;
+    openWaiting();
 }
 
 void Application::openFound(OpenRead& read, std::size_t index)
@@ -896,13 +931,9 @@ void Application::openFoundMeasurementFile(OpenRead& read, std::size_t index)
         // it once.
         const QString name = QFileInfo(found.path).fileName();
         QStringList reasons;
-        for (const HeldUserMessages::Entry& e : std::as_const(said)) {
-            // One line of the summary a file.
-            QString reason = e.text.simplified();
-            if (reason.startsWith(name + QStringLiteral(": ")))
-                reason = reason.mid(name.size() + 2);
-            reasons.append(reason);
-        }
+        for (const HeldUserMessages::Entry& e : std::as_const(said))
+            // One line of the summary a file, naming it once.
+            reasons.append(namedOnceAfter(name, e.text.simplified()));
         QString reason = reasons.join(u' ');
         if (reason.isEmpty())
             reason = QStringLiteral("It holds no measurement set this program can use.");
@@ -1265,5 +1296,8 @@ void Application::endProgram()
     m_ending = true;
     m_waitingOpens.clear();
     m_answerAfterReads = false;
+    // The read under way is given up: nothing more opens.
+    if (const std::shared_ptr<OpenRead> read = endRead())
+        giveUp(*read);
     QCoreApplication::quit();
 }

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
@@ -68,9 +69,10 @@ public:
     // A file handed to the program from outside (command line, a second
     // start): opened at once after start-up, queued before.
     void openDocumentEvent(const QString& path);
-    // Opens a file by kind, or everything in a folder. The files are read on
-    // a worker, a session file whole (its sets parsed, its runs calculated);
-    // the program keeps drawing meanwhile, and when that takes longer than
+    // Opens a file by kind, or everything in a folder. Returns at once: the
+    // files are read on a worker, a session file whole (its sets parsed, its
+    // runs calculated), and opened from a later pass of the event loop; the
+    // program goes on as it was meanwhile, and when that takes longer than
     // openProgressDelayMs the document-open window shows, which lets the
     // user cancel (nothing of that path is opened then, nothing is left).
     // The windows are made here, on the GUI thread. A path given while
@@ -78,6 +80,9 @@ public:
     // no known kind, a picture, a profile, a refused set …) is named with
     // its reason, in one message for all that a folder held.
     void openfile(const QString& path);
+    // A path is being read, or what it found is being opened (a combined
+    // target's choice may be asked meanwhile); what is handed over waits.
+    bool opening() const { return m_reading; }
     int openProgressDelayMs = 300;
     // Called on the worker before each file found is read (tests make a read
     // stall with it, as a network share that stopped answering does).
@@ -154,8 +159,20 @@ private:
     struct OpenRead;
     class Threads;
     void continueStartup();
-    // Reads what `path` holds on a worker; nullptr when the user cancelled.
-    std::shared_ptr<OpenRead> readOnWorker(const QString& path);
+    // The files start-up was given are open, or were refused.
+    void startupOpened();
+    // Reads what `path` holds on a worker. Nothing waits for it: a pass of
+    // the event loop that finds it done opens what it found.
+    void startRead(const QString& path);
+    bool readFinished() const;
+    void readPolled();
+    // The document-open window of a read still under way.
+    void showReadProgress();
+    // The read under way, taken out with its timers and window.
+    std::shared_ptr<OpenRead> endRead();
+    static void giveUp(OpenRead& read);
+    // The user gave the read up: nothing of it opens; what waited does.
+    void giveUpRead();
     // Opens the files the read found, from the next one on: a combined
     // target's choice is asked in turn, and the opening goes on from the
     // answer. Once all are opened, says what could not be and opens what
@@ -220,11 +237,18 @@ private:
     // What the read found, opened one by one, and the next to open.
     std::shared_ptr<OpenRead> m_opening;
     std::size_t m_openingNext = 0;
+    // The read under way, looked at on each pass of the poll; the window
+    // shown after a delay while it lasts.
+    std::shared_ptr<OpenRead> m_read;
+    QTimer m_readPoll;
+    QTimer m_readShownAfter;
     QPointer<wDocOpenProgress> m_openProgress;
     bool m_windowCheckQueued = false;
     // Asked while files were read: done once the reads are over.
     bool m_windowCheckAfterReads = false;
     bool m_answerAfterReads = false;
+    // Start-up opens the files it was given: it ends once they are open.
+    bool m_startupOpening = false;
     // The reads under way, given up when the application ends.
     std::vector<std::weak_ptr<OpenRead>> m_openReads;
     std::unique_ptr<Threads> m_threads;

@@ -17,6 +17,7 @@
 #include "session/cSuperSessionDoc.h"
 #include "support/PlatformDrag.h"
 #include "support/RecordingUserMessages.h"
+#include "support/OpenInApp.h"
 #include "support/TestWait.h"
 #include "ui/runpane/ccG7runs.h"
 #include "ui/session/ccPreQual.h"
@@ -216,6 +217,8 @@ private slots:
                 inFolder(folder.path(), [&] { entries.front()->trigger(); });
             }
         }
+        // Read on a worker, what the road gave opens from the event loop.
+        QTRY_VERIFY_WITH_TIMEOUT(!app.opening(), TestWait::kHungMs);
 
         QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.messageTexts().join(u'\n')));
         QStringList canonical;
@@ -327,7 +330,7 @@ private slots:
         // The session ":two.sess2", named after its file, with a set named
         // after the file ":x.txt".
         app.OKtoOpen = true;
-        app.openfile(folder.at(QStringLiteral(":two.sess2")));
+        QVERIFY(openAndWait(app, folder.at(QStringLiteral(":two.sess2"))));
         wTonvale2* window = app.documentIsOpen(folder.at(QStringLiteral(":two.sess2")));
         QVERIFY(window);
         window->show();

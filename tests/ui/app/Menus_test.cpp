@@ -8,8 +8,11 @@
 #include "app/cRecentItemsList.h"
 #include "ui/session/wTonvale2.h"
 #include "foundation/REALEasyPrefs.h"
+#include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
+#include "support/PlatformClose.h"
 #include "support/RecordingUserMessages.h"
+#include "support/OpenInApp.h"
 #include "support/TestWait.h"
 #include "ui/graphs/wCurveView.h"
 #include "ui/graphs/wSliceView.h"
@@ -17,6 +20,10 @@
 #include "ui/shell/MenuBarCurve.h"
 
 #include <QAction>
+#include <QFile>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -200,6 +207,7 @@ private slots:
         QCOMPARE(app.sessions().size(), std::size_t(2));
         platform.fileToOpen = QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray.txt");
         window.bar->action(QStringLiteral("FileOpen"))->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!app.opening(), TestWait::kHungMs);
         QCOMPARE(app.sessions().size(), std::size_t(3));
     }
 
@@ -367,7 +375,7 @@ private slots:
         app.recentItemsMenu->addItem(other);
         app.recentItemsMenu->addItem(chosen);
         app.OKtoOpen = true;
-        app.openfile(QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray.txt"));
+        QVERIFY(openAndWait(app, QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray.txt")));
         QCOMPARE(app.sessionWindows().size(), 1);
         wTonvale2* window = app.sessionWindows().front();
         QVERIFY(activate(window));
@@ -389,6 +397,65 @@ private slots:
         bar->refresh();
         QCOMPARE(recentTexts(bar), QStringList{QStringLiteral("chosen.sess2")});
         QVERIFY2(messages.messageTexts().isEmpty(), qPrintable(messages.messageTexts().join(u'\n')));
+    }
+
+    // An Open Recent entry chosen in A while its file's read is held: the
+    // command is over at once, nothing of the read waits on A's stack, and A
+    // closes meanwhile. Once read, the file opens in a window of its own,
+    // beside B, and nothing is said.
+    void anOpenWaitsOnNoWindowsStack()
+    {
+        Application app;
+        app.OKtoOpen = true;
+        app.openProgressDelayMs = 50;
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        QTemporaryDir dir;
+        const QString held = dir.filePath(QStringLiteral("held.txt"));
+        QVERIFY(QFile::copy(QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray.txt"), held));
+        app.recentItemsMenu = std::make_unique<cRecentItemsList>();
+        app.recentItemsMenu->addItem(held);
+        const auto a = app.newDocument();
+        const auto b = app.newDocument();
+        QPointer<wTonvale2> windowA = qobject_cast<wTonvale2*>(a->myWindow.data());
+        const QPointer<wTonvale2> windowB = qobject_cast<wTonvale2*>(b->myWindow.data());
+        QVERIFY(windowA && windowB && activate(windowA));
+        auto gate = std::make_shared<QSemaphore>();
+        app.beforeRead = [gate](const QString&) { gate->tryAcquire(1, TestWait::kHungMs); };
+        // Were the read waited for under the click, this lets it go.
+        bool clickOver = false;
+        QTimer letGo;
+        connect(&letGo, &QTimer::timeout, this, [&] {
+            if (!clickOver && Application::openReadsRunning() > 0)
+                gate->release();
+        });
+        letGo.start(20);
+        MenuBarCurve* bar = MenuBarCurve::of(windowA);
+        bar->refresh();
+        QVERIFY(chooseRecentEntryWithTheMouse(*bar, 0, {}));
+        clickOver = true;
+        letGo.stop();
+        QTRY_COMPARE(Application::openReadsRunning(), 1);
+        QVERIFY(app.opening());
+        QTRY_VERIFY(app.openProgress() && app.openProgress()->isVisible());
+
+        // A, unchanged, closes with its close box while the read is held.
+        a->setDirty(false);
+        QVERIFY(clickCloseBox(windowA->windowHandle()));
+        QTRY_VERIFY(!windowA);
+        QVERIFY(app.opening());
+
+        gate->release();
+        QTRY_VERIFY(!app.opening());
+        QVERIFY(!app.openProgress());
+        QVERIFY(windowB);
+        QCOMPARE(app.sessionWindows().size(), 2);
+        const auto opened = app.sessions().back();
+        QVERIFY(opened != b);
+        QCOMPARE(opened->mySessRunDocs.front()->measLists.size(), std::size_t(1));
+        QVERIFY2(messages.messageTexts().isEmpty(), qPrintable(messages.messageTexts().join(u'\n')));
+        for (const auto& s : app.sessions())
+            s->setDirty(false);
     }
 
     void preferencesOpenAndThresholdsReachEverySessionWindow()

@@ -22,6 +22,7 @@
 #include "support/PlatformClose.h"
 #include "support/PlatformDrag.h"
 #include "support/RecordingUserMessages.h"
+#include "support/OpenInApp.h"
 #include "support/TestWait.h"
 #include "ui/runpane/ccG7runs.h"
 #include "ui/session/ccPreQual.h"
@@ -432,7 +433,7 @@ private slots:
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("y")), dir.filePath(QStringLiteral("x"))));
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("x")), dir.filePath(QStringLiteral("y"))));
 
-        app.openfile(dir.path());
+        QVERIFY(openAndWait(app, dir.path()));
 
         QCOMPARE(app.sessions().size(), std::size_t(2));
         QCOMPARE(messages.messages().size(), 1);
@@ -471,7 +472,7 @@ private slots:
             expected << QStringLiteral("\"%1\" was not opened: it %2").arg(QLatin1String(name), profile);
         }
 
-        app.openfile(dir.path());
+        QVERIFY(openAndWait(app, dir.path()));
         QApplication::processEvents();
 
         QCOMPARE(app.sessions().size(), std::size_t(1));
@@ -503,21 +504,38 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(TONVALE_TEST_DATA_DIR "/measurement/rgb_lch.txt"),
                             dir.filePath(QStringLiteral("4 rgb.txt"))));
         QVERIFY(QFile::copy(kSample, dir.filePath(QStringLiteral("5 good.txt"))));
+        const QByteArray head = "CGATS.17\nBEGIN_DATA_FORMAT\nSampleID\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\t"
+                                "Lab_L\tLab_a\tLab_b\nEND_DATA_FORMAT\nBEGIN_DATA\n";
+        writeFile(dir.filePath(QStringLiteral("6 bad field.txt")), head + "1\t0\t0\t0\t0\tabc\t0\t0\nEND_DATA\n");
+        writeFile(dir.filePath(QStringLiteral("7 cut.txt")), head + "1\t0\t0\t0\t0\t95\t0");
 
-        app.openfile(dir.path());
+        QVERIFY(openAndWait(app, dir.path()));
         QApplication::processEvents();
         QCOMPARE(app.sessions().size(), std::size_t(2));
         QCOMPARE(app.sessionWindows().size(), 2);
         QCOMPARE(messages.messages().size(), 1);
         const QString summary = messages.messageTexts().front();
-        for (const char* name : {"2 empty.txt", "3 no data.txt", "4 rgb.txt"})
-            QVERIFY2(summary.contains(QStringLiteral("\"%1\" was not opened: ").arg(QLatin1String(name))),
+        // Each refused file has its line, which names it once, however the
+        // reader's own sentence named it.
+        const QStringList lines = summary.split(u'\n');
+        for (const char* name : {"2 empty.txt", "3 no data.txt", "4 rgb.txt", "6 bad field.txt", "7 cut.txt"}) {
+            const QString quoted = QStringLiteral("\"%1\"").arg(QLatin1String(name));
+            const QStringList own = lines.filter(quoted);
+            QVERIFY2(own.size() == 1 && own.front().startsWith(quoted + QStringLiteral(" was not opened: ")) &&
+                         own.front().count(QLatin1String(name)) == 1,
                      qPrintable(summary));
+        }
+        QVERIFY2(summary.contains(QStringLiteral("\n\"2 empty.txt\" was not opened: Error in Color Data File. "
+                                                 "The file is empty.")),
+                 qPrintable(summary));
+        QVERIFY2(summary.contains(QStringLiteral("\n\"6 bad field.txt\" was not opened: Error in Color Data File. "
+                                                 "Line 6: ")),
+                 qPrintable(summary));
         QVERIFY(!summary.contains(QStringLiteral("good.txt")));
 
         // One refused file alone: its message names it, and no window.
         messages.clear();
-        app.openfile(dir.filePath(QStringLiteral("4 rgb.txt")));
+        QVERIFY(openAndWait(app, dir.filePath(QStringLiteral("4 rgb.txt"))));
         QApplication::processEvents();
         QCOMPARE(app.sessionWindows().size(), 2);
         QCOMPARE(messages.messages().size(), 1);
@@ -597,6 +615,8 @@ private slots:
 
         app.openfile(QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_with_IT8.7-4.txt"));
         app.openfile(sheet(1));
+        // Read, the combined file waits for its choice's turn.
+        QTRY_COMPARE_WITH_TIMEOUT(Application::openReadsRunning(), 0, TestWait::kHungMs);
         settle();
         const auto choiceShown = [] {
             for (QWidget* w : QApplication::topLevelWidgets())
@@ -654,7 +674,7 @@ private slots:
         QVERIFY(QDir().mkpath(path));
         QVERIFY(QFile::copy(kSample, dir.filePath(QStringLiteral("d/shallow.txt"))));
         QVERIFY(QFile::copy(kSample, path + QStringLiteral("/deep.txt")));
-        app.openfile(dir.path());
+        QVERIFY(openAndWait(app, dir.path()));
         QCOMPARE(app.sessions().size(), std::size_t(1));
         QCOMPARE(messages.messages().size(), 1);
         QVERIFY(messages.messageTexts().front().contains(QStringLiteral("nested too deeply")));
@@ -685,7 +705,7 @@ private slots:
         const FolderOfManyItems made = makeFolderOfManyItems(folder, kSample, FolderNaming(naming));
         QVERIFY(made.items > FolderWalk::kMaxItems);
         QSignalSpy opened(&app, &Application::measurementFileOpened);
-        app.openfile(folder);
+        QVERIFY(openAndWait(app, folder));
         QStringList names;
         for (const QList<QVariant>& file : std::as_const(opened))
             if (file.at(1).toBool())
@@ -753,7 +773,7 @@ private slots:
         };
         for (const auto& [name, said] : cases) {
             messages.clear();
-            app.openfile(dir.filePath(QString::fromUtf8(name)));
+            QVERIFY(openAndWait(app, dir.filePath(QString::fromUtf8(name))));
             QCOMPARE(messages.messageTexts(), said.isEmpty() ? QStringList() : QStringList{said});
         }
         // The files of no known kind beep, as the program always did; a
@@ -884,7 +904,7 @@ private slots:
 
         // Opening it again brings its window forward and reads nothing.
         platform.broughtToFront.clear();
-        app.openfile(link);
+        QVERIFY(openAndWait(app, link));
         QCOMPARE(app.sessions().size(), std::size_t(1));
         QVERIFY(messages.messages().isEmpty());
         QCOMPARE(platform.broughtToFront.size(), 1);
@@ -931,7 +951,7 @@ private slots:
         const QString file = dir.filePath(QStringLiteral("Job.sess2"));
         QVERIFY(writeChainedSession(file, 1));
 
-        app.openfile(file);
+        QVERIFY(openAndWait(app, file));
         QCOMPARE(app.sessions().size(), std::size_t(1));
         const auto job = app.sessions().front();
         QPointer<wTonvale2> jobWindow = qobject_cast<wTonvale2*>(job->myWindow.data());
@@ -1034,7 +1054,7 @@ private slots:
             }
         });
         ticker.start(5);
-        app.openfile(stalled);
+        QVERIFY(openAndWait(app, stalled));
         ticker.stop();
         QVERIFY(sawWindow);
         QVERIFY(ticks >= 20);
@@ -1054,7 +1074,7 @@ private slots:
         // A file that answers in time opens without any window.
         app.beforeRead = {};
         app.openProgressDelayMs = 10000;
-        app.openfile(stalled);
+        QVERIFY(openAndWait(app, stalled));
         QCOMPARE(app.sessions().size(), std::size_t(2));
     }
 
@@ -1072,7 +1092,7 @@ private slots:
         ScopedUserMessages scope(messages);
         const std::shared_ptr<cSuperSessionDoc> here = cSuperSessionDoc::openSessionFile(file);
         QVERIFY(here);
-        app.openfile(file);
+        QVERIFY(openAndWait(app, file));
         QCOMPARE(app.sessions().size(), std::size_t(1));
         const std::shared_ptr<cSuperSessionDoc> opened = app.sessions().front();
         QVERIFY(opened != here);
@@ -1142,7 +1162,7 @@ private slots:
             }
         });
         ticker.start(5);
-        app.openfile(file);
+        QVERIFY(openAndWait(app, file));
         ticker.stop();
         QVERIFY(cancelled);
         QVERIFY(!app.openProgress());
@@ -1201,7 +1221,7 @@ private slots:
             }
         });
         ticker.start(5);
-        app.openfile(file);
+        QVERIFY(openAndWait(app, file));
         ticker.stop();
         QVERIFY(cancelled);
         QVERIFY(!app.openProgress());
@@ -1277,7 +1297,7 @@ private slots:
             }
         });
         ticker.start(5);
-        app.openfile(file);
+        QVERIFY(openAndWait(app, file));
         ticker.stop();
         QVERIFY(closed);
         QVERIFY(!released);

@@ -59,6 +59,8 @@ private:
                              TestWait::kHungMs))
             return nullptr;
         platform.advanceTo(3000);
+        if (!QTest::qWaitFor([&app] { return !app.opening(); }, TestWait::kHungMs))
+            return nullptr;
         QPointer<wTonvale2> window = app.sessionWindows().value(0);
         if (!window || !window->isVisible() || window->session()->filespec.isEmpty())
             return nullptr;
@@ -123,6 +125,7 @@ private slots:
         platform.advanceTo(100);
         QTRY_VERIFY_WITH_TIMEOUT(app.splash()->appSetupComplete(), TestWait::kHungMs);
         platform.advanceTo(3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!app.opening(), TestWait::kHungMs);
         QVERIFY(app.OKtoOpen);
         QCOMPARE(app.sessions().size(), std::size_t(1));
         QCOMPARE(app.sessions().front()->name, QStringLiteral("untitled session 1"));
@@ -163,6 +166,7 @@ private slots:
         QTest::mouseClick(splash, Qt::LeftButton, {}, QPoint(20, 20));
         splash->close();
         platform.advanceTo(5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!app.opening(), TestWait::kHungMs);
         QVERIFY(splash->isVisible());
         QVERIFY(!app.OKtoOpen);
         // Once the set-up is done a click may close it early.
@@ -197,6 +201,8 @@ private slots:
         QVERIFY(opened.isEmpty());
         QCOMPARE(app.filepeg.size(), 3);
         platform.advanceTo(3000);
+        // Read on a worker, the files open one after the other.
+        QTRY_VERIFY_WITH_TIMEOUT(!app.opening(), TestWait::kHungMs);
 
         QCOMPARE(opened, files);
         QVERIFY(app.filepeg.isEmpty());
@@ -213,6 +219,7 @@ private slots:
 
         // After start-up a handed-over file opens at once.
         app.openDocumentEvent(files[0]);
+        QTRY_VERIFY_WITH_TIMEOUT(!app.opening(), TestWait::kHungMs);
         QCOMPARE(app.sessions().size(), std::size_t(4));
     }
 
@@ -256,6 +263,7 @@ private slots:
         platform.advanceTo(100);
         QTRY_VERIFY_WITH_TIMEOUT(app.splash()->appSetupComplete(), TestWait::kHungMs);
         platform.advanceTo(3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!app.opening(), TestWait::kHungMs);
 
         QCOMPARE(opened, exists ? QStringList{QFileInfo(file).canonicalFilePath()} : QStringList());
         QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.messageTexts().join(u'\n')));
@@ -281,6 +289,7 @@ private slots:
         platform.advanceTo(100);
         QTRY_VERIFY_WITH_TIMEOUT(app.splash()->appSetupComplete(), TestWait::kHungMs);
         platform.advanceTo(3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!app.opening(), TestWait::kHungMs);
 
         const QStringList said = messages.messageTexts();
         QCOMPARE(said.size(), 2);
@@ -306,6 +315,7 @@ private slots:
         platform.advanceTo(100);
         QTRY_VERIFY_WITH_TIMEOUT(app.splash()->appSetupComplete(), TestWait::kHungMs);
         platform.advanceTo(3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!app.opening(), TestWait::kHungMs);
         QPointer<wTonvale2> window = app.sessionWindows().value(0);
         QVERIFY(window);
         QTimer::singleShot(0, this, [] { QApplication::closeAllWindows(); });
@@ -397,6 +407,7 @@ private slots:
         platform.advanceTo(100);
         QTRY_VERIFY_WITH_TIMEOUT(app.splash()->appSetupComplete(), TestWait::kHungMs);
         platform.advanceTo(3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!app.opening(), TestWait::kHungMs);
     }
 
     // What a killed earlier run left: its unfinished save beside a session
@@ -479,6 +490,7 @@ private slots:
                 platform.advanceTo(100);
                 QTRY_VERIFY_WITH_TIMEOUT(app.splash()->appSetupComplete(), TestWait::kHungMs);
                 platform.advanceTo(3000);
+                QTRY_VERIFY_WITH_TIMEOUT(!app.opening(), TestWait::kHungMs);
                 QTimer::singleShot(0, &app, [&app] { app.menuAction(QStringLiteral("FileQuit"), nullptr); });
                 QTimer giveUp;
                 giveUp.setSingleShot(true);

@@ -9,6 +9,7 @@
 #include "foundation/REALEasyPrefs.h"
 #include "session/cSuperSessionDoc.h"
 #include "support/RecordingUserMessages.h"
+#include "support/OpenInApp.h"
 #include "support/TestWait.h"
 #include "ui/controls/wDocOpenProgress.h"
 #include "ui/foundation/QtUserMessages.h"
@@ -371,7 +372,7 @@ private slots:
             w->close();
         }
         Application app;
-        app.openfile(file);
+        QVERIFY(openAndWait(app, file));
         QCOMPARE(app.sessionWindows().size(), 1);
         wTonvale2* reopened = app.sessionWindows().front();
         QVERIFY(QTest::qWaitForWindowExposed(reopened));

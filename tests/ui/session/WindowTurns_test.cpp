@@ -11,6 +11,7 @@
 #include "support/PlatformDrag.h"
 #include "support/SessionWindowViews.h"
 #include "support/TestMain.h"
+#include "support/OpenInApp.h"
 #include "support/TestWait.h"
 #include "ui/app/ShellTestSupport.h"
 #include "ui/controls/QVlistBox.h"
@@ -402,7 +403,7 @@ private slots:
                 while (!watch.shown && !hung.hasExpired())
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
             };
-            app.openfile(sample(1));
+            QVERIFY(openAndWait(app, sample(1)));
         }
         qApp->removeEventFilter(&watch);
         QCOMPARE(watch.seen.size(), 1);

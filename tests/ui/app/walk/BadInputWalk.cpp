@@ -172,10 +172,12 @@ private slots:
         expectNothingLost();
         WALK_OK(Walk::screenshot(mainWindow(), QStringLiteral("walk_bad_01_cut_off_dropped")));
 
-        // Opened: refused with its name, and no session window is left for it.
+        // Opened: refused with its name, once, and no session window is left
+        // for it.
         open(cut);
         QCOMPARE(Seams::current().takeMessages(),
-                 QStringList{QStringLiteral("\"cut_off.txt\" was not opened: ") + cutShort});
+                 QStringList{QStringLiteral("\"cut_off.txt\" was not opened: ") +
+                             QString(cutShort).remove(QStringLiteral(" \"cut_off.txt\""))});
         QCOMPARE(m_openEvents, QStringList());
         QTRY_COMPARE(Application::instance()->sessionWindows().size(), 1);
         expectSaid({});

@@ -300,7 +300,7 @@ wTonvale2* frontWindow()
 bool settled()
 {
     Application* app = Application::instance();
-    if (!app || !app->OKtoOpen || QApplication::activeModalWidget())
+    if (!app || !app->OKtoOpen || app->opening() || QApplication::activeModalWidget())
         return false;
     for (wTonvale2* window : app->sessionWindows()) {
         const auto session = window->session();
