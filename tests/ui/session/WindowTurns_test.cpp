@@ -7,11 +7,11 @@
 #include "session/cSessionDocCurve.h"
 #include "session/cSuperSessionDoc.h"
 #include "support/DialogsUp.h"
+#include "support/OpenInApp.h"
 #include "support/PlatformClose.h"
 #include "support/PlatformDrag.h"
 #include "support/SessionWindowViews.h"
 #include "support/TestMain.h"
-#include "support/OpenInApp.h"
 #include "support/TestWait.h"
 #include "ui/app/ShellTestSupport.h"
 #include "ui/controls/QVlistBox.h"
@@ -47,6 +47,7 @@
 #include <QToolButton>
 
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <thread>
 
@@ -540,6 +541,95 @@ private slots:
         }
         settle();
         QVERIFY(!shown<wSourceCurves>());
+    }
+
+    // Save in B, whose session was opened from a damaged file, while A's
+    // question is up: the question about saving over the damaged file waits.
+    // Asked in its turn only while B's file is still the damaged one: put
+    // another file in its place meanwhile, and the save goes on without it.
+    void aDamagedFilesSaveQuestionLooksAgainInItsTurn_data()
+    {
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("the damaged file stays") << false;
+        QTest::newRow("another file put in its place") << true;
+    }
+    void aDamagedFilesSaveQuestionLooksAgainInItsTurn()
+    {
+        QFETCH(bool, replaced);
+        Application app;
+        Session a(app);
+        a.window->show();
+        QTemporaryDir dir;
+        const QString whole = QStringLiteral(TONVALE_TEST_DATA_DIR "/session/previous/four runs.sess2");
+        QFile source(whole);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray bytes = source.readAll();
+        const QByteArray cut = bytes.left(bytes.size() / 2);
+        const QString file = dir.filePath(QStringLiteral("half.sess2"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(cut) == cut.size());
+        out.close();
+        QVERIFY(openAndWait(app, file));
+        const QPointer<wTonvale2> b = app.documentIsOpen(file);
+        QVERIFY(b && b->session()->isDamaged());
+        // What the open says of the damage is answered first.
+        QTRY_VERIFY_WITH_TIMEOUT(!messagesShown().isEmpty(), TestWait::kHungMs);
+        while (auto* box = shown<QMessageBox>()) {
+            box->accept();
+            settle();
+        }
+        const auto savingOverTheDamagedFile = [] {
+            for (QDialog* d : dialogsUp())
+                for (const QLabel* label : d->findChildren<QLabel*>())
+                    if (label->text().contains(QStringLiteral("Choose Save As to keep the original file")))
+                        return true;
+            return false;
+        };
+
+        const QPointer<QDialog> question = askInA(a.window);
+        b->session()->setDirty(true);
+        QApplication::setActiveWindow(b);
+        QTest::keyClick(b->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+        settle();
+        QVERIFY(!savingOverTheDamagedFile());
+        QVERIFY(QtUserMessages::hasTurns(b));
+        QByteArray put;
+        if (replaced) {
+            // Another file, renamed over the damaged one (as a program that
+            // saves safely does).
+            put = bytes;
+            const QString other = dir.filePath(QStringLiteral("other.sess2"));
+            QFile next(other);
+            QVERIFY(next.open(QIODevice::WriteOnly) && next.write(put) == put.size());
+            next.close();
+            QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(file).constData()) == 0);
+        }
+        question->reject();
+        const auto fileBytes = [&file] {
+            QFile in(file);
+            return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+        };
+        if (!replaced) {
+            QTRY_VERIFY_WITH_TIMEOUT(savingOverTheDamagedFile(), TestWait::kHungMs);
+            // Cancel: the damaged file stays as it was.
+            auto* box = shown<QMessageBox>();
+            QVERIFY(box);
+            box->reject();
+            settle();
+            QVERIFY(!QtUserMessages::hasTurns(b));
+            QVERIFY(b->session()->dirty());
+            QCOMPARE(fileBytes(), cut);
+        } else {
+            // Not the damaged file: saved as any other, without the question.
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (!b->session()->dirty() && !b->session()->isSaving()) || savingOverTheDamagedFile(),
+                TestWait::kHungMs);
+            QVERIFY(!savingOverTheDamagedFile());
+            const QByteArray saved = fileBytes();
+            QVERIFY(!saved.isEmpty() && saved != put && saved != cut);
+        }
+        b->session()->setDirty(false);
+        b->close();
     }
 
     // A click on a curve's colour patch in B while A's question is up: the
