@@ -57,6 +57,9 @@ using sessionwindowtest::sample;
 
 constexpr int kVerificationPane = 4;
 
+// When B, whose Source Curves request waits, closes.
+enum { BStays, BClosesBeforeC, BClosesAfterC };
+
 // A session window with three sheets in its run: a report can be printed.
 struct Session
 {
@@ -473,15 +476,16 @@ private slots:
     // in B, which then closes, B's request goes with B, and C's comes.
     void eachWindowsSourceCurvesComesInItsTurn_data()
     {
-        QTest::addColumn<bool>("bCloses");
+        QTest::addColumn<int>("bCloses");
         QTest::addColumn<bool>("bAsksAgain");
-        QTest::newRow("B stays") << false << false;
-        QTest::newRow("B asks again after C") << false << true;
-        QTest::newRow("B closes while its request waits") << true << false;
+        QTest::newRow("B stays") << int(BStays) << false;
+        QTest::newRow("B asks again after C") << int(BStays) << true;
+        QTest::newRow("B closes while its request waits") << int(BClosesBeforeC) << false;
+        QTest::newRow("B closes while its request and C's wait") << int(BClosesAfterC) << false;
     }
     void eachWindowsSourceCurvesComesInItsTurn()
     {
-        QFETCH(bool, bCloses);
+        QFETCH(int, bCloses);
         QFETCH(bool, bAsksAgain);
         Application app;
         Session a(app);
@@ -506,15 +510,19 @@ private slots:
             return basedOn->currentText() == QStringLiteral("Marovel Curves...") &&
                    QtUserMessages::hasTurns(pane);
         };
-        QVERIFY(askSourceCurves(b));
-        if (bCloses) {
-            // Nothing to save: B closes at once.
+        // Nothing to save: B closes at once, and its request goes with it.
+        const auto closeB = [&b] {
             b.session->setDirty(false);
             QApplication::setActiveWindow(b.window);
             QTest::keyClick(b.window->windowHandle(), Qt::Key_W, Qt::ControlModifier);
-            QTRY_VERIFY_WITH_TIMEOUT(!b.window, TestWait::kHungMs);
-        }
+            return QTest::qWaitFor([&b] { return !b.window; }, TestWait::kHungMs);
+        };
+        QVERIFY(askSourceCurves(b));
+        if (bCloses == BClosesBeforeC)
+            QVERIFY(closeB());
         QVERIFY(askSourceCurves(c));
+        if (bCloses == BClosesAfterC)
+            QVERIFY(closeB());
         if (bAsksAgain) {
             // The pencil beside the source's codes, clicked in B: B's request
             // already waits, so it is not asked twice.
@@ -527,7 +535,7 @@ private slots:
         QVERIFY(!shown<wSourceCurves>());
         question->reject();
         QList<Session*> expected;
-        if (!bCloses)
+        if (bCloses == BStays)
             expected.append(&b);
         expected.append(&c);
         for (Session* s : expected) {
@@ -541,6 +549,12 @@ private slots:
         }
         settle();
         QVERIFY(!shown<wSourceCurves>());
+        // Of the windows made for the requests, none is left over but the
+        // program's one, closed.
+        int left = 0;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            left += qobject_cast<wSourceCurves*>(top) != nullptr;
+        QVERIFY(left <= 1);
     }
 
     // Save in B, whose session was opened from a damaged file, while A's
