@@ -826,7 +826,10 @@ void Application::showReadProgress()
 
 void Application::readPolled()
 {
-    if (!readFinished())
+    // While Quit asks the windows whether they may close, what was read
+    // waits: it opens if the user keeps a window, and not if the program
+    // ends.
+    if (!readFinished() || m_askingToQuit)
         return;
     std::shared_ptr<OpenRead> read = endRead();
     // What was read while the program was asked to end is not opened.

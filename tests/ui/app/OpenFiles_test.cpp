@@ -1522,6 +1522,90 @@ private slots:
         for (const auto& s : app.sessions())
             s->setDirty(false);
     }
+
+    // A file's read under way when Ctrl+Q asks about a changed session: read
+    // to the end while the question is up, it opens nothing behind it; it
+    // opens when the user cancels the Quit, and never when the Quit goes on.
+    void aReadDoneWhileQuitAsksWaitsForTheAnswer_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("Quit cancelled") << true;
+        QTest::newRow("Quit goes on") << false;
+    }
+    void aReadDoneWhileQuitAsksWaitsForTheAnswer()
+    {
+        QFETCH(bool, cancel);
+        Application app;
+        app.OKtoOpen = true;
+        app.openProgressDelayMs = 600000;
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        const auto session = app.newDocument();
+        session->setDirty(true);
+        QPointer<wTonvale2> window = qobject_cast<wTonvale2*>(session->myWindow.data());
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        auto gate = std::make_shared<QSemaphore>();
+        app.beforeRead = [gate](const QString&) { gate->tryAcquire(1, TestWait::kHungMs); };
+        app.openfile(sheet(1));
+        QTRY_COMPARE(Application::openReadsRunning(), 1);
+
+        // The user, once the question is up: the read ends; once the program
+        // has looked at it, the user answers.
+        int step = 0;
+        std::size_t sessionsWhileAsked = 0;
+        QTimer user;
+        connect(&user, &QTimer::timeout, this, [&] {
+            auto* question = qobject_cast<wDialogCloseSaving*>(QApplication::activeModalWidget());
+            if (!question || !question->isVisible())
+                return;
+            if (step == 0) {
+                step = 1;
+                gate->release();
+                return;
+            }
+            if (step == 1 && Application::openReadsRunning() == 0) {
+                step = 2; // one more pass, for the poll that finds it done
+                return;
+            }
+            if (step != 2)
+                return;
+            step = 3;
+            sessionsWhileAsked = app.sessions().size();
+            if (cancel) {
+                QPushButton* button = question->buttonCancel();
+                QTest::mouseClick(question->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                                  button->mapTo(question, button->rect().center()));
+            } else {
+                QTest::keyClick(question->windowHandle(), Qt::Key_D, Qt::ControlModifier);
+            }
+        });
+        user.start(20);
+        QTimer::singleShot(
+            0, window, [window] { QTest::keyClick(window->windowHandle(), Qt::Key_Q, Qt::ControlModifier); });
+        if (cancel) {
+            QTRY_COMPARE(step, 3);
+            user.stop();
+            QTRY_VERIFY(!app.opening());
+            QCOMPARE(app.sessions().size(), std::size_t(2));
+            QVERIFY(window && window->isVisible());
+        } else {
+            // Bounded: a program that does not end fails here.
+            QTimer::singleShot(TestWait::kHungMs, &app, [] { QCoreApplication::exit(1); });
+            const int code = QApplication::exec();
+            QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+            QCOMPARE(code, 0);
+            user.stop();
+            QCOMPARE(step, 3);
+            QCoreApplication::processEvents();
+            QVERIFY(app.sessions().empty());
+            QVERIFY(shownSessionWindows().isEmpty());
+        }
+        QCOMPARE(sessionsWhileAsked, std::size_t(1));
+        QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.messageTexts().join(u'\n')));
+        for (const auto& s : app.sessions())
+            s->setDirty(false);
+    }
 };
 
 TONVALE_QTEST(OpenFilesTest);
