@@ -94,6 +94,20 @@ struct Session
     }
 };
 
+// The user brings `window` to the front for the keys that follow: the
+// activations still on their way land first, so that the window stays the
+// active one when the keys come.
+bool activeForKeys(QWidget* window)
+{
+    return QTest::qWaitFor(
+        [window] {
+            QApplication::setActiveWindow(window);
+            settle();
+            return QApplication::activeWindow() == window;
+        },
+        TestWait::kHungMs);
+}
+
 // A's question before it closes, as it stands: modal to A alone, so that B
 // stays usable beside it.
 QDialog* askInA(QWidget* a)
@@ -502,7 +516,8 @@ private slots:
             if (!pane)
                 return false;
             // The keys go to the window, which gives them to its focus.
-            QApplication::setActiveWindow(s.window);
+            if (!activeForKeys(s.window))
+                return false;
             QVpopupMenu* basedOn = pane->popupBasedOn();
             basedOn->setFocus();
             QTest::keyClick(s.window->windowHandle(), Qt::Key_End);
@@ -513,7 +528,8 @@ private slots:
         // Nothing to save: B closes at once, and its request goes with it.
         const auto closeB = [&b] {
             b.session->setDirty(false);
-            QApplication::setActiveWindow(b.window);
+            if (!activeForKeys(b.window))
+                return false;
             QTest::keyClick(b.window->windowHandle(), Qt::Key_W, Qt::ControlModifier);
             return QTest::qWaitFor([&b] { return !b.window; }, TestWait::kHungMs);
         };
@@ -528,7 +544,7 @@ private slots:
             // already waits, so it is not asked twice.
             auto* pane = dynamic_cast<ccG7runs*>(b.window->builtRunPane(b.session->mySessRunDocs.front().get()).get());
             QVERIFY(pane && pane->buttonEditMVinput()->isVisible());
-            QApplication::setActiveWindow(b.window);
+            QVERIFY(activeForKeys(b.window));
             QTest::mouseClick(pane->buttonEditMVinput(), Qt::LeftButton);
             settle();
         }
@@ -586,12 +602,17 @@ private slots:
         QVERIFY(openAndWait(app, file));
         const QPointer<wTonvale2> b = app.documentIsOpen(file);
         QVERIFY(b && b->session()->isDamaged());
-        // What the open says of the damage is answered first.
+        // What the open says of the damage is answered first, every box of
+        // it, until none is left to come.
         QTRY_VERIFY_WITH_TIMEOUT(!messagesShown().isEmpty(), TestWait::kHungMs);
-        while (auto* box = shown<QMessageBox>()) {
-            box->accept();
-            settle();
-        }
+        QVERIFY(QTest::qWaitFor(
+            [] {
+                if (auto* box = shown<QMessageBox>())
+                    box->accept();
+                return !QtUserMessages::anyTurns() && !shown<QMessageBox>();
+            },
+            TestWait::kHungMs));
+        settle();
         const auto savingOverTheDamagedFile = [] {
             for (QDialog* d : dialogsUp())
                 for (const QLabel* label : d->findChildren<QLabel*>())
@@ -602,11 +623,11 @@ private slots:
 
         const QPointer<QDialog> question = askInA(a.window);
         b->session()->setDirty(true);
-        QApplication::setActiveWindow(b);
+        QVERIFY(activeForKeys(b));
         QTest::keyClick(b->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(QtUserMessages::hasTurns(b), TestWait::kHungMs);
         settle();
         QVERIFY(!savingOverTheDamagedFile());
-        QVERIFY(QtUserMessages::hasTurns(b));
         QByteArray put;
         if (replaced) {
             // Another file, renamed over the damaged one (as a program that
