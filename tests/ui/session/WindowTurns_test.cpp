@@ -47,8 +47,8 @@
 #include <QToolButton>
 
 #include <atomic>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 namespace {
