@@ -113,6 +113,26 @@ bool canHoldABox(const QWidget* window)
            !QtUserMessages::closing(window);
 }
 
+// `object` is `owner` or lies within it (its QObject child, or theirs).
+bool within(const QObject* object, const QObject* owner)
+{
+    for (const QObject* o = object; o; o = o->parent())
+        if (o == owner)
+            return true;
+    return false;
+}
+
+// A session window that can hold a box, other than `leaving` and what lies
+// within it; none when there is none.
+QWidget* sessionWindowForABox(const QObject* leaving = nullptr)
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->windowType() == Qt::Window && top->inherits("QMainWindow") && canHoldABox(top) &&
+            !(leaving && within(top, leaving)))
+            return top;
+    return nullptr;
+}
+
 // The window a box of the program's speaks for: the one in front that can
 // hold it, else another session window that can, else none.
 QWidget* boxParent()
@@ -122,24 +142,12 @@ QWidget* boxParent()
         parent = parent->parentWidget() ? parent->parentWidget()->window() : nullptr;
     if (!parent || canHoldABox(parent))
         return parent;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->windowType() == Qt::Window && top->inherits("QMainWindow") && canHoldABox(top))
-            return top;
-    return nullptr;
+    return sessionWindowForABox();
 }
 
 
 // The owner the messages said on this thread now speak for.
 thread_local const QObject* t_speakingFor = nullptr;
-
-// `object` is `owner` or lies within it (its QObject child, or theirs).
-bool within(const QObject* object, const QObject* owner)
-{
-    for (const QObject* o = object; o; o = o->parent())
-        if (o == owner)
-            return true;
-    return false;
-}
 
 // The window a box of `owner` speaks for: the owner's own window when it is
 // a widget or lies within one.
@@ -327,7 +335,7 @@ void QtUserMessages::enqueue(QObject* owner, QDialog* dialog, std::function<void
 {
     if (owner && withinBoxUp(owner)) {
         if (stillMatters && !stillMatters()) {
-            delete dialog;
+            letGo(dialog, true);
             if (answered)
                 answered(NotAsked);
             return;
@@ -471,14 +479,9 @@ void QtUserMessages::drop(const QObject* owner)
         if (m_up && !goes(m_up->turn) && m_up->turn->dialog && m_up->turn->dialog->parent() &&
             within(m_up->turn->dialog, owner)) {
             QDialog* dialog = m_up->turn->dialog;
-            QWidget* home = nullptr;
-            if (QWidget* active = QApplication::activeWindow();
-                active && active->inherits("QMainWindow") && !within(active, owner) && canHoldABox(active))
-                home = active;
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (!home && top->windowType() == Qt::Window && top->inherits("QMainWindow") &&
-                    !within(top, owner) && canHoldABox(top))
-                    home = top;
+            QWidget* home = QApplication::activeWindow();
+            if (!home || !home->inherits("QMainWindow") || within(home, owner) || !canHoldABox(home))
+                home = sessionWindowForABox(owner);
             dialog->setParent(home, dialog->windowFlags());
             dialog->show();
         }
