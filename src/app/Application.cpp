@@ -42,6 +42,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QEventLoopLocker>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -678,8 +679,12 @@ void Application::openfile(const QString& given)
         return;
     }
     App::debugLog(QStringLiteral("opening ") + path);
-    // Until what it found is open, what is handed over waits.
+    // Until what it found is open, what is handed over waits, and the
+    // program does not end because its last window went meanwhile: the file
+    // the user asked for opens in a window of its own.
     m_reading = true;
+    if (!m_opensKeepRunning)
+        m_opensKeepRunning = std::make_unique<QEventLoopLocker>();
     startRead(path);
 }
 
@@ -749,6 +754,9 @@ void Application::openWaiting()
     if (!m_reading && !m_askingToQuit && m_waitingOpens.isEmpty()) {
         if (std::exchange(m_startupOpening, false))
             startupOpened();
+        // Every open is over: with no window left (the read given up, or
+        // refused with its word shown), the program may end as any other.
+        m_opensKeepRunning.reset();
         if (std::exchange(m_windowCheckAfterReads, false))
             QMetaObject::invokeMethod(this, &Application::quitWhenNoWindowIsLeft, Qt::QueuedConnection);
         if (std::exchange(m_answerAfterReads, false))
@@ -1302,5 +1310,6 @@ void Application::endProgram()
     // The read under way is given up: nothing more opens.
     if (const std::shared_ptr<OpenRead> read = endRead())
         giveUp(*read);
+    m_opensKeepRunning.reset();
     QCoreApplication::quit();
 }

@@ -5,6 +5,7 @@
 #include "ui/shell/MenuBarCurve.h"
 #include "ui/shell/wAboutbox.h"
 
+#include <QEventLoopLocker>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -243,6 +244,8 @@ private:
     QTimer m_readPoll;
     QTimer m_readShownAfter;
     QPointer<wDocOpenProgress> m_openProgress;
+    // Held from an open's start until every open is over.
+    std::unique_ptr<QEventLoopLocker> m_opensKeepRunning;
     bool m_windowCheckQueued = false;
     // Asked while files were read: done once the reads are over.
     bool m_windowCheckAfterReads = false;

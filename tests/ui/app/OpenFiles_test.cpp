@@ -1606,6 +1606,82 @@ private slots:
         for (const auto& s : app.sessions())
             s->setDirty(false);
     }
+
+    // The last session window closed while a file is read: the program does
+    // not end under the read (before its window shows, or with it up); the
+    // file opens in a window of its own. Given up with Cancel instead, the
+    // program ends then, with no window left.
+    void theLastWindowClosedWhileAFileIsReadKeepsTheProgramForIt_data()
+    {
+        QTest::addColumn<bool>("progressWindow");
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("before its window, read to the end") << false << false;
+        QTest::newRow("its window up, read to the end") << true << false;
+        QTest::newRow("its window up, cancelled") << true << true;
+    }
+    void theLastWindowClosedWhileAFileIsReadKeepsTheProgramForIt()
+    {
+        QFETCH(bool, progressWindow);
+        QFETCH(bool, cancel);
+        Application app;
+        app.OKtoOpen = true;
+        app.openProgressDelayMs = progressWindow ? 50 : 600000;
+        RecordingUserMessages messages;
+        ScopedUserMessages scope(messages);
+        const auto session = app.newDocument();
+        QPointer<wTonvale2> window = qobject_cast<wTonvale2*>(session->myWindow.data());
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto gate = std::make_shared<QSemaphore>();
+        app.beforeRead = [gate](const QString&) { gate->tryAcquire(1, TestWait::kHungMs); };
+
+        // The user opens a sheet, then closes the window with its close box;
+        // once it has gone (and the document-open window is up, where it
+        // shows), the read is let go or given up.
+        int step = 0;
+        std::size_t sessionsAtTheEnd = 0;
+        QTimer user;
+        connect(&user, &QTimer::timeout, this, [&] {
+            if (step == 0) {
+                step = 1;
+                app.openfile(sheet(1));
+            } else if (step == 1 && Application::openReadsRunning() == 1) {
+                step = 2;
+                clickCloseBox(window->windowHandle());
+            } else if (step == 2 && !window && (!progressWindow || (app.openProgress() &&
+                                                                    app.openProgress()->isVisible()))) {
+                step = 3;
+                if (cancel)
+                    QTest::keyClick(app.openProgress(), Qt::Key_Escape);
+                gate->release();
+            } else if (step == 3 && !app.opening()) {
+                step = 4;
+                sessionsAtTheEnd = app.sessions().size();
+                // The program goes on: the test ends it.
+                QCoreApplication::exit(5);
+            }
+        });
+        user.start(20);
+        QTimer::singleShot(TestWait::kHungMs, &app, [] { QCoreApplication::exit(1); });
+        const int code = QApplication::exec();
+        QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+        user.stop();
+        if (cancel) {
+            // Given up, nothing is left to keep the program: it ends then.
+            QCOMPARE(step, 3);
+            QCOMPARE(code, 0);
+            QVERIFY(!app.opening());
+            QVERIFY(app.sessions().empty());
+        } else {
+            QCOMPARE(step, 4);
+            QCOMPARE(code, 5);
+            QCOMPARE(sessionsAtTheEnd, std::size_t(1));
+        }
+        QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.messageTexts().join(u'\n')));
+        QTRY_COMPARE(Application::openReadsRunning(), 0);
+        for (const auto& s : app.sessions())
+            s->setDirty(false);
+    }
 };
 
 TONVALE_QTEST(OpenFilesTest);
