@@ -18,6 +18,7 @@
 #include "ui/session/wTonvale2.h"
 
 #include "QuietMessages.h"
+#include "SampleSheet.h"
 #include "Summary.h"
 #include "TimeRecorder.h"
 
@@ -42,37 +43,10 @@ QTemporaryDir* g_folder = nullptr;
 
 QByteArray sheetText(Sheet kind)
 {
-    QFile file(QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray_sheet2.txt"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "sample sheet 2 cannot be read\n");
-        std::exit(1);
-    }
-    QList<QByteArray> lines = file.readAll().split('\n');
-    const qsizetype format = lines.indexOf("BEGIN_DATA_FORMAT");
-    const qsizetype begin = lines.indexOf("BEGIN_DATA");
-    const qsizetype end = lines.indexOf("END_DATA");
-    if (format < 0 || begin < 0 || end < 0) {
-        std::fprintf(stderr, "sample sheet 2 has no data block\n");
-        std::exit(1);
-    }
-    const QList<QByteArray> fields = lines[format + 1].trimmed().split('\t');
-    const qsizetype id = fields.indexOf("SampleID");
-    const qsizetype cyan = fields.indexOf("CMYK_C");
-    const qsizetype L = fields.indexOf("Lab_L");
-    QList<QList<QByteArray>> rows;
-    for (qsizetype i = begin + 1; i < end; ++i)
-        rows << lines[i].trimmed().split('\t');
-    const auto placeOf = [cyan](const QList<QByteArray>& row) { return row.mid(cyan, 4); };
-    qsizetype k50 = -1;
-    for (qsizetype r = 0; r < rows.size() && k50 < 0; ++r)
-        if (placeOf(rows[r]) == QList<QByteArray>{".00", ".00", ".00", "50.00"} ||
-            (rows[r][cyan].toDouble() == 0 && rows[r][cyan + 1].toDouble() == 0 &&
-             rows[r][cyan + 2].toDouble() == 0 && rows[r][cyan + 3].toDouble() == 50))
-            k50 = r;
-    if (id < 0 || cyan < 0 || L < 0 || k50 < 0) {
-        std::fprintf(stderr, "sample sheet 2 lacks a field or its K 50 patch\n");
-        std::exit(1);
-    }
+    const SampleSheet sheet = SampleSheet::read();
+    const QList<QList<QByteArray>>& rows = sheet.rows;
+    const qsizetype L = sheet.L;
+    const auto placeOf = [cyan = sheet.cyan](const QList<QByteArray>& row) { return row.mid(cyan, 4); };
     std::mt19937 random(95);
     std::uniform_real_distribution<double> spread(-3.0, 3.0);
     std::uniform_real_distribution<double> repeat(-0.2, 0.2);
@@ -81,7 +55,7 @@ QByteArray sheetText(Sheet kind)
         const double centre[3] = {55.10, -0.58, -2.04};
         const qsizetype sheetRows = rows.size();
         for (int i = 0; i < 50000; ++i) {
-            QList<QByteArray> row = rows[kind == Sheet::OnePlace ? k50 : i % sheetRows];
+            QList<QByteArray> row = rows[kind == Sheet::OnePlace ? sheet.k50 : i % sheetRows];
             for (int c = 0; c < 3; ++c)
                 row[L + c] =
                     QByteArray::number(kind == Sheet::OnePlace ? centre[c] + spread(random)
@@ -106,19 +80,7 @@ QByteArray sheetText(Sheet kind)
                 break;
         }
     }
-    for (QList<QByteArray>& row : more) {
-        row[id] = QByteArray::number(rows.size() + 1);
-        rows << row;
-    }
-    QList<QByteArray> out = lines.mid(0, begin + 1);
-    for (QByteArray& line : out)
-        if (line.startsWith("NUMBER_OF_SETS"))
-            line = "NUMBER_OF_SETS\t" + QByteArray::number(rows.size());
-    for (const QList<QByteArray>& row : std::as_const(rows))
-        out << row.join('\t');
-    out << "END_DATA"
-        << "";
-    return out.join('\n');
+    return sheet.withMoreRows(more);
 }
 
 QString sheetFile(Sheet kind)

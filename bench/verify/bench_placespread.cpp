@@ -15,6 +15,7 @@
 #include "verify/VerificationSamples.h"
 
 #include "QuietMessages.h"
+#include "SampleSheet.h"
 #include "Summary.h"
 #include "TimeRecorder.h"
 
@@ -33,57 +34,22 @@ constexpr int kMoreRows = 50000;
 
 QByteArray sheetWithMoreRows(bool onePlace)
 {
-    QFile file(QStringLiteral(TONVALE_SAMPLES_DIR "/P2P25_highTVI_warmgray_sheet2.txt"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "sample sheet 2 cannot be read\n");
-        std::exit(1);
-    }
-    QList<QByteArray> lines = file.readAll().split('\n');
-    qsizetype format = lines.indexOf("BEGIN_DATA_FORMAT");
-    qsizetype begin = lines.indexOf("BEGIN_DATA");
-    qsizetype end = lines.indexOf("END_DATA");
-    if (format < 0 || begin < 0 || end < 0) {
-        std::fprintf(stderr, "sample sheet 2 has no data block\n");
-        std::exit(1);
-    }
-    const QList<QByteArray> fields = lines[format + 1].trimmed().split('\t');
-    const qsizetype id = fields.indexOf("SampleID");
-    const qsizetype black = fields.indexOf("CMYK_K");
-    const qsizetype L = fields.indexOf("Lab_L");
-    QList<QList<QByteArray>> rows;
-    for (qsizetype i = begin + 1; i < end; ++i)
-        rows << lines[i].trimmed().split('\t');
-    qsizetype k50 = -1;
-    for (qsizetype r = 0; r < rows.size() && k50 < 0; ++r)
-        if (rows[r][black - 3].toDouble() == 0 && rows[r][black - 2].toDouble() == 0 &&
-            rows[r][black - 1].toDouble() == 0 && rows[r][black].toDouble() == 50)
-            k50 = r;
-    if (id < 0 || black < 3 || L < 0 || k50 < 0) {
-        std::fprintf(stderr, "sample sheet 2 lacks a field or its K 50 patch\n");
-        std::exit(1);
-    }
+    const SampleSheet sheet = SampleSheet::read();
+    const QList<QList<QByteArray>>& rows = sheet.rows;
+    const qsizetype L = sheet.L;
     std::mt19937 random(95);
     std::uniform_real_distribution<double> spread(-3.0, 3.0);
     std::uniform_real_distribution<double> repeat(-0.2, 0.2);
     const double centre[3] = {55.10, -0.58, -2.04};
-    const qsizetype sheetRows = rows.size();
+    QList<QList<QByteArray>> more;
     for (int i = 0; i < kMoreRows; ++i) {
-        QList<QByteArray> row = rows[onePlace ? k50 : i % sheetRows];
-        row[id] = QByteArray::number(rows.size() + 1);
+        QList<QByteArray> row = rows[onePlace ? sheet.k50 : i % rows.size()];
         for (int c = 0; c < 3; ++c)
             row[L + c] = QByteArray::number(
                 onePlace ? centre[c] + spread(random) : row[L + c].toDouble() + repeat(random), 'f', 2);
-        rows << row;
+        more << row;
     }
-    QList<QByteArray> out = lines.mid(0, begin + 1);
-    for (qsizetype i = 0; i < out.size(); ++i)
-        if (out[i].startsWith("NUMBER_OF_SETS"))
-            out[i] = "NUMBER_OF_SETS\t" + QByteArray::number(rows.size());
-    for (const QList<QByteArray>& row : rows)
-        out << row.join('\t');
-    out << "END_DATA"
-        << "";
-    return out.join('\n');
+    return sheet.withMoreRows(more);
 }
 
 const QByteArray& sheet(bool onePlace)

@@ -581,33 +581,35 @@ QByteArray withValue(QByteArray text, const QByteArray& key, const QByteArray& v
 class SessionFileDamage : public SessionFixture
 {
 protected:
-    // A saved session of four runs (two sets in the first, one in each
-    // other, each run's curves based on the one before), its entries in the
-    // writer's order with their texts read.
-    void saveFourRuns(const QString& name, QList<ZipBuilder::Entry>& entries)
+    // A session of four runs written to `file` by the program: two sheets in
+    // the first run, one in each other, each run's curves based on the one
+    // before.
+    void writeFourRuns(const QString& file)
     {
-        const QString saved = path(name);
-        {
-            auto session = cSuperSessionDoc::create();
-            session->display();
-            std::vector<std::shared_ptr<cSessionDocCurve>> runs{session->mySessRunDocs.front()};
-            for (int k = 1; k < 4; ++k)
-                runs.push_back(session->newSession());
-            ASSERT_TRUE(runs[0]->addMeasurementFile(printedFile(QStringLiteral("a0.txt"), Target::P2P25)));
-            ASSERT_TRUE(runs[0]->addMeasurementFile(printedFile(QStringLiteral("a1.txt"), Target::P2P23)));
-            for (int k = 1; k < 4; ++k) {
-                ASSERT_TRUE(runs[std::size_t(k)]->addMeasurementFile(
-                    printedFile(QStringLiteral("b%1.txt").arg(k), Target::P2P25)));
-                runs[std::size_t(k)]->setSourceCurves(runs[std::size_t(k) - 1]);
-            }
-            session->filespec = saved;
-            ASSERT_TRUE(session->saveSessionDocument());
-            session->close();
+        auto session = cSuperSessionDoc::create();
+        session->display();
+        std::vector<std::shared_ptr<cSessionDocCurve>> runs{session->mySessRunDocs.front()};
+        for (int k = 1; k < 4; ++k)
+            runs.push_back(session->newSession());
+        ASSERT_TRUE(runs[0]->addMeasurementFile(printedFile(QStringLiteral("a0.txt"), Target::P2P25)));
+        ASSERT_TRUE(runs[0]->addMeasurementFile(printedFile(QStringLiteral("a1.txt"), Target::P2P23)));
+        for (int k = 1; k < 4; ++k) {
+            ASSERT_TRUE(runs[std::size_t(k)]->addMeasurementFile(
+                printedFile(QStringLiteral("b%1.txt").arg(k), Target::P2P25)));
+            runs[std::size_t(k)]->setSourceCurves(runs[std::size_t(k) - 1]);
         }
-        const QByteArray written = fileBytes(saved);
-        const auto container = SessionContainer::openBytes(written);
+        session->filespec = file;
+        ASSERT_TRUE(session->saveSessionDocument());
+        session->close();
+    }
+
+    // The entries of a session file's bytes in the writer's order, their
+    // texts read.
+    static void readEntries(const QByteArray& bytes, QList<ZipBuilder::Entry>& entries)
+    {
+        const auto container = SessionContainer::openBytes(bytes);
         ASSERT_TRUE(container);
-        for (const ZipBuilder::Layout::Record& r : ZipBuilder::layoutOf(written).entries) {
+        for (const ZipBuilder::Layout::Record& r : ZipBuilder::layoutOf(bytes).entries) {
             ZipBuilder::Entry e{r.name, {}, !r.name.endsWith('/'), {}};
             if (e.deflate) {
                 SessionContainerItem item = container->root();
@@ -617,6 +619,15 @@ protected:
             }
             entries.append(e);
         }
+    }
+
+    // The session of writeFourRuns saved as `name`, its entries in the
+    // writer's order with their texts read.
+    void saveFourRuns(const QString& name, QList<ZipBuilder::Entry>& entries)
+    {
+        const QString saved = path(name);
+        ASSERT_NO_FATAL_FAILURE(writeFourRuns(saved));
+        ASSERT_NO_FATAL_FAILURE(readEntries(fileBytes(saved), entries));
         ASSERT_EQ(entries.size(), 1 + 4 * 2 + 5 * 2) << "the session's, the runs', the sets' entries";
     }
 };
@@ -873,23 +884,7 @@ TEST_F(SessionFileDamage, anEntryReadByItsLocalHeaderIsToldAsRepairedAndOnlyALos
 TEST_F(SessionFileDamage, aFileCutAfterAWholeEntryNamesWhatTheSessionNamesAndTheFileNoLongerHolds)
 {
     const QString original = path(QStringLiteral("four runs.sess2"));
-    {
-        auto session = cSuperSessionDoc::create();
-        session->display();
-        std::vector<std::shared_ptr<cSessionDocCurve>> runs{session->mySessRunDocs.front()};
-        for (int k = 1; k < 4; ++k)
-            runs.push_back(session->newSession());
-        ASSERT_TRUE(runs[0]->addMeasurementFile(printedFile(QStringLiteral("a0.txt"), Target::P2P25)));
-        ASSERT_TRUE(runs[0]->addMeasurementFile(printedFile(QStringLiteral("a1.txt"), Target::P2P23)));
-        for (int k = 1; k < 4; ++k) {
-            ASSERT_TRUE(runs[std::size_t(k)]->addMeasurementFile(
-                printedFile(QStringLiteral("b%1.txt").arg(k), Target::P2P25)));
-            runs[std::size_t(k)]->setSourceCurves(runs[std::size_t(k) - 1]);
-        }
-        session->filespec = original;
-        ASSERT_TRUE(session->saveSessionDocument());
-        session->close();
-    }
+    ASSERT_NO_FATAL_FAILURE(writeFourRuns(original));
     const QByteArray whole = fileBytes(original);
     const ZipBuilder::Layout layout = ZipBuilder::layoutOf(whole);
     ASSERT_EQ(layout.entries.size(), 1 + 4 * 2 + 5 * 2) << "the session's, the runs', the sets' entries";
@@ -1311,19 +1306,8 @@ TEST_F(SessionFileDamage, twoRecordsOfOneNameGiveTheSetToNeitherEntryOnEitherRoa
 {
     const QByteArray original =
         fileBytes(TestPaths::testData(QStringLiteral("session/previous/four runs.sess2")));
-    const auto container = SessionContainer::openBytes(original);
-    ASSERT_TRUE(container);
     QList<ZipBuilder::Entry> entries;
-    for (const ZipBuilder::Layout::Record& r : ZipBuilder::layoutOf(original).entries) {
-        ZipBuilder::Entry e{r.name, {}, !r.name.endsWith('/'), {}};
-        if (e.deflate) {
-            SessionContainerItem item = container->root();
-            for (const QString& part : QString::fromUtf8(r.name).split(u'/'))
-                item = item.child(part);
-            ASSERT_TRUE(item.read(e.data)) << r.name.constData();
-        }
-        entries.append(e);
-    }
+    ASSERT_NO_FATAL_FAILURE(readEntries(original, entries));
     const QByteArray setName = "run2/measureSet0/flat press.txt";
     qsizetype first = -1;
     QByteArray otherData;

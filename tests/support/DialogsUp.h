@@ -2,7 +2,9 @@
 #pragma once
 
 // Window tests only: the program's dialogs and message boxes as the user
-// sees them now.
+// sees them now, and a window's question for them to wait behind.
+
+#include "ui/foundation/QtUserMessages.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -49,4 +51,15 @@ inline void settle()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
+}
+
+// A's question before it closes, as it stands: modal to A alone, so that
+// the other windows stay usable beside it while their boxes wait their turn.
+inline QDialog* askInA(QWidget* a)
+{
+    auto* question = new QDialog(a);
+    question->setWindowTitle(QStringLiteral("A's question"));
+    question->setWindowModality(Qt::WindowModal);
+    QtUserMessages::openInTurn(a, question, {});
+    return question;
 }

@@ -128,17 +128,6 @@ QMessageBox* boxSaying(const QString& beginning)
     return nullptr;
 }
 
-// A's question before it closes, as it stands: modal to A alone, so that B
-// stays usable beside it while B's boxes wait their turn.
-QDialog* askInA(QWidget* a)
-{
-    auto* question = new QDialog(a);
-    question->setWindowTitle(QStringLiteral("A's question"));
-    question->setWindowModality(Qt::WindowModal);
-    QtUserMessages::openInTurn(a, question, {});
-    return question;
-}
-
 // Answers the press run's file questions at once.
 class OutputChoice final : public iVprChoices
 {

@@ -108,17 +108,6 @@ bool activeForKeys(QWidget* window)
         TestWait::kHungMs);
 }
 
-// A's question before it closes, as it stands: modal to A alone, so that B
-// stays usable beside it.
-QDialog* askInA(QWidget* a)
-{
-    auto* question = new QDialog(a);
-    question->setWindowTitle(QStringLiteral("A's question"));
-    question->setWindowModality(Qt::WindowModal);
-    QtUserMessages::openInTurn(a, question, {});
-    return question;
-}
-
 } // namespace
 
 class WindowTurnsTest : public QObject
